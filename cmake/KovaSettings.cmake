@@ -1,0 +1,41 @@
+# Compiler settings shared by every target.
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 11)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
+endif()
+
+# All exes and DLLs land in one folder: tests find the DLLs and plug-ins beside them,
+# as the installed program does.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+if(WIN32)
+  # SSE2 float maths: the x87 unit gives results that change with the optimisation
+  # level, and slow float-to-int conversion in the decoders.
+  add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra -Wno-unused-parameter)
+  # The classic structure sizes the program is written for.
+  add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0600
+ NOMINMAX)
+  # Everything static, so each exe and DLL runs under Wine with nothing installed.
+  set(KOVA_STATIC_LINK -static -static-libgcc -static-libstdc++)
+  add_link_options(${KOVA_STATIC_LINK})
+  # The engine's libraries are DLLs without a "lib" prefix, as the program loads them.
+  set(CMAKE_SHARED_LIBRARY_PREFIX "")
+  set(CMAKE_SHARED_MODULE_PREFIX "")
+else()
+  add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+  set(KOVA_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${KOVA_SANITIZE})
+  add_link_options(${KOVA_SANITIZE})
+endif()
+
+# kova_portable_core(name SOURCES...): plain C++ without windows.h, built in both
+# configurations. Win32-only code goes into ordinary targets guarded by `if(WIN32)`.
+function(kova_portable_core name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()

@@ -1,0 +1,176 @@
+#include "TestEnv.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shlwapi.h>
+#include "MessageBoxSeam.h"
+#else
+#include <unistd.h>
+#include <ftw.h>
+#endif
+
+namespace kova::testing {
+
+namespace {
+
+#ifdef _WIN32
+std::mutex g_boxLock;
+std::vector<RecordedMessageBox> g_boxes;
+int g_answer = IDOK;
+
+int RecordMessageBox(HWND, const char* text, const char* caption, UINT type)
+{
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    g_boxes.push_back({text ? text : "", caption ? caption : "", type});
+    return g_answer;
+}
+
+void RemoveTree(const std::string& dir)
+{
+    // SHFileOperation needs a double-NUL-terminated list and must never prompt.
+    std::string from = dir;
+    if (!from.empty() && from.back() == '\\')
+        from.pop_back();
+    from.push_back('\0');
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    SHFileOperationA(&op);
+}
+
+class Environment {
+public:
+    Environment()
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        char name[64];
+        std::snprintf(name, sizeof name, "kova-test-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
+        dir_ = std::string(temp) + name;
+        CreateDirectoryA(dir_.c_str(), nullptr);
+        SetCurrentDirectoryA(dir_.c_str());
+
+        std::snprintf(name, sizeof name, "Software\\KovaTests\\%lu-%lu", GetCurrentProcessId(), GetTickCount());
+        scratchKeyName_ = name;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &scratchKey_, nullptr) == ERROR_SUCCESS)
+            RegOverridePredefKey(HKEY_CURRENT_USER, scratchKey_);
+
+        KovaSetMessageBoxHandler(RecordMessageBox);
+    }
+
+    ~Environment()
+    {
+        KovaSetMessageBoxHandler(nullptr);
+        if (scratchKey_) {
+            RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+            RegCloseKey(scratchKey_);
+            SHDeleteKeyA(HKEY_CURRENT_USER, scratchKeyName_.c_str());
+        }
+        if (!std::getenv("KOVA_KEEP_TEST_FILES")) {
+            SetCurrentDirectoryA(".." );
+            RemoveTree(dir_);
+        }
+    }
+
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::string scratchKeyName_;
+    HKEY scratchKey_ = nullptr;
+};
+#else
+class Environment {
+public:
+    Environment()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp ? tmp : "/tmp") + "/kova-test-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) {
+            dir_ = std::string(buf.data()) + "/";
+            if (chdir(dir_.c_str()) != 0)
+                std::perror("chdir");
+        }
+    }
+
+    ~Environment()
+    {
+        if (!dir_.empty() && !std::getenv("KOVA_KEEP_TEST_FILES")) {
+            nftw(dir_.c_str(),
+                 [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); },
+                 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+#endif
+
+Environment& Env()
+{
+    static Environment env;
+    return env;
+}
+
+}  // namespace
+
+const std::string& ScratchDir()
+{
+    return Env().dir();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+#ifdef _WIN32
+std::vector<RecordedMessageBox> MessageBoxes()
+{
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    return g_boxes;
+}
+
+void ClearMessageBoxes()
+{
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    g_boxes.clear();
+}
+
+void SetMessageBoxAnswer(int answer)
+{
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    g_answer = answer;
+}
+#endif
+
+}  // namespace kova::testing

@@ -1,0 +1,37 @@
+// What every test process gets before its first test runs:
+//  - its own scratch folder as the current directory (removed at exit unless
+//    KOVA_KEEP_TEST_FILES is set);
+//  - on Windows, HKEY_CURRENT_USER redirected to a scratch key of its own, so that
+//    tests never see each other's settings or the user's;
+//  - on Windows, the message-box seam answered by the test: texts are recorded and
+//    the scripted answer (IDOK unless set) is returned.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kova::testing {
+
+// Absolute path of this process's scratch folder, with a trailing separator.
+const std::string& ScratchDir();
+
+// Writes bytes to a file (creating or truncating it); returns false on failure.
+bool WriteFile(const std::string& path, const std::string& bytes);
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+#ifdef _WIN32
+struct RecordedMessageBox {
+    std::string text;
+    std::string caption;
+    unsigned type;
+};
+
+// Message boxes shown since the last ClearMessageBoxes, in order (thread-safe).
+std::vector<RecordedMessageBox> MessageBoxes();
+void ClearMessageBoxes();
+// The answer the next message boxes get (IDOK, IDYES, IDCANCEL, ...).
+void SetMessageBoxAnswer(int answer);
+#endif
+
+}  // namespace kova::testing

@@ -1,0 +1,35 @@
+// A player's strictly first-in, first-out event queue. The player's Semaphore,
+// not the queue, wakes the event loop; the queue's own Mutex is held only while
+// a node is linked or unlinked, so any thread may post at any time.
+#pragma once
+
+class Mutex;
+class PlayerEvent;
+
+class EventQueue {
+public:
+    explicit EventQueue(bool deleteOnClear = true);
+    ~EventQueue();
+    EventQueue(const EventQueue&) = delete;
+    EventQueue& operator=(const EventQueue&) = delete;
+
+    // Appends an event (null included: the loop skips it). False when out of memory.
+    bool Push(PlayerEvent* event);
+    // Takes the oldest entry out. False when the queue is empty.
+    bool Pop(PlayerEvent** event);
+    bool IsEmpty();
+    // Detaches every queued entry, deletes the events when delete-on-clear is set,
+    // then closes the lock. Only for the player's destruction.
+    void Clear();
+
+private:
+    struct Node {
+        Node* next;
+        PlayerEvent* event;
+    };
+
+    bool deleteOnClear_;
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
+    Mutex* lock_;
+};

@@ -1,0 +1,71 @@
+#!/bin/bash
+# Builds SoX and LAME for Windows (i686, or x86_64 for the 64-bit test build) from
+# Debian's source packages, once per machine, into a cache outside the repository.
+# A later run finds the stamp of the same versions and does nothing.
+#   build-deps.sh [i686|x86_64]
+set -euo pipefail
+
+arch="${1:-i686}"
+case "$arch" in i686|x86_64) ;; *) echo "build-deps: unknown architecture $arch" >&2; exit 2 ;; esac
+prefix="${KOVA_DEPS_ROOT:-$HOME/.cache/kova}/deps-$arch"
+host=$arch-w64-mingw32
+jobs="$(nproc)"
+
+version_of() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2; exit}'; }
+lame_version="$(version_of lame)"
+sox_version="$(version_of sox)"
+if [ -z "$lame_version" ] || [ -z "$sox_version" ]; then
+  echo "build-deps: no deb-src entries for lame or sox; run scripts/setup.sh first" >&2
+  exit 1
+fi
+stamp="$prefix/.stamp"
+want="lame=$lame_version sox=$sox_version"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+  echo "build-deps: SoX and LAME for $host are cached in $prefix"
+  exit 0
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$prefix"
+log="$prefix/build.log"
+: >"$log"
+
+# The packaging tarball may be missing from the mirror while the upstream one is
+# there, so fetch only and unpack the .orig tarball ourselves.
+fetch() {
+  local pkg="$1"
+  (cd "$work" && apt-get source --download-only -qq "$pkg" >>"$log" 2>&1) || true
+  local orig
+  orig="$(ls "$work"/${pkg}_*.orig.tar.* 2>/dev/null | head -n1)"
+  if [ -z "$orig" ]; then
+    echo "build-deps: could not download the sources of $pkg (see $log)" >&2
+    exit 1
+  fi
+  mkdir -p "$work/$pkg"
+  tar -xf "$orig" -C "$work/$pkg" --strip-components=1
+}
+
+echo "build-deps: building LAME $lame_version for $host"
+fetch lame
+(cd "$work/lame" &&
+  ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
+    --disable-frontend --disable-decoder >>"$log" 2>&1 &&
+  make -j"$jobs" >>"$log" 2>&1 && make install >>"$log" 2>&1) ||
+  { echo "build-deps: LAME failed (see $log)" >&2; exit 1; }
+
+echo "build-deps: building SoX $sox_version for $host"
+fetch sox
+(cd "$work/sox" &&
+  ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-openmp \
+    --without-magic --without-png --without-ladspa --without-mad --without-id3tag \
+    --without-lame --without-twolame --without-oggvorbis --without-opus --without-flac \
+    --without-amrwb --without-amrnb --without-wavpack --without-sndfile --without-mp3 \
+    --without-gsm --without-lpc10 --without-alsa --without-ao --without-pulseaudio \
+    --without-waveaudio --without-coreaudio --without-sndio --without-oss --without-sunaudio \
+    >>"$log" 2>&1 &&
+  make -j"$jobs" >>"$log" 2>&1 && make install >>"$log" 2>&1) ||
+  { echo "build-deps: SoX failed (see $log)" >&2; exit 1; }
+
+echo "$want" >"$stamp"
+echo "build-deps: done, in $prefix"

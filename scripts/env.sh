@@ -1,0 +1,41 @@
+# Shared by the build and test scripts: where things go and which Windows build
+# the tests run.
+KOVA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KOVA_BUILD="${KOVA_BUILD:-$KOVA_ROOT/build}"
+KOVA_JOBS="${KOVA_JOBS:-$(nproc)}"
+
+# Kova is 32-bit Windows code. Some virtual machines run no 32-bit user code at
+# all (no compatibility mode, so neither 32-bit Linux programs nor 32-bit Wine
+# start). There the program is still built for i686, and the tests run a 64-bit
+# build of the same sources under 64-bit Wine.
+kova_test_arch() {
+  if [ -n "${KOVA_TEST_ARCH:-}" ]; then
+    echo "$KOVA_TEST_ARCH"
+  elif [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    echo i686
+  else
+    echo x86_64
+  fi
+}
+
+# kova_configure DIR [CMAKE ARGS...]: configures once, then only builds.
+kova_configure() {
+  local dir="$1"
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$KOVA_ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
+      { cat "$dir.configure.log"; return 1; }
+  fi
+}
+
+kova_build_windows() {
+  local arch="$1" tests="$2"
+  kova_configure "$KOVA_BUILD/$arch" \
+    -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS="$tests" &&
+    cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS"
+}
+
+kova_build_native() {
+  kova_configure "$KOVA_BUILD/native" -DKOVA_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
+    cmake --build "$KOVA_BUILD/native" -j "$KOVA_JOBS"
+}
