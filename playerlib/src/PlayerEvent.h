@@ -331,8 +331,9 @@ public:
     float secondsPerFrame;
 };
 
-// Stream events: a separate family, carried from a decoder to its output through
-// the stream buffer, never queued at a player.
+// Stream events: a separate family of PlayerEvents with codes 0 to 4, carried
+// from a decoder to its output through the EventStreamBuffer, never queued at a
+// player.
 enum StreamEventCode : int32_t {
     kStreamOutputInfo = 0,
     kStreamTimestamp = 1,
@@ -341,32 +342,23 @@ enum StreamEventCode : int32_t {
     kStreamDecoderQuit = 4,
 };
 
-// The decoder's output format, as OutputInfo carries it.
+// The decoder's output format.
 struct OutputFormat {
     int32_t bits = 16;
     int32_t channels = 2;
     int32_t sampleRate = 44100;
-    int32_t blockSize = 0;
+    int32_t blockSize = 0;  // bytes of one decoder write
     int32_t samplesPerFrame = 0;
 };
 
-class StreamEvent {
+class OutputInfoEvent : public SimpleEvent {
 public:
-    explicit StreamEvent(int32_t code) : code(code) {}
-    virtual ~StreamEvent() {}
-    StreamEvent(const StreamEvent&) = delete;
-    StreamEvent& operator=(const StreamEvent&) = delete;
-    int32_t code;
+    explicit OutputInfoEvent(const OutputFormat& format) : SimpleEvent(kStreamOutputInfo), format(format) {}
+    OutputFormat format;
 };
 
-class OutputInfoStreamEvent : public StreamEvent {
+class TimestampEvent : public SimpleEvent {
 public:
-    explicit OutputInfoStreamEvent(const OutputFormat* format) : StreamEvent(kStreamOutputInfo), format(format) {}
-    const OutputFormat* format;  // the decoder's record
-};
-
-class TimestampStreamEvent : public StreamEvent {
-public:
-    explicit TimestampStreamEvent(int32_t frame) : StreamEvent(kStreamTimestamp), frame(frame) {}
+    explicit TimestampEvent(int32_t frame) : SimpleEvent(kStreamTimestamp), frame(frame) {}
     int32_t frame;
 };
