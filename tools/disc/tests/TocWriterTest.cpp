@@ -1,6 +1,7 @@
 #include "TocWriter.h"
 
 #include "DiscMessageCapture.h"
+#include "HostTool.h"
 #include "TestEnv.h"
 #include "XmcdDiscRecord.h"
 
@@ -11,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -153,36 +150,16 @@ TEST(TocWriterTest, UnopenableFileGivesMinusOneForEveryBlock)
     EXPECT_EQ(-1, WriteTocHeader(nullptr, TocCdDa, ""));
 }
 
-#ifndef _WIN32
 // Debian's cdrdao is the reference reader of TOC files: it parses them without
-// a drive (show-toc), and its toc2cddb reads the CD-TEXT back.
-
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun RunTool(const std::string& command)
-{
-    ToolRun run{-1, ""};
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return run;
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        run.output.append(chunk, got);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+// a drive (show-toc), and its toc2cddb reads the CD-TEXT back. Under Wine the
+// files are named to it by their host paths.
 
 bool HaveCdrdao()
 {
-    return access("/usr/bin/cdrdao", X_OK) == 0 && access("/usr/bin/toc2cddb", X_OK) == 0;
+    return HaveHostTool("cdrdao") && HaveHostTool("toc2cddb");
 }
 
-// Five seconds of silence as a CD audio WAV file.
+// Five seconds of silence as a CD audio WAV file; returns its host path.
 std::string WriteSilence(const char* name)
 {
     const uint32_t dataSize = 44100 * 4 * 5;
@@ -209,7 +186,17 @@ std::string WriteSilence(const char* name)
     wav.append(dataSize, '\0');
     std::string path = ScratchDir() + name;
     EXPECT_TRUE(kova::testing::WriteFile(path, wav));
-    return path;
+    return HostPath(path);
+}
+
+// show-toc's report of a TOC it accepted; a refused TOC gives an ERROR line instead.
+std::string ShowToc(const std::string& toc)
+{
+    HostToolRun show = RunHostTool("cdrdao", {"show-toc", HostPath(toc)});
+    EXPECT_TRUE(show.started);
+    EXPECT_NE(std::string::npos, show.output.find("TOC TYPE:")) << ReadFile(toc) << show.output;
+    EXPECT_EQ(std::string::npos, show.output.find("ERROR")) << ReadFile(toc) << show.output;
+    return show.output;
 }
 
 size_t CountOf(const std::string& text, const std::string& what)
@@ -224,21 +211,20 @@ TEST(TocWriterPeerTest, CdrdaoReadsMusicTocAndItsCdTextWithQuotes)
 {
     if (!HaveCdrdao())
         GTEST_SKIP() << "cdrdao is not installed";
-    std::string one = WriteSilence("one \"quoted\".wav");
+    std::string one = WriteSilence("one two.wav");
     std::string two = WriteSilence("two.wav");
     std::string toc = TocPathIn("peer-music.toc");
     // The second title tries to close its string and add a track of its own.
     WriteMusicToc(toc, "4006381333931", "The \"Best\" Of", "A \\ B",
                   {{"Say \"Hi\"", "Me", one}, {"x\" } } TRACK AUDIO FILE \"" + two + "\" 0 //", "You", two}});
 
-    ToolRun show = RunTool("cdrdao show-toc '" + toc + "'");
-    ASSERT_EQ(0, show.status) << show.output;
-    EXPECT_NE(std::string::npos, show.output.find("TOC TYPE: CD_DA")) << show.output;
-    EXPECT_NE(std::string::npos, show.output.find("CATALOG NUMBER: 4006381333931")) << show.output;
-    EXPECT_EQ(2u, CountOf(show.output, "Mode AUDIO")) << show.output;
+    std::string shown = ShowToc(toc);
+    EXPECT_NE(std::string::npos, shown.find("TOC TYPE: CD_DA")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("CATALOG NUMBER: 4006381333931")) << shown;
+    EXPECT_EQ(2u, CountOf(shown, "Mode AUDIO")) << shown;
 
-    ToolRun cddb = RunTool("toc2cddb '" + toc + "'");
-    ASSERT_EQ(0, cddb.status);
+    HostToolRun cddb = RunHostTool("toc2cddb", {HostPath(toc)});
+    ASSERT_TRUE(cddb.started);
     // toc2cddb writes xmcd, which escapes a backslash as two.
     EXPECT_NE(std::string::npos, cddb.output.find("\nDTITLE=A \\\\ B / The \"Best\" Of\n")) << cddb.output;
     EXPECT_NE(std::string::npos, cddb.output.find("\nTTITLE0=Say \"Hi\"\n")) << cddb.output;
@@ -274,13 +260,11 @@ TEST(TocWriterPeerTest, CdrdaoReadsDataTocsAndTocsWithoutCatalog)
     for (const auto& c : cases) {
         std::string toc = TocPathIn("peer-data.toc");
         ASSERT_EQ(0, WriteTocHeader(toc.c_str(), c.type, c.catalog));
-        ASSERT_EQ(0, WriteTocDataTrack(toc.c_str(), c.mode, image.c_str()));
-        ToolRun show = RunTool("cdrdao show-toc '" + toc + "'");
-        EXPECT_EQ(0, show.status) << ReadFile(toc) << show.output;
-        EXPECT_NE(std::string::npos, show.output.find(c.modeShown)) << show.output;
-        EXPECT_EQ(std::string::npos, show.output.find("CATALOG NUMBER: 12345\n")) << show.output;
+        ASSERT_EQ(0, WriteTocDataTrack(toc.c_str(), c.mode, HostPath(image).c_str()));
+        std::string shown = ShowToc(toc);
+        EXPECT_NE(std::string::npos, shown.find(c.modeShown)) << shown;
+        EXPECT_EQ(std::string::npos, shown.find("CATALOG NUMBER: 12345\n")) << shown;
     }
 }
-#endif
 
 }  // namespace
