@@ -43,7 +43,7 @@ protected:
 
 struct MarkupCase {
     const char* name;
-    std::string input;
+    std::string input;  // the string to parse, or for kFileCases the bytes of the file
     int result;
     const char* trace;
     const char* error;
@@ -112,31 +112,6 @@ const MarkupCase kStringCases[] = {
     {"TextRunOverLimit", "<a>\n" + Repeat('t', 4096) + "</a>", 39, "<a>\n", "Data format error.", "2."},
 };
 
-void PrintTo(const MarkupCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MarkupStringTest : public ::testing::TestWithParam<MarkupCase> {};
-
-TEST_P(MarkupStringTest, TraceResultErrorAndLine)
-{
-    const MarkupCase& c = GetParam();
-    TraceParser parser;
-    int result = parser.ParseString(c.input);
-    EXPECT_EQ(c.result, result);
-    EXPECT_EQ(c.trace, parser.trace);
-    EXPECT_EQ(c.error, parser.Error());
-    if (result != 0) {
-        std::string line;
-        parser.GetErrorLine(line);
-        EXPECT_EQ(c.line, line);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, MarkupStringTest, ::testing::ValuesIn(kStringCases),
-                         [](const ::testing::TestParamInfo<MarkupCase>& info) { return std::string(info.param.name); });
-
 TEST(MarkupLimitTest, LongestNamesValuesTagsAndTextsAreRead)
 {
     TraceParser parser;
@@ -150,16 +125,7 @@ TEST(MarkupLimitTest, LongestNamesValuesTagsAndTextsAreRead)
     EXPECT_EQ("<" + name + " a=[" + value + "]>\n</" + name + ">\ntext[" + text + "]\n</" + name + ">\n", parser.trace);
 }
 
-struct FileCase {
-    const char* name;
-    std::string bytes;
-    int result;
-    const char* trace;
-    const char* error;
-    const char* line;
-};
-
-const FileCase kFileCases[] = {
+const MarkupCase kFileCases[] = {
     {"EmptyFile", "", 0, "", "", ""},
     {"WhitespaceOnlyFile", " \r\n\t\n", 0, "", "", ""},
     // A file is read as a stream: the stray "<" is gone and what follows is text.
@@ -169,20 +135,22 @@ const FileCase kFileCases[] = {
     {"LoneCarriageReturnKept", "<a>x\ry</a>", 0, "<a>\ntext[x\ry]\n</a>\n", "", ""},
 };
 
-void PrintTo(const FileCase& c, std::ostream* os)
+void PrintTo(const MarkupCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class MarkupFileTest : public ::testing::TestWithParam<FileCase> {};
-
-TEST_P(MarkupFileTest, TraceResultErrorAndLine)
+void ExpectParse(const MarkupCase& c, bool fromFile)
 {
-    const FileCase& c = GetParam();
-    std::string path = kova::testing::ScratchDir() + "stfile.txt";
-    ASSERT_TRUE(kova::testing::WriteFile(path, c.bytes));
     TraceParser parser;
-    int result = parser.ParseFile(path);
+    int result;
+    if (fromFile) {
+        std::string path = kova::testing::ScratchDir() + "stfile.txt";
+        ASSERT_TRUE(kova::testing::WriteFile(path, c.input));
+        result = parser.ParseFile(path);
+    } else {
+        result = parser.ParseString(c.input);
+    }
     EXPECT_EQ(c.result, result);
     EXPECT_EQ(c.trace, parser.trace);
     EXPECT_EQ(c.error, parser.Error());
@@ -193,8 +161,26 @@ TEST_P(MarkupFileTest, TraceResultErrorAndLine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarkupFileTest, ::testing::ValuesIn(kFileCases),
-                         [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+class MarkupStringTest : public ::testing::TestWithParam<MarkupCase> {};
+class MarkupFileTest : public ::testing::TestWithParam<MarkupCase> {};
+
+TEST_P(MarkupStringTest, TraceResultErrorAndLine)
+{
+    ExpectParse(GetParam(), false);
+}
+
+TEST_P(MarkupFileTest, TraceResultErrorAndLine)
+{
+    ExpectParse(GetParam(), true);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<MarkupCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkupStringTest, ::testing::ValuesIn(kStringCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, MarkupFileTest, ::testing::ValuesIn(kFileCases), CaseName);
 
 TEST(MarkupParserTest, MissingFileGives12AndNamesIt)
 {
