@@ -1,0 +1,53 @@
+// The small tag markup of theme files and headline feeds. Not XML: no element
+// stack, a fixed set of attribute forms, and the parse stops at the first thing
+// it cannot read, leaving a message and a line number for the owner.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+class MarkupParser {
+public:
+    typedef std::map<std::string, std::string> AttributeSet;
+
+    // Results of ParseFile and ParseString.
+    enum { ParseOk = 0, ParseCannotOpen = 12, ParseFailed = 39 };
+    // Longest tag text, text run and name or attribute value the markup allows.
+    enum { MaxTagText = 1024, MaxTextRun = 4095, MaxName = 254 };
+
+    MarkupParser();
+    virtual ~MarkupParser();
+
+    int ParseFile(const std::string& path);
+    int ParseString(const std::string& text);
+    // "%d." with the line of the last failure.
+    void GetErrorLine(std::string& line) const;
+
+    static void DecodeEntities(std::string& text);
+
+protected:
+    // Each returns 0 to go on; anything else stops the parse (the handler leaves
+    // its message in m_errorText).
+    virtual int BeginElement(const std::string& name, AttributeSet& attributes) = 0;
+    virtual int EndElement(const std::string& name) = 0;
+    virtual int PCData(const std::string& text) = 0;
+
+    std::string m_errorText;
+
+private:
+    struct Input;
+
+    int Parse(Input& input);
+    enum TagRead { NoTag, TagFound, TagTooLong };
+    TagRead ReadTag(Input& input, std::string& tag);
+    int HandleTag(const std::string& tag, bool firstItem);
+    int HandleStartTag(const std::string& tag);
+    int Fail(const char* message);
+    int FailPastLimit(const std::string& data, size_t itemStart, size_t limitEnd);
+
+    int32_t m_line;
+    FILE* m_file;
+    AttributeSet m_attributes;
+};

@@ -1,0 +1,125 @@
+#include "HostTool.h"
+
+#include "TestEnv.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cstdio>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const int TimeoutSeconds = 30;
+
+std::string HostProgram(const char* program)
+{
+    return std::string("/usr/bin/") + program;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+typedef char*(CDECL* UnixFileNameFunction)(LPCWSTR);
+
+// Wine exports the mapping of its drive paths to host paths from kernel32.
+UnixFileNameFunction UnixFileName()
+{
+    return reinterpret_cast<UnixFileNameFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+}  // namespace
+
+std::string HostPath(const std::string& path)
+{
+    UnixFileNameFunction toUnix = UnixFileName();
+    if (!toUnix)
+        return std::string();
+    std::wstring wide(path.size() + 1, L'\0');
+    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+    if (length <= 0)
+        return std::string();
+    char* unixPath = toUnix(wide.c_str());
+    if (!unixPath)
+        return std::string();
+    std::string result = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+bool HaveHostTool(const char* program)
+{
+    // Under Wine the host's root is drive Z:.
+    std::string windowsPath = "Z:" + HostProgram(program);
+    return UnixFileName() && GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args)
+{
+    HostToolRun run;
+    // Wine starts a Unix program detached: its process handle neither waits for
+    // it nor gives its exit code. A shell around it leaves a mark when it is done.
+    std::string output = kova::testing::ScratchDir() + "host-tool-output.txt";
+    std::string done = kova::testing::ScratchDir() + "host-tool-done.txt";
+    DeleteFileA(output.c_str());
+    DeleteFileA(done.c_str());
+    std::string script = HostProgram(program);
+    for (const std::string& arg : args)
+        script += " '" + arg + "'";
+    script += " >'" + HostPath(output) + "' 2>&1; echo done >'" + HostPath(done) + "'";
+    std::string commandLine = "/bin/sh -c \"" + script + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    run.started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process) != FALSE;
+    if (!run.started)
+        return run;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int waited = 0; waited < TimeoutSeconds * 1000; waited += 50) {
+        if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES)
+            break;
+        Sleep(50);
+    }
+    run.output = kova::testing::ReadFile(output);
+    return run;
+}
+
+#else
+
+std::string HostPath(const std::string& path)
+{
+    return path;
+}
+
+bool HaveHostTool(const char* program)
+{
+    return access(HostProgram(program).c_str(), X_OK) == 0;
+}
+
+HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args)
+{
+    HostToolRun run;
+    std::string command = "timeout " + std::to_string(TimeoutSeconds) + " " + HostProgram(program);
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    command += " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    run.started = true;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        run.output.append(chunk, got);
+    pclose(pipe);
+    return run;
+}
+
+#endif
