@@ -222,8 +222,8 @@ int RegistrySettings::GetBool(const char* name, bool* out)
 {
     if (!out)
         return kResultBadArgument;
-    uint32_t value;
-    int result = ReadDword(name, &value);
+    int32_t value;
+    int result = RegistrySettings::GetInt(name, &value);
     if (result == kResultOk)
         *out = value != 0;
     return result;

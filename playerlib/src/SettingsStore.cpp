@@ -115,13 +115,19 @@ int SettingsStore::FillDefaults()
     return kResultOk;
 }
 
+// The text forms read at most 31 characters: no boolean or 32-bit number is longer.
+int SettingsStore::ReadShortText(const char* name, char (&text)[32])
+{
+    uint32_t size = sizeof text;
+    return GetString(name, text, &size);
+}
+
 int SettingsStore::GetBool(const char* name, bool* out)
 {
     if (!name || !out)
         return kResultBadArgument;
     char text[32];
-    uint32_t size = sizeof text;
-    int result = GetString(name, text, &size);
+    int result = ReadShortText(name, text);
     if (result != kResultOk)
         return result;
     if (strcasecmp(text, "true") == 0)
@@ -144,8 +150,7 @@ int SettingsStore::GetInt(const char* name, int32_t* out)
         return kResultBadArgument;
     *out = -1;
     char text[32];
-    uint32_t size = sizeof text;
-    int result = GetString(name, text, &size);
+    int result = ReadShortText(name, text);
     if (result != kResultOk)
         return result;
     // An empty text or one that does not fit 32 bits is not a number either.

@@ -35,6 +35,9 @@ public:
     virtual int QueryNotOffered(char* buffer, uint32_t* size);
     virtual int NotOffered(int32_t argument);
     virtual int Reserved() = 0;
+
+private:
+    int ReadShortText(const char* name, char (&text)[32]);
 };
 
 // Setting names, spelled as they are stored.
