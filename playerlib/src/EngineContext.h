@@ -18,7 +18,7 @@ struct EngineContext {
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
 
-    int32_t firstWord = 1;
+    int32_t firstWord = 1;  // always 1; nothing in the engine reads it
     RegistrySettings* settings;
     LogFile* log;
     PropertyStore* properties = nullptr;  // of the player constructed last

@@ -39,7 +39,6 @@ public:
 class PropertyStore {
 public:
     PropertyStore();
-    virtual ~PropertyStore();
     PropertyStore(const PropertyStore&) = delete;
     PropertyStore& operator=(const PropertyStore&) = delete;
 
@@ -53,6 +52,7 @@ public:
     virtual int AddWatcher(const char* name, PropertyWatcher* watcher);
     // Removes every registration of the watcher; 0, or 1 for an unknown property.
     virtual int RemoveWatcher(const char* name, PropertyWatcher* watcher);
+    virtual ~PropertyStore();
 
     // Copies an integer value under the lock, for readers on another thread than
     // the one that sets it. 0, or 1 when it is missing or not an integer.

@@ -176,6 +176,39 @@ TEST_F(RegistrySettingsTest, ExistingValuesOfAnotherTypeAreLeftAndReadAsTheyAre)
     EXPECT_EQ(size, 3u);
 }
 
+// Every setting stored with the other type before the first run: nothing is
+// repaired, and its reader reports what it finds.
+TEST_F(RegistrySettingsTest, EverySettingOfTheWrongTypeIsKeptAndReported)
+{
+    const DWORD number = 0x00333231;  // reads as the text "123"
+    for (int i = 0; i < kEngineDefaultCount; ++i) {
+        const SettingDefault& row = kEngineDefaults[i];
+        if (row.type == SettingType::Text)
+            WriteRaw(row.name, REG_DWORD, &number, 4);
+        else
+            WriteRaw(row.name, REG_SZ, "wrong type", 11);
+    }
+    RegistrySettings settings;
+    for (int i = 0; i < kEngineDefaultCount; ++i) {
+        const SettingDefault& row = kEngineDefaults[i];
+        RawValue raw = ReadRaw(row.name);
+        if (row.type == SettingType::Text) {
+            EXPECT_EQ(raw.type, static_cast<DWORD>(REG_DWORD)) << row.name;
+            char text[32];
+            uint32_t size = sizeof text;
+            EXPECT_EQ(settings.GetString(row.name, text, &size), kResultOk) << row.name;
+            EXPECT_STREQ(text, "123") << row.name;
+        } else {
+            EXPECT_EQ(raw.Text(), Terminated("wrong type")) << row.name;
+            bool flag = false;
+            int32_t value = 0;
+            int result = row.type == SettingType::Bool ? settings.GetBool(row.name, &flag)
+                                                        : settings.GetInt(row.name, &value);
+            EXPECT_EQ(result, kResultNoRoom) << row.name;
+        }
+    }
+}
+
 TEST_F(RegistrySettingsTest, UntrustedSizesAndPrioritiesFallBack)
 {
     RegistrySettings settings;
