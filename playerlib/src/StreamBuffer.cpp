@@ -7,7 +7,8 @@
 
 #include "Mutex.h"
 #include "PlayerEvent.h"
-#include "StreamBufferLog.h"
+#include "EngineContext.h"
+#include "LogFile.h"
 
 StreamBuffer::StreamBuffer(uint32_t size, uint32_t overflowSize, EngineContext* context)
     : context_(context), lock_(new Mutex(false)), overflowSize_(overflowSize), size_(size),
@@ -254,8 +255,8 @@ int StreamBuffer::DiscardBytes()
         readTotal_ += excess;
     }
     lock_->Release();
-    if (excess > 0)
-        LogDiscardedBytes(context_, excess);
+    if (excess > 0 && context_ && context_->log)
+        context_->log->Log(kLogInput, "Discarding %d bytes.\n", excess);
     return kBufferOk;
 }
 
