@@ -264,6 +264,24 @@ bool cddb_parse_match_line(CddbMatch* match, const char* line)
     return true;
 }
 
+// Walks the lines of a list reply up to its "." line: at most 100 lines and no
+// more items than the capacity; take(line, slot) tells whether the line filled
+// the slot. Returns the number of slots filled.
+template <typename Take>
+int ReadListLines(const char* cursor, int capacity, Take take)
+{
+    char line[kReplyLineChars + 1];
+    int filled = 0;
+    for (int i = 0; i < 100 && filled < capacity && *cursor; ++i) {
+        cursor = cddb_next_reply_line(cursor, line, sizeof line);
+        if (std::strcmp(line, ".") == 0)
+            break;
+        if (take(line, filled))
+            ++filled;
+    }
+    return filled;
+}
+
 void cddb_parse_query_reply(const char* reply, CddbMatchList* list)
 {
     const int capacity = list->matches ? list->count : 0;
@@ -271,24 +289,21 @@ void cddb_parse_query_reply(const char* reply, CddbMatchList* list)
     char line[kReplyLineChars + 1];
     const char* cursor = cddb_next_reply_line(cddb_skip_http_header(reply), line, sizeof line);
     const int status = CddbReplyStatus(line);
+    CddbMatch m;
     if (status == 200) {
-        CddbMatch m;
         if (capacity >= 1 && std::strlen(line) > 4 && cddb_parse_match_line(&m, line + 4)) {
             m.exact = 1;
             list->matches[0] = m;
             list->count = 1;
         }
     } else if (status == 211) {
-        for (int i = 0; i < 100 && list->count < capacity && *cursor; ++i) {
-            cursor = cddb_next_reply_line(cursor, line, sizeof line);
-            if (std::strcmp(line, ".") == 0)
-                break;
-            CddbMatch m;
-            if (cddb_parse_match_line(&m, line)) {
-                m.exact = 0;
-                list->matches[list->count++] = m;
-            }
-        }
+        list->count = ReadListLines(cursor, capacity, [&](const char* text, int slot) {
+            if (!cddb_parse_match_line(&m, text))
+                return false;
+            m.exact = 0;
+            list->matches[slot] = m;
+            return true;
+        });
     }
 }
 
@@ -322,14 +337,9 @@ void cddb_parse_sites_reply(const char* reply, CddbSiteList* list)
     const char* cursor = cddb_next_reply_line(cddb_skip_http_header(reply), line, sizeof line);
     if (CddbReplyStatus(line) != 210)
         return;
-    for (int i = 0; i < 100 && list->count < capacity && *cursor; ++i) {
-        cursor = cddb_next_reply_line(cursor, line, sizeof line);
-        if (std::strcmp(line, ".") == 0)
-            break;
-        CddbSite site;
-        if (cddb_parse_site_line(&site, line))
-            list->sites[list->count++] = site;
-    }
+    list->count = ReadListLines(cursor, capacity, [&](const char* text, int slot) {
+        return cddb_parse_site_line(&list->sites[slot], text);
+    });
 }
 
 bool CddbReadRecord(const char* reply, std::string* record)

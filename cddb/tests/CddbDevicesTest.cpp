@@ -13,18 +13,9 @@
 #include <vector>
 
 #include "CddbAspi.h"
+#include "FakeAspi.h"
 #include "cddb.h"
 
-struct FakeAspiDevice {
-    int adapter;
-    int target;
-    int lun;
-    int type;
-    int inquiry;
-    char vendor[9];
-    char product[17];
-    char revision[5];
-};
 
 namespace {
 

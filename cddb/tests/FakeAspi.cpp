@@ -9,17 +9,8 @@
 #include <thread>
 
 #include "CddbAspi.h"
+#include "FakeAspi.h"
 
-struct FakeAspiDevice {
-    int adapter;
-    int target;
-    int lun;
-    int type;
-    int inquiry;  // 0 fails, 1 answers at once, 2 answers later through the event
-    char vendor[9];
-    char product[17];
-    char revision[5];
-};
 
 namespace {
 
