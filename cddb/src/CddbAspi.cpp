@@ -230,6 +230,8 @@ void ExecuteCommand(SRB_ExecSCSICmd* srb)
     }
 }
 
+}  // namespace
+
 int cddb_pt_init()
 {
     if (g_ptInitialised)
@@ -316,6 +318,8 @@ bool cddb_load_aspi(const char* library)
     g_aspi.sendCommand = cddb_pt_send_command;
     return true;
 }
+
+namespace {
 
 int cddb_check_aspi_support()
 {

@@ -82,6 +82,14 @@ static_assert(sizeof(SRB_ExecSCSICmd) == 80 && offsetof(SRB_ExecSCSICmd, cdb) ==
 using AspiSupportInfoFn = DWORD(__cdecl*)();
 using AspiSendCommandFn = DWORD(__cdecl*)(void* srb);
 
+// Binding of ASPI or of the emulation for one scan; the emulated calls stand in
+// for the library's when it cannot be loaded.
+bool cddb_load_aspi(const char* library);
+void cddb_unload_aspi();
+int cddb_pt_init();
+DWORD __cdecl cddb_pt_support_info();
+DWORD __cdecl cddb_pt_send_command(void* srb);
+
 // The platform calls of the pass-through emulation; tests script a drive here.
 struct CddbPtPlatform {
     UINT(WINAPI* getDriveType)(LPCSTR root);

@@ -32,7 +32,8 @@ protected:
         log = reinterpret_cast<LogFn>(reinterpret_cast<void*>(GetProcAddress(module, "FakeAspiLog")));
         ASSERT_TRUE(setup && log);
     }
-    void TearDown() override { FreeLibrary(module); }
+    // The fixture stays loaded: its late-answer threads may still be winding
+    // down inside it when a test ends.
 
     HMODULE module = nullptr;
     SetupFn setup = nullptr;
@@ -68,6 +69,19 @@ TEST_F(CddbAspiScan, ListsEveryCdromWithItsInquiryTexts)
               "1:0:0 flags=48 cdb=12 00 00 00 64 00/6 sense=14 len=100\n"
               "1:3:2 flags=48 cdb=12 00 00 00 64 00/6 sense=14 len=100\n",
               std::string(log()));
+}
+
+TEST_F(CddbAspiScan, AnInquiryThatNeverCompletesIsBounded)
+{
+    const FakeAspiDevice script[] = {{0, 0, 0, 5, 3, "", "", ""}, {0, 1, 0, 5, 1, "NEXT", "DRIVE", "1"}};
+    setup(script, 2, 0x0101);
+    int count = -1;
+    DWORD start = GetTickCount();
+    ASSERT_EQ(0, CDDBGetDevices("fakeaspi.dll", &count, devices));
+    EXPECT_LT(GetTickCount() - start, 10000u);
+    ASSERT_EQ(2, count);
+    EXPECT_STREQ("", devices[0].vendor);
+    EXPECT_STREQ("NEXT", devices[1].vendor);
 }
 
 TEST_F(CddbAspiScan, FailuresReportMinusOne)
@@ -110,6 +124,7 @@ std::map<char, ScriptedDrive> g_drives;
 int g_openHandles;
 std::vector<SCSI_PASS_THROUGH_DIRECT> g_requests;
 std::vector<std::string> g_opened;
+DWORD g_failNextCommand;
 
 HANDLE DriveHandle(char letter)
 {
@@ -140,6 +155,11 @@ BOOL WINAPI FakeIoControl(HANDLE h, DWORD code, LPVOID in, DWORD inSize, LPVOID 
     if (code == IOCTL_SCSI_PASS_THROUGH_DIRECT && in && inSize >= sizeof(SCSI_PASS_THROUGH_DIRECT)) {
         SCSI_PASS_THROUGH_DIRECT* sptd = static_cast<SCSI_PASS_THROUGH_DIRECT*>(in);
         g_requests.push_back(*sptd);
+        if (g_failNextCommand) {
+            SetLastError(g_failNextCommand);
+            g_failNextCommand = 0;
+            return FALSE;
+        }
         std::memcpy(sptd->DataBuffer, drive->second.inquiry, 36);
         *returned = outSize;
         return TRUE;
@@ -170,6 +190,7 @@ protected:
         g_requests.clear();
         g_opened.clear();
         g_openHandles = 0;
+        g_failNextCommand = 0;
         const CddbPtPlatform platform = {FakeDriveType, FakeCreateFile, FakeIoControl, FakeClose};
         CddbSetPtPlatform(&platform);
     }
@@ -231,6 +252,97 @@ TEST_F(CddbPassThroughScan, NoDrivesGiveACleanEmptyResult)
     EXPECT_EQ(1, count);
     const std::string tooLong(400, 'a');
     EXPECT_EQ(0, CDDBGetDevices(tooLong.c_str(), &count, devices));
+}
+
+SRB_ExecSCSICmd Command(BYTE adapter, BYTE target, BYTE opcode, BYTE flags, BYTE* buffer, DWORD length)
+{
+    SRB_ExecSCSICmd srb = {};
+    srb.header.command = kAspiExecScsiCommand;
+    srb.header.adapter = adapter;
+    srb.header.flags = flags;
+    srb.target = target;
+    srb.cdb[0] = opcode;
+    srb.cdbLength = opcode == 0x12 ? 6 : 10;
+    srb.buffer = buffer;
+    srb.bufferLength = length;
+    return srb;
+}
+
+TEST_F(CddbPassThroughScan, EmulatedAspiCommands)
+{
+    g_drives['E'] = {1, 2, 0, true, kInquiryE};
+    ASSERT_TRUE(cddb_load_aspi("no-such-aspi-library.dll"));
+    EXPECT_EQ(0x0102u, cddb_pt_support_info());
+
+    SRB_HAInquiry ha = {};
+    ha.header.command = kAspiHaInquiry;
+    ha.header.adapter = 1;
+    EXPECT_EQ(kAspiComplete, cddb_pt_send_command(&ha));
+    EXPECT_EQ(2, ha.adapterCount);
+    EXPECT_EQ(7, ha.scsiId);
+    EXPECT_EQ(0, std::memcmp(ha.managerId, "ASPI v0.000001\0\0", 16));
+    EXPECT_EQ(0, std::memcmp(ha.identifier, "SCSI Adapter 1  ", 16));
+    EXPECT_EQ(8, ha.unique[3]);
+    DWORD maxTransfer;
+    std::memcpy(&maxTransfer, ha.unique + 4, sizeof maxTransfer);
+    EXPECT_EQ(0x10000u, maxTransfer);
+    ha.header.adapter = 2;
+    EXPECT_EQ(kAspiInvalidAdapter, cddb_pt_send_command(&ha));
+
+    SRB_GDEVBlock type = {};
+    type.header.command = kAspiGetDeviceType;
+    type.header.adapter = 1;
+    type.target = 2;
+    EXPECT_EQ(kAspiComplete, cddb_pt_send_command(&type));
+    EXPECT_EQ(kDeviceTypeCdrom, type.deviceType);
+    type.target = 3;
+    EXPECT_EQ(kAspiNoDevice, cddb_pt_send_command(&type));
+    EXPECT_EQ(kDeviceTypeUnknown, type.deviceType);
+
+    // INQUIRY comes from the probe's data, without touching the drive.
+    BYTE data[2048] = {};
+    const size_t probes = g_requests.size();
+    SRB_ExecSCSICmd inquiry = Command(1, 2, 0x12, kAspiDirIn, data, 100);
+    EXPECT_EQ(kAspiComplete, cddb_pt_send_command(&inquiry));
+    EXPECT_EQ(0, std::memcmp(data + 8, "VENDOR-E", 8));
+    EXPECT_EQ(probes, g_requests.size());
+
+    struct Case {
+        BYTE flags;
+        DWORD failure;
+        BYTE status;
+        UCHAR dataIn;
+    };
+    const Case cases[] = {
+        {kAspiDirIn, 0, kAspiComplete, SCSI_IOCTL_DATA_IN},
+        {kAspiDirOut, 0, kAspiComplete, SCSI_IOCTL_DATA_OUT},
+        {0, 0, kAspiComplete, SCSI_IOCTL_DATA_UNSPECIFIED},
+        {kAspiDirIn, ERROR_MEDIA_CHANGED, kAspiComplete, SCSI_IOCTL_DATA_IN},  // probed again, retried
+        {kAspiDirIn, ERROR_GEN_FAILURE, kAspiError, SCSI_IOCTL_DATA_IN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        g_failNextCommand = c.failure;
+        SRB_ExecSCSICmd read = Command(1, 2, 0x28, c.flags, data, sizeof data);
+        EXPECT_EQ(c.status, cddb_pt_send_command(&read));
+        if (c.status == kAspiError) {
+            EXPECT_EQ(kAspiError, read.targetStatus);
+        }
+        const SCSI_PASS_THROUGH_DIRECT& last = g_requests.back();
+        EXPECT_EQ(0x28, last.Cdb[0]);
+        EXPECT_EQ(10, last.CdbLength);
+        EXPECT_EQ(c.dataIn, last.DataIn);
+        EXPECT_EQ(sizeof data, last.DataTransferLength);
+        EXPECT_EQ(5u, last.TimeOutValue);
+    }
+
+    SRB_ExecSCSICmd nowhere = Command(0, 0, 0x28, kAspiDirIn, data, sizeof data);
+    EXPECT_EQ(kAspiError, cddb_pt_send_command(&nowhere));
+    AspiHeader unknown = {9, 0, 0, 0, 0};
+    EXPECT_EQ(kAspiError, cddb_pt_send_command(&unknown));
+
+    cddb_unload_aspi();
+    EXPECT_EQ(0, g_openHandles);
 }
 
 TEST(CddbSystemPassThrough, ThisMachineAnswersCleanly)

@@ -53,6 +53,8 @@ DWORD Execute(SRB_ExecSCSICmd* srb)
         return srb->header.status = kAspiComplete;
     }
     srb->header.status = kAspiPending;
+    if (d->inquiry == 3)
+        return kAspiPending;
     FakeAspiDevice copy = *d;
     std::thread([copy, srb] {
         Sleep(50);

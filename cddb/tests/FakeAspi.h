@@ -7,7 +7,7 @@ struct FakeAspiDevice {
     int target;
     int lun;
     int type;
-    int inquiry;  // 0 fails, 1 answers at once, 2 answers later through the event
+    int inquiry;  // 0 fails, 1 answers at once, 2 answers later through the event, 3 never
     char vendor[9];
     char product[17];
     char revision[5];
