@@ -1,0 +1,10 @@
+# Fails when the DLL does not export each CDDB function under its plain name.
+execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE table RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+foreach(name CDDBSet CDDBGet CDDBGetDisk CDDBGetServers CDDBSubmit CDDBGetDevices)
+  if(NOT table MATCHES "\\] ${name}\n")
+    message(FATAL_ERROR "${DLL} does not export ${name} undecorated")
+  endif()
+endforeach()

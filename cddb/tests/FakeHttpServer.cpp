@@ -1,0 +1,153 @@
+#include "FakeHttpServer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+SOCKET ListenOnLoopback(unsigned short* port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(s, 8) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    int length = sizeof at;
+    getsockname(s, reinterpret_cast<sockaddr*>(&at), &length);
+    *port = ntohs(at.sin_port);
+    return s;
+}
+
+bool Readable(SOCKET s, int ms)
+{
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(s, &fds);
+    timeval tv = {ms / 1000, (ms % 1000) * 1000};
+    return select(0, &fds, nullptr, nullptr, &tv) > 0;
+}
+
+// Whether the bytes so far make a whole request of the forms the library sends.
+bool Complete(const std::string& r)
+{
+    if (r.compare(0, 4, "GET ") == 0)
+        return r.find("\r\n") != std::string::npos;
+    size_t head = r.find("\r\n\r\n");
+    if (head == std::string::npos)
+        return false;
+    size_t field = r.find("Content-Length: ");
+    if (field == std::string::npos || field > head)
+        return true;
+    size_t length = std::strtoul(r.c_str() + field + 16, nullptr, 10);
+    return r.size() >= head + 4 + length;
+}
+
+}  // namespace
+
+FakeHttpServer::FakeHttpServer()
+{
+    WSAStartup(MAKEWORD(2, 2), &wsa_);
+    listener_ = ListenOnLoopback(&port_);
+    thread_ = std::thread([this] { Run(); });
+}
+
+FakeHttpServer::~FakeHttpServer()
+{
+    stop_ = true;
+    thread_.join();
+    closesocket(listener_);
+    WSACleanup();
+}
+
+void FakeHttpServer::Script(const std::string& reply, Mode mode)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    script_.push_back({reply, mode});
+}
+
+std::vector<std::string> FakeHttpServer::Requests()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_;
+}
+
+size_t FakeHttpServer::RequestCount()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return requests_.size();
+}
+
+unsigned short FakeHttpServer::ClosedPort()
+{
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    unsigned short port = 0;
+    SOCKET s = ListenOnLoopback(&port);
+    closesocket(s);
+    WSACleanup();
+    return port;
+}
+
+void FakeHttpServer::Run()
+{
+    while (!stop_) {
+        if (!Readable(listener_, 50))
+            continue;
+        SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client != INVALID_SOCKET)
+            Serve(client);
+    }
+}
+
+std::string FakeHttpServer::ReadRequest(SOCKET client)
+{
+    std::string request;
+    char buf[512];
+    for (int waited = 0; !Complete(request) && waited < 5000 && !stop_;) {
+        if (!Readable(client, 50)) {
+            waited += 50;
+            continue;
+        }
+        int n = recv(client, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        request.append(buf, n);
+    }
+    return request;
+}
+
+void FakeHttpServer::Serve(SOCKET client)
+{
+    std::string request = ReadRequest(client);
+    Step step = {"", Mode::Reply};
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        requests_.push_back(request);
+        if (!script_.empty()) {
+            step = script_.front();
+            script_.pop_front();
+        }
+    }
+    if (step.mode != Mode::Silent) {
+        // Small pieces, so that the reader sees replies arrive in parts.
+        for (size_t sent = 0; sent < step.reply.size();) {
+            int n = send(client, step.reply.data() + sent, static_cast<int>(std::min<size_t>(97, step.reply.size() - sent)), 0);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+    }
+    if (step.mode != Mode::Reply) {
+        // Hold the connection until the client gives up or the test ends.
+        char buf[64];
+        while (!stop_) {
+            if (Readable(client, 50) && recv(client, buf, sizeof buf, 0) <= 0)
+                break;
+        }
+    }
+    closesocket(client);
+}
