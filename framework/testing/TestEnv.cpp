@@ -66,7 +66,8 @@ public:
 
     ~Environment()
     {
-        KovaSetMessageBoxHandler(nullptr);
+        // The recording handler stays: a box shown by a thread that outlives the
+        // tests must never become a real one nobody can close.
         if (scratchKey_) {
             RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
             RegCloseKey(scratchKey_);

@@ -9,6 +9,22 @@ enum EngineResult : int {
     kResultNoSettingsKey = 6,
     kResultNoRoom = 7,  // also: buffer too small
     kResultOutOfMemory = 8,
+    kResultAccessDenied = 9,  // also: the file cannot be created
+    kResultInvalidArgument = 11,
+    kResultCannotOpen = 12,  // no such file
+    kResultTooManyFiles = 13,
     kResultNotOffered = 14,
+    kResultMissingUnit = 15,
+    kResultNoInputBuffer = 17,
+    kResultNotSupported = 20,
+    kResultNotEnoughData = 24,
+    kResultPositionError = 25,
+    kResultNoThread = 26,
+    kResultShuttingDown = 28,
+    kResultEventDue = 29,
+    kResultNoQueue = 30,
     kResultMissingSetting = 31,
+    kResultEndOfStream = 33,
+    kResultPastTheEnd = 41,
+    kResultNoFormat = 42,
 };

@@ -1,5 +1,7 @@
 #include "MediaUrl.h"
 
+#include <cstdlib>
+
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -103,4 +105,21 @@ void StringToUpper(char* text)
     // toupper takes the byte as unsigned: a plain char above 127 is negative.
     for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
         *p = static_cast<unsigned char>(std::toupper(*p));
+}
+
+char* MediaPathCopy(const char* url)
+{
+    if (!url)
+        return nullptr;
+    size_t size = std::strlen(url) + 1;
+    char* text = static_cast<char*>(std::malloc(size));
+    if (!text)
+        return nullptr;
+    if (std::strncmp(url, "file://", 7) == 0) {
+        uint32_t length = static_cast<uint32_t>(size);
+        if (PathFromUrl(url, text, &length) == 0)
+            return text;
+    }
+    std::memcpy(text, url, size);
+    return text;
 }

@@ -25,3 +25,7 @@ bool IsFileUrl(const char* text);
 // Upper-cases the text in place (bytes above 127 included, as the C library's
 // toupper sees them in the current locale).
 void StringToUpper(char* text);
+
+// The path form of a media URL as a new malloc'd text (a copy of the text when
+// it is no "file://" URL); null when out of memory. The caller frees it.
+char* MediaPathCopy(const char* url);

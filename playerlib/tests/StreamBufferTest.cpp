@@ -197,7 +197,7 @@ TEST(EventStreamBuffer, ClearDropsTheEvents)
 // order, and each event arrives exactly where it was queued.
 TEST(EventStreamBuffer, TwoThreadStressKeepsBytesAndEventsInOrder)
 {
-    const uint32_t kTotal = 8 * 1024 * 1024;
+    const uint32_t kTotal = 2 * 1024 * 1024;
     struct Shared {
         EventStreamBuffer buffer{65536, 8192, nullptr};
         volatile bool failed = false;

@@ -1,0 +1,60 @@
+// Output units: the last unit of a chain and the one the player holds. A PMO
+// owns the decoder and the input, opens the chain for an item, pauses, resumes
+// and seeks it, and reports how full the buffers are.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "PipelineUnit.h"
+
+class LMC;
+class PMI;
+struct MediaFileInfo;
+struct OutputFormat;
+
+class PMO : public PipelineUnit {
+public:
+    explicit PMO(EngineContext* context);
+    ~PMO() override;
+
+    void Pause() override;
+    void Resume() override;
+    virtual int Init(const OutputFormat* format) = 0;
+    virtual int GetVolume(int32_t* left, int32_t* right) = 0;
+    virtual int SetVolume(int32_t left, int32_t right) = 0;
+    virtual int PauseDevice(bool paused) = 0;
+    virtual int ChangePosition(int32_t position);
+    virtual void SetLMC(LMC* decoder);
+    virtual void SetPMI(PMI* input);
+    virtual int SetTo(const char* url);
+    virtual int Unused(int32_t argument);
+    virtual bool IsExiting();
+    virtual void PrebufferSleep();
+    virtual void BufferStatus();
+    virtual void WaitForPrebuffer(bool force);
+
+    void SetJob(MediaFileInfo* job) { job_ = job; }
+    MediaFileInfo* Job() const { return job_; }
+    LMC* Decoder() const { return decoder_; }
+    PMI* Input() const { return input_; }
+
+    // The clock BufferStatus reads, in whole seconds; tests replace it.
+    typedef time_t (*Clock)();
+    static Clock SetClock(Clock clock);
+
+protected:
+    // Concrete outputs call this first in their destructors, after their worker
+    // has been joined: it stops and deletes the decoder and the input.
+    void ShutDownChain();
+
+    PMI* input_ = nullptr;
+    LMC* decoder_ = nullptr;
+    int32_t prebufferMs_ = 0;
+    time_t lastStatusSecond_ = -1;
+    StreamBuffer* pmiBuffer_ = nullptr;
+    MediaFileInfo* job_ = nullptr;
+
+private:
+    bool chainDown_ = false;
+};
