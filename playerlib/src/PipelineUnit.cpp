@@ -52,12 +52,7 @@ PipelineUnit::PipelineUnit(EngineContext* context)
 
 PipelineUnit::~PipelineUnit()
 {
-    lock_->Acquire(-1);
-    exiting_ = true;
-    paused_ = false;
-    pauseSemaphore_->Signal();
-    sleepSemaphore_->Signal();
-    lock_->Release();
+    ReleaseWorker();
     delete ownBuffer_;
     ownBuffer_ = nullptr;
     delete lock_;
@@ -187,6 +182,15 @@ void PipelineUnit::SetParked(bool parked)
         SetEvent(parkedEvent_);
     else
         ResetEvent(parkedEvent_);
+}
+
+void PipelineUnit::ReleaseWorker()
+{
+    MutexLock lock(*lock_);
+    exiting_ = true;
+    paused_ = false;
+    pauseSemaphore_->Signal();
+    sleepSemaphore_->Signal();
 }
 
 void PipelineUnit::MarkExiting()

@@ -55,6 +55,9 @@ public:
 
 protected:
     void MarkExiting();
+    // Marks the unit exiting and wakes a worker parked on either semaphore, so
+    // that it ends: the first step of every unit's destruction.
+    void ReleaseWorker();
     // Subclasses replace the own buffer (deleting the previous one).
     void SetOwnBuffer(StreamBuffer* buffer);
     const char* Text(const char* key) const;

@@ -108,12 +108,7 @@ FileInputDevice::FileInputDevice(EngineContext* context) : PMI(context) {}
 
 FileInputDevice::~FileInputDevice()
 {
-    lock_->Acquire(-1);
-    exiting_ = true;
-    paused_ = false;
-    pauseSemaphore_->Signal();
-    sleepSemaphore_->Signal();
-    lock_->Release();
+    ReleaseWorker();
     if (reader_) {
         reader_->Join();
         delete reader_;
