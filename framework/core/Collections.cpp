@@ -22,54 +22,51 @@ IMPLEMENT_SERIAL(CStringList, CObject, 1)
 IMPLEMENT_DYNAMIC(CMapPtrToPtr, CObject)
 IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 
-void CDWordArray::Serialize(CArchive& ar)
+namespace {
+
+// An archive count, then the elements; `add` appends one element read back.
+// Grown as read, so a damaged count cannot reserve memory the data lacks.
+template <class T, class Each, class Add>
+void SerializeElements(CArchive& ar, int count, Each each, Add add)
 {
     if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<DWORD>(GetSize()));
-        for (int i = 0; i < GetSize(); ++i)
-            ar << GetAt(i);
+        ar.WriteCount(static_cast<DWORD>(count));
+        each([&ar](const T& value) { ar << value; });
     } else {
         DWORD n = ar.ReadCount();
-        RemoveAll();
         for (DWORD i = 0; i < n; ++i) {
-            DWORD value;
+            T value;
             ar >> value;
-            Add(value);
+            add(value);
         }
     }
+}
+
+}  // namespace
+
+void CDWordArray::Serialize(CArchive& ar)
+{
+    if (ar.IsLoading())
+        RemoveAll();
+    SerializeElements<DWORD>(
+        ar, GetSize(), [this](auto put) { for (int i = 0; i < GetSize(); ++i) put(GetAt(i)); },
+        [this](DWORD v) { Add(v); });
 }
 
 void CStringArray::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<DWORD>(GetSize()));
-        for (int i = 0; i < GetSize(); ++i)
-            ar << GetAt(i);
-    } else {
-        DWORD n = ar.ReadCount();
+    if (ar.IsLoading())
         RemoveAll();
-        // Grown as read, so a damaged count cannot reserve memory the data lacks.
-        for (DWORD i = 0; i < n; ++i) {
-            CString value;
-            ar >> value;
-            Add(value);
-        }
-    }
+    SerializeElements<CString>(
+        ar, GetSize(), [this](auto put) { for (int i = 0; i < GetSize(); ++i) put(GetAt(i)); },
+        [this](const CString& v) { Add(v); });
 }
 
 void CStringList::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<DWORD>(GetCount()));
-        for (POSITION p = GetHeadPosition(); p;)
-            ar << GetNext(p);
-    } else {
-        DWORD n = ar.ReadCount();
+    if (ar.IsLoading())
         RemoveAll();
-        for (DWORD i = 0; i < n; ++i) {
-            CString value;
-            ar >> value;
-            AddTail(value);
-        }
-    }
+    SerializeElements<CString>(
+        ar, GetCount(), [this](auto put) { for (POSITION p = GetHeadPosition(); p;) put(GetNext(p)); },
+        [this](const CString& v) { AddTail(v); });
 }

@@ -66,53 +66,43 @@ BOOL CFileFind::IsDots() const
            (std::strcmp(current_.cFileName, ".") == 0 || std::strcmp(current_.cFileName, "..") == 0);
 }
 
+BOOL CFileFind::GetTime(FILETIME WIN32_FIND_DATAA::*which, FILETIME* pTimeStamp, CTime* pTime) const
+{
+    if (!haveCurrent_)
+        return FALSE;
+    if (pTimeStamp)
+        *pTimeStamp = current_.*which;
+    if (pTime)
+        *pTime = CTime(current_.*which);
+    return TRUE;
+}
+
 BOOL CFileFind::GetCreationTime(FILETIME* pTimeStamp) const
 {
-    if (!haveCurrent_ || !pTimeStamp)
-        return FALSE;
-    *pTimeStamp = current_.ftCreationTime;
-    return TRUE;
+    return GetTime(&WIN32_FIND_DATAA::ftCreationTime, pTimeStamp, nullptr);
 }
 
 BOOL CFileFind::GetLastAccessTime(FILETIME* pTimeStamp) const
 {
-    if (!haveCurrent_ || !pTimeStamp)
-        return FALSE;
-    *pTimeStamp = current_.ftLastAccessTime;
-    return TRUE;
+    return GetTime(&WIN32_FIND_DATAA::ftLastAccessTime, pTimeStamp, nullptr);
 }
 
 BOOL CFileFind::GetLastWriteTime(FILETIME* pTimeStamp) const
 {
-    if (!haveCurrent_ || !pTimeStamp)
-        return FALSE;
-    *pTimeStamp = current_.ftLastWriteTime;
-    return TRUE;
+    return GetTime(&WIN32_FIND_DATAA::ftLastWriteTime, pTimeStamp, nullptr);
 }
 
 BOOL CFileFind::GetCreationTime(CTime& refTime) const
 {
-    FILETIME ft;
-    if (!GetCreationTime(&ft))
-        return FALSE;
-    refTime = CTime(ft);
-    return TRUE;
+    return GetTime(&WIN32_FIND_DATAA::ftCreationTime, nullptr, &refTime);
 }
 
 BOOL CFileFind::GetLastAccessTime(CTime& refTime) const
 {
-    FILETIME ft;
-    if (!GetLastAccessTime(&ft))
-        return FALSE;
-    refTime = CTime(ft);
-    return TRUE;
+    return GetTime(&WIN32_FIND_DATAA::ftLastAccessTime, nullptr, &refTime);
 }
 
 BOOL CFileFind::GetLastWriteTime(CTime& refTime) const
 {
-    FILETIME ft;
-    if (!GetLastWriteTime(&ft))
-        return FALSE;
-    refTime = CTime(ft);
-    return TRUE;
+    return GetTime(&WIN32_FIND_DATAA::ftLastWriteTime, nullptr, &refTime);
 }

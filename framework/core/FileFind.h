@@ -45,6 +45,8 @@ public:
     BOOL GetLastWriteTime(CTime& refTime) const;
 
 private:
+    BOOL GetTime(FILETIME WIN32_FIND_DATAA::*which, FILETIME* pTimeStamp, CTime* pTime) const;
+
     HANDLE find_ = INVALID_HANDLE_VALUE;
     bool haveCurrent_ = false;
     bool haveNext_ = false;

@@ -28,3 +28,39 @@ public:
     static void DeleteTemporaries(KovaHandleKind kind);
     static void DeleteAllTemporaries();
 };
+
+// The handle-map side of a wrapper class T whose handle lives in T::*Field:
+// finding the object for a handle, and attaching or detaching a handle.
+template <class T, class H, H T::*Field, KovaHandleKind Kind>
+struct KovaHandleOps {
+    // The owning object, else a temporary one made by `create` (plain new T by default).
+    static T* FromHandle(H h, CObject* (*create)(const void*) = &CreateTemp)
+    {
+        if (CObject* p = CHandleMap::LookupPermanent(Kind, h))
+            return static_cast<T*>(p);
+        return static_cast<T*>(CHandleMap::Temporary(Kind, h, create, &ReleaseTemp));
+    }
+    static bool Attach(T* self, H h)
+    {
+        if (!h)
+            return false;
+        self->*Field = h;
+        CHandleMap::SetPermanent(Kind, h, self);
+        return true;
+    }
+    static H Detach(T* self)
+    {
+        H h = self->*Field;
+        if (h)
+            CHandleMap::RemovePermanent(Kind, h, self);
+        self->*Field = nullptr;
+        return h;
+    }
+    static CObject* CreateTemp(const void* handle)
+    {
+        T* object = new T;
+        object->*Field = static_cast<H>(const_cast<void*>(handle));
+        return object;
+    }
+    static void ReleaseTemp(CObject* object) { static_cast<T*>(object)->*Field = nullptr; }
+};

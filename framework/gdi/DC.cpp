@@ -11,17 +11,14 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
+typedef KovaHandleOps<CDC, HDC, &CDC::m_hDC, KovaHandleKind::DC> DCOps;
+
+// A temporary DC measures text on itself too.
 CObject* CreateTemp(const void* handle)
 {
-    CDC* dc = new CDC;
-    dc->m_hDC = dc->m_hAttribDC = static_cast<HDC>(const_cast<void*>(handle));
+    CDC* dc = static_cast<CDC*>(DCOps::CreateTemp(handle));
+    dc->m_hAttribDC = dc->m_hDC;
     return dc;
-}
-
-void ReleaseTemp(CObject* object)
-{
-    CDC* dc = static_cast<CDC*>(object);
-    dc->m_hDC = dc->m_hAttribDC = nullptr;
 }
 
 }  // namespace
@@ -34,9 +31,7 @@ CDC::~CDC()
 
 CDC* CDC::FromHandle(HDC hDC)
 {
-    if (CObject* p = CHandleMap::LookupPermanent(KovaHandleKind::DC, hDC))
-        return static_cast<CDC*>(p);
-    return static_cast<CDC*>(CHandleMap::Temporary(KovaHandleKind::DC, hDC, CreateTemp, ReleaseTemp));
+    return DCOps::FromHandle(hDC, CreateTemp);
 }
 
 void CDC::DeleteTempMap()
@@ -63,20 +58,16 @@ CBrush* CDC::GetHalftoneBrush()
 
 BOOL CDC::Attach(HDC hDC)
 {
-    if (!hDC)
+    if (!DCOps::Attach(this, hDC))
         return FALSE;
-    m_hDC = m_hAttribDC = hDC;
-    CHandleMap::SetPermanent(KovaHandleKind::DC, hDC, this);
+    m_hAttribDC = hDC;
     return TRUE;
 }
 
 HDC CDC::Detach()
 {
-    HDC h = m_hDC;
-    if (h)
-        CHandleMap::RemovePermanent(KovaHandleKind::DC, h, this);
-    m_hDC = m_hAttribDC = nullptr;
-    return h;
+    m_hAttribDC = nullptr;
+    return DCOps::Detach(this);
 }
 
 BOOL CDC::DeleteDC()

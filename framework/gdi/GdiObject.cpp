@@ -12,6 +12,8 @@ IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
 
 namespace {
 
+typedef KovaHandleOps<CGdiObject, HGDIOBJ, &CGdiObject::m_hObject, KovaHandleKind::GdiObject> GdiOps;
+
 // The temporary wrapper has the class of the object type, so that a cast to
 // CPen* or CBrush* of what FromHandle returns is a real object of that class.
 CObject* CreateTemp(const void* handle)
@@ -46,18 +48,11 @@ CObject* CreateTemp(const void* handle)
     return object;
 }
 
-void ReleaseTemp(CObject* object)
-{
-    static_cast<CGdiObject*>(object)->m_hObject = nullptr;
-}
-
 }  // namespace
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
 {
-    if (CObject* p = CHandleMap::LookupPermanent(KovaHandleKind::GdiObject, hObject))
-        return static_cast<CGdiObject*>(p);
-    return static_cast<CGdiObject*>(CHandleMap::Temporary(KovaHandleKind::GdiObject, hObject, CreateTemp, ReleaseTemp));
+    return GdiOps::FromHandle(hObject, CreateTemp);
 }
 
 void CGdiObject::DeleteTempMap()
@@ -70,22 +65,16 @@ BOOL CGdiObject::Attach(HGDIOBJ hObject)
     if (!hObject)
         return FALSE;
     DeleteObject();
-    m_hObject = hObject;
     m_bStock = FALSE;
     for (int i = WHITE_BRUSH; i <= DC_PEN; ++i)
         if (::GetStockObject(i) == hObject)
             m_bStock = TRUE;
-    CHandleMap::SetPermanent(KovaHandleKind::GdiObject, hObject, this);
-    return TRUE;
+    return GdiOps::Attach(this, hObject);
 }
 
 HGDIOBJ CGdiObject::Detach()
 {
-    HGDIOBJ h = m_hObject;
-    if (h)
-        CHandleMap::RemovePermanent(KovaHandleKind::GdiObject, h, this);
-    m_hObject = nullptr;
-    return h;
+    return GdiOps::Detach(this);
 }
 
 BOOL CGdiObject::DeleteObject()

@@ -7,27 +7,12 @@
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 
 namespace {
-
-CObject* CreateTemp(const void* handle)
-{
-    CImageList* list = new CImageList;
-    list->m_hImageList = static_cast<HIMAGELIST>(const_cast<void*>(handle));
-    return list;
+typedef KovaHandleOps<CImageList, HIMAGELIST, &CImageList::m_hImageList, KovaHandleKind::ImageList> ImageListOps;
 }
-
-void ReleaseTemp(CObject* object)
-{
-    static_cast<CImageList*>(object)->m_hImageList = nullptr;
-}
-
-}  // namespace
 
 CImageList* CImageList::FromHandle(HIMAGELIST hImageList)
 {
-    if (CObject* p = CHandleMap::LookupPermanent(KovaHandleKind::ImageList, hImageList))
-        return static_cast<CImageList*>(p);
-    return static_cast<CImageList*>(
-        CHandleMap::Temporary(KovaHandleKind::ImageList, hImageList, CreateTemp, ReleaseTemp));
+    return ImageListOps::FromHandle(hImageList);
 }
 
 void CImageList::DeleteTempMap()
@@ -56,18 +41,12 @@ BOOL CImageList::Attach(HIMAGELIST hImageList)
     if (!hImageList)
         return FALSE;
     DeleteImageList();
-    m_hImageList = hImageList;
-    CHandleMap::SetPermanent(KovaHandleKind::ImageList, hImageList, this);
-    return TRUE;
+    return ImageListOps::Attach(this, hImageList);
 }
 
 HIMAGELIST CImageList::Detach()
 {
-    HIMAGELIST h = m_hImageList;
-    if (h)
-        CHandleMap::RemovePermanent(KovaHandleKind::ImageList, h, this);
-    m_hImageList = nullptr;
-    return h;
+    return ImageListOps::Detach(this);
 }
 
 BOOL CImageList::DeleteImageList()

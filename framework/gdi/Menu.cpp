@@ -6,26 +6,12 @@
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 
 namespace {
-
-CObject* CreateTemp(const void* handle)
-{
-    CMenu* menu = new CMenu;
-    menu->m_hMenu = static_cast<HMENU>(const_cast<void*>(handle));
-    return menu;
+typedef KovaHandleOps<CMenu, HMENU, &CMenu::m_hMenu, KovaHandleKind::Menu> MenuOps;
 }
-
-void ReleaseTemp(CObject* object)
-{
-    static_cast<CMenu*>(object)->m_hMenu = nullptr;
-}
-
-}  // namespace
 
 CMenu* CMenu::FromHandle(HMENU hMenu)
 {
-    if (CObject* p = CHandleMap::LookupPermanent(KovaHandleKind::Menu, hMenu))
-        return static_cast<CMenu*>(p);
-    return static_cast<CMenu*>(CHandleMap::Temporary(KovaHandleKind::Menu, hMenu, CreateTemp, ReleaseTemp));
+    return MenuOps::FromHandle(hMenu);
 }
 
 void CMenu::DeleteTempMap()
@@ -56,18 +42,12 @@ BOOL CMenu::Attach(HMENU hMenu)
         return FALSE;
     if (m_hMenu)
         DestroyMenu();
-    m_hMenu = hMenu;
-    CHandleMap::SetPermanent(KovaHandleKind::Menu, hMenu, this);
-    return TRUE;
+    return MenuOps::Attach(this, hMenu);
 }
 
 HMENU CMenu::Detach()
 {
-    HMENU h = m_hMenu;
-    if (h)
-        CHandleMap::RemovePermanent(KovaHandleKind::Menu, h, this);
-    m_hMenu = nullptr;
-    return h;
+    return MenuOps::Detach(this);
 }
 
 HMENU CMenu::GetSafeHmenu() const

@@ -21,20 +21,8 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
 namespace {
-
-CObject* CreateTemp(const void* handle)
-{
-    CWnd* wnd = new CWnd;
-    wnd->m_hWnd = static_cast<HWND>(const_cast<void*>(handle));
-    return wnd;
+typedef KovaHandleOps<CWnd, HWND, &CWnd::m_hWnd, KovaHandleKind::Wnd> WndOps;
 }
-
-void ReleaseTemp(CObject* object)
-{
-    static_cast<CWnd*>(object)->m_hWnd = nullptr;
-}
-
-}  // namespace
 
 CWnd::~CWnd()
 {
@@ -50,9 +38,7 @@ HWND CWnd::GetSafeHwnd() const
 
 CWnd* CWnd::FromHandle(HWND hWnd)
 {
-    if (CWnd* p = FromHandlePermanent(hWnd))
-        return p;
-    return static_cast<CWnd*>(CHandleMap::Temporary(KovaHandleKind::Wnd, hWnd, CreateTemp, ReleaseTemp));
+    return WndOps::FromHandle(hWnd);
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)
@@ -72,18 +58,12 @@ BOOL CWnd::Attach(HWND hWndNew)
     CWnd* owner = FromHandlePermanent(hWndNew);
     if (owner && owner != this)
         return FALSE;  // one object per window
-    m_hWnd = hWndNew;
-    CHandleMap::SetPermanent(KovaHandleKind::Wnd, hWndNew, this);
-    return TRUE;
+    return WndOps::Attach(this, hWndNew);
 }
 
 HWND CWnd::Detach()
 {
-    HWND h = m_hWnd;
-    if (h)
-        CHandleMap::RemovePermanent(KovaHandleKind::Wnd, h, this);
-    m_hWnd = nullptr;
-    return h;
+    return WndOps::Detach(this);
 }
 
 BOOL CWnd::SubclassWindow(HWND hWnd)
@@ -317,28 +297,30 @@ void CWnd::SendMessageToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPAR
     }
 }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+namespace {
+
+BOOL ModifyStyleBits(HWND hWnd, int index, DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
-    DWORD style = GetStyle();
+    DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(hWnd, index));
     DWORD changed = (style & ~dwRemove) | dwAdd;
     if (changed == style)
         return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
+    ::SetWindowLongPtrA(hWnd, index, static_cast<LONG_PTR>(changed));
     if (nFlags)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+        ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
     return TRUE;
+}
+
+}  // namespace
+
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    return ModifyStyleBits(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
 {
-    DWORD style = GetExStyle();
-    DWORD changed = (style & ~dwRemove) | dwAdd;
-    if (changed == style)
-        return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(changed));
-    if (nFlags)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
-    return TRUE;
+    return ModifyStyleBits(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 void CWnd::GetWindowText(CString& rString) const
