@@ -116,10 +116,16 @@ BOOL CWnd::DestroyWindow()
     BOOL ok = ::DestroyWindow(h);
     // An attached window that was never subclassed gets no WM_NCDESTROY through
     // us; one that was may have deleted this object already (compare only).
-    if (permanent && FromHandlePermanent(h) == this)
+    // A window of another thread cannot be destroyed from here: it is handed
+    // back to its own procedure, so it never calls into a dead object.
+    if (permanent && FromHandlePermanent(h) == this) {
+        if (m_pfnSuper && ::IsWindow(h))
+            ::SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        m_pfnSuper = nullptr;
         Detach();
-    else if (!permanent)
+    } else if (!permanent) {
         m_hWnd = nullptr;
+    }
     return ok;
 }
 
