@@ -237,3 +237,27 @@ TEST(Archive, LinesAndFlushOnLoadLeaveTheFileAtTheNextByte)
 }
 
 }  // namespace
+
+namespace {
+
+// The clipboard path: an archive into shared global memory, closed, detached.
+TEST(Archive, StoredIntoSharedMemoryForTheClipboard)
+{
+    CSharedFile file(GMEM_MOVEABLE | GMEM_SHARE, 4096);
+    CArchive ar(&file, CArchive::store, 4096);
+    ar.Write("text", 4);
+    ar << static_cast<DWORD>(0);
+    ar << CString("site");
+    ar.WriteCount(2);
+    ar.Close();
+    HGLOBAL h = file.Detach();
+    ASSERT_NE(h, nullptr);
+    ASSERT_GE(GlobalSize(h), 15u);
+    const char* p = static_cast<const char*>(GlobalLock(h));
+    EXPECT_EQ(std::string(p, 15), std::string("text\0\0\0\0\x04site\x02\x00", 15));
+    GlobalUnlock(h);
+    GlobalFree(h);
+    EXPECT_EQ(ar.GetFile(), nullptr);  // closed: the archive no longer touches the file
+}
+
+}  // namespace
