@@ -234,6 +234,7 @@ class CNotifiedParent : public CWnd {
 public:
     int clicks = 0, changes = 0, draws = 0;
     std::vector<UINT> commands;
+    std::vector<UINT> tips;
     HBRUSH brush = reinterpret_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
 
     DECLARE_MESSAGE_MAP()
@@ -245,6 +246,12 @@ public:
     }
     afx_msg void OnChildChange() { ++changes; }
     afx_msg void OnToolRange(UINT id) { commands.push_back(id); }
+    afx_msg BOOL OnToolTipText(UINT id, NMHDR* hdr, LRESULT* result)
+    {
+        tips.push_back(static_cast<UINT>(hdr->idFrom));
+        *result = 9;
+        return hdr->idFrom == 300;  // only tool 300 is ours
+    }
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     {
         HBRUSH fromChild = CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
@@ -256,6 +263,7 @@ BEGIN_MESSAGE_MAP(CNotifiedParent, CWnd)
     ON_NOTIFY(NM_CLICK, kChildId, OnChildClick)
     ON_CONTROL(EN_CHANGE, kChildId, OnChildChange)
     ON_COMMAND_RANGE(200, 209, OnToolRange)
+    ON_NOTIFY_EX_RANGE(TTN_GETDISPINFOA, 0, 0xFFFF, OnToolTipText)
     ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -310,6 +318,18 @@ TEST_F(ReflectionFixture, ColoursAndOwnerDrawingAreReflected)
     dis.hwndItem = child.m_hWnd;
     EXPECT_EQ(parent.SendMessage(WM_DRAWITEM, kChildId, reinterpret_cast<LPARAM>(&dis)), TRUE);
     EXPECT_EQ(child.draws, 1);
+}
+
+TEST_F(ReflectionFixture, NotifyRangeHandlerMayDecline)
+{
+    // From a window without an object (a tooltip control): no reflection, straight to the map.
+    HWND tip = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    NMHDR hdr = {tip, 300, static_cast<UINT>(TTN_GETDISPINFOA)};
+    EXPECT_EQ(parent.SendMessage(WM_NOTIFY, 300, reinterpret_cast<LPARAM>(&hdr)), 9);
+    hdr.idFrom = 301;
+    parent.SendMessage(WM_NOTIFY, 301, reinterpret_cast<LPARAM>(&hdr));
+    EXPECT_EQ(parent.tips, (std::vector<UINT>{300, 301}));
+    ::DestroyWindow(tip);
 }
 
 TEST_F(ReflectionFixture, CommandRangeCoversItsIdsOnly)

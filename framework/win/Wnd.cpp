@@ -132,8 +132,7 @@ BOOL CWnd::DestroyWindow()
 void CWnd::OnNcDestroy()
 {
     // The main window of a thread going away ends that thread's message loop.
-    KovaWndThreadState& ts = AfxGetWndThreadState();
-    CWinThread* thread = ts.pThread ? ts.pThread : AfxGetThread();
+    CWinThread* thread = AfxGetThread();
     if (thread && thread->m_pMainWnd == this) {
         thread->m_pMainWnd = nullptr;
         ::PostQuitMessage(0);
