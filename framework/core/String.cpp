@@ -6,6 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+CString::CString(LPCSTR psz)
+{
+    if (psz && IS_INTRESOURCE(psz))
+        LoadString(static_cast<UINT>(reinterpret_cast<UINT_PTR>(psz)));
+    else if (psz)
+        s_ = psz;
+}
+
 CString::CString(LPCWSTR pwsz)
 {
     if (!pwsz || !*pwsz)

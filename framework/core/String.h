@@ -17,7 +17,8 @@ public:
     CString() = default;
     CString(const CString&) = default;
     CString(CString&&) noexcept = default;
-    CString(LPCSTR psz) : s_(psz ? psz : "") {}
+    // A resource id in pointer form (MAKEINTRESOURCE) loads that string.
+    CString(LPCSTR psz);
     CString(LPCSTR pch, int nLength) : s_(pch && nLength > 0 ? std::string(pch, nLength) : std::string()) {}
     explicit CString(char ch, int nRepeat = 1) : s_(nRepeat > 0 ? nRepeat : 0, ch) {}
     // From a wide string, converted with the ANSI code page.

@@ -128,6 +128,8 @@ TEST(CStringTest, LoadStringOfAMissingIdIsEmpty)
     CString s("old");
     EXPECT_FALSE(s.LoadString(64999));
     EXPECT_TRUE(s.IsEmpty());
+    // An id in pointer form is loaded, never read as text.
+    EXPECT_STREQ(CString(MAKEINTRESOURCEA(64998)), "");
 }
 
 TEST(CStringTest, ExtractSubStringFields)
