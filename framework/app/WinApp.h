@@ -1,0 +1,92 @@
+// CWinApp: the application object (one per program), its main thread's loop,
+// its settings under HKEY_CURRENT_USER\Software\<key>\<app>\<section> once
+// SetRegistryKey was called (an INI file of the application's name before),
+// the command line and the recent-file list.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/WinThread.h"
+
+class CDocument;
+class CRecentFileList;
+
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    explicit CWinApp(LPCSTR lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitApplication() { return TRUE; }
+    BOOL InitInstance() override { return TRUE; }
+    int Run() override;
+    int ExitInstance() override;
+    BOOL OnIdle(LONG lCount) override;
+
+    // ---- settings
+    void SetRegistryKey(LPCSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    // HKEY_CURRENT_USER\Software\<key>\<app>, created when missing; the caller closes it.
+    HKEY GetAppRegistryKey();
+    // A section key below it ("Settings\StatusBar" nests), created when missing.
+    HKEY GetSectionKey(LPCSTR lpszSection);
+    // A value of another type (a string for an int) reads as the default.
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+    // A null entry removes the section; a null value removes the entry.
+    BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+    // The caller frees *ppData with delete[].
+    BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, BYTE** ppData, UINT* pBytes);
+    BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes);
+    // Reads the recent-file list ("Recent File List", File1..FileN).
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    virtual void AddToRecentFileList(LPCSTR lpszPathName);
+
+    // ---- command line and shell commands
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName) { return nullptr; }
+    virtual void OnFileNew() {}
+
+    // ---- services that are no-ops here
+    BOOL Enable3dControls() { return TRUE; }
+    BOOL Enable3dControlsStatic() { return TRUE; }
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) {}
+    void DoWaitCursor(int nCode);
+    HCURSOR LoadCursor(UINT nIDResource) const;
+    HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursor(nullptr, lpszCursorName); }
+    HICON LoadIcon(UINT nIDResource) const;
+    HICON LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIcon(nullptr, lpszIconName); }
+
+    LPCSTR m_pszAppName = nullptr;
+    LPCSTR m_pszRegistryKey = nullptr;
+    LPCSTR m_pszProfileName = nullptr;
+    LPCSTR m_pszExeName = nullptr;
+    LPCSTR m_pszHelpFilePath = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    LPSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    CRecentFileList* m_pRecentFileList = nullptr;
+
+private:
+    CString appName_, registryKey_, profileName_, exeName_, helpPath_;
+    int waitCount_ = 0;
+};
+
+CWinApp* AfxGetApp();
+LPCSTR AfxGetAppName();
+// Shows a message box through the seam, captioned with the application's name.
+int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
+BOOL AfxOleInit();
+void AfxEnableControlContainer();
+// The framework's WinMain: InitApplication, InitInstance, Run, exit code.
+int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    void Restore();
+};
