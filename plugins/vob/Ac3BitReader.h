@@ -10,28 +10,28 @@ namespace kova::vob {
 
 class Ac3BitReader {
 public:
-    Ac3BitReader(const uint8_t* data, size_t bytes) : data_(data), bits_(bytes * 8) {}
+    Ac3BitReader(const uint8_t* data, size_t bytes) : data_(data), bytes_(bytes), bits_(bytes * 8) {}
 
-    // n from 0 to 24, most significant bit first.
+    // n from 1 to 24, most significant bit first.
     unsigned Read(int n) {
-        unsigned v = 0;
-        if (pos_ + static_cast<size_t>(n) <= bits_) {
-            // Whole bytes around the field, then shift it out.
-            size_t byte = pos_ >> 3;
-            int skip = static_cast<int>(pos_ & 7);
-            uint32_t w = 0;
-            int have = 0;
-            while (have < skip + n) {
-                w = (w << 8) | (byte < bits_ / 8 ? data_[byte] : 0);
-                ++byte;
-                have += 8;
-            }
-            v = (w >> (have - skip - n)) & ((n == 32) ? 0xffffffffu : ((1u << n) - 1));
-            pos_ += static_cast<size_t>(n);
-        } else {
+        if (pos_ + static_cast<size_t>(n) > bits_) {
             overrun_ = true;
             pos_ = bits_;
+            return 0;
         }
+        // The four bytes around the field (fewer at the end of the frame), then
+        // the field shifted out of them: at most 7 + 24 bits.
+        const size_t byte = pos_ >> 3;
+        uint32_t w;
+        if (byte + 4 <= bytes_) {
+            w = uint32_t{data_[byte]} << 24 | uint32_t{data_[byte + 1]} << 16 |
+                uint32_t{data_[byte + 2]} << 8 | data_[byte + 3];
+        } else {
+            w = 0;
+            for (size_t i = 0; i < 4; ++i) w = w << 8 | (byte + i < bytes_ ? data_[byte + i] : 0u);
+        }
+        const unsigned v = (w << (pos_ & 7)) >> (32 - n);
+        pos_ += static_cast<size_t>(n);
         return v;
     }
     // Two's complement field of n bits.
@@ -54,6 +54,7 @@ public:
 
 private:
     const uint8_t* data_;
+    size_t bytes_;
     size_t bits_;
     size_t pos_ = 0;
     bool overrun_ = false;

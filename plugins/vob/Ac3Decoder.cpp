@@ -33,9 +33,38 @@ struct DitherTable {
 };
 const DitherTable kDither;
 
-// Symmetric quantiser levels (Table 7.19 to 7.22): code c of an n-level quantiser
-// stands for (2c - (n - 1)) / n.
-constexpr float Level(int c, int n) { return static_cast<float>(2 * c - (n - 1)) / n; }
+// Symmetric quantiser levels (Tables 7.19 to 7.22): code c of an n-level quantiser
+// stands for (2c - (n - 1)) / n; the grouped codes carry three or two of them.
+struct QuantiserLevels {
+    float group1[27][3];   // 3 levels, three per 5-bit code
+    float group2[125][3];  // 5 levels, three per 7-bit code
+    float group4[121][2];  // 11 levels, two per 7-bit code
+    float level7[8];
+    float level15[16];
+    float asymmetric[16];  // 2^-(bits - 1) of the asymmetric quantisers (Table 7.23)
+    static float Level(int c, int n) { return static_cast<float>(2 * c - (n - 1)) / n; }
+    QuantiserLevels() {
+        for (int c = 0; c < 27; ++c) {
+            group1[c][0] = Level(c / 9, 3);
+            group1[c][1] = Level(c % 9 / 3, 3);
+            group1[c][2] = Level(c % 3, 3);
+        }
+        for (int c = 0; c < 125; ++c) {
+            group2[c][0] = Level(c / 25, 5);
+            group2[c][1] = Level(c % 25 / 5, 5);
+            group2[c][2] = Level(c % 5, 5);
+        }
+        for (int c = 0; c < 121; ++c) {
+            group4[c][0] = Level(c / 11, 11);
+            group4[c][1] = Level(c % 11, 11);
+        }
+        for (int c = 0; c < 8; ++c) level7[c] = Level(c, 7);
+        for (int c = 0; c < 16; ++c) level15[c] = Level(c, 15);
+        for (int bap = 6; bap < 16; ++bap) asymmetric[bap] = std::ldexp(1.0f, -(AsymmetricBits(bap) - 1));
+    }
+    static int AsymmetricBits(int bap) { return bap < 14 ? bap - 1 : (bap == 14 ? 14 : 16); }
+};
+const QuantiserLevels kLevels;
 
 // Downmix levels (Table 5.9, 5.10) with the reserved codes as this decoder plays them.
 const float kCentreMix[4] = {0.70710677f, 0.5946f, 0.5f, 0.5946f};
@@ -560,57 +589,54 @@ void Ac3Decoder::Allocate(int ch, int start, int end, int fgaincod, int fsnroffs
 bool Ac3Decoder::ReadMantissas(Ac3BitReader& br) {
     // Grouped mantissas of the 3-, 5- and 11-level quantisers run on across the
     // channels of a block.
-    float g1[3], g2[3], g4[2];
+    const float* g1 = nullptr;
+    const float* g2 = nullptr;
+    const float* g4 = nullptr;
     int n1 = 0, n2 = 0, n4 = 0;
     bool bad = false;
+    // Out-of-range codes mark the frame damaged; their values stay in the tables' range.
     auto mantissa = [&](int bap, bool dither) -> float {
         switch (bap) {
             case 0:
                 return dither ? Dither() : 0.0f;
             case 1:
                 if (n1 == 0) {
-                    const int c = static_cast<int>(br.Read(5));
-                    if (c >= 27) bad = true;
-                    g1[0] = Level(c / 9 % 3, 3);
-                    g1[1] = Level((c % 9) / 3, 3);
-                    g1[2] = Level(c % 3, 3);
+                    unsigned c = br.Read(5);
+                    if (c >= 27) bad = true, c = 0;
+                    g1 = kLevels.group1[c];
                     n1 = 3;
                 }
                 return g1[3 - n1--];
             case 2:
                 if (n2 == 0) {
-                    const int c = static_cast<int>(br.Read(7));
-                    if (c >= 125) bad = true;
-                    g2[0] = Level(c / 25 % 5, 5);
-                    g2[1] = Level((c % 25) / 5, 5);
-                    g2[2] = Level(c % 5, 5);
+                    unsigned c = br.Read(7);
+                    if (c >= 125) bad = true, c = 0;
+                    g2 = kLevels.group2[c];
                     n2 = 3;
                 }
                 return g2[3 - n2--];
             case 3: {
-                const int c = static_cast<int>(br.Read(3));
+                const unsigned c = br.Read(3);
                 if (c == 7) bad = true;
-                return Level(c, 7);
+                return kLevels.level7[c];
             }
             case 4:
                 if (n4 == 0) {
-                    const int c = static_cast<int>(br.Read(7));
-                    if (c >= 121) bad = true;
-                    g4[0] = Level(c / 11 % 11, 11);
-                    g4[1] = Level(c % 11, 11);
+                    unsigned c = br.Read(7);
+                    if (c >= 121) bad = true, c = 0;
+                    g4 = kLevels.group4[c];
                     n4 = 2;
                 }
                 return g4[2 - n4--];
             case 5: {
-                const int c = static_cast<int>(br.Read(4));
+                const unsigned c = br.Read(4);
                 if (c == 15) bad = true;
-                return Level(c, 15);
+                return kLevels.level15[c];
             }
-            default: {
-                // Asymmetric quantisers (Table 7.23): two's complement fractions.
-                const int bits = bap < 14 ? bap - 1 : (bap == 14 ? 14 : 16);
-                return std::ldexp(static_cast<float>(br.ReadSigned(bits)), -(bits - 1));
-            }
+            default:
+                // Asymmetric quantisers: two's complement fractions.
+                return static_cast<float>(br.ReadSigned(QuantiserLevels::AsymmetricBits(bap))) *
+                       kLevels.asymmetric[bap];
         }
     };
 

@@ -72,28 +72,39 @@ void Ac3Imdct::MakePlan(Plan& plan, int m) {
 }
 
 // c[n] = sum over k of in[k] cos(pi / m (n + 1/2)(k + 1/2)), through an m/2-point FFT.
+// Complex products are written out: the library's operator* guards against
+// infinities at a cost this loop cannot carry.
 void Ac3Imdct::DctIV(const Plan& plan, const float* in, float* out) {
     const int m = plan.m;
     const int half = m / 2;
-    std::complex<float> t[128];
+    float re[128], im[128];
     for (int k = 0; k < half; ++k) {
-        t[plan.reverse[k]] = std::complex<float>(in[2 * k], in[m - 1 - 2 * k]) * plan.pre[k];
+        const float a = in[2 * k], b = in[m - 1 - 2 * k];
+        const float wr = plan.pre[k].real(), wi = plan.pre[k].imag();
+        const int r = plan.reverse[k];
+        re[r] = a * wr - b * wi;
+        im[r] = a * wi + b * wr;
     }
     for (int size = 2; size <= half; size <<= 1) {
         const int step = half / size;
+        const int mid = size / 2;
         for (int start = 0; start < half; start += size) {
-            for (int j = 0; j < size / 2; ++j) {
-                std::complex<float> w = plan.roots[j * step] * t[start + j + size / 2];
-                std::complex<float> a = t[start + j];
-                t[start + j] = a + w;
-                t[start + j + size / 2] = a - w;
+            for (int j = 0; j < mid; ++j) {
+                const float wr = plan.roots[j * step].real(), wi = plan.roots[j * step].imag();
+                const int p = start + j, q = p + mid;
+                const float tr = wr * re[q] - wi * im[q];
+                const float ti = wr * im[q] + wi * re[q];
+                re[q] = re[p] - tr;
+                im[q] = im[p] - ti;
+                re[p] += tr;
+                im[p] += ti;
             }
         }
     }
     for (int p = 0; p < half; ++p) {
-        std::complex<float> u = t[p] * plan.post[p];
-        out[2 * p] = u.real();
-        out[m - 1 - 2 * p] = -u.imag();
+        const float wr = plan.post[p].real(), wi = plan.post[p].imag();
+        out[2 * p] = re[p] * wr - im[p] * wi;
+        out[m - 1 - 2 * p] = -(re[p] * wi + im[p] * wr);
     }
 }
 
@@ -107,10 +118,13 @@ void Ac3Imdct::WindowAndOverlap(const float* x, float* delay, float* out) const 
 void Ac3Imdct::Long(const float* coefs, float* delay, float* out) const {
     float c[256];
     DctIV(long_, coefs, c);
-    float x[512];
-    // The long transform's phase is that of a DCT-IV shifted by a quarter block.
-    for (int n = 0; n < 512; ++n) x[n] = Extended(c, 256, n + 128);
-    WindowAndOverlap(x, delay, out);
+    // The long transform's phase is that of a DCT-IV shifted by a quarter block:
+    // x[n] = c[n + 128], then -c[383 - n], then -c[n - 384] (see Extended).
+    const float* w = window_;
+    for (int n = 0; n < 128; ++n) out[n] = c[n + 128] * w[n] + delay[n];
+    for (int n = 128; n < 256; ++n) out[n] = -c[383 - n] * w[n] + delay[n];
+    for (int n = 0; n < 128; ++n) delay[n] = -c[127 - n] * w[256 + n];
+    for (int n = 128; n < 256; ++n) delay[n] = -c[n - 128] * w[256 + n];
 }
 
 void Ac3Imdct::Short(const float* coefs, float* delay, float* out) const {
