@@ -136,10 +136,11 @@ void Ac3Imdct::Short(const float* coefs, float* delay, float* out) const {
     DctIV(short_, even, c1);
     DctIV(short_, odd, c2);
     float x[512];
-    // First half transform without phase shift, second shifted by half its length.
+    // The first transform has no phase shift, the second is shifted by its whole
+    // length, so that its aliasing meets the next block's as a long block's does.
     for (int n = 0; n < 256; ++n) {
         x[n] = Extended(c1, 128, n);
-        x[256 + n] = Extended(c2, 128, n + 64);
+        x[256 + n] = Extended(c2, 128, n + 128);
     }
     WindowAndOverlap(x, delay, out);
 }

@@ -15,6 +15,9 @@ public:
     void Long(const float* coefs, float* delay, float* out) const;
     void Short(const float* coefs, float* delay, float* out) const;
 
+    // The A/52 window (section 7.9.4), n from 0 to 511.
+    float Window(int n) const { return window_[n] / -2.0f; }
+
 private:
     struct Plan {
         int m = 0;                       // coefficients of the DCT-IV
