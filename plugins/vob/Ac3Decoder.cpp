@@ -66,6 +66,29 @@ struct QuantiserLevels {
 };
 const QuantiserLevels kLevels;
 
+// The values of one grouped code still to be handed out.
+struct MantissaGroup {
+    const float* values = nullptr;
+    int left = 0;
+};
+
+// The next value of a grouped quantiser, reading a new code of 'bits' bits when
+// the last one is used up; a code past the table marks the frame damaged.
+template <size_t Codes, int Count>
+float NextGrouped(Ac3BitReader& br, MantissaGroup& g, const float (&table)[Codes][Count], int bits,
+                  bool& bad) {
+    if (g.left == 0) {
+        unsigned c = br.Read(bits);
+        if (c >= Codes) {
+            bad = true;
+            c = 0;
+        }
+        g.values = table[c];
+        g.left = Count;
+    }
+    return g.values[Count - g.left--];
+}
+
 // Downmix levels (Table 5.9, 5.10) with the reserved codes as this decoder plays them.
 const float kCentreMix[4] = {0.70710677f, 0.5946f, 0.5f, 0.5946f};
 const float kSurroundMix[4] = {0.70710677f, 0.5f, 0.0f, 1.0f};
@@ -589,10 +612,7 @@ void Ac3Decoder::Allocate(int ch, int start, int end, int fgaincod, int fsnroffs
 bool Ac3Decoder::ReadMantissas(Ac3BitReader& br) {
     // Grouped mantissas of the 3-, 5- and 11-level quantisers run on across the
     // channels of a block.
-    const float* g1 = nullptr;
-    const float* g2 = nullptr;
-    const float* g4 = nullptr;
-    int n1 = 0, n2 = 0, n4 = 0;
+    MantissaGroup g1, g2, g4;
     bool bad = false;
     // Out-of-range codes mark the frame damaged; their values stay in the tables' range.
     auto mantissa = [&](int bap, bool dither) -> float {
@@ -600,34 +620,16 @@ bool Ac3Decoder::ReadMantissas(Ac3BitReader& br) {
             case 0:
                 return dither ? Dither() : 0.0f;
             case 1:
-                if (n1 == 0) {
-                    unsigned c = br.Read(5);
-                    if (c >= 27) bad = true, c = 0;
-                    g1 = kLevels.group1[c];
-                    n1 = 3;
-                }
-                return g1[3 - n1--];
+                return NextGrouped(br, g1, kLevels.group1, 5, bad);
             case 2:
-                if (n2 == 0) {
-                    unsigned c = br.Read(7);
-                    if (c >= 125) bad = true, c = 0;
-                    g2 = kLevels.group2[c];
-                    n2 = 3;
-                }
-                return g2[3 - n2--];
+                return NextGrouped(br, g2, kLevels.group2, 7, bad);
             case 3: {
                 const unsigned c = br.Read(3);
                 if (c == 7) bad = true;
                 return kLevels.level7[c];
             }
             case 4:
-                if (n4 == 0) {
-                    unsigned c = br.Read(7);
-                    if (c >= 121) bad = true, c = 0;
-                    g4 = kLevels.group4[c];
-                    n4 = 2;
-                }
-                return g4[2 - n4--];
+                return NextGrouped(br, g4, kLevels.group4, 7, bad);
             case 5: {
                 const unsigned c = br.Read(4);
                 if (c == 15) bad = true;
