@@ -104,6 +104,26 @@ TEST_P(Ac3Accuracy, MatchesFfmpegThroughTheDownmix) {
 INSTANTIATE_TEST_SUITE_P(EveryLayout, Ac3Accuracy, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Overshoot past full scale is clipped, never wrapped round to the other sign (at a
+// bit rate high enough that the two decoders' different dither does not matter).
+TEST(Ac3Decoder, SaturatesInsteadOfWrapping) {
+    KOVA_REQUIRE_VOB_FIXTURES();
+    const std::vector<int16_t> pcm = DecodeFile(Fixture("clip.ac3"));
+    const std::vector<float> ref = ReadFloats(Fixture("clip.ref.f32"));
+    ASSERT_EQ(pcm.size(), ref.size());
+    int over = 0;
+    for (size_t i = 0; i < ref.size(); ++i) {
+        if (ref[i] > 1.02f) {
+            ++over;
+            ASSERT_EQ(pcm[i], 32767) << "sample " << i;
+        } else if (ref[i] < -1.02f) {
+            ++over;
+            ASSERT_EQ(pcm[i], -32768) << "sample " << i;
+        }
+    }
+    EXPECT_GT(over, 1000) << "the fixture no longer overshoots";
+}
+
 // Whole frames of a raw AC-3 fixture, split at the sync words the sizes lead to.
 std::vector<std::vector<uint8_t>> Frames(const std::vector<uint8_t>& file) {
     std::vector<std::vector<uint8_t>> frames;

@@ -87,7 +87,10 @@ TEST(PsDemux, FindsTheTrackInEveryPacketLayoutAndPastDamage) {
     ASSERT_EQ(frames.size() * 768, ac3.size());
     const std::vector<int16_t> reference = DecodeFile(Fixture("stereo.ac3"));
 
-    enum Layout { kPlain, kPrivateData, kOtherTracks, kGarbage2, kGarbage700, kBigPackets, kEndCodes };
+    enum Layout {
+        kPlain, kPrivateData, kOtherTracks, kGarbage2, kGarbage700, kBigPackets, kEndCodes,
+        kBadHeaderLength
+    };
     const struct {
         const char* what;
         Layout layout;
@@ -99,6 +102,7 @@ TEST(PsDemux, FindsTheTrackInEveryPacketLayoutAndPastDamage) {
         {"700 bytes of garbage with start codes between packs", kGarbage700},
         {"packets of 40 frames, longer than one ring write", kBigPackets},
         {"program end codes between joined streams", kEndCodes},
+        {"packets whose header claims more than the packet holds", kBadHeaderLength},
     };
     std::mt19937 random(3);
     for (const auto& c : cases) {
@@ -129,6 +133,12 @@ TEST(PsDemux, FindsTheTrackInEveryPacketLayoutAndPastDamage) {
                 s.out.insert(s.out.end(), {0, 0, 1, 0x05, 0, 0, 1});
             }
             if (c.layout == kEndCodes) s.out.insert(s.out.end(), {0, 0, 1, 0xB9});
+            if (c.layout == kBadHeaderLength) {
+                Bytes body = StreamBuilder::Ac3Body(0x80, frames[f]);
+                body[2] = 250;  // header data length past the packet's end
+                body.resize(60);
+                s.Packet(0xBD, body);
+            }
             s.Pack();
         }
         ASSERT_TRUE(WriteBytes("built.vob", s.out));
@@ -189,6 +199,28 @@ TEST(PsDemux, ReadsHexadecimalText) {
     text.push_back(0x1A);
     ASSERT_TRUE(WriteBytes("text.mpg", text));
     EXPECT_EQ(DecodeFile("text.mpg"), DecodeFile(Fixture("stereo.ac3")));
+}
+
+TEST(VobReader, ChoosesTheInputByTheExtensionOnly) {
+    KOVA_REQUIRE_VOB_FIXTURES();
+    const std::vector<int16_t> reference = DecodeFile(Fixture("stereo.ac3"));
+    const struct {
+        const char* name;
+        const char* fixture;
+    } cases[] = {
+        {"dvd.vob.ac3", "stereo.ac3"},   // ".vob" in the name, raw AC-3 all the same
+        {"TWO.VOB", "two_tracks.vob"},
+        {"Film.Mpg", "mpeg1.mpg"},
+        {"clip.m2v", "two_tracks.vob"},
+        {"noextension", "stereo.ac3"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteBytes(c.name, ReadBytes(Fixture(c.fixture))));
+        EXPECT_EQ(IsProgramStreamPath(c.name), std::string(c.fixture) != "stereo.ac3") << c.name;
+        EXPECT_EQ(DecodeFile(c.name), reference) << c.name;
+    }
+    EXPECT_FALSE(IsProgramStreamPath("dir.vob/stereo.ac3"));
+    EXPECT_FALSE(IsProgramStreamPath("dir.vob\\noext"));
 }
 
 TEST(VobReader, TakesDurationAndSeekScaleFromTheStream) {

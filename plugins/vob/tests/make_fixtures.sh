@@ -46,6 +46,11 @@ l51_441     5.1(side)   44100  448
 l51_32      5.1         32000  384
 LAYOUTS
 
+# A square wave at full scale: the decoded overshoot goes past the 16-bit range.
+ff -f lavfi -i "aevalsrc=if(lt(mod(t*220\\,1)\\,0.5)\\,0.999\\,-0.999):c=stereo:s=48000:d=1" \
+   -c:a ac3 -b:a 640k clip.ac3
+ff -drc_scale 0 -i clip.ac3 -f f32le -c:a pcm_f32le clip.ref.f32
+
 # Program streams around stereo.ac3 (track 0x80) with a 5.1 AC-3 track and a DTS
 # track behind it, and a small picture so that packets interleave as on a DVD.
 ff -f lavfi -i "testsrc=size=64x48:rate=25:d=2" -i stereo.ac3 -i l51.ac3 \
