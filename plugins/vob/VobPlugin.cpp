@@ -123,14 +123,15 @@ KOVA_PI_API int piGetMediaInfo(int handle, PluginWaveFormat* format, int* second
     std::shared_ptr<Session> s = AllSessions().Find(handle);
     if (!s || !format || !seconds) return -1;
     std::lock_guard<std::mutex> guard(s->lock);
-    VobReader probe;
-    if (!probe.Open(s->path)) return -1;
+    // On the heap: the decoder's state is too big for a host thread's stack frame.
+    auto probe = std::make_unique<VobReader>();
+    if (!probe->Open(s->path)) return -1;
     format->channels = 2;
-    format->samplesPerSec = static_cast<uint32_t>(probe.SampleRate());
+    format->samplesPerSec = static_cast<uint32_t>(probe->SampleRate());
     format->bitsPerSample = 16;
-    format->avgBytesPerSec = static_cast<uint32_t>(probe.SampleRate() * 4);
-    s->bytesPerSecond = probe.SampleRate() * 4;
-    *seconds = static_cast<int>(probe.DurationSeconds());
+    format->avgBytesPerSec = static_cast<uint32_t>(probe->SampleRate() * 4);
+    s->bytesPerSecond = probe->SampleRate() * 4;
+    *seconds = static_cast<int>(probe->DurationSeconds());
     return 0;
 }
 
