@@ -19,19 +19,22 @@ struct ExponentScale {
 };
 const ExponentScale kScale;
 
-// Dither generator: the 16-bit register with feedback 0xA011, advanced 8 steps at a
-// time through a table of what 8 steps do to each high byte.
-struct DitherTable {
+// What 8 steps of a 16-bit shift register with the given feedback, most significant
+// bit first, do to each high byte: 8 steps at a time for the dither generator and
+// for the CRC.
+struct ShiftTable {
     uint16_t v[256];
-    DitherTable() {
+    explicit ShiftTable(unsigned feedback) {
         for (int h = 0; h < 256; ++h) {
             unsigned s = static_cast<unsigned>(h) << 8;
-            for (int i = 0; i < 8; ++i) s = (s & 0x8000) ? ((s << 1) ^ 0xA011) : (s << 1);
+            for (int i = 0; i < 8; ++i) s = (s & 0x8000) ? ((s << 1) ^ feedback) : (s << 1);
             v[h] = static_cast<uint16_t>(s);
         }
     }
 };
-const DitherTable kDither;
+const ShiftTable kDither(0xA011);
+// CRC-16 with generator x^16 + x^15 + x^2 + 1.
+const ShiftTable kCrc(0x8005);
 
 // Symmetric quantiser levels (Tables 7.19 to 7.22): code c of an n-level quantiser
 // stands for (2c - (n - 1)) / n; the grouped codes carry three or two of them.
@@ -92,19 +95,6 @@ float NextGrouped(Ac3BitReader& br, MantissaGroup& g, const float (&table)[Codes
 // Downmix levels (Table 5.9, 5.10) with the reserved codes as this decoder plays them.
 const float kCentreMix[4] = {0.70710677f, 0.5946f, 0.5f, 0.5946f};
 const float kSurroundMix[4] = {0.70710677f, 0.5f, 0.0f, 1.0f};
-
-// CRC-16 with generator x^16 + x^15 + x^2 + 1, most significant bit first.
-struct CrcTable {
-    uint16_t v[256];
-    CrcTable() {
-        for (int b = 0; b < 256; ++b) {
-            unsigned c = static_cast<unsigned>(b) << 8;
-            for (int i = 0; i < 8; ++i) c = (c & 0x8000) ? ((c << 1) ^ 0x8005) : (c << 1);
-            v[b] = static_cast<uint16_t>(c);
-        }
-    }
-};
-const CrcTable kCrc;
 
 unsigned Crc16(const uint8_t* p, size_t n) {
     unsigned crc = 0;
@@ -245,7 +235,7 @@ bool Ac3Decoder::ParseBlock(Ac3BitReader& br, int block) {
             for (int i = 0; i < rematBands_; ++i) rematflg_[i] = br.Bit();
         }
     }
-    if (!ParseExponents(br, block) || !ParseBitAllocation(br, block)) return false;
+    if (!ParseExponents(br, block) || !ParseBitAllocation(br)) return false;
     if (br.Bit()) br.Skip(br.Read(9) * 8);  // skip field
     if (br.Overrun()) return false;
 
@@ -429,7 +419,7 @@ bool Ac3Decoder::ReadDelta(Ac3BitReader& br, Delta& d) {
     return true;
 }
 
-bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br, int block) {
+bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br) {
     const int nfch = h_.nfchans;
     if (br.Bit()) {
         sdcycod_ = static_cast<int>(br.Read(2));
@@ -481,7 +471,6 @@ bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br, int block) {
             if (strategy[ch] == 1 && !ReadDelta(br, delta_[ch])) return false;
         }
     }
-    (void)block;
     return true;
 }
 

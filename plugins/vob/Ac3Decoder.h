@@ -66,7 +66,7 @@ private:
     bool ParseBlock(Ac3BitReader& br, int block);
     bool ParseCoupling(Ac3BitReader& br, int block);
     bool ParseExponents(Ac3BitReader& br, int block);
-    bool ParseBitAllocation(Ac3BitReader& br, int block);
+    bool ParseBitAllocation(Ac3BitReader& br);
     bool ReadDelta(Ac3BitReader& br, Delta& d);
     void Allocate(int ch, int start, int end, int fgaincod, int fsnroffst);
     bool ReadMantissas(Ac3BitReader& br);
