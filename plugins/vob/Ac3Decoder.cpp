@@ -239,9 +239,11 @@ bool Ac3Decoder::ParseBlock(Ac3BitReader& br, int block) {
     if (br.Bit()) br.Skip(br.Read(9) * 8);  // skip field
     if (br.Overrun()) return false;
 
-    const bool silent = csnroffst_ == 0 &&
-                        std::all_of(std::begin(fsnroffst_), std::end(fsnroffst_),
-                                    [](int v) { return v == 0; });
+    // All offsets zero: the encoder sent no mantissa bits at all in this block.
+    bool silent = csnroffst_ == 0;
+    for (int ch = 0; ch < nfch; ++ch) silent = silent && fsnroffst_[ch] == 0;
+    if (cplinu_) silent = silent && fsnroffst_[kCpl] == 0;
+    if (h_.lfeon) silent = silent && fsnroffst_[kLfe] == 0;
     for (int ch = 0; ch < nfch; ++ch) {
         if (silent) std::memset(bap_[ch], 0, sizeof bap_[ch]);
         else Allocate(ch, 0, endmant_[ch], fgaincod_[ch], fsnroffst_[ch]);

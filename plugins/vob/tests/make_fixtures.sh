@@ -53,10 +53,14 @@ ff -drc_scale 0 -i clip.ac3 -f f32le -c:a pcm_f32le clip.ref.f32
 
 # Program streams around stereo.ac3 (track 0x80) with a 5.1 AC-3 track and a DTS
 # track behind it, and a small picture so that packets interleave as on a DVD.
-ff -f lavfi -i "testsrc=size=64x48:rate=25:d=2" -i stereo.ac3 -i l51.ac3 \
-   -f lavfi -i "sine=frequency=500:sample_rate=48000:d=2" \
-   -map 0:v -map 1:a -map 2:a -map 3:a -c:v mpeg2video -b:v 200k -c:a:0 copy -c:a:1 copy \
-   -c:a:2 dca -strict -2 -ac:a:2 2 -f vob two_tracks.vob
+vob_with_tracks() {  # extra options for the third audio track
+  ff -f lavfi -i "testsrc=size=64x48:rate=25:d=2" -i stereo.ac3 -i l51.ac3 \
+     -f lavfi -i "sine=frequency=500:sample_rate=48000:d=2" \
+     -map 0:v -map 1:a -map 2:a -map 3:a -c:v mpeg2video -b:v 200k -c:a:0 copy -c:a:1 copy \
+     "$@" -f vob two_tracks.vob
+}
+# An ffmpeg without the DTS encoder gets an MPEG audio track there instead.
+vob_with_tracks -c:a:2 dca -strict -2 -ac:a:2 2 || vob_with_tracks -c:a:2 mp2
 ff -f lavfi -i "testsrc=size=64x48:rate=25:d=2" -i stereo.ac3 \
    -map 0:v -map 1:a -c:v mpeg1video -b:v 200k -c:a copy -f mpeg mpeg1.mpg
 echo ok >stamp
