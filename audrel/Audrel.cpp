@@ -1,4 +1,5 @@
 // CAudrel: the object, its type dispatch, reading and the media query.
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -39,8 +40,9 @@ int SizeCodeOf(const sox_encodinginfo_t& e)
             return kSize24;
         return kSizeLong;
     default:
-        // Compressed encodings decode to 16-bit samples.
-        return kSizeWord;
+        // Compressed encodings decode to 16-bit samples, except those that
+        // code 8-bit ones.
+        return e.bits_per_sample == 8 ? kSizeByte : kSizeWord;
     }
 }
 
@@ -95,8 +97,7 @@ sox_format_t* OpenSoxInput(const SoundFormatRecord& record, const char* path, co
     sox_encodinginfo_t encoding;
     bool haveSignal = SignalOfRecord(record, &signal);
     EncodingOfRecord(record, &encoding);
-    bool haveEncoding = encoding.encoding != SOX_ENCODING_UNKNOWN || encoding.bits_per_sample != 0 ||
-                        encoding.reverse_bytes != sox_option_default;
+    bool haveEncoding = record.size > 0 || record.encoding > 0 || record.swap;
     const char* handlerType = type && strcmp(type, "auto") != 0 ? type : nullptr;
     sox_format_t* ft = sox_open_read(path, haveSignal ? &signal : nullptr, haveEncoding ? &encoding : nullptr,
                                      handlerType);
@@ -104,6 +105,26 @@ sox_format_t* OpenSoxInput(const SoundFormatRecord& record, const char* path, co
         sox_close(ft);
         ft = nullptr;
     }
+    return ft;
+}
+
+// The library seeks compressed encodings to a block boundary, not to the
+// sample; and its smp handler keeps counting from the old position.
+bool HasFixedSampleSize(sox_encoding_t encoding)
+{
+    return encoding == SOX_ENCODING_SIGN2 || encoding == SOX_ENCODING_UNSIGNED || encoding == SOX_ENCODING_FLOAT ||
+           encoding == SOX_ENCODING_ULAW || encoding == SOX_ENCODING_ALAW;
+}
+
+// Opens the input again with the options the caller gave, not with what the
+// header filled in since.
+sox_format_t* ReopenInput(SoundFormatRecord* record, const SoundFormatRecord& options)
+{
+    if (record->stream)
+        sox_close(static_cast<sox_format_t*>(record->stream));
+    sox_format_t* ft = OpenSoxInput(options, record->filename, record->filetype);
+    record->stream = ft;
+    record->file = ft ? static_cast<FILE*>(ft->fp) : nullptr;
     return ft;
 }
 
@@ -148,6 +169,14 @@ bool IsRegularFile(const char* path, long long* size)
     return (info.st_mode & _S_IFREG) != 0;
 }
 
+// KOVA_SOX_VERBOSE=1..6 shows the sound library's own messages on stderr.
+static void LSX_API PrintSoxMessage(unsigned level, const char* file, const char* format, va_list args)
+{
+    fprintf(stderr, "sox %s: ", file);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+}
+
 void EnsureSox()
 {
     static std::once_flag once;
@@ -155,8 +184,9 @@ void EnsureSox()
         sox_globals_t* globals = sox_get_globals();
         // The sound library reports through its own handler; a library of a GUI
         // program has no console to print to.
-        globals->verbosity = 0;
-        globals->output_message_handler = nullptr;
+        const char* verbose = getenv("KOVA_SOX_VERBOSE");
+        globals->verbosity = verbose ? static_cast<unsigned>(atoi(verbose)) : 0;
+        globals->output_message_handler = verbose ? PrintSoxMessage : nullptr;
         // Output streams are fully buffered with 16384 bytes.
         globals->bufsiz = 16384;
         sox_init();
@@ -175,6 +205,8 @@ bool IsSoxType(const char* type)
 
 void EncodingOfRecord(const SoundFormatRecord& record, sox_encodinginfo_t* e)
 {
+    // The library's initialiser leaves opposite_endian as it finds it.
+    memset(e, 0, sizeof *e);
     sox_init_encodinginfo(e);
     switch (record.size) {
     case kSizeByte:
@@ -368,6 +400,7 @@ int CAudrel::GetFromFile(const char* path, int count, char** options)
     informat.filename = &s.inPath[0];
     if (ScanOptions(&informat, count, options, nullptr) != 0)
         return -1;
+    s.inOptions = informat;
     if (!informat.filetype) {
         const char* extension = ExtensionOf(s.inPath);
         s.inType = extension ? extension : "auto";
@@ -425,7 +458,7 @@ int CAudrel::ReadAudioHeader()
     EnterCriticalSection(&s.readLock);
     if (informat.stream)
         sox_close(static_cast<sox_format_t*>(informat.stream));
-    sox_format_t* ft = OpenSoxInput(informat, informat.filename, informat.filetype);
+    sox_format_t* ft = OpenSoxInput(s.inOptions, informat.filename, informat.filetype);
     informat.stream = ft;
     s.readPosition = 0;
     if (ft) {
@@ -435,8 +468,10 @@ int CAudrel::ReadAudioHeader()
         informat.encoding = EncodingCodeOf(ft->encoding.encoding);
         informat.file = static_cast<FILE*>(ft->fp);
         informat.errorCode = 0;
-        if (ft->oob.comments && ft->oob.comments[0])
-            informat.comment = ft->oob.comments[0];
+        if (ft->oob.comments && ft->oob.comments[0]) {
+            s.inComment = ft->oob.comments[0];
+            informat.comment = &s.inComment[0];
+        }
     }
     LeaveCriticalSection(&s.readLock);
     return ft ? 0 : -1;
@@ -513,13 +548,15 @@ int CAudrel::MoveReadPointer(int offset)
         sox_uint64_t length = ft->signal.length;
         if (length != SOX_UNSPEC && length != SOX_IGNORE_LENGTH && target > length)
             target = length / channels * channels;
-        bool moved = ft->seekable && ft->handler.seek && sox_seek(ft, target, SOX_SEEK_SET) == SOX_SUCCESS;
-        if (!moved) {
-            // Formats without a sample-exact seek are read again from the start.
-            sox_close(ft);
-            ft = OpenSoxInput(informat, informat.filename, informat.filetype);
-            informat.stream = ft;
-            informat.file = ft ? static_cast<FILE*>(ft->fp) : nullptr;
+        // A fresh stream: the library's own seek does not recover a stream
+        // that has hit its end. Formats without a sample-exact seek are read
+        // up to the target.
+        ft = ReopenInput(&informat, s.inOptions);
+        bool canSeek = ft && ft->seekable && ft->handler.seek && HasFixedSampleSize(ft->encoding.encoding) &&
+                       strcmp(informat.filetype, "smp") != 0;
+        if (ft && target > 0 && !(canSeek && sox_seek(ft, target, SOX_SEEK_SET) == SOX_SUCCESS)) {
+            if (canSeek)
+                ft = ReopenInput(&informat, s.inOptions);  // the failed seek may have moved it
             sox_uint64_t skipped = 0;
             while (ft && skipped < target) {
                 size_t piece = target - skipped < 4096 ? static_cast<size_t>(target - skipped) : 4096;
@@ -529,8 +566,8 @@ int CAudrel::MoveReadPointer(int offset)
                 skipped += got;
             }
             target = skipped;
-            moved = ft != nullptr;
         }
+        bool moved = ft != nullptr;
         if (moved) {
             s.readPosition = static_cast<long long>(target);
             result = static_cast<int>(target * width);

@@ -43,6 +43,8 @@ struct CAudrel::State {
     std::string inType;
     std::string outPath;
     std::string outType;
+    std::string inComment;
+    SoundFormatRecord inOptions = {};  // informat as the options left it
     Kind inKind = kKindNone;
     Kind outKind = kKindNone;
 

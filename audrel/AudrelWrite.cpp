@@ -315,6 +315,7 @@ int CAudrel::WriteAudioHeader()
     // its own default: writing the file matters more than the exact width.
     sox_encodinginfo_t tries[3] = {wanted, wanted, wanted};
     tries[1].encoding = SOX_ENCODING_UNKNOWN;
+    memset(&tries[2], 0, sizeof tries[2]);
     sox_init_encodinginfo(&tries[2]);
     sox_format_t* ft = nullptr;
     for (sox_encodinginfo_t& e : tries) {
