@@ -26,12 +26,14 @@ std::string UnixPath(const std::string& windowsPath)
     return result;
 }
 
-bool Sox(const std::string& args, std::string* output)
+bool Sox(const std::string& args, std::string* output) { return Shell("sox " + args, output); }
+
+bool Shell(const std::string& commandText, std::string* output)
 {
     // Wine starts Unix programs; their exit code does not come back through
     // the process handle, so the shell writes it to a file.
     std::string dir = UnixPath(ScratchDir());
-    std::string script = "cd '" + dir + "' && sox " + args + " > .sox.out 2> .sox.err; echo $? > .sox.rc";
+    std::string script = "cd '" + dir + "' && " + commandText + " > .sox.out 2> .sox.err; echo $? > .sox.rc";
     std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
     DeleteFileA((ScratchDir() + ".sox.rc").c_str());
     STARTUPINFOA si = {};

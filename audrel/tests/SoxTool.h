@@ -9,6 +9,8 @@ namespace audreltest {
 
 // The Unix path of a Windows path (Wine maps every drive onto the Unix tree).
 std::string UnixPath(const std::string& windowsPath);
+// Runs a shell command in the scratch folder; true when it exits 0.
+bool Shell(const std::string& command, std::string* output = nullptr);
 // Runs "sox ARGS" in the scratch folder; true when it exits 0. Paths in ARGS are
 // relative to the scratch folder.
 bool Sox(const std::string& args, std::string* output = nullptr);
