@@ -122,15 +122,17 @@ TEST(AudrelWrite, EveryTypeIsReadBackBySox)
         {"cdr", "q.cdr", {44100, 2, 2, 2}, 0, nullptr},
         {"maud", "r.maud", {44100, 2, 2, 2}, 0, "16"},
         {"smp", "s.smp", {44100, 1, 2, 2}, 0, "16"},
+        {"wav GSM", "t.wav", {8000, 1, 2, 7}, 8, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Format in = {c.out.rate, c.out.channels, 2, 2};
         std::vector<int16_t> words = Tones(in.rate, in.channels, 0.5);
         ASSERT_EQ(WriteThrough(c.file, in, c.out, words), 0);
-        std::string rawOptions = c.bits ? "" : "-r 44100 -c " + std::to_string(c.out.channels);
+        std::string rawOptions =
+            c.bits ? "" : "-r " + std::to_string(c.out.rate) + " -c " + std::to_string(c.out.channels);
         if (c.bits) {
-            EXPECT_EQ(SoxInfo("r", c.file), "44100");
+            EXPECT_EQ(SoxInfo("r", c.file), std::to_string(c.out.rate));
             EXPECT_EQ(SoxInfo("c", c.file), std::to_string(c.out.channels));
             EXPECT_EQ(SoxInfo("b", c.file), c.bits);
         }
