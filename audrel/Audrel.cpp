@@ -484,8 +484,10 @@ int CAudrel::ReadAudioData(unsigned char* buffer, int count)
         return 0;
     if (s.inKind == kKindPlugin) {
         PiGetDataProc getData = reinterpret_cast<PiGetDataProc>(m_pi[kPiGetData]);
-        if (!m_module || !getData)
+        if (!m_module)
             return 0;
+        if (!getData)
+            return -1;  // the plug-in lacks it: never call through null
         EnterCriticalSection(&s.readLock);
         int result = getData(m_pluginHandle, buffer, count);
         LeaveCriticalSection(&s.readLock);
@@ -534,7 +536,9 @@ int CAudrel::MoveReadPointer(int offset)
     State& s = *m_state;
     if (s.inKind == kKindPlugin) {
         PiSeekProc seek = reinterpret_cast<PiSeekProc>(m_pi[kPiSeek]);
-        return m_module && seek ? seek(m_pluginHandle, offset) : 0;
+        if (!m_module)
+            return 0;
+        return seek ? seek(m_pluginHandle, offset) : -1;
     }
     EnterCriticalSection(&s.readLock);
     sox_format_t* ft = static_cast<sox_format_t*>(informat.stream);

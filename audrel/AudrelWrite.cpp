@@ -338,7 +338,9 @@ int CAudrel::WriteAudioData(short* words, int count)
         return Mp3Write(words, count);
     if (s.outKind == kKindPlugin) {
         PiWriteDataProc writeData = reinterpret_cast<PiWriteDataProc>(m_pi[kPiWriteData]);
-        return m_module && writeData ? writeData(m_pluginHandle, words, count) : 0;
+        if (!m_module)
+            return 0;
+        return writeData ? writeData(m_pluginHandle, words, count) : -1;
     }
     if (!words || count <= 0)
         return 0;
@@ -380,7 +382,7 @@ int CAudrel::EndWriting()
         return Mp3End();
     if (s.outKind == kKindPlugin) {
         PiHandleProc endWriting = reinterpret_cast<PiHandleProc>(m_pi[kPiEndWriting]);
-        int result = m_module && endWriting ? endWriting(m_pluginHandle, 0) : 0;
+        int result = !m_module ? 0 : endWriting ? endWriting(m_pluginHandle, 0) : -1;
         m_pluginHandle = 0;
         return result;
     }
