@@ -625,7 +625,6 @@ int CAudrel::GetMediaFileInfo(const char* path, MediaFileInfo* info)
     if (!path || !*path || !info)
         return -1;
     initInformat();
-    State& s = *m_state;
     std::string file(path);
     const char* extension = ExtensionOf(file);
     std::string type = Lower(extension ? extension : "auto");
@@ -701,6 +700,5 @@ int CAudrel::GetMediaFileInfo(const char* path, MediaFileInfo* info)
         result = 0;
     }
     sox_close(ft);
-    (void)s;
     return result;
 }

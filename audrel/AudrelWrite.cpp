@@ -141,9 +141,9 @@ int CAudrel::BuildChain(int count, char** options, int firstEffect)
 {
     State& s = *m_state;
     // Samples still held by the previous chain (a merge's join) are written
-    // before the new chain takes over.
-    if (s.chain)
-        FlushChain(true);
+    // before the new chain takes over; failing to write them is a write error.
+    if (s.chain && FlushChain(true) != 0 && outformat.stream)
+        return -1;
     s.chain.reset(new EffectChain);
     EffectChain& chain = *s.chain;
     if (!RecordFilled(informat) || !RecordFilled(outformat))

@@ -191,6 +191,14 @@ TEST(AudrelRead, RawInputTakesItsFormatFromTheOptions)
                                                   << (expected[0] & 0xFF) << " " << (expected[1] & 0xFF);
     audrel.EndReading();
 
+    // Options outside the table, or without their argument, refuse the input.
+    char bad[] = "-q", lone[] = "-r";
+    char* badOptions[] = {program, bad};
+    char* loneOptions[] = {program, lone};
+    CAudrel refused;
+    EXPECT_EQ(refused.GetFromFile((ScratchDir() + "plain.raw").c_str(), 2, badOptions), -1);
+    EXPECT_EQ(refused.GetFromFile((ScratchDir() + "plain.raw").c_str(), 2, loneOptions), -1);
+
     // Without them the library cannot tell the format: a clear failure.
     CAudrel bare;
     ASSERT_EQ(bare.GetFromFile((ScratchDir() + "plain.raw").c_str(), 0, nullptr), 0);

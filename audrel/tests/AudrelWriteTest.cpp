@@ -293,6 +293,18 @@ TEST(AudrelWrite, AFullDiskIsReportedByEveryStep)
     }
 }
 
+TEST(AudrelWrite, ProcessCopiesAWholeInput)
+{
+    ASSERT_TRUE(Sox("-n -r 22050 -c 2 -b 16 source.aiff synth 0.7 sine 440 sine 900"));
+    CAudrel audrel;
+    ASSERT_EQ(audrel.GetFromFile((ScratchDir() + "source.aiff").c_str(), 0, nullptr), 0);
+    ASSERT_EQ(audrel.ReadAudioHeader(), 0);
+    ASSERT_EQ(audrel.SetOutFile((ScratchDir() + "copy.au").c_str()), 0);
+    ASSERT_EQ(audrel.process(), 0);
+    EXPECT_EQ(SoxInfo("r", "copy.au"), "22050");
+    EXPECT_TRUE(SoxDecode("copy.au") == SoxDecode("source.aiff"));
+}
+
 TEST(AudrelWrite, BadWritesFailCleanly)
 {
     std::vector<int16_t> words(1000, 7);
