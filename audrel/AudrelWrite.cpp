@@ -19,6 +19,35 @@ struct SinkContext {
 
 bool RecordFilled(const SoundFormatRecord& r) { return r.rate > 0 && r.channels > 0; }
 
+// Points the output record at our own copy of the path and its lower-cased
+// type (null without an extension); false for no path.
+bool NameOutput(SoundFormatRecord* record, CAudrel::State* s, const char* path)
+{
+    if (!path || !*path)
+        return false;
+    s->outPath = path;
+    record->filename = &s->outPath[0];
+    const char* extension = ExtensionOf(s->outPath);
+    s->outType = Lower(extension ? extension : "");
+    record->filetype = extension ? &s->outType[0] : nullptr;
+    return true;
+}
+
+// What the caller left unset on the output side follows the input.
+void FillUnsetFrom(SoundFormatRecord* out, const SoundFormatRecord& in)
+{
+    if (out->rate == 0)
+        out->rate = in.rate;
+    if (out->size == -1)
+        out->size = in.size;
+    if (out->encoding == -1)
+        out->encoding = in.encoding;
+    if (out->channels == -1)
+        out->channels = in.channels;
+    if (!out->comment)
+        out->comment = in.comment;
+}
+
 sox_signalinfo_t SignalOf(int rate, int channels)
 {
     sox_signalinfo_t signal;
@@ -74,16 +103,10 @@ int CAudrel::WriteToFile(const char* path)
     s.writing = true;
     s.outputCreated = false;
     s.writeFailed = false;
-    if (!path || !*path)
+    if (!NameOutput(&outformat, m_state, path))
         return -1;
-    s.outPath = path;
-    outformat.filename = &s.outPath[0];
-    const char* extension = ExtensionOf(s.outPath);
-    s.outType = Lower(extension ? extension : "");
-    outformat.filetype = extension ? &s.outType[0] : nullptr;
-
     bool missing = false;
-    s.outKind = extension ? KindOf(outformat.filetype, &missing) : kKindNone;
+    s.outKind = outformat.filetype ? KindOf(outformat.filetype, &missing) : kKindNone;
     if (s.outKind == kKindMp3)
         return 0;
     if (s.outKind == kKindPlugin) {
@@ -101,16 +124,7 @@ int CAudrel::WriteToFile(const char* path)
     fclose(file);
     s.outputCreated = true;
     outformat.seekable = IsRegularFile(outformat.filename, nullptr) ? 1 : 0;
-    if (outformat.rate == 0)
-        outformat.rate = informat.rate;
-    if (outformat.size == -1)
-        outformat.size = informat.size;
-    if (outformat.encoding == -1)
-        outformat.encoding = informat.encoding;
-    if (outformat.channels == -1)
-        outformat.channels = informat.channels;
-    if (!outformat.comment)
-        outformat.comment = informat.comment;
+    FillUnsetFrom(&outformat, informat);
     return 0;
 }
 
@@ -119,13 +133,8 @@ int CAudrel::SetOutFile(const char* path)
     State& s = *m_state;
     initOutformat();
     s.writing = true;
-    if (!path || !*path)
+    if (!NameOutput(&outformat, m_state, path))
         return -1;
-    s.outPath = path;
-    outformat.filename = &s.outPath[0];
-    const char* extension = ExtensionOf(s.outPath);
-    s.outType = Lower(extension ? extension : "");
-    outformat.filetype = extension ? &s.outType[0] : nullptr;
     s.outKind = IsSoxType(outformat.filetype) ? kKindSox : kKindNone;
     return s.outKind == kKindSox ? 0 : -1;
 }
@@ -414,14 +423,7 @@ int CAudrel::process()
     if (!in || m_state->outKind != kKindSox)
         return -1;
     if (m_state->writing) {
-        if (outformat.rate == 0)
-            outformat.rate = informat.rate;
-        if (outformat.channels == -1)
-            outformat.channels = informat.channels;
-        if (outformat.size == -1)
-            outformat.size = informat.size;
-        if (outformat.encoding == -1)
-            outformat.encoding = informat.encoding;
+        FillUnsetFrom(&outformat, informat);
         if (outformat.channels != informat.channels || outformat.rate != informat.rate)
             return -1;  // no effects here
         m_state->outputCreated = true;

@@ -232,8 +232,9 @@ TEST(AudrelRead, BadInputFailsCleanly)
         ASSERT_TRUE(WriteFile(ScratchDir() + c.file, c.bytes));
         CAudrel audrel;
         int opened = audrel.GetFromFile((ScratchDir() + c.file).c_str(), 0, nullptr);
-        if (opened == 0)
+        if (opened == 0) {
             EXPECT_EQ(audrel.ReadAudioHeader(), -1);
+        }
         unsigned char buffer[256];
         EXPECT_EQ(audrel.ReadAudioData(buffer, sizeof buffer), 0);
         EXPECT_EQ(audrel.MoveReadPointer(100), -1);

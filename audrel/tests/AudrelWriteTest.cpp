@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SoxTool.h"
+#include "PcmInput.h"
 #include "TestEnv.h"
 #include "audrel.h"
 
@@ -44,11 +45,7 @@ int WriteThrough(const std::string& file, const Format& in, const Format& out, c
                  size_t block = 4096, float volume = 0)
 {
     CAudrel audrel;
-    audrel.initInformat();
-    audrel.informat.rate = in.rate;
-    audrel.informat.size = in.size;
-    audrel.informat.encoding = in.encoding;
-    audrel.informat.channels = in.channels;
+    SetPcmInput(audrel, in.rate, in.channels, in.size);
     if (audrel.WriteToFile((ScratchDir() + file).c_str()) != 0)
         return -1;
     audrel.outformat.rate = out.rate;
@@ -230,19 +227,16 @@ TEST(AudrelWrite, MergeKeepsTheResamplerTailAtEachJoin)
 {
     std::vector<int16_t> words = Tones(44100, 2, 1.0);
     CAudrel audrel;
-    audrel.initInformat();
-    audrel.informat.rate = 44100;
-    audrel.informat.size = 2;
-    audrel.informat.encoding = 2;
-    audrel.informat.channels = 2;
+    SetPcmInput(audrel, 44100, 2);
     ASSERT_EQ(audrel.WriteToFile((ScratchDir() + "merge.wav").c_str()), 0);
     audrel.outformat.rate = 22050;
     audrel.outformat.channels = 1;
     ASSERT_EQ(audrel.PrepareToWrite(0, nullptr), 0);
     ASSERT_EQ(audrel.WriteAudioHeader(), 0);
     for (int part = 0; part < 3; ++part) {
-        if (part > 0)
+        if (part > 0) {
             ASSERT_EQ(audrel.PrepareToWrite(0, nullptr), 0);  // the next input of the merge
+        }
         for (size_t at = 0; at < words.size(); at += 4096)
             ASSERT_GE(audrel.WriteAudioData(words.data() + at, static_cast<int>(std::min<size_t>(4096, words.size() - at))),
                       0);
@@ -272,11 +266,7 @@ TEST(AudrelWrite, AFullDiskIsReportedByEveryStep)
         std::vector<int16_t> words = Tones(44100, 2, 1.0);
         words.resize(c.words);
         CAudrel audrel;
-        audrel.initInformat();
-        audrel.informat.rate = 44100;
-        audrel.informat.size = 2;
-        audrel.informat.encoding = 2;
-        audrel.informat.channels = 2;
+        SetPcmInput(audrel, 44100, 2);
         ASSERT_EQ(audrel.WriteToFile((ScratchDir() + "full.wav").c_str()), 0);
         audrel.outformat.rate = c.out.rate;
         audrel.outformat.channels = c.out.channels;
@@ -315,11 +305,7 @@ TEST(AudrelWrite, BadWritesFailCleanly)
     EXPECT_EQ(WriteThrough("missing\\dir\\x.wav", pcm, pcm, words), -1);
 
     CAudrel noHeader;
-    noHeader.initInformat();
-    noHeader.informat.rate = 8000;
-    noHeader.informat.size = 2;
-    noHeader.informat.encoding = 2;
-    noHeader.informat.channels = 1;
+    SetPcmInput(noHeader, 8000, 1);
     ASSERT_EQ(noHeader.WriteToFile((ScratchDir() + "nohead.wav").c_str()), 0);
     ASSERT_EQ(noHeader.PrepareToWrite(0, nullptr), 0);
     EXPECT_EQ(noHeader.WriteAudioData(words.data(), 100), -1);

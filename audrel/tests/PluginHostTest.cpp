@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PcmInput.h"
 #include "TestEnv.h"
 #include "audrel.h"
 
@@ -247,8 +248,9 @@ TEST_F(PluginHost, FailingCallsFailTheOperation)
         PrepareVob(c.fail);
         CAudrel audrel;
         EXPECT_EQ(audrel.GetFromFile(Movie().c_str(), 0, nullptr), c.open);
-        if (c.open == 0)
+        if (c.open == 0) {
             EXPECT_EQ(audrel.ReadAudioHeader(), c.header);
+        }
         EXPECT_EQ(audrel.EndReading(), 0);
     }
 }
@@ -280,11 +282,7 @@ TEST_F(PluginHost, WritesThroughThePlugin)
 {
     PrepareVob();
     CAudrel audrel;
-    audrel.initInformat();
-    audrel.informat.rate = 44100;
-    audrel.informat.size = 2;
-    audrel.informat.encoding = 2;
-    audrel.informat.channels = 2;
+    SetPcmInput(audrel, 44100, 2);
     ASSERT_EQ(audrel.WriteToFile((ScratchDir() + "out.vob").c_str()), 0);
     audrel.outformat.rate = 48000;
     audrel.outformat.size = 2;

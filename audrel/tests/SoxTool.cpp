@@ -15,7 +15,7 @@ std::string UnixPath(const std::string& windowsPath)
 {
     typedef char*(CDECL * UnixName)(const WCHAR*);
     static UnixName toUnix =
-        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name"));
+        reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix)
         return std::string();
     WCHAR wide[MAX_PATH];
