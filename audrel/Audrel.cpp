@@ -18,6 +18,8 @@ const char* const kSoxTypes[] = {
     "voc",  "wav", "wve",
 };
 
+const unsigned kMaxChannels = 16;
+
 const char kOptionLetters[] = "r:v:t:c:phsuUAaigbwlfdDxV";
 
 // The size code of what the handler reads, and the code of its encoding.
@@ -90,9 +92,22 @@ bool SignalOfRecord(const SoundFormatRecord& record, sox_signalinfo_t* signal)
     return any;
 }
 
+// Handlers of the sound library that never return from a file shorter than
+// their header: such files are refused before the handler sees them.
+const struct {
+    const char* type;
+    long long minimum;
+} kShortestInputs[] = {
+    {"txw", 32},
+};
+
 sox_format_t* OpenSoxInput(const SoundFormatRecord& record, const char* path, const char* type)
 {
     EnsureSox();
+    long long size = 0;
+    for (const auto& entry : kShortestInputs)
+        if (type && strcmp(type, entry.type) == 0 && (!IsRegularFile(path, &size) || size < entry.minimum))
+            return nullptr;
     sox_signalinfo_t signal;
     sox_encodinginfo_t encoding;
     bool haveSignal = SignalOfRecord(record, &signal);
@@ -101,7 +116,9 @@ sox_format_t* OpenSoxInput(const SoundFormatRecord& record, const char* path, co
     const char* handlerType = type && strcmp(type, "auto") != 0 ? type : nullptr;
     sox_format_t* ft = sox_open_read(path, haveSignal ? &signal : nullptr, haveEncoding ? &encoding : nullptr,
                                      handlerType);
-    if (ft && (ft->signal.channels == 0 || ft->signal.rate <= 0)) {
+    // A header claiming no rate, no channels or an absurd number of them is
+    // damaged; callers size their blocks by the channel count.
+    if (ft && (ft->signal.channels == 0 || ft->signal.channels > kMaxChannels || !(ft->signal.rate > 0))) {
         sox_close(ft);
         ft = nullptr;
     }

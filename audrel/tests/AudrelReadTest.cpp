@@ -213,12 +213,19 @@ TEST(AudrelRead, BadInputFailsCleanly)
     std::string garbage;
     for (int i = 0; i < 3000; ++i)
         garbage += static_cast<char>((i * 7919) >> 3);
+    // Hostile header figures in an otherwise sound file.
+    std::string manyChannels = good, noRate = good, hugeBlock = good;
+    manyChannels[22] = manyChannels[23] = '\xff';
+    noRate.replace(24, 4, std::string(4, '\0'));
+    hugeBlock[32] = hugeBlock[33] = '\xff';
     struct Case {
         const char* name;
         const char* file;
         std::string bytes;
     };
     const Case cases[] = {
+        {"65535 channels", "many.wav", manyChannels},
+        {"rate 0", "norate.wav", noRate},
         {"header cut short", "cut.wav", good.substr(0, 30)},
         {"garbage wav", "garbage.wav", garbage},
         {"garbage aiff", "garbage.aiff", garbage},
@@ -252,6 +259,38 @@ TEST(AudrelRead, BadInputFailsCleanly)
     EXPECT_EQ(ReadAll(shortData, 8192).size(), 1000u);
     EXPECT_GE(shortData.MoveReadPointer(4000), -1);  // past the data: no crash
     shortData.EndReading();
+}
+
+TEST(AudrelRead, CutAndGarbageFilesOfEveryTypeNeverCrash)
+{
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage += static_cast<char>((i * 2654435761u) >> 13);
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sox(std::string("-n ") + c.make));
+        std::string whole = ReadFile(ScratchDir() + c.file);
+        std::string type = std::string(c.file).find('.') == std::string::npos
+                               ? ""
+                               : std::string(c.file).substr(std::string(c.file).find('.'));
+        const std::string variants[] = {whole.substr(0, 10), whole.substr(0, 60), whole.substr(0, 300),
+                                        whole.substr(0, whole.size() / 2), garbage, whole.substr(0, 64) + garbage};
+        for (const std::string& bytes : variants) {
+            std::string path = ScratchDir() + "bad" + type;
+            ASSERT_TRUE(WriteFile(path, bytes));
+            CAudrel audrel;
+            if (audrel.GetFromFile(path.c_str(), 0, nullptr) == 0 && audrel.ReadAudioHeader() == 0) {
+                // Whatever a damaged file yields, it ends.
+                size_t total = ReadAll(audrel, 8192).size();
+                EXPECT_LT(total, 64u * 1024 * 1024);
+                audrel.MoveReadPointer(1000);
+            }
+            EXPECT_EQ(audrel.EndReading(), 0);
+            MediaFileInfo info;
+            CAudrel query;
+            query.GetMediaFileInfo(path.c_str(), &info);
+        }
+    }
 }
 
 TEST(AudrelRead, EndReadingFromAnotherThreadWaitsForTheRead)
