@@ -195,6 +195,56 @@ TEST(AudrelWrite, ChannelAndRateEffectsMatchSox)
     }
 }
 
+TEST(AudrelWrite, OptionsNameUserEffectsAndThePreviewResampler)
+{
+    std::vector<int16_t> words = Tones(44100, 1, 0.5);
+    audreltest::WriteWords("in.sw", words);
+    ASSERT_TRUE(Sox("-D -r 44100 -c 1 in.sw -r 22050 -b 16 ref.wav"));
+    ASSERT_TRUE(Sox("-D -r 44100 -c 1 in.sw -b 16 half.wav vol 0.5"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        int rate;
+        const char* reference;  // null: PrepareToWrite refuses the options
+        double minSnr;
+    };
+    const Case cases[] = {
+        {"preview resampler", {"kova", "-p"}, 22050, "ref.wav", 25},
+        {"user effect with its option", {"kova", "vol", "0.5"}, 44100, "half.wav", 60},
+        {"a word that names no effect", {"kova", "nosuchthing"}, 44100, nullptr, 0},
+        {"more effects than the chain holds", {"kova", "vol", "1", "vol", "1", "vol", "1", "vol", "1"}, 44100,
+         nullptr, 0},
+        {"an option outside the table", {"kova", "-q"}, 44100, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<char>> texts;
+        std::vector<char*> options;
+        for (const std::string& option : c.options)
+            texts.emplace_back(option.c_str(), option.c_str() + option.size() + 1);
+        for (std::vector<char>& text : texts)
+            options.push_back(text.data());
+        CAudrel audrel;
+        SetPcmInput(audrel, 44100, 1);
+        ASSERT_EQ(audrel.WriteToFile((ScratchDir() + "opt.wav").c_str()), 0);
+        audrel.outformat.rate = c.rate;
+        int prepared = audrel.PrepareToWrite(static_cast<int>(options.size()), options.data());
+        if (!c.reference) {
+            EXPECT_EQ(prepared, -1);
+            audrel.EndWriting();
+            continue;
+        }
+        ASSERT_EQ(prepared, 0);
+        ASSERT_EQ(audrel.WriteAudioHeader(), 0);
+        ASSERT_GE(audrel.WriteAudioData(words.data(), static_cast<int>(words.size())), 0);
+        ASSERT_EQ(audrel.EndWriting(), 0);
+        std::vector<int32_t> ref = SoxDecode(c.reference);
+        std::vector<int32_t> got = SoxDecode("opt.wav");
+        EXPECT_LE(std::labs(static_cast<long>(got.size()) - static_cast<long>(ref.size())), 2);
+        EXPECT_GT(Snr(ref, got, 1, 0), c.minSnr);
+    }
+}
+
 TEST(AudrelWrite, VolumeScalesAndLimits)
 {
     struct Case {
