@@ -343,13 +343,13 @@ int CAudrel::ScanOptions(SoundFormatRecord* record, int count, char** options, i
             break;
         }
         for (const char* p = word + 1; *p; ++p) {
-            const char* spec = strchr(kOptionLetters, *p);
-            if (!spec || *p == ':') {
+            const char* letter = strchr(kOptionLetters, *p);
+            if (!letter || *p == ':') {
                 fprintf(stderr, "%s: illegal option -- %c\n", options[0] ? options[0] : "", *p);
                 return -1;
             }
             const char* argument = nullptr;
-            if (spec[1] == ':') {
+            if (letter[1] == ':') {
                 if (p[1]) {
                     argument = p + 1;
                 } else if (index + 1 < count && options[index + 1]) {
