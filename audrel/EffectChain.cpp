@@ -47,7 +47,12 @@ unsigned EffectChain::StageFlags(size_t index) const
 int EffectChain::Add(const char* name, int argc, char** argv, const sox_signalinfo_t& in,
                      const sox_signalinfo_t& out)
 {
-    const sox_effect_handler_t* handler = sox_find_effect(name);
+    return Add(sox_find_effect(name), argc, argv, in, out);
+}
+
+int EffectChain::Add(const sox_effect_handler_t* handler, int argc, char** argv, const sox_signalinfo_t& in,
+                     const sox_signalinfo_t& out)
+{
     if (!handler || in.channels == 0 || out.channels == 0)
         return -1;
     Stage stage;

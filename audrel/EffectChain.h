@@ -19,6 +19,8 @@ public:
 
     // Creates and starts an effect from in to out; 0 or -1.
     int Add(const char* name, int argc, char** argv, const sox_signalinfo_t& in, const sox_signalinfo_t& out);
+    int Add(const sox_effect_handler_t* handler, int argc, char** argv, const sox_signalinfo_t& in,
+            const sox_signalinfo_t& out);
     size_t StageCount() const { return m_stages.size(); }
     unsigned StageFlags(size_t index) const;
 
