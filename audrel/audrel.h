@@ -223,8 +223,12 @@ public:
     int initInformat();
     int GetFromFile(const char* path, int count, char** options);
     int ReadAudioHeader();
+    // PCM: unsigned 8-bit for files of one-byte samples, else signed 16-bit
+    // little-endian. Returns the bytes delivered, 0 at the end.
     int ReadAudioData(unsigned char* buffer, int count);
+    // The offset and the result count bytes of that PCM; -1 on failure.
     int MoveReadPointer(int offset);
+    // May come from another thread while a read runs: it waits for the read.
     int EndReading();
     int ReadAudioMetaData(ID3Info* info, int kind);
     int cleanup();
@@ -237,6 +241,8 @@ public:
     int PrepareToWrite(int count, char** options);
     int WriteAudioMetaData(ID3Info* info, int kind);
     int WriteAudioHeader();
+    // count 16-bit words (for 8-bit input: 2 x count unsigned bytes); the
+    // samples written, -1 when any write of the call failed.
     int WriteAudioData(short* words, int count);
     int EndWriting();
     int process();
@@ -254,13 +260,11 @@ public:
     struct State;  // the library's own; opaque to callers
 
 private:
-
     enum Kind { kKindSox, kKindMp3, kKindPlugin, kKindNone };
     Kind KindOf(char* type, bool* pluginMissing);
     int BindPlugin(const char* type);
     int ScanOptions(SoundFormatRecord* record, int count, char** options, int* next);
     int CloseInput();
-    int SoxWrite(const int* samples, size_t count);
     int BuildChain(int count, char** options, int firstEffect);
     int FlushChain(bool drain);
 
