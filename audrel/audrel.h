@@ -9,6 +9,9 @@
 #define AUDREL_API
 #endif
 
+#include <stddef.h>
+#include <stdio.h>
+
 // The table of translated texts. The key of every text is its English wording:
 // GetText returns the current language's text, or the key when there is none.
 class AUDREL_API CLang {
@@ -62,3 +65,218 @@ private:
 
 // The CLang object constructed last, or null before any.
 AUDREL_API CLang* GetLangPointer();
+
+// ---------------------------------------------------------------------------
+// Records shared with the application. Their layout is part of the interface:
+// the application creates and owns them, the library fills and reads them.
+
+// A track's tag. Texts are heap copies owned by the record; null when absent.
+class AUDREL_API ID3Info {
+public:
+    ID3Info();
+    ~ID3Info();
+    ID3Info(const ID3Info&) = delete;
+    ID3Info& operator=(const ID3Info&) = delete;
+
+    // Each replaces one text: null changes nothing (0); "" leaves none (0);
+    // otherwise the result is the copy's length + 1.
+    int SetArtist(const char* text);
+    int SetAlbum(const char* text);
+    int SetTitle(const char* text);
+    int SetGenre(const char* text);
+    int SetComment(const char* text);
+
+    char* artist;
+    char* album;
+    char* title;
+    char* genre;  // its first byte is the ID3v1 genre number
+    char* comment;
+    unsigned char* data;
+    int dataLength;
+    char* composer;
+    char* origArtist;
+    char* copyright;
+    char* url;
+    char* encoder;
+    int year;   // 0 = none
+    int track;  // 0 = none
+    int tagFlag;  // 1: the media query reads the file's ID3v1 tag into the record
+    int reserved[3];
+    int crc;
+    int original;
+    int emphasis;
+    int copyrightBit;
+};
+
+// One media file, or the target format of a conversion.
+class AUDREL_API MediaFileInfo {
+public:
+    enum { kTypeSize = 12, kCommentSize = 264, kOptionWords = 5 };
+
+    MediaFileInfo();
+    ~MediaFileInfo();
+    MediaFileInfo(const MediaFileInfo&) = delete;
+    MediaFileInfo& operator=(const MediaFileInfo&) = delete;
+
+    // Same rule as the ID3Info setters.
+    int SetPath(const char* text);
+
+    char* path;
+    char type[kTypeSize];  // extension without the dot, at most 11 characters
+    char comment[kCommentSize];
+    int channels;
+    int bits;
+    int rate;
+    int outChannels;
+    int outRate;
+    int outBits;
+    // 32 bits by layout: a file of 2 GB or more reads as 0x7FFFFFFF here.
+    int fileSize;
+    int duration;  // whole seconds
+    int changeMode;
+    int mergeLink;
+    int quality;  // MP3 quality 1..9, -1 when unknown
+    float volume;
+    int options[kOptionWords];
+    ID3Info* id3v1;
+    ID3Info* id3v2;
+};
+
+// ---------------------------------------------------------------------------
+// The media plug-in contract: kovapi<name>.dll exports these C functions.
+
+#pragma pack(push, 1)
+// The audio format exchanged with plug-ins, laid out as WAVEFORMATEX.
+struct PluginWaveFormat {
+    unsigned short formatTag;
+    unsigned short channels;
+    unsigned int samplesPerSec;
+    unsigned int avgBytesPerSec;
+    unsigned short blockAlign;
+    unsigned short bitsPerSample;
+    unsigned short extraSize;
+};
+#pragma pack(pop)
+
+extern "C" {
+typedef int(__cdecl* PiVersionProc)(char* name, char* list, int* a, int* b, int* c);
+typedef int(__cdecl* PiNewFileProc)(int* handle, const char* path, const char* type);
+typedef int(__cdecl* PiSeekProc)(int handle, int offset);
+typedef int(__cdecl* PiGetMediaInfoProc)(int handle, PluginWaveFormat* format, int* seconds);
+typedef int(__cdecl* PiMetaDataProc)(int handle, ID3Info* info, int kind);
+typedef int(__cdecl* PiHandleProc)(int handle, int flag);
+typedef int(__cdecl* PiGetDataProc)(int handle, unsigned char* buffer, int bytes);
+typedef int(__cdecl* PiInitWriterProc)(int handle, PluginWaveFormat* in, PluginWaveFormat* out, int flag);
+typedef int(__cdecl* PiWriteDataProc)(int handle, short* words, int count);
+}
+
+// ---------------------------------------------------------------------------
+// The conversion class.
+
+// Codes of SoundFormatRecord::size (bytes per sample, or a float kind).
+enum {
+    kSizeByte = 1,
+    kSizeWord = 2,
+    kSize24 = 3,
+    kSizeLong = 4,
+    kSizeFloat = 5,
+    kSizeDouble = 6,
+    kSizeExtended = 7,
+};
+// Codes of SoundFormatRecord::encoding.
+enum {
+    kEncUnsigned = 1,
+    kEncSigned = 2,
+    kEncULaw = 3,
+    kEncALaw = 4,
+    kEncAdpcm = 5,
+    kEncImaAdpcm = 6,
+    kEncGsm = 7,
+};
+
+// One side of a conversion. The texts are not owned by the record.
+struct SoundFormatRecord {
+    int rate;      // samples per second per channel, 0 unset
+    int size;      // kSize*, -1 unset
+    int encoding;  // kEnc*, -1 unset
+    int channels;  // -1 unset
+    char swap;
+    char seekable;
+    char* filename;
+    char* filetype;
+    char* comment;
+    FILE* file;
+    int errorCode;
+    // The sound library's stream; callers never touch it.
+    void* stream;
+    char errorText[256];
+};
+
+class AUDREL_API CAudrel {
+public:
+    CAudrel();
+    ~CAudrel();
+    CAudrel(const CAudrel&) = delete;
+    CAudrel& operator=(const CAudrel&) = delete;
+
+    // Reading.
+    int initInformat();
+    int GetFromFile(const char* path, int count, char** options);
+    int ReadAudioHeader();
+    // PCM: unsigned 8-bit for files of one-byte samples, else signed 16-bit
+    // little-endian. Returns the bytes delivered, 0 at the end.
+    int ReadAudioData(unsigned char* buffer, int count);
+    // The offset and the result count bytes of that PCM; -1 on failure.
+    int MoveReadPointer(int offset);
+    // May come from another thread while a read runs: it waits for the read.
+    int EndReading();
+    int ReadAudioMetaData(ID3Info* info, int kind);
+    int cleanup();
+
+    // Writing.
+    int initOutformat();
+    int WriteToFile(const char* path);
+    int SetOutFile(const char* path);
+    int AdjustVolume(float factor);
+    int PrepareToWrite(int count, char** options);
+    int WriteAudioMetaData(ID3Info* info, int kind);
+    int WriteAudioHeader();
+    // count 16-bit words (for 8-bit input: 2 x count unsigned bytes); the
+    // samples written, -1 when any write of the call failed.
+    int WriteAudioData(short* words, int count);
+    int EndWriting();
+    int process();
+
+    int GetMediaFileInfo(const char* path, MediaFileInfo* info);
+
+    static int IsMP3File(const char* type);
+    // Lower-cases the type text in place.
+    int IsPluginFile(char* type);
+    void* GetPluginProc(void* library, const char* name);
+
+    SoundFormatRecord informat;
+    SoundFormatRecord outformat;
+
+    struct State;  // the library's own; opaque to callers
+
+private:
+    enum Kind { kKindSox, kKindMp3, kKindPlugin, kKindNone };
+    Kind KindOf(char* type, bool* pluginMissing);
+    int BindPlugin(const char* type);
+    int ScanOptions(SoundFormatRecord* record, int count, char** options, int* next);
+    int CloseInput();
+    int BuildChain(int count, char** options, int firstEffect);
+    int FlushChain(bool drain);
+
+    // MP3 output goes through the encoder library; these are its hooks in the
+    // write operations.
+    int Mp3Prepare();
+    int Mp3Write(short* words, int count);
+    int Mp3End();
+
+    void* m_module;        // the library loaded last
+    char m_pluginName[32]; // the plug-in whose functions are bound
+    int m_pluginHandle;
+    void* m_pi[15];
+    State* m_state;
+};

@@ -11,7 +11,7 @@ if(WIN32)
     set_target_properties(Kova::zlib PROPERTIES IMPORTED_LOCATION ${KOVA_ZLIB_LIB})
   endif()
   foreach(dep sox mp3lame)
-    find_library(KOVA_${dep}_LIB NAMES lib${dep}.a PATHS ${KOVA_DEPS_DIR}/lib NO_DEFAULT_PATH)
+    find_library(KOVA_${dep}_LIB NAMES lib${dep}.a PATHS ${KOVA_DEPS_DIR}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
     if(KOVA_${dep}_LIB)
       add_library(Kova::${dep} STATIC IMPORTED GLOBAL)
       set_target_properties(Kova::${dep} PROPERTIES

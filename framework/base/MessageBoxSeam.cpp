@@ -1,12 +1,36 @@
 #include "MessageBoxSeam.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 volatile KovaMessageBoxHandler g_handler = nullptr;
+
+// Every module that links this file (the exe and each of our DLLs) has its own
+// copy of g_handler. The handler is also published in the process environment,
+// under a name holding the process id (a child process inherits the
+// environment but has another id), so boxes of a DLL reach the exe's handler.
+void SlotName(char* name, size_t size)
+{
+    snprintf(name, size, "KOVA_MESSAGEBOX_HANDLER_%lu", GetCurrentProcessId());
 }
+
+KovaMessageBoxHandler ProcessHandler()
+{
+    char name[64], value[32];
+    SlotName(name, sizeof name);
+    DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+    if (length == 0 || length >= sizeof value)
+        return nullptr;
+    return reinterpret_cast<KovaMessageBoxHandler>(static_cast<UINT_PTR>(_strtoui64(value, nullptr, 16)));
+}
+}  // namespace
 
 int KovaMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     KovaMessageBoxHandler handler = g_handler;
+    if (!handler)
+        handler = ProcessHandler();
     if (handler)
         return handler(owner, text, caption, type);
     return MessageBoxA(owner, text, caption, type);
@@ -14,6 +38,15 @@ int KovaMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 
 KovaMessageBoxHandler KovaSetMessageBoxHandler(KovaMessageBoxHandler handler)
 {
+    char name[64], value[32];
+    SlotName(name, sizeof name);
+    if (handler) {
+        snprintf(value, sizeof value, "%llx",
+                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(handler)));
+        SetEnvironmentVariableA(name, value);
+    } else {
+        SetEnvironmentVariableA(name, nullptr);
+    }
     return reinterpret_cast<KovaMessageBoxHandler>(
         InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&g_handler),
                                    reinterpret_cast<void*>(handler)));

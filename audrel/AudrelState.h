@@ -1,0 +1,75 @@
+// What a CAudrel object keeps behind its public records.
+#pragma once
+
+#include <windows.h>
+
+#include <sox.h>
+
+#include <memory>
+#include <string>
+
+#include "EffectChain.h"
+#include "audrel.h"
+
+enum {
+    kPiVersion,
+    kPiNewFile,
+    kPiSeek,
+    kPiGetMediaInfo,
+    kPiGetMetaData,
+    kPiInitReader,
+    kPiStartReader,
+    kPiGetData,
+    kPiEndReading,
+    kPiInitWriter,
+    kPiStartWriter,
+    kPiWriteData,
+    kPiEndWriting,
+    kPiSetMetaData,
+    kPiClose,
+    kPiCount
+};
+
+struct CAudrel::State {
+    State() { InitializeCriticalSection(&readLock); }
+    ~State() { DeleteCriticalSection(&readLock); }
+
+    // EndReading may come from another thread while a read runs: the read
+    // holds this lock, so the stream is never closed under it.
+    CRITICAL_SECTION readLock;
+
+    // Our own copies: the caller's path and type texts are never written to.
+    std::string inPath;
+    std::string inType;
+    std::string outPath;
+    std::string outType;
+    std::string inComment;
+    SoundFormatRecord inOptions = {};  // informat as the options left it
+    Kind inKind = kKindNone;
+    Kind outKind = kKindNone;
+
+    sox_sample_t readBuffer[4096];
+    long long readPosition = 0;  // delivered samples since the start of the data
+
+    double volume = 1.0;
+    bool volumeOn = false;
+    bool preview = false;
+    bool writing = false;
+    bool outputCreated = false;  // WriteToFile created the file
+    bool writeFailed = false;
+    long long written = 0;
+    std::unique_ptr<EffectChain> chain;
+    std::unique_ptr<sox_sample_t[]> stage0;
+};
+
+// The type names that select a format handler of the sound library.
+bool IsSoxType(const char* type);
+// Initialises the sound library once per process.
+void EnsureSox();
+// Fills a library encoding from a record's size and encoding codes.
+void EncodingOfRecord(const SoundFormatRecord& record, sox_encodinginfo_t* encoding);
+void ResetRecord(SoundFormatRecord* record, const char* name, FILE* stream);
+// The type of a path: the text after the last "." of its file name; null when none.
+const char* ExtensionOf(const std::string& path);
+std::string Lower(const char* text);
+bool IsRegularFile(const char* path, long long* size);

@@ -1,0 +1,100 @@
+// The media records shared with the application.
+#include <stdlib.h>
+#include <string.h>
+
+#include "audrel.h"
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The application and the plug-ins are built separately against these layouts.
+static_assert(sizeof(ID3Info) == 88, "ID3Info layout");
+static_assert(offsetof(ID3Info, genre) == 12, "ID3Info layout");
+static_assert(offsetof(ID3Info, year) == 48, "ID3Info layout");
+static_assert(offsetof(ID3Info, tagFlag) == 56, "ID3Info layout");
+static_assert(offsetof(ID3Info, crc) == 72, "ID3Info layout");
+static_assert(offsetof(ID3Info, copyrightBit) == 84, "ID3Info layout");
+static_assert(sizeof(MediaFileInfo) == 356, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, type) == 4, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, comment) == 16, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, channels) == 280, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, fileSize) == 304, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, quality) == 320, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, volume) == 324, "MediaFileInfo layout");
+static_assert(offsetof(MediaFileInfo, id3v1) == 348, "MediaFileInfo layout");
+#endif
+static_assert(sizeof(PluginWaveFormat) == 18, "PluginWaveFormat is WAVEFORMATEX");
+
+namespace {
+
+// null changes nothing; "" leaves the field empty; else a heap copy.
+int ReplaceText(char** field, const char* text)
+{
+    if (!text)
+        return 0;
+    free(*field);
+    *field = nullptr;
+    size_t length = strlen(text);
+    if (length == 0)
+        return 0;
+    char* copy = static_cast<char*>(malloc(length + 1));
+    if (!copy)
+        return 0;
+    memcpy(copy, text, length + 1);
+    *field = copy;
+    return static_cast<int>(length + 1);
+}
+
+}  // namespace
+
+ID3Info::ID3Info()
+{
+    memset(static_cast<void*>(this), 0, sizeof *this);
+    ReplaceText(&comment, "KOVA");
+}
+
+ID3Info::~ID3Info()
+{
+    char* texts[] = {artist, album, title, genre, comment, composer, origArtist, copyright, url, encoder};
+    for (char* text : texts)
+        free(text);
+    free(data);
+    dataLength = 0;
+}
+
+int ID3Info::SetArtist(const char* text) { return ReplaceText(&artist, text); }
+int ID3Info::SetAlbum(const char* text) { return ReplaceText(&album, text); }
+int ID3Info::SetTitle(const char* text) { return ReplaceText(&title, text); }
+int ID3Info::SetGenre(const char* text) { return ReplaceText(&genre, text); }
+int ID3Info::SetComment(const char* text) { return ReplaceText(&comment, text); }
+
+MediaFileInfo::MediaFileInfo()
+    : path(nullptr),
+      channels(2),
+      bits(16),
+      rate(44100),
+      outChannels(2),
+      outRate(48000),
+      outBits(16),
+      fileSize(0),
+      duration(0),
+      changeMode(0),
+      mergeLink(0),
+      quality(-1),
+      volume(1.0f),
+      id3v1(new ID3Info),
+      id3v2(new ID3Info)
+{
+    memset(type, 0, sizeof type);
+    memset(comment, 0, sizeof comment);
+    strcpy(comment, "KOVA");
+    for (int& word : options)
+        word = -1;
+}
+
+MediaFileInfo::~MediaFileInfo()
+{
+    free(path);
+    delete id3v1;
+    delete id3v2;
+}
+
+int MediaFileInfo::SetPath(const char* text) { return ReplaceText(&path, text); }

@@ -1,0 +1,94 @@
+#include "SoxTool.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "TestEnv.h"
+
+namespace audreltest {
+
+using kova::testing::ReadFile;
+using kova::testing::ScratchDir;
+
+std::string UnixPath(const std::string& windowsPath)
+{
+    typedef char*(CDECL * UnixName)(const WCHAR*);
+    static UnixName toUnix =
+        reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!toUnix)
+        return std::string();
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
+    char* name = toUnix(wide);
+    std::string result = name ? name : "";
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+bool Sox(const std::string& args, std::string* output) { return Shell("sox " + args, output); }
+
+bool Shell(const std::string& commandText, std::string* output)
+{
+    // Wine starts Unix programs; their exit code does not come back through
+    // the process handle, so the shell writes it to a file.
+    std::string dir = UnixPath(ScratchDir());
+    std::string script = "cd '" + dir + "' && " + commandText + " > .sox.out 2> .sox.err; echo $? > .sox.rc";
+    std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
+    DeleteFileA((ScratchDir() + ".sox.rc").c_str());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    std::string rc;
+    for (int i = 0; i < 100 && rc.empty(); ++i) {
+        rc = ReadFile(ScratchDir() + ".sox.rc");
+        if (rc.empty())
+            Sleep(20);
+    }
+    if (output)
+        *output = ReadFile(ScratchDir() + ".sox.out");
+    return rc.substr(0, 1) == "0";
+}
+
+std::string SoxInfo(const std::string& flag, const std::string& file)
+{
+    // Some handlers make "sox --i" exit non-zero after printing the figure.
+    std::string out;
+    Sox("--i -" + flag + " '" + file + "'", &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+std::vector<int32_t> SoxDecode(const std::string& file, const std::string& extraArgs)
+{
+    std::vector<int32_t> samples;
+    if (!Sox("-D " + extraArgs + " '" + file + "' -t raw -e signed -b 32 -L .decoded.raw"))
+        return samples;
+    std::string bytes = ReadFile(ScratchDir() + ".decoded.raw");
+    samples.resize(bytes.size() / 4);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i * 4;
+        samples[i] = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    }
+    return samples;
+}
+
+bool WriteWords(const std::string& file, const std::vector<int16_t>& words)
+{
+    std::string bytes(words.size() * 2, '\0');
+    for (size_t i = 0; i < words.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(words[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>((words[i] >> 8) & 0xFF);
+    }
+    return kova::testing::WriteFile(ScratchDir() + file, bytes);
+}
+
+}  // namespace audreltest

@@ -1,0 +1,24 @@
+// The native sox command as a fixture maker and oracle for tests under Wine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace audreltest {
+
+// The Unix path of a Windows path (Wine maps every drive onto the Unix tree).
+std::string UnixPath(const std::string& windowsPath);
+// Runs a shell command in the scratch folder; true when it exits 0.
+bool Shell(const std::string& command, std::string* output = nullptr);
+// Runs "sox ARGS" in the scratch folder; true when it exits 0. Paths in ARGS are
+// relative to the scratch folder.
+bool Sox(const std::string& args, std::string* output = nullptr);
+// "sox --i -FLAG file", trimmed.
+std::string SoxInfo(const std::string& flag, const std::string& file);
+// The file's samples as sox decodes them, 32-bit signed, no dither.
+std::vector<int32_t> SoxDecode(const std::string& file, const std::string& extraArgs = "");
+// Writes 16-bit little-endian samples as a file sox reads with its own options.
+bool WriteWords(const std::string& file, const std::vector<int16_t>& words);
+
+}  // namespace audreltest
