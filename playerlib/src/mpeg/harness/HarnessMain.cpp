@@ -1,0 +1,55 @@
+// Test tooling: `kova_harness mpeg IN OUT.raw` decodes an MPEG audio file to
+// 16-bit little-endian interleaved PCM at the stream's own rate and channels.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "MpegFile.h"
+
+namespace {
+
+bool ReadAll(const char* path, std::vector<uint8_t>* out) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out->insert(out->end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+int Mpeg(const char* in, const char* out) {
+    std::vector<uint8_t> bytes;
+    if (!ReadAll(in, &bytes)) {
+        std::fprintf(stderr, "cannot read %s\n", in);
+        return 2;
+    }
+    MpegFileResult r = DecodeMpegFile(bytes);
+    if (!r.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", in, r.error.c_str());
+        return 3;
+    }
+    FILE* f = std::fopen(out, "wb");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 2;
+    }
+    bool ok = std::fwrite(r.pcm.data(), 1, r.pcm.size(), f) == r.pcm.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::fprintf(stderr, "cannot write %s\n", out);
+        return 2;
+    }
+    std::fprintf(stderr, "%s: %d frames, %d Hz, %d channel(s)\n", in, r.frames, r.info.sampleRate,
+                 r.info.channels);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && !std::strcmp(argv[1], "mpeg")) return Mpeg(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: kova_harness mpeg IN OUT.raw\n");
+    return 1;
+}

@@ -1,0 +1,31 @@
+// Whole-file decoding for the test harness and the tests: skips tags and junk,
+// finds the stream, decodes every frame in order and resynchronises on damage.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MpegDecoder.h"
+
+struct MpegFileOptions {
+    int reduction = 0;
+    int conversion = 0;
+    int frequencyLimit = 24000;
+    // Called once after set-up, e.g. to switch the equalizer on.
+    std::function<void(MpegDecoder*)> configure;
+};
+
+struct MpegFileResult {
+    std::vector<uint8_t> pcm;
+    MpegDecodeInfo info{};
+    MpegFrameHeader header{};
+    int frames = 0;
+    std::string error;  // empty on success
+};
+
+MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileOptions& options = {});
+
+// Byte range of the audio between leading and trailing tags.
+void MpegAudioRange(const std::vector<uint8_t>& bytes, size_t* begin, size_t* end);
