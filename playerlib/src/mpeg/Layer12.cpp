@@ -10,11 +10,7 @@ namespace {
 
 // The 17 quantisation classes of Table 3-B.4: levels and bits per code (one code
 // for three samples in the grouped classes).
-struct QuantClass {
-    int levels;
-    int bits;
-    bool grouped;
-};
+using QuantClass = MpegQuantClass;
 const QuantClass kClasses[17] = {
     {3, 5, true},       {5, 7, true},       {7, 3, false},      {9, 10, true},
     {15, 4, false},     {31, 5, false},     {63, 6, false},     {127, 7, false},
@@ -151,6 +147,8 @@ bool StartFrame(MpegDecoder* d, const uint8_t* frame, size_t count, MpegFrameHea
 }
 
 }  // namespace
+
+const MpegQuantClass& Layer2QuantClass(int index) { return kClasses[index]; }
 
 int Layer12Setup(MpegDecoder* d, const MpegFrameHeader& h, int frameSize) {
     MpegLayer12State& s = d->l12;

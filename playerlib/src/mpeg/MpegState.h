@@ -93,6 +93,14 @@ struct MpegDecoder {
 
 int MpegSubbandLimit(int frequencyLimit, int rate, int reduction);
 
+struct MpegQuantClass {
+    int levels;
+    int bits;
+    bool grouped;
+};
+// Layer II quantisation class `index` (0..16), as l12.quantClass[sb][code] - 1 names it.
+const MpegQuantClass& Layer2QuantClass(int index);
+
 int Layer12Setup(MpegDecoder* d, const MpegFrameHeader& h, int frameSize);
 MpegDecodeResult Layer1Frame(MpegDecoder* d, const uint8_t* frame, size_t count, uint8_t* pcm);
 MpegDecodeResult Layer2Frame(MpegDecoder* d, const uint8_t* frame, size_t count, uint8_t* pcm);
