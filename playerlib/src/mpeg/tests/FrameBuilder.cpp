@@ -172,8 +172,9 @@ int BigValues(const Layer3Channel& c) {
     return (last + 1) / 2;
 }
 
-void PutChannelData(BitWriter& w, const Layer3Channel& c) {
-    for (int sfb = 0; sfb < 21; ++sfb) w.Put(uint32_t(c.scalefac[sfb]), sfb < 11 ? 4 : 3);
+void PutChannelData(BitWriter& w, const Layer3Channel& c, bool withScalefactors = true) {
+    if (withScalefactors)
+        for (int sfb = 0; sfb < 21; ++sfb) w.Put(uint32_t(c.scalefac[sfb]), sfb < 11 ? 4 : 3);
     for (int i = 0; i < 2 * BigValues(c); i += 2) PutPair(w, c.lines[i], c.lines[i + 1]);
 }
 
@@ -212,6 +213,38 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
     }
     for (int gr = 0; gr < 2; ++gr)
         for (int ch = 0; ch < chs; ++ch) PutChannelData(w, channels[ch]);
+    w.PadTo(size_t(frameBytes));
+    return w.Bytes();
+}
+
+std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels) {
+    const int chs = mode == 3 ? 1 : 2;
+    HeaderFields h;
+    h.layer = 3;
+    h.idBit = 0;
+    h.bitRateIndex = 8;
+    h.mode = mode;
+    const int frameBytes = 208;
+    BitWriter w;
+    PutHeader(w, h);
+    w.Put(0, 8);
+    w.Put(0, chs);
+    for (int ch = 0; ch < chs; ++ch) {
+        BitWriter data;
+        PutChannelData(data, channels[ch], false);
+        w.Put(uint32_t(data.Bits()), 12);
+        w.Put(uint32_t(BigValues(channels[ch])), 9);
+        w.Put(uint32_t(channels[ch].globalGain), 8);
+        w.Put(0, 9);  // scalefac_compress: no scale factors
+        w.Put(0, 1);
+        w.Put(1, 5);
+        w.Put(1, 5);
+        w.Put(1, 5);
+        w.Put(15, 4);
+        w.Put(7, 3);
+        w.Put(0, 2);  // scalefac_scale, count1 table
+    }
+    for (int ch = 0; ch < chs; ++ch) PutChannelData(w, channels[ch], false);
     w.PadTo(size_t(frameBytes));
     return w.Bytes();
 }

@@ -51,3 +51,6 @@ struct Layer3Channel {
 // mode extension, main_data_begin as given, two identical granules.
 std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBegin,
                                      const Layer3Channel* channels, int bigValuesOverride = -1);
+// One MPEG-2 Layer III frame at 22.05 kHz, 64 kbit/s, no scale factors
+// (scalefac_compress 0), main_data_begin 0.
+std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels);
