@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Table B.8, scale-factor band widths: long blocks (22 bands), short blocks
 // (13 bands, one window). Order: MPEG-1 44.1, 48, 32 kHz; MPEG-2 22.05, 24,
 // 16 kHz; MPEG 2.5 11.025, 12, 8 kHz.
@@ -79,15 +81,15 @@ const Layer3Tables& Tables() {
             s.ca[i] = float(kAliasC[i] / root);
         }
         double window[4][36];
-        for (int i = 0; i < 36; ++i) window[0][i] = std::sin(M_PI / 36 * (i + 0.5));
+        for (int i = 0; i < 36; ++i) window[0][i] = std::sin(kPi / 36 * (i + 0.5));
         for (int i = 0; i < 36; ++i) {
             double w1, w3;
             if (i < 18) w1 = window[0][i];
             else if (i < 24) w1 = 1.0;
-            else if (i < 30) w1 = std::sin(M_PI / 12 * (i - 18 + 0.5));
+            else if (i < 30) w1 = std::sin(kPi / 12 * (i - 18 + 0.5));
             else w1 = 0.0;
             if (i < 6) w3 = 0.0;
-            else if (i < 12) w3 = std::sin(M_PI / 12 * (i - 6 + 0.5));
+            else if (i < 12) w3 = std::sin(kPi / 12 * (i - 6 + 0.5));
             else if (i < 18) w3 = 1.0;
             else w3 = window[0][i];
             window[1][i] = w1;
@@ -98,15 +100,15 @@ const Layer3Tables& Tables() {
             for (int i = 0; i < 36; ++i)
                 for (int k = 0; k < 18; ++k)
                     s.longImdct[bt][i][k] =
-                        float(window[bt][i] * std::cos(M_PI / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+                        float(window[bt][i] * std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
         for (int i = 0; i < 12; ++i)
             for (int k = 0; k < 6; ++k)
-                s.shortImdct[i][k] = float(std::sin(M_PI / 12 * (i + 0.5)) *
-                                           std::cos(M_PI / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+                s.shortImdct[i][k] = float(std::sin(kPi / 12 * (i + 0.5)) *
+                                           std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
         for (int ms = 0; ms < 2; ++ms) {
             double boost = ms ? std::sqrt(2.0) : 1.0;
             for (int p = 0; p < 7; ++p) {
-                double sn = std::sin(p * M_PI / 12), cn = std::cos(p * M_PI / 12);
+                double sn = std::sin(p * kPi / 12), cn = std::cos(p * kPi / 12);
                 s.isRatio[ms][p][0] = float(boost * sn / (sn + cn));
                 s.isRatio[ms][p][1] = float(boost * cn / (sn + cn));
             }

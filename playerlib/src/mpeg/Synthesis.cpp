@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Table 3-B.3, the synthesis window D[i] for i = 0 to 256 in units of 2^-16.
 // The rest follows from the window's symmetry (see Tables()).
 const int kWindowHalf[257] = {
@@ -39,7 +41,7 @@ const SynthTables& Tables() {
         int k = 0;
         for (int n = 16; n >= 1; n /= 2)
             for (int i = 0; i < n; ++i)
-                s.dctCoef[k++] = float(0.5 / std::cos((2 * i + 1) * M_PI / (4.0 * n)));
+                s.dctCoef[k++] = float(0.5 / std::cos((2 * i + 1) * kPi / (4.0 * n)));
         // The window is the prototype filter with its sign flipped in every other
         // block of 64, mirrored around 256.
         double d[512];

@@ -207,8 +207,9 @@ TEST(MpegOutput, ChannelConversionsAndEightBit) {
         for (size_t i = 0; i < left.size(); ++i) {
             EXPECT_EQ(left[i], both[2 * i]);
             EXPECT_EQ(right[i], both[2 * i + 1]);
-            if (std::abs(both[2 * i]) < 32767 && std::abs(both[2 * i + 1]) < 32767)
+            if (std::abs(both[2 * i]) < 32767 && std::abs(both[2 * i + 1]) < 32767) {
                 EXPECT_NEAR(mixed[i], (both[2 * i] + both[2 * i + 1]) / 2.0, 1.5);
+            }
         }
         for (size_t i = 0; i < both.size(); ++i) ASSERT_EQ(eight[i], uint8_t((both[i] >> 8) + 128));
     }

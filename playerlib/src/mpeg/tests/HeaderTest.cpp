@@ -40,7 +40,9 @@ TEST(MpegHeader, SizesRatesAndRefusals) {
         int rate = -1;
         EXPECT_EQ(ParseFrameHeaderRate(bytes.get(), 4, &h, &rate), c.size);
         EXPECT_EQ(rate, c.bitRate);
-        if (c.size) EXPECT_EQ(h.syncKind, c.syncKind);
+        if (c.size) {
+            EXPECT_EQ(h.syncKind, c.syncKind);
+        }
     }
 }
 
