@@ -64,7 +64,8 @@ struct Layer3Tables {
     float gain[262];       // 2^((i - 156) / 4): global gain + 6, in PCM units
     float pow43[8207];
     float cs[8], ca[8];
-    float longImdct[4][36][18];  // cosines with the block type's window folded in
+    float longCos[18][18];       // the 18 distinct outputs of the 36-point IMDCT
+    float longWindow[4][36];
     float shortImdct[12][6];
     float isRatio[2][7][2];      // MPEG-1 [with middle/side][position][left, right]
     float lsfRatio[2][2][32][2]; // MPEG-2 [with middle/side][scale][position][left, right]
@@ -97,10 +98,14 @@ const Layer3Tables& Tables() {
             window[2][i] = window[0][i];  // the long part of a mixed block
         }
         for (int bt = 0; bt < 4; ++bt)
-            for (int i = 0; i < 36; ++i)
-                for (int k = 0; k < 18; ++k)
-                    s.longImdct[bt][i][k] =
-                        float(window[bt][i] * std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+            for (int i = 0; i < 36; ++i) s.longWindow[bt][i] = float(window[bt][i]);
+        // Outputs 0..8 and 18..26; the others follow from y[17 - i] = -y[i] and
+        // y[53 - i] = y[i].
+        for (int j = 0; j < 18; ++j) {
+            int i = j < 9 ? j : j + 9;
+            for (int k = 0; k < 18; ++k)
+                s.longCos[j][k] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        }
         for (int i = 0; i < 12; ++i)
             for (int k = 0; k < 6; ++k)
                 s.shortImdct[i][k] = float(std::sin(kPi / 12 * (i + 0.5)) *
@@ -491,18 +496,26 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
     if (longSubbands > subbands) subbands = longSubbands;
     const int bt = IsShort(g) ? 2 : g.blockType;
     int sb = 0;
+    const float* window = t.longWindow[bt];
     for (; sb < longSubbands; ++sb) {
         const float* in = x + 18 * sb;
         float* ov = overlap + 18 * sb;
-        for (int i = 0; i < 36; ++i) {
-            const float* c = t.longImdct[bt][i];
-            float y = 0.0f;
-            for (int k = 0; k < 18; ++k) y += in[k] * c[k];
-            if (i < 18) {
-                s.out[i][sb] = y + ov[i];
+        float y[36];
+        for (int j = 0; j < 18; ++j) {
+            const float* c = t.longCos[j];
+            float v = 0.0f;
+            for (int k = 0; k < 18; ++k) v += in[k] * c[k];
+            if (j < 9) {
+                y[j] = v;
+                y[17 - j] = -v;
             } else {
-                ov[i - 18] = y;
+                y[j + 9] = v;
+                y[44 - j] = v;
             }
+        }
+        for (int i = 0; i < 18; ++i) {
+            s.out[i][sb] = y[i] * window[i] + ov[i];
+            ov[i] = y[i + 18] * window[i + 18];
         }
     }
     for (; sb < subbands; ++sb) {

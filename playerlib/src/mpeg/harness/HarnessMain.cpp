@@ -25,19 +25,21 @@ int Mpeg(const char* in, const char* out) {
         std::fprintf(stderr, "cannot read %s\n", in);
         return 2;
     }
-    MpegFileResult r = DecodeMpegFile(bytes);
-    if (!r.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", in, r.error.c_str());
-        return 3;
-    }
     FILE* f = std::fopen(out, "wb");
     if (!f) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 2;
     }
-    bool ok = std::fwrite(r.pcm.data(), 1, r.pcm.size(), f) == r.pcm.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
+    MpegFileOptions options;
+    options.sink = [f](const uint8_t* pcm, size_t n) { return std::fwrite(pcm, 1, n, f) == n; };
+    MpegFileResult r = DecodeMpegFile(bytes, options);
+    bool closed = std::fclose(f) == 0;
+    if (!r.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", in, r.error.c_str());
+        std::remove(out);
+        return 3;
+    }
+    if (!closed) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 2;
     }

@@ -137,7 +137,14 @@ MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileO
             ++pos;
             continue;
         }
-        result.pcm.insert(result.pcm.end(), pcm.begin(), pcm.begin() + r.produced);
+        if (options.sink) {
+            if (!options.sink(pcm.data(), size_t(r.produced))) {
+                result.error = "cannot write the decoded audio";
+                return result;
+            }
+        } else {
+            result.pcm.insert(result.pcm.end(), pcm.begin(), pcm.begin() + r.produced);
+        }
         ++result.frames;
         pos += size_t(r.consumed);
     }

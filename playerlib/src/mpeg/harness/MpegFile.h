@@ -15,6 +15,8 @@ struct MpegFileOptions {
     int frequencyLimit = 24000;
     // Called once after set-up, e.g. to switch the equalizer on.
     std::function<void(MpegDecoder*)> configure;
+    // Takes each frame's PCM instead of the result's buffer; false stops decoding.
+    std::function<bool(const uint8_t*, size_t)> sink;
 };
 
 struct MpegFileResult {
@@ -22,7 +24,7 @@ struct MpegFileResult {
     MpegDecodeInfo info{};
     MpegFrameHeader header{};
     int frames = 0;
-    std::string error;  // empty on success
+    std::string error;  // empty on success (the sink's refusal sets it too)
 };
 
 MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileOptions& options = {});
