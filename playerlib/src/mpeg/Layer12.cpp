@@ -146,6 +146,29 @@ bool StartFrame(MpegDecoder* d, const uint8_t* frame, size_t count, MpegFrameHea
     return true;
 }
 
+// Allocation codes; inside the joint-stereo region one code serves both channels.
+void ReadAllocations(MpegLayer12State& s, int channels, int subbands, int bound) {
+    for (int sb = 0; sb < subbands; ++sb) {
+        if (sb < bound) {
+            for (int ch = 0; ch < channels; ++ch) s.alloc[ch][sb] = uint8_t(s.bits.Read(s.allocBits[sb]));
+        } else {
+            s.alloc[0][sb] = s.alloc[1][sb] = uint8_t(s.bits.Read(s.allocBits[sb]));
+        }
+    }
+}
+
+// Stores one requantised value of sub-band sb into a step; inside the
+// joint-stereo region it serves both channels, each with its own scale factor.
+inline void StoreSample(float (&step)[2][32], const MpegLayer12State& s, int channels, int ch, int sb,
+                        int bound, int part, float v) {
+    if (sb < bound) {
+        step[ch][sb] = s.alloc[ch][sb] ? v * s.scale[ch][sb][part] : 0.0f;
+    } else {
+        step[0][sb] = s.alloc[0][sb] ? v * s.scale[0][sb][part] : 0.0f;
+        if (channels == 2) step[1][sb] = s.alloc[1][sb] ? v * s.scale[1][sb][part] : 0.0f;
+    }
+}
+
 }  // namespace
 
 const MpegQuantClass& Layer2QuantClass(int index) { return kClasses[index]; }
@@ -190,13 +213,7 @@ MpegDecodeResult Layer2Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
     const int sblimit = s.subbands;
     const int bound = JointBound(h.mode, h.modeExtension, sblimit);
 
-    for (int sb = 0; sb < sblimit; ++sb) {
-        if (sb < bound) {
-            for (int ch = 0; ch < channels; ++ch) s.alloc[ch][sb] = uint8_t(br.Read(s.allocBits[sb]));
-        } else {
-            s.alloc[0][sb] = s.alloc[1][sb] = uint8_t(br.Read(s.allocBits[sb]));
-        }
-    }
+    ReadAllocations(s, channels, sblimit, bound);
     for (int sb = 0; sb < sblimit; ++sb)
         for (int ch = 0; ch < channels; ++ch)
             if (s.alloc[ch][sb]) s.scfsi[ch][sb] = uint8_t(br.Read(2));
@@ -236,15 +253,8 @@ MpegDecodeResult Layer2Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
                     }
                 }
                 if (sb >= limit) continue;
-                for (int i = 0; i < 3; ++i) {
-                    float(&step)[2][32] = s.samples[gr * 3 + i];
-                    if (sb < bound) {
-                        step[ch][sb] = a ? v[i] * s.scale[ch][sb][part] : 0.0f;
-                    } else {
-                        step[0][sb] = a ? v[i] * s.scale[0][sb][part] : 0.0f;
-                        if (channels == 2) step[1][sb] = a ? v[i] * s.scale[1][sb][part] : 0.0f;
-                    }
-                }
+                for (int i = 0; i < 3; ++i)
+                    StoreSample(s.samples[gr * 3 + i], s, channels, ch, sb, bound, part, v[i]);
             }
         }
     }
@@ -264,13 +274,7 @@ MpegDecodeResult Layer1Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
     const int channels = d->channels;
     const int bound = JointBound(h.mode, h.modeExtension, 32);
 
-    for (int sb = 0; sb < 32; ++sb) {
-        if (sb < bound) {
-            for (int ch = 0; ch < channels; ++ch) s.alloc[ch][sb] = uint8_t(br.Read(4));
-        } else {
-            s.alloc[0][sb] = s.alloc[1][sb] = uint8_t(br.Read(4));
-        }
-    }
+    ReadAllocations(s, channels, 32, bound);
     for (int sb = 0; sb < 32; ++sb)
         for (int ch = 0; ch < channels; ++ch)
             if (s.alloc[ch][sb]) s.scale[ch][sb][0] = t.scale[br.Read(6)] * t.layer1Factor[s.alloc[ch][sb]];
@@ -283,13 +287,7 @@ MpegDecodeResult Layer1Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
                 int a = s.alloc[ch][sb];
                 float v = 0.0f;
                 if (a) v = float(int(br.Read(a + 1)) - ((1 << a) - 1));
-                if (sb >= limit) continue;
-                if (sb < bound) {
-                    out[ch][sb] = a ? v * s.scale[ch][sb][0] : 0.0f;
-                } else {
-                    out[0][sb] = a ? v * s.scale[0][sb][0] : 0.0f;
-                    if (channels == 2) out[1][sb] = a ? v * s.scale[1][sb][0] : 0.0f;
-                }
+                if (sb < limit) StoreSample(out, s, channels, ch, sb, bound, 0, v);
             }
         }
     }

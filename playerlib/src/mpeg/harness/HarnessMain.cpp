@@ -11,10 +11,15 @@ namespace {
 bool ReadAll(const char* path, std::vector<uint8_t>* out) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) out->insert(out->end(), buf, buf + n);
-    bool ok = !std::ferror(f);
+    // One read of the whole file: growing the buffer chunk by chunk cost more
+    // than decoding.
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize(size_t(size));
+        ok = std::fread(out->data(), 1, out->size(), f) == out->size();
+    }
     std::fclose(f);
     return ok;
 }

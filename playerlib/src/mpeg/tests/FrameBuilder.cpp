@@ -17,6 +17,20 @@ void BitWriter::PadTo(size_t bytes) {
     if (bits_ < bytes * 8) bits_ = bytes * 8;
 }
 
+HeaderFields Fields(int layer, int id, int rateIndex, int bitRateIndex, int mode, int ext,
+                    int protection, int padding) {
+    HeaderFields h;
+    h.layer = layer;
+    h.idBit = id;
+    h.rateIndex = rateIndex;
+    h.bitRateIndex = bitRateIndex;
+    h.mode = mode;
+    h.modeExtension = ext;
+    h.protection = protection;
+    h.padding = padding;
+    return h;
+}
+
 void PutHeader(BitWriter& w, const HeaderFields& h) {
     w.Put(h.syncKind == 2 ? 0xFFE : 0xFFF, 12);
     w.Put(uint32_t(h.idBit), 1);

@@ -32,6 +32,8 @@ struct HeaderFields {
     int modeExtension = 0;
 };
 
+HeaderFields Fields(int layer, int id, int rateIndex, int bitRateIndex, int mode, int ext = 0,
+                    int protection = 1, int padding = 0);
 void PutHeader(BitWriter& w, const HeaderFields& h);
 std::vector<uint8_t> HeaderBytes(const HeaderFields& h);
 

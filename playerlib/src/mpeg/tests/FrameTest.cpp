@@ -53,20 +53,6 @@ struct StreamCase {
     int pcmBytes;  // per frame, both channels, 16-bit
 };
 
-HeaderFields Fields(int layer, int id, int rateIndex, int bitRateIndex, int mode, int ext = 0,
-                    int protection = 1, int padding = 0) {
-    HeaderFields h;
-    h.layer = layer;
-    h.idBit = id;
-    h.rateIndex = rateIndex;
-    h.bitRateIndex = bitRateIndex;
-    h.mode = mode;
-    h.modeExtension = ext;
-    h.protection = protection;
-    h.padding = padding;
-    return h;
-}
-
 const StreamCase kStreams[] = {
     {"layer2 stereo 192k 44.1", Fields(2, 1, 0, 10, 0), 4608},
     {"layer2 joint 128k 48 bound 8", Fields(2, 1, 1, 8, 1, 1), 4608},
@@ -167,13 +153,19 @@ TEST(MpegLayer12, SetupChoosesTablesAndRefusesForbiddenRates) {
     }
 }
 
+// A decoder set up for the stream that `frame` starts.
+DecoderPtr SetUpFor(const std::vector<uint8_t>& frame, int conversion) {
+    DecoderPtr d = NewDecoder();
+    int size = 0;
+    MpegFrameHeader h = Parse(frame, &size);
+    EXPECT_EQ(DecoderSetup(d.get(), &h, size, 0, 0, conversion, 24000), 1);
+    return d;
+}
+
 // Decodes `frames` with one set-up; returns the PCM of all of them.
 std::vector<uint8_t> DecodeAll(const std::vector<std::vector<uint8_t>>& frames, int conversion,
                                void (*configure)(MpegEqualizer*) = nullptr) {
-    DecoderPtr d = NewDecoder();
-    int size = 0;
-    MpegFrameHeader h = Parse(frames[0], &size);
-    EXPECT_EQ(DecoderSetup(d.get(), &h, size, 0, 0, conversion, 24000), 1);
+    DecoderPtr d = SetUpFor(frames[0], conversion);
     if (configure) configure(DecoderEqualizer(d.get()));
     std::vector<uint8_t> all, pcm;
     for (const auto& f : frames) {
@@ -260,10 +252,7 @@ TEST(MpegLayer3, ReservoirBeforeTheStreamGivesAFrameOfSilence) {
     auto ch = Channels(2);
     ch[0].lines[20] = 1;
     std::vector<uint8_t> frame = HandLayer3Frame(0, 0, 10, ch.data());
-    DecoderPtr d = NewDecoder();
-    int size = 0;
-    MpegFrameHeader h = Parse(frame, &size);
-    ASSERT_EQ(DecoderSetup(d.get(), &h, size, 0, 0, 8, 24000), 1);
+    DecoderPtr d = SetUpFor(frame, 8);
     std::vector<uint8_t> pcm;
     MpegDecodeResult r = DecodeExact(d.get(), frame, &pcm);
     EXPECT_EQ(r.consumed, 417);
@@ -274,10 +263,7 @@ TEST(MpegLayer3, ReservoirBeforeTheStreamGivesAFrameOfSilence) {
 TEST(MpegLayer3, BigValuesAbove288AreRefused) {
     auto ch = Channels(1);
     std::vector<uint8_t> frame = HandLayer3Frame(3, 0, 0, ch.data(), 289);
-    DecoderPtr d = NewDecoder();
-    int size = 0;
-    MpegFrameHeader h = Parse(frame, &size);
-    ASSERT_EQ(DecoderSetup(d.get(), &h, size, 0, 0, 0, 24000), 1);
+    DecoderPtr d = SetUpFor(frame, 0);
     std::vector<uint8_t> pcm;
     MpegDecodeResult r = DecodeExact(d.get(), frame, &pcm);
     EXPECT_EQ(r.consumed, 0);

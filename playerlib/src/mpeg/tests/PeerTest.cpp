@@ -169,23 +169,13 @@ TEST(MpegPeer, RandomLayer1And2FramesMatchMpg123) {
         const char* name;
         HeaderFields h;
     };
-    auto fields = [](int layer, int id, int rate, int bitRate, int mode, int ext) {
-        HeaderFields h;
-        h.layer = layer;
-        h.idBit = id;
-        h.rateIndex = rate;
-        h.bitRateIndex = bitRate;
-        h.mode = mode;
-        h.modeExtension = ext;
-        return h;
-    };
     const Case cases[] = {
-        {"layer1 stereo 44.1", fields(1, 1, 0, 12, 0, 0)},
-        {"layer1 joint 32", fields(1, 1, 2, 10, 1, 1)},
-        {"layer1 mono 48", fields(1, 1, 1, 6, 3, 0)},
-        {"layer1 mpeg2 22.05", fields(1, 0, 0, 10, 1, 3)},
-        {"layer2 stereo 32 top band", fields(2, 1, 2, 14, 0, 0)},
-        {"layer2 joint 48", fields(2, 1, 1, 12, 1, 2)},
+        {"layer1 stereo 44.1", Fields(1, 1, 0, 12, 0, 0)},
+        {"layer1 joint 32", Fields(1, 1, 2, 10, 1, 1)},
+        {"layer1 mono 48", Fields(1, 1, 1, 6, 3, 0)},
+        {"layer1 mpeg2 22.05", Fields(1, 0, 0, 10, 1, 3)},
+        {"layer2 stereo 32 top band", Fields(2, 1, 2, 14, 0, 0)},
+        {"layer2 joint 48", Fields(2, 1, 1, 12, 1, 2)},
     };
     std::mt19937 rng(2024);
     for (const Case& c : cases) {
