@@ -7,36 +7,34 @@
 
 struct MpegBitReader {
     const uint8_t* data = nullptr;
-    size_t pos = 0;  // in bits
-    size_t end = 0;  // in bits; never beyond the bytes behind data
+    size_t bytes = 0;  // readable bytes behind data
+    size_t pos = 0;    // in bits
+    size_t end = 0;    // in bits; reads beyond it give zeros
     bool overrun = false;
 
-    void Start(const uint8_t* bytes, size_t byteCount) {
-        data = bytes;
+    void Start(const uint8_t* buffer, size_t byteCount) {
+        data = buffer;
+        bytes = byteCount;
         pos = 0;
         end = byteCount * 8;
         overrun = false;
     }
 
-    // Up to 25 bits, left-aligned in a 32-bit value's low n bits.
+    // The next n bits (n <= 25) without consuming them.
     uint32_t Peek(int n) const {
-        if (n == 0) return 0;
         size_t byte = pos >> 3;
-        size_t lastByte = (end + 7) >> 3;
-        uint32_t word = 0;
-        if (byte + 4 <= lastByte) {
+        uint32_t word;
+        if (byte + 4 <= bytes) {
             word = (uint32_t(data[byte]) << 24) | (uint32_t(data[byte + 1]) << 16) |
                    (uint32_t(data[byte + 2]) << 8) | uint32_t(data[byte + 3]);
         } else {
-            for (int i = 0; i < 4; ++i) {
-                word <<= 8;
-                if (byte + i < lastByte) word |= data[byte + i];
-            }
+            word = 0;
+            for (size_t i = 0; i < 4; ++i) word = (word << 8) | (byte + i < bytes ? data[byte + i] : 0u);
         }
         word <<= (pos & 7);
-        uint32_t bits = word >> (32 - n);
-        // Bits between the end position and the next byte boundary count as zero.
-        if (pos + n > end) {
+        uint32_t bits = uint32_t(uint64_t(word) >> (32 - n));
+        if (pos + size_t(n) > end) {
+            // Bits past the end position count as zero.
             size_t valid = pos < end ? end - pos : 0;
             bits &= valid == 0 ? 0u : ~((1u << (n - valid)) - 1u);
         }
@@ -44,7 +42,7 @@ struct MpegBitReader {
     }
 
     void Skip(int n) {
-        pos += n;
+        pos += size_t(n);
         if (pos > end) overrun = true;
     }
 

@@ -57,6 +57,8 @@ const AllocTable kTableLsf = {3,
                                {19, 2, {0, 1, 3}}}};
 
 struct Layer12Tables {
+    // Grouped codes of 3, 5 and 9 levels split into their three values.
+    int8_t split3[32][3], split5[128][3], split9[1024][3];
     float scale[64];       // 65536 * 2^(-i/3): the standard's factors in PCM units
     float classFactor[17]; // 2 / levels
     float layer1Factor[16];
@@ -68,6 +70,14 @@ const Layer12Tables& Tables() {
         for (int i = 0; i < 64; ++i) s.scale[i] = float(65536.0 * std::pow(2.0, -i / 3.0));
         for (int c = 0; c < 17; ++c) s.classFactor[c] = float(2.0 / kClasses[c].levels);
         for (int n = 1; n < 16; ++n) s.layer1Factor[n] = float(2.0 / ((1 << (n + 1)) - 1));
+        auto split = [](int8_t (*table)[3], int codes, int levels) {
+            for (int c = 0; c < codes; ++c)
+                for (int i = 0, rest = c; i < 3; ++i, rest /= levels)
+                    table[c][i] = int8_t(rest % levels - (levels - 1) / 2);
+        };
+        split(s.split3, 32, 3);
+        split(s.split5, 128, 5);
+        split(s.split9, 1024, 9);
         return s;
     }();
     return t;
@@ -243,11 +253,11 @@ MpegDecodeResult Layer2Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
                     const QuantClass& q = kClasses[s.quantClass[sb][a] - 1];
                     int half = (q.levels - 1) / 2;
                     if (q.grouped) {
-                        int code = int(br.Read(q.bits));
-                        for (int i = 0; i < 3; ++i) {
-                            v[i] = float(code % q.levels - half);
-                            code /= q.levels;
-                        }
+                        const uint32_t code = br.Read(q.bits);
+                        const int8_t* values = q.levels == 3 ? t.split3[code]
+                                               : q.levels == 5 ? t.split5[code]
+                                                               : t.split9[code];
+                        for (int i = 0; i < 3; ++i) v[i] = float(values[i]);
                     } else {
                         for (int i = 0; i < 3; ++i) v[i] = float(int(br.Read(q.bits)) - half);
                     }

@@ -64,9 +64,9 @@ struct Layer3Tables {
     float gain[262];       // 2^((i - 156) / 4): global gain + 6, in PCM units
     float pow43[8207];
     float cs[8], ca[8];
-    float longCos[18][18];       // the 18 distinct outputs of the 36-point IMDCT
+    float longCos[18][18];       // [input][output]: the 18 distinct outputs of the 36-point IMDCT
     float longWindow[4][36];
-    float shortImdct[12][6];
+    float shortImdct[6][12];     // [input][output], the short window folded in
     float isRatio[2][7][2];      // MPEG-1 [with middle/side][position][left, right]
     float lsfRatio[2][2][32][2]; // MPEG-2 [with middle/side][scale][position][left, right]
 };
@@ -104,11 +104,11 @@ const Layer3Tables& Tables() {
         for (int j = 0; j < 18; ++j) {
             int i = j < 9 ? j : j + 9;
             for (int k = 0; k < 18; ++k)
-                s.longCos[j][k] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+                s.longCos[k][j] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
         }
         for (int i = 0; i < 12; ++i)
             for (int k = 0; k < 6; ++k)
-                s.shortImdct[i][k] = float(std::sin(kPi / 12 * (i + 0.5)) *
+                s.shortImdct[k][i] = float(std::sin(kPi / 12 * (i + 0.5)) *
                                            std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
         for (int ms = 0; ms < 2; ++ms) {
             double boost = ms ? std::sqrt(2.0) : 1.0;
@@ -336,14 +336,17 @@ void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const i
     const int* sf = s.scalefac[ch];
     float* xr = s.xr[ch];
     const float mult = g.scalefacScale ? -1.0f : -0.5f;
-    std::memset(xr, 0, sizeof(s.xr[ch]));
     const int longLines = LongLines(s, g);
+    if (longLines == 576) {
+        for (int i = count; i < 576; ++i) xr[i] = 0.0f;
+    } else {
+        std::memset(xr, 0, sizeof(s.xr[ch]));
+    }
     for (int sfb = 0; sfb < 22 && s.longBandEnd[sfb] < count && s.longBandEnd[sfb] < longLines; ++sfb) {
         int start = s.longBandEnd[sfb], stop = s.longBandEnd[sfb + 1];
         if (stop > count) stop = count;
         float factor = BandFactor(t, gain, mult * float(sf[sfb] + (g.preflag ? kPretab[sfb] : 0)));
-        for (int i = start; i < stop; ++i)
-            if (lines[i]) xr[i] = Pow43(t, lines[i]) * factor;
+        for (int i = start; i < stop; ++i) xr[i] = lines[i] ? Pow43(t, lines[i]) * factor : 0.0f;
     }
     if (longLines == 576) return;
     // Short blocks: the bit stream orders lines by band, window, frequency; the
@@ -500,18 +503,20 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
     for (; sb < longSubbands; ++sb) {
         const float* in = x + 18 * sb;
         float* ov = overlap + 18 * sb;
+        // Input-major so that the 18 sums run side by side (vectorised, and in
+        // the same order of additions as a plain dot product).
+        float v[18] = {};
+        for (int k = 0; k < 18; ++k) {
+            const float* c = t.longCos[k];
+            const float a = in[k];
+            for (int j = 0; j < 18; ++j) v[j] += a * c[j];
+        }
         float y[36];
-        for (int j = 0; j < 18; ++j) {
-            const float* c = t.longCos[j];
-            float v = 0.0f;
-            for (int k = 0; k < 18; ++k) v += in[k] * c[k];
-            if (j < 9) {
-                y[j] = v;
-                y[17 - j] = -v;
-            } else {
-                y[j + 9] = v;
-                y[44 - j] = v;
-            }
+        for (int j = 0; j < 9; ++j) {
+            y[j] = v[j];
+            y[17 - j] = -v[j];
+            y[j + 18] = v[j + 9];
+            y[35 - j] = v[j + 9];
         }
         for (int i = 0; i < 18; ++i) {
             s.out[i][sb] = y[i] * window[i] + ov[i];
@@ -523,12 +528,13 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
         float* ov = overlap + 18 * sb;
         float z[36] = {};
         for (int w = 0; w < 3; ++w) {
-            for (int i = 0; i < 12; ++i) {
-                const float* c = t.shortImdct[i];
-                float y = 0.0f;
-                for (int k = 0; k < 6; ++k) y += in[3 * k + w] * c[k];
-                z[6 + 6 * w + i] += y;
+            float y[12] = {};
+            for (int k = 0; k < 6; ++k) {
+                const float* c = t.shortImdct[k];
+                const float a = in[3 * k + w];
+                for (int i = 0; i < 12; ++i) y[i] += a * c[i];
             }
+            for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i];
         }
         for (int i = 0; i < 18; ++i) {
             s.out[i][sb] = z[i] + ov[i];

@@ -85,19 +85,15 @@ inline void Dct<1>(const float* in, float* out, const float*) {
 }
 
 inline void StorePcm(uint8_t* pcm, size_t index, float v, bool eightBit) {
-    int s;
-    // Truncation toward zero, then the 16-bit range (NaN-safe comparisons).
-    if (!(v < 32767.0f)) {
-        s = v >= 32767.0f ? 32767 : 0;
-    } else if (v <= -32768.0f) {
-        s = -32768;
-    } else {
-        s = int(v);
-    }
+    // Into the 16-bit range first (a NaN lands on -32768), then truncation
+    // toward zero.
+    v = v > -32768.0f ? v : -32768.0f;
+    v = v < 32767.0f ? v : 32767.0f;
+    const int s = int(v);
     if (eightBit) {
         pcm[index] = uint8_t((s >> 8) + 128);
     } else {
-        uint16_t u = uint16_t(int16_t(s));
+        const uint16_t u = uint16_t(int16_t(s));
         pcm[2 * index] = uint8_t(u & 0xFF);
         pcm[2 * index + 1] = uint8_t(u >> 8);
     }
