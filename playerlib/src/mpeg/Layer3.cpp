@@ -312,7 +312,7 @@ int ReadLines(MpegLayer3State& s, MpegBitReader& br, const MpegGranuleChannel& g
         }
         i += 4;
     }
-    for (int k = i; k < 576; ++k) lines[k] = 0;
+    // Lines from i on are never read: the count below bounds every later stage.
     int count = i;
     while (count > 0 && lines[count - 1] == 0) --count;
     return count;
@@ -325,9 +325,11 @@ float BandFactor(const Layer3Tables& t, int gain, float scaleExponent) {
     return t.gain[index] * std::exp2(scaleExponent);
 }
 
-float Pow43(const Layer3Tables& t, int v) {
-    if (v >= 0) return v < 8207 ? t.pow43[v] : float(std::pow(double(v), 4.0 / 3.0));
-    return -(-v < 8207 ? t.pow43[-v] : float(std::pow(double(-v), 4.0 / 3.0)));
+// |v|^(4/3) with v's sign; magnitudes never exceed 15 + 2^13 - 1 = 8206.
+inline float Pow43(const Layer3Tables& t, int v) {
+    int a = v < 0 ? -v : v;
+    float m = t.pow43[a < 8206 ? a : 8206];
+    return v < 0 ? -m : m;
 }
 
 void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const int* lines,
@@ -346,7 +348,7 @@ void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const i
         int start = s.longBandEnd[sfb], stop = s.longBandEnd[sfb + 1];
         if (stop > count) stop = count;
         float factor = BandFactor(t, gain, mult * float(sf[sfb] + (g.preflag ? kPretab[sfb] : 0)));
-        for (int i = start; i < stop; ++i) xr[i] = lines[i] ? Pow43(t, lines[i]) * factor : 0.0f;
+        for (int i = start; i < stop; ++i) xr[i] = Pow43(t, lines[i]) * factor;
     }
     if (longLines == 576) return;
     // Short blocks: the bit stream orders lines by band, window, frequency; the
@@ -584,10 +586,7 @@ void DecodeGranule(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, 
             ReadScalefactorsMpeg2(s, br, h, ch, &intensityScale);
         }
         int count = ReadLines(s, br, g, end, lines);
-        if (count < 0 || br.overrun || end > dataEnd) {
-            count = 0;
-            std::memset(lines, 0, sizeof(lines));
-        }
+        if (count < 0 || br.overrun || end > dataEnd) count = 0;
         const int dataLimit = IsShort(g) ? s.shortDataLimit : s.longDataLimit;
         if (count > dataLimit) count = dataLimit;
         Requantise(s, g, ch, lines, count, g.globalGain + preamp);

@@ -300,9 +300,13 @@ inline int DecodeSymbol(const Decoder& d, int table, MpegBitReader& br) {
     }
 }
 
+// Built during static initialisation, so the per-symbol path has no guard to
+// check and no thread can see it half-built.
+const Decoder& kDecoder = Tables();
+
 }  // namespace
 
-void HuffInit() { (void)Tables(); }
+void HuffInit() { (void)kDecoder; }
 
 bool HuffDecodePair(MpegBitReader& br, int tableSelect, int* x, int* y) {
     const TableChoice& c = kChoices[tableSelect & 31];
@@ -310,7 +314,7 @@ bool HuffDecodePair(MpegBitReader& br, int tableSelect, int* x, int* y) {
         *x = *y = 0;
         return true;
     }
-    int symbol = DecodeSymbol(Tables(), c.codeTable, br);
+    int symbol = DecodeSymbol(kDecoder, c.codeTable, br);
     if (symbol < 0) return false;
     int vx = symbol >> 4, vy = symbol & 15;
     if (c.linbits && vx == 15) vx += int(br.Read(c.linbits));
@@ -323,7 +327,7 @@ bool HuffDecodePair(MpegBitReader& br, int tableSelect, int* x, int* y) {
 }
 
 bool HuffDecodeQuad(MpegBitReader& br, int count1Table, int* values) {
-    int symbol = DecodeSymbol(Tables(), count1Table ? kHuffCodeTables - 1 : kHuffCodeTables - 2, br);
+    int symbol = DecodeSymbol(kDecoder, count1Table ? kHuffCodeTables - 1 : kHuffCodeTables - 2, br);
     if (symbol < 0) return false;
     for (int i = 0; i < 4; ++i) {
         int v = (symbol >> (3 - i)) & 1;

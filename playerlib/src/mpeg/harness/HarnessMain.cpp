@@ -2,31 +2,35 @@
 // 16-bit little-endian interleaved PCM at the stream's own rate and channels.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "MpegFile.h"
 
 namespace {
 
-bool ReadAll(const char* path, std::vector<uint8_t>* out) {
+// The whole file in one read, into memory that is not cleared first (clearing
+// and growing a buffer cost more than decoding).
+std::unique_ptr<uint8_t[]> ReadAll(const char* path, size_t* size) {
     FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    // One read of the whole file: growing the buffer chunk by chunk cost more
-    // than decoding.
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize(size_t(size));
-        ok = std::fread(out->data(), 1, out->size(), f) == out->size();
+    if (!f) return nullptr;
+    std::unique_ptr<uint8_t[]> data;
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+        data.reset(new (std::nothrow) uint8_t[size_t(length) + 1]);
+        if (data && std::fread(data.get(), 1, size_t(length), f) != size_t(length)) data.reset();
     }
     std::fclose(f);
-    return ok;
+    *size = data ? size_t(length) : 0;
+    return data;
 }
 
 int Mpeg(const char* in, const char* out) {
-    std::vector<uint8_t> bytes;
-    if (!ReadAll(in, &bytes)) {
+    size_t size = 0;
+    std::unique_ptr<uint8_t[]> bytes = ReadAll(in, &size);
+    if (!bytes) {
         std::fprintf(stderr, "cannot read %s\n", in);
         return 2;
     }
@@ -37,7 +41,7 @@ int Mpeg(const char* in, const char* out) {
     }
     MpegFileOptions options;
     options.sink = [f](const uint8_t* pcm, size_t n) { return std::fwrite(pcm, 1, n, f) == n; };
-    MpegFileResult r = DecodeMpegFile(bytes, options);
+    MpegFileResult r = DecodeMpegFile(bytes.get(), size, options);
     bool closed = std::fclose(f) == 0;
     if (!r.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", in, r.error.c_str());

@@ -56,9 +56,9 @@ bool IsInfoFrame(const uint8_t* frame, size_t len, const MpegFrameHeader& h) {
 
 }  // namespace
 
-void MpegAudioRange(const std::vector<uint8_t>& bytes, size_t* begin, size_t* end) {
-    size_t b = 0, e = bytes.size();
-    const uint8_t* d = bytes.data();
+void MpegAudioRange(const uint8_t* bytes, size_t size, size_t* begin, size_t* end) {
+    size_t b = 0, e = size;
+    const uint8_t* d = bytes;
     // ID3v2 tags (one after another is possible).
     while (e - b >= 10 && !std::memcmp(d + b, "ID3", 3) && d[b + 3] != 0xFF &&
            !((d[b + 6] | d[b + 7] | d[b + 8] | d[b + 9]) & 0x80)) {
@@ -86,11 +86,11 @@ void MpegAudioRange(const std::vector<uint8_t>& bytes, size_t* begin, size_t* en
     *end = e;
 }
 
-MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileOptions& options) {
+MpegFileResult DecodeMpegFile(const uint8_t* bytes, size_t size, const MpegFileOptions& options) {
     MpegFileResult result;
     size_t begin = 0, end = 0;
-    MpegAudioRange(bytes, &begin, &end);
-    const uint8_t* data = bytes.data();
+    MpegAudioRange(bytes, size, &begin, &end);
+    const uint8_t* data = bytes;
     size_t pos = 0;
     MpegFrameHeader stream;
     if (!FindStream(data, end, begin, nullptr, 0, &pos, &stream)) {

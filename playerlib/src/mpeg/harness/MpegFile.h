@@ -27,7 +27,10 @@ struct MpegFileResult {
     std::string error;  // empty on success (the sink's refusal sets it too)
 };
 
-MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileOptions& options = {});
+MpegFileResult DecodeMpegFile(const uint8_t* bytes, size_t size, const MpegFileOptions& options = {});
+inline MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileOptions& options = {}) {
+    return DecodeMpegFile(bytes.data(), bytes.size(), options);
+}
 
 // Byte range of the audio between leading and trailing tags.
-void MpegAudioRange(const std::vector<uint8_t>& bytes, size_t* begin, size_t* end);
+void MpegAudioRange(const uint8_t* bytes, size_t size, size_t* begin, size_t* end);
