@@ -270,6 +270,30 @@ TEST(MpegLayer3, BigValuesAbove288AreRefused) {
     EXPECT_EQ(r.produced, 0);
 }
 
+// Free-format frames of any size: the reservoir takes up to 8192 bytes of main
+// data and refuses more, never writing past its buffer.
+TEST(MpegLayer3, FreeFormatFramesUpToTheReservoirSize) {
+    auto ch = Channels(2);
+    std::vector<uint8_t> frame = HandLayer3Frame(0, 0, 0, ch.data());
+    frame[2] &= 0x0F;  // bit-rate index 0
+    for (int size : {8000, 8192 + 4 + 32, 8192 + 4 + 32 + 1, 20000}) {
+        SCOPED_TRACE(size);
+        MpegFrameHeader h;
+        ParseFrameHeader(frame.data(), 4, &h);
+        DecoderPtr d = NewDecoder();
+        ASSERT_EQ(DecoderSetup(d.get(), &h, size, 0, 0, 0, 24000), 1);
+        std::vector<uint8_t> big = frame;
+        big.resize(size_t(size), 0);
+        std::vector<uint8_t> pcm;
+        for (int i = 0; i < 3; ++i) {
+            MpegDecodeResult r = DecodeExact(d.get(), big, &pcm);
+            bool fits = size - 4 - 32 <= 8192;
+            EXPECT_EQ(r.consumed, fits ? size : 0);
+            EXPECT_EQ(r.produced, fits ? 4608 : 0);
+        }
+    }
+}
+
 TEST(MpegLayer3, MiddleSideEqualsPlainStereoAtTheLoweredGain) {
     auto ms = Channels(2);
     for (int i : {5, 40, 41, 200}) ms[0].lines[i] = (i & 1) ? -1 : 1;
