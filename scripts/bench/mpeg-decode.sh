@@ -11,7 +11,7 @@ runs="${1:-3}"
 out="$KOVA_BUILD/bench"
 fix="$out/fixtures"
 mkdir -p "$fix"
-for tool in sox lame twolame mpg123 ffmpeg clang++; do
+for tool in sox lame twolame mpg123 ffmpeg clang++ awk; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -42,8 +42,8 @@ best() {
     start=$(date +%s.%N)
     "$@" >/dev/null 2>&1
     end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
   printf '%.3f' "$best"
 }
@@ -57,12 +57,12 @@ for f in l3-128.mp3 l3-320.mp3 l3-vbr.mp3 l3-22k.mp3 l2-192.mp2; do
   plain=$(best mpg123 -q -s "$fix/$f")
   ff=$(best ffmpeg -loglevel error -c:a "$codec" -i "$fix/$f" -f s16le -y /dev/null)
   printf '%-12s %8s %14s %12s %10s %15.2fx\n' "$f" "$ours" "$generic" "$plain" "$ff" \
-    "$(echo "$ours / $generic" | bc -l)"
+    "$(awk -v a="$ours" -v b="$generic" 'BEGIN { print a / b }')"
 done
 
 echo
 echo "== Wine build ($(kova_test_arch)), 300 s of 44.1 kHz stereo at 128 kbit/s"
 "$KOVA_ROOT/scripts/harness" mpeg "$fix/l3-128.mp3" "$out/wine.raw" >/dev/null 2>&1  # build, warm up
 wine=$(best "$KOVA_ROOT/scripts/harness" mpeg "$fix/l3-128.mp3" "$out/wine.raw")
-printf 'wine: %s s, %.0fx real time (goal: 150x per core)\n' "$wine" "$(echo "300 / $wine" | bc -l)"
+printf 'wine: %s s, %.0fx real time (goal: 150x per core)\n' "$wine" "$(awk -v t="$wine" 'BEGIN { print 300 / t }')"
 rm -f "$out/wine.raw"

@@ -238,12 +238,15 @@ struct Decoder {
     uint8_t rootBits[kHuffCodeTables];
 };
 
+// Root tables of up to 9 bits hold nearly every code of a granule; longer codes
+// go through sub-tables of up to 7 bits.
+constexpr int kRootBits = 9;
 constexpr int kLevelBits = 7;
 
 uint32_t Build(Decoder& d, const CodeTable& t, uint32_t prefix, int prefixLen, int bits) {
     uint32_t offset = uint32_t(d.entries.size());
     d.entries.resize(offset + (size_t(1) << bits), Entry{0, 0, 0, 0});
-    int longest[1 << kLevelBits] = {};
+    int longest[1 << kRootBits] = {};
     for (int i = 0; i < t.entries; ++i) {
         int len = t.len[i];
         if (len <= prefixLen || (uint32_t(t.code[i]) >> (len - prefixLen)) != prefix) continue;
@@ -275,7 +278,7 @@ const Decoder& Tables() {
             int longest = 0;
             for (int i = 0; i < kCodeTables[t].entries; ++i)
                 if (kCodeTables[t].len[i] > longest) longest = kCodeTables[t].len[i];
-            d.rootBits[t] = uint8_t(longest < kLevelBits ? longest : kLevelBits);
+            d.rootBits[t] = uint8_t(longest < kRootBits ? longest : kRootBits);
             d.root[t] = Build(d, kCodeTables[t], 0, 0, d.rootBits[t]);
         }
         return d;
