@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "FrameBuilder.h"
+#include "Layer3Huffman.h"
 #include "MpegFile.h"
 #include "MpegState.h"
 
@@ -239,7 +241,32 @@ TEST(MpegEqualizer, UnityGainsEqualNoEqualizerAndGainsActInStereo) {
     EXPECT_EQ(fresh.gains[31].load(), 1.0f);
 }
 
-// ---- Layer III frames built by hand ----
+// The player changes gains while the decoder runs: every frame still decodes
+// whole (atomics keep the reads defined; ASan/UBSan watch the native run).
+TEST(MpegEqualizer, GainsChangeWhileDecoding) {
+    auto frames = RandomStream(Fields(2, 1, 0, 12, 0), 4);
+    DecoderPtr d = SetUpFor(frames[0], 0);
+    MpegEqualizer* eq = DecoderEqualizer(d.get());
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; !stop; ++i) {
+            eq->enabled = i & 1;
+            eq->gains[i & 31] = float(i % 7) * 0.25f;
+            eq->preamp = float(i % 5);
+        }
+    });
+    std::vector<uint8_t> pcm;
+    for (int round = 0; round < 50; ++round)
+        for (const auto& f : frames) EXPECT_EQ(DecodeExact(d.get(), f, &pcm).produced, 4608);
+    stop = true;
+    writer.join();
+}
+
+// ---- Layer III ----
+
+TEST(MpegLayer3, HuffmanTablesArePrefixCodes) {
+    for (int t = 0; t < kHuffCodeTables; ++t) EXPECT_TRUE(HuffCodeTableIsComplete(t)) << t;
+}
 
 std::vector<Layer3Channel> Channels(int n) { return std::vector<Layer3Channel>(size_t(n)); }
 
