@@ -58,10 +58,14 @@ std::vector<int16_t> ToSamples(const std::vector<uint8_t>& pcm) {
     return s;
 }
 
-// mpg123's float output in PCM units, truncated toward zero; unclipped holds
-// whether the reference sample lies inside the 16-bit range.
-std::vector<float> Reference(const std::string& file) {
-    if (!Shell("mpg123 -q --no-gapless -e f32 -O ref.f32 " + file)) return {};
+enum class Peer { Mpg123, Ffmpeg };
+
+// The peer's float output in PCM units, truncated toward zero as ours is.
+std::vector<float> Reference(const std::string& file, Peer peer = Peer::Mpg123) {
+    std::string command = peer == Peer::Mpg123
+                              ? "mpg123 -q --no-gapless -e f32 -O ref.f32 " + file
+                              : "ffmpeg -loglevel error -y -c:a mp3float -i " + file + " -f f32le ref.f32";
+    if (!Shell(command)) return {};
     std::vector<uint8_t> raw = Read("ref.f32");
     if (raw.empty()) return {};
     std::vector<float> out(raw.size() / 4);
@@ -100,24 +104,27 @@ struct PeerCase {
     int rate;
     int channels;
     const char* encode;  // shell command; {in} and {out} replaced
+    // ffmpeg's Layer III decoder as a second reference (files without an
+    // encoder-delay tag, which it would trim).
+    bool ffmpegToo = false;
 };
 
 const PeerCase kCases[] = {
-    {"lame 128k joint 44.1", 44100, 2, "lame --quiet -t -b 128 {in} {out}"},
+    {"lame 128k joint 44.1", 44100, 2, "lame --quiet -t -b 128 {in} {out}", true},
     {"lame 320k stereo 44.1", 44100, 2, "lame --quiet -t -m s -b 320 {in} {out}"},
-    {"lame 64k mono 44.1", 44100, 1, "lame --quiet -t -b 64 {in} {out}"},
+    {"lame 64k mono 44.1", 44100, 1, "lame --quiet -t -b 64 {in} {out}", true},
     {"lame 128k dual 48", 48000, 2, "lame --quiet -t -m d -b 128 {in} {out}"},
     {"lame 32k forced ms 32", 32000, 2, "lame --quiet -t -m f -b 32 {in} {out}"},
-    {"lame vbr V2 44.1", 44100, 2, "lame --quiet -t -V 2 {in} {out}"},
+    {"lame vbr V2 44.1", 44100, 2, "lame --quiet -t -V 2 {in} {out}", true},
     {"lame crc 44.1", 44100, 2, "lame --quiet -t -p -b 112 {in} {out}"},
     {"lame free format 44.1", 44100, 2, "lame --quiet -t --freeformat -b 200 {in} {out}"},
     {"lame with info tag", 44100, 2, "lame --quiet -b 96 {in} {out}"},
     {"lame mpeg2 22.05 wide band", 22050, 2, "lame --quiet -t -b 96 --lowpass 11 {in} {out}"},
-    {"lame mpeg2 24 mono", 24000, 1, "lame --quiet -t -b 40 {in} {out}"},
+    {"lame mpeg2 24 mono", 24000, 1, "lame --quiet -t -b 40 {in} {out}", true},
     {"lame mpeg2 16 vbr", 16000, 2, "lame --quiet -t -V 4 {in} {out}"},
     {"lame mpeg2.5 11.025", 11025, 2, "lame --quiet -t -b 24 {in} {out}"},
     {"lame mpeg2.5 12 mono", 12000, 1, "lame --quiet -t -b 16 {in} {out}"},
-    {"lame mpeg2.5 8", 8000, 2, "lame --quiet -t -b 8 {in} {out}"},
+    {"lame mpeg2.5 8", 8000, 2, "lame --quiet -t -b 8 {in} {out}", true},
     {"twolame 192k stereo 44.1", 44100, 2, "twolame --quiet -m s -b 192 {in} {out}"},
     {"twolame 128k joint 44.1", 44100, 2, "twolame --quiet -m j -b 128 {in} {out}"},
     {"twolame 64k mono 48", 48000, 1, "twolame --quiet -m m -b 64 {in} {out}"},
@@ -135,10 +142,11 @@ std::string Replace(std::string s, const std::string& key, const std::string& va
     return s;
 }
 
-void ExpectAccurate(const std::string& file) {
+void ExpectAccurate(const std::string& file, Peer peer = Peer::Mpg123) {
+    SCOPED_TRACE(peer == Peer::Mpg123 ? "against mpg123" : "against ffmpeg");
     MpegFileResult ours = DecodeMpegFile(Read(file));
     ASSERT_TRUE(ours.error.empty()) << ours.error;
-    std::vector<float> ref = Reference(file);
+    std::vector<float> ref = Reference(file, peer);
     ASSERT_FALSE(ref.empty());
     std::vector<int16_t> samples = ToSamples(ours.pcm);
     EXPECT_EQ(samples.size(), ref.size());
@@ -149,7 +157,7 @@ void ExpectAccurate(const std::string& file) {
     EXPECT_LE(a.max, 2.0);
 }
 
-TEST(MpegPeer, EncodedStreamsMatchMpg123) {
+TEST(MpegPeer, EncodedStreamsMatchPeerDecoders) {
     if (!HaveTools()) GTEST_SKIP() << "sox, lame, twolame, ffmpeg or mpg123 missing";
     for (const PeerCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +167,7 @@ TEST(MpegPeer, EncodedStreamsMatchMpg123) {
         std::remove(out.c_str());
         ASSERT_TRUE(Shell(Replace(Replace(c.encode, "{in}", in), "{out}", out)));
         ExpectAccurate(out);
+        if (c.ffmpegToo) ExpectAccurate(out, Peer::Ffmpeg);
     }
 }
 
