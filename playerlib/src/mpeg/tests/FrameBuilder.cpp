@@ -187,8 +187,14 @@ int BigValues(const Layer3Channel& c) {
 }
 
 void PutChannelData(BitWriter& w, const Layer3Channel& c, bool withScalefactors = true) {
-    if (withScalefactors)
-        for (int sfb = 0; sfb < 21; ++sfb) w.Put(uint32_t(c.scalefac[sfb]), sfb < 11 ? 4 : 3);
+    if (withScalefactors) {
+        int count = 21, wide = 11;  // long: bands 0..10 take slen1
+        if (c.blockType == 2) {
+            count = c.mixed ? 35 : 36;
+            wide = c.mixed ? 17 : 18;
+        }
+        for (int i = 0; i < count; ++i) w.Put(uint32_t(c.scalefac[i]), i < wide ? 4 : 3);
+    }
     for (int i = 0; i < 2 * BigValues(c); i += 2) PutPair(w, c.lines[i], c.lines[i + 1]);
 }
 
@@ -216,12 +222,22 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
             w.Put(uint32_t(bigValuesOverride >= 0 ? bigValuesOverride : BigValues(channels[ch])), 9);
             w.Put(uint32_t(channels[ch].globalGain), 8);
             w.Put(15, 4);  // scalefac_compress: 4 and 3 bits
-            w.Put(0, 1);   // no window switching
-            w.Put(1, 5);
-            w.Put(1, 5);
-            w.Put(1, 5);
-            w.Put(15, 4);
-            w.Put(7, 3);
+            const Layer3Channel& c = channels[ch];
+            if (c.blockType) {
+                w.Put(1, 1);  // window switching
+                w.Put(uint32_t(c.blockType), 2);
+                w.Put(uint32_t(c.mixed), 1);
+                w.Put(1, 5);
+                w.Put(1, 5);
+                for (int g : c.subblockGain) w.Put(uint32_t(g), 3);
+            } else {
+                w.Put(0, 1);
+                w.Put(1, 5);
+                w.Put(1, 5);
+                w.Put(1, 5);
+                w.Put(15, 4);
+                w.Put(7, 3);
+            }
             w.Put(0, 3);   // preflag, scalefac_scale, count1 table
         }
     }

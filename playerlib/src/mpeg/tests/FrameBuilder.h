@@ -45,8 +45,14 @@ std::vector<uint8_t> RandomLayer12Frame(const HeaderFields& h, std::mt19937& rng
 // big values with table 1 (|v| <= 1) so the data stays easy to build.
 struct Layer3Channel {
     int globalGain = 150;
-    int lines[576] = {};
-    int scalefac[22] = {};  // long bands, 4 bits each when slen allows (sfc 15: 4 and 3 bits)
+    int lines[576] = {};  // in bit-stream order (short blocks: band, window, line)
+    // Scale factors in bit-stream order, scalefac_compress 15 (4 bits for the
+    // first part, 3 for the rest): 21 long bands; 36 short band-windows; or
+    // 8 long bands and 27 short band-windows for a mixed block.
+    int scalefac[39] = {};
+    int blockType = 0;  // 0 normal, 1 start, 2 short, 3 stop
+    int mixed = 0;
+    int subblockGain[3] = {};
 };
 
 // One MPEG-1 Layer III frame at 44.1 kHz, 128 kbit/s, with the given mode and

@@ -214,6 +214,48 @@ TEST(MpegPeer, Mpeg2TopBandMatchesMpg123) {
     ExpectAccurate("top.mp3");
 }
 
+// Block switching with mixed blocks and intensity stereo: lame writes
+// neither, so random frames built by hand take each path.
+TEST(MpegPeer, HandBuiltBlockTypesAndIntensityMatchMpg123) {
+    if (!HaveTools()) GTEST_SKIP() << "mpg123 missing";
+    struct Case {
+        const char* name;
+        int mode, ext;
+        int blockTypes[6];
+        int mixed[6];
+    } cases[] = {
+        {"stereo block switching", 0, 0, {0, 1, 2, 2, 3, 0}, {0, 0, 0, 1, 0, 0}},
+        {"middle/side with mixed blocks", 1, 2, {1, 2, 2, 2, 3, 0}, {0, 1, 1, 0, 0, 0}},
+        {"intensity stereo, long blocks", 1, 1, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+        {"intensity and middle/side, short blocks", 1, 3, {1, 2, 2, 2, 3, 0}, {0, 0, 0, 0, 0, 0}},
+    };
+    std::mt19937 rng(31);
+    auto random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file;
+        for (int f = 0; f < 6; ++f) {
+            std::vector<Layer3Channel> ch(2);
+            for (int k = 0; k < 2; ++k) {
+                Layer3Channel& x = ch[size_t(k)];
+                x.blockType = c.blockTypes[f];
+                x.mixed = c.mixed[f];
+                x.globalGain = random(170, 190);
+                for (int& g : x.subblockGain) g = random(0, 2);
+                for (int i = 0; i < 39; ++i) x.scalefac[i] = random(0, 6);
+                // The right channel of an intensity frame stops early: its
+                // scale factors above that are the intensity positions.
+                int top = (k == 1 && (c.ext & 1)) ? 60 : 300;
+                for (int i = 0; i < top; ++i) x.lines[i] = random(0, 3) == 0 ? random(-1, 1) : 0;
+            }
+            std::vector<uint8_t> frame = HandLayer3Frame(c.mode, c.ext, 0, ch.data());
+            file.insert(file.end(), frame.begin(), frame.end());
+        }
+        Write("blocks.mp3", file);
+        ExpectAccurate("blocks.mp3");
+    }
+}
+
 // Free-format Layer II: a CBR stream with its bit-rate index cleared decodes to
 // exactly the same PCM (mpg123 picks another allocation table for these).
 TEST(MpegPeer, FreeFormatLayer2EqualsItsConstantRateTwin) {
