@@ -247,25 +247,30 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
     return w.Bytes();
 }
 
-std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels) {
+std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels, int modeExtension) {
     const int chs = mode == 3 ? 1 : 2;
     HeaderFields h;
     h.layer = 3;
     h.idBit = 0;
     h.bitRateIndex = 8;
     h.mode = mode;
+    h.modeExtension = modeExtension;
     const int frameBytes = 208;
     BitWriter w;
     PutHeader(w, h);
     w.Put(0, 8);
     w.Put(0, chs);
+    auto putData = [](BitWriter& out, const Layer3Channel& c) {
+        for (int i = 0; i < c.lsfCount; ++i) out.Put(uint32_t(c.scalefac[i]), c.lsfBits);
+        PutChannelData(out, c, false);
+    };
     for (int ch = 0; ch < chs; ++ch) {
         BitWriter data;
-        PutChannelData(data, channels[ch], false);
+        putData(data, channels[ch]);
         w.Put(uint32_t(data.Bits()), 12);
         w.Put(uint32_t(BigValues(channels[ch])), 9);
         w.Put(uint32_t(channels[ch].globalGain), 8);
-        w.Put(0, 9);  // scalefac_compress: no scale factors
+        w.Put(uint32_t(channels[ch].lsfCompress), 9);
         w.Put(0, 1);
         w.Put(1, 5);
         w.Put(1, 5);
@@ -274,7 +279,7 @@ std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channel
         w.Put(7, 3);
         w.Put(0, 2);  // scalefac_scale, count1 table
     }
-    for (int ch = 0; ch < chs; ++ch) PutChannelData(w, channels[ch], false);
+    for (int ch = 0; ch < chs; ++ch) putData(w, channels[ch]);
     w.PadTo(size_t(frameBytes));
     return w.Bytes();
 }

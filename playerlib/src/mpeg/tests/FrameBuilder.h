@@ -53,12 +53,17 @@ struct Layer3Channel {
     int blockType = 0;  // 0 normal, 1 start, 2 short, 3 stop
     int mixed = 0;
     int subblockGain[3] = {};
+    // MPEG-2 frames: scalefac_compress and, for it, how many scale factors of
+    // how many bits (long blocks) follow.
+    int lsfCompress = 0;
+    int lsfCount = 0;
+    int lsfBits = 0;
 };
 
 // One MPEG-1 Layer III frame at 44.1 kHz, 128 kbit/s, with the given mode and
 // mode extension, main_data_begin as given, two identical granules.
 std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBegin,
                                      const Layer3Channel* channels, int bigValuesOverride = -1);
-// One MPEG-2 Layer III frame at 22.05 kHz, 64 kbit/s, no scale factors
-// (scalefac_compress 0), main_data_begin 0.
-std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels);
+// One MPEG-2 Layer III frame at 22.05 kHz, 64 kbit/s, long blocks,
+// main_data_begin 0.
+std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels, int modeExtension = 0);

@@ -256,6 +256,35 @@ TEST(MpegPeer, HandBuiltBlockTypesAndIntensityMatchMpg123) {
     }
 }
 
+// MPEG-2 intensity stereo: positions from the right channel's own scale-factor
+// lengths, both intensity scales, and the illegal (largest) position.
+TEST(MpegPeer, HandBuiltMpeg2IntensityMatchesMpg123) {
+    if (!HaveTools()) GTEST_SKIP() << "mpg123 missing";
+    std::mt19937 rng(77);
+    auto random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int ext : {1, 3}) {
+        for (int scale : {0, 1}) {
+            SCOPED_TRACE(ext * 10 + scale);
+            std::vector<uint8_t> file;
+            for (int f = 0; f < 6; ++f) {
+                std::vector<Layer3Channel> ch(2);
+                ch[0].globalGain = ch[1].globalGain = random(175, 190);
+                for (int i = 0; i < 300; ++i) ch[0].lines[i] = random(0, 3) == 0 ? random(-1, 1) : 0;
+                for (int i = 0; i < 40; ++i) ch[1].lines[i] = random(0, 3) == 0 ? random(-1, 1) : 0;
+                // slen 3, 3, 3: 21 long-band positions of 3 bits, 7 the illegal one.
+                ch[1].lsfCompress = 2 * (3 * 36 + 3 * 6 + 3) + scale;
+                ch[1].lsfCount = 21;
+                ch[1].lsfBits = 3;
+                for (int i = 0; i < 21; ++i) ch[1].scalefac[i] = random(0, 7);
+                std::vector<uint8_t> frame = HandLayer3FrameMpeg2(1, ch.data(), ext);
+                file.insert(file.end(), frame.begin(), frame.end());
+            }
+            Write("lsf-is.mp3", file);
+            ExpectAccurate("lsf-is.mp3");
+        }
+    }
+}
+
 // Free-format Layer II: a CBR stream with its bit-rate index cleared decodes to
 // exactly the same PCM (mpg123 picks another allocation table for these).
 TEST(MpegPeer, FreeFormatLayer2EqualsItsConstantRateTwin) {
