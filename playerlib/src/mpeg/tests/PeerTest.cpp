@@ -43,7 +43,7 @@ bool HaveTools() {
 std::string Source(int rate, int channels) {
     std::string name = "src" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav";
     std::ostringstream cmd;
-    cmd << "sox -n -r " << rate << " -c " << channels << " -b 16 " << name
+    cmd << "sox -R -n -r " << rate << " -c " << channels << " -b 16 " << name
         << " synth 0.6 sine 60-" << rate * 9 / 20 << " synth 0.6 sine 880 gain -8"
         << " : synth 0.08 whitenoise gain -6 : synth 0.3 sine 300 sine 5000 gain -10"
         << " : synth 0.05 pinknoise : synth 0.2 square 150 gain -12"
@@ -104,8 +104,9 @@ struct PeerCase {
     int rate;
     int channels;
     const char* encode;  // shell command; {in} and {out} replaced
-    // ffmpeg's Layer III decoder as a second reference (files without an
-    // encoder-delay tag, which it would trim).
+    // ffmpeg's Layer III decoder as a second reference (MPEG-1 files without
+    // an encoder-delay tag, which it would trim; on some MPEG-2 short blocks
+    // it disagrees with mpg123, and we side with mpg123).
     bool ffmpegToo = false;
 };
 
@@ -120,11 +121,11 @@ const PeerCase kCases[] = {
     {"lame free format 44.1", 44100, 2, "lame --quiet -t --freeformat -b 200 {in} {out}"},
     {"lame with info tag", 44100, 2, "lame --quiet -b 96 {in} {out}"},
     {"lame mpeg2 22.05 wide band", 22050, 2, "lame --quiet -t -b 96 --lowpass 11 {in} {out}"},
-    {"lame mpeg2 24 mono", 24000, 1, "lame --quiet -t -b 40 {in} {out}", true},
+    {"lame mpeg2 24 mono", 24000, 1, "lame --quiet -t -b 40 {in} {out}"},
     {"lame mpeg2 16 vbr", 16000, 2, "lame --quiet -t -V 4 {in} {out}"},
     {"lame mpeg2.5 11.025", 11025, 2, "lame --quiet -t -b 24 {in} {out}"},
     {"lame mpeg2.5 12 mono", 12000, 1, "lame --quiet -t -b 16 {in} {out}"},
-    {"lame mpeg2.5 8", 8000, 2, "lame --quiet -t -b 8 {in} {out}", true},
+    {"lame mpeg2.5 8", 8000, 2, "lame --quiet -t -b 8 {in} {out}"},
     {"twolame 192k stereo 44.1", 44100, 2, "twolame --quiet -m s -b 192 {in} {out}"},
     {"twolame 128k joint 44.1", 44100, 2, "twolame --quiet -m j -b 128 {in} {out}"},
     {"twolame 64k mono 48", 48000, 1, "twolame --quiet -m m -b 64 {in} {out}"},
