@@ -51,6 +51,4 @@ struct MpegBitReader {
         Skip(n);
         return bits;
     }
-
-    size_t Left() const { return pos < end ? end - pos : 0; }
 };

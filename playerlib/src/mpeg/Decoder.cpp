@@ -82,8 +82,7 @@ int DecoderSetup(MpegDecoder* d, const MpegFrameHeader* header, int frameSize, i
         d->outputKind = kinds[conversion & 3];
     }
     d->outChannels = d->outputKind == MpegOutputKind::Both ? 2 : 1;
-    // Frequency limit goes through the layers' own sub-band counts.
-    d->l12.decodedLimit = MpegSubbandLimit(frequencyLimit, MpegSampleRate(h), reduction);
+    d->subbandLimit = MpegSubbandLimit(frequencyLimit, MpegSampleRate(h), reduction);
 
     int ok = h.layerCode == 1 ? Layer3Setup(d, h, frameSize) : Layer12Setup(d, h, frameSize);
     if (!ok) return 0;

@@ -186,7 +186,7 @@ const MpegQuantClass& Layer2QuantClass(int index) { return kClasses[index]; }
 int Layer12Setup(MpegDecoder* d, const MpegFrameHeader& h, int frameSize) {
     MpegLayer12State& s = d->l12;
     (void)Tables();
-    int limit = s.decodedLimit;
+    const int limit = d->subbandLimit;
     std::memset(s.quantClass, 0, sizeof(s.quantClass));
     if (h.layerCode == 3) {
         d->routine = MpegRoutine::Layer1;

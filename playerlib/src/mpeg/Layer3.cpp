@@ -640,20 +640,18 @@ int Layer3Setup(MpegDecoder* d, const MpegFrameHeader& h, int frameSize) {
     HuffInit();
     std::memset(static_cast<void*>(&s), 0, sizeof(s));
     s.mpeg1 = h.idBit == 1;
-    s.mpeg25 = h.syncKind == 2;
     const int table = BandTableIndex(h);
     s.longBandEnd[0] = 0;
     for (int i = 0; i < 22; ++i) s.longBandEnd[i + 1] = s.longBandEnd[i] + kLongWidths[table][i];
     s.shortBandEnd[0] = 0;
     for (int i = 0; i < 13; ++i) s.shortBandEnd[i + 1] = s.shortBandEnd[i] + kShortWidths[table][i];
 
-    const int lineLimit = 18 * d->l12.decodedLimit;
+    const int lineLimit = 18 * d->subbandLimit;
     // Every band up to line 576 is decoded, in MPEG-2 and 2.5 too: the top bands
     // carry the treble of low-rate streams.
     s.bandLimit = lineLimit < 576 ? lineLimit : 576;
     s.longDataLimit = s.bandLimit;
     s.shortDataLimit = s.bandLimit;
-    s.bandLimitSubbands = (s.bandLimit + 17) / 18;
     s.gainAdjust = d->outputKind == MpegOutputKind::Mix ? -4 : 0;
     d->routine = s.mpeg1 ? MpegRoutine::Layer3Mpeg1 : MpegRoutine::Layer3Mpeg2;
     (void)frameSize;
@@ -704,6 +702,5 @@ MpegDecodeResult Layer3Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
     const int granules = s.mpeg1 ? 2 : 1;
     for (int gr = 0; gr < granules; ++gr)
         DecodeGranule(d, h, data, dataEnd, gr, pcm, gr * perGranule);
-    if (!s.mpeg1) s.granuleIndex ^= 1;
     return {frameBytes, d->pcmBytes};
 }

@@ -15,7 +15,6 @@ struct MpegLayer12State {
     uint8_t allocBits[32];
     int subbands;        // the stream's coded sub-bands (per channel)
     int decodedLimit;    // sub-bands synthesised (per channel)
-    int bound;           // first jointly coded sub-band
     uint8_t alloc[2][32];
     uint8_t scfsi[2][32];
     float scale[2][32][3];  // scale factor times the class's dequantisation factor
@@ -58,11 +57,8 @@ struct MpegLayer3State {
     int bandLimit;
     int longDataLimit;
     int shortDataLimit;
-    int bandLimitSubbands;
     int gainAdjust;
-    int granuleIndex;
     bool mpeg1;
-    bool mpeg25;
 };
 
 struct MpegSynthesisState {
@@ -85,6 +81,7 @@ struct MpegDecoder {
     int reduction;
     bool eightBit;
     int pcmBytes;
+    int subbandLimit;  // by the frequency limit and the reduction
 
     MpegLayer12State l12;
     MpegLayer3State l3;
