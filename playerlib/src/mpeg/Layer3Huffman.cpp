@@ -320,9 +320,24 @@ bool HuffDecodePair(MpegBitReader& br, int tableSelect, int* x, int* y) {
     int symbol = DecodeSymbol(kDecoder, c.codeTable, br);
     if (symbol < 0) return false;
     int vx = symbol >> 4, vy = symbol & 15;
-    if (c.linbits && vx == 15) vx += int(br.Read(c.linbits));
+    if (!c.linbits) {
+        // Both sign bits in one read: x's first, then y's.
+        const int n = (vx != 0) + (vy != 0);
+        if (n) {
+            uint32_t signs = br.Read(n);
+            if (vy) {
+                if (signs & 1) vy = -vy;
+                signs >>= 1;
+            }
+            if (vx && (signs & 1)) vx = -vx;
+        }
+        *x = vx;
+        *y = vy;
+        return true;
+    }
+    if (vx == 15) vx += int(br.Read(c.linbits));
     if (vx && br.Read(1)) vx = -vx;
-    if (c.linbits && vy == 15) vy += int(br.Read(c.linbits));
+    if (vy == 15) vy += int(br.Read(c.linbits));
     if (vy && br.Read(1)) vy = -vy;
     *x = vx;
     *y = vy;
