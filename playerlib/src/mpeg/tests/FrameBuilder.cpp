@@ -198,19 +198,29 @@ void PutChannelData(BitWriter& w, const Layer3Channel& c, bool withScalefactors 
     for (int i = 0; i < 2 * BigValues(c); i += 2) PutPair(w, c.lines[i], c.lines[i + 1]);
 }
 
+// No window switching; table 1 in all three regions, the regions as long as
+// they can be.
+void PutLongRegions(BitWriter& w) {
+    w.Put(0, 1);
+    for (int region = 0; region < 3; ++region) w.Put(1, 5);
+    w.Put(15, 4);
+    w.Put(7, 3);
+}
+
+// A Layer III header at 44.1 kHz (MPEG-1) or 22.05 kHz (MPEG-2), no CRC.
+BitWriter Layer3Header(int id, int bitRateIndex, int mode, int modeExtension) {
+    BitWriter w;
+    PutHeader(w, Fields(3, id, 0, bitRateIndex, mode, modeExtension));
+    return w;
+}
+
 }  // namespace
 
 std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBegin,
                                      const Layer3Channel* channels, int bigValuesOverride) {
     const int chs = mode == 3 ? 1 : 2;
-    HeaderFields h;
-    h.layer = 3;
-    h.bitRateIndex = 9;
-    h.mode = mode;
-    h.modeExtension = modeExtension;
     const int frameBytes = 417;
-    BitWriter w;
-    PutHeader(w, h);
+    BitWriter w = Layer3Header(1, 9, mode, modeExtension);
     w.Put(uint32_t(mainDataBegin), 9);
     w.Put(0, chs == 1 ? 5 : 3);
     w.Put(0, 4 * chs);  // scfsi
@@ -231,12 +241,7 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
                 w.Put(1, 5);
                 for (int g : c.subblockGain) w.Put(uint32_t(g), 3);
             } else {
-                w.Put(0, 1);
-                w.Put(1, 5);
-                w.Put(1, 5);
-                w.Put(1, 5);
-                w.Put(15, 4);
-                w.Put(7, 3);
+                PutLongRegions(w);
             }
             w.Put(0, 3);   // preflag, scalefac_scale, count1 table
         }
@@ -249,15 +254,8 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
 
 std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels, int modeExtension) {
     const int chs = mode == 3 ? 1 : 2;
-    HeaderFields h;
-    h.layer = 3;
-    h.idBit = 0;
-    h.bitRateIndex = 8;
-    h.mode = mode;
-    h.modeExtension = modeExtension;
     const int frameBytes = 208;
-    BitWriter w;
-    PutHeader(w, h);
+    BitWriter w = Layer3Header(0, 8, mode, modeExtension);
     w.Put(0, 8);
     w.Put(0, chs);
     auto putData = [](BitWriter& out, const Layer3Channel& c) {
@@ -271,12 +269,7 @@ std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channel
         w.Put(uint32_t(BigValues(channels[ch])), 9);
         w.Put(uint32_t(channels[ch].globalGain), 8);
         w.Put(uint32_t(channels[ch].lsfCompress), 9);
-        w.Put(0, 1);
-        w.Put(1, 5);
-        w.Put(1, 5);
-        w.Put(1, 5);
-        w.Put(15, 4);
-        w.Put(7, 3);
+        PutLongRegions(w);
         w.Put(0, 2);  // scalefac_scale, count1 table
     }
     for (int ch = 0; ch < chs; ++ch) putData(w, channels[ch]);
