@@ -1,0 +1,39 @@
+// libFuzzer target for the header parser and the frame decoders (native
+// build with clang; not built by default):
+//   cmake --build build/native --target mpeg_frame_fuzz
+//   build/native/bin/mpeg_frame_fuzz -max_total_time=60
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "MpegFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    // The first byte picks the output variant, the rest is the stream.
+    MpegFileOptions options;
+    options.reduction = data[0] & 3;
+    options.conversion = (data[0] >> 2) & 11;
+    options.frequencyLimit = 1000 + (data[0] >> 4) * 2000;
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    DecodeMpegFile(bytes, options);
+
+    // Every position as a header, and a frame decoded from exactly its bytes.
+    std::unique_ptr<MpegDecoder, void (*)(MpegDecoder*)> d(MpegDecoderCreate(), MpegDecoderDestroy);
+    for (size_t pos = 0; pos + 4 <= bytes.size() && pos < 64; ++pos) {
+        MpegFrameHeader h;
+        int rate = 0;
+        int frameSize = ParseFrameHeaderRate(bytes.data() + pos, bytes.size() - pos, &h, &rate);
+        if (frameSize <= 0) continue;
+        DecoderInit(d.get(), true);
+        if (!DecoderSetup(d.get(), &h, frameSize, options.reduction, 0, options.conversion, 24000)) continue;
+        size_t n = bytes.size() - pos;
+        std::unique_ptr<uint8_t[]> frame(new uint8_t[n]);
+        std::memcpy(frame.get(), bytes.data() + pos, n);
+        std::vector<uint8_t> pcm(kMpegMaxPcmBytes);
+        DecodeFrame(d.get(), frame.get(), n, pcm.data());
+    }
+    return 0;
+}
