@@ -5,7 +5,7 @@
 #include "Mutex.h"
 #include "PlayerEvent.h"
 
-EventQueue::EventQueue(bool deleteOnClear) : deleteOnClear_(deleteOnClear), lock_(new Mutex(false)) {}
+EventQueue::EventQueue(bool deleteOnClear) : deleteOnClear_(deleteOnClear), lock_(new CriticalSection) {}
 
 EventQueue::~EventQueue()
 {
@@ -19,7 +19,7 @@ bool EventQueue::Push(PlayerEvent* event)
         delete node;
         return false;
     }
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     if (tail_)
         tail_->next = node;
     else
@@ -34,7 +34,7 @@ bool EventQueue::Pop(PlayerEvent** event)
         return false;
     Node* node;
     {
-        MutexLock lock(*lock_);
+        CriticalSectionLock lock(*lock_);
         node = head_;
         if (!node)
             return false;
@@ -51,7 +51,7 @@ bool EventQueue::IsEmpty()
 {
     if (!lock_)
         return true;
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     return head_ == nullptr;
 }
 
@@ -60,10 +60,10 @@ void EventQueue::Clear()
     if (!lock_)
         return;
     Node* node;
-    lock_->Acquire(-1);
+    lock_->Enter();
     node = head_;
     head_ = tail_ = nullptr;
-    lock_->Release();
+    lock_->Leave();
     while (node) {
         Node* next = node->next;
         if (deleteOnClear_)

@@ -1,9 +1,9 @@
 // A player's strictly first-in, first-out event queue. The player's Semaphore,
-// not the queue, wakes the event loop; the queue's own Mutex is held only while
+// not the queue, wakes the event loop; the queue's own lock is held only while
 // a node is linked or unlinked, so any thread may post at any time.
 #pragma once
 
-class Mutex;
+class CriticalSection;
 class PlayerEvent;
 
 class EventQueue {
@@ -31,5 +31,5 @@ private:
     bool deleteOnClear_;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
-    Mutex* lock_;
+    CriticalSection* lock_;
 };

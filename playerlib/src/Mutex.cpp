@@ -28,3 +28,24 @@ void Mutex::Release()
     if (handle_)
         ReleaseMutex(handle_);
 }
+
+CriticalSection::CriticalSection() : section_(new CRITICAL_SECTION)
+{
+    InitializeCriticalSection(static_cast<CRITICAL_SECTION*>(section_));
+}
+
+CriticalSection::~CriticalSection()
+{
+    DeleteCriticalSection(static_cast<CRITICAL_SECTION*>(section_));
+    delete static_cast<CRITICAL_SECTION*>(section_);
+}
+
+void CriticalSection::Enter()
+{
+    EnterCriticalSection(static_cast<CRITICAL_SECTION*>(section_));
+}
+
+void CriticalSection::Leave()
+{
+    LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(section_));
+}

@@ -32,3 +32,31 @@ private:
     Mutex& mutex_;
     bool owned_;
 };
+
+// A process-local lock for the hot paths that never need a time-out or the
+// abandoned-owner rule: a critical section, which (unlike a kernel mutex under
+// Wine) costs no trip to the server when uncontended. Re-entrant for its owner.
+class CriticalSection {
+public:
+    CriticalSection();
+    ~CriticalSection();
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Enter();
+    void Leave();
+
+private:
+    void* section_;
+};
+
+class CriticalSectionLock {
+public:
+    explicit CriticalSectionLock(CriticalSection& section) : section_(section) { section_.Enter(); }
+    ~CriticalSectionLock() { section_.Leave(); }
+    CriticalSectionLock(const CriticalSectionLock&) = delete;
+    CriticalSectionLock& operator=(const CriticalSectionLock&) = delete;
+
+private:
+    CriticalSection& section_;
+};

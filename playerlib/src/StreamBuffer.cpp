@@ -11,7 +11,7 @@
 #include "LogFile.h"
 
 StreamBuffer::StreamBuffer(uint32_t size, uint32_t overflowSize, EngineContext* context)
-    : context_(context), lock_(new Mutex(false)), overflowSize_(overflowSize), size_(size),
+    : context_(context), lock_(new CriticalSection), overflowSize_(overflowSize), size_(size),
       data_(new (std::nothrow) unsigned char[static_cast<size_t>(size) + overflowSize])
 {
     if (!data_)
@@ -22,15 +22,15 @@ StreamBuffer::~StreamBuffer()
 {
     exiting_ = true;
     // Let a neighbour that is inside a call leave it before the memory goes.
-    lock_->Acquire(-1);
-    lock_->Release();
+    lock_->Enter();
+    lock_->Leave();
     delete[] data_;
     delete lock_;
 }
 
 int StreamBuffer::BeginWrite(void** pointer, uint32_t n)
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     if (exiting_)
         return kBufferShuttingDown;
     *pointer = data_ + writeIndex_;
@@ -54,7 +54,7 @@ int StreamBuffer::BeginWrite(void** pointer, uint32_t n)
 
 int StreamBuffer::EndWrite(uint32_t n)
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     // Never commit more than was reserved: the rest was not checked for room.
     if (n > writeRequest_)
         n = writeRequest_;
@@ -72,7 +72,7 @@ int StreamBuffer::BeginRead(void** pointer, uint32_t n)
 {
     if (exiting_)
         return kBufferShuttingDown;
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     if (n > count_)
         return endOfStream_ ? kBufferEndOfStream : kBufferNotEnoughData;
     uint32_t contiguous;
@@ -103,7 +103,7 @@ int StreamBuffer::BeginRead(void** pointer, uint32_t n)
 
 int StreamBuffer::EndRead(uint32_t n)
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     if (readSpanCleared_) {
         readSpanCleared_ = false;
         readRequest_ = 0;
@@ -120,19 +120,19 @@ int StreamBuffer::EndRead(uint32_t n)
 
 unsigned StreamBuffer::GetBufferPercentage()
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     return size_ ? static_cast<unsigned>(static_cast<uint64_t>(count_) * 100 / size_) : 0;
 }
 
 uint32_t StreamBuffer::GetCount()
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     return count_;
 }
 
 void StreamBuffer::Clear()
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     endOfStream_ = false;
     writeIndex_ = readIndex_ = 0;
     readTotal_ += count_;
@@ -149,7 +149,7 @@ int StreamBuffer::WaitForNoRequest(bool read, uint64_t* position, int* index)
         if (exiting_)
             return kBufferShuttingDown;
         {
-            MutexLock lock(*lock_);
+            CriticalSectionLock lock(*lock_);
             if ((read ? readRequest_ : writeRequest_) == 0) {
                 if (position)
                     *position = read ? readTotal_ : writeTotal_;
@@ -203,7 +203,7 @@ int StreamBuffer::Resize(uint32_t newSize, uint32_t newOverflowSize)
         if (exiting_)
             return kBufferShuttingDown;
         {
-            MutexLock lock(*lock_);
+            CriticalSectionLock lock(*lock_);
             if (newSize < count_)
                 return kBufferNoRoom;
             if (readIndex_ != 0)
@@ -227,13 +227,13 @@ int StreamBuffer::Resize(uint32_t newSize, uint32_t newOverflowSize)
 
 bool StreamBuffer::IsEndOfStream()
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     return endOfStream_;
 }
 
 void StreamBuffer::SetEndOfStream(bool endOfStream)
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(*lock_);
     endOfStream_ = endOfStream;
 }
 
@@ -242,10 +242,10 @@ int StreamBuffer::DiscardBytes()
     for (;;) {
         if (exiting_)
             return kBufferShuttingDown;
-        lock_->Acquire(-1);
+        lock_->Enter();
         if (readRequest_ == 0 && writeRequest_ == 0)
             break;
-        lock_->Release();
+        lock_->Leave();
         ::Sleep(0);
     }
     int32_t excess = static_cast<int32_t>(count_) - static_cast<int32_t>(size_ / 2);
@@ -254,14 +254,14 @@ int StreamBuffer::DiscardBytes()
         readIndex_ = static_cast<int32_t>((readIndex_ + excess) % size_);
         readTotal_ += excess;
     }
-    lock_->Release();
+    lock_->Leave();
     if (excess > 0 && context_ && context_->log)
         context_->log->Log(kLogInput, "Discarding %d bytes.\n", excess);
     return kBufferOk;
 }
 
 EventStreamBuffer::EventStreamBuffer(uint32_t size, uint32_t overflowSize, EngineContext* context)
-    : StreamBuffer(size, overflowSize, context), queueLock_(new Mutex(false))
+    : StreamBuffer(size, overflowSize, context), queueLock_(new CriticalSection)
 {
 }
 
@@ -281,7 +281,7 @@ int EventStreamBuffer::AcceptEvent(PlayerEvent* event)
         delete event;
         return 8;
     }
-    MutexLock lock(*queueLock_);
+    CriticalSectionLock lock(*queueLock_);
     if (tail_)
         tail_->next = entry;
     else
@@ -295,7 +295,7 @@ int EventStreamBuffer::BeginRead(void** pointer, uint32_t n)
     bool hasEvent;
     uint64_t eventPosition = 0;
     {
-        MutexLock lock(*queueLock_);
+        CriticalSectionLock lock(*queueLock_);
         hasEvent = head_ != nullptr;
         if (hasEvent)
             eventPosition = head_->position;
@@ -318,7 +318,7 @@ PlayerEvent* EventStreamBuffer::GetEvent()
 {
     Entry* entry;
     {
-        MutexLock lock(*queueLock_);
+        CriticalSectionLock lock(*queueLock_);
         entry = head_;
         if (!entry)
             return nullptr;
@@ -333,7 +333,7 @@ PlayerEvent* EventStreamBuffer::GetEvent()
 
 PlayerEvent* EventStreamBuffer::PeekEvent()
 {
-    MutexLock lock(*queueLock_);
+    CriticalSectionLock lock(*queueLock_);
     return head_ ? head_->event : nullptr;
 }
 

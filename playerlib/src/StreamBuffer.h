@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class EngineContext;
-class Mutex;
+class CriticalSection;
 class PlayerEvent;
 
 enum StreamBufferResult {
@@ -58,7 +58,7 @@ private:
     int WaitForNoRequest(bool read, uint64_t* position, int* index);
 
     EngineContext* context_;
-    Mutex* lock_;
+    CriticalSection* lock_;
     volatile bool exiting_ = false;
     uint32_t count_ = 0;
     uint32_t overflowSize_;
@@ -98,7 +98,7 @@ private:
         PlayerEvent* event;
     };
 
-    Mutex* queueLock_;
+    CriticalSection* queueLock_;
     Entry* head_ = nullptr;
     Entry* tail_ = nullptr;
     volatile int bytesInUse_ = 0;
