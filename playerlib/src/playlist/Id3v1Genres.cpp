@@ -1,4 +1,4 @@
-#include "Id3v1.h"
+#include "MP3ID3v1.h"
 
 // The ID3v1 genre list (0-79) and its common extension (80-147).
 const char* const kId3v1Genres[kId3v1GenreCount] = {

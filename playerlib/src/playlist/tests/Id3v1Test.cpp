@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Id3v1.h"
+#include "MP3ID3v1.h"
 
 namespace {
 

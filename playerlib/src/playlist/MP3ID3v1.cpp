@@ -1,4 +1,4 @@
-#include "Id3v1.h"
+#include "MP3ID3v1.h"
 
 #include <cstdio>
 #include <cstring>
