@@ -8,3 +8,6 @@ if(KOVA_TESTS)
     SOURCES tests/PlayListManagerTest.cpp tests/PlayListFilesTest.cpp
     LIBS playerlib TIMEOUT 120)
 endif()
+
+add_executable(playlist_bench EXCLUDE_FROM_ALL bench/PlayListBench.cpp)
+target_link_libraries(playlist_bench PRIVATE playerlib)

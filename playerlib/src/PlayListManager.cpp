@@ -155,6 +155,13 @@ int32_t PlayListManager::IndexOf(const PlayListItem* item)
 PlayListItem* PlayListManager::GetCurrentItem()
 {
     MutexLock hold(lock_);
+    return CurrentItemLocked();
+}
+
+// The lock is re-entrant, but every acquisition is a kernel call: the inner
+// steps of an operation use the unlocked forms.
+PlayListItem* PlayListManager::CurrentItemLocked() const
+{
     if (items_.empty() || current_ < 0 || static_cast<size_t>(current_) >= items_.size())
         return nullptr;
     return shuffle_ ? shuffled_[current_] : items_[current_];
@@ -174,12 +181,17 @@ void PlayListManager::MakeCurrent(int32_t index)
 {
     current_ = index;
     if (index != -1)
-        Post(new (std::nothrow) ItemEvent(kEventCurrentItemChanged, GetCurrentItem(), this));
+        Post(new (std::nothrow) ItemEvent(kEventCurrentItemChanged, CurrentItemLocked(), this));
 }
 
 int PlayListManager::SetCurrentIndex(int32_t index)
 {
     MutexLock hold(lock_);
+    return SetCurrentIndexLocked(index);
+}
+
+int PlayListManager::SetCurrentIndexLocked(int32_t index)
+{
     if (index < 0 || static_cast<size_t>(index) >= items_.size())
         return kResultBadArgument;
     if (shuffle_) {
@@ -193,7 +205,7 @@ int PlayListManager::SetCurrentIndex(int32_t index)
 int PlayListManager::SetCurrentItem(PlayListItem* item)
 {
     MutexLock hold(lock_);
-    return SetCurrentIndex(IndexOfLocked(item));
+    return SetCurrentIndexLocked(IndexOfLocked(item));
 }
 
 void PlayListManager::ReshuffleAll()
@@ -256,7 +268,7 @@ bool PlayListManager::HasNext()
 int PlayListManager::SetShuffle(bool shuffle)
 {
     MutexLock hold(lock_);
-    PlayListItem* current = GetCurrentItem();
+    PlayListItem* current = CurrentItemLocked();
     shuffle_ = shuffle;
     if (shuffle)
         ReshuffleAll();
@@ -392,15 +404,20 @@ int PlayListManager::RemoveItem(PlayListItem* item)
     if (!item)
         return kResultBadArgument;
     MutexLock hold(lock_);
-    return RemoveAt(IndexOfLocked(item));
+    return RemoveAtLocked(IndexOfLocked(item));
 }
 
 int PlayListManager::RemoveAt(int32_t index)
 {
     MutexLock hold(lock_);
+    return RemoveAtLocked(index);
+}
+
+int PlayListManager::RemoveAtLocked(int32_t index)
+{
     if (index < 0 || static_cast<size_t>(index) >= items_.size())
         return kResultBadArgument;
-    PlayListItem* current = GetCurrentItem();
+    PlayListItem* current = CurrentItemLocked();
     PlayListItem* item = items_[index];
     items_.erase(items_.begin() + index);
     auto inShuffled = std::find(shuffled_.begin(), shuffled_.end(), item);
@@ -417,7 +434,7 @@ int PlayListManager::RemoveAt(int32_t index)
         int32_t next = current && current != item ? IndexOfLocked(current) : -1;
         if (next < 0)
             next = std::min(current_, static_cast<int32_t>(items_.size()) - 1);
-        SetCurrentIndex(next);
+        SetCurrentIndexLocked(next);
     }
     Post(new (std::nothrow) ItemsRemovedEvent(std::vector<PlayListItem*>(1, item), this,
                                               std::vector<int32_t>(1, index)));
@@ -618,7 +635,7 @@ void PlayListManager::RunMetaData()
             }
             item->SetMetaData(&read);
             item->metaDataState = kMetaDataIdle;
-            if (item == GetCurrentItem())
+            if (item == CurrentItemLocked())
                 collected.insert(collected.begin(), item);
             else
                 collected.push_back(item);

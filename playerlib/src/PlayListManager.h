@@ -85,6 +85,9 @@ private:
     void MakeCurrent(int32_t index);
     void Post(PlayerEvent* event);
     int32_t IndexOfLocked(const PlayListItem* item) const;
+    PlayListItem* CurrentItemLocked() const;
+    int SetCurrentIndexLocked(int32_t index);
+    int RemoveAtLocked(int32_t index);
     void ReshuffleAll();
     bool ExtensionFormat(const char* url, PlayListFormatInfo** info);
 
