@@ -1,0 +1,115 @@
+// A player's playlist: the items in list order and in a shuffled play order,
+// the current position, repeat and shuffle, playlist files through the formats
+// of its registry and tags read by one background worker. Every change is posted
+// to the player as an event.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Mutex.h"
+#include "PlayListFormat.h"
+#include "UnitRegistry.h"
+
+class Player;
+class PlayerEvent;
+class Thread;
+
+enum { kRepeatOff = 0, kRepeatItem = 1, kRepeatList = 2 };
+
+class PlayListManager {
+public:
+    explicit PlayListManager(EngineContext* context);
+    // Stops and joins the metadata worker before anything it could touch is
+    // freed; the items it had not reached are settled, not leaked.
+    virtual ~PlayListManager();
+    PlayListManager(const PlayListManager&) = delete;
+    PlayListManager& operator=(const PlayListManager&) = delete;
+
+    int CountItems();
+    PlayListItem* ItemAt(int32_t index);
+    int32_t IndexOf(const PlayListItem* item);
+    PlayListItem* GetCurrentItem();
+    int32_t GetCurrentIndex();
+    int SetCurrentIndex(int32_t index);
+    int SetCurrentItem(PlayListItem* item);
+
+    int Next(bool force = false);
+    int Previous(bool force = false);
+    bool HasNext();
+
+    int SetShuffle(bool shuffle);
+    bool GetShuffle();
+    int SetRepeatMode(int32_t mode);
+    int32_t GetRepeatMode();
+
+    int AddUrl(const char* url);
+    int AddUrlString(const std::string& url);
+    int AddUrls(const std::vector<std::string>& urls);
+    int AddItem(PlayListItem* item, bool readMetaData);
+    int AddItems(const std::vector<PlayListItem*>* items, bool readMetaData);
+
+    int RemoveItem(PlayListItem* item);
+    int RemoveAt(int32_t index);
+    int RemoveAll();
+
+    bool IsPlayListExtension(const char* extension);
+    int GetPlayListFormat(PlayListFormatInfo* info, int32_t index);
+    // With no list, the entries are added to this playlist.
+    int ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void* reserved1 = nullptr,
+                     void* reserved2 = nullptr);
+    // With no list, this playlist is written.
+    int WritePlayList(const char* url, const std::vector<PlayListItem*>* items, void* reserved1 = nullptr,
+                      void* reserved2 = nullptr);
+
+    // Puts the list into a uniformly chosen order in which, while more than 50
+    // positions remain, each pick lies at least 10 source positions away from
+    // the one before (the first from position 0), so that neighbours of a folder
+    // seldom play one after the other.
+    static void Shuffle(std::vector<PlayListItem*>* items, std::mt19937* generator);
+
+protected:
+    // The worker's thread object; a test replaces it to see a failed start.
+    virtual Thread* NewThread();
+
+private:
+    static void MetaDataEntry(void* self);
+    void RunMetaData();
+    void QueueMetaData(const std::vector<PlayListItem*>& items);
+    // Ends a queued item's read without reading: idle again, or freed when it
+    // was removed meanwhile. Under the lock.
+    void SettleUnread(PlayListItem* item);
+    void MakeCurrent(int32_t index);
+    void Post(PlayerEvent* event);
+    int32_t IndexOfLocked(const PlayListItem* item) const;
+    PlayListItem* CurrentItemLocked() const;
+    int SetCurrentIndexLocked(int32_t index);
+    int RemoveAtLocked(int32_t index);
+    void ReshuffleAll();
+    bool ExtensionFormat(const char* url, PlayListFormatInfo** info);
+
+    bool shuffle_ = false;
+    int32_t repeatMode_ = kRepeatOff;
+    std::vector<MetaDataFormat*> metaDataFormats_;
+    EngineContext* context_;
+    Player* target_;
+    std::vector<PlayListItem*> items_;
+    std::vector<PlayListItem*> shuffled_;
+    int32_t current_ = -1;
+    Mutex lock_;
+    UnitRegistry playListFormatRegistry_;
+    UnitRegistry metaDataFormatRegistry_;
+    std::vector<PlayListFormat*> playListFormats_;
+    std::vector<PlayListFormatInfo*> formatInfos_;
+    std::mt19937 generator_;
+
+    // One worker at a time, fed batch by batch; each batch ends in one
+    // MetaDataUpdated.
+    std::deque<std::vector<PlayListItem*>> metaDataQueue_;
+    Thread* worker_ = nullptr;
+    bool workerRunning_ = false;
+    bool stopping_ = false;
+};

@@ -1,0 +1,176 @@
+#include "PlayListFormats.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+#include <strings.h>
+
+#include "EngineResult.h"
+#include "MediaUrl.h"
+#include "PlayListText.h"
+
+namespace {
+
+struct FormatRow {
+    const char* extension;
+    const char* description;
+};
+
+const FormatRow kM3uFormats[] = {{"m3u", "M3U Playlist Format"}, {"gqmpeg", "M3U Playlist Format"}};
+const FormatRow kPlsFormats[] = {{"pls", "PLS Playlist Format"}};
+
+template <size_t N>
+int FillInfo(const FormatRow (&rows)[N], PlayListFormatInfo* info, int32_t index)
+{
+    if (!info)
+        return kResultBadArgument;
+    if (index < 0 || static_cast<size_t>(index) >= N)
+        return kResultPastTheEnd;
+    info->extension = rows[index].extension;
+    info->description = rows[index].description;
+    return kResultOk;
+}
+
+int ReadWholeFile(const std::string& path, std::string* text)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return kResultCannotOpen;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text->append(chunk, got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? kResultCannotOpen : kResultOk;
+}
+
+// The playlist's path from its "file://" URL; the PathFromUrl code otherwise.
+int PlayListPath(const char* url, std::string* path)
+{
+    uint32_t length = 0;
+    char probe[1];
+    int result = PathFromUrl(url, probe, &length);
+    if (result == kResultBadArgument)
+        return result;
+    std::string buffer(length, '\0');
+    result = PathFromUrl(url, &buffer[0], &length);
+    if (result != kResultOk)
+        return result;
+    buffer.resize(length - 1);
+    *path = buffer;
+    return kResultOk;
+}
+
+// Builds the items of parsed entries; the items are appended only when all of
+// them could be made, so a failed read leaves the caller's list as it was.
+int ReadEntries(const char* url, std::vector<PlayListItem*>* items, bool pls)
+{
+    if (!url || !items)
+        return kResultBadArgument;
+    std::string path;
+    int result = PlayListPath(url, &path);
+    if (result != kResultOk)
+        return result;
+    std::string text;
+    result = ReadWholeFile(path, &text);
+    if (result != kResultOk)
+        return result;
+    std::string folder = PlayListFolder(path);
+    std::vector<PlayListEntry> entries = pls ? ParsePlsText(text) : ParseM3uText(text);
+    std::vector<PlayListItem*> made;
+    made.reserve(entries.size());
+    for (const PlayListEntry& entry : entries) {
+        std::string location;
+        if (!EntryLocation(entry.location, folder, &location))
+            continue;
+        TrackMetaData metaData;
+        metaData.title = entry.title;
+        if (entry.length > 0)
+            metaData.length = entry.length;
+        PlayListItem* item = new (std::nothrow) PlayListItem(location.c_str(), pls ? &metaData : nullptr);
+        if (!item) {
+            for (PlayListItem* done : made)
+                delete done;
+            return kResultOutOfMemory;
+        }
+        made.push_back(item);
+    }
+    items->insert(items->end(), made.begin(), made.end());
+    return kResultOk;
+}
+
+int WriteText(const char* url, const std::string& text)
+{
+    std::string path;
+    int result = PlayListPath(url, &path);
+    if (result != kResultOk)
+        return result;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return kResultAccessDenied;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // A full disk shows at the close as often as at the write.
+    bool closed = std::fclose(file) == 0;
+    return written && closed ? kResultOk : kResultAccessDenied;
+}
+
+bool WriteArgumentsGiven(const char* url, PlayListFormatInfo* info, const std::vector<PlayListItem*>* items)
+{
+    return url && info && items;
+}
+
+}  // namespace
+
+int M3UPlayList::GetSupportedFormats(PlayListFormatInfo* info, int32_t index)
+{
+    return FillInfo(kM3uFormats, info, index);
+}
+
+int M3UPlayList::ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void*, void*)
+{
+    return ReadEntries(url, items, false);
+}
+
+int M3UPlayList::WritePlayList(const char* url, PlayListFormatInfo* info, const std::vector<PlayListItem*>* items,
+                               void*, void*)
+{
+    if (!WriteArgumentsGiven(url, info, items))
+        return kResultBadArgument;
+    // "gqmpeg" lists are read only.
+    if (strcasecmp(info->extension.c_str(), "m3u") != 0)
+        return kResultNoFormat;
+    std::string text;
+    for (const PlayListItem* item : *items)
+        text += LocationPath(item->Url()) + "\r\n";
+    return WriteText(url, text);
+}
+
+int PLSPlayList::GetSupportedFormats(PlayListFormatInfo* info, int32_t index)
+{
+    return FillInfo(kPlsFormats, info, index);
+}
+
+int PLSPlayList::ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void*, void*)
+{
+    return ReadEntries(url, items, true);
+}
+
+int PLSPlayList::WritePlayList(const char* url, PlayListFormatInfo* info, const std::vector<PlayListItem*>* items,
+                               void*, void*)
+{
+    if (!WriteArgumentsGiven(url, info, items))
+        return kResultBadArgument;
+    if (strcasecmp(info->extension.c_str(), "pls") != 0)
+        return kResultNoFormat;
+    std::vector<PlsWriteEntry> entries;
+    entries.reserve(items->size());
+    for (const PlayListItem* item : *items) {
+        PlsWriteEntry entry;
+        entry.path = LocationPath(item->Url());
+        entry.title = item->GetMetaData().title;
+        entry.length = item->GetMetaData().length;
+        entries.push_back(std::move(entry));
+    }
+    return WriteText(url, FormatPlsText(entries));
+}

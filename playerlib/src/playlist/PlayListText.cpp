@@ -1,0 +1,212 @@
+#include "PlayListText.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "MediaUrl.h"
+
+namespace {
+
+const size_t kLinePieceLength = 259;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string TrimRight(std::string text)
+{
+    while (!text.empty() && IsBlank(text.back()))
+        text.pop_back();
+    return text;
+}
+
+std::string TrimLeft(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+// Lines without their CR/LF ends; a final line without an end counts too.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsUrlEntry(const std::string& entry)
+{
+    return entry.compare(0, 7, "http://") == 0 || entry.compare(0, 6, "rtp://") == 0 ||
+           entry.compare(0, 7, "file://") == 0;
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A decimal value with an optional sign; -1 when the text holds no number.
+int32_t ParseLength(const std::string& value)
+{
+    const char* p = value.c_str();
+    char* end = nullptr;
+    long n = std::strtol(p, &end, 10);
+    if (end == p)
+        return -1;
+    if (n > INT32_MAX)
+        return INT32_MAX;
+    if (n < -1)
+        return -1;
+    return static_cast<int32_t>(n);
+}
+
+bool IsSectionLine(const std::string& trimmed)
+{
+    return trimmed.size() >= 2 && trimmed[0] == '[' && trimmed.find(']') != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<PlayListEntry> ParseM3uText(const std::string& text)
+{
+    std::vector<PlayListEntry> entries;
+    for (const std::string& line : SplitLines(text)) {
+        // A long comment stays a comment in all its pieces.
+        if (line.empty() || line[0] == '#')
+            continue;
+        for (size_t at = 0; at < line.size(); at += kLinePieceLength) {
+            PlayListEntry entry;
+            entry.location = line.substr(at, kLinePieceLength);
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+std::vector<PlayListEntry> ParsePlsText(const std::string& text)
+{
+    std::vector<std::string> lines = SplitLines(text);
+    bool keyed = false;
+    for (const std::string& line : lines) {
+        std::string trimmed = TrimLeft(line);
+        if (IsSectionLine(trimmed) || (StartsWith(trimmed, "File") && trimmed.find('=') != std::string::npos)) {
+            keyed = true;
+            break;
+        }
+    }
+    std::vector<PlayListEntry> entries;
+    if (!keyed) {
+        for (const std::string& line : lines) {
+            PlayListEntry entry;
+            entry.location = line;
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+
+    // A Title or Length line belongs to the File line before it; the numbers
+    // after the key names are not compared, as earlier readers did.
+    bool pending = false;
+    PlayListEntry entry;
+    for (const std::string& line : lines) {
+        std::string trimmed = TrimLeft(line);
+        if (trimmed.empty() || IsSectionLine(trimmed))
+            continue;
+        size_t equals = trimmed.find('=');
+        if (equals == std::string::npos || equals == 0)
+            continue;
+        std::string key = trimmed.substr(0, equals);
+        std::string value = trimmed.substr(equals + 1);
+        if (StartsWith(key, "File")) {
+            if (pending)
+                entries.push_back(entry);
+            entry = PlayListEntry();
+            entry.location = value;
+            pending = true;
+        } else if (StartsWith(key, "Title")) {
+            entry.title = TrimRight(value);
+        } else if (StartsWith(key, "Length")) {
+            entry.length = ParseLength(value);
+        }
+    }
+    if (pending)
+        entries.push_back(entry);
+    return entries;
+}
+
+std::string PlayListFolder(const std::string& playListPath)
+{
+    size_t slash = playListPath.rfind('\\');
+    return slash == std::string::npos ? std::string() : playListPath.substr(0, slash + 1);
+}
+
+bool EntryLocation(const std::string& raw, const std::string& folder, std::string* location)
+{
+    std::string entry = raw;
+    bool url = IsUrlEntry(entry);
+    if (!url)
+        for (char& c : entry)
+            if (c == '/')
+                c = '\\';
+    entry = TrimRight(entry);
+    if (entry.empty())
+        return false;
+    if (url) {
+        *location = entry;
+        return true;
+    }
+    bool absolute = entry.compare(0, 2, "..") != 0 &&
+                    ((entry.size() >= 3 && entry[1] == ':' && entry[2] == '\\') || entry[0] == '\\');
+    std::string path = absolute ? entry : folder + entry;
+    uint32_t length = 0;
+    char probe[1];
+    UrlFromPath(path.c_str(), probe, &length);
+    std::string buffer(length, '\0');
+    if (length == 0 || UrlFromPath(path.c_str(), &buffer[0], &length) != 0)
+        return false;
+    buffer.resize(length - 1);
+    *location = buffer;
+    return true;
+}
+
+std::string LocationPath(const std::string& url)
+{
+    uint32_t length = 0;
+    char probe[1];
+    if (PathFromUrl(url.c_str(), probe, &length) == 2 || length == 0)
+        return url;
+    std::string buffer(length, '\0');
+    if (PathFromUrl(url.c_str(), &buffer[0], &length) != 0)
+        return url;
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+std::string FormatPlsText(const std::vector<PlsWriteEntry>& entries)
+{
+    std::string text = "[playlist]\r\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::string n = std::to_string(i + 1);
+        text += "File" + n + "=" + entries[i].path + "\r\n";
+        if (!entries[i].title.empty())
+            text += "Title" + n + "=" + entries[i].title + "\r\n";
+        if (entries[i].length > 0)
+            text += "Length" + n + "=" + std::to_string(entries[i].length) + "\r\n";
+    }
+    text += "NumberOfEntries=" + std::to_string(entries.size()) + "\r\n";
+    text += "Version=2\r\n";
+    return text;
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlayListText.h"
+
+namespace {
+
+std::vector<std::string> Locations(const std::vector<PlayListEntry>& entries)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : entries)
+        out.push_back(entry.location);
+    return out;
+}
+
+TEST(M3uText, CommentsEmptyLinesAndBothLineEnds)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"LF", "a.mp3\nb.mp3\n", {"a.mp3", "b.mp3"}},
+        {"CRLF", "a.mp3\r\nb.mp3\r\n", {"a.mp3", "b.mp3"}},
+        {"no final end", "a.mp3\r\nb.mp3", {"a.mp3", "b.mp3"}},
+        {"comments", "#EXTM3U\r\n#EXTINF:10,x\r\na.mp3\r\n", {"a.mp3"}},
+        {"empty lines", "\r\n\na.mp3\r\n\r\n", {"a.mp3"}},
+        {"empty file", "", {}},
+        {"long line in pieces", std::string(300, 'x') + "\n", {std::string(259, 'x'), std::string(41, 'x')}},
+        {"long comment stays one", "#" + std::string(300, 'x') + "\n", {}},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(Locations(ParseM3uText(row.text)), row.expected) << row.label;
+}
+
+TEST(PlsText, KeyedAndPlainFormsAndDamagedLines)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        std::vector<std::string> locations;
+        std::vector<std::string> titles;
+        std::vector<int> lengths;
+    } cases[] = {
+        {"keyed",
+         "[playlist]\r\nFile1=a.mp3\r\nTitle1=First\r\nLength1=61\r\nFile2=b.mp3\r\nNumberOfEntries=2\r\nVersion=2\r\n",
+         {"a.mp3", "b.mp3"},
+         {"First", ""},
+         {61, -1}},
+        {"keyed LF, spaced section", "  [playlist]  \nFile1=a.mp3\nLength1=-1\n", {"a.mp3"}, {""}, {-1}},
+        {"plain lines of earlier versions", "C:\\a.mp3\r\nC:\\b=c.mp3\r\n", {"C:\\a.mp3", "C:\\b=c.mp3"}, {"", ""},
+         {-1, -1}},
+        {"line starting with equals is skipped", "[playlist]\n=oops\nFile1=a.mp3\n=\n", {"a.mp3"}, {""}, {-1}},
+        {"unmatched lines skipped", "[playlist]\ngarbage\nFile1=a.mp3\n[x\n", {"a.mp3"}, {""}, {-1}},
+        {"long key and value", "[playlist]\n" + std::string(1000, 'k') + "=" + std::string(1000, 'v') + "\nFile1=" +
+                                   std::string(600, 'p') + "\n",
+         {std::string(600, 'p')}, {""}, {-1}},
+        {"length not a number", "[playlist]\nFile1=a\nLength1=abc\n", {"a"}, {""}, {-1}},
+    };
+    for (const auto& row : cases) {
+        std::vector<PlayListEntry> entries = ParsePlsText(row.text);
+        EXPECT_EQ(Locations(entries), row.locations) << row.label;
+        for (size_t i = 0; i < entries.size() && i < row.titles.size(); ++i) {
+            EXPECT_EQ(entries[i].title, row.titles[i]) << row.label << " " << i;
+            EXPECT_EQ(entries[i].length, row.lengths[i]) << row.label << " " << i;
+        }
+    }
+}
+
+TEST(PlsText, WrittenTextReadsBack)
+{
+    std::vector<PlsWriteEntry> written(3);
+    written[0].path = "C:\\a.mp3";
+    written[0].title = "A";
+    written[0].length = 200;
+    written[1].path = "http://127.0.0.1/s";
+    written[2].path = "D:\\x\\c.mp3";
+    std::string text = FormatPlsText(written);
+    EXPECT_EQ(text.compare(0, 12, "[playlist]\r\n"), 0);
+    EXPECT_NE(text.find("NumberOfEntries=3\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Version=2\r\n"), std::string::npos);
+    std::vector<PlayListEntry> read = ParsePlsText(text);
+    ASSERT_EQ(read.size(), 3u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].location, written[i].path);
+        EXPECT_EQ(read[i].title, written[i].title);
+        EXPECT_EQ(read[i].length, written[i].length);
+    }
+}
+
+#ifdef _WIN32
+const char kDriveRelative[] = "file://C|/e.mp3";
+#else
+const char kDriveRelative[] = "file:///e.mp3";  // no current drive natively
+#endif
+
+TEST(EntryLocation, RelativeAbsoluteAndUrlEntries)
+{
+    const std::string folder = PlayListFolder("C:\\lists\\x.m3u");
+    EXPECT_EQ(folder, "C:\\lists\\");
+    const struct {
+        const char* entry;
+        const char* expected;  // null: skipped
+    } cases[] = {
+        {"..\\b.mp3", "file://C|/lists/../b.mp3"},
+        {"sub/c.mp3", "file://C|/lists/sub/c.mp3"},
+        {"D:\\d.mp3", "file://D|/d.mp3"},
+        {"D:/d.mp3", "file://D|/d.mp3"},
+        {"\\e.mp3", kDriveRelative},
+        {"\\\\server\\share\\f.mp3", "file:////server/share/f.mp3"},
+        {"http://127.0.0.1/stream", "http://127.0.0.1/stream"},
+        {"rtp://127.0.0.1:5004", "rtp://127.0.0.1:5004"},
+        {"file://E|/g.mp3", "file://E|/g.mp3"},
+        {"a.mp3   \t", "file://C|/lists/a.mp3"},
+        {"    ", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& row : cases) {
+        std::string location;
+        bool made = EntryLocation(row.entry, folder, &location);
+        EXPECT_EQ(made, row.expected != nullptr) << row.entry;
+        if (row.expected)
+            EXPECT_EQ(location, row.expected) << row.entry;
+    }
+}
+
+TEST(EntryLocation, PathsOfUrlsForWriting)
+{
+    EXPECT_EQ(LocationPath("file://C|/a.mp3"), "C:\\a.mp3");
+    EXPECT_EQ(LocationPath("file:///C:/b.mp3"), "C:\\b.mp3");
+    EXPECT_EQ(LocationPath("http://127.0.0.1/s"), "http://127.0.0.1/s");
+    std::string longUrl = "file://C|/" + std::string(400, 'n') + ".mp3";
+    EXPECT_EQ(LocationPath(longUrl), "C:\\" + std::string(400, 'n') + ".mp3");
+}
+
+}  // namespace

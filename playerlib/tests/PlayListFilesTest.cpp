@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineContext.h"
+#include "EngineResult.h"
+#include "MP3ID3v1.h"
+#include "MediaUrl.h"
+#include "PlayListFormats.h"
+#include "PlayListManager.h"
+#include "Player.h"
+#include "PlayerEvent.h"
+
+namespace {
+
+std::string Folder()
+{
+    char folder[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    return std::string(folder) + "\\";
+}
+
+std::string Url(const std::string& path)
+{
+    char url[2048];
+    uint32_t length = sizeof url;
+    EXPECT_EQ(UrlFromPath(path.c_str(), url, &length), kResultOk);
+    return url;
+}
+
+void WriteFile(const std::string& name, const std::string& bytes)
+{
+    FILE* file = std::fopen(name.c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::string ReadFile(const std::string& name)
+{
+    std::string text;
+    FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file)
+        return text;
+    char chunk[1024];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    std::fclose(file);
+    return text;
+}
+
+std::vector<std::string> UrlsOf(const std::vector<PlayListItem*>& items)
+{
+    std::vector<std::string> urls;
+    for (const PlayListItem* item : items)
+        urls.push_back(item->Url());
+    return urls;
+}
+
+void Free(std::vector<PlayListItem*>* items)
+{
+    for (PlayListItem* item : *items)
+        delete item;
+    items->clear();
+}
+
+TEST(PlayListFiles, M3uEntriesBecomeItemUrls)
+{
+    const std::string folder = Folder();
+    WriteFile("list.m3u",
+              "#EXTM3U\r\n..\\b.mp3\r\nsub/c.mp3\nD:\\d.mp3\r\n\\\\srv\\share\\u.mp3\r\n"
+              "http://127.0.0.1/live\r\nfile://E|/f.mp3\r\n   \r\n");
+    M3UPlayList format(nullptr);
+    std::vector<PlayListItem*> items;
+    ASSERT_EQ(format.ReadPlayList(Url(folder + "list.m3u").c_str(), &items), kResultOk);
+    std::vector<std::string> expected = {Url(folder + "..\\b.mp3"), Url(folder + "sub\\c.mp3"), "file://D|/d.mp3",
+                                         "file:////srv/share/u.mp3", "http://127.0.0.1/live", "file://E|/f.mp3"};
+    EXPECT_EQ(UrlsOf(items), expected);
+    Free(&items);
+
+    EXPECT_EQ(format.ReadPlayList(Url(folder + "missing.m3u").c_str(), &items), kResultCannotOpen);
+    EXPECT_EQ(format.ReadPlayList("http://127.0.0.1/list.m3u", &items), kResultBadArgument);
+    EXPECT_EQ(format.ReadPlayList(nullptr, &items), kResultBadArgument);
+    EXPECT_EQ(format.ReadPlayList(Url(folder + "list.m3u").c_str(), nullptr), kResultBadArgument);
+    EXPECT_TRUE(items.empty());
+}
+
+TEST(PlayListFiles, PlsBothFormsRead)
+{
+    const std::string folder = Folder();
+    WriteFile("keyed.pls", "[playlist]\r\nFile1=a.mp3\r\nTitle1=Alpha\r\nLength1=61\r\nFile2=b.mp3\r\n"
+                           "NumberOfEntries=2\r\nVersion=2\r\n");
+    WriteFile("plain.pls", "C:\\a.mp3\r\nC:\\b.mp3\r\n");
+    PLSPlayList format(nullptr);
+    std::vector<PlayListItem*> items;
+    ASSERT_EQ(format.ReadPlayList(Url(folder + "keyed.pls").c_str(), &items), kResultOk);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->Url(), Url(folder + "a.mp3"));
+    EXPECT_EQ(items[0]->GetMetaData().title, "Alpha");
+    EXPECT_EQ(items[0]->GetMetaData().length, 61);
+    EXPECT_EQ(items[1]->GetMetaData().title, "");
+    EXPECT_EQ(items[1]->GetMetaData().length, 0);
+    Free(&items);
+    ASSERT_EQ(format.ReadPlayList(Url(folder + "plain.pls").c_str(), &items), kResultOk);
+    EXPECT_EQ(UrlsOf(items), (std::vector<std::string>{"file://C|/a.mp3", "file://C|/b.mp3"}));
+    Free(&items);
+}
+
+TEST(PlayListFiles, WrittenListsReadBack)
+{
+    const std::string folder = Folder();
+    std::unique_ptr<EngineContext> context(CreateEngineContext());
+    Player player;
+    context->currentPlayer = &player;
+    PlayListManager manager(context.get());
+    TrackMetaData tagged;
+    tagged.title = "Alpha";
+    tagged.length = 200;
+    std::vector<PlayListItem*> items = {new PlayListItem("file://C|/a.mp3", &tagged),
+                                        new PlayListItem("file://C|/b.mp3"),
+                                        new PlayListItem("http://127.0.0.1/live")};
+    ASSERT_EQ(manager.AddItems(&items, false), kResultOk);
+
+    ASSERT_EQ(manager.WritePlayList(Url(folder + "out.m3u").c_str(), nullptr), kResultOk);
+    EXPECT_EQ(ReadFile("out.m3u"), "C:\\a.mp3\r\nC:\\b.mp3\r\nhttp://127.0.0.1/live\r\n");
+    ASSERT_EQ(manager.WritePlayList(Url(folder + "out.pls").c_str(), nullptr), kResultOk);
+    EXPECT_EQ(ReadFile("out.pls").compare(0, 12, "[playlist]\r\n"), 0);
+
+    for (const char* name : {"out.m3u", "out.pls"}) {
+        std::vector<PlayListItem*> read;
+        ASSERT_EQ(manager.ReadPlayList(Url(folder + name).c_str(), &read), kResultOk) << name;
+        EXPECT_EQ(UrlsOf(read), UrlsOf(items)) << name;
+        if (std::string(name) == "out.pls" && read.size() == 3) {
+            EXPECT_EQ(read[0]->GetMetaData().title, "Alpha");
+            EXPECT_EQ(read[0]->GetMetaData().length, 200);
+        }
+        Free(&read);
+    }
+    EXPECT_EQ(manager.WritePlayList(Url(folder + "out.gqmpeg").c_str(), nullptr), kResultNoFormat);
+    EXPECT_EQ(manager.WritePlayList(Url(folder + "out.txt").c_str(), nullptr), kResultNoFormat);
+    EXPECT_EQ(manager.WritePlayList(Url(folder + "noextension").c_str(), nullptr), kResultNoFormat);
+    EXPECT_EQ(manager.WritePlayList(Url(folder + "no\\such\\folder\\x.m3u").c_str(), nullptr),
+              kResultAccessDenied);
+    EXPECT_EQ(manager.WritePlayList(nullptr, nullptr), kResultBadArgument);
+    PlayListFormatInfo info;
+    info.extension = "pls";
+    M3UPlayList m3u(nullptr);
+    EXPECT_EQ(m3u.WritePlayList(Url(folder + "x.pls").c_str(), &info, &items), kResultNoFormat);
+    EXPECT_EQ(m3u.WritePlayList(Url(folder + "x.m3u").c_str(), nullptr, &items), kResultBadArgument);
+}
+
+TEST(PlayListFiles, AddUrlExpandsPlayListsOnly)
+{
+    const std::string folder = Folder();
+    std::unique_ptr<EngineContext> context(CreateEngineContext());
+    Player player;
+    context->currentPlayer = &player;
+    PlayListManager manager(context.get());
+    WriteFile("three.m3u", "a.mp3\r\nb.mp3\r\nc.mp3\r\n");
+    ASSERT_EQ(manager.AddUrl(Url(folder + "three.m3u").c_str()), kResultOk);
+    EXPECT_EQ(manager.CountItems(), 3);
+    EXPECT_EQ(manager.ItemAt(0)->Url(), Url(folder + "a.mp3"));
+    // A playlist that cannot be opened is added as an item of its own.
+    ASSERT_EQ(manager.AddUrl(Url(folder + "gone.m3u").c_str()), kResultOk);
+    EXPECT_EQ(manager.ItemAt(3)->Url(), Url(folder + "gone.m3u"));
+    ASSERT_EQ(manager.AddUrls({Url(folder + "three.m3u"), Url(folder + "x.mp3")}), kResultOk);
+    EXPECT_EQ(manager.CountItems(), 8);
+    EXPECT_EQ(manager.AddUrl(""), kResultBadArgument);
+    EXPECT_EQ(manager.AddUrl(nullptr), kResultBadArgument);
+    EXPECT_EQ(manager.ReadPlayList(nullptr, nullptr), kResultBadArgument);
+    EXPECT_EQ(manager.ReadPlayList("file://C|/x", nullptr), kResultNoFormat);
+}
+
+TEST(Id3v1File, ReadsTheLastBlockOfAnyFile)
+{
+    const std::string folder = Folder();
+    std::string block(128, '\0');
+    block.replace(0, 3, "TAG");
+    block.replace(3, 9, "Let It Be");
+    block[125] = 0;
+    block[126] = static_cast<char>(200);
+    block[127] = 17;
+    WriteFile("song.wav", "RIFF" + std::string(300, 'w') + block);
+    WriteFile("short.mp3", block.substr(0, 100));
+    WriteFile("untagged.mp3", std::string(500, 'x'));
+    MP3ID3v1 reader(nullptr);
+    EXPECT_EQ(reader.Order(), 50);
+    TrackMetaData data;
+    ASSERT_TRUE(reader.ReadMetaData(Url(folder + "song.wav").c_str(), &data));
+    EXPECT_EQ(data.title, "Let It Be");
+    EXPECT_EQ(data.track, 200);
+    EXPECT_EQ(data.genre, "Rock");
+
+    const struct {
+        const char* label;
+        std::string url;
+    } failures[] = {
+        {"short", Url(folder + "short.mp3")},
+        {"untagged", Url(folder + "untagged.mp3")},
+        {"missing", Url(folder + "missing.mp3")},
+        {"not a file URL", "http://127.0.0.1/song.mp3"},
+        {"no dot", "file://C|/nodot"},
+        {"path too long", Url(folder + std::string(300, 'n') + ".mp3")},
+    };
+    for (const auto& row : failures) {
+        TrackMetaData kept;
+        kept.title = "kept";
+        EXPECT_FALSE(reader.ReadMetaData(row.url.c_str(), &kept)) << row.label;
+        EXPECT_EQ(kept.title, "kept") << row.label;
+    }
+    EXPECT_FALSE(reader.ReadMetaData(Url(folder + "song.wav").c_str(), nullptr));
+    EXPECT_FALSE(reader.ReadMetaData(nullptr, &data));
+}
+
+}  // namespace
