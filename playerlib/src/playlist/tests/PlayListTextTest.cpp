@@ -121,8 +121,9 @@ TEST(EntryLocation, RelativeAbsoluteAndUrlEntries)
         std::string location;
         bool made = EntryLocation(row.entry, folder, &location);
         EXPECT_EQ(made, row.expected != nullptr) << row.entry;
-        if (row.expected)
+        if (row.expected) {
             EXPECT_EQ(location, row.expected) << row.entry;
+        }
     }
 }
 
