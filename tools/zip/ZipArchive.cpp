@@ -12,21 +12,12 @@ namespace {
 const DWORD FileAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_ARCHIVE;
 
-CString ToOem(const CString& text)
+// CharToOemA or OemToCharA over a whole name; both keep its length.
+CString ConvertName(const CString& text, BOOL(WINAPI* convert)(LPCSTR, LPSTR))
 {
     CString out = text;
     if (!text.IsEmpty()) {
-        CharToOemA(text, out.GetBuffer(text.GetLength()));
-        out.ReleaseBuffer(text.GetLength());
-    }
-    return out;
-}
-
-CString FromOem(const CString& text)
-{
-    CString out = text;
-    if (!text.IsEmpty()) {
-        OemToCharA(text, out.GetBuffer(text.GetLength()));
+        convert(text, out.GetBuffer(text.GetLength()));
         out.ReleaseBuffer(text.GetLength());
     }
     return out;
@@ -166,7 +157,7 @@ bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const
         return false;
     info = *const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index);
     if (m_bOemConversion)
-        info.m_szFileName = FromOem(info.m_szFileName);
+        info.m_szFileName = ConvertName(info.m_szFileName, OemToCharA);
     if (m_bSlashChange)
         info.m_szFileName.Replace('/', '\\');
     return true;
@@ -195,7 +186,7 @@ bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
     if (m_bSlashChange)
         name.Replace('\\', '/');
     if (m_bOemConversion)
-        name = ToOem(name);
+        name = ConvertName(name, CharToOemA);
     if (name.IsEmpty())
         name.Format("file%i", GetEntryCount());
     bool directory = (header.m_uExternalAttr & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -412,6 +412,8 @@ void CZipCentralDirectory::Write()
     if (m_szComment.GetLength() > 65535)
         m_szComment = m_szComment.Left(65535);
     m_uCommentSize = static_cast<WORD>(m_szComment.GetLength());
+    if (m_pStorage->GetSpanMode() == 1 && m_pStorage->GetCurrentVolume() == 0)
+        ConvertSmallSpan();
     m_uDiskEntriesNo = 0;
     int lastVolume = m_pStorage->GetCurrentVolume();
     m_uSize = 0;
@@ -459,4 +461,56 @@ void CZipCentralDirectory::Write()
     std::memcpy(p + EndRecordSize, static_cast<LPCSTR>(m_szComment), m_uCommentSize);
     m_pStorage->Write(p, static_cast<UINT>(recordSize), true);
     m_bOnDisk = true;
+}
+
+DWORD CZipCentralDirectory::RemoveSpanData(char* volume, DWORD length)
+{
+    DWORD target = 0;
+    for (size_t i = 0; i < m_headers.size(); ++i) {
+        CZipEntryHeader* header = m_headers[i];
+        DWORD offset = header->m_uOffset;
+        if (offset + CZipEntryHeader::localSize > length)
+            ThrowBad();
+        char* local = volume + offset;
+        DWORD size = CZipEntryHeader::localSize + GetWord(local + 26) + GetWord(local + 28) + header->m_uComprSize;
+        if (offset + size + CZipEntryHeader::descriptorSize > length || offset < target)
+            ThrowBad();
+        header->m_uFlag = static_cast<WORD>(header->m_uFlag & ~DataDescriptorFlag);
+        PutWord(local + 6, header->m_uFlag);
+        PutCrcAndSizes(local + 14, *header);
+        std::memmove(volume + target, local, size);
+        header->m_uOffset = target;
+        target += size;
+    }
+    return target;
+}
+
+void CZipCentralDirectory::ConvertSmallSpan()
+{
+    DWORD directorySize = EndRecordSize + m_uCommentSize;
+    for (CZipEntryHeader* header : m_headers)
+        directorySize += header->GetSize();
+    long long saved = 4 + static_cast<long long>(CZipEntryHeader::descriptorSize) * m_headers.size();
+    if (m_pStorage->VolumeLeft() < static_cast<long long>(directorySize) - saved)
+        return;
+    if (m_pStorage->BytesWrittenToVolume() == 0 &&
+        m_pStorage->GetFreeInBuffer() >= static_cast<int>(directorySize)) {
+        DWORD length = RemoveSpanData(m_pStorage->WriteBufferData(), m_pStorage->BytesInWriteBuffer());
+        m_pStorage->SetBytesInWriteBuffer(static_cast<int>(length));
+    } else {
+        // The volume is no larger than its size limit, so it is rewritten from memory.
+        m_pStorage->Flush();
+        CFile& file = m_pStorage->m_file;
+        DWORD fileLength = file.GetLength();
+        CZipByteBuffer volume(static_cast<int>(fileLength));
+        file.SeekToBegin();
+        if (file.Read(volume.Data(), fileLength) != fileLength)
+            ThrowBad();
+        DWORD length = RemoveSpanData(volume.Data(), fileLength);
+        file.SeekToBegin();
+        file.Write(volume.Data(), length);
+        file.SetLength(length);
+    }
+    m_pStorage->EndSpan();
+    m_bDataDescriptor = false;
 }

@@ -74,6 +74,9 @@ public:
 
 private:
     DWORD LocateEndRecord();
+    // A spanned archive still on its first volume becomes an ordinary one.
+    void ConvertSmallSpan();
+    DWORD RemoveSpanData(char* volume, DWORD length);
     [[noreturn]] void ThrowBad() const;
 
     WORD m_uThisDisk = 0;

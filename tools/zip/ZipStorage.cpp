@@ -310,7 +310,7 @@ void CZipVolumeStorage::Close(bool afterException)
             Flush();
             CString path = m_file.GetFilePath();
             m_file.Close();
-            if (m_bNewSpan && m_iSpanMode == volumeFiles) {
+            if ((m_bNewSpan && m_iSpanMode == volumeFiles) || m_bRenameLastVolume) {
                 CString last = GetVolumeName(true, path);
                 DeleteFileA(last);
                 CFile::Rename(GetVolumeName(false, path), last);
@@ -321,6 +321,14 @@ void CZipVolumeStorage::Close(bool afterException)
     m_iBytesInWriteBuffer = 0;
     m_iBytesWritten = 0;
     m_iCurrentVolume = -1;
+    m_iSpanMode = notSpanned;
+    m_bNewSpan = false;
+    m_bRenameLastVolume = false;
+}
+
+void CZipVolumeStorage::EndSpan()
+{
+    m_bRenameLastVolume = m_iSpanMode == volumeFiles;
     m_iSpanMode = notSpanned;
     m_bNewSpan = false;
 }

@@ -47,6 +47,8 @@ public:
     int BytesInWriteBuffer() const { return m_iBytesInWriteBuffer; }
     DWORD BytesWrittenToVolume() const { return m_iBytesWritten; }
     void SetBytesInWriteBuffer(int bytes) { m_iBytesInWriteBuffer = bytes; }
+    // The archive being created fitted on its first volume and is now ordinary.
+    void EndSpan();
 
     int m_iWriteBufferSize = 65535;
     void* m_pCallbackData = nullptr;
@@ -64,6 +66,7 @@ private:
     int m_iBytesInWriteBuffer = 0;
     int m_iCurrentVolSize = 0;
     bool m_bNewSpan = false;
+    bool m_bRenameLastVolume = false;
     CZipByteBuffer m_pWriteBuffer;
     DWORD m_iBytesWritten = 0;
     int m_iCurrentVolume = -1;

@@ -61,6 +61,15 @@ void CreateArchive(const std::string& archivePath, const std::vector<std::string
     zip.Close();
 }
 
+void CreateSpanned(const std::string& archivePath, const std::vector<std::string>& paths, int volumeSize)
+{
+    CZipArchive zip;
+    zip.Open(archivePath.c_str(), CZipArchive::createSpanned, volumeSize);
+    for (const std::string& path : paths)
+        ASSERT_TRUE(zip.AddFile(path.c_str())) << path;
+    zip.Close();
+}
+
 // A tree with the kinds of entries that matter: folders, an empty file, a
 // large compressible file, incompressible data and a long name.
 struct SampleTree {
@@ -418,13 +427,7 @@ TEST(ZipArchive, SpannedArchiveRoundTripsThroughVolumeFiles)
     WriteFile("big.bin", big);
     WriteFile("small.txt", CompressibleText(3000));
     WriteFile("backup.zip", "an older archive");
-    {
-        CZipArchive zip;
-        zip.Open("backup.zip", CZipArchive::createSpanned, 100000);
-        ASSERT_TRUE(zip.AddFile("big.bin"));
-        ASSERT_TRUE(zip.AddFile("small.txt"));
-        zip.Close();
-    }
+    CreateSpanned("backup.zip", {"big.bin", "small.txt"}, 100000);
     EXPECT_EQ(ReadFile("backup.000").substr(0, 4), std::string("PK\7\10", 4));
     EXPECT_EQ(ReadFile("backup.000").size(), 100000u);
     EXPECT_EQ(ReadFile("backup.001").size(), 100000u);
@@ -444,6 +447,30 @@ TEST(ZipArchive, SpannedArchiveRoundTripsThroughVolumeFiles)
     EXPECT_TRUE(ReadFile("restored\\small.txt") == CompressibleText(3000));
 }
 
+// A spanned archive that fits on its first volume ends as an ordinary one, both
+// when it is still in the write buffer and when part of it reached the file.
+TEST(ZipArchive, SmallSpannedArchiveBecomesOrdinary)
+{
+    REQUIRE_ZIP_TOOLS();
+    WriteFile("s1.txt", CompressibleText(3000));
+    WriteFile("s2.bin", RandomBytes(150000, 8));
+    WriteFile("s3.txt", "");
+    const std::vector<std::vector<std::string>> cases = {{"s1.txt", "s3.txt"}, {"s1.txt", "s2.bin", "s3.txt"}};
+    for (const std::vector<std::string>& paths : cases) {
+        SCOPED_TRACE(paths.size());
+        CreateSpanned("small.zip", paths, 1000000);
+        EXPECT_FALSE(Exists("small.000"));
+        std::string bytes = ReadFile("small.zip");
+        EXPECT_EQ(bytes.find(std::string("PK\7\10", 4)), std::string::npos);
+        std::string test = Shell("unzip -t " + Host("small.zip"));
+        EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+        std::string out = "small" + std::to_string(paths.size());
+        ExtractAll("small.zip", out);
+        for (const std::string& path : paths)
+            EXPECT_TRUE(ReadFile(out + "\\" + path) == ReadFile(path)) << path;
+    }
+}
+
 TEST(ZipArchive, SpanningFailuresRaiseTheirCodes)
 {
     CZipArchive zip;
@@ -457,9 +484,7 @@ TEST(ZipArchive, SpanningFailuresRaiseTheirCodes)
 
     // A missing volume of an existing spanned archive is a file error, not a crash.
     WriteFile("part.txt", RandomBytes(30000, 1));
-    zip.Open("parts.zip", CZipArchive::createSpanned, 10000);
-    ASSERT_TRUE(zip.AddFile("part.txt"));
-    zip.Close();
+    CreateSpanned("parts.zip", {"part.txt"}, 10000);
     ASSERT_TRUE(DeleteFileA("parts.001"));
     zip.Open("parts.zip", CZipArchive::openReadOnly);
     MakeFolder("parts");
@@ -507,6 +532,7 @@ TEST(ZipArchive, StateRules)
     EXPECT_FALSE(zip.CloseEntry());
     zip.Close();
 
+    std::string original = ReadFile("a.zip");
     zip.Open("a.zip", CZipArchive::openExisting);
     zip.Open("b.zip", CZipArchive::openExisting);  // already open: nothing changes
     EXPECT_EQ(zip.GetEntryCount(), 1);
@@ -516,8 +542,8 @@ TEST(ZipArchive, StateRules)
     EXPECT_FALSE(zip.OpenEntry(0));
     CZipEntryHeader fresh;
     EXPECT_FALSE(zip.OpenNewEntry(fresh));
-    zip.Close();  // closes the open entry and writes nothing new
-    EXPECT_EQ(ReadFile("a.zip").size(), ReadFile("a.zip").size());
+    zip.Close();  // closes the open entry; the directory on disk is still current
+    EXPECT_TRUE(ReadFile("a.zip") == original);
     zip.Open("a.zip", CZipArchive::openReadOnly);
     EXPECT_EQ(zip.GetEntryCount(), 1);
     zip.Close();
