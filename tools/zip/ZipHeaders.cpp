@@ -368,11 +368,8 @@ void CZipCentralDirectory::AddNewEntry(const CZipEntryHeader& header)
         // New entries take the old directory's place; it is written again at close.
         m_pStorage->Flush();
         m_pStorage->m_file.SetLength(m_uBytesBeforeZip + m_uOffset);
-        m_bOnDisk = false;
-    }
-    if (m_pStorage->GetSpanMode() == 0) {
-        m_pStorage->Flush();
         m_pStorage->m_file.SeekToEnd();
+        m_bOnDisk = false;
     }
     m_bDataDescriptor = m_pStorage->GetSpanMode() == 1;
 }
@@ -383,9 +380,15 @@ void CZipCentralDirectory::CloseNewEntry()
     if (!header)
         return;
     if (!m_bDataDescriptor) {
-        m_pStorage->Flush();
         char values[12];
         PutCrcAndSizes(values, *header);
+        // A small entry is still whole in the write buffer: no file access then.
+        if (m_pStorage->PatchBuffered(header->m_uOffset + 14, values, sizeof values)) {
+            header->m_uOffset -= m_uBytesBeforeZip;
+            m_pOpenedFile = nullptr;
+            return;
+        }
+        m_pStorage->Flush();
         CFile& file = m_pStorage->m_file;
         file.Seek(static_cast<LONG>(header->m_uOffset + 14), CFile::begin);
         file.Write(values, sizeof values);

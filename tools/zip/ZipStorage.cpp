@@ -326,6 +326,15 @@ void CZipVolumeStorage::Close(bool afterException)
     m_bRenameLastVolume = false;
 }
 
+bool CZipVolumeStorage::PatchBuffered(DWORD position, const char* data, int size)
+{
+    DWORD start = m_file.GetPosition();
+    if (position < start || position + static_cast<DWORD>(size) > start + static_cast<DWORD>(m_iBytesInWriteBuffer))
+        return false;
+    std::memcpy(m_pWriteBuffer.Data() + (position - start), data, static_cast<size_t>(size));
+    return true;
+}
+
 void CZipVolumeStorage::EndSpan()
 {
     m_bRenameLastVolume = m_iSpanMode == volumeFiles;

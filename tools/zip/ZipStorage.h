@@ -47,6 +47,8 @@ public:
     int BytesInWriteBuffer() const { return m_iBytesInWriteBuffer; }
     DWORD BytesWrittenToVolume() const { return m_iBytesWritten; }
     void SetBytesInWriteBuffer(int bytes) { m_iBytesInWriteBuffer = bytes; }
+    // Overwrites bytes that are still in the write buffer; false when they are not.
+    bool PatchBuffered(DWORD position, const char* data, int size);
     // The archive being created fitted on its first volume and is now ordinary.
     void EndSpan();
 
