@@ -1,0 +1,549 @@
+#include "ZipArchive.h"
+
+#include "app/WinThread.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Attributes an extracted item may get; the upper bits hold other systems' modes.
+const DWORD FileAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                FILE_ATTRIBUTE_ARCHIVE;
+
+// CharToOemA or OemToCharA over a whole name; both keep its length.
+CString ConvertName(const CString& text, BOOL(WINAPI* convert)(LPCSTR, LPSTR))
+{
+    CString out = text;
+    if (!text.IsEmpty()) {
+        convert(text, out.GetBuffer(text.GetLength()));
+        out.ReleaseBuffer(text.GetLength());
+    }
+    return out;
+}
+
+bool IsDeviceName(const CString& component)
+{
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    CString base = component;
+    int dot = base.Find('.');
+    if (dot >= 0)
+        base = base.Left(dot);
+    base.TrimRight(" ");
+    base.MakeUpper();
+    for (const char* device : devices) {
+        if (base == device)
+            return true;
+    }
+    if (base.GetLength() == 4 && (base.Left(3) == "COM" || base.Left(3) == "LPT") && base[3] >= '0' && base[3] <= '9')
+        return true;
+    return false;
+}
+
+// A name part that Windows would take for something else than a plain name here.
+bool IsUnsafeComponent(const CString& component)
+{
+    if (component == "..")
+        return true;
+    if (component.FindOneOf(":<>\"|?*") >= 0)
+        return true;
+    for (int i = 0; i < component.GetLength(); ++i) {
+        if (static_cast<unsigned char>(component[i]) < 0x20)
+            return true;
+    }
+    // Windows drops trailing dots and spaces, so "..." or ".. " would climb too.
+    char last = component[component.GetLength() - 1];
+    if (last == '.' || last == ' ')
+        return true;
+    return IsDeviceName(component);
+}
+
+}  // namespace
+
+CZipArchive::CZipArchive()
+{
+    m_centralDir.Init(&m_storage);
+}
+
+CZipArchive::~CZipArchive()
+{
+    EndStream();
+    for (void* block : m_list)
+        std::free(block);
+    m_list.clear();
+    if (!m_storage.IsClosed(false))
+        m_storage.Close(true);
+}
+
+voidpf CZipArchive::Alloc(voidpf opaque, uInt items, uInt size)
+{
+    if (size != 0 && items > static_cast<uInt>(-1) / size)
+        return Z_NULL;
+    void* block = std::malloc(static_cast<size_t>(items) * size);
+    if (block) {
+        try {
+            static_cast<CZipArchive*>(opaque)->m_list.push_back(block);
+        } catch (...) {
+            std::free(block);
+            return Z_NULL;
+        }
+    }
+    return block;
+}
+
+void CZipArchive::Free(voidpf opaque, voidpf address)
+{
+    std::list<void*>& list = static_cast<CZipArchive*>(opaque)->m_list;
+    std::list<void*>::iterator it = std::find(list.begin(), list.end(), address);
+    if (it != list.end())
+        list.erase(it);
+    std::free(address);
+}
+
+void CZipArchive::SetSpanCallback(CZipVolumeStorage::ChangeVolumeFunc callback, void* userData)
+{
+    m_storage.m_pChangeVolumeFunc = callback;
+    m_storage.m_pCallbackData = userData;
+}
+
+void CZipArchive::ThrowError(int code)
+{
+    ThrowZipException(code, IsClosed() ? nullptr : static_cast<LPCSTR>(m_storage.m_file.GetFilePath()));
+}
+
+void CZipArchive::CheckForError(int zlibResult)
+{
+    if (zlibResult != Z_OK)
+        ThrowError(zlibResult);
+}
+
+void CZipArchive::EndStream()
+{
+    if (!m_bStreamInitialized)
+        return;
+    if (m_iFileOpened == 1)
+        deflateEnd(&m_info.m_stream);
+    else
+        inflateEnd(&m_info.m_stream);
+    m_bStreamInitialized = false;
+}
+
+void CZipArchive::Open(LPCSTR path, int mode, int volumeSize)
+{
+    if (!IsClosed())
+        return;
+    m_iFileOpened = 0;
+    try {
+        m_storage.Open(path, mode, volumeSize);
+        m_centralDir.Clear();
+        if (mode == openExisting || mode == openReadOnly)
+            m_centralDir.Read();
+    } catch (CException*) {
+        m_centralDir.Clear();
+        m_storage.Close(true);
+        throw;
+    }
+}
+
+bool CZipArchive::IsClosed(bool checkArchive) const
+{
+    return m_storage.IsClosed(checkArchive);
+}
+
+bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index))
+        return false;
+    info = *const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index);
+    if (m_bOemConversion)
+        info.m_szFileName = ConvertName(info.m_szFileName, OemToCharA);
+    if (m_bSlashChange)
+        info.m_szFileName.Replace('/', '\\');
+    return true;
+}
+
+bool CZipArchive::IsDirectory(int index)
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index))
+        return false;
+    return m_centralDir.GetHeader(index)->IsDirectory();
+}
+
+bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
+{
+    if (IsClosed() || m_iFileOpened != 0 || m_storage.GetSpanMode() == -1 || GetEntryCount() >= maxEntries)
+        return false;
+    if (path) {
+        // Read before anything is written, so a failure leaves no entry behind.
+        CFileStatus status;
+        if (!CFile::GetStatus(path, status))
+            return false;
+        header.SetTime(status.m_mtime);
+        header.m_uExternalAttr = status.m_attribute;
+    }
+    CString name = header.m_szFileName;
+    if (m_bSlashChange)
+        name.Replace('\\', '/');
+    if (m_bOemConversion)
+        name = ConvertName(name, CharToOemA);
+    if (name.IsEmpty())
+        name.Format("file%i", GetEntryCount());
+    bool directory = (header.m_uExternalAttr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (directory) {
+        header.m_uMethod = 0;
+        // Unpackers take a folder for a file unless its name ends with "/".
+        if (name[name.GetLength() - 1] != '/')
+            name += '/';
+    }
+    header.m_szFileName = name;
+    if (!header.PrepareData(level, m_storage.GetSpanMode() == 1))
+        ThrowError(CZipException::internalTooLongFileName);
+    m_info.m_pBuffer.Allocate(streamBufferSize);
+    m_centralDir.AddNewEntry(header);
+    CZipEntryHeader* entry = m_centralDir.CurrentEntry();
+    entry->WriteLocal(&m_storage);
+
+    m_info.m_stream = z_stream();
+    m_info.m_iComprLeft = 0;
+    m_info.m_iBufferLeft = 0;
+    m_info.m_uCrc32 = 0;
+    m_iMethod = entry->m_uMethod;
+    m_iFileOpened = 1;
+    if (m_iMethod == 8) {
+        if (m_bDetectZlibMemoryLeaks) {
+            m_info.m_stream.zalloc = Alloc;
+            m_info.m_stream.zfree = Free;
+            m_info.m_stream.opaque = this;
+        }
+        CheckForError(deflateInit2(&m_info.m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+        m_bStreamInitialized = true;
+    }
+    m_info.m_stream.next_out = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
+    m_info.m_stream.avail_out = streamBufferSize;
+    return true;
+}
+
+void CZipArchive::WriteStreamBuffer()
+{
+    UINT bytes = streamBufferSize - m_info.m_stream.avail_out;
+    if (bytes > 0)
+        m_storage.Write(m_info.m_pBuffer.Data(), bytes, false);
+    m_info.m_stream.next_out = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
+    m_info.m_stream.avail_out = streamBufferSize;
+}
+
+bool CZipArchive::WriteNewEntry(const void* buffer, DWORD size)
+{
+    if (m_iFileOpened != 1)
+        return false;
+    // Sizes are 32-bit in the records this archive writes.
+    if (static_cast<ULONGLONG>(m_info.m_stream.total_in) + size > 0xFFFFFFFFull)
+        ThrowError(CZipException::generic);
+    m_info.m_uCrc32 = crc32(m_info.m_uCrc32, static_cast<const Bytef*>(buffer), size);
+    z_stream& stream = m_info.m_stream;
+    stream.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
+    stream.avail_in = size;
+    while (stream.avail_in > 0) {
+        if (stream.avail_out == 0)
+            WriteStreamBuffer();
+        if (m_iMethod == 8) {
+            CheckForError(deflate(&stream, Z_NO_FLUSH));
+        } else {
+            uInt part = std::min(stream.avail_in, stream.avail_out);
+            std::memcpy(stream.next_out, stream.next_in, part);
+            stream.next_in += part;
+            stream.avail_in -= part;
+            stream.next_out += part;
+            stream.avail_out -= part;
+            stream.total_in += part;
+            stream.total_out += part;
+        }
+    }
+    return true;
+}
+
+bool CZipArchive::CloseNewEntry()
+{
+    if (m_iFileOpened != 1)
+        return false;
+    z_stream& stream = m_info.m_stream;
+    if (m_iMethod == 8) {
+        stream.avail_in = 0;
+        for (;;) {
+            if (stream.avail_out == 0)
+                WriteStreamBuffer();
+            int result = deflate(&stream, Z_FINISH);
+            if (result == Z_STREAM_END)
+                break;
+            CheckForError(result);
+        }
+    }
+    WriteStreamBuffer();
+    CZipEntryHeader* entry = m_centralDir.CurrentEntry();
+    entry->m_uComprSize = stream.total_out;
+    entry->m_uUncomprSize = stream.total_in;
+    entry->m_uCrc32 = m_info.m_uCrc32;
+    EndStream();
+    m_centralDir.CloseNewEntry();
+    m_iFileOpened = 0;
+    m_info.m_pBuffer.Release();
+    return true;
+}
+
+bool CZipArchive::OpenEntry(int index)
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index) || m_storage.GetSpanMode() == 1 || m_iFileOpened != 0)
+        return false;
+    m_centralDir.OpenEntry(index);
+    CZipEntryHeader* entry = m_centralDir.CurrentEntry();
+    m_iMethod = entry->m_uMethod;
+    if (m_iMethod != 0 && m_iMethod != 8)
+        ThrowError(CZipException::internalBadZipFile);
+    // Stored data is its own size: anything else is a damaged header.
+    if (m_iMethod == 0 && entry->m_uComprSize != entry->m_uUncomprSize)
+        ThrowError(CZipException::internalBadZipFile);
+    m_info.m_pBuffer.Allocate(streamBufferSize);
+    m_info.m_stream = z_stream();
+    m_info.m_iComprLeft = static_cast<int>(entry->m_uComprSize);
+    m_info.m_iBufferLeft = static_cast<int>(entry->m_uUncomprSize);
+    m_info.m_uCrc32 = 0;
+    m_iFileOpened = -1;
+    if (m_iMethod == 8) {
+        if (m_bDetectZlibMemoryLeaks) {
+            m_info.m_stream.zalloc = Alloc;
+            m_info.m_stream.zfree = Free;
+            m_info.m_stream.opaque = this;
+        }
+        CheckForError(inflateInit2(&m_info.m_stream, -MAX_WBITS));
+        m_bStreamInitialized = true;
+    }
+    return true;
+}
+
+DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
+{
+    if (m_iFileOpened != -1)
+        return 0;
+    DWORD left = static_cast<DWORD>(m_info.m_iBufferLeft);
+    DWORD wanted = std::min(size, left);
+    z_stream& stream = m_info.m_stream;
+    Bytef* out = static_cast<Bytef*>(buffer);
+    DWORD delivered = 0;
+    while (delivered < wanted) {
+        if (stream.avail_in == 0) {
+            DWORD compressedLeft = static_cast<DWORD>(m_info.m_iComprLeft);
+            if (compressedLeft == 0)
+                ThrowError(CZipException::internalBadZipFile);  // the data ends before its declared size
+            UINT chunk = static_cast<UINT>(std::min<DWORD>(compressedLeft, streamBufferSize));
+            m_storage.Read(m_info.m_pBuffer.Data(), chunk, false);
+            stream.next_in = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
+            stream.avail_in = chunk;
+            m_info.m_iComprLeft = static_cast<int>(compressedLeft - chunk);
+        }
+        if (m_iMethod == 8) {
+            stream.next_out = out + delivered;
+            stream.avail_out = wanted - delivered;
+            uLong before = stream.total_out;
+            int result = inflate(&stream, Z_SYNC_FLUSH);
+            DWORD produced = static_cast<DWORD>(stream.total_out - before);
+            m_info.m_uCrc32 = crc32(m_info.m_uCrc32, out + delivered, produced);
+            delivered += produced;
+            if (result == Z_STREAM_END) {
+                if (delivered < wanted)
+                    ThrowError(CZipException::internalBadZipFile);  // shorter than declared
+                break;
+            }
+            if (result == Z_BUF_ERROR && stream.avail_in == 0)
+                continue;  // more input comes above, or the data is cut short
+            CheckForError(result);
+        } else {
+            uInt part = std::min<uInt>(stream.avail_in, wanted - delivered);
+            std::memcpy(out + delivered, stream.next_in, part);
+            m_info.m_uCrc32 = crc32(m_info.m_uCrc32, out + delivered, part);
+            stream.next_in += part;
+            stream.avail_in -= part;
+            delivered += part;
+        }
+    }
+    m_info.m_iBufferLeft = static_cast<int>(left - delivered);
+    return delivered;
+}
+
+bool CZipArchive::CloseEntry(LPCSTR targetPath)
+{
+    if (m_iFileOpened != -1)
+        return false;
+    CZipEntryHeader* entry = m_centralDir.CurrentEntry();
+    bool whole = m_info.m_iBufferLeft == 0;
+    if (whole && m_info.m_uCrc32 != entry->m_uCrc32)
+        ThrowError(CZipException::internalBadCrc);
+    EndStream();
+    bool result = true;
+    if (targetPath) {
+        try {
+            CFileStatus status;
+            status.m_ctime = CTime::GetCurrentTime();
+            status.m_atime = status.m_ctime;
+            status.m_mtime = entry->GetTime();
+            status.m_attribute = static_cast<BYTE>(entry->m_uExternalAttr & FileAttributeMask);
+            CFile::SetStatus(targetPath, status);
+        } catch (CException* e) {
+            e->Delete();
+            result = false;
+        }
+    }
+    // Only an entry read to its end stands at its data descriptor.
+    m_centralDir.CloseEntry(whole && m_info.m_iComprLeft == 0);
+    m_iFileOpened = 0;
+    m_info.m_pBuffer.Release();
+    return result;
+}
+
+bool CZipArchive::CloseEntry(CFile& target)
+{
+    CString path = target.GetFilePath();
+    target.Close();
+    return CloseEntry(static_cast<LPCSTR>(path));
+}
+
+bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
+{
+    if (bufferSize <= 0 || IsClosed())
+        return false;
+    CZipEntryHeader header;
+    header.m_szFileName = ZipPath::WithoutDrive(path);
+    if (header.m_szFileName.IsEmpty())
+        return false;
+    int kind = ZipPath::FileExists(path);
+    if (kind == 0)
+        return false;
+    // The source opens first: a file that cannot be read leaves no entry open.
+    CFile source;
+    if (kind == 1 && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return false;
+    try {
+        if (!OpenNewEntry(header, level, path))
+            return false;
+        if (kind == 1) {
+            CZipByteBuffer buffer(bufferSize);
+            for (;;) {
+                MSG message;
+                CWinThread* thread = AfxGetThread();
+                if (thread && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+                    if (!thread->PumpMessage()) {
+                        PostQuitMessage(0);
+                        return false;
+                    }
+                }
+                UINT got = source.Read(buffer.Data(), static_cast<UINT>(bufferSize));
+                WriteNewEntry(buffer.Data(), got);
+                if (got < static_cast<UINT>(bufferSize))
+                    break;
+            }
+        }
+        CloseNewEntry();
+    } catch (CException*) {
+        source.Abort();
+        Close(true);
+        throw;
+    }
+    return true;
+}
+
+CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name)
+{
+    CString target = folder;
+    target.TrimRight("\\/");
+    CString rest = ZipPath::WithoutDrive(name);
+    rest.Replace('/', '\\');
+    int parts = 0;
+    int start = 0;
+    while (start <= rest.GetLength()) {
+        int end = rest.Find('\\', start);
+        if (end < 0)
+            end = rest.GetLength();
+        CString component = rest.Mid(start, end - start);
+        start = end + 1;
+        if (component.IsEmpty() || component == ".")
+            continue;
+        if (IsUnsafeComponent(component))
+            return CString();
+        target += '\\';
+        target += component;
+        ++parts;
+    }
+    return parts > 0 ? target : CString();
+}
+
+bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
+{
+    if (bufferSize <= 0)
+        return false;
+    CZipEntryHeader header;
+    if (!GetEntryInfo(header, index))
+        return false;
+    CString target = SafeTarget(folder, header.m_szFileName);
+    if (target.IsEmpty()) {
+        Close(true);
+        ThrowZipException(CZipException::internalBadZipFile, header.m_szFileName);
+    }
+    if (header.IsDirectory()) {
+        if (!ZipPath::ForceDirectory(target))
+            return false;
+        SetFileAttributesA(target, FILE_ATTRIBUTE_DIRECTORY | (header.m_uExternalAttr & FileAttributeMask));
+        return true;
+    }
+    CFile file;
+    bool created = false;
+    try {
+        if (!OpenEntry(index))
+            return false;
+        ZipPath::ForceDirectory(ZipPath::GetFilePath(target));
+        CFileException error;
+        if (!file.Open(target, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
+            throw new CFileException(error.m_cause, error.m_lOsError, target);
+        created = true;
+        CZipByteBuffer buffer(bufferSize);
+        for (;;) {
+            DWORD got = ReadEntry(buffer.Data(), static_cast<DWORD>(bufferSize));
+            file.Write(buffer.Data(), got);
+            if (got < static_cast<DWORD>(bufferSize))
+                break;
+        }
+        return CloseEntry(file);
+    } catch (CException*) {
+        // A damaged entry leaves no half-written file behind.
+        file.Abort();
+        if (created)
+            DeleteFileA(target);
+        Close(true);
+        throw;
+    }
+}
+
+void CZipArchive::Close(bool afterException)
+{
+    if (IsClosed()) {
+        if (!m_storage.IsClosed(false))
+            m_storage.Close(true);
+        return;
+    }
+    if (!afterException) {
+        try {
+            if (m_iFileOpened == -1)
+                CloseEntry();
+            else if (m_iFileOpened == 1)
+                CloseNewEntry();
+            m_centralDir.Write();
+        } catch (CException*) {
+            Close(true);
+            throw;
+        }
+    }
+    EndStream();
+    m_iFileOpened = 0;
+    m_info.m_pBuffer.Release();
+    m_centralDir.Clear();
+    m_storage.Close(afterException);
+}

@@ -1,0 +1,77 @@
+// ZIP archives read and written by Kova's compress and uncompress dialogs:
+// stored and deflated entries, optionally spanned over several volumes. Errors
+// are thrown as CZipException* or CFileException*; an archive that saw one is
+// closed before it reaches the caller.
+#pragma once
+
+#include "ZipException.h"
+#include "ZipHeaders.h"
+#include "ZipStorage.h"
+
+#include <zlib.h>
+
+#include <list>
+
+struct CZipStreamState {
+    z_stream m_stream = {};
+    int m_iBufferLeft = 0;  // uncompressed bytes still to deliver
+    int m_iComprLeft = 0;   // compressed bytes still to read, or waiting in the buffer
+    DWORD m_uCrc32 = 0;
+    CZipByteBuffer m_pBuffer;
+};
+
+class CZipArchive {
+public:
+    enum { openExisting = 0, openReadOnly = 1, create = 2, createSpanned = 3 };
+    enum { streamBufferSize = 16384, maxEntries = 65535 };
+
+    CZipArchive();
+    virtual ~CZipArchive();
+    CZipArchive(const CZipArchive&) = delete;
+    CZipArchive& operator=(const CZipArchive&) = delete;
+
+    void Open(LPCSTR path, int mode = openExisting, int volumeSize = 0);
+    bool IsClosed(bool checkArchive = true) const;
+    int GetEntryCount() const { return m_centralDir.GetCount(); }
+    bool GetEntryInfo(CZipEntryHeader& info, int index) const;
+    bool IsDirectory(int index);
+    bool AddFile(LPCSTR path, int level = -1, int bufferSize = 65535);
+    bool ExtractEntry(int index, LPCSTR folder, int bufferSize = 65535);
+    void Close(bool afterException = false);
+
+    bool OpenEntry(int index);
+    DWORD ReadEntry(void* buffer, DWORD size);
+    bool CloseEntry(LPCSTR targetPath = nullptr);
+    bool CloseEntry(CFile& target);
+    bool OpenNewEntry(CZipEntryHeader& header, int level = -1, LPCSTR path = nullptr);
+    bool WriteNewEntry(const void* buffer, DWORD size);
+    bool CloseNewEntry();
+
+    // The disk-change callback for archives spanned over removable disks.
+    void SetSpanCallback(CZipVolumeStorage::ChangeVolumeFunc callback, void* userData = nullptr);
+    CString GetGlobalComment() const { return m_centralDir.m_szComment; }
+    void SetGlobalComment(LPCSTR comment) { m_centralDir.m_szComment = comment; }
+
+    bool m_bSlashChange = true;
+    bool m_bOemConversion = true;
+    bool m_bDetectZlibMemoryLeaks = true;
+
+private:
+    static voidpf Alloc(voidpf opaque, uInt items, uInt size);
+    static void Free(voidpf opaque, voidpf address);
+    void CheckForError(int zlibResult);
+    void ThrowError(int code);
+    void WriteStreamBuffer();
+    void EndStream();
+    // The target of an entry inside the folder; empty for a name that could
+    // leave the folder or reach a device or a stream.
+    static CString SafeTarget(LPCSTR folder, const CString& name);
+
+    CZipStreamState m_info;
+    CZipVolumeStorage m_storage;
+    std::list<void*> m_list;
+    signed char m_iFileOpened = 0;
+    CZipCentralDirectory m_centralDir;
+    int m_iMethod = 0;
+    bool m_bStreamInitialized = false;
+};

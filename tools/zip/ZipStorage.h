@@ -1,0 +1,87 @@
+// The archive file under the ZIP classes: buffered writes, and archives spanned
+// over removable disks or numbered volume files (name.000, name.001, ... name.zip).
+#pragma once
+
+#include "ZipBuffer.h"
+#include "core/File.h"
+
+class CBigFile : public CFile {
+    DECLARE_DYNAMIC(CBigFile)
+public:
+    // 64-bit seek; throws the framework's file exception on failure.
+    ULONGLONG SetFilePointer(LONG lowPart, LONG highPart, DWORD moveMethod);
+};
+
+class CZipVolumeStorage {
+public:
+    // volume number, code (> 0 bytes needed, -1 insert volume, -2 file exists,
+    // -3 label not set, -4 file not created), user data; false aborts.
+    typedef bool (*ChangeVolumeFunc)(int volume, int code, void* userData);
+
+    enum { notSpanned = 0, disks = 1, volumeFiles = 2, detectSpan = 3, detectVolumeFiles = 4 };
+    enum { openExisting = 0, openReadOnly = 1, create = 2, createSpanned = 3 };
+
+    CZipVolumeStorage() = default;
+    CZipVolumeStorage(const CZipVolumeStorage&) = delete;
+    CZipVolumeStorage& operator=(const CZipVolumeStorage&) = delete;
+
+    void Open(LPCSTR path, int mode, int volumeSize);
+    UINT Read(void* buffer, UINT size, bool atOnce);
+    void Write(const void* buffer, UINT size, bool atOnce);
+    void Flush();
+    DWORD GetPosition() const;
+    int GetFreeInBuffer() const { return m_iWriteBufferSize - m_iBytesInWriteBuffer; }
+    int VolumeLeft() const;
+    void ChangeVolume(int number);
+    void NextVolume(int bytesNeeded);
+    void UpdateSpanMode(int number);
+    void Close(bool afterException);
+    CString GetVolumeName(bool last, LPCSTR path = nullptr) const;
+
+    // 0 not spanned, 1 a spanned archive being created, -1 an existing spanned one.
+    int GetSpanMode() const { return m_iSpanMode == notSpanned ? 0 : (m_bNewSpan ? 1 : -1); }
+    int GetCurrentVolume() const { return m_iCurrentVolume; }
+    bool IsClosed(bool checkVolume) const;
+    // The bytes still buffered (the small-archive conversion works on them).
+    char* WriteBufferData() { return m_pWriteBuffer.Data(); }
+    int BytesInWriteBuffer() const { return m_iBytesInWriteBuffer; }
+    DWORD BytesWrittenToVolume() const { return m_iBytesWritten; }
+    void SetBytesInWriteBuffer(int bytes) { m_iBytesInWriteBuffer = bytes; }
+    // Overwrites bytes that are still in the write buffer; false when they are not.
+    bool PatchBuffered(DWORD position, const char* data, int size);
+    // The archive being created fitted on its first volume and is now ordinary.
+    void EndSpan();
+
+    int m_iWriteBufferSize = 65535;
+    void* m_pCallbackData = nullptr;
+    CBigFile m_file;
+    int m_iSpanMode = notSpanned;
+    ChangeVolumeFunc m_pChangeVolumeFunc = nullptr;
+
+private:
+    bool OpenFile(LPCSTR path, UINT flags, bool throwOnFailure);
+    void WriteInternal(const char* buffer, UINT size);
+    void CallCallback(int code);
+    [[noreturn]] void Throw(int code) const;
+
+    int m_iVolumeSize = 0;
+    int m_iBytesInWriteBuffer = 0;
+    int m_iCurrentVolSize = 0;
+    bool m_bNewSpan = false;
+    bool m_bRenameLastVolume = false;
+    CZipByteBuffer m_pWriteBuffer;
+    DWORD m_iBytesWritten = 0;
+    int m_iCurrentVolume = -1;
+};
+
+// Path helpers shared by the archive and its storage.
+namespace ZipPath {
+CString GetFilePath(LPCSTR path);  // drive and folder with the trailing backslash
+CString GetFileTitle(LPCSTR path);
+CString GetFileExt(LPCSTR path);
+CString GetDrive(LPCSTR path);
+CString WithoutDrive(LPCSTR path);  // also drops the leading backslashes
+bool IsDriveRemovable(LPCSTR path);
+int FileExists(LPCSTR path);  // 1 file, -1 directory, 0 nothing
+bool ForceDirectory(LPCSTR path);
+}  // namespace ZipPath

@@ -1,0 +1,25 @@
+// Files, folders and peer runs for the ZIP tests.
+#pragma once
+
+#include "HostTool.h"
+
+#include <string>
+#include <vector>
+
+namespace ziptest {
+
+// Text that deflates well, and bytes that do not (the same for a given seed).
+std::string CompressibleText(size_t size);
+std::string RandomBytes(size_t size, unsigned seed);
+
+bool MakeFolder(const std::string& path);
+bool Exists(const std::string& path);
+// Every file and folder below a folder, relative to it, sorted.
+std::vector<std::string> Tree(const std::string& folder);
+
+// Runs a shell script on the host (no quotes in it); the output of it.
+std::string Shell(const std::string& script);
+// The host path of a path under the scratch folder.
+std::string Host(const std::string& path);
+
+}  // namespace ziptest
