@@ -31,3 +31,4 @@
 #include "doc/DocTemplate.h"
 #include "doc/View.h"
 #include "doc/FrameWnd.h"
+#include "dlg/Dialog.h"
