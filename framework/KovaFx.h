@@ -31,4 +31,5 @@
 #include "doc/DocTemplate.h"
 #include "doc/View.h"
 #include "doc/FrameWnd.h"
+#include "doc/SplitterWnd.h"
 #include "dlg/Dialog.h"

@@ -299,3 +299,83 @@ TEST_F(SdiFixture, ClosingAsksAboutChangesAndEndsCleanly)
     MSG msg;
     EXPECT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
+
+namespace {
+
+class CSplitFrame : public CFrameWnd {
+public:
+    CSplitterWnd splitter;
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
+    {
+        return splitter.CreateStatic(this, 1, 2) &&
+               splitter.CreateView(0, 0, RUNTIME_CLASS(CTestView), CSize(120, 100), pContext) &&
+               splitter.CreateView(0, 1, RUNTIME_CLASS(CTestView), CSize(0, 0), pContext);
+    }
+};
+
+int PaneWidth(CSplitterWnd& s, int col)
+{
+    CRect r;
+    ::GetWindowRect(s.GetPane(0, col)->m_hWnd, &r);
+    return r.Width();
+}
+
+}  // namespace
+
+TEST(Splitter, StaticPanesSizesDraggingAndActivePane)
+{
+    auto* doc = new CTestDoc;
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    auto* frame = new CSplitFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Split", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr,
+                              nullptr, 0, &context));
+    CSplitterWnd& s = frame->splitter;
+    frame->RecalcLayout();
+    ASSERT_NE(nullptr, s.GetPane(0, 0));
+    ASSERT_NE(nullptr, s.GetPane(0, 1));
+    EXPECT_EQ(nullptr, s.GetPane(1, 0));
+    EXPECT_EQ(AFX_IDW_PANE_FIRST + 1, s.GetPane(0, 1)->GetDlgCtrlID());
+    POSITION pos = doc->GetFirstViewPosition();
+    int views = 0;
+    while (pos && doc->GetNextView(pos))
+        ++views;
+    EXPECT_EQ(2, views);
+
+    CRect client;
+    s.GetClientRect(&client);
+    EXPECT_EQ(120, PaneWidth(s, 0));
+    EXPECT_EQ(client.Width() - 120 - s.m_cxSplitterGap, PaneWidth(s, 1));  // the last column takes the rest
+    int cur = 0, min = 0;
+    s.SetColumnInfo(0, 200, 30);
+    s.RecalcLayout();
+    s.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(200, cur);
+    EXPECT_EQ(30, min);
+
+    // Dragging the bar from its middle to 50 pixels further left.
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(203, 10));
+    s.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(153, 10));
+    s.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(153, 10));
+    EXPECT_EQ(150, PaneWidth(s, 0));
+    // Below its minimum a pane closes up.
+    s.SetColumnInfo(0, 20, 30);
+    s.RecalcLayout();
+    EXPECT_EQ(0, PaneWidth(s, 0));
+
+    int row = -1, col = -1;
+    s.SetActivePane(0, 1);
+    EXPECT_EQ(s.GetPane(0, 1), s.GetActivePane(&row, &col));
+    EXPECT_EQ(0, row);
+    EXPECT_EQ(1, col);
+    EXPECT_EQ(s.GetPane(0, 1), frame->GetActiveView());
+    // A click into the other pane makes it the active view.
+    s.GetPane(0, 0)->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame->m_hWnd),
+                                 MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(s.GetPane(0, 0), frame->GetActiveView());
+
+    EXPECT_FALSE(CSplitterWnd().CreateStatic(frame, 1, 1));
+    int alive = g_docsAlive;
+    frame->DestroyWindow();  // the views go, and the document with the last of them
+    EXPECT_EQ(alive - 1, g_docsAlive);
+}
