@@ -38,18 +38,21 @@ void CDocTemplate::RemoveDocument(CDocument* pDoc)
         pDoc->m_pDocTemplate = nullptr;
 }
 
-CDocument* CDocTemplate::CreateNewDocument()
+CObject* KovaCreateObjectOfKind(CRuntimeClass* pClass, const CRuntimeClass* pBase)
 {
-    if (!m_pDocClass)
-        return nullptr;
-    CObject* obj = m_pDocClass->CreateObject();
-    if (!obj)
-        return nullptr;
-    if (!obj->IsKindOf(RUNTIME_CLASS(CDocument))) {
+    CObject* obj = pClass ? pClass->CreateObject() : nullptr;
+    if (obj && !obj->IsKindOf(pBase)) {
         delete obj;
         return nullptr;
     }
-    CDocument* doc = static_cast<CDocument*>(obj);
+    return obj;
+}
+
+CDocument* CDocTemplate::CreateNewDocument()
+{
+    auto* doc = static_cast<CDocument*>(KovaCreateObjectOfKind(m_pDocClass, RUNTIME_CLASS(CDocument)));
+    if (!doc)
+        return nullptr;
     AddDocument(doc);
     return doc;
 }
@@ -61,16 +64,9 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
     context.m_pCurrentDoc = pDoc;
     context.m_pNewViewClass = m_pViewClass;
     context.m_pNewDocTemplate = this;
-    if (!m_pFrameClass)
+    auto* frame = static_cast<CFrameWnd*>(KovaCreateObjectOfKind(m_pFrameClass, RUNTIME_CLASS(CFrameWnd)));
+    if (!frame)
         return nullptr;
-    CObject* obj = m_pFrameClass->CreateObject();
-    if (!obj)
-        return nullptr;
-    if (!obj->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
-        delete obj;
-        return nullptr;
-    }
-    CFrameWnd* frame = static_cast<CFrameWnd*>(obj);
     // A frame that fails to load has deleted itself (PostNcDestroy).
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
         return nullptr;

@@ -74,6 +74,9 @@ public:
     CDocument* m_pOnlyDoc = nullptr;
 };
 
+// A new object of pClass when that class derives from pBase; null otherwise.
+CObject* KovaCreateObjectOfKind(CRuntimeClass* pClass, const CRuntimeClass* pBase);
+
 // What a frame needs to build its views: passed as the creation parameter.
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass = nullptr;

@@ -103,16 +103,11 @@ BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 
 CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 {
-    if (!pContext || !pContext->m_pNewViewClass)
+    if (!pContext)
         return nullptr;
-    CObject* obj = pContext->m_pNewViewClass->CreateObject();
-    if (!obj)
+    auto* view = static_cast<CWnd*>(KovaCreateObjectOfKind(pContext->m_pNewViewClass, RUNTIME_CLASS(CWnd)));
+    if (!view)
         return nullptr;
-    if (!obj->IsKindOf(RUNTIME_CLASS(CWnd))) {
-        delete obj;
-        return nullptr;
-    }
-    auto* view = static_cast<CWnd*>(obj);
     // A window that fails to be created has deleted itself (PostNcDestroy).
     if (!view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, nID, pContext))
         return nullptr;

@@ -41,18 +41,13 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
         return FALSE;
     colInfo_[col].idealSize = sizeInit.cx;
     rowInfo_[row].idealSize = sizeInit.cy;
-    CObject* obj = pViewClass->CreateObject();
-    if (!obj)
+    auto* view = static_cast<CWnd*>(KovaCreateObjectOfKind(pViewClass, RUNTIME_CLASS(CWnd)));
+    if (!view)
         return FALSE;
-    if (!obj->IsKindOf(RUNTIME_CLASS(CWnd))) {
-        delete obj;
-        return FALSE;
-    }
     CCreateContext context;
     if (pContext)
         context = *pContext;
     context.m_pNewViewClass = pViewClass;
-    auto* view = static_cast<CWnd*>(obj);
     if (!view->Create(nullptr, nullptr, AFX_WS_DEFAULT_VIEW, CRect(0, 0, 0, 0), this, IdFromRowCol(row, col),
                       &context))
         return FALSE;  // the view deleted itself
