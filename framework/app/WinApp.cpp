@@ -5,6 +5,8 @@
 #include "win/ThreadState.h"
 #include "MessageBoxSeam.h"
 #include "core/Exception.h"
+#include "doc/DocTemplate.h"
+#include "doc/Document.h"
 
 #include <shlwapi.h>
 
@@ -45,6 +47,8 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 CWinApp::~CWinApp()
 {
     delete m_pRecentFileList;
+    while (!docTemplates_.IsEmpty())
+        delete static_cast<CDocTemplate*>(docTemplates_.RemoveHead());
     if (g_app == this)
         g_app = nullptr;
 }
@@ -414,4 +418,43 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
     AfxDeleteTempMaps();
     AfxGetWndThreadState().pThread = nullptr;
     return result;
+}
+
+// ---- documents ------------------------------------------------------------
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        docTemplates_.AddTail(pTemplate);
+}
+
+void CWinApp::OnFileNew()
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    if (pos)
+        GetNextDocTemplate(pos)->OpenDocumentFile(nullptr);
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    if (!pos || !lpszFileName)
+        return nullptr;
+    return GetNextDocTemplate(pos)->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession)
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos)
+        GetNextDocTemplate(pos)->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos) {
+        if (!GetNextDocTemplate(pos)->SaveAllModified())
+            return FALSE;
+    }
+    return TRUE;
 }

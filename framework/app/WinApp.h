@@ -6,8 +6,10 @@
 
 #include "app/CommandLine.h"
 #include "app/WinThread.h"
+#include "core/Collections.h"
 
 class CDocument;
+class CDocTemplate;
 class CRecentFileList;
 
 class CWinApp : public CWinThread {
@@ -46,8 +48,15 @@ public:
     // ---- command line and shell commands
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
-    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName) { return nullptr; }
-    virtual void OnFileNew() {}
+    // ---- documents (through the templates, the first one for a new file)
+    // The application owns the template from now on.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const { return docTemplates_.GetHeadPosition(); }
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const { return static_cast<CDocTemplate*>(docTemplates_.GetNext(pos)); }
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    virtual void OnFileNew();
+    void CloseAllDocuments(BOOL bEndSession);
+    BOOL SaveAllModified();
 
     // ---- services that are no-ops here
     BOOL Enable3dControls() { return TRUE; }
@@ -70,6 +79,7 @@ public:
     CRecentFileList* m_pRecentFileList = nullptr;
 
 private:
+    CPtrList docTemplates_;
     CString appName_, registryKey_, profileName_, exeName_, helpPath_;
     int waitCount_ = 0;
 };

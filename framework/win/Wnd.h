@@ -310,6 +310,11 @@ protected:
 
 // The window procedure of every window with a CWnd.
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// Attaches pWnd to the next window this thread creates (dialogs, whose creation
+// the framework does not call itself); the unhook reports whether that happened
+// and removes the hook when the call that set it installed it.
+BOOL AfxHookWindowCreate(CWnd* pWnd);
+BOOL AfxUnhookWindowCreate(BOOL bOwnHook);
 // Runs one message through the object, keeping the current message for Default();
 // no exception leaves it.
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);

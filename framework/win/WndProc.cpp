@@ -83,6 +83,30 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
+BOOL AfxHookWindowCreate(CWnd* pWnd)
+{
+    KovaWndThreadState& ts = t_state;
+    BOOL own = FALSE;
+    if (!ts.hHookCbt) {
+        ts.hHookCbt = ::SetWindowsHookExA(WH_CBT, CbtFilterHook, nullptr, ::GetCurrentThreadId());
+        own = ts.hHookCbt != nullptr;
+    }
+    ts.pWndInit = pWnd;
+    return own;
+}
+
+BOOL AfxUnhookWindowCreate(BOOL bOwnHook)
+{
+    KovaWndThreadState& ts = t_state;
+    BOOL attached = ts.pWndInit == nullptr;
+    ts.pWndInit = nullptr;
+    if (bOwnHook && ts.hHookCbt) {
+        ::UnhookWindowsHookEx(ts.hHookCbt);
+        ts.hHookCbt = nullptr;
+    }
+    return attached;
+}
+
 BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
                     int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam)
 {
