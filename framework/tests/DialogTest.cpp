@@ -142,8 +142,9 @@ TEST(Dialog, ValidationFailureKeepsTheDialogOpenOnTheControl)
         };
         EXPECT_EQ(IDCANCEL, dlg.DoModal()) << c.text;
         // Text that is no number never reaches the member.
-        if (c.id == IDC_COUNT && std::string(c.message) == "Please enter an integer.")
+        if (c.id == IDC_COUNT && std::string(c.message) == "Please enter an integer.") {
             EXPECT_EQ(before, dlg.count);
+        }
     }
 }
 
