@@ -125,34 +125,42 @@ std::string MakeStagingFolder(const std::string& folder)
     return std::string();
 }
 
-// Moves what the staging folder holds into the target, folders merged, files
-// replacing those of the same name.
-int MoveStaged(const std::string& from, const std::string& to, std::vector<std::string>* moved)
+// Calls visit(name, isFolder) for every entry of the folder but "." and "..",
+// until one answers a failure; that result, or 0.
+template <class Visit>
+int ForEachEntry(const std::string& folder, Visit visit)
 {
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((from + "\\*").c_str(), &found);
+    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return kTarOk;
     int result = kTarOk;
     do {
         std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        std::string source = from + "\\" + name;
-        std::string target = to + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!CreateDirectoryA(target.c_str(), nullptr) && !IsFolder(target))
-                result = kTarWriteFailed;
-            else if (int inner = MoveStaged(source, target, moved))
-                result = inner;
-        } else if (MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            moved->push_back(target);
-        } else {
-            result = kTarWriteFailed;
-        }
+        if (name != "." && name != "..")
+            result = visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     } while (result == kTarOk && FindNextFileA(find, &found));
     FindClose(find);
     return result;
+}
+
+// Moves what the staging folder holds into the target, folders merged, files
+// replacing those of the same name.
+int MoveStaged(const std::string& from, const std::string& to, std::vector<std::string>* moved)
+{
+    return ForEachEntry(from, [&](const std::string& name, bool isFolder) {
+        std::string source = from + "\\" + name;
+        std::string target = to + "\\" + name;
+        if (isFolder) {
+            if (!CreateDirectoryA(target.c_str(), nullptr) && !IsFolder(target))
+                return static_cast<int>(kTarWriteFailed);
+            return MoveStaged(source, target, moved);
+        }
+        if (!MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            return static_cast<int>(kTarWriteFailed);
+        moved->push_back(target);
+        return static_cast<int>(kTarOk);
+    });
 }
 
 // Unpacks the tar.gz members flat into the folder.
@@ -364,25 +372,15 @@ int TarArchive::UnlinkExtracted()
 
 int TarArchive::RemoveTree(const std::string& folder)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return kTarOk;
-    int result = kTarOk;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
+    return ForEachEntry(folder, [&](const std::string& name, bool isFolder) {
         std::string path = folder + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (isFolder) {
             // A link to a folder goes with the first rmdir, never its target.
-            if (!RemoveDirectoryA(path.c_str()) &&
-                (RemoveTree(path) != kTarOk || !RemoveDirectoryA(path.c_str())))
-                result = kTarCannotDelete;
+            if (!RemoveDirectoryA(path.c_str()) && (RemoveTree(path) != kTarOk || !RemoveDirectoryA(path.c_str())))
+                return static_cast<int>(kTarCannotDelete);
         } else if (!DeleteFileA(path.c_str())) {
-            result = kTarCannotDelete;
+            return static_cast<int>(kTarCannotDelete);
         }
-    } while (result == kTarOk && FindNextFileA(find, &found));
-    FindClose(find);
-    return result;
+        return static_cast<int>(kTarOk);
+    });
 }

@@ -331,18 +331,30 @@ void DSoundOuputDevice::Clear()
     PipelineUnit::Clear();
 }
 
+namespace {
+
+// Reads or writes the two channels of a mixer volume control.
+MMRESULT VolumeDetails(HMIXER mixer, uint32_t control, MIXERCONTROLDETAILS_UNSIGNED* values, bool set)
+{
+    MIXERCONTROLDETAILS details = {};
+    details.cbStruct = sizeof details;
+    details.dwControlID = control;
+    details.cChannels = 2;
+    details.cbDetails = sizeof values[0];
+    details.paDetails = values;
+    HMIXEROBJ object = reinterpret_cast<HMIXEROBJ>(mixer);
+    return set ? mixerSetControlDetails(object, &details, MIXER_OBJECTF_HMIXER)
+               : mixerGetControlDetailsA(object, &details, MIXER_OBJECTF_HMIXER);
+}
+
+}  // namespace
+
 int DSoundOuputDevice::GetVolume(int32_t* left, int32_t* right)
 {
     if (!mixer_ || !volumeControl_)
         return kResultNotSupported;
     MIXERCONTROLDETAILS_UNSIGNED values[2] = {};
-    MIXERCONTROLDETAILS details = {};
-    details.cbStruct = sizeof details;
-    details.dwControlID = volumeControl_;
-    details.cChannels = 2;
-    details.cbDetails = sizeof values[0];
-    details.paDetails = values;
-    MMRESULT result = mixerGetControlDetailsA(reinterpret_cast<HMIXEROBJ>(mixer_), &details, MIXER_OBJECTF_HMIXER);
+    MMRESULT result = VolumeDetails(mixer_, volumeControl_, values, false);
     if (result != MMSYSERR_NOERROR)
         return static_cast<int>(result);
     double range = volumeMaximum_ > volumeMinimum_ ? double(volumeMaximum_ - volumeMinimum_) : 1.0;
@@ -362,14 +374,7 @@ int DSoundOuputDevice::SetVolume(int32_t left, int32_t right)
                                   uint64_t(volumeMaximum_ - volumeMinimum_) * static_cast<uint32_t>(percent) / 100);
     };
     MIXERCONTROLDETAILS_UNSIGNED values[2] = {{value(left)}, {value(right)}};
-    MIXERCONTROLDETAILS details = {};
-    details.cbStruct = sizeof details;
-    details.dwControlID = volumeControl_;
-    details.cChannels = 2;
-    details.cbDetails = sizeof values[0];
-    details.paDetails = values;
-    return static_cast<int>(
-        mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer_), &details, MIXER_OBJECTF_HMIXER));
+    return static_cast<int>(VolumeDetails(mixer_, volumeControl_, values, true));
 }
 
 int DSoundOuputDevice::UpdateState()
