@@ -1,0 +1,386 @@
+#include "TarArchive.h"
+
+#include "TarFormat.h"
+#include "ThemeZip.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+const size_t kCopyChunk = 8192;
+// After the last member: one zero block, then these zero bytes (every member
+// ends on a block boundary), 5120 zero bytes in all.
+const size_t kTrailerZeros = 4608;
+
+struct GzCloser {
+    void operator()(gzFile_s* file) const { gzclose(file); }
+};
+typedef std::unique_ptr<gzFile_s, GzCloser> GzPtr;
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+typedef std::unique_ptr<FILE, FileCloser> FilePtr;
+
+bool WriteZeros(gzFile file, uint64_t count)
+{
+    static const unsigned char zeros[kTarBlock] = {};
+    while (count > 0) {
+        unsigned step = static_cast<unsigned>(count < kTarBlock ? count : kTarBlock);
+        if (gzwrite(file, zeros, step) != static_cast<int>(step))
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
+// Reads exactly `size` bytes; false on a short read or damaged data.
+bool ReadExactly(gzFile file, unsigned char* data, unsigned size)
+{
+    return gzread(file, data, size) == static_cast<int>(size);
+}
+
+bool SkipBytes(gzFile file, uint64_t count, unsigned char* buffer)
+{
+    while (count > 0) {
+        unsigned step = static_cast<unsigned>(count < kCopyChunk ? count : kCopyChunk);
+        if (!ReadExactly(file, buffer, step))
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
+int CopyMember(FILE* source, gzFile archive, uint64_t size, unsigned char* buffer)
+{
+    while (size > 0) {
+        size_t step = size < kCopyChunk ? static_cast<size_t>(size) : kCopyChunk;
+        if (std::fread(buffer, 1, step, source) != step)
+            return kTarReadFailed;
+        if (gzwrite(archive, buffer, static_cast<unsigned>(step)) != static_cast<int>(step))
+            return kTarWriteFailed;
+        size -= step;
+    }
+    return kTarOk;
+}
+
+int WriteMembers(gzFile archive, const std::vector<std::string>& sources)
+{
+    std::vector<unsigned char> buffer(kCopyChunk);
+    unsigned char header[kTarBlock];
+    for (const std::string& path : sources) {
+        FilePtr source(std::fopen(path.c_str(), "rb"));
+        if (!source)
+            return kTarCannotOpen;
+        if (_fseeki64(source.get(), 0, SEEK_END) != 0)
+            return kTarReadFailed;
+        int64_t size = _ftelli64(source.get());
+        if (size < 0 || _fseeki64(source.get(), 0, SEEK_SET) != 0)
+            return kTarReadFailed;
+        // Names the header cannot hold are refused rather than cut, so that no
+        // member comes back under another name.
+        if (!MakeTarHeader(header, TarBaseName(path), static_cast<uint64_t>(size),
+                           static_cast<uint64_t>(std::time(nullptr))))
+            return kTarBadFormat;
+        if (gzwrite(archive, header, kTarBlock) != static_cast<int>(kTarBlock))
+            return kTarWriteFailed;
+        int result = CopyMember(source.get(), archive, static_cast<uint64_t>(size), buffer.data());
+        if (result != kTarOk)
+            return result;
+        if (!WriteZeros(archive, TarPadding(static_cast<uint64_t>(size))))
+            return kTarWriteFailed;
+    }
+    if (!WriteZeros(archive, kTarBlock + kTrailerZeros))
+        return kTarWriteFailed;
+    return kTarOk;
+}
+
+bool IsFolder(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A fresh folder inside the target, on the same volume, so that the finished
+// members can be moved in place.
+std::string MakeStagingFolder(const std::string& folder)
+{
+    static volatile LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, "\\~unpack-%lu-%ld", GetCurrentProcessId(),
+                      static_cast<long>(InterlockedIncrement(&counter)));
+        std::string path = folder + name;
+        if (CreateDirectoryA(path.c_str(), nullptr))
+            return path;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return std::string();
+}
+
+// Calls visit(name, isFolder) for every entry of the folder but "." and "..",
+// until one answers a failure; that result, or 0.
+template <class Visit>
+int ForEachEntry(const std::string& folder, Visit visit)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return kTarOk;
+    int result = kTarOk;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            result = visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (result == kTarOk && FindNextFileA(find, &found));
+    FindClose(find);
+    return result;
+}
+
+// Moves what the staging folder holds into the target, folders merged, files
+// replacing those of the same name.
+int MoveStaged(const std::string& from, const std::string& to, std::vector<std::string>* moved)
+{
+    return ForEachEntry(from, [&](const std::string& name, bool isFolder) {
+        std::string source = from + "\\" + name;
+        std::string target = to + "\\" + name;
+        if (isFolder) {
+            if (!CreateDirectoryA(target.c_str(), nullptr) && !IsFolder(target))
+                return static_cast<int>(kTarWriteFailed);
+            return MoveStaged(source, target, moved);
+        }
+        if (!MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            return static_cast<int>(kTarWriteFailed);
+        moved->push_back(target);
+        return static_cast<int>(kTarOk);
+    });
+}
+
+// Unpacks the tar.gz members flat into the folder.
+int UnpackTgz(gzFile archive, const std::string& folder, std::vector<std::string>* failed)
+{
+    std::vector<unsigned char> buffer(kCopyChunk);
+    unsigned char header[kTarBlock];
+    bool folderSeen = false;
+    bool lastAligned = false;
+    for (;;) {
+        if (!ReadExactly(archive, header, kTarBlock))
+            return kTarReadFailed;
+        if (TarSignedSum(header) == 0 && TarBlockIsZero(header)) {
+            // Older archives of ours follow a member that ends on a block
+            // boundary with a whole zero block: look past that one.
+            if (!lastAligned)
+                return kTarOk;
+            int got = gzread(archive, header, kTarBlock);
+            if (got == 0 || (got == static_cast<int>(kTarBlock) && TarBlockIsZero(header)))
+                return kTarOk;
+            if (got != static_cast<int>(kTarBlock))
+                return kTarReadFailed;
+        }
+        lastAligned = false;
+        if (!TarHeaderIsValid(header))
+            return kTarBadFormat;
+        std::string name = TarHeaderName(header);
+        char type = static_cast<char>(header[156]);
+        if (type == '5') {
+            if (folderSeen)
+                return kTarBadFormat;
+            folderSeen = true;
+            continue;
+        }
+        if (type != '0' && type != '\0')
+            return kTarBadFormat;
+        int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
+        if (size < 0)
+            return kTarBadFormat;
+        std::string base = name.substr(name.find_last_of('/') + 1);
+        std::string path = folder + "\\" + base;
+        if (!IsSafeEntryName(base) || path.size() >= MAX_PATH) {
+            failed->push_back(name);
+            return kTarBadFormat;
+        }
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out) {
+            failed->push_back(name);
+            return kTarCannotOpen;
+        }
+        int result = kTarOk;
+        for (uint64_t remaining = static_cast<uint64_t>(size); remaining > 0 && result == kTarOk;) {
+            unsigned step = static_cast<unsigned>(remaining < kCopyChunk ? remaining : kCopyChunk);
+            if (!ReadExactly(archive, buffer.data(), step))
+                result = kTarReadFailed;
+            else if (std::fwrite(buffer.data(), 1, step, out) != step)
+                result = kTarWriteFailed;
+            remaining -= step;
+        }
+        if (std::fclose(out) != 0 && result == kTarOk)
+            result = kTarWriteFailed;
+        if (result == kTarOk && !SkipBytes(archive, TarPadding(static_cast<uint64_t>(size)), buffer.data()))
+            result = kTarReadFailed;
+        if (result != kTarOk) {
+            failed->push_back(name);
+            return result;
+        }
+        lastAligned = size % kTarBlock == 0;
+    }
+}
+
+}  // namespace
+
+int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::string>& sources)
+{
+    // Written beside the archive first: a failure leaves no half archive and
+    // keeps an archive of the same name that was there before.
+    std::string partial = archive + ".part";
+    gzFile file = gzopen(partial.c_str(), "wb");
+    if (!file)
+        return kTarCannotCreate;
+    int result = WriteMembers(file, sources);
+    if (gzclose(file) != Z_OK && result == kTarOk)
+        result = kTarWriteFailed;
+    if (result == kTarOk && !MoveFileExA(partial.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING))
+        result = kTarCannotCreate;
+    if (result != kTarOk)
+        DeleteFileA(partial.c_str());
+    return result;
+}
+
+int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder)
+{
+    FilePtr file(std::fopen(archive.c_str(), "rb"));
+    if (!file)
+        return kTarCannotOpen;
+    unsigned char magic[4] = {};
+    size_t got = std::fread(magic, 1, sizeof magic, file.get());
+    file.reset();
+    if (got == sizeof magic && std::memcmp(magic, "PK\3\4", 4) == 0)
+        return ExtractZip(archive, folder);
+    return ExtractTgz(archive, folder);
+}
+
+int TarArchive::ExtractZip(const std::string& archive, const std::string& folder)
+{
+    extracted.clear();
+    failed.clear();
+    std::unique_ptr<ThemeZip, void (*)(ThemeZip*)> zip(zip_new(), zip_close);
+    if (!zip || !zip_open(archive.c_str(), zip.get()))
+        return kTarCannotOpen;
+    std::string staging = MakeStagingFolder(folder);
+    if (staging.empty())
+        return kTarCannotOpen;
+    int unpacked = zip_extract_all(staging.c_str(), zip.get(), 3);
+    int result = kTarOk;
+    if (unpacked == 0)
+        result = kTarBadFormat;
+    else if (unpacked < 0)
+        result = zip->firstFailure ? zip->firstFailure : kTarBadFormat;
+    failed = zip->failed;
+    if (result == kTarOk)
+        result = MoveStaged(staging, folder, &extracted);
+    RemoveTree(staging);
+    RemoveDirectoryA(staging.c_str());
+    return result;
+}
+
+int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder)
+{
+    extracted.clear();
+    failed.clear();
+    if (archive.empty())
+        return kTarCannotOpen;
+    GzPtr file(gzopen(archive.c_str(), "rb"));
+    if (!file)
+        return kTarCannotOpen;
+    std::string staging = MakeStagingFolder(folder);
+    if (staging.empty())
+        return kTarCannotOpen;
+    int result = UnpackTgz(file.get(), staging, &failed);
+    if (result == kTarOk)
+        result = MoveStaged(staging, folder, &extracted);
+    RemoveTree(staging);
+    RemoveDirectoryA(staging.c_str());
+    return result;
+}
+
+int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
+{
+    title->clear();
+    if (archive.empty())
+        return kTarCannotOpen;
+    GzPtr file(gzopen(archive.c_str(), "rb"));
+    if (!file)
+        return kTarCannotOpen;
+    std::vector<unsigned char> buffer(kCopyChunk);
+    unsigned char header[kTarBlock];
+    bool lastAligned = false;
+    for (;;) {
+        if (!ReadExactly(file.get(), header, kTarBlock))
+            return kTarReadFailed;
+        if (TarBlockIsZero(header)) {
+            int got = lastAligned ? gzread(file.get(), header, kTarBlock) : 0;
+            if (got <= 0 || TarBlockIsZero(header))
+                return kTarOk;
+            if (got != static_cast<int>(kTarBlock))
+                return kTarReadFailed;
+        }
+        if (!TarHeaderIsValid(header))
+            return kTarBadFormat;
+        std::string name = TarHeaderName(header);
+        if (header[156] == '5') {
+            std::string cut = name;
+            while (!cut.empty() && cut[cut.size() - 1] == '/')
+                cut.erase(cut.size() - 1);
+            cut = cut.substr(cut.find_last_of('/') + 1);
+            size_t dat = cut.rfind(".dat");
+            *title = dat == std::string::npos ? cut : cut.substr(0, dat);
+            return kTarOk;
+        }
+        int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
+        if (size < 0)
+            return kTarBadFormat;
+        lastAligned = size % kTarBlock == 0;
+        if (lstrcmpiA(name.c_str(), "title.txt") == 0 && size > 0) {
+            // Only the first line matters: the rest is never held in memory.
+            unsigned keep = static_cast<unsigned>(size < static_cast<int64_t>(kCopyChunk) ? size : kCopyChunk);
+            if (!ReadExactly(file.get(), buffer.data(), keep))
+                return kTarReadFailed;
+            std::string text(reinterpret_cast<char*>(buffer.data()), keep);
+            text = text.substr(0, text.find('\n'));
+            *title = text.substr(0, text.find('\r'));
+            return kTarOk;
+        }
+        if (!SkipBytes(file.get(), static_cast<uint64_t>(size) + TarPadding(static_cast<uint64_t>(size)), buffer.data()))
+            return kTarReadFailed;
+    }
+}
+
+int TarArchive::UnlinkExtracted()
+{
+    for (const std::string& path : extracted) {
+        if (!DeleteFileA(path.c_str()))
+            return kTarCannotDelete;
+    }
+    return kTarOk;
+}
+
+int TarArchive::RemoveTree(const std::string& folder)
+{
+    return ForEachEntry(folder, [&](const std::string& name, bool isFolder) {
+        std::string path = folder + "\\" + name;
+        if (isFolder) {
+            // A link to a folder goes with the first rmdir, never its target.
+            if (!RemoveDirectoryA(path.c_str()) && (RemoveTree(path) != kTarOk || !RemoveDirectoryA(path.c_str())))
+                return static_cast<int>(kTarCannotDelete);
+        } else if (!DeleteFileA(path.c_str())) {
+            return static_cast<int>(kTarCannotDelete);
+        }
+        return static_cast<int>(kTarOk);
+    });
+}
