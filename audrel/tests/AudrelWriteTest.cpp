@@ -351,7 +351,7 @@ TEST(AudrelWrite, BadWritesFailCleanly)
     Format pcm = {8000, 1, 2, 2};
     EXPECT_EQ(WriteThrough("x.xyz", pcm, pcm, words), -1);   // no handler
     EXPECT_EQ(WriteThrough("noext", pcm, pcm, words), -1);   // no type
-    EXPECT_EQ(WriteThrough("x.mp3", pcm, pcm, words), -1);   // no encoder yet
+    EXPECT_EQ(WriteThrough("missing\\dir\\x.mp3", pcm, pcm, words), -1);  // the MP3 file cannot be made
     EXPECT_EQ(WriteThrough("missing\\dir\\x.wav", pcm, pcm, words), -1);
 
     CAudrel noHeader;

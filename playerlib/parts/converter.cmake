@@ -10,3 +10,7 @@ if(KOVA_TESTS)
     LIBS playerlib TIMEOUT 180)
   target_include_directories(playerlib_converter_test PRIVATE ${PROJECT_SOURCE_DIR}/audrel/tests)
 endif()
+
+# scripts/harness convert runs it; scripts/bench/convert-mp3.sh times it against lame.
+add_executable(kova_convert_harness ${CMAKE_CURRENT_LIST_DIR}/../harness/ConvertHarness.cpp)
+target_link_libraries(kova_convert_harness PRIVATE playerlib)

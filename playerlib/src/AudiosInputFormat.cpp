@@ -244,7 +244,9 @@ void AudiosInputFormat::DecodeThread()
         return;
     LogFile* log = context_ ? context_->log : nullptr;
     if (CanDecode() != kResultOk) {
-        PostEvent(new (std::nothrow) PlayerEvent(kEventError));
+        // Said to the user (box, ErrorText and Error): a batch must not end
+        // as done while one of its files was never read.
+        ReportError("%s:%s", InputName(), Text("Read media file Error!"));
         return;
     }
     int result = ExtractMediaInfo();

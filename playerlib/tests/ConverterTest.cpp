@@ -330,6 +330,10 @@ TEST_F(Converter, AnUnreadableFileEndsWithAnError)
     Result r = Convert("bad.wav", "bad.out.wav");
     EXPECT_TRUE(r.error);
     EXPECT_FALSE(r.trackEnd);
+    for (int i = 0; i < 100 && MessageBoxes().empty(); ++i)
+        Sleep(20);
+    ASSERT_EQ(1u, MessageBoxes().size());
+    EXPECT_NE(std::string::npos, MessageBoxes()[0].text.find("bad.wav"));
 }
 
 TEST_F(Converter, StoppingMidwayLeavesAFileThatSaysWhatItHolds)
