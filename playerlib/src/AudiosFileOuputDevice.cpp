@@ -411,6 +411,7 @@ void AudiosFileOuputDevice::WorkerThread()
             result = n > 0 ? buffer->BeginRead(&span, n) : kResultEventDue;
         }
         if (result == kResultNotEnoughData) {
+            blocksSinceWake_ = 0;
             if (decoder_)
                 decoder_->Wake();
             IsExiting();
@@ -488,8 +489,13 @@ void AudiosFileOuputDevice::WorkerThread()
         CWaveDisplay* display = eventTarget_ ? eventTarget_->GetWaveDisplay() : nullptr;
         if (display)
             display->AddData(span, static_cast<int>(n));
-        if (decoder_)
+        // The decoder refills a drained quarter in one run: waking it after every
+        // block would trade the two threads back and forth for each block.
+        uint32_t quarter = buffer->GetSize() / blockSize_ / 4;
+        if (decoder_ && ++blocksSinceWake_ >= static_cast<int32_t>(quarter > 0 ? quarter : 1)) {
+            blocksSinceWake_ = 0;
             decoder_->Wake();
+        }
         BufferStatus();
     }
 }

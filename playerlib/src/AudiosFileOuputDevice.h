@@ -68,7 +68,8 @@ private:
     ConversionJobs* jobs_ = nullptr;
     int32_t writerRate_ = 0;  // the format the file was started with
     int32_t writerChannels_ = 0;
-    int32_t inputBits_ = 16;  // of the item being written
+    int32_t inputBits_ = 16;
+    int32_t blocksSinceWake_ = 0;  // of the item being written
 };
 
 PMO* NewAudiosFileOuputDevice(EngineContext* context);
