@@ -15,25 +15,13 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 using audreltest::Sox;
+using audreltest::Tones;
 using audreltest::SoxDecode;
 using audreltest::SoxInfo;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
-
-// Interleaved 16-bit test signal: a different tone on every channel.
-std::vector<int16_t> Tones(int rate, int channels, double seconds)
-{
-    int frames = static_cast<int>(rate * seconds);
-    std::vector<int16_t> words(static_cast<size_t>(frames) * channels);
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c)
-            words[static_cast<size_t>(f) * channels + c] =
-                static_cast<int16_t>(12000 * std::sin(2 * kPi * (300.0 + 250.0 * c) * f / rate));
-    return words;
-}
 
 struct Format {
     int rate, channels, size, encoding;

@@ -15,33 +15,12 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
+using audreltest::ProbeStream;
 using audreltest::Shell;
+using audreltest::Tones;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
-
-std::vector<int16_t> Tones(int rate, int channels, double seconds)
-{
-    int frames = static_cast<int>(rate * seconds);
-    std::vector<int16_t> words(static_cast<size_t>(frames) * channels);
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c)
-            words[static_cast<size_t>(f) * channels + c] =
-                static_cast<int16_t>(12000 * std::sin(2 * kPi * (300.0 + 250.0 * c) * f / rate));
-    return words;
-}
-
-std::string Probe(const std::string& file, const std::string& entry)
-{
-    std::string out;
-    Shell("ffprobe -v error -select_streams a:0 -show_entries stream=" + entry +
-              " -of default=noprint_wrappers=1:nokey=1 " + file,
-          &out);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
 
 // mpg123's decode of a file as interleaved 16-bit words.
 std::vector<int16_t> Mpg123Decode(const std::string& file)
@@ -112,9 +91,9 @@ TEST_P(Mp3WriteTest, EncodesWhatPeersDecode)
     }
     ASSERT_EQ(0, audrel.EndWriting());
 
-    EXPECT_EQ(std::to_string(c.rate), Probe(file, "sample_rate"));
-    EXPECT_EQ(c.layout, Probe(file, "channel_layout"));
-    EXPECT_EQ(std::to_string(c.bitrate), Probe(file, "bit_rate"));
+    EXPECT_EQ(std::to_string(c.rate), ProbeStream(file, "sample_rate"));
+    EXPECT_EQ(c.layout, ProbeStream(file, "channel_layout"));
+    EXPECT_EQ(std::to_string(c.bitrate), ProbeStream(file, "bit_rate"));
 
     std::string data = ReadFile(ScratchDir() + file);
     ASSERT_GT(data.size(), 4u);
@@ -174,8 +153,8 @@ TEST(Mp3DirectTest, SettingsAreAppliedAndDerivedFieldsFilled)
     std::vector<int16_t> words = Tones(44100, 2, 1.0);
     ASSERT_EQ(0, audrel.MP3EncodeBuffer(words.data(), static_cast<int>(words.size())));
     ASSERT_EQ(0, audrel.MP3EncodeFinish());
-    EXPECT_EQ("22050", Probe("direct.mp3", "sample_rate"));
-    EXPECT_EQ("mono", Probe("direct.mp3", "channel_layout"));
+    EXPECT_EQ("22050", ProbeStream("direct.mp3", "sample_rate"));
+    EXPECT_EQ("mono", ProbeStream("direct.mp3", "channel_layout"));
     std::string data = ReadFile(ScratchDir() + "direct.mp3");
     ASSERT_GT(data.size(), 4u);
     // MPEG-2 layer III with CRC (protection bit 0) and the copyright bit set.

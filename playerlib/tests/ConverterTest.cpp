@@ -23,6 +23,7 @@
 
 namespace {
 
+using audreltest::ProbeStream;
 using audreltest::Shell;
 using audreltest::Sox;
 using audreltest::SoxDecode;
@@ -34,17 +35,6 @@ using kova::testing::ScratchDir;
 std::string Path(const std::string& name)
 {
     return ScratchDir() + name;
-}
-
-std::string Probe(const std::string& file, const std::string& entry)
-{
-    std::string out;
-    Shell("ffprobe -v error -select_streams a:0 -show_entries stream=" + entry +
-              " -of default=noprint_wrappers=1:nokey=1 " + file,
-          &out);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
 }
 
 // A sox-made test file of two tones (different on every channel).
@@ -260,9 +250,9 @@ TEST_F(Converter, EncodesMp3WithTheQualityByteAndTag)
         EXPECT_EQ(5, data[data.size() - 129]) << c.source;
         EXPECT_EQ("TAG", data.substr(data.size() - 128, 3)) << c.source;
         EXPECT_EQ("Converted", data.substr(data.size() - 125, 9)) << c.source;
-        EXPECT_EQ(std::to_string(c.rate), Probe(target, "sample_rate")) << c.source;
-        EXPECT_EQ(c.layout, Probe(target, "channel_layout")) << c.source;
-        EXPECT_EQ("128000", Probe(target, "bit_rate")) << c.source;
+        EXPECT_EQ(std::to_string(c.rate), ProbeStream(target, "sample_rate")) << c.source;
+        EXPECT_EQ(c.layout, ProbeStream(target, "channel_layout")) << c.source;
+        EXPECT_EQ("128000", ProbeStream(target, "bit_rate")) << c.source;
         std::string out;
         EXPECT_TRUE(Shell("mpg123 -t -q " + target, &out)) << c.source << out;
         // mpg123's decode matches the source within the encoder's noise.
