@@ -291,12 +291,14 @@ CAudrel::CAudrel() : m_module(nullptr), m_pluginHandle(0), m_state(new State)
     memset(&outformat, 0, sizeof outformat);
     memset(m_pluginName, 0, sizeof m_pluginName);
     memset(m_pi, 0, sizeof m_pi);
+    MP3InitInfo(0, nullptr);
 }
 
 CAudrel::~CAudrel()
 {
     // Streams the caller left open are closed here rather than leaked.
     CloseInput();
+    Mp3Release();
     if (outformat.stream)
         sox_close(static_cast<sox_format_t*>(outformat.stream));
     delete m_state;

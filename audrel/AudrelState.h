@@ -60,6 +60,16 @@ struct CAudrel::State {
     long long written = 0;
     std::unique_ptr<EffectChain> chain;
     std::unique_ptr<sox_sample_t[]> stage0;
+
+    // The MP3 encoder: its handle (lame_global_flags*), the file and buffers.
+    void* lame = nullptr;
+    bool lameReady = false;  // parameters applied
+    FILE* mp3File = nullptr;
+    std::unique_ptr<unsigned char[]> mp3Out;
+    short mp3Left[1152];
+    short mp3Right[1152];
+    std::unique_ptr<short[]> mp3Words;  // 8-bit or volume-scaled input as words
+    size_t mp3WordsSize = 0;
 };
 
 // The type names that select a format handler of the sound library.

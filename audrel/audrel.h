@@ -212,6 +212,27 @@ struct SoundFormatRecord {
     char errorText[256];
 };
 
+// The MP3 encoder's settings as callers set and read them. MP3InitInfo resets
+// them to the defaults; MP3SetParams applies them and fills the derived fields.
+struct Mp3EncoderSettings {
+    enum : unsigned { kSamplesUnknown = 0xFFFFFFFFu };
+    unsigned sampleCount;  // input samples per channel, or kSamplesUnknown
+    int inChannels;
+    int inRate;
+    int outRate;  // 0: the encoder chooses; MP3SetParams writes back its choice
+    int quality;  // 0 best .. 9 worst
+    int mode;     // 0 stereo, 1 joint stereo, 2 dual channel, 3 mono
+    int modeFixed;
+    int copyright;
+    int original;
+    int errorProtection;
+    int emphasis;
+    int granules;  // set by MP3SetParams: per frame, 2 at 32 kHz and above
+    int outChannels;
+    float resampleRatio;  // set by MP3SetParams: inRate / outRate
+    int bitrate;          // kbit/s
+};
+
 class AUDREL_API CAudrel {
 public:
     CAudrel();
@@ -249,6 +270,16 @@ public:
 
     int GetMediaFileInfo(const char* path, MediaFileInfo* info);
 
+    // MP3 encoding driven directly: MP3InitInfo, set mp3Settings, MP3SetParams,
+    // MP3WriteTo, MP3EncodeBuffer per block, MP3EncodeFinish. Each answers 0 or -1.
+    int MP3InitInfo(int count, char** options);
+    int MP3SetParams();
+    int MP3WriteTo(const char* path);
+    // count interleaved 16-bit values of mp3Settings.inChannels channels; any count.
+    int MP3EncodeBuffer(short* words, int count);
+    int MP3EncodeFinish();
+    Mp3EncoderSettings mp3Settings;
+
     static int IsMP3File(const char* type);
     // Lower-cases the type text in place.
     int IsPluginFile(char* type);
@@ -273,6 +304,7 @@ private:
     int Mp3Prepare();
     int Mp3Write(short* words, int count);
     int Mp3End();
+    void Mp3Release();
 
     void* m_module;        // the library loaded last
     char m_pluginName[32]; // the plug-in whose functions are bound

@@ -15,25 +15,13 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 using audreltest::Sox;
+using audreltest::Tones;
 using audreltest::SoxDecode;
 using audreltest::SoxInfo;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
-
-// Interleaved 16-bit test signal: a different tone on every channel.
-std::vector<int16_t> Tones(int rate, int channels, double seconds)
-{
-    int frames = static_cast<int>(rate * seconds);
-    std::vector<int16_t> words(static_cast<size_t>(frames) * channels);
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < channels; ++c)
-            words[static_cast<size_t>(f) * channels + c] =
-                static_cast<int16_t>(12000 * std::sin(2 * kPi * (300.0 + 250.0 * c) * f / rate));
-    return words;
-}
 
 struct Format {
     int rate, channels, size, encoding;
@@ -351,7 +339,7 @@ TEST(AudrelWrite, BadWritesFailCleanly)
     Format pcm = {8000, 1, 2, 2};
     EXPECT_EQ(WriteThrough("x.xyz", pcm, pcm, words), -1);   // no handler
     EXPECT_EQ(WriteThrough("noext", pcm, pcm, words), -1);   // no type
-    EXPECT_EQ(WriteThrough("x.mp3", pcm, pcm, words), -1);   // no encoder yet
+    EXPECT_EQ(WriteThrough("missing\\dir\\x.mp3", pcm, pcm, words), -1);  // the MP3 file cannot be made
     EXPECT_EQ(WriteThrough("missing\\dir\\x.wav", pcm, pcm, words), -1);
 
     CAudrel noHeader;

@@ -1,5 +1,7 @@
 #include "SoxTool.h"
 
+#include <cmath>
+
 #include <windows.h>
 
 #include <cstdio>
@@ -89,6 +91,29 @@ bool WriteWords(const std::string& file, const std::vector<int16_t>& words)
         bytes[2 * i + 1] = static_cast<char>((words[i] >> 8) & 0xFF);
     }
     return kova::testing::WriteFile(ScratchDir() + file, bytes);
+}
+
+std::string ProbeStream(const std::string& file, const std::string& entry)
+{
+    std::string out;
+    Shell("ffprobe -v error -select_streams a:0 -show_entries stream=" + entry +
+              " -of default=noprint_wrappers=1:nokey=1 " + file,
+          &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+std::vector<int16_t> Tones(int rate, int channels, double seconds)
+{
+    const double pi = 3.14159265358979323846;
+    int frames = static_cast<int>(rate * seconds);
+    std::vector<int16_t> words(static_cast<size_t>(frames) * channels);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            words[static_cast<size_t>(f) * channels + c] =
+                static_cast<int16_t>(12000 * std::sin(2 * pi * (300.0 + 250.0 * c) * f / rate));
+    return words;
 }
 
 }  // namespace audreltest

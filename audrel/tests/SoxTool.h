@@ -21,4 +21,9 @@ std::vector<int32_t> SoxDecode(const std::string& file, const std::string& extra
 // Writes 16-bit little-endian samples as a file sox reads with its own options.
 bool WriteWords(const std::string& file, const std::vector<int16_t>& words);
 
+// "ffprobe" of the first audio stream's ENTRY (sample_rate, channel_layout, ...), trimmed.
+std::string ProbeStream(const std::string& file, const std::string& entry);
+// Interleaved 16-bit test signal: a different tone on every channel.
+std::vector<int16_t> Tones(int rate, int channels, double seconds);
+
 }  // namespace audreltest
