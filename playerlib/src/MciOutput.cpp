@@ -422,7 +422,9 @@ int MCIOuputDevice::ReadBlock(uint8_t** data, uint32_t* bytes)
     bool tail = false;
     if (n == 0 || available < blockSize_) {
         PlayerEvent* next = events->PeekEvent();
-        if (!next || next->code != kStreamEndOfStream || available == 0 || available > room)
+        if (next && available == 0)
+            return kBufferEventDue;
+        if (!next || next->code != kStreamEndOfStream || available > room)
             return kBufferNotEnoughData;
         tail = true;  // the last bytes before the end, shorter than a block
     }

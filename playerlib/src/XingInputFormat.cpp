@@ -47,6 +47,17 @@ int SamplesOf(const MpegFrameHeader& header)
     }
 }
 
+// How much to peek: the whole wish, or what is left once the input has ended.
+int32_t PeekLength(StreamBuffer* buffer, int32_t wish)
+{
+    if (buffer && buffer->IsEndOfStream()) {
+        int32_t left = static_cast<int32_t>(buffer->GetCount());
+        if (left < wish)
+            return left;
+    }
+    return wish;
+}
+
 }  // namespace
 
 bool ParseXingHeader(XingRecord* record, const uint8_t* frame, size_t count)
@@ -195,6 +206,22 @@ std::vector<std::string>* XingInputFormat::GetExtensions()
     return new (std::nothrow) std::vector<std::string>{"MP3", "MP2", "MP1"};
 }
 
+int XingInputFormat::ReadUpTo(uint8_t** data, int32_t* n)
+{
+    for (;;) {
+        if (!file_)
+            *n = PeekLength(pmiBuffer_, *n);
+        if (*n <= 0)
+            return kResultEndOfStream;
+        int result = Read(data, *n);
+        // The input ended while we waited: peek what is left instead.
+        if (result == kResultEndOfStream && !file_ && pmiBuffer_ && pmiBuffer_->GetCount() > 0 &&
+            pmiBuffer_->GetCount() < static_cast<uint32_t>(*n))
+            continue;
+        return result;
+    }
+}
+
 int XingInputFormat::Read(uint8_t** data, int32_t n)
 {
     if (file_) {
@@ -234,25 +261,16 @@ void XingInputFormat::Consume(int32_t n)
         pmiBuffer_->EndRead(static_cast<uint32_t>(n));
 }
 
-// How much to peek: the whole wish, or what is left once the input has ended.
-static int32_t PeekLength(StreamBuffer* buffer, int32_t wish)
-{
-    if (buffer && buffer->IsEndOfStream()) {
-        int32_t left = static_cast<int32_t>(buffer->GetCount());
-        if (left < wish)
-            return left;
-    }
-    return wish;
-}
-
 int XingInputFormat::AdvanceFrame()
 {
     for (;;) {
-        int32_t n = file_ ? kPeekBytes : PeekLength(pmiBuffer_, kPeekBytes);
-        if (n < 4)
-            return kResultEndOfStream;
+        int32_t n = kPeekBytes;
         uint8_t* data = nullptr;
-        int result = Read(&data, n);
+        int result = ReadUpTo(&data, &n);
+        if (result == kResultOk && n < 4) {
+            Consume(0);
+            return kResultEndOfStream;
+        }
         if (result == kResultEndOfStream || result == kResultShuttingDown)
             return result;
         if (result != kResultOk) {
@@ -281,10 +299,10 @@ int XingInputFormat::AdvanceFrame()
 int XingInputFormat::GetHeadInfo()
 {
     for (int attempt = 0; attempt < kHeadAttempts; ++attempt) {
-        int32_t window = file_ ? kInputOverflow : PeekLength(pmiBuffer_, kInputOverflow);
+        int32_t window = kInputOverflow;
         uint8_t* data = nullptr;
         long fileStart = file_ ? std::ftell(file_) : 0;
-        int result = Read(&data, window);
+        int result = ReadUpTo(&data, &window);
         if (file_ && result == kResultEndOfStream) {
             // A short file: work on what was there.
             window = static_cast<int32_t>(std::ftell(file_) - fileStart);
@@ -598,11 +616,9 @@ int XingInputFormat::DecodeBlock()
     for (;;) {
         if (WaitWhilePaused())
             return kResultShuttingDown;
-        int32_t n = PeekLength(pmiBuffer_, kPeekBytes);
-        if (n <= 0)
-            return kResultEndOfStream;
+        int32_t n = kPeekBytes;
         uint8_t* data = nullptr;
-        int result = Read(&data, n);
+        int result = ReadUpTo(&data, &n);
         if (result == kResultShuttingDown || result == kResultEndOfStream)
             return result;
         if (result != kResultOk) {

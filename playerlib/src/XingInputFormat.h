@@ -59,6 +59,7 @@ private:
     static void DecodeThread(void* self);
     void RunDecoder();
     int Read(uint8_t** data, int32_t n);
+    int ReadUpTo(uint8_t** data, int32_t* n);
     void Consume(int32_t n);
     int AdvanceFrame();
     int GetHeadInfo();

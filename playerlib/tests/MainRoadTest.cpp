@@ -217,7 +217,10 @@ TEST_F(MainRoad, WaveOutPlaysToTheEndWithOneMediaTimePerSecond)
     output->Resume();
     Events events;
     Collect(&events, 30000);
-    ASSERT_EQ(events.Count(kEventTrackEnd), 1);
+    std::string codes;
+    for (int32_t c : events.codes)
+        codes += std::to_string(c) + " ";
+    ASSERT_EQ(events.Count(kEventTrackEnd), 1) << codes;
     EXPECT_EQ(events.Count(kEventError), 0);
     ASSERT_NE(events.First(kEventMediaInfo), nullptr);
     int times = events.Count(kEventMediaTime);
