@@ -334,6 +334,17 @@ void MCIOuputDevice::Clear()
         writesIssued_ = writesReleased_ = bytesInUse_ = 0;
         if (inputBuffer_)
             static_cast<EventStreamBuffer*>(inputBuffer_)->SetBytesInUse(0);
+        // A device reset while paused may stay paused whatever follows: a fresh
+        // device starts the new position in a known state (and at position 0).
+        if (g_api->close(device_) == MMSYSERR_NOERROR) {
+            device_ = nullptr;
+            if (g_api->open(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&WaveOutProc), 0,
+                            CALLBACK_FUNCTION | WAVE_ALLOWSYNC) != MMSYSERR_NOERROR) {
+                device_ = nullptr;
+                deviceOpen_ = false;
+                reopenFailed_ = true;
+            }
+        }
     }
     timeBase_ = kTimeBaseUnset;
     PipelineUnit::Clear();
@@ -538,6 +549,10 @@ void MCIOuputDevice::Work()
         if (!events) {
             IsExiting();
             continue;
+        }
+        if (reopenFailed_) {
+            ReportDeviceError("00:%s");
+            return;
         }
         if (!deviceOpen_) {
             PlayerEvent* event = events->GetEvent();

@@ -108,7 +108,7 @@ private:
     int32_t lastReportedSecond_ = -1;
     MixerVolume* mixer_ = nullptr;
     Mutex* ringLock_ = nullptr;
-    volatile bool writeFailed_ = false;
+    volatile bool reopenFailed_ = false;
 };
 
 PMO* NewMCIOuputDevice(EngineContext* context);

@@ -514,8 +514,30 @@ int XingInputFormat::InitOutput()
     return kResultOk;
 }
 
+void XingInputFormat::ResumeThread(void* self)
+{
+    auto* unit = static_cast<XingInputFormat*>(self);
+    unit->RunDecodeFrames(unit->secondsPerFrame_);
+}
+
 int XingInputFormat::ChangePosition(int32_t frame)
 {
+    // A decoder that already reached the end (or stopped on a bad frame) has
+    // no thread left to play the new position: start one from there.
+    if (exiting_ && thread_ && !restarting_ && secondsPerFrame_ > 0.0f) {
+        thread_->Join();
+        delete thread_;
+        thread_ = Thread::CreateThread();
+        if (!thread_)
+            return kResultNoThread;
+        exiting_ = false;
+        startTime_ = static_cast<float>(frame) * secondsPerFrame_ + secondsPerFrame_ * 0.5f;
+        restarting_ = true;
+        if (!thread_->Create(ResumeThread, this))
+            exiting_ = true;
+        return kResultOk;
+    }
+    restarting_ = false;
     frameCounter_ = frame;
     nextFrame_ = frame;
     int64_t offset;

@@ -57,6 +57,7 @@ protected:
 
 private:
     static void DecodeThread(void* self);
+    static void ResumeThread(void* self);
     void RunDecoder();
     int Read(uint8_t** data, int32_t n);
     int ReadUpTo(uint8_t** data, int32_t* n);
@@ -83,6 +84,7 @@ private:
     MpegFrameHeader header_ = {};
     int32_t samplesPerFrame_ = 0;  // from the core once it is set up
     FILE* file_ = nullptr;
+    bool restarting_ = false;
     uint8_t* scratch_ = nullptr;   // for blocks smaller than the core's largest output
 };
 
