@@ -1,5 +1,7 @@
 #include "Lmc.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -109,10 +111,11 @@ void LMC::RunDecodeFrames(float secondsPerFrame)
         QueueEndOfStream();
         return;
     }
-    int32_t frame = range.first;
-    if (frame > 0)
-        ChangePosition(frame);
+    nextFrame_ = range.first;
+    if (range.first > 0)
+        ChangePosition(range.first);
     while (!exiting_) {
+        int32_t frame = nextFrame_;
         if (range.end >= 0 && frame >= range.end)
             break;
         QueueStreamEvent(new (std::nothrow) TimestampEvent(frame));
@@ -123,7 +126,8 @@ void LMC::RunDecodeFrames(float secondsPerFrame)
             return;
         if (result != kResultOk)
             break;
-        ++frame;
+        // A seek while the block was being made has already set the next frame.
+        InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(&nextFrame_), frame + 1, frame);
     }
     if (!exiting_)
         QueueEndOfStream();

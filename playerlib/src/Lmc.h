@@ -71,6 +71,8 @@ protected:
     void QueueEndOfStream();
     EventStreamBuffer* OutputBuffer() const;
 
+    // The frame the decode frame stamps next; a decoder's ChangePosition sets it.
+    volatile int32_t nextFrame_ = 0;
     float endTime_ = -1.0f;
     float startTime_ = -1.0f;
     char* inputName_ = nullptr;

@@ -1,0 +1,36 @@
+# The units of the main road: the MPEG decoder unit, the waveOut output and the
+# WAV-file output.
+target_sources(playerlib PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/XingInputFormat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/MciOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/WfileOutput.cpp
+)
+target_link_libraries(playerlib PUBLIC mpegcore)
+
+if(KOVA_TESTS)
+  kova_test(playerlib_mainroad_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/MainRoadTest.cpp LIBS playerlib
+    TIMEOUT 120)
+endif()
+
+# The MP3 fixtures and their mpg123 decodes are made here by the Linux peers
+# (the tests themselves run under Wine, which sees / as Z:).
+if(KOVA_TESTS)
+  set(MAINROAD_FIXTURES ${CMAKE_CURRENT_BINARY_DIR}/mainroad-fixtures)
+  file(MAKE_DIRECTORY ${MAINROAD_FIXTURES})
+  find_program(MAINROAD_SOX sox)
+  find_program(MAINROAD_LAME lame)
+  find_program(MAINROAD_MPG123 mpg123)
+  if(MAINROAD_SOX AND MAINROAD_LAME AND MAINROAD_MPG123 AND NOT EXISTS ${MAINROAD_FIXTURES}/ref.wav)
+    execute_process(COMMAND ${MAINROAD_SOX} -n -r 44100 -c 2 -b 16 ${MAINROAD_FIXTURES}/tone.wav
+                            synth 4 sine 440 sine 660 vol 0.5 WORKING_DIRECTORY ${MAINROAD_FIXTURES})
+    execute_process(COMMAND ${MAINROAD_LAME} --quiet -t -b 128 tone.wav cbr.mp3 WORKING_DIRECTORY ${MAINROAD_FIXTURES})
+    execute_process(COMMAND ${MAINROAD_LAME} --quiet -V 4 tone.wav vbr.mp3 WORKING_DIRECTORY ${MAINROAD_FIXTURES})
+    execute_process(COMMAND ${MAINROAD_SOX} -n -r 44100 -c 2 -b 16 short.wav synth 0.05 sine 440
+                    WORKING_DIRECTORY ${MAINROAD_FIXTURES})
+    execute_process(COMMAND ${MAINROAD_LAME} --quiet -t -b 128 short.wav short.mp3 WORKING_DIRECTORY ${MAINROAD_FIXTURES})
+    execute_process(COMMAND ${MAINROAD_MPG123} -q --no-gapless -w ref.wav cbr.mp3 WORKING_DIRECTORY ${MAINROAD_FIXTURES})
+  endif()
+  if(TARGET playerlib_mainroad_test)
+    target_compile_definitions(playerlib_mainroad_test PRIVATE KOVA_MAINROAD_FIXTURES="Z:${MAINROAD_FIXTURES}")
+  endif()
+endif()
