@@ -68,11 +68,7 @@ PMO* NewAudiosFileOuputDevice(EngineContext* context)
 
 AudiosFileOuputDevice::AudiosFileOuputDevice(EngineContext* context) : PMO(context)
 {
-    worker_ = Thread::CreateThread();
-    if (worker_ && !worker_->Create(WorkerEntry, this)) {
-        delete worker_;
-        worker_ = nullptr;
-    }
+    StartWorker(WorkerEntry);
 }
 
 AudiosFileOuputDevice::~AudiosFileOuputDevice()
@@ -80,10 +76,7 @@ AudiosFileOuputDevice::~AudiosFileOuputDevice()
     MarkExiting();
     pauseSemaphore_->Signal();
     sleepSemaphore_->Signal();
-    if (worker_) {
-        worker_->Join();
-        delete worker_;
-    }
+    JoinWorker();
     FinishUnlessMerging();
     ShutDownChain();
 }

@@ -59,7 +59,6 @@ private:
     std::string path_;
     uint32_t sampleRate_ = 0;
     uint32_t blockSize_ = 0;
-    Thread* worker_ = nullptr;
     bool initialised_ = false;
     uint64_t bytesWritten_ = 0;
     uint32_t frameBytes_ = 0;

@@ -46,11 +46,7 @@ DSoundOuputDevice::DSoundOuputDevice(EngineContext* context) : PMO(context), dev
     cooperativeWindow_ = found ? found : GetDesktopWindow();
     if (FAILED(DirectSoundEnumerateA(DSoundEnumProc, this)))
         noDirectSound_ = true;
-    worker_ = Thread::CreateThread();
-    if (worker_ && !worker_->Create(WorkerThread, this)) {
-        delete worker_;
-        worker_ = nullptr;
-    }
+    StartWorker(WorkerThread);
     int32_t window = 0;
     if (properties_ && properties_->GetIntProperty("MainWindow", &window) == 0) {
         HWND mainWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(window));
@@ -69,10 +65,7 @@ DSoundOuputDevice::~DSoundOuputDevice()
     ReleaseWorker();
     if (mixer_)
         mixerClose(mixer_);
-    if (worker_) {
-        worker_->Join();
-        delete worker_;
-    }
+    JoinWorker();
     ShutDownChain();
     ReleaseSecondary();
     if (primary_)

@@ -93,7 +93,6 @@ private:
     int32_t samplesPerFrame_ = 0;
     uint32_t blockSize_ = 0;
     volatile bool open_ = false;
-    Thread* worker_ = nullptr;
     bool stoppedAndCleared_ = true;
     volatile bool resumed_ = false;
     bool draining_ = false;

@@ -186,20 +186,13 @@ MCIOuputDevice::MCIOuputDevice(EngineContext* context) : PMO(context)
     paused_ = true;  // the worker parks until the first Resume
     ringLock_ = new Mutex(false);
     mixer_ = new (std::nothrow) MixerVolume(MixerVolume::kWaveOut, nullptr);
-    worker_ = Thread::CreateThread();
-    if (worker_ && !worker_->Create(WorkerThread, this)) {
-        delete worker_;
-        worker_ = nullptr;
-    }
+    StartWorker(WorkerThread);
 }
 
 MCIOuputDevice::~MCIOuputDevice()
 {
     ReleaseWorker();
-    if (worker_) {
-        worker_->Join();
-        delete worker_;
-    }
+    JoinWorker();
     CloseDevice();
     delete ringLock_;
     delete mixer_;

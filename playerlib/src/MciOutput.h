@@ -98,7 +98,6 @@ private:
     uint32_t headerCount_ = 0;
     int32_t samplesPerFrame_ = 0;
     bool deviceOpen_ = false;
-    Thread* worker_ = nullptr;
     enum : int32_t { kTimeBaseUnset = 0x7FFFFFFF };
     int32_t timeBase_ = kTimeBaseUnset;
     uint32_t bytesPerSampleFrame_ = 0;

@@ -13,6 +13,7 @@
 #include "Semaphore.h"
 #include "SettingsStore.h"
 #include "StreamBuffer.h"
+#include "Thread.h"
 #include "WaveDisplay.h"
 
 namespace {
@@ -71,6 +72,24 @@ void PMO::ShutDownChain()
             display->Stop();
             display->Clear();
         }
+    }
+}
+
+void PMO::StartWorker(void (*body)(void* self))
+{
+    worker_ = Thread::CreateThread();
+    if (worker_ && !worker_->Create(body, this)) {
+        delete worker_;
+        worker_ = nullptr;
+    }
+}
+
+void PMO::JoinWorker()
+{
+    if (worker_) {
+        worker_->Join();
+        delete worker_;
+        worker_ = nullptr;
     }
 }
 

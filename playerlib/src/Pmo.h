@@ -10,6 +10,7 @@
 
 class LMC;
 class PMI;
+class Thread;
 struct MediaFileInfo;
 struct OutputFormat;
 
@@ -47,6 +48,12 @@ protected:
     // Concrete outputs call this first in their destructors, after their worker
     // has been joined: it stops and deletes the decoder and the input.
     void ShutDownChain();
+    // The output's worker thread, started on this unit; JoinWorker waits for it
+    // (after ReleaseWorker or MarkExiting told it to end) and deletes it.
+    void StartWorker(void (*body)(void* self));
+    void JoinWorker();
+
+    Thread* worker_ = nullptr;
 
     PMI* input_ = nullptr;
     LMC* decoder_ = nullptr;

@@ -111,20 +111,13 @@ WfileOutputDevice::WfileOutputDevice(EngineContext* context) : PMO(context)
     // The worker parks until the first Resume.
     paused_ = true;
     writer_ = new (std::nothrow) WavWriter;
-    worker_ = Thread::CreateThread();
-    if (worker_ && !worker_->Create(WorkerThread, this)) {
-        delete worker_;
-        worker_ = nullptr;
-    }
+    StartWorker(WorkerThread);
 }
 
 WfileOutputDevice::~WfileOutputDevice()
 {
     ReleaseWorker();
-    if (worker_) {
-        worker_->Join();
-        delete worker_;
-    }
+    JoinWorker();
     ShutDownChain();
     delete writer_;
 }
