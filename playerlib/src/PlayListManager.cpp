@@ -26,6 +26,7 @@ const char kPlsFormatName[] = "PLSPlayList";
 // no position far enough from the one before.
 const size_t kSpreadMinRemaining = 50;
 const int32_t kSpreadDistance = 10;
+const long kWorkerLingerMs = 250;
 
 std::mt19937 SeededGenerator(const void* salt)
 {
@@ -83,8 +84,12 @@ PlayListManager::PlayListManager(EngineContext* context)
 PlayListManager::~PlayListManager()
 {
     {
-        MutexLock hold(lock_);
+        CriticalSectionLock hold(lock_);
         stopping_ = true;
+        if (workerIdle_) {
+            workerIdle_ = false;
+            wake_.Signal();
+        }
     }
     // The worker checks the flag between items; no lock is held while joining.
     if (worker_) {
@@ -92,7 +97,7 @@ PlayListManager::~PlayListManager()
         delete worker_;
         worker_ = nullptr;
     }
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     for (auto& batch : metaDataQueue_)
         for (PlayListItem* item : batch)
             SettleUnread(item);
@@ -126,13 +131,13 @@ void PlayListManager::Post(PlayerEvent* event)
 
 int PlayListManager::CountItems()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return static_cast<int>(items_.size());
 }
 
 PlayListItem* PlayListManager::ItemAt(int32_t index)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     if (index < 0 || static_cast<size_t>(index) >= items_.size())
         return nullptr;
     return items_[index];
@@ -148,13 +153,13 @@ int32_t PlayListManager::IndexOfLocked(const PlayListItem* item) const
 // that an adding thread reallocates.
 int32_t PlayListManager::IndexOf(const PlayListItem* item)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return IndexOfLocked(item);
 }
 
 PlayListItem* PlayListManager::GetCurrentItem()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return CurrentItemLocked();
 }
 
@@ -169,7 +174,7 @@ PlayListItem* PlayListManager::CurrentItemLocked() const
 
 int32_t PlayListManager::GetCurrentIndex()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     if (items_.empty())
         return -1;
     if (shuffle_ && current_ >= 0 && static_cast<size_t>(current_) < shuffled_.size())
@@ -186,7 +191,7 @@ void PlayListManager::MakeCurrent(int32_t index)
 
 int PlayListManager::SetCurrentIndex(int32_t index)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return SetCurrentIndexLocked(index);
 }
 
@@ -204,7 +209,7 @@ int PlayListManager::SetCurrentIndexLocked(int32_t index)
 
 int PlayListManager::SetCurrentItem(PlayListItem* item)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return SetCurrentIndexLocked(IndexOfLocked(item));
 }
 
@@ -215,7 +220,7 @@ void PlayListManager::ReshuffleAll()
 
 int PlayListManager::Next(bool force)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     int32_t count = static_cast<int32_t>(items_.size());
     if (count == 0) {
         current_ = -1;
@@ -237,7 +242,7 @@ int PlayListManager::Next(bool force)
 
 int PlayListManager::Previous(bool force)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     int32_t count = static_cast<int32_t>(items_.size());
     if (count == 0) {
         current_ = -1;
@@ -259,7 +264,7 @@ int PlayListManager::Previous(bool force)
 
 bool PlayListManager::HasNext()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     if (repeatMode_ == kRepeatItem || repeatMode_ == kRepeatList)
         return true;
     return current_ >= 0 && static_cast<size_t>(current_) + 1 < items_.size();
@@ -267,7 +272,7 @@ bool PlayListManager::HasNext()
 
 int PlayListManager::SetShuffle(bool shuffle)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     PlayListItem* current = CurrentItemLocked();
     shuffle_ = shuffle;
     if (shuffle)
@@ -282,14 +287,14 @@ int PlayListManager::SetShuffle(bool shuffle)
 
 bool PlayListManager::GetShuffle()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return shuffle_;
 }
 
 int PlayListManager::SetRepeatMode(int32_t mode)
 {
     {
-        MutexLock hold(lock_);
+        CriticalSectionLock hold(lock_);
         repeatMode_ = mode;
     }
     Post(new (std::nothrow) RepeatChangedEvent(mode, this));
@@ -298,7 +303,7 @@ int PlayListManager::SetRepeatMode(int32_t mode)
 
 int32_t PlayListManager::GetRepeatMode()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return repeatMode_;
 }
 
@@ -334,7 +339,7 @@ int PlayListManager::AddItem(PlayListItem* item, bool readMetaData)
 {
     if (!item)
         return kResultBadArgument;
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     items_.push_back(item);
     shuffled_.push_back(item);
     if (current_ == -1)
@@ -353,7 +358,7 @@ int PlayListManager::AddItems(const std::vector<PlayListItem*>* items, bool read
     for (PlayListItem* item : *items)
         if (item)
             added.push_back(item);
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     items_.insert(items_.end(), added.begin(), added.end());
     Shuffle(&added, &generator_);
     shuffled_.insert(shuffled_.end(), added.begin(), added.end());
@@ -403,13 +408,13 @@ int PlayListManager::RemoveItem(PlayListItem* item)
 {
     if (!item)
         return kResultBadArgument;
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return RemoveAtLocked(IndexOfLocked(item));
 }
 
 int PlayListManager::RemoveAt(int32_t index)
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     return RemoveAtLocked(index);
 }
 
@@ -443,7 +448,7 @@ int PlayListManager::RemoveAtLocked(int32_t index)
 
 int PlayListManager::RemoveAll()
 {
-    MutexLock hold(lock_);
+    CriticalSectionLock hold(lock_);
     std::vector<PlayListItem*> removed;
     std::vector<int32_t> indexes;
     removed.reserve(items_.size());
@@ -530,7 +535,7 @@ int PlayListManager::WritePlayList(const char* url, const std::vector<PlayListIt
     // threads may remove and free the originals.
     std::vector<PlayListItem> copies;
     {
-        MutexLock hold(lock_);
+        CriticalSectionLock hold(lock_);
         copies.reserve(items_.size());
         for (const PlayListItem* item : items_) {
             copies.emplace_back(item->url.c_str(), &item->metaData);
@@ -562,8 +567,13 @@ void PlayListManager::QueueMetaData(const std::vector<PlayListItem*>& items)
     if (batch.empty())
         return;
     metaDataQueue_.push_back(std::move(batch));
-    if (workerRunning_)
+    if (workerRunning_) {
+        if (workerIdle_) {
+            workerIdle_ = false;
+            wake_.Signal();
+        }
         return;
+    }
     // A worker that ran dry has cleared its flag under this lock and takes it
     // no more, so joining it here cannot wait on us.
     if (worker_) {
@@ -595,7 +605,16 @@ void PlayListManager::RunMetaData()
     for (;;) {
         std::vector<PlayListItem*> batch;
         {
-            MutexLock hold(lock_);
+            CriticalSectionLock hold(lock_);
+            if (!stopping_ && metaDataQueue_.empty()) {
+                // Items added one at a time would otherwise start a thread
+                // each: wait a while for the next batch before ending.
+                workerIdle_ = true;
+                lock_.Leave();
+                wake_.Wait(kWorkerLingerMs);
+                lock_.Enter();
+                workerIdle_ = false;
+            }
             if (stopping_ || metaDataQueue_.empty()) {
                 workerRunning_ = false;
                 return;
@@ -610,7 +629,7 @@ void PlayListManager::RunMetaData()
             TrackMetaData read;
             std::string url;
             {
-                MutexLock hold(lock_);
+                CriticalSectionLock hold(lock_);
                 if (stopping_) {
                     for (size_t j = i; j < batch.size(); ++j)
                         SettleUnread(batch[j]);
@@ -628,7 +647,7 @@ void PlayListManager::RunMetaData()
             // player window.
             for (MetaDataFormat* format : metaDataFormats_)
                 format->ReadMetaData(url.c_str(), &read);
-            MutexLock hold(lock_);
+            CriticalSectionLock hold(lock_);
             if (item->metaDataState == kMetaDataOrphaned) {
                 delete item;
                 continue;

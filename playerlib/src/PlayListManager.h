@@ -12,6 +12,7 @@
 
 #include "Mutex.h"
 #include "PlayListFormat.h"
+#include "Semaphore.h"
 #include "UnitRegistry.h"
 
 class Player;
@@ -99,7 +100,7 @@ private:
     std::vector<PlayListItem*> items_;
     std::vector<PlayListItem*> shuffled_;
     int32_t current_ = -1;
-    Mutex lock_;
+    CriticalSection lock_;  // taken per call: a kernel mutex cost a server trip each time
     UnitRegistry playListFormatRegistry_;
     UnitRegistry metaDataFormatRegistry_;
     std::vector<PlayListFormat*> playListFormats_;
@@ -111,5 +112,7 @@ private:
     std::deque<std::vector<PlayListItem*>> metaDataQueue_;
     Thread* worker_ = nullptr;
     bool workerRunning_ = false;
+    bool workerIdle_ = false;  // the worker waits on wake_ for the next batch
+    Semaphore wake_;
     bool stopping_ = false;
 };
