@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "SoxTool.h"
 #include "TestEnv.h"
 #include "VobTestMedia.h"
 #include "audrel.h"
@@ -35,18 +38,15 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-TEST(VobThroughAudrel, ConvertsTheFirstAc3TrackToWav)
+// Reads the VOB through the plug-in and writes it out in the format of the
+// target's extension, block by block as the converter does.
+void Convert(const std::string& vob, const std::string& target)
 {
-    KOVA_REQUIRE_VOB_FIXTURES();
-    SetHomeToOurFolder();
-    const std::string vob = Fixture("two_tracks.vob");
-    const std::string wav = kova::testing::ScratchDir() + "two_tracks.wav";
-
     CAudrel audrel;
     ASSERT_EQ(audrel.GetFromFile(vob.c_str(), 0, nullptr), 0);
     ASSERT_EQ(audrel.ReadAudioHeader(), 0);
     EXPECT_EQ(audrel.informat.channels, 2);
-    ASSERT_EQ(audrel.WriteToFile(wav.c_str()), 0);
+    ASSERT_EQ(audrel.WriteToFile(target.c_str()), 0);
     ASSERT_EQ(audrel.PrepareToWrite(0, nullptr), 0);
     ASSERT_EQ(audrel.WriteAudioHeader(), 0);
     std::vector<unsigned char> block(16384);
@@ -58,6 +58,15 @@ TEST(VobThroughAudrel, ConvertsTheFirstAc3TrackToWav)
     }
     ASSERT_EQ(audrel.EndWriting(), 0);
     audrel.EndReading();
+}
+
+TEST(VobThroughAudrel, ConvertsTheFirstAc3TrackToWav)
+{
+    KOVA_REQUIRE_VOB_FIXTURES();
+    SetHomeToOurFolder();
+    const std::string vob = Fixture("two_tracks.vob");
+    const std::string wav = kova::testing::ScratchDir() + "two_tracks.wav";
+    ASSERT_NO_FATAL_FAILURE(Convert(vob, wav));
 
     // The WAV holds exactly what the plug-in's reader decodes from the VOB.
     std::vector<int16_t> expected = DecodeFile(vob);
@@ -86,6 +95,44 @@ TEST(VobThroughAudrel, ConvertsTheFirstAc3TrackToWav)
     EXPECT_EQ(rate, 48000u);
     ASSERT_EQ(data.size(), expected.size() * 2);
     EXPECT_EQ(std::memcmp(data.data(), expected.data(), data.size()), 0);
+}
+
+// The MP3 is checked by a peer: mpg123 must decode it at the VOB's rate and
+// layout, and its decode must follow the plug-in's PCM (after the encoder's
+// start delay) closely enough to be the same sound.
+TEST(VobThroughAudrel, ConvertsTheFirstAc3TrackToMp3)
+{
+    KOVA_REQUIRE_VOB_FIXTURES();
+    SetHomeToOurFolder();
+    const std::string vob = Fixture("two_tracks.vob");
+    ASSERT_NO_FATAL_FAILURE(Convert(vob, kova::testing::ScratchDir() + "two_tracks.mp3"));
+
+    std::string format;
+    ASSERT_TRUE(audreltest::Shell("mpg123 -q -s two_tracks.mp3 > two_tracks.raw && "
+                                  "ffprobe -v error -show_entries stream=sample_rate,channels "
+                                  "-of default=nw=1 two_tracks.mp3",
+                                  &format));
+    EXPECT_NE(format.find("sample_rate=48000"), std::string::npos) << format;
+    EXPECT_NE(format.find("channels=2"), std::string::npos) << format;
+
+    std::vector<int16_t> expected = DecodeFile(vob);
+    std::vector<uint8_t> raw = ReadBytes(kova::testing::ScratchDir() + "two_tracks.raw");
+    std::vector<int16_t> decoded(raw.size() / 2);
+    std::memcpy(decoded.data(), raw.data(), decoded.size() * 2);
+    ASSERT_GE(decoded.size(), expected.size());
+    // Left channel, over the delays an encoder and decoder may add.
+    const size_t frames = expected.size() / 2;
+    double best = -100;
+    for (size_t delay = 0; delay < 3000 && (frames + delay) * 2 <= decoded.size(); ++delay) {
+        double signal = 0, noise = 0;
+        for (size_t f = 0; f < frames; ++f) {
+            double r = expected[f * 2], d = decoded[(f + delay) * 2];
+            signal += r * r;
+            noise += (r - d) * (r - d);
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
+    }
+    EXPECT_GT(best, 20.0);  // 26 dB measured at 128 kbit/s
 }
 
 }  // namespace
