@@ -440,4 +440,41 @@ TEST(MpegFile, TagsJunkDamageAndTruncationEndCleanly) {
     EXPECT_FALSE(DecodeMpegFile(noise).error.empty());
 }
 
+// Longer than the decoder's read window, with junk longer than its look-ahead
+// where the window has to slide, and a source that fails part-way.
+TEST(MpegFile, LongSourcesSlideTheWindowAndReadErrorsAreReported) {
+    auto frames = RandomStream(Fields(2, 1, 0, 10, 0), 600);
+    std::vector<uint8_t> clean;
+    for (const auto& f : frames) clean.insert(clean.end(), f.begin(), f.end());
+    ASSERT_GT(clean.size(), size_t(300000));
+    MpegFileResult reference = DecodeMpegFile(clean);
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    ASSERT_EQ(reference.frames, 600);
+
+    std::vector<uint8_t> junky;
+    std::mt19937 rng(11);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i == 390) {
+            for (int j = 0; j < 40000; ++j) junky.push_back(uint8_t(rng() & 0x7F));
+        }
+        junky.insert(junky.end(), frames[i].begin(), frames[i].end());
+    }
+    MpegFileResult skipped = DecodeMpegFile(junky);
+    ASSERT_TRUE(skipped.error.empty()) << skipped.error;
+    EXPECT_EQ(skipped.frames, 600);
+    EXPECT_EQ(skipped.pcm, reference.pcm);
+
+    constexpr size_t failAt = 300000;  // inside the second window
+    // The tag look-ups at the end still succeed; the audio in the middle fails.
+    MpegReadAt failing = [&clean](uint64_t offset, uint8_t* dst, size_t n) {
+        if (offset + n > failAt && offset < clean.size() - 128) return false;
+        std::memcpy(dst, clean.data() + offset, n);
+        return true;
+    };
+    MpegFileResult broken = DecodeMpegSource(failing, clean.size());
+    EXPECT_EQ(broken.error, "cannot read the file");
+    EXPECT_GT(broken.frames, 0);
+    EXPECT_LT(size_t(broken.frames), failAt / frames[0].size() + 1);
+}
+
 }  // namespace
