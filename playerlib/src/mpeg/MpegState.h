@@ -39,8 +39,9 @@ struct MpegGranuleChannel {
 };
 
 struct MpegLayer3State {
-    // The reservoir: up to 511 bytes kept from earlier frames plus this frame.
-    uint8_t mainData[512 + 8192 + 8];
+    // The reservoir: up to 511 bytes kept from earlier frames plus this frame,
+    // and the 8 bytes the Huffman reader may load beyond the data.
+    uint8_t mainData[511 + 8192 + 8];
     int mainDataLength;
     int mainDataBegin;
     int scfsi[2][4];
