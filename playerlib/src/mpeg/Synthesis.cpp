@@ -84,18 +84,26 @@ inline void Dct<1>(const float* in, float* out, const float*) {
     out[0] = in[0];
 }
 
-inline void StorePcm(uint8_t* pcm, size_t index, float v, bool eightBit) {
-    // Into the 16-bit range first (a NaN lands on -32768), then truncation
-    // toward zero.
-    v = v > -32768.0f ? v : -32768.0f;
-    v = v < 32767.0f ? v : 32767.0f;
-    const int s = int(v);
+// Into the 16-bit range first (a NaN lands on -32768), then truncation toward
+// zero; written as one pass over the step so that it runs as vector code.
+template <int N>
+void StorePcm(const float* sum, uint8_t* pcm, size_t first, size_t stride, bool eightBit) {
+    int32_t v[N];
+    for (int j = 0; j < N; ++j) {
+        float x = sum[j];
+        x = x > -32768.0f ? x : -32768.0f;
+        x = x < 32767.0f ? x : 32767.0f;
+        v[j] = int32_t(x);
+    }
     if (eightBit) {
-        pcm[index] = uint8_t((s >> 8) + 128);
-    } else {
-        const uint16_t u = uint16_t(int16_t(s));
-        pcm[2 * index] = uint8_t(u & 0xFF);
-        pcm[2 * index + 1] = uint8_t(u >> 8);
+        for (int j = 0; j < N; ++j) pcm[first + j * stride] = uint8_t((v[j] >> 8) + 128);
+        return;
+    }
+    uint8_t* out = pcm + 2 * first;
+    const size_t step = 2 * stride;
+    for (int j = 0; j < N; ++j) {
+        out[j * step] = uint8_t(v[j] & 0xFF);
+        out[j * step + 1] = uint8_t((v[j] >> 8) & 0xFF);
     }
 }
 
@@ -126,7 +134,7 @@ void Step(MpegDecoder* d, int ch, const float* subbands, uint8_t* pcm, size_t fi
         const float* w = t.window[r][step];
         for (int j = 0; j < N; ++j) sum[j] += vs[j] * w[j];
     }
-    for (int j = 0; j < N; ++j) StorePcm(pcm, first + j * stride, sum[j], d->eightBit);
+    StorePcm<N>(sum, pcm, first, stride, d->eightBit);
 }
 
 }  // namespace
