@@ -553,9 +553,7 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
 }
 
 void Synthesise(MpegDecoder* d, int channel, uint8_t* pcm, size_t base, size_t stride) {
-    const size_t n = size_t(32 >> d->reduction);
-    for (int i = 0; i < 18; ++i)
-        SynthesisStep(d, channel, d->l3.out[i], pcm, base + i * n * stride, stride);
+    SynthesisSteps(d, channel, d->l3.out[0], 32, 18, pcm, base, stride);
 }
 
 void DecodeGranule(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, size_t dataEnd,

@@ -107,7 +107,8 @@ int Layer3Setup(MpegDecoder* d, const MpegFrameHeader& h, int frameSize);
 MpegDecodeResult Layer3Frame(MpegDecoder* d, const uint8_t* frame, size_t count, uint8_t* pcm);
 
 void SynthesisReset(MpegDecoder* d);
-// One step of one channel: 32 sub-band samples in PCM units, 32 >> reduction
-// values written to pcm at value positions first, first + stride, ...
-void SynthesisStep(MpegDecoder* d, int channel, const float* subbands, uint8_t* pcm,
-                   size_t first, size_t stride);
+// `steps` steps of one channel, step s's 32 sub-band samples (PCM units) at
+// subbands + s * inStride; step s's 32 >> reduction values go to pcm at value
+// positions first + s * (32 >> reduction) * stride, then every stride-th.
+void SynthesisSteps(MpegDecoder* d, int channel, const float* subbands, size_t inStride, int steps,
+                    uint8_t* pcm, size_t first, size_t stride);
