@@ -73,6 +73,11 @@ int Mpeg(const char* in, const char* out) {
         std::fprintf(stderr, "cannot write %s\n", out);
         return 2;
     }
+    // A frame's PCM is larger than the default buffer, which would make every
+    // frame a system call of its own. (Some C libraries ignore the size unless
+    // they are given the buffer too.) It lives until the fclose below.
+    std::vector<char> buffer(size_t(1) << 18);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
     MpegFileOptions options;
     options.sink = [f](const uint8_t* pcm, size_t n) { return std::fwrite(pcm, 1, n, f) == n; };
     MpegReadAt read = [&reader](uint64_t offset, uint8_t* dst, size_t n) { return reader.ReadAt(offset, dst, n); };
