@@ -665,16 +665,16 @@ MpegDecodeResult Layer3Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
     const int crc = h.protectionBit ? 0 : 2;
     const int side = kSideBytes[s.mpeg1][channels - 1];
     const int mainBytes = frameBytes - 4 - crc - side;
-    if (mainBytes < 0 || mainBytes > 8192 || size_t(frameBytes) > count) return {0, 0};
+    if (mainBytes < 0 || mainBytes > kMaxMainDataBytes || size_t(frameBytes) > count) return {0, 0};
 
     MpegBitReader br;
     br.Start(frame + 4 + crc, size_t(side));
     if (!ReadSideInfo(d, h, br, channels)) return {0, 0};
 
     // Keep only what a later frame can reach back to (511 bytes at most).
-    if (s.mainDataLength > 511) {
-        std::memmove(s.mainData, s.mainData + s.mainDataLength - 511, 511);
-        s.mainDataLength = 511;
+    if (s.mainDataLength > kReservoirBytes) {
+        std::memmove(s.mainData, s.mainData + s.mainDataLength - kReservoirBytes, kReservoirBytes);
+        s.mainDataLength = kReservoirBytes;
     }
     const int available = s.mainDataLength;
     std::memcpy(s.mainData + s.mainDataLength, frame + 4 + crc + side, size_t(mainBytes));

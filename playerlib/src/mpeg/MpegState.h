@@ -38,10 +38,15 @@ struct MpegGranuleChannel {
     int count1Table;
 };
 
+// The bit reservoir: what a frame can reach back to (main_data_begin has 9
+// bits), the most main data one frame may bring, and the 8 bytes beyond the
+// data that the Huffman reader's loads may touch.
+constexpr int kReservoirBytes = 511;
+constexpr int kMaxMainDataBytes = 8192;
+constexpr int kHuffmanSlackBytes = 8;
+
 struct MpegLayer3State {
-    // The reservoir: up to 511 bytes kept from earlier frames plus this frame,
-    // and the 8 bytes the Huffman reader may load beyond the data.
-    uint8_t mainData[511 + 8192 + 8];
+    uint8_t mainData[kReservoirBytes + kMaxMainDataBytes + kHuffmanSlackBytes];
     int mainDataLength;
     int mainDataBegin;
     int scfsi[2][4];

@@ -29,7 +29,7 @@ public:
     bool Ensure(uint64_t pos) {
         const uint64_t want = pos + kLookahead < end_ ? pos + kLookahead : end_;
         if (pos >= base_ && want <= base_ + length_) return true;
-        if (failed_) return false;
+        if (failed_ || pos > end_) return false;
         const uint64_t base = pos > kBehind ? pos - kBehind : 0;
         const uint64_t limit = base + kWindowBytes < end_ ? base + kWindowBytes : end_;
         size_t kept = 0;
