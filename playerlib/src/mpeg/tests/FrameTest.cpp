@@ -297,6 +297,32 @@ TEST(MpegLayer3, BigValuesAbove288AreRefused) {
     EXPECT_EQ(r.produced, 0);
 }
 
+// A big_values count larger than the granule's Huffman data makes the decoder
+// read past part2_3_length: that granule is dropped, never decoded from the
+// bits that follow it.
+TEST(MpegLayer3, HuffmanDataPastItsLengthSilencesTheGranule) {
+    auto ch = Channels(1);
+    ch[0].globalGain = 170;
+    ch[0].lines[0] = 1;
+    ch[0].lines[5] = -1;
+    ch[0].lines[20] = 1;
+    for (int bigValues : {-1, 200}) {
+        SCOPED_TRACE(bigValues);
+        std::vector<uint8_t> frame = HandLayer3Frame(3, 0, 0, ch.data(), bigValues);
+        DecoderPtr d = SetUpFor(frame, 0);
+        std::vector<uint8_t> pcm;
+        MpegDecodeResult r = DecodeExact(d.get(), frame, &pcm);
+        ASSERT_EQ(r.produced, 2304);
+        int loudest = 0;
+        for (int16_t v : Samples(pcm)) loudest = std::max(loudest, std::abs(int(v)));
+        if (bigValues < 0) {
+            EXPECT_GT(loudest, 20);
+        } else {
+            EXPECT_EQ(loudest, 0);
+        }
+    }
+}
+
 // Free-format frames of any size: the reservoir takes up to 8192 bytes of main
 // data and refuses more, never writing past its buffer.
 TEST(MpegLayer3, FreeFormatFramesUpToTheReservoirSize) {
