@@ -4,10 +4,16 @@
 # mpg123 and ffmpeg's float decoders, on 5-minute files made once with sox,
 # lame and twolame; then the real-time factor of the Wine build.
 #
-#   scripts/bench/mpeg-decode.sh [RUNS]    best of RUNS timings (default 3)
+#   scripts/bench/mpeg-decode.sh [RUNS]    RUNS timings of each (default 5)
+#
+# The decoders take turns within each round, so a busy machine slows all of
+# them alike. Each figure is the minimum and the median of the runs, as CPU
+# time (user + system of the process, what the decoder itself costs on a
+# shared machine) and as wall-clock time; the ratios are ours / mpg123
+# --cpu generic, whose goal is at most 1.0.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
-runs="${1:-3}"
+runs="${1:-5}"
 out="$KOVA_BUILD/bench"
 fix="$out/fixtures"
 mkdir -p "$fix"
@@ -34,35 +40,90 @@ make_fixtures() {
 }
 make_fixtures
 
-# best TIME of $runs runs of a command, in seconds
-best() {
-  local t best=""
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  printf '%.3f' "$best"
+# One run of a command: "WALL CPU" in seconds.
+run_once() {
+  local TIMEFORMAT='%R %U %S' t
+  t=$( { time "$@" >/dev/null 2>&1; } 2>&1 )
+  awk -v t="$t" 'BEGIN { split(t, a, " "); printf "%.3f %.3f\n", a[1], a[2] + a[3] }'
 }
 
-printf '\n%-12s %8s %14s %12s %10s %16s\n' file ours "mpg123 generic" mpg123 ffmpeg "ours/generic"
+# "MIN MEDIAN" of the numbers on stdin.
+min_median() {
+  sort -g | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                       printf "%.3f %.3f\n", v[1], m }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+
+# Decoder I of the table on file F.
+decode() {
+  local codec=mp3float
+  [ "${2##*.}" = mp2 ] && codec=mp2float
+  case "$1" in
+    0) "$out/kova_harness" mpeg "$fix/$2" /dev/null ;;
+    1) mpg123 -q --cpu generic -s "$fix/$2" ;;
+    2) mpg123 -q -s "$fix/$2" ;;
+    3) ffmpeg -loglevel error -c:a "$codec" -i "$fix/$2" -f s16le -y /dev/null ;;
+  esac
+}
+
+names=(ours generic mpg123 ffmpeg)
+declare -A cpu wall
 for f in l3-128.mp3 l3-320.mp3 l3-vbr.mp3 l3-22k.mp3 l2-192.mp2; do
-  codec=mp3float
-  [ "${f##*.}" = mp2 ] && codec=mp2float
-  ours=$(best "$out/kova_harness" mpeg "$fix/$f" /dev/null)
-  generic=$(best mpg123 -q --cpu generic -s "$fix/$f")
-  plain=$(best mpg123 -q -s "$fix/$f")
-  ff=$(best ffmpeg -loglevel error -c:a "$codec" -i "$fix/$f" -f s16le -y /dev/null)
-  printf '%-12s %8s %14s %12s %10s %15.2fx\n' "$f" "$ours" "$generic" "$plain" "$ff" \
-    "$(awk -v a="$ours" -v b="$generic" 'BEGIN { print a / b }')"
+  declare -A w=() c=()
+  for _ in $(seq "$runs"); do
+    for i in "${!names[@]}"; do
+      read -r rw rc < <(run_once decode "$i" "$f")
+      w[$i]+="$rw "
+      c[$i]+="$rc "
+    done
+  done
+  for i in "${!names[@]}"; do
+    cpu[$f,$i]=$(tr ' ' '\n' <<<"${c[$i]}" | grep . | min_median)
+    wall[$f,$i]=$(tr ' ' '\n' <<<"${w[$i]}" | grep . | min_median)
+  done
+  unset w c
 done
 
+table() {
+  local -n t=$1
+  printf '%-11s %13s %15s %13s %13s %17s\n' file "ours min/med" "generic min/med" "mpg123 med" "ffmpeg med" \
+    "ours/generic min/med"
+  for f in l3-128.mp3 l3-320.mp3 l3-vbr.mp3 l3-22k.mp3 l2-192.mp2; do
+    local o g p m
+    read -r o0 o1 <<<"${t[$f,0]}"
+    read -r g0 g1 <<<"${t[$f,1]}"
+    read -r _ p <<<"${t[$f,2]}"
+    read -r _ m <<<"${t[$f,3]}"
+    printf '%-11s %6s/%-6s %7s/%-7s %13s %13s %8s/%-8s\n' "$f" "$o0" "$o1" "$g0" "$g1" "$p" "$m" \
+      "$(ratio "$o0" "$g0")" "$(ratio "$o1" "$g1")"
+  done
+}
+
 echo
-echo "== Wine build ($(kova_test_arch)), 300 s of 44.1 kHz stereo at 128 kbit/s"
-"$KOVA_ROOT/scripts/harness" mpeg "$fix/l3-128.mp3" "$out/wine.raw" >/dev/null 2>&1  # build, warm up
-wine=$(best "$KOVA_ROOT/scripts/harness" mpeg "$fix/l3-128.mp3" "$out/wine.raw")
-printf 'wine: %s s, %.0fx real time (goal: 150x per core)\n' "$wine" "$(awk -v t="$wine" 'BEGIN { print 300 / t }')"
+echo "== CPU seconds (user + system), $runs runs each"
+table cpu
+echo
+echo "== wall-clock seconds, $runs runs each"
+table wall
+
+echo
+arch="$(kova_test_arch)"
+echo "== Wine build ($arch), 300 s of 44.1 kHz stereo at 128 kbit/s"
+# Builds the harness and starts the Wine session; the timings below run the exe alone.
+"$KOVA_ROOT/scripts/harness" mpeg "$fix/l3-128.mp3" "$out/wine.raw" >/dev/null 2>&1
+flag=()
+[ "$arch" = x86_64 ] && flag=(--win64)
+ww="" wc=""
+for _ in $(seq "$runs"); do
+  read -r rw rc < <(run_once "$KOVA_ROOT/scripts/kova-wine" "${flag[@]}" "$KOVA_BUILD/$arch/bin/kova_harness.exe" \
+    mpeg "$fix/l3-128.mp3" "$out/wine.raw")
+  ww+="$rw "
+  wc+="$rc "
+done
+read -r w0 w1 < <(tr ' ' '\n' <<<"$ww" | grep . | min_median)
+read -r c0 c1 < <(tr ' ' '\n' <<<"$wc" | grep . | min_median)
+rt() { awk -v t="$1" 'BEGIN { printf "%.0fx", 300 / t }'; }
+printf 'wine wall min/med %s/%s s (%s/%s real time); CPU min/med %s/%s s (%s/%s per core); goal 150x per core\n' \
+  "$w0" "$w1" "$(rt "$w0")" "$(rt "$w1")" "$c0" "$c1" "$(rt "$c0")" "$(rt "$c1")"
 rm -f "$out/wine.raw"

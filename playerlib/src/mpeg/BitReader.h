@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct MpegBitReader {
     const uint8_t* data = nullptr;
@@ -25,8 +26,13 @@ struct MpegBitReader {
         size_t byte = pos >> 3;
         uint32_t word;
         if (byte + 4 <= bytes) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            std::memcpy(&word, data + byte, 4);
+            word = __builtin_bswap32(word);
+#else
             word = (uint32_t(data[byte]) << 24) | (uint32_t(data[byte + 1]) << 16) |
                    (uint32_t(data[byte + 2]) << 8) | uint32_t(data[byte + 3]);
+#endif
         } else {
             word = 0;
             for (size_t i = 0; i < 4; ++i) word = (word << 8) | (byte + i < bytes ? data[byte + i] : 0u);

@@ -115,26 +115,29 @@ int JointBound(int mode, int modeExtension, int subbands) {
 
 // Hands the steps to the synthesis in the output variant of the set-up.
 void Synthesise(MpegDecoder* d, int steps, uint8_t* pcm) {
-    const int n = 32 >> d->reduction;
-    float mixed[32];
-    for (int s = 0; s < steps; ++s) {
-        float(&in)[2][32] = d->l12.samples[s];
-        switch (d->outputKind) {
-            case MpegOutputKind::Both:
-                SynthesisStep(d, 0, in[0], pcm, size_t(s) * n * 2, 2);
-                SynthesisStep(d, 1, in[1], pcm, size_t(s) * n * 2 + 1, 2);
-                break;
-            case MpegOutputKind::Mix:
-                for (int k = 0; k < 32; ++k) mixed[k] = (in[0][k] + in[1][k]) * 0.5f;
-                SynthesisStep(d, 0, mixed, pcm, size_t(s) * n, 1);
-                break;
-            case MpegOutputKind::Right:
-                SynthesisStep(d, 0, in[1], pcm, size_t(s) * n, 1);
-                break;
-            default:
-                SynthesisStep(d, 0, in[0], pcm, size_t(s) * n, 1);
-                break;
+    const float* left = d->l12.samples[0][0];
+    const float* right = d->l12.samples[0][1];
+    constexpr size_t kStepStride = 64;  // both channels' 32 samples
+    switch (d->outputKind) {
+        case MpegOutputKind::Both:
+            SynthesisSteps(d, 0, left, kStepStride, steps, pcm, 0, 2);
+            SynthesisSteps(d, 1, right, kStepStride, steps, pcm, 1, 2);
+            break;
+        case MpegOutputKind::Mix: {
+            float mixed[36][32];
+            for (int s = 0; s < steps; ++s) {
+                const size_t at = size_t(s) * kStepStride;
+                for (int k = 0; k < 32; ++k) mixed[s][k] = (left[at + k] + right[at + k]) * 0.5f;
+            }
+            SynthesisSteps(d, 0, mixed[0], 32, steps, pcm, 0, 1);
+            break;
         }
+        case MpegOutputKind::Right:
+            SynthesisSteps(d, 0, right, kStepStride, steps, pcm, 0, 1);
+            break;
+        default:
+            SynthesisSteps(d, 0, left, kStepStride, steps, pcm, 0, 1);
+            break;
     }
 }
 

@@ -277,10 +277,12 @@ void ReadScalefactorsMpeg2(MpegLayer3State& s, MpegBitReader& br, const MpegFram
     }
 }
 
-// Huffman data of one granule and channel into integer lines; returns the
-// count of lines up to the last non-zero one, or -1 when the data overran.
-int ReadLines(MpegLayer3State& s, MpegBitReader& br, const MpegGranuleChannel& g, size_t end,
-              int* lines) {
+// Huffman data of one granule and channel into signed |v|^(4/3) values; returns
+// the count of lines up to the last non-zero one, or -1 when the data overran
+// `end` (bits) or held no valid code.
+int ReadLines(MpegLayer3State& s, const uint8_t* data, size_t* pos, size_t end, const MpegGranuleChannel& g,
+              float* lines) {
+    const Layer3Tables& t = Tables();
     int bigEnd = g.bigValues * 2;
     if (bigEnd > 576) bigEnd = 576;
     int region1, region2;
@@ -297,24 +299,21 @@ int ReadLines(MpegLayer3State& s, MpegBitReader& br, const MpegGranuleChannel& g
         region1 = s.longBandEnd[r1 > 22 ? 22 : r1];
         region2 = s.longBandEnd[r2 > 22 ? 22 : r2];
     }
+    // Regions end on even lines (band edges), so each region is whole pairs.
+    const int bounds[4] = {0, region1 < bigEnd ? region1 : bigEnd, region2 < bigEnd ? region2 : bigEnd, bigEnd};
     int i = 0;
-    for (; i < bigEnd; i += 2) {
-        int table = i < region1 ? g.tableSelect[0] : i < region2 ? g.tableSelect[1] : g.tableSelect[2];
-        if (!HuffDecodePair(br, table, &lines[i], &lines[i + 1])) return -1;
+    for (int r = 0; r < 3; ++r) {
+        const int stop = bounds[r + 1] > i ? bounds[r + 1] : i;
+        if (stop > i && !HuffDecodePairs(data, pos, end, g.tableSelect[r], t.pow43, lines + i, stop - i))
+            return -1;
+        i = stop;
     }
-    if (br.pos > end) return -1;
-    while (i + 4 <= 576 && br.pos < end) {
-        if (!HuffDecodeQuad(br, g.count1Table, &lines[i])) return -1;
-        if (br.pos > end) {
-            // The last quadruple ran past the granule: it is padding, not data.
-            lines[i] = lines[i + 1] = lines[i + 2] = lines[i + 3] = 0;
-            break;
-        }
-        i += 4;
-    }
+    if (*pos > end) return -1;
+    i = HuffDecodeQuads(data, pos, end, g.count1Table, lines, i, 576);
+    if (i < 0) return -1;
     // Lines from i on are never read: the count below bounds every later stage.
     int count = i;
-    while (count > 0 && lines[count - 1] == 0) --count;
+    while (count > 0 && lines[count - 1] == 0.0f) --count;
     return count;
 }
 
@@ -325,14 +324,8 @@ float BandFactor(const Layer3Tables& t, int gain, float scaleExponent) {
     return t.gain[index] * std::exp2(scaleExponent);
 }
 
-// |v|^(4/3) with v's sign; magnitudes never exceed 15 + 2^13 - 1 = 8206.
-inline float Pow43(const Layer3Tables& t, int v) {
-    int a = v < 0 ? -v : v;
-    float m = t.pow43[a < 8206 ? a : 8206];
-    return v < 0 ? -m : m;
-}
-
-void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const int* lines,
+// Scales the lines (|v|^(4/3) with their signs) by their bands' factors.
+void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const float* lines,
                 int count, int gain) {
     const Layer3Tables& t = Tables();
     const int* sf = s.scalefac[ch];
@@ -348,7 +341,7 @@ void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const i
         int start = s.longBandEnd[sfb], stop = s.longBandEnd[sfb + 1];
         if (stop > count) stop = count;
         float factor = BandFactor(t, gain, mult * float(sf[sfb] + (g.preflag ? kPretab[sfb] : 0)));
-        for (int i = start; i < stop; ++i) xr[i] = Pow43(t, lines[i]) * factor;
+        for (int i = start; i < stop; ++i) xr[i] = lines[i] * factor;
     }
     if (longLines == 576) return;
     // Short blocks: the bit stream orders lines by band, window, frequency; the
@@ -361,7 +354,7 @@ void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const i
             int scale = sfb < 12 ? sf[sfb * 3 + w] : 0;
             float factor = BandFactor(t, gain - 8 * g.subblockGain[w], mult * float(scale));
             for (int j = 0; j < width && from + j < count; ++j)
-                if (lines[from + j]) xr[3 * start + 3 * j + w] = Pow43(t, lines[from + j]) * factor;
+                if (lines[from + j] != 0.0f) xr[3 * start + 3 * j + w] = lines[from + j] * factor;
         }
     }
 }
@@ -560,16 +553,14 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
 }
 
 void Synthesise(MpegDecoder* d, int channel, uint8_t* pcm, size_t base, size_t stride) {
-    const size_t n = size_t(32 >> d->reduction);
-    for (int i = 0; i < 18; ++i)
-        SynthesisStep(d, channel, d->l3.out[i], pcm, base + i * n * stride, stride);
+    SynthesisSteps(d, channel, d->l3.out[0], 32, 18, pcm, base, stride);
 }
 
 void DecodeGranule(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, size_t dataEnd,
                    int gr, uint8_t* pcm, size_t base) {
     MpegLayer3State& s = d->l3;
     const int channels = d->channels;
-    int lines[576];
+    float lines[576];
     int intensityScale = 0;
     int preamp = 0;
     const MpegEqualizer* eq = d->equalizer;
@@ -585,8 +576,8 @@ void DecodeGranule(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, 
         } else {
             ReadScalefactorsMpeg2(s, br, h, ch, &intensityScale);
         }
-        int count = ReadLines(s, br, g, end, lines);
-        if (count < 0 || br.overrun || end > dataEnd) count = 0;
+        int count = br.overrun ? -1 : ReadLines(s, br.data, &br.pos, br.end, g, lines);
+        if (count < 0 || end > dataEnd) count = 0;
         const int dataLimit = IsShort(g) ? s.shortDataLimit : s.longDataLimit;
         if (count > dataLimit) count = dataLimit;
         Requantise(s, g, ch, lines, count, g.globalGain + preamp);
@@ -674,16 +665,16 @@ MpegDecodeResult Layer3Frame(MpegDecoder* d, const uint8_t* frame, size_t count,
     const int crc = h.protectionBit ? 0 : 2;
     const int side = kSideBytes[s.mpeg1][channels - 1];
     const int mainBytes = frameBytes - 4 - crc - side;
-    if (mainBytes < 0 || mainBytes > 8192 || size_t(frameBytes) > count) return {0, 0};
+    if (mainBytes < 0 || mainBytes > kMaxMainDataBytes || size_t(frameBytes) > count) return {0, 0};
 
     MpegBitReader br;
     br.Start(frame + 4 + crc, size_t(side));
     if (!ReadSideInfo(d, h, br, channels)) return {0, 0};
 
     // Keep only what a later frame can reach back to (511 bytes at most).
-    if (s.mainDataLength > 511) {
-        std::memmove(s.mainData, s.mainData + s.mainDataLength - 511, 511);
-        s.mainDataLength = 511;
+    if (s.mainDataLength > kReservoirBytes) {
+        std::memmove(s.mainData, s.mainData + s.mainDataLength - kReservoirBytes, kReservoirBytes);
+        s.mainDataLength = kReservoirBytes;
     }
     const int available = s.mainDataLength;
     std::memcpy(s.mainData + s.mainDataLength, frame + 4 + crc + side, size_t(mainBytes));

@@ -1,6 +1,7 @@
 // Layer III Huffman code tables (ISO/IEC 11172-3 Table B.7) and their decoder.
 #include "Layer3Huffman.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -286,73 +287,129 @@ const Decoder& Tables() {
     return decoder;
 }
 
-// -1 for a bit pattern that is no code of the table.
-inline int DecodeSymbol(const Decoder& d, int table, MpegBitReader& br) {
-    uint32_t at = d.root[table];
-    int bits = d.rootBits[table];
-    for (;;) {
-        const Entry& e = d.entries[at + br.Peek(bits)];
-        if (e.len) {
-            br.Skip(e.len);
-            return e.symbol;
-        }
-        if (!e.subBits) return -1;
-        br.Skip(bits);
-        at = e.sub;
-        bits = e.subBits;
-    }
-}
-
 // Built during static initialisation, so the per-symbol path has no guard to
 // check and no thread can see it half-built.
 const Decoder& kDecoder = Tables();
+
+// The 64 bits at p, first byte highest.
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(v);
+#else
+    uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) r = (r << 8) | p[i];
+    return r;
+#endif
+}
+
+// The bits from `pos` on, left-aligned: at least 57 of them are valid, more
+// than the longest pair (19-bit code, two 13-bit linbits and two signs) or
+// quadruple needs, so each symbol costs one load.
+inline uint64_t BitsAt(const uint8_t* data, size_t pos) {
+    return Load64(data + (pos >> 3)) << (pos & 7);
+}
+
+// The symbol at the top of w; its code length in *used, -1 for a bit pattern
+// that is no code of the table.
+inline int DecodeSymbol(const Entry* entries, uint32_t root, int rootBits, uint64_t w, int* used) {
+    const Entry* e = entries + root + (w >> (64 - rootBits));
+    int bits = rootBits, skipped = 0;
+    while (!e->len) {
+        if (!e->subBits) return -1;
+        w <<= bits;
+        skipped += bits;
+        bits = e->subBits;
+        e = entries + e->sub + (w >> (64 - bits));
+    }
+    *used = skipped + e->len;
+    return e->symbol;
+}
+
+// |v|^(4/3) of a decoded magnitude, negated when the sign bit at the top of w
+// is set; the sign bit is consumed only for a non-zero value. Signs and zeros
+// are coin tosses to a branch predictor, so neither is a branch here.
+inline float Signed(const float* pow43, int v, uint64_t& w, int& used) {
+    const uint32_t nonZero = v != 0;
+    uint32_t bits;
+    std::memcpy(&bits, &pow43[v], 4);
+    bits ^= (uint32_t(w >> 63) & nonZero) << 31;
+    w <<= nonZero;
+    used += int(nonZero);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+// A value of 15 in a table with linbits continues in the next linbits bits.
+inline int Escaped(int v, int linbits, uint64_t& w, int& used) {
+    const int n = v == 15 ? linbits : 0;
+    const int extra = int(w >> (63 - linbits) >> 1) & ((1 << n) - 1);
+    w <<= n;
+    used += n;
+    return v + extra;
+}
 
 }  // namespace
 
 void HuffInit() { (void)kDecoder; }
 
-bool HuffDecodePair(MpegBitReader& br, int tableSelect, int* x, int* y) {
+bool HuffDecodePairs(const uint8_t* data, size_t* pos, size_t end, int tableSelect, const float* pow43,
+                     float* out, int count) {
     const TableChoice& c = kChoices[tableSelect & 31];
     if (c.codeTable < 0) {
-        *x = *y = 0;
-        return true;
+        for (int i = 0; i < count; ++i) out[i] = 0.0f;
+        return *pos <= end;
     }
-    int symbol = DecodeSymbol(kDecoder, c.codeTable, br);
-    if (symbol < 0) return false;
-    int vx = symbol >> 4, vy = symbol & 15;
-    if (!c.linbits) {
-        // Both sign bits in one read: x's first, then y's.
-        const int n = (vx != 0) + (vy != 0);
-        if (n) {
-            uint32_t signs = br.Read(n);
-            if (vy) {
-                if (signs & 1) vy = -vy;
-                signs >>= 1;
-            }
-            if (vx && (signs & 1)) vx = -vx;
-        }
-        *x = vx;
-        *y = vy;
-        return true;
+    const Entry* entries = kDecoder.entries.data();
+    const uint32_t root = kDecoder.root[c.codeTable];
+    const int rootBits = kDecoder.rootBits[c.codeTable];
+    const int linbits = c.linbits;
+    size_t p = *pos;
+    for (int i = 0; i < count; i += 2) {
+        // Past the end the granule is dropped whatever follows.
+        if (p > end) return false;
+        uint64_t w = BitsAt(data, p);
+        int used;
+        const int symbol = DecodeSymbol(entries, root, rootBits, w, &used);
+        if (symbol < 0) return false;
+        w <<= used;
+        int x = symbol >> 4, y = symbol & 15;
+        if (linbits) x = Escaped(x, linbits, w, used);
+        out[i] = Signed(pow43, x, w, used);
+        if (linbits) y = Escaped(y, linbits, w, used);
+        out[i + 1] = Signed(pow43, y, w, used);
+        p += size_t(used);
     }
-    if (vx == 15) vx += int(br.Read(c.linbits));
-    if (vx && br.Read(1)) vx = -vx;
-    if (vy == 15) vy += int(br.Read(c.linbits));
-    if (vy && br.Read(1)) vy = -vy;
-    *x = vx;
-    *y = vy;
-    return true;
+    *pos = p;
+    return p <= end;
 }
 
-bool HuffDecodeQuad(MpegBitReader& br, int count1Table, int* values) {
-    int symbol = DecodeSymbol(kDecoder, count1Table ? kHuffCodeTables - 1 : kHuffCodeTables - 2, br);
-    if (symbol < 0) return false;
-    for (int i = 0; i < 4; ++i) {
-        int v = (symbol >> (3 - i)) & 1;
-        if (v && br.Read(1)) v = -v;
-        values[i] = v;
+int HuffDecodeQuads(const uint8_t* data, size_t* pos, size_t end, int count1Table, float* out, int from,
+                    int limit) {
+    const Entry* entries = kDecoder.entries.data();
+    const int table = count1Table ? kHuffCodeTables - 1 : kHuffCodeTables - 2;
+    const uint32_t root = kDecoder.root[table];
+    const int rootBits = kDecoder.rootBits[table];
+    static const float kOne[2] = {0.0f, 1.0f};
+    size_t p = *pos;
+    int i = from;
+    while (i + 4 <= limit && p < end) {
+        uint64_t w = BitsAt(data, p);
+        int used;
+        const int symbol = DecodeSymbol(entries, root, rootBits, w, &used);
+        if (symbol < 0) return -1;
+        w <<= used;
+        for (int k = 0; k < 4; ++k) out[i + k] = Signed(kOne, (symbol >> (3 - k)) & 1, w, used);
+        p += size_t(used);
+        // A quadruple running past the granule's data is padding, and the
+        // overrun drops the granule.
+        if (p > end) return -1;
+        i += 4;
     }
-    return true;
+    *pos = p;
+    return i;
 }
 
 bool HuffCodeTableIsComplete(int index) {

@@ -38,9 +38,15 @@ struct MpegGranuleChannel {
     int count1Table;
 };
 
+// The bit reservoir: what a frame can reach back to (main_data_begin has 9
+// bits), the most main data one frame may bring, and the 8 bytes beyond the
+// data that the Huffman reader's loads may touch.
+constexpr int kReservoirBytes = 511;
+constexpr int kMaxMainDataBytes = 8192;
+constexpr int kHuffmanSlackBytes = 8;
+
 struct MpegLayer3State {
-    // The reservoir: up to 511 bytes kept from earlier frames plus this frame.
-    uint8_t mainData[512 + 8192 + 8];
+    uint8_t mainData[kReservoirBytes + kMaxMainDataBytes + kHuffmanSlackBytes];
     int mainDataLength;
     int mainDataBegin;
     int scfsi[2][4];
@@ -106,7 +112,8 @@ int Layer3Setup(MpegDecoder* d, const MpegFrameHeader& h, int frameSize);
 MpegDecodeResult Layer3Frame(MpegDecoder* d, const uint8_t* frame, size_t count, uint8_t* pcm);
 
 void SynthesisReset(MpegDecoder* d);
-// One step of one channel: 32 sub-band samples in PCM units, 32 >> reduction
-// values written to pcm at value positions first, first + stride, ...
-void SynthesisStep(MpegDecoder* d, int channel, const float* subbands, uint8_t* pcm,
-                   size_t first, size_t stride);
+// `steps` steps of one channel, step s's 32 sub-band samples (PCM units) at
+// subbands + s * inStride; step s's 32 >> reduction values go to pcm at value
+// positions first + s * (32 >> reduction) * stride, then every stride-th.
+void SynthesisSteps(MpegDecoder* d, int channel, const float* subbands, size_t inStride, int steps,
+                    uint8_t* pcm, size_t first, size_t stride);

@@ -84,49 +84,59 @@ inline void Dct<1>(const float* in, float* out, const float*) {
     out[0] = in[0];
 }
 
-inline void StorePcm(uint8_t* pcm, size_t index, float v, bool eightBit) {
-    // Into the 16-bit range first (a NaN lands on -32768), then truncation
-    // toward zero.
-    v = v > -32768.0f ? v : -32768.0f;
-    v = v < 32767.0f ? v : 32767.0f;
-    const int s = int(v);
+// Into the 16-bit range first (a NaN lands on -32768), then truncation toward
+// zero; written as one pass over the step so that it runs as vector code.
+template <int N>
+void StorePcm(const float* sum, uint8_t* pcm, size_t first, size_t stride, bool eightBit) {
+    int32_t v[N];
+    for (int j = 0; j < N; ++j) {
+        float x = sum[j];
+        x = x > -32768.0f ? x : -32768.0f;
+        x = x < 32767.0f ? x : 32767.0f;
+        v[j] = int32_t(x);
+    }
     if (eightBit) {
-        pcm[index] = uint8_t((s >> 8) + 128);
-    } else {
-        const uint16_t u = uint16_t(int16_t(s));
-        pcm[2 * index] = uint8_t(u & 0xFF);
-        pcm[2 * index + 1] = uint8_t(u >> 8);
+        for (int j = 0; j < N; ++j) pcm[first + j * stride] = uint8_t((v[j] >> 8) + 128);
+        return;
+    }
+    uint8_t* out = pcm + 2 * first;
+    const size_t step = 2 * stride;
+    for (int j = 0; j < N; ++j) {
+        out[j * step] = uint8_t(v[j] & 0xFF);
+        out[j * step + 1] = uint8_t((v[j] >> 8) & 0xFF);
     }
 }
 
 template <int N>
-void Step(MpegDecoder* d, int ch, const float* subbands, uint8_t* pcm, size_t first,
-          size_t stride) {
+void Steps(MpegDecoder* d, int ch, const float* subbands, size_t inStride, int steps, uint8_t* pcm,
+           size_t first, size_t stride) {
     const SynthTables& t = Tables();
     constexpr int r = N == 32 ? 0 : N == 16 ? 1 : 2;
-    float in[N], x[N];
     const MpegEqualizer* eq = d->equalizer;
-    if (eq && eq->enabled.load(std::memory_order_relaxed)) {
-        for (int k = 0; k < N; ++k) in[k] = subbands[k] * eq->gains[k].load(std::memory_order_relaxed);
-    } else {
-        for (int k = 0; k < N; ++k) in[k] = subbands[k];
-    }
-    Dct<N>(in, x, t.dctCoef + (32 - N));
+    for (int s = 0; s < steps; ++s, subbands += inStride) {
+        float in[N], x[N];
+        if (eq && eq->enabled.load(std::memory_order_relaxed)) {
+            for (int k = 0; k < N; ++k) in[k] = subbands[k] * eq->gains[k].load(std::memory_order_relaxed);
+        } else {
+            for (int k = 0; k < N; ++k) in[k] = subbands[k];
+        }
+        Dct<N>(in, x, t.dctCoef + (32 - N));
 
-    int pos = d->synth.position[ch] = (d->synth.position[ch] + 15) & 15;
-    float* v = d->synth.ring[ch][pos];
-    for (int i = 0; i < N / 2; ++i) v[i] = x[N / 2 + i];
-    v[N / 2] = 0.0f;
-    for (int i = N / 2 + 1; i < 3 * N / 2; ++i) v[i] = -x[3 * N / 2 - i];
-    for (int i = 3 * N / 2; i < 2 * N; ++i) v[i] = -x[i - 3 * N / 2];
+        int pos = d->synth.position[ch] = (d->synth.position[ch] + 15) & 15;
+        float* v = d->synth.ring[ch][pos];
+        for (int i = 0; i < N / 2; ++i) v[i] = x[N / 2 + i];
+        v[N / 2] = 0.0f;
+        for (int i = N / 2 + 1; i < 3 * N / 2; ++i) v[i] = -x[3 * N / 2 - i];
+        for (int i = 3 * N / 2; i < 2 * N; ++i) v[i] = -x[i - 3 * N / 2];
 
-    float sum[N] = {};
-    for (int step = 0; step < 16; ++step) {
-        const float* vs = d->synth.ring[ch][(pos + step) & 15] + (step & 1) * N;
-        const float* w = t.window[r][step];
-        for (int j = 0; j < N; ++j) sum[j] += vs[j] * w[j];
+        float sum[N] = {};
+        for (int step = 0; step < 16; ++step) {
+            const float* vs = d->synth.ring[ch][(pos + step) & 15] + (step & 1) * N;
+            const float* w = t.window[r][step];
+            for (int j = 0; j < N; ++j) sum[j] += vs[j] * w[j];
+        }
+        StorePcm<N>(sum, pcm, first + size_t(s) * N * stride, stride, d->eightBit);
     }
-    for (int j = 0; j < N; ++j) StorePcm(pcm, first + j * stride, sum[j], d->eightBit);
 }
 
 }  // namespace
@@ -139,11 +149,11 @@ void SynthesisReset(MpegDecoder* d) {
     d->synth.position[0] = d->synth.position[1] = 0;
 }
 
-void SynthesisStep(MpegDecoder* d, int channel, const float* subbands, uint8_t* pcm,
-                   size_t first, size_t stride) {
+void SynthesisSteps(MpegDecoder* d, int channel, const float* subbands, size_t inStride, int steps,
+                    uint8_t* pcm, size_t first, size_t stride) {
     switch (d->reduction) {
-        case 0: Step<32>(d, channel, subbands, pcm, first, stride); break;
-        case 1: Step<16>(d, channel, subbands, pcm, first, stride); break;
-        default: Step<8>(d, channel, subbands, pcm, first, stride); break;
+        case 0: Steps<32>(d, channel, subbands, inStride, steps, pcm, first, stride); break;
+        case 1: Steps<16>(d, channel, subbands, inStride, steps, pcm, first, stride); break;
+        default: Steps<8>(d, channel, subbands, inStride, steps, pcm, first, stride); break;
     }
 }

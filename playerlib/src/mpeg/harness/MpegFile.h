@@ -27,10 +27,14 @@ struct MpegFileResult {
     std::string error;  // empty on success (the sink's refusal sets it too)
 };
 
+// Reads n bytes at offset into dst; false when they cannot be read.
+using MpegReadAt = std::function<bool(uint64_t offset, uint8_t* dst, size_t n)>;
+
+// Decodes a source of `size` bytes through a small window that slides along it,
+// so that a long file is never held in memory as a whole.
+MpegFileResult DecodeMpegSource(const MpegReadAt& read, uint64_t size,
+                                const MpegFileOptions& options = {});
 MpegFileResult DecodeMpegFile(const uint8_t* bytes, size_t size, const MpegFileOptions& options = {});
 inline MpegFileResult DecodeMpegFile(const std::vector<uint8_t>& bytes, const MpegFileOptions& options = {}) {
     return DecodeMpegFile(bytes.data(), bytes.size(), options);
 }
-
-// Byte range of the audio between leading and trailing tags.
-void MpegAudioRange(const uint8_t* bytes, size_t size, size_t* begin, size_t* end);

@@ -297,6 +297,32 @@ TEST(MpegLayer3, BigValuesAbove288AreRefused) {
     EXPECT_EQ(r.produced, 0);
 }
 
+// A big_values count larger than the granule's Huffman data makes the decoder
+// read past part2_3_length: that granule is dropped, never decoded from the
+// bits that follow it.
+TEST(MpegLayer3, HuffmanDataPastItsLengthSilencesTheGranule) {
+    auto ch = Channels(1);
+    ch[0].globalGain = 170;
+    ch[0].lines[0] = 1;
+    ch[0].lines[5] = -1;
+    ch[0].lines[20] = 1;
+    for (int bigValues : {-1, 200}) {
+        SCOPED_TRACE(bigValues);
+        std::vector<uint8_t> frame = HandLayer3Frame(3, 0, 0, ch.data(), bigValues);
+        DecoderPtr d = SetUpFor(frame, 0);
+        std::vector<uint8_t> pcm;
+        MpegDecodeResult r = DecodeExact(d.get(), frame, &pcm);
+        ASSERT_EQ(r.produced, 2304);
+        int loudest = 0;
+        for (int16_t v : Samples(pcm)) loudest = std::max(loudest, std::abs(int(v)));
+        if (bigValues < 0) {
+            EXPECT_GT(loudest, 20);
+        } else {
+            EXPECT_EQ(loudest, 0);
+        }
+    }
+}
+
 // Free-format frames of any size: the reservoir takes up to 8192 bytes of main
 // data and refuses more, never writing past its buffer.
 TEST(MpegLayer3, FreeFormatFramesUpToTheReservoirSize) {
@@ -438,6 +464,43 @@ TEST(MpegFile, TagsJunkDamageAndTruncationEndCleanly) {
     std::mt19937 rng(5);
     for (auto& b : noise) b = uint8_t(rng() & 0x7F);
     EXPECT_FALSE(DecodeMpegFile(noise).error.empty());
+}
+
+// Longer than the decoder's read window, with junk longer than its look-ahead
+// where the window has to slide, and a source that fails part-way.
+TEST(MpegFile, LongSourcesSlideTheWindowAndReadErrorsAreReported) {
+    auto frames = RandomStream(Fields(2, 1, 0, 10, 0), 600);
+    std::vector<uint8_t> clean;
+    for (const auto& f : frames) clean.insert(clean.end(), f.begin(), f.end());
+    ASSERT_GT(clean.size(), size_t(300000));
+    MpegFileResult reference = DecodeMpegFile(clean);
+    ASSERT_TRUE(reference.error.empty()) << reference.error;
+    ASSERT_EQ(reference.frames, 600);
+
+    std::vector<uint8_t> junky;
+    std::mt19937 rng(11);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i == 390) {
+            for (int j = 0; j < 40000; ++j) junky.push_back(uint8_t(rng() & 0x7F));
+        }
+        junky.insert(junky.end(), frames[i].begin(), frames[i].end());
+    }
+    MpegFileResult skipped = DecodeMpegFile(junky);
+    ASSERT_TRUE(skipped.error.empty()) << skipped.error;
+    EXPECT_EQ(skipped.frames, 600);
+    EXPECT_EQ(skipped.pcm, reference.pcm);
+
+    constexpr size_t failAt = 300000;  // inside the second window
+    // The tag look-ups at the end still succeed; the audio in the middle fails.
+    MpegReadAt failing = [&clean](uint64_t offset, uint8_t* dst, size_t n) {
+        if (offset + n > failAt && offset < clean.size() - 128) return false;
+        std::memcpy(dst, clean.data() + offset, n);
+        return true;
+    };
+    MpegFileResult broken = DecodeMpegSource(failing, clean.size());
+    EXPECT_EQ(broken.error, "cannot read the file");
+    EXPECT_GT(broken.frames, 0);
+    EXPECT_LT(size_t(broken.frames), failAt / frames[0].size() + 1);
 }
 
 }  // namespace
