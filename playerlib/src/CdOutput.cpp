@@ -139,6 +139,13 @@ public:
     }
 
     bool Done() const { return done_.load(); }
+    // The output no longer wants the title: a look-up still queued behind
+    // another is skipped, so that skipping through tracks queues no look-ups.
+    void Abandon()
+    {
+        abandoned_.store(true);
+        Release();
+    }
     // After Done: the title, or empty when the look-up had none.
     std::string Title() const { return result_ == 0 ? std::string(title_) : std::string(); }
 
@@ -147,7 +154,8 @@ private:
     {
         {
             MutexLock hold(LookupMutex());
-            result_ = GetCdTrackInfo(title_, nullptr, track_, nullptr, nullptr, sizeof title_);
+            if (!abandoned_.load())
+                result_ = GetCdTrackInfo(title_, nullptr, track_, nullptr, nullptr, sizeof title_);
             title_[sizeof title_ - 1] = '\0';
         }
         done_.store(true);
@@ -157,6 +165,7 @@ private:
     int track_;
     int result_ = -1;
     std::atomic<bool> done_{false};
+    std::atomic<bool> abandoned_{false};
 };
 
 Mutex& CdOutputMutex()
@@ -192,7 +201,7 @@ CDOuputDevice::~CDOuputDevice()
     JoinWorker();
     // A look-up still running finishes on its own thread and drops its result.
     if (lookup_) {
-        lookup_->Release();
+        lookup_->Abandon();
         lookup_ = nullptr;
     }
     if (!commandAlias_.empty()) {

@@ -30,12 +30,13 @@
 
 namespace {
 
-// True when a thread other than the caller can take the CD lock right now.
+// True when another thread gets the CD lock within a second: false when the
+// caller holds it (it waits here) or when the lock was left held.
 bool CdLockFree()
 {
     bool free = false;
     std::thread probe([&free] {
-        free = CdOutputMutex().Acquire(0);
+        free = CdOutputMutex().Acquire(1000);
         if (free)
             CdOutputMutex().Release();
     });
@@ -126,6 +127,14 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Unit reports show their boxes from threads of their own: a test waits for
+    // them, so that none turns up in the next test.
+    void WaitForBoxes(size_t count)
+    {
+        for (int i = 0; i < 250 && kova::testing::MessageBoxes().size() < count; ++i)
+            ::Sleep(20);
+        EXPECT_EQ(kova::testing::MessageBoxes().size(), count);
     }
     void DrainEvents()
     {
@@ -425,11 +434,22 @@ TEST_F(CdOutput, ADriveThatCannotBeUsedIsReportedWithTheLockFree)
             EXPECT_EQ(Count(kEventCdDiscInfo), 2) << "one from Init, one from SetTo";
         }
         EXPECT_EQ(drive.Aliases("open"), std::vector<std::string>{}) << c.what;
-        // The boxes come from threads of their own; wait for them.
-        for (int i = 0; i < 100 && kova::testing::MessageBoxes().size() < c.reports.size(); ++i)
-            ::Sleep(20);
-        EXPECT_EQ(kova::testing::MessageBoxes().size(), c.reports.size()) << c.what;
+        WaitForBoxes(c.reports.size());
     }
+}
+
+TEST_F(CdOutput, APollThatCannotOpenTheDriveStopsThePlayer)
+{
+    // Nothing could tell the end of the track: the item must not play for ever.
+    drive.opensLeft = 1;
+    auto output = Make();
+    ASSERT_EQ(output->SetTo("D:\\Track02.cda"), 0);
+    ASSERT_TRUE(WaitFor(kEventError));
+    EXPECT_EQ(errors, std::vector<std::string>{"Can't open CD ROM!"});
+    EXPECT_EQ(Count(kEventTrackEnd), 0);
+    output.reset();
+    EXPECT_EQ(drive.Aliases("open"), std::vector<std::string>{});
+    WaitForBoxes(1);
 }
 
 TEST_F(CdOutput, ItemsWithoutATrackNumberFromOneToAHundredAreRefused)
@@ -460,6 +480,8 @@ TEST_F(CdOutput, ItemsWithoutATrackNumberFromOneToAHundredAreRefused)
             }
             EXPECT_TRUE(drive.Commands("play ").empty()) << c.item;
             EXPECT_TRUE(CdLockFree());
+            WaitForBoxes(1);
+            kova::testing::ClearMessageBoxes();
         }
         EXPECT_EQ(drive.Aliases("open"), std::vector<std::string>{}) << c.item;
     }
@@ -470,8 +492,7 @@ TEST_F(CdOutput, ATrackStartBeforeThePreviousOneIsShownWithTheLockFree)
     drive.Set([&] { drive.tracks[1].startFrames = 100; });
     auto output = Make();
     ASSERT_EQ(output->SetTo("D:\\Track01.cda"), 0);
-    for (int i = 0; i < 100 && kova::testing::MessageBoxes().empty(); ++i)
-        ::Sleep(20);
+    WaitForBoxes(1);
     auto boxes = kova::testing::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Track pos < lastpos");
@@ -558,13 +579,16 @@ TEST_F(CdOutput, AStopNeverWaitsForABlockedTitleLookUp)
     EXPECT_EQ(Count(kEventMediaInfo), 0);
     EXPECT_TRUE(deleteWithin(std::move(second), 3000));
 
-    // Once the look-up answers, the abandoned ones end quietly, one at a time.
+    // Once the look-up answers, the abandoned one ends quietly and the one
+    // queued behind it is skipped; the next item gets its title.
     SetEvent(Lookup::release.load());
-    for (int i = 0; i < 250 && Lookup::calls < 2; ++i)
-        ::Sleep(20);
-    EXPECT_EQ(Lookup::calls.load(), 2);
-    ::Sleep(100);
-    EXPECT_EQ(Count(kEventMediaInfo), 0);
+    auto third = Make();
+    ASSERT_EQ(third->SetTo("D:\\Track04.cda"), 0);
+    ASSERT_TRUE(WaitFor(kEventMediaInfo));
+    EXPECT_STREQ(First<MediaInfoEvent>(kEventMediaInfo)->location, "Late");
+    EXPECT_EQ(Count(kEventMediaInfo), 1);
+    EXPECT_EQ(Lookup::calls.load(), 2) << "the first and the third item";
+    EXPECT_EQ(Lookup::lastTrack, 4);
     Lookup::release = nullptr;
 }
 
@@ -621,6 +645,8 @@ DWORD FakeMixer::values[2] = {0, 0};
 
 TEST_F(CdOutput, TheVolumeIsTheMixersCdLine)
 {
+    FakeMixer::opens = 0;
+    FakeMixer::values[0] = FakeMixer::values[1] = 0;
     FakeMixer::api = RealWaveOutApi();
     FakeMixer::api.mixerOpen = FakeMixer::Open;
     FakeMixer::api.mixerClose = FakeMixer::Close;

@@ -31,6 +31,7 @@ public:
     bool silent = false;            // answers every command with an error
     bool tmsfPositionFails = false; // the TMSF position query fails
     bool requireOpen = false;       // commands to an alias that is not open fail
+    int opensLeft = -1;             // opens the drive still allows; -1 for any number
     int positionFrames = 150;
     int playEndFrames = 0;          // where a play stops by itself
     std::string mode = "stopped";
@@ -145,6 +146,10 @@ private:
             std::string name = command.substr(at + 7, command.size() - at - 12);
             if (aliases.count(name) && aliases[name] == "open")
                 return 289;  // the alias is already in use
+            if (opensLeft == 0)
+                return 262;  // the device is busy
+            if (opensLeft > 0)
+                --opensLeft;
             aliases[name] = "open";
             formats_[name] = "msf";
         } else {
