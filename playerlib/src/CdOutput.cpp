@@ -106,6 +106,19 @@ Mutex& LookupMutex()
     return *lock;
 }
 
+enum { kAliasSize = kDriveSize + 48 };
+
+// Each open of the drive gets an alias of its own: the drive (the MCI device
+// "cdaudio" when the setting is empty, which the drive text then becomes), the
+// opening thread and the time.
+void MakeAlias(char* drive, char (&alias)[kAliasSize])
+{
+    if (!drive[0])
+        std::strcpy(drive, "cdaudio");
+    std::snprintf(alias, sizeof alias, "%s%lu_%ld", drive, static_cast<unsigned long>(GetCurrentThreadId()),
+                  static_cast<long>(time(nullptr)));
+}
+
 // "D:\Track05.cda" and "file://D|/Track05.cda" both name track 5: the number is
 // read from the file name, so that digits in the folders never count. 0 when
 // the name holds no digit; large numbers stop growing past the valid range.
@@ -243,16 +256,13 @@ int CDOuputDevice::Init(const OutputFormat* reportErrors)
         if (!ReadDrive(drive, sizeof drive)) {
             result = kResultDriveUnusable;
         } else {
-            if (!drive[0])
-                std::strcpy(drive, "cdaudio");
             // Opened again for a second item: the first open must not leak.
             if (!commandAlias_.empty()) {
                 CdClose(commandAlias_.c_str());
                 commandAlias_.clear();
             }
-            char alias[kDriveSize + 48];
-            std::snprintf(alias, sizeof alias, "%s%lu_%ld", drive, static_cast<unsigned long>(GetCurrentThreadId()),
-                          static_cast<long>(time(nullptr)));
+            char alias[kAliasSize];
+            MakeAlias(drive, alias);
             unsigned long error = 0;
             if (CdOpen(drive, alias, &error) != 0) {
                 result = kResultDriveUnusable;
@@ -399,11 +409,8 @@ bool CDOuputDevice::OpenPollingAlias()
     char drive[kDriveSize];
     if (!ReadDrive(drive, sizeof drive))
         return false;
-    if (!drive[0])
-        std::strcpy(drive, "cdaudio");
-    char alias[kDriveSize + 48];
-    std::snprintf(alias, sizeof alias, "%s%lu_%ld", drive, static_cast<unsigned long>(GetCurrentThreadId()),
-                  static_cast<long>(time(nullptr)));
+    char alias[kAliasSize];
+    MakeAlias(drive, alias);
     if (CdOpen(drive, alias) != 0)
         return false;
     pollingAlias_ = alias;
