@@ -108,9 +108,9 @@ Mutex& LookupMutex()
 
 enum { kAliasSize = kDriveSize + 48 };
 
-// Each open of the drive gets an alias of its own: the drive (the MCI device
-// "cdaudio" when the setting is empty, which the drive text then becomes), the
-// opening thread and the time.
+// Each open of the drive gets an alias of its own: the drive, the opening
+// thread and the time. An empty drive setting means the MCI device "cdaudio",
+// and the drive text is changed to that name.
 void MakeAlias(char* drive, char (&alias)[kAliasSize])
 {
     if (!drive[0])
