@@ -80,15 +80,20 @@ const MciStringApi* SetMciApi(const MciStringApi* api)
     return previous;
 }
 
-int CdOpen(const char* device, const char* alias)
+int CdOpen(const char* device, const char* alias, unsigned long* error)
 {
-    if (!device || !alias)
-        return -1;
-    char reply[kTextSize];
-    Send(reply, "sysinfo cdaudio quantity wait");
-    if (std::atoi(reply) <= 0)
-        return -1;
-    return Send(nullptr, "open %s type cdaudio shareable alias %s wait", device, alias) == 0 ? 0 : -1;
+    unsigned long failure = MCIERR_MISSING_PARAMETER;
+    if (device && alias) {
+        char reply[kTextSize];
+        failure = Send(reply, "sysinfo cdaudio quantity wait");
+        if (failure == 0 && std::atoi(reply) <= 0)
+            failure = MCIERR_DEVICE_NOT_INSTALLED;
+        if (failure == 0)
+            failure = Send(nullptr, "open %s type cdaudio shareable alias %s wait", device, alias);
+    }
+    if (error)
+        *error = failure;
+    return failure == 0 ? 0 : -1;
 }
 
 void CdClose(const char* alias)

@@ -7,7 +7,10 @@
 
 #include "CdInfo.h"
 
-int CdOpen(const char* device, const char* alias);
+// 0, or -1 with the MCI error that refused the open in *error when given
+// (MCIERR_DEVICE_NOT_INSTALLED when the system has no CD audio device), so that
+// the caller can show the system's text for it.
+int CdOpen(const char* device, const char* alias, unsigned long* error = nullptr);
 void CdClose(const char* alias);
 int CdGetStatus(const char* alias, CdStatus* status);
 // Reads the status and, with tracks, the table of contents. A start that lies

@@ -8,152 +8,10 @@
 #include <vector>
 
 #include "CdAudio.h"
+#include "ScriptedCdDrive.h"
 #include "TestEnv.h"
 
 namespace {
-
-// A scripted CD drive answering the MCI strings the way winmm's cdaudio device
-// does: "mm:ss:ff" in MSF, "tt:mm:ss:ff" in TMSF, "true"/"false", mode words.
-class ScriptedDrive {
-public:
-    struct Track {
-        int startFrames;
-        int lengthFrames;
-        bool audio;
-    };
-
-    std::vector<Track> tracks;
-    int drives = 1;
-    bool present = true;
-    bool silent = false;            // answers every command with an error
-    bool tmsfPositionFails = false; // the TMSF position query fails
-    int positionFrames = 150;
-    std::string mode = "stopped";
-    std::vector<std::string> log;
-    std::map<std::string, std::string> aliases;
-
-    ScriptedDrive()
-    {
-        current_ = this;
-        previous_ = SetMciApi(&kApi);
-    }
-    ~ScriptedDrive()
-    {
-        SetMciApi(previous_);
-        current_ = nullptr;
-    }
-
-    // A disc with tracks of the given lengths in seconds, the first at 00:02:00.
-    void Disc(std::initializer_list<int> seconds)
-    {
-        tracks.clear();
-        int frame = 150;
-        for (int s : seconds) {
-            tracks.push_back({frame, s * 75, true});
-            frame += s * 75;
-        }
-    }
-
-    std::vector<std::string> Commands(const std::string& prefix) const
-    {
-        std::vector<std::string> out;
-        for (const auto& c : log)
-            if (c.compare(0, prefix.size(), prefix) == 0)
-                out.push_back(c);
-        return out;
-    }
-
-private:
-    static unsigned long Send(const char* command, char* reply, unsigned size)
-    {
-        return current_->Answer(command, reply, size);
-    }
-    static int ErrorText(unsigned long error, char* text, unsigned size)
-    {
-        std::snprintf(text, size, "MCI error %lu", error);
-        return 1;
-    }
-
-    static std::string Msf(int frames)
-    {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / 4500, frames % 4500 / 75, frames % 75);
-        return text;
-    }
-
-    unsigned long Answer(const std::string& command, char* reply, unsigned size)
-    {
-        log.push_back(command);
-        if (silent)
-            return 277;  // the device does not answer
-        std::istringstream words(command);
-        std::string verb, alias;
-        words >> verb;
-        std::string text;
-        if (command == "sysinfo cdaudio quantity wait") {
-            text = std::to_string(drives);
-        } else if (verb == "open") {
-            size_t at = command.find(" alias ");
-            aliases[command.substr(at + 7, command.size() - at - 12)] = "open";
-        } else {
-            words >> alias;
-            std::string rest = command.substr(verb.size() + alias.size() + 2);
-            if (verb == "set" && rest == "time format msf wait")
-                format_ = "msf";
-            else if (verb == "set" && rest == "time format tmsf wait")
-                format_ = "tmsf";
-            else if (verb == "status" && rest == "media present wait")
-                text = present ? "true" : "false";
-            else if (verb == "status" && !present)
-                return 256;
-            else if (verb == "status" && rest == "position wait")
-                text = format_ == "msf" ? Msf(positionFrames) : TmsfPosition();
-            else if (verb == "status" && rest == "mode wait")
-                text = mode;
-            else if (verb == "status" && rest == "number of tracks wait")
-                text = std::to_string(tracks.size());
-            else if (verb == "status") {
-                int n = 0;
-                char what[32] = {};
-                if (std::sscanf(rest.c_str(), "position track %d wait", &n) == 1)
-                    text = Msf(tracks.at(n - 1).startFrames);
-                else if (std::sscanf(rest.c_str(), "length track %d wait", &n) == 1)
-                    text = Msf(tracks.at(n - 1).lengthFrames);
-                else if (std::sscanf(rest.c_str(), "cdaudio type track %d %31s", &n, what) == 2)
-                    text = tracks.at(n - 1).audio ? "audio" : "other";
-            }
-        }
-        if (text == "\x01")
-            return 277;
-        if (reply && size)
-            std::snprintf(reply, size, "%s", text.c_str());
-        return 0;
-    }
-
-    std::string TmsfPosition()
-    {
-        if (tmsfPositionFails)
-            return "\x01";
-        for (size_t i = tracks.size(); i-- > 0;) {
-            if (positionFrames >= tracks[i].startFrames) {
-                char text[32];
-                int in = positionFrames - tracks[i].startFrames;
-                std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", static_cast<int>(i + 1), in / 4500,
-                              in % 4500 / 75, in % 75);
-                return text;
-            }
-        }
-        return "01:00:00:00";
-    }
-
-    static const MciStringApi kApi;
-    static ScriptedDrive* current_;
-    const MciStringApi* previous_;
-    std::string format_ = "msf";
-};
-
-const MciStringApi ScriptedDrive::kApi = {ScriptedDrive::Send, ScriptedDrive::ErrorText};
-ScriptedDrive* ScriptedDrive::current_ = nullptr;
 
 CdInfo Blank()
 {
@@ -165,13 +23,20 @@ CdInfo Blank()
 TEST(CdOpen, OpensOnlyWhenADeviceIsInstalled)
 {
     ScriptedDrive drive;
-    EXPECT_EQ(CdOpen("D:", "D:12_34"), 0);
+    unsigned long error = 1;
+    EXPECT_EQ(CdOpen("D:", "D:12_34", &error), 0);
+    EXPECT_EQ(error, 0u);
     EXPECT_EQ(drive.log.back(), "open D: type cdaudio shareable alias D:12_34 wait");
+    // The caller shows the system's text for the error that refused the open.
+    EXPECT_EQ(CdOpen("D:", "D:12_34", &error), -1);
+    EXPECT_EQ(error, 289u) << "the alias is in use";
     drive.drives = 0;
-    EXPECT_EQ(CdOpen("D:", "D:12_35"), -1);
+    EXPECT_EQ(CdOpen("D:", "D:12_35", &error), -1);
+    EXPECT_EQ(error, 306u) << "no CD audio device installed";
     EXPECT_EQ(drive.log.back(), "sysinfo cdaudio quantity wait");
     drive.silent = true;
-    EXPECT_EQ(CdOpen("D:", "D:12_36"), -1);
+    EXPECT_EQ(CdOpen("D:", "D:12_36", &error), -1);
+    EXPECT_EQ(error, 277u);
 }
 
 TEST(CdOpen, AnAliasThatDoesNotFitTheCommandIsNeverSent)
