@@ -475,8 +475,9 @@ void CDOuputDevice::Update()
         inTrack = position >= start && position < end - kEndSlackFrames;
     }
     if (inTrack) {
-        if (informationSent_) {
-            int32_t seconds = now.trackPosM * 60 + now.trackPosS;
+        int32_t seconds = now.trackPosM * 60 + now.trackPosS;
+        if (informationSent_ && seconds != secondPosted_) {
+            secondPosted_ = seconds;
             PostEvent(new MediaTimeEvent(seconds / 3600, seconds / 60 % 60, seconds % 60, static_cast<float>(seconds)));
         }
         return;

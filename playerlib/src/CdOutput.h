@@ -58,6 +58,7 @@ private:
     std::string pollingAlias_;  // empty until the worker has opened it
     int32_t track_ = -1;
     bool informationSent_ = false;
+    int32_t secondPosted_ = -1;  // MediaTime goes out when the second changes, not every poll
     volatile bool ended_ = false;
     uint32_t cddbId_ = 0;
     std::string cdIndexId_;

@@ -128,6 +128,20 @@ protected:
         }
         return false;
     }
+    // Waits until the worker has asked the drive for its status `polls` more
+    // times, then takes what those polls posted.
+    bool WaitForPolls(size_t polls)
+    {
+        size_t target = drive.Commands("status ").size() + polls;
+        DWORD start = GetTickCount();
+        while (drive.Commands("status ").size() < target) {
+            if (GetTickCount() - start > 5000)
+                return false;
+            Sleep(5);
+        }
+        WaitFor(-1, 50);
+        return true;
+    }
     // Unit reports show their boxes from threads of their own: a test waits for
     // them, so that none turns up in the next test.
     void WaitForBoxes(size_t count)
@@ -245,7 +259,7 @@ TEST_F(CdOutput, AnEmptyDriveSettingUsesTheCdaudioDevice)
     EXPECT_EQ(CommandAlias().compare(0, 7, "cdaudio"), 0);
 }
 
-TEST_F(CdOutput, MediaInfoOnceThenTheTimeOnEveryPoll)
+TEST_F(CdOutput, MediaInfoOnceThenTheTimeEachSecond)
 {
     drive.Disc({100, 4000, 100});
     auto output = Make();
@@ -286,8 +300,10 @@ TEST_F(CdOutput, ThePollAsksOnlyForTheStatus)
 {
     auto output = Make();
     ASSERT_EQ(output->SetTo("D:\\Track02.cda"), 0);
-    for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(WaitFor(kEventMediaTime));
+    ASSERT_TRUE(WaitFor(kEventMediaTime));
+    ASSERT_TRUE(WaitForPolls(30));
+    // The time goes out when its second changes, not on every poll.
+    EXPECT_EQ(Count(kEventMediaTime), 1);
     // The table of contents is read once, when the disc is opened.
     int tableQueries = 0;
     for (const std::string& c : drive.Commands("status "))
@@ -356,8 +372,7 @@ TEST_F(CdOutput, PauseResumeSeekAndStopDriveTheDrive)
     EXPECT_EQ(drive.Commands("pause ").back(), "pause " + alias + " wait");
     EXPECT_EQ(drive.Mode(), "paused");
     drive.Advance(20 * 75);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(WaitFor(kEventMediaTime));
+    ASSERT_TRUE(WaitForPolls(5));
     EXPECT_EQ(lastTime->position, 10.0f) << "a paused drive keeps its place";
 
     // A seek while paused leaves the drive paused at the new place.
@@ -377,8 +392,7 @@ TEST_F(CdOutput, PauseResumeSeekAndStopDriveTheDrive)
     EXPECT_EQ(output->PauseDevice(true), 0);
     EXPECT_EQ(drive.Commands("stop ").back(), "stop " + alias + " wait");
     EXPECT_EQ(drive.Mode(), "stopped");
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(WaitFor(kEventMediaTime));
+    ASSERT_TRUE(WaitForPolls(5));
     EXPECT_EQ(Count(kEventTrackEnd), 0) << "a stop by the player is no end of the track";
 
     output.reset();
