@@ -82,6 +82,6 @@ private:
     int m_iMethod = 0;
     int m_iStreamKind = 0;  // 0 none, 1 deflate, -1 inflate
     int m_iStreamLevel = 0;
-    CZipByteBuffer m_fileBuffer;
-    CString m_szLastFolder;  // the folder the last extracted file went into  // the caller-sized chunks of AddFile and ExtractEntry
+    CZipByteBuffer m_fileBuffer;  // the caller-sized chunks of AddFile and ExtractEntry
+    CString m_szLastFolder;       // the folder the last extracted file went into
 };
