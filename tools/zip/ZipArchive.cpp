@@ -205,15 +205,27 @@ bool CZipArchive::IsDirectory(int index)
 
 bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
 {
-    if (IsClosed() || m_iFileOpened != 0 || m_storage.GetSpanMode() == -1 || GetEntryCount() >= maxEntries)
+    if (!path)
+        return StartNewEntry(header, level, nullptr);
+    // Read before anything is written, so a failure leaves no entry behind.
+    CFileStatus status;
+    if (!CanOpenNewEntry() || !CFile::GetStatus(path, status))
         return false;
-    if (path) {
-        // Read before anything is written, so a failure leaves no entry behind.
-        CFileStatus status;
-        if (!CFile::GetStatus(path, status))
-            return false;
-        header.SetTime(status.m_mtime);
-        header.m_uExternalAttr = status.m_attribute;
+    return StartNewEntry(header, level, &status);
+}
+
+bool CZipArchive::CanOpenNewEntry() const
+{
+    return !IsClosed() && m_iFileOpened == 0 && m_storage.GetSpanMode() != -1 && GetEntryCount() < maxEntries;
+}
+
+bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status)
+{
+    if (!CanOpenNewEntry())
+        return false;
+    if (status) {
+        header.SetTime(status->m_mtime);
+        header.m_uExternalAttr = status->m_attribute;
     }
     CString name = header.m_szFileName;
     if (m_bSlashChange)
@@ -464,17 +476,21 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
     header.m_szFileName = ZipPath::WithoutDrive(path);
     if (header.m_szFileName.IsEmpty())
         return false;
-    int kind = ZipPath::FileExists(path);
-    if (kind == 0)
+    // The source opens before the entry, so a file that cannot be read leaves
+    // no entry open. Under Wine each look-up of a path by name is a server
+    // round trip (and a status read through a handle costs several): the
+    // status read here is the only look-up besides the open.
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status))
         return false;
-    // The source opens first: a file that cannot be read leaves no entry open.
+    bool isFile = !(status.m_attribute & CFile::directory);
     CFile source;
-    if (kind == 1 && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+    if (isFile && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return false;
     try {
-        if (!OpenNewEntry(header, level, path))
+        if (!StartNewEntry(header, level, &status))
             return false;
-        if (kind == 1) {
+        if (isFile) {
             CZipByteBuffer& buffer = m_fileBuffer;
             buffer.Allocate(bufferSize);
             for (;;) {

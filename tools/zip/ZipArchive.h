@@ -69,6 +69,8 @@ private:
     void EndStream();
     // The CRC comparison of an entry read to its end, and the entry's release.
     void CheckEntryCrc();
+    bool CanOpenNewEntry() const;
+    bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status);
     void EndEntry();
     // The target of an entry inside the folder; empty for a name that could
     // leave the folder or reach a device or a stream.

@@ -316,6 +316,9 @@ const DamageCase DamageCases[] = {
      CZipException::badZipFile, 0},
     {"directory offset beyond the end record", -1,
      [](std::string& b) { PutLe32(b, FindRecord(b, End) + 16, 0x7FFFFF00); }, CZipException::badZipFile, 0},
+    // Would reopen the archive itself, read-only, as another volume.
+    {"entry on another volume of an ordinary archive", -1,
+     [](std::string& b) { b[FindRecord(b, Central) + 34] = 3; }, 0, CZipException::badZipFile},
     {"no end record", -1, [](std::string& b) { b = RandomBytes(5000, 9); }, CZipException::badZipFile, 0},
     {"end record signature too near the end", -1, [](std::string& b) { b = RandomBytes(50, 9) + "PK\5\6xx"; },
      CZipException::badZipFile, 0},
