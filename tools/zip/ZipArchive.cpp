@@ -128,18 +128,23 @@ void CZipArchive::EndStream()
     m_info.m_stream = z_stream();
 }
 
-void CZipArchive::StartDeflate(int level)
+void CZipArchive::NewStream()
 {
-    if (m_iStreamKind == 1 && m_iStreamLevel == level) {
-        CheckForError(deflateReset(&m_info.m_stream));
-        return;
-    }
     EndStream();
     if (m_bDetectZlibMemoryLeaks) {
         m_info.m_stream.zalloc = Alloc;
         m_info.m_stream.zfree = Free;
         m_info.m_stream.opaque = this;
     }
+}
+
+void CZipArchive::StartDeflate(int level)
+{
+    if (m_iStreamKind == 1 && m_iStreamLevel == level) {
+        CheckForError(deflateReset(&m_info.m_stream));
+        return;
+    }
+    NewStream();
     CheckForError(deflateInit2(&m_info.m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
     m_iStreamKind = 1;
     m_iStreamLevel = level;
@@ -151,12 +156,7 @@ void CZipArchive::StartInflate()
         CheckForError(inflateReset(&m_info.m_stream));
         return;
     }
-    EndStream();
-    if (m_bDetectZlibMemoryLeaks) {
-        m_info.m_stream.zalloc = Alloc;
-        m_info.m_stream.zfree = Free;
-        m_info.m_stream.opaque = this;
-    }
+    NewStream();
     CheckForError(inflateInit2(&m_info.m_stream, -MAX_WBITS));
     m_iStreamKind = -1;
 }

@@ -64,6 +64,7 @@ private:
     void WriteStreamBuffer();
     // zlib's state lives from entry to entry: a fresh one per entry costs far
     // more than the small files it would compress.
+    void NewStream();  // ends the old one; the allocator by the tracking flag
     void StartDeflate(int level);
     void StartInflate();
     void EndStream();
