@@ -668,3 +668,21 @@ TEST(ZipArchive, ExtractedFilesTakeTheEntrysTimeAndAttributes)
     EXPECT_EQ(ModifiedTime("when\\dated.txt"), expected);
     SetFileAttributesA("when\\locked.txt", FILE_ATTRIBUTE_NORMAL);
 }
+
+// Files of one folder follow each other in an archive; a folder removed between
+// two extractions is made again rather than taken as still there.
+TEST(ZipArchive, ExtractionMakesAgainAFolderRemovedMeanwhile)
+{
+    MakeFolder("same");
+    WriteFile("same\\one.txt", "one");
+    WriteFile("same\\two.txt", "two");
+    CreateArchive("same.zip", {"same\\one.txt", "same\\two.txt"});
+    CZipArchive zip;
+    zip.Open("same.zip", CZipArchive::openReadOnly);
+    ASSERT_TRUE(zip.ExtractEntry(0, "moved"));
+    ASSERT_TRUE(DeleteFileA("moved\\same\\one.txt"));
+    ASSERT_TRUE(RemoveDirectoryA("moved\\same"));
+    EXPECT_TRUE(zip.ExtractEntry(1, "moved"));
+    zip.Close();
+    EXPECT_EQ(ReadFile("moved\\same\\two.txt"), "two");
+}
