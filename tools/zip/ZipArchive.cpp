@@ -501,6 +501,9 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
                         PostQuitMessage(0);
                         return false;
                     }
+                    // A handler that ran may have closed the archive, and its buffers with it.
+                    if (m_iFileOpened != 1)
+                        return false;
                 }
                 UINT got = source.Read(buffer.Data(), static_cast<UINT>(bufferSize));
                 WriteNewEntry(buffer.Data(), got);

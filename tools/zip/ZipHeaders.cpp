@@ -7,8 +7,6 @@
 
 namespace {
 
-const WORD DataDescriptorFlag = kZipDescriptorFlag;
-
 [[noreturn]] void ThrowBadZip(CZipVolumeStorage* storage)
 {
     ThrowZipException(CZipException::internalBadZipFile, storage->m_file.GetFilePath());

@@ -2,6 +2,7 @@
 #include "ZipTestFiles.h"
 
 #include "TestEnv.h"
+#include "app/WinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -685,4 +686,60 @@ TEST(ZipArchive, ExtractionMakesAgainAFolderRemovedMeanwhile)
     EXPECT_TRUE(zip.ExtractEntry(1, "moved"));
     zip.Close();
     EXPECT_EQ(ReadFile("moved\\same\\two.txt"), "two");
+}
+
+namespace {
+
+CZipArchive* g_closedByHandler = nullptr;
+
+LRESULT CALLBACK ClosingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER && g_closedByHandler)
+        g_closedByHandler->Close();
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Adding a file pumps the thread's messages. A quit message ends the file with
+// false and is posted again; a handler that closes the archive meanwhile ends it
+// too, without the file being read into the buffers the close released. Either
+// way the archive left behind is sound.
+TEST(ZipArchive, MessagesPumpedWhileAddingAFile)
+{
+    REQUIRE_ZIP_TOOLS();
+    CWinApp app("ZipPumpTest");
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ClosingWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KovaZipPumpTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KovaZipPumpTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    WriteFile("pumped.txt", CompressibleText(300000));
+    WriteFile("before.txt", "before");
+
+    for (bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "handler closes");
+        CZipArchive zip;
+        zip.Open("pumped.zip", CZipArchive::create);
+        ASSERT_TRUE(zip.AddFile("before.txt"));
+        g_closedByHandler = &zip;
+        if (quit)
+            PostQuitMessage(0);
+        else
+            PostMessageA(window, WM_USER, 0, 0);
+        EXPECT_FALSE(zip.AddFile("pumped.txt"));
+        g_closedByHandler = nullptr;
+        MSG message;
+        EXPECT_EQ(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, quit);
+        EXPECT_EQ(zip.IsClosed(), !quit);
+        zip.Close();
+        std::string test = Shell("unzip -t " + Host("pumped.zip"));
+        EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+        zip.Open("pumped.zip", CZipArchive::openReadOnly);
+        EXPECT_EQ(zip.GetEntryCount(), 2);
+        zip.Close();
+    }
+    DestroyWindow(window);
 }
