@@ -6,14 +6,14 @@ option(KOVA_FUZZ "Build libFuzzer targets in the native clang build" ON)
 # Seconds each fuzz target runs as a CTest case (0 leaves them out of CTest).
 set(KOVA_FUZZ_TEST_SECONDS 5 CACHE STRING "Length of the short fuzz runs in CTest")
 
-# kova_fuzz_target(name SOURCES src... LIBS lib... [DICT file]): the libraries
+# kova_fuzz_target(name SOURCES src... LIBS lib... [DICT file] [SEEDS dir]): the libraries
 # get coverage instrumentation so the fuzzer sees inside them. Executables land
 # in bin/fuzz; a short bounded run joins CTest, longer runs are scripts/fuzz.sh.
 function(kova_fuzz_target name)
   if(NOT (KOVA_NATIVE AND KOVA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     return()
   endif()
-  cmake_parse_arguments(F "" "DICT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "DICT;SEEDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -29,9 +29,15 @@ function(kova_fuzz_target name)
   if(F_DICT)
     list(APPEND args -dict=${F_DICT})
   endif()
+  set(corpus)
+  if(F_SEEDS)
+    # New inputs go to the first folder, in the build tree; the seeds are only read.
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name} ${F_SEEDS})
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  endif()
   if(KOVA_TESTS AND KOVA_FUZZ_TEST_SECONDS GREATER 0)
     # Crash inputs land in the build folder, not in the source tree.
-    add_test(NAME fuzz.${name} COMMAND ${name} ${args} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME fuzz.${name} COMMAND ${name} ${args} ${corpus} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     math(EXPR limit "${KOVA_FUZZ_TEST_SECONDS} + 60")
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT ${limit})
   endif()

@@ -29,6 +29,14 @@ dictionary() {
   case "$1" in
     fuzz_markup) echo "$KOVA_ROOT/skins/fuzz/markup.dict" ;;
     fuzz_xmcd) echo "$KOVA_ROOT/tools/disc/fuzz/xmcd.dict" ;;
+    fuzz_zip_directory) echo "$KOVA_ROOT/tools/zip/fuzz/zip.dict" ;;
+  esac
+}
+
+# Seed inputs, read beside the growing corpus.
+seeds() {
+  case "$1" in
+    fuzz_zip_directory) echo "$KOVA_ROOT/tools/zip/fuzz/seeds" ;;
   esac
 }
 
@@ -40,8 +48,9 @@ for target in "${targets[@]}"; do
         -artifact_prefix="$crashes/$target-")
   dict="$(dictionary "$target")"
   [ -n "$dict" ] && args+=(-dict="$dict")
+  seed="$(seeds "$target")"
   echo "== $target for ${seconds}s"
-  if ! "$fuzz_bin/$target" "${args[@]}" "$corpus" 2>"$KOVA_BUILD/native/fuzz-$target.log"; then
+  if ! "$fuzz_bin/$target" "${args[@]}" "$corpus" ${seed:+"$seed"} 2>"$KOVA_BUILD/native/fuzz-$target.log"; then
     echo "fuzz: $target FAILED; see $KOVA_BUILD/native/fuzz-$target.log"
     tail -n 30 "$KOVA_BUILD/native/fuzz-$target.log"
     status=1

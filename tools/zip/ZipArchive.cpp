@@ -120,13 +120,45 @@ void CZipArchive::CheckForError(int zlibResult)
 
 void CZipArchive::EndStream()
 {
-    if (!m_bStreamInitialized)
-        return;
-    if (m_iFileOpened == 1)
+    if (m_iStreamKind == 1)
         deflateEnd(&m_info.m_stream);
-    else
+    else if (m_iStreamKind == -1)
         inflateEnd(&m_info.m_stream);
-    m_bStreamInitialized = false;
+    m_iStreamKind = 0;
+    m_info.m_stream = z_stream();
+}
+
+void CZipArchive::NewStream()
+{
+    EndStream();
+    if (m_bDetectZlibMemoryLeaks) {
+        m_info.m_stream.zalloc = Alloc;
+        m_info.m_stream.zfree = Free;
+        m_info.m_stream.opaque = this;
+    }
+}
+
+void CZipArchive::StartDeflate(int level)
+{
+    if (m_iStreamKind == 1 && m_iStreamLevel == level) {
+        CheckForError(deflateReset(&m_info.m_stream));
+        return;
+    }
+    NewStream();
+    CheckForError(deflateInit2(&m_info.m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
+    m_iStreamKind = 1;
+    m_iStreamLevel = level;
+}
+
+void CZipArchive::StartInflate()
+{
+    if (m_iStreamKind == -1) {
+        CheckForError(inflateReset(&m_info.m_stream));
+        return;
+    }
+    NewStream();
+    CheckForError(inflateInit2(&m_info.m_stream, -MAX_WBITS));
+    m_iStreamKind = -1;
 }
 
 void CZipArchive::Open(LPCSTR path, int mode, int volumeSize)
@@ -134,6 +166,7 @@ void CZipArchive::Open(LPCSTR path, int mode, int volumeSize)
     if (!IsClosed())
         return;
     m_iFileOpened = 0;
+    m_szLastFolder.Empty();
     try {
         m_storage.Open(path, mode, volumeSize);
         m_centralDir.Clear();
@@ -172,15 +205,27 @@ bool CZipArchive::IsDirectory(int index)
 
 bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
 {
-    if (IsClosed() || m_iFileOpened != 0 || m_storage.GetSpanMode() == -1 || GetEntryCount() >= maxEntries)
+    if (!path)
+        return StartNewEntry(header, level, nullptr);
+    // Read before anything is written, so a failure leaves no entry behind.
+    CFileStatus status;
+    if (!CanOpenNewEntry() || !CFile::GetStatus(path, status))
         return false;
-    if (path) {
-        // Read before anything is written, so a failure leaves no entry behind.
-        CFileStatus status;
-        if (!CFile::GetStatus(path, status))
-            return false;
-        header.SetTime(status.m_mtime);
-        header.m_uExternalAttr = status.m_attribute;
+    return StartNewEntry(header, level, &status);
+}
+
+bool CZipArchive::CanOpenNewEntry() const
+{
+    return !IsClosed() && m_iFileOpened == 0 && m_storage.GetSpanMode() != -1 && GetEntryCount() < maxEntries;
+}
+
+bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status)
+{
+    if (!CanOpenNewEntry())
+        return false;
+    if (status) {
+        header.SetTime(status->m_mtime);
+        header.m_uExternalAttr = status->m_attribute;
     }
     CString name = header.m_szFileName;
     if (m_bSlashChange)
@@ -204,21 +249,16 @@ bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
     CZipEntryHeader* entry = m_centralDir.CurrentEntry();
     entry->WriteLocal(&m_storage);
 
-    m_info.m_stream = z_stream();
     m_info.m_iComprLeft = 0;
     m_info.m_iBufferLeft = 0;
     m_info.m_uCrc32 = 0;
     m_iMethod = entry->m_uMethod;
     m_iFileOpened = 1;
-    if (m_iMethod == 8) {
-        if (m_bDetectZlibMemoryLeaks) {
-            m_info.m_stream.zalloc = Alloc;
-            m_info.m_stream.zfree = Free;
-            m_info.m_stream.opaque = this;
-        }
-        CheckForError(deflateInit2(&m_info.m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
-        m_bStreamInitialized = true;
-    }
+    if (m_iMethod == 8)
+        StartDeflate(level);
+    // Stored entries count their bytes in the stream's totals themselves.
+    m_info.m_stream.total_in = 0;
+    m_info.m_stream.total_out = 0;
     m_info.m_stream.next_out = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
     m_info.m_stream.avail_out = streamBufferSize;
     return true;
@@ -284,10 +324,8 @@ bool CZipArchive::CloseNewEntry()
     entry->m_uComprSize = stream.total_out;
     entry->m_uUncomprSize = stream.total_in;
     entry->m_uCrc32 = m_info.m_uCrc32;
-    EndStream();
     m_centralDir.CloseNewEntry();
     m_iFileOpened = 0;
-    m_info.m_pBuffer.Release();
     return true;
 }
 
@@ -304,20 +342,14 @@ bool CZipArchive::OpenEntry(int index)
     if (m_iMethod == 0 && entry->m_uComprSize != entry->m_uUncomprSize)
         ThrowError(CZipException::internalBadZipFile);
     m_info.m_pBuffer.Allocate(streamBufferSize);
-    m_info.m_stream = z_stream();
+    if (m_iMethod == 8)
+        StartInflate();
+    m_info.m_stream.next_in = nullptr;
+    m_info.m_stream.avail_in = 0;
     m_info.m_iComprLeft = static_cast<int>(entry->m_uComprSize);
     m_info.m_iBufferLeft = static_cast<int>(entry->m_uUncomprSize);
     m_info.m_uCrc32 = 0;
     m_iFileOpened = -1;
-    if (m_iMethod == 8) {
-        if (m_bDetectZlibMemoryLeaks) {
-            m_info.m_stream.zalloc = Alloc;
-            m_info.m_stream.zfree = Free;
-            m_info.m_stream.opaque = this;
-        }
-        CheckForError(inflateInit2(&m_info.m_stream, -MAX_WBITS));
-        m_bStreamInitialized = true;
-    }
     return true;
 }
 
@@ -370,15 +402,26 @@ DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
     return delivered;
 }
 
+void CZipArchive::CheckEntryCrc()
+{
+    // An entry closed before its end gets no comparison.
+    if (m_info.m_iBufferLeft == 0 && m_info.m_uCrc32 != m_centralDir.CurrentEntry()->m_uCrc32)
+        ThrowError(CZipException::internalBadCrc);
+}
+
+void CZipArchive::EndEntry()
+{
+    // Only an entry read to its end stands at its data descriptor.
+    m_centralDir.CloseEntry(m_info.m_iBufferLeft == 0 && m_info.m_iComprLeft == 0);
+    m_iFileOpened = 0;
+}
+
 bool CZipArchive::CloseEntry(LPCSTR targetPath)
 {
     if (m_iFileOpened != -1)
         return false;
+    CheckEntryCrc();
     CZipEntryHeader* entry = m_centralDir.CurrentEntry();
-    bool whole = m_info.m_iBufferLeft == 0;
-    if (whole && m_info.m_uCrc32 != entry->m_uCrc32)
-        ThrowError(CZipException::internalBadCrc);
-    EndStream();
     bool result = true;
     if (targetPath) {
         try {
@@ -393,18 +436,36 @@ bool CZipArchive::CloseEntry(LPCSTR targetPath)
             result = false;
         }
     }
-    // Only an entry read to its end stands at its data descriptor.
-    m_centralDir.CloseEntry(whole && m_info.m_iComprLeft == 0);
-    m_iFileOpened = 0;
-    m_info.m_pBuffer.Release();
+    EndEntry();
     return result;
 }
 
 bool CZipArchive::CloseEntry(CFile& target)
 {
+    if (m_iFileOpened != -1) {
+        target.Close();
+        return false;
+    }
+    CheckEntryCrc();
+    CZipEntryHeader* entry = m_centralDir.CurrentEntry();
+    // The times go in through the handle that wrote the file: opening it again
+    // by name costs a path look-up and a server round trip per entry under Wine.
+    FILETIME now, modified;
+    CTime current = CTime::GetCurrentTime();
+    CTime entryTime = entry->GetTime();
+    bool result = current.GetAsFileTime(now) != FALSE;
+    bool hasModified = entryTime.GetTime() != 0 && entryTime.GetAsFileTime(modified);
+    if (result && !SetFileTime(target.m_hFile, &now, &now, hasModified ? &modified : nullptr))
+        result = false;
     CString path = target.GetFilePath();
     target.Close();
-    return CloseEntry(static_cast<LPCSTR>(path));
+    // A file just created already has the archive bit and nothing else.
+    DWORD attributes = entry->m_uExternalAttr & FileAttributeMask;
+    if (attributes != FILE_ATTRIBUTE_ARCHIVE &&
+        !SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+        result = false;
+    EndEntry();
+    return result;
 }
 
 bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
@@ -415,18 +476,23 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
     header.m_szFileName = ZipPath::WithoutDrive(path);
     if (header.m_szFileName.IsEmpty())
         return false;
-    int kind = ZipPath::FileExists(path);
-    if (kind == 0)
+    // The source opens before the entry, so a file that cannot be read leaves
+    // no entry open. Under Wine each look-up of a path by name is a server
+    // round trip (and a status read through a handle costs several): the
+    // status read here is the only look-up besides the open.
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status))
         return false;
-    // The source opens first: a file that cannot be read leaves no entry open.
+    bool isFile = !(status.m_attribute & CFile::directory);
     CFile source;
-    if (kind == 1 && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+    if (isFile && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return false;
     try {
-        if (!OpenNewEntry(header, level, path))
+        if (!StartNewEntry(header, level, &status))
             return false;
-        if (kind == 1) {
-            CZipByteBuffer buffer(bufferSize);
+        if (isFile) {
+            CZipByteBuffer& buffer = m_fileBuffer;
+            buffer.Allocate(bufferSize);
             for (;;) {
                 MSG message;
                 CWinThread* thread = AfxGetThread();
@@ -435,6 +501,9 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
                         PostQuitMessage(0);
                         return false;
                     }
+                    // A handler that ran may have closed the archive, and its buffers with it.
+                    if (m_iFileOpened != 1)
+                        return false;
                 }
                 UINT got = source.Read(buffer.Data(), static_cast<UINT>(bufferSize));
                 WriteNewEntry(buffer.Data(), got);
@@ -499,12 +568,22 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     try {
         if (!OpenEntry(index))
             return false;
-        ZipPath::ForceDirectory(ZipPath::GetFilePath(target));
+        // Entries of one folder follow each other: it is made (or found) once,
+        // and again only when the file cannot be created in it.
+        CString parent = ZipPath::GetFilePath(target);
+        bool known = parent == m_szLastFolder;
+        m_szLastFolder.Empty();
+        if (!known)
+            ZipPath::ForceDirectory(parent);
+        const UINT mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
         CFileException error;
-        if (!file.Open(target, CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite, &error))
+        if (!file.Open(target, mode, &error) &&
+            (!known || !ZipPath::ForceDirectory(parent) || !file.Open(target, mode, &error)))
             throw new CFileException(error.m_cause, error.m_lOsError, target);
+        m_szLastFolder = parent;
         created = true;
-        CZipByteBuffer buffer(bufferSize);
+        CZipByteBuffer& buffer = m_fileBuffer;
+        buffer.Allocate(bufferSize);
         for (;;) {
             DWORD got = ReadEntry(buffer.Data(), static_cast<DWORD>(bufferSize));
             file.Write(buffer.Data(), got);
@@ -544,6 +623,7 @@ void CZipArchive::Close(bool afterException)
     EndStream();
     m_iFileOpened = 0;
     m_info.m_pBuffer.Release();
+    m_fileBuffer.Release();
     m_centralDir.Clear();
     m_storage.Close(afterException);
 }

@@ -62,7 +62,17 @@ private:
     void CheckForError(int zlibResult);
     void ThrowError(int code);
     void WriteStreamBuffer();
+    // zlib's state lives from entry to entry: a fresh one per entry costs far
+    // more than the small files it would compress.
+    void NewStream();  // ends the old one; the allocator by the tracking flag
+    void StartDeflate(int level);
+    void StartInflate();
     void EndStream();
+    // The CRC comparison of an entry read to its end, and the entry's release.
+    void CheckEntryCrc();
+    bool CanOpenNewEntry() const;
+    bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status);
+    void EndEntry();
     // The target of an entry inside the folder; empty for a name that could
     // leave the folder or reach a device or a stream.
     static CString SafeTarget(LPCSTR folder, const CString& name);
@@ -73,5 +83,8 @@ private:
     signed char m_iFileOpened = 0;
     CZipCentralDirectory m_centralDir;
     int m_iMethod = 0;
-    bool m_bStreamInitialized = false;
+    int m_iStreamKind = 0;  // 0 none, 1 deflate, -1 inflate
+    int m_iStreamLevel = 0;
+    CZipByteBuffer m_fileBuffer;  // the caller-sized chunks of AddFile and ExtractEntry
+    CString m_szLastFolder;       // the folder the last extracted file went into
 };

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "ZipBuffer.h"
+#include "ZipFormat.h"
 #include "ZipStorage.h"
 #include "core/Time.h"
 
 #include <vector>
 
-class CZipEntryHeader {
+// The numeric fields come from ZipHeaderFields; the texts are the framework's.
+class CZipEntryHeader : public ZipHeaderFields {
 public:
     enum { centralSize = 46, localSize = 30, descriptorSize = 16 };
 
@@ -22,26 +24,11 @@ public:
     bool PrepareData(int level, bool spanned);
     void SetTime(const CTime& time);
     CTime GetTime() const;
-    DWORD GetSize() const { return centralSize + m_uFileNameSize + m_uExtraFieldSize + m_uCommentSize; }
+    DWORD GetSize() const { return static_cast<DWORD>(centralSize + VariableSize()); }
     bool IsDirectory() const;
+    // Name, extra field and comment from the block that follows the fixed part.
+    void TakeTexts(const char* texts);
 
-    DWORD m_uSignature = 0x02014b50;
-    WORD m_uVersionMadeBy = 20;
-    WORD m_uVersionNeeded = 20;
-    WORD m_uFlag = 0;
-    WORD m_uMethod = 8;
-    WORD m_uModTime = 0;
-    WORD m_uModDate = 0;
-    DWORD m_uCrc32 = 0;
-    DWORD m_uComprSize = 0;
-    DWORD m_uUncomprSize = 0;
-    WORD m_uFileNameSize = 0;
-    WORD m_uExtraFieldSize = 0;
-    WORD m_uCommentSize = 0;
-    WORD m_uDiskStart = 0;
-    WORD m_uInternalAttr = 0;
-    DWORD m_uExternalAttr = 0x20;
-    DWORD m_uOffset = 0;
     CString m_szFileName;
     CZipByteBuffer m_pExtraField;
     CString m_szComment;
@@ -73,19 +60,13 @@ public:
     CString m_szComment;
 
 private:
-    DWORD LocateEndRecord();
+    void ReadHeaders();
     // A spanned archive still on its first volume becomes an ordinary one.
     void ConvertSmallSpan();
     DWORD RemoveSpanData(char* volume, DWORD length);
     [[noreturn]] void ThrowBad() const;
 
-    WORD m_uThisDisk = 0;
-    WORD m_uDiskWithCD = 0;
-    WORD m_uDiskEntriesNo = 0;
-    WORD m_uEntriesNumber = 0;
-    DWORD m_uSize = 0;
-    DWORD m_uOffset = 0;
-    WORD m_uCommentSize = 0;
+    ZipEndRecord m_end;
     CZipVolumeStorage* m_pStorage = nullptr;
     CZipEntryHeader* m_pOpenedFile = nullptr;
     DWORD m_uEndOffset = 0;

@@ -2,6 +2,7 @@
 #include "ZipTestFiles.h"
 
 #include "TestEnv.h"
+#include "app/WinApp.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,9 @@ const DamageCase DamageCases[] = {
      CZipException::badZipFile, 0},
     {"directory offset beyond the end record", -1,
      [](std::string& b) { PutLe32(b, FindRecord(b, End) + 16, 0x7FFFFF00); }, CZipException::badZipFile, 0},
+    // Would reopen the archive itself, read-only, as another volume.
+    {"entry on another volume of an ordinary archive", -1,
+     [](std::string& b) { b[FindRecord(b, Central) + 34] = 3; }, 0, CZipException::badZipFile},
     {"no end record", -1, [](std::string& b) { b = RandomBytes(5000, 9); }, CZipException::badZipFile, 0},
     {"end record signature too near the end", -1, [](std::string& b) { b = RandomBytes(50, 9) + "PK\5\6xx"; },
      CZipException::badZipFile, 0},
@@ -567,4 +571,175 @@ TEST(ZipArchive, HoldsAtMost65535Entries)
     ASSERT_TRUE(zip.GetEntryInfo(header, 65534));
     EXPECT_EQ(std::string(header.m_szFileName), "file65534");
     zip.Close();
+}
+
+// One archive object keeps its compressor and decompressor from entry to entry:
+// a change of level, stored entries between deflated ones, and extracting then
+// adding in the same open archive must each still give exact data.
+TEST(ZipArchive, EntriesInOneSessionDoNotShareState)
+{
+    REQUIRE_ZIP_TOOLS();
+    struct Case {
+        const char* name;
+        int level;
+        std::string data;
+    };
+    const Case cases[] = {{"l1.txt", 1, CompressibleText(70000)}, {"l9.txt", 9, CompressibleText(5000)},
+                          {"l0.txt", 0, CompressibleText(3000)},  {"l9b.bin", 9, RandomBytes(40000, 4)},
+                          {"ld.txt", -1, ""},                     {"ld2.txt", -1, CompressibleText(10)}};
+    CZipArchive zip;
+    zip.Open("levels.zip", CZipArchive::create);
+    for (const Case& c : cases) {
+        WriteFile(c.name, c.data);
+        ASSERT_TRUE(zip.AddFile(c.name, c.level)) << c.name;
+    }
+    zip.Close();
+    std::string test = Shell("unzip -t " + Host("levels.zip"));
+    EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+
+    // Read every entry, then add one more while the archive stays open.
+    zip.Open("levels.zip", CZipArchive::openExisting);
+    MakeFolder("mixed");
+    for (int i = 0; i < zip.GetEntryCount(); ++i)
+        ASSERT_TRUE(zip.ExtractEntry(i, "mixed")) << i;
+    WriteFile("late.txt", CompressibleText(20000));
+    ASSERT_TRUE(zip.AddFile("late.txt", 1));
+    zip.Close();
+    for (const Case& c : cases)
+        EXPECT_TRUE(ReadFile(std::string("mixed\\") + c.name) == c.data) << c.name;
+    ExtractAll("levels.zip", "again");
+    EXPECT_TRUE(ReadFile("again\\late.txt") == CompressibleText(20000));
+    EXPECT_TRUE(ReadFile("again\\l9b.bin") == RandomBytes(40000, 4));
+}
+
+namespace {
+
+FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+{
+    SYSTEMTIME local = {year, month, 0, day, hour, minute, second, 0};
+    FILETIME localTime, utc;
+    SystemTimeToFileTime(&local, &localTime);
+    LocalFileTimeToFileTime(&localTime, &utc);
+    return utc;
+}
+
+ULONGLONG ModifiedTime(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+}  // namespace
+
+// Extracted files get the entry's modification time and its read-only flag, and
+// an extracted file may be overwritten by the next extraction.
+TEST(ZipArchive, ExtractedFilesTakeTheEntrysTimeAndAttributes)
+{
+    WriteFile("dated.txt", "dated");
+    WriteFile("locked.txt", "read only");
+    // An even second: DOS times keep two-second steps.
+    FILETIME when = LocalFileTime(2001, 2, 3, 4, 5, 6);
+    for (const char* name : {"dated.txt", "locked.txt"}) {
+        HANDLE h = CreateFileA(name, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &when));
+        CloseHandle(h);
+    }
+    ASSERT_TRUE(SetFileAttributesA("locked.txt", FILE_ATTRIBUTE_READONLY));
+    CreateArchive("dated.zip", {"dated.txt", "locked.txt"});
+    ASSERT_TRUE(SetFileAttributesA("locked.txt", FILE_ATTRIBUTE_NORMAL));
+
+    MakeFolder("when");
+    ExtractAll("dated.zip", "when");
+    ULONGLONG expected = (static_cast<ULONGLONG>(when.dwHighDateTime) << 32) | when.dwLowDateTime;
+    for (const char* name : {"dated.txt", "locked.txt"})
+        EXPECT_EQ(ModifiedTime(std::string("when\\") + name), expected) << name;
+    EXPECT_NE(GetFileAttributesA("when\\locked.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(GetFileAttributesA("when\\dated.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+
+    // A plain file left by an earlier extraction is replaced.
+    WriteFile("when\\dated.txt", "older content that is longer");
+    CZipArchive zip;
+    zip.Open("dated.zip", CZipArchive::openReadOnly);
+    EXPECT_TRUE(zip.ExtractEntry(0, "when"));
+    zip.Close();
+    EXPECT_EQ(ReadFile("when\\dated.txt"), "dated");
+    EXPECT_EQ(ModifiedTime("when\\dated.txt"), expected);
+    SetFileAttributesA("when\\locked.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
+// Files of one folder follow each other in an archive; a folder removed between
+// two extractions is made again rather than taken as still there.
+TEST(ZipArchive, ExtractionMakesAgainAFolderRemovedMeanwhile)
+{
+    MakeFolder("same");
+    WriteFile("same\\one.txt", "one");
+    WriteFile("same\\two.txt", "two");
+    CreateArchive("same.zip", {"same\\one.txt", "same\\two.txt"});
+    CZipArchive zip;
+    zip.Open("same.zip", CZipArchive::openReadOnly);
+    ASSERT_TRUE(zip.ExtractEntry(0, "moved"));
+    ASSERT_TRUE(DeleteFileA("moved\\same\\one.txt"));
+    ASSERT_TRUE(RemoveDirectoryA("moved\\same"));
+    EXPECT_TRUE(zip.ExtractEntry(1, "moved"));
+    zip.Close();
+    EXPECT_EQ(ReadFile("moved\\same\\two.txt"), "two");
+}
+
+namespace {
+
+CZipArchive* g_closedByHandler = nullptr;
+
+LRESULT CALLBACK ClosingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER && g_closedByHandler)
+        g_closedByHandler->Close();
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Adding a file pumps the thread's messages. A quit message ends the file with
+// false and is posted again; a handler that closes the archive meanwhile ends it
+// too, without the file being read into the buffers the close released. Either
+// way the archive left behind is sound.
+TEST(ZipArchive, MessagesPumpedWhileAddingAFile)
+{
+    REQUIRE_ZIP_TOOLS();
+    CWinApp app("ZipPumpTest");
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = ClosingWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KovaZipPumpTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KovaZipPumpTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    WriteFile("pumped.txt", CompressibleText(300000));
+    WriteFile("before.txt", "before");
+
+    for (bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "handler closes");
+        CZipArchive zip;
+        zip.Open("pumped.zip", CZipArchive::create);
+        ASSERT_TRUE(zip.AddFile("before.txt"));
+        g_closedByHandler = &zip;
+        if (quit)
+            PostQuitMessage(0);
+        else
+            PostMessageA(window, WM_USER, 0, 0);
+        EXPECT_FALSE(zip.AddFile("pumped.txt"));
+        g_closedByHandler = nullptr;
+        MSG message;
+        EXPECT_EQ(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, quit);
+        EXPECT_EQ(zip.IsClosed(), !quit);
+        zip.Close();
+        std::string test = Shell("unzip -t " + Host("pumped.zip"));
+        EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+        zip.Open("pumped.zip", CZipArchive::openReadOnly);
+        EXPECT_EQ(zip.GetEntryCount(), 2);
+        zip.Close();
+    }
+    DestroyWindow(window);
 }

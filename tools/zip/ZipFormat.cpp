@@ -1,0 +1,306 @@
+#include "ZipFormat.h"
+
+#include <algorithm>
+#include <cstring>
+
+const unsigned char kZipLocalSignature[4] = {'P', 'K', 3, 4};
+const unsigned char kZipCentralSignature[4] = {'P', 'K', 1, 2};
+const unsigned char kZipEndSignature[4] = {'P', 'K', 5, 6};
+const unsigned char kZipDescriptorSignature[4] = {'P', 'K', 7, 8};
+
+uint16_t ZipGet16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t ZipGet32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void ZipPut16(unsigned char* p, uint16_t value)
+{
+    p[0] = static_cast<unsigned char>(value & 0xFF);
+    p[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void ZipPut32(unsigned char* p, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+}
+
+bool ParseCentralHeader(const unsigned char* record, ZipHeaderFields& fields)
+{
+    if (std::memcmp(record, kZipCentralSignature, 4) != 0)
+        return false;
+    fields.m_uSignature = ZipGet32(record);
+    fields.m_uVersionMadeBy = ZipGet16(record + 4);
+    fields.m_uVersionNeeded = ZipGet16(record + 6);
+    fields.m_uFlag = ZipGet16(record + 8);
+    fields.m_uMethod = ZipGet16(record + 10);
+    fields.m_uModTime = ZipGet16(record + 12);
+    fields.m_uModDate = ZipGet16(record + 14);
+    fields.m_uCrc32 = ZipGet32(record + 16);
+    fields.m_uComprSize = ZipGet32(record + 20);
+    fields.m_uUncomprSize = ZipGet32(record + 24);
+    fields.m_uFileNameSize = ZipGet16(record + 28);
+    fields.m_uExtraFieldSize = ZipGet16(record + 30);
+    fields.m_uCommentSize = ZipGet16(record + 32);
+    fields.m_uDiskStart = ZipGet16(record + 34);
+    fields.m_uInternalAttr = ZipGet16(record + 36);
+    fields.m_uExternalAttr = ZipGet32(record + 38);
+    fields.m_uOffset = ZipGet32(record + 42);
+    return true;
+}
+
+void FormatCentralHeader(const ZipHeaderFields& fields, unsigned char* record)
+{
+    std::memcpy(record, kZipCentralSignature, 4);
+    ZipPut16(record + 4, fields.m_uVersionMadeBy);
+    ZipPut16(record + 6, fields.m_uVersionNeeded);
+    ZipPut16(record + 8, fields.m_uFlag);
+    ZipPut16(record + 10, fields.m_uMethod);
+    ZipPut16(record + 12, fields.m_uModTime);
+    ZipPut16(record + 14, fields.m_uModDate);
+    PutCrcAndSizes(record + 16, fields);
+    ZipPut16(record + 28, fields.m_uFileNameSize);
+    ZipPut16(record + 30, 0);
+    ZipPut16(record + 32, fields.m_uCommentSize);
+    ZipPut16(record + 34, fields.m_uDiskStart);
+    ZipPut16(record + 36, fields.m_uInternalAttr);
+    ZipPut32(record + 38, fields.m_uExternalAttr);
+    ZipPut32(record + 42, fields.m_uOffset);
+}
+
+void FormatLocalHeader(const ZipHeaderFields& fields, uint16_t extraLength, unsigned char* record)
+{
+    std::memcpy(record, kZipLocalSignature, 4);
+    ZipPut16(record + 4, fields.m_uVersionNeeded);
+    ZipPut16(record + 6, fields.m_uFlag);
+    ZipPut16(record + 8, fields.m_uMethod);
+    ZipPut16(record + 10, fields.m_uModTime);
+    ZipPut16(record + 12, fields.m_uModDate);
+    std::memset(record + 14, 0, 12);
+    ZipPut16(record + 26, fields.m_uFileNameSize);
+    ZipPut16(record + 28, extraLength);
+}
+
+void PutCrcAndSizes(unsigned char* p, const ZipHeaderFields& fields)
+{
+    ZipPut32(p, fields.m_uCrc32);
+    ZipPut32(p + 4, fields.m_uComprSize);
+    ZipPut32(p + 8, fields.m_uUncomprSize);
+}
+
+bool CrcAndSizesMatch(const unsigned char* p, const ZipHeaderFields& fields)
+{
+    return ZipGet32(p) == fields.m_uCrc32 && ZipGet32(p + 4) == fields.m_uComprSize &&
+           ZipGet32(p + 8) == fields.m_uUncomprSize;
+}
+
+bool CheckLocalHeader(const unsigned char* record, const ZipHeaderFields& central, uint16_t& extraLength,
+                      bool& dataDescriptor)
+{
+    if (std::memcmp(record, kZipLocalSignature, 4) != 0)
+        return false;
+    uint16_t method = ZipGet16(record + 8);
+    if (method != central.m_uMethod || (method != 0 && method != 8))
+        return false;
+    if (ZipGet16(record + 26) != central.m_uFileNameSize)
+        return false;
+    bool descriptor = (ZipGet16(record + 6) & kZipDescriptorFlag) != 0;
+    if (!descriptor && !CrcAndSizesMatch(record + 14, central))
+        return false;
+    dataDescriptor = descriptor;
+    extraLength = ZipGet16(record + 28);
+    return true;
+}
+
+bool PrepareHeaderFields(ZipHeaderFields& fields, int level, bool spanned, size_t nameLength, size_t extraLength,
+                         size_t commentLength)
+{
+    fields.m_uSignature = 0x02014b50;
+    fields.m_uVersionMadeBy = 20;
+    fields.m_uVersionNeeded = 20;
+    if (fields.m_uMethod != 0 && fields.m_uMethod != 8)
+        fields.m_uMethod = 8;
+    // Bits 1 and 2 tell a reader how hard the deflater worked.
+    fields.m_uFlag = 0;
+    if (fields.m_uMethod == 8) {
+        if (level == 1)
+            fields.m_uFlag = 6;
+        else if (level == 2)
+            fields.m_uFlag = 4;
+        else if (level == 8 || level == 9)
+            fields.m_uFlag = 2;
+    }
+    if (spanned)
+        fields.m_uFlag |= kZipDescriptorFlag;
+    fields.m_uCrc32 = 0;
+    fields.m_uComprSize = 0;
+    fields.m_uUncomprSize = 0;
+    if (nameLength > kZipMaxName)
+        return false;
+    fields.m_uFileNameSize = static_cast<uint16_t>(nameLength);
+    fields.m_uExtraFieldSize = static_cast<uint16_t>(std::min<size_t>(extraLength, 0xFFFF));
+    fields.m_uCommentSize = static_cast<uint16_t>(std::min<size_t>(commentLength, 0xFFFF));
+    return true;
+}
+
+void PackDosDateTime(int year, int month, int day, int hour, int minute, int second, uint16_t& date,
+                     uint16_t& time)
+{
+    int dosYear = year <= 1980 ? 0 : year - 1980;
+    date = static_cast<uint16_t>(dosYear * 512 + month * 32 + day);
+    time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
+}
+
+long long FindEndRecord(const unsigned char* tail, size_t size)
+{
+    if (size < kZipEndSize)
+        return -1;
+    for (size_t at = size - kZipEndSize + 1; at-- > 0;) {
+        if (std::memcmp(tail + at, kZipEndSignature, 4) == 0)
+            return static_cast<long long>(at);
+    }
+    return -1;
+}
+
+void ParseEndRecord(const unsigned char* record, ZipEndRecord& end)
+{
+    end.thisDisk = ZipGet16(record + 4);
+    end.diskWithDirectory = ZipGet16(record + 6);
+    end.diskEntries = ZipGet16(record + 8);
+    end.totalEntries = ZipGet16(record + 10);
+    end.directorySize = ZipGet32(record + 12);
+    end.directoryOffset = ZipGet32(record + 16);
+    end.commentSize = ZipGet16(record + 20);
+}
+
+void FormatEndRecord(const ZipEndRecord& end, unsigned char* record)
+{
+    std::memcpy(record, kZipEndSignature, 4);
+    ZipPut16(record + 4, end.thisDisk);
+    ZipPut16(record + 6, end.diskWithDirectory);
+    ZipPut16(record + 8, end.diskEntries);
+    ZipPut16(record + 10, end.totalEntries);
+    ZipPut32(record + 12, end.directorySize);
+    ZipPut32(record + 16, end.directoryOffset);
+    ZipPut16(record + 20, end.commentSize);
+}
+
+bool CheckEndRecord(const ZipEndRecord& end, uint64_t position, uint64_t fileLength, bool spanned,
+                    uint32_t& bytesBefore)
+{
+    uint64_t directoryEnd = uint64_t(end.directoryOffset) + end.directorySize;
+    if (!spanned && position < directoryEnd)
+        return false;
+    if (position + kZipEndSize + end.commentSize > fileLength)
+        return false;
+    if ((end.directorySize == 0) != (end.totalEntries == 0))
+        return false;
+    // Every header takes at least its fixed part: a count the size cannot hold is damage.
+    if (uint64_t(end.totalEntries) * kZipCentralSize > end.directorySize)
+        return false;
+    if (!spanned && end.diskEntries != end.totalEntries)
+        return false;
+    uint64_t before = spanned ? 0 : position - directoryEnd;
+    // Offsets are 32-bit: a stub that pushes the archive past 4 GB is not ours to read.
+    if (before + directoryEnd > 0xFFFFFFFFull)
+        return false;
+    bytesBefore = static_cast<uint32_t>(before);
+    return true;
+}
+
+bool ParseCentralDirectory(const unsigned char* block, size_t size, unsigned count,
+                           std::vector<ZipCentralEntry>& entries)
+{
+    entries.clear();
+    // The count was checked against the size: this reserves at most size / 46 entries.
+    entries.reserve(std::min<size_t>(count, size / kZipCentralSize));
+    size_t at = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (size - at < kZipCentralSize)
+            return false;
+        ZipCentralEntry entry;
+        if (!ParseCentralHeader(block + at, entry.fields))
+            return false;
+        at += kZipCentralSize;
+        if (size - at < entry.fields.VariableSize())
+            return false;
+        entry.nameAt = at;
+        entry.extraAt = at + entry.fields.m_uFileNameSize;
+        entry.commentAt = entry.extraAt + entry.fields.m_uExtraFieldSize;
+        at += entry.fields.VariableSize();
+        entries.push_back(entry);
+    }
+    return true;
+}
+
+bool RemoveSpanData(unsigned char* volume, size_t length, const std::vector<ZipHeaderFields*>& headers,
+                    size_t& newLength)
+{
+    size_t target = 0;
+    for (ZipHeaderFields* header : headers) {
+        size_t offset = header->m_uOffset;
+        if (offset < target || offset > length || length - offset < kZipLocalSize)
+            return false;
+        unsigned char* local = volume + offset;
+        size_t size = kZipLocalSize + ZipGet16(local + 26) + ZipGet16(local + 28) + size_t(header->m_uComprSize);
+        if (length - offset < size + kZipDescriptorSize)
+            return false;
+        header->m_uFlag = static_cast<uint16_t>(header->m_uFlag & ~kZipDescriptorFlag);
+        ZipPut16(local + 6, header->m_uFlag);
+        PutCrcAndSizes(local + 14, *header);
+        std::memmove(volume + target, local, size);
+        header->m_uOffset = static_cast<uint32_t>(target);
+        target += size;
+    }
+    newLength = target;
+    return true;
+}
+
+bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
+{
+    image = ZipImage();
+    size_t span = std::min(size, kZipEndSearch);
+    long long found = FindEndRecord(data + size - span, span);
+    if (found < 0)
+        return false;
+    image.endPosition = size - span + static_cast<uint64_t>(found);
+    ParseEndRecord(data + image.endPosition, image.end);
+    // Other volumes are not in memory.
+    if (image.end.thisDisk != 0)
+        return false;
+    if (!CheckEndRecord(image.end, image.endPosition, size, false, image.bytesBefore))
+        return false;
+    image.comment.assign(reinterpret_cast<const char*>(data + image.endPosition + kZipEndSize),
+                         image.end.commentSize);
+    size_t start = size_t(image.bytesBefore) + image.end.directoryOffset;
+    if (!ParseCentralDirectory(data + start, image.end.directorySize, image.end.totalEntries, image.entries))
+        return false;
+    for (ZipCentralEntry& entry : image.entries) {
+        entry.nameAt += start;
+        entry.extraAt += start;
+        entry.commentAt += start;
+        const ZipHeaderFields& fields = entry.fields;
+        if (fields.m_uDiskStart != 0)
+            return false;
+        uint64_t local = uint64_t(image.bytesBefore) + fields.m_uOffset;
+        if (local > size || size - local < kZipLocalSize)
+            return false;
+        uint16_t extraLength = 0;
+        bool descriptor = false;
+        if (!CheckLocalHeader(data + local, fields, extraLength, descriptor))
+            return false;
+        if (fields.m_uMethod == 0 && fields.m_uComprSize != fields.m_uUncomprSize)
+            return false;
+        uint64_t dataAt = local + kZipLocalSize + fields.m_uFileNameSize + extraLength;
+        if (dataAt > size || size - dataAt < fields.m_uComprSize)
+            return false;
+        image.dataAt.push_back(dataAt);
+    }
+    return true;
+}

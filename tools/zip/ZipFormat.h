@@ -1,0 +1,138 @@
+// The byte layout of ZIP records (local header, central header, data
+// descriptor, end record; all little-endian) and the checks made on them when
+// an archive is read. Plain C++, shared by the Windows archive classes and the
+// native sanitizer and fuzz runs, which work on archives held in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+const size_t kZipLocalSize = 30;
+const size_t kZipCentralSize = 46;
+const size_t kZipEndSize = 22;
+const size_t kZipDescriptorSize = 16;
+// The end record search reaches back over the longest comment.
+const size_t kZipEndSearch = 65535 + kZipEndSize;
+const uint16_t kZipDescriptorFlag = 8;
+const size_t kZipMaxName = 65535;
+
+extern const unsigned char kZipLocalSignature[4];
+extern const unsigned char kZipCentralSignature[4];
+extern const unsigned char kZipEndSignature[4];
+extern const unsigned char kZipDescriptorSignature[4];
+
+uint16_t ZipGet16(const unsigned char* p);
+uint32_t ZipGet32(const unsigned char* p);
+void ZipPut16(unsigned char* p, uint16_t value);
+void ZipPut32(unsigned char* p, uint32_t value);
+
+// The fixed part of an entry's header, with the widths of the central header.
+struct ZipHeaderFields {
+    uint32_t m_uSignature = 0x02014b50;
+    uint16_t m_uVersionMadeBy = 20;
+    uint16_t m_uVersionNeeded = 20;
+    uint16_t m_uFlag = 0;
+    uint16_t m_uMethod = 8;
+    uint16_t m_uModTime = 0;
+    uint16_t m_uModDate = 0;
+    uint32_t m_uCrc32 = 0;
+    uint32_t m_uComprSize = 0;
+    uint32_t m_uUncomprSize = 0;
+    uint16_t m_uFileNameSize = 0;
+    uint16_t m_uExtraFieldSize = 0;
+    uint16_t m_uCommentSize = 0;
+    uint16_t m_uDiskStart = 0;
+    uint16_t m_uInternalAttr = 0;
+    uint32_t m_uExternalAttr = 0x20;
+    uint32_t m_uOffset = 0;
+
+    // Name, extra field and comment, which follow the 46 bytes.
+    size_t VariableSize() const { return size_t(m_uFileNameSize) + m_uExtraFieldSize + m_uCommentSize; }
+};
+
+// The 46 fixed bytes of a central header; false without its signature.
+bool ParseCentralHeader(const unsigned char* record, ZipHeaderFields& fields);
+// The 46 fixed bytes as written: no extra field (it went with the local header).
+void FormatCentralHeader(const ZipHeaderFields& fields, unsigned char* record);
+// The 30 fixed bytes of a local header; CRC-32 and sizes are 0 until the data is known.
+void FormatLocalHeader(const ZipHeaderFields& fields, uint16_t extraLength, unsigned char* record);
+// CRC-32, compressed and uncompressed size: 12 bytes as the local header (at
+// offset 14) and the data descriptor (after its signature) keep them.
+void PutCrcAndSizes(unsigned char* p, const ZipHeaderFields& fields);
+bool CrcAndSizesMatch(const unsigned char* p, const ZipHeaderFields& fields);
+
+// A local header read against its central header: signature, the same method
+// (0 or 8), the same name length and, without a data descriptor, the same
+// CRC-32 and sizes. Gives the local extra field's length and the descriptor bit.
+bool CheckLocalHeader(const unsigned char* record, const ZipHeaderFields& central, uint16_t& extraLength,
+                      bool& dataDescriptor);
+
+// Fields for a new entry: versions 20, method 0 or 8, the flag bits of the
+// level (and of a data descriptor in a spanned archive), CRC and sizes 0, the
+// lengths of the texts. False when the name is too long for its field.
+bool PrepareHeaderFields(ZipHeaderFields& fields, int level, bool spanned, size_t nameLength, size_t extraLength,
+                         size_t commentLength);
+
+// DOS date and time of a local time (month 1-12); years up to 1980 give year 0.
+void PackDosDateTime(int year, int month, int day, int hour, int minute, int second, uint16_t& date,
+                     uint16_t& time);
+
+struct ZipEndRecord {
+    uint16_t thisDisk = 0;
+    uint16_t diskWithDirectory = 0;
+    uint16_t diskEntries = 0;
+    uint16_t totalEntries = 0;
+    uint32_t directorySize = 0;
+    uint32_t directoryOffset = 0;
+    uint16_t commentSize = 0;
+};
+
+// Where the end record lies in a block of the file's last bytes: the last
+// signature whose whole record fits, or -1.
+long long FindEndRecord(const unsigned char* tail, size_t size);
+void ParseEndRecord(const unsigned char* record, ZipEndRecord& end);
+void FormatEndRecord(const ZipEndRecord& end, unsigned char* record);
+
+// The end record found at `position` of a file of `fileLength` bytes, checked
+// against the file: its comment inside the file, entry counts that the
+// directory size can hold, and for an unspanned archive a directory that ends
+// before the record and holds every entry. Gives the bytes before the archive
+// (data such as a program stub in front of it; 0 when spanned).
+bool CheckEndRecord(const ZipEndRecord& end, uint64_t position, uint64_t fileLength, bool spanned,
+                    uint32_t& bytesBefore);
+
+// One header of a directory block: its fields and where its texts start.
+struct ZipCentralEntry {
+    ZipHeaderFields fields;
+    size_t nameAt = 0;
+    size_t extraAt = 0;
+    size_t commentAt = 0;
+};
+
+// Parses `count` central headers, one after the other, from a block of `size`
+// bytes. False when a header lacks its signature or does not fit the block.
+bool ParseCentralDirectory(const unsigned char* block, size_t size, unsigned count,
+                           std::vector<ZipCentralEntry>& entries);
+
+// A spanned archive that fits on its first volume becomes an ordinary one in
+// place: the span marker and every data descriptor go, each local header gets
+// its CRC-32 and sizes and loses the descriptor bit, and the offsets follow.
+// `volume` holds the whole volume; false (nothing trusted) when a header or its
+// data lies outside it or out of order. Gives the new length.
+bool RemoveSpanData(unsigned char* volume, size_t length, const std::vector<ZipHeaderFields*>& headers,
+                    size_t& newLength);
+
+// An unspanned archive held whole in memory, read as the archive classes read
+// a file: end record, directory, and every entry's local header and data.
+struct ZipImage {
+    ZipEndRecord end;
+    uint64_t endPosition = 0;
+    uint32_t bytesBefore = 0;
+    std::string comment;
+    std::vector<ZipCentralEntry> entries;  // positions relative to the image
+    std::vector<uint64_t> dataAt;          // where each entry's data starts
+};
+// False for anything the archive classes refuse with their "damaged archive" code.
+bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image);
