@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,9 @@ struct ExternalEncoderConfig {
     uint8_t reserved[256];
 };
 #pragma pack(pop)
+static_assert(offsetof(ExternalEncoderConfig, mode) == 8 && offsetof(ExternalEncoderConfig, bitrate) == 9 &&
+                  offsetof(ExternalEncoderConfig, original) == 23,
+              "the library reads the record byte-packed");
 
 extern "C" {
 typedef uint32_t(__cdecl* EncoderInitStreamProc)(ExternalEncoderConfig* config, uint32_t* samplesPerChunk,

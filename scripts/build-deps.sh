@@ -18,10 +18,12 @@ if [ -z "$lame_version" ] || [ -z "$sox_version" ]; then
   echo "build-deps: no deb-src entries for lame or sox; run scripts/setup.sh first" >&2
   exit 1
 fi
-# LAME's configure adds no optimisation of its own for a cross compiler: without
-# flags it builds at -O0, several times slower than Debian's own lame (-O2).
-lame_cflags="-O2"
-[ "$arch" = i686 ] && lame_cflags="-O2 -msse2 -mfpmath=sse"
+# LAME's configure does not make out the cross compiler's version text
+# ("12-posix") and then adds no optimisation at all: the library was built at
+# -O0 and ran three times slower than Debian's lame. These are the flags its
+# configure picks for a gcc it recognises (plus SSE2 maths on i686).
+lame_cflags="-O3 -fomit-frame-pointer -ffast-math -funroll-loops"
+[ "$arch" = i686 ] && lame_cflags="$lame_cflags -msse2 -mfpmath=sse"
 stamp="$prefix/.stamp"
 want="lame=$lame_version sox=$sox_version lame-cflags=$lame_cflags"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
