@@ -9,6 +9,7 @@
 #include <string>
 
 #include "EffectChain.h"
+#include "ExternalEncoder.h"
 #include "audrel.h"
 
 enum {
@@ -70,6 +71,9 @@ struct CAudrel::State {
     short mp3Right[1152];
     std::unique_ptr<short[]> mp3Words;  // 8-bit or volume-scaled input as words
     size_t mp3WordsSize = 0;
+
+    // The outside encoder library of the DllMP3* operations; made on first use.
+    std::unique_ptr<ExternalEncoder> external;
 };
 
 // The type names that select a format handler of the sound library.

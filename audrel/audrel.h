@@ -280,6 +280,24 @@ public:
     int MP3EncodeFinish();
     Mp3EncoderSettings mp3Settings;
 
+    // The outside MP3 encoder library (BLADEENC.DLL), loaded by name: DllMP3Init,
+    // then DllMP3GetReadSize and DllMP3EncodeChunk per chunk, DllMP3Close. Nothing
+    // in the program calls them; they serve other users of this library.
+    // Init: 0, or -1 when the library is missing or incomplete, the encoder
+    // refuses the stream or the file cannot be created (then nothing is open).
+    int DllMP3Init(const char* path, int rate, int channels);
+    // Bytes of PCM one chunk takes; 0 without a running stream.
+    int DllMP3GetReadSize();
+    // Any number of bytes of 16-bit PCM (handed on in chunks the encoder
+    // takes); the MP3 bytes written, or -1.
+    int DllMP3EncodeChunk(unsigned char* buffer, int bytes);
+    // Flushes and closes the stream and both files; -1 when the output is not
+    // complete (no running stream, a flush or write failure).
+    int DllMP3Close();
+    // Raw 16-bit PCM for DllMP3Process; 0, or -1 when it cannot be opened.
+    int DllMP3SetFromFile(const char* path);
+    int DllMP3Process();
+
     static int IsMP3File(const char* type);
     // Lower-cases the type text in place.
     int IsPluginFile(char* type);

@@ -18,8 +18,14 @@ if [ -z "$lame_version" ] || [ -z "$sox_version" ]; then
   echo "build-deps: no deb-src entries for lame or sox; run scripts/setup.sh first" >&2
   exit 1
 fi
+# LAME's configure does not make out the cross compiler's version text
+# ("12-posix") and then adds no optimisation at all: the library was built at
+# -O0 and ran three times slower than Debian's lame. These are the flags its
+# configure picks for a gcc it recognises (plus SSE2 maths on i686).
+lame_cflags="-O3 -fomit-frame-pointer -ffast-math -funroll-loops"
+[ "$arch" = i686 ] && lame_cflags="$lame_cflags -msse2 -mfpmath=sse"
 stamp="$prefix/.stamp"
-want="lame=$lame_version sox=$sox_version"
+want="lame=$lame_version sox=$sox_version lame-cflags=$lame_cflags"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
   echo "build-deps: SoX and LAME for $host are cached in $prefix"
   exit 0
@@ -50,7 +56,7 @@ echo "build-deps: building LAME $lame_version for $host"
 fetch lame
 (cd "$work/lame" &&
   ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
-    --disable-frontend --disable-decoder >>"$log" 2>&1 &&
+    --disable-frontend --disable-decoder CFLAGS="$lame_cflags" >>"$log" 2>&1 &&
   make -j"$jobs" >>"$log" 2>&1 && make install >>"$log" 2>&1) ||
   { echo "build-deps: LAME failed (see $log)" >&2; exit 1; }
 

@@ -38,6 +38,7 @@ bool Shell(const std::string& commandText, std::string* output)
     std::string script = "cd '" + dir + "' && " + commandText + " > .sox.out 2> .sox.err; echo $? > .sox.rc";
     std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
     DeleteFileA((ScratchDir() + ".sox.rc").c_str());
+    DeleteFileA((ScratchDir() + ".sox.out").c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi;
@@ -48,8 +49,11 @@ bool Shell(const std::string& commandText, std::string* output)
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+    // The handle of a Unix program may be signalled before the shell is done;
+    // on a busy machine a peer can take seconds more, and a reply read too
+    // early would be the previous command's.
     std::string rc;
-    for (int i = 0; i < 100 && rc.empty(); ++i) {
+    for (int i = 0; i < 1500 && rc.empty(); ++i) {
         rc = ReadFile(ScratchDir() + ".sox.rc");
         if (rc.empty())
             Sleep(20);

@@ -151,7 +151,7 @@ int AudiosFileOuputDevice::Init(const OutputFormat* format)
 {
     if (!format || format->channels <= 0 || format->sampleRate <= 0 || format->bits <= 0)
         return kInitFailed;
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(writerLock_);
     path_ = OutputNameFor(decoder_ ? decoder_->InputName() : "", decoder_ ? decoder_->OutputName() : "");
     sampleRate_ = static_cast<uint32_t>(format->sampleRate);
     blockSize_ = static_cast<uint32_t>(format->blockSize);
@@ -288,7 +288,7 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
 
 int AudiosFileOuputDevice::Finish()
 {
-    MutexLock lock(*lock_);
+    CriticalSectionLock lock(writerLock_);
     if (!writer_)
         return kResultOk;
     CAudrel* writer = writer_;
@@ -457,7 +457,7 @@ void AudiosFileOuputDevice::WorkerThread()
             continue;
         int written;
         {
-            MutexLock lock(*lock_);
+            CriticalSectionLock lock(writerLock_);
             if (!writer_)
                 return;  // finished from outside (a stopped conversion)
             short* data = static_cast<short*>(span);

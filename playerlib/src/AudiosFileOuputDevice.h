@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Mutex.h"
 #include "Pmo.h"
 
 class CAudrel;
@@ -64,6 +65,10 @@ private:
     uint32_t frameBytes_ = 0;
     int32_t lastSecond_ = -1000;
     CAudrel* writer_ = nullptr;
+    // Keeps Finish (the player's thread, on stop) off a block being written.
+    // Taken for every block: a critical section costs no trip to the server
+    // under Wine, where the unit's kernel mutex costs two.
+    CriticalSection writerLock_;
     ConversionJobs* jobs_ = nullptr;
     int32_t writerRate_ = 0;  // the format the file was started with
     int32_t writerChannels_ = 0;

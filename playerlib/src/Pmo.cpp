@@ -18,9 +18,12 @@
 
 namespace {
 
+// Called for every block an output writes. The C runtime's time() re-reads the
+// time zone on each call (a file-system trip under Wine); whole seconds of the
+// tick counter serve the once-a-second rule just as well.
 time_t SystemClock()
 {
-    return time(nullptr);
+    return static_cast<time_t>(GetTickCount() / 1000);
 }
 
 PMO::Clock g_clock = SystemClock;
