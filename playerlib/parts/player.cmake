@@ -4,6 +4,8 @@ target_sources(playerlib PRIVATE
 )
 
 if(KOVA_TESTS)
-  kova_test(playerlib_player_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/PlayerTest.cpp LIBS playerlib
+  kova_test(playerlib_player_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/PlayerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/../tests/PlayerTestKit.cpp
+    LIBS playerlib
     TIMEOUT 60)
 endif()
