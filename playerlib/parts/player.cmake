@@ -9,3 +9,12 @@ if(KOVA_TESTS)
     LIBS playerlib
     TIMEOUT 60)
 endif()
+
+# The same with the real units, on generated MP3 and MP2 files.
+if(KOVA_TESTS)
+  kova_test(playerlib_player_road_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/PlayerRoadTest.cpp ${CMAKE_CURRENT_LIST_DIR}/../tests/PlayerTestKit.cpp
+            ${PROJECT_SOURCE_DIR}/audrel/tests/SoxTool.cpp
+    LIBS playerlib TIMEOUT 120)
+  target_include_directories(playerlib_player_road_test PRIVATE ${PROJECT_SOURCE_DIR}/audrel/tests)
+endif()
