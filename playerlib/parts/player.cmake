@@ -18,3 +18,8 @@ if(KOVA_TESTS)
     LIBS playerlib TIMEOUT 120)
   target_include_directories(playerlib_player_road_test PRIVATE ${PROJECT_SOURCE_DIR}/audrel/tests)
 endif()
+
+# The waveOut output's helpers: the mixer volume and the debug text sink.
+if(KOVA_TESTS)
+  kova_test(playerlib_mixer_trace_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/MixerTraceTest.cpp LIBS playerlib)
+endif()
