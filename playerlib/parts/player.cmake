@@ -23,3 +23,7 @@ endif()
 if(KOVA_TESTS)
   kova_test(playerlib_mixer_trace_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/MixerTraceTest.cpp LIBS playerlib)
 endif()
+
+# scripts/bench/player.sh runs it.
+add_executable(player_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/../bench/PlayerBench.cpp)
+target_link_libraries(player_bench PRIVATE playerlib)
