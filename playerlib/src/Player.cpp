@@ -210,6 +210,8 @@ bool Player::Start()
 {
     if (!context_)
         return false;
+    if (eventThread_)
+        return true;  // started once: its units are not started again
     ApplyLogSwitch(context_);
     PublishInContext();
     StartUiUnits();
@@ -834,7 +836,11 @@ void Player::RunSignaturePass(std::vector<std::string>* urls)
         const UnitRegistryItem* decoderEntry = FindLmcEntry(url.c_str());
         if (!decoderEntry)
             decoderEntry = FindLmcEntry("blah.mp3");
-        const UnitRegistryItem* outputEntry = pmoRegistry_ ? pmoRegistry_->Find("signature.pmo") : nullptr;
+        const UnitRegistryItem* outputEntry = nullptr;
+        {
+            MutexLock hold(*pmoLock_);
+            outputEntry = pmoRegistry_ ? pmoRegistry_->Find("signature.pmo") : nullptr;
+        }
         if (!outputEntry || !decoderEntry)
             break;
         PMI* input = static_cast<PMI*>(NewUnit(inputEntry, 0));

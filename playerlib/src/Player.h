@@ -181,7 +181,7 @@ private:
     void OnStopAndRelease();
     void OnNext(bool previous);
     void OnTrackEnd(bool error);
-    void SkipUnopenedItem(bool paused);
+    bool SkipUnopenedItem();
     void NotifyListDone();
     BuildResult BuildPipeline(const ItemCopy& item);
     PipelineUnit* NewUnit(const UnitRegistryItem* entry, uint32_t pipeline);

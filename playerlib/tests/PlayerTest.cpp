@@ -118,6 +118,10 @@ public:
         PMO::Resume();
         if (Contains(url_.c_str(), "auto"))
             PostEvent(new PlayerEvent(kEventTrackEnd));
+        if (Contains(url_.c_str(), "endstop")) {  // the user stops just as the item ends
+            PostEvent(new PlayerEvent(kEventTrackEnd));
+            PostEvent(new PlayerEvent(kEventStop));
+        }
     }
 
 private:
@@ -442,6 +446,17 @@ TEST_F(PlayerTest, ATrackEndOfAPipelineAlreadyStoppedIsDropped)
     g_endOnDelete = false;
     Post(player, kEventStop);
     Settle(player);
+}
+
+TEST_F(PlayerTest, AStopQueuedBehindATrackEndStopsTheNextItem)
+{
+    Player* player = NewWaveOutPlayer();
+    Add(player, {"file:///C:/endstop.mp3", "file:///C:/b.mp3"});
+    Post(player, kEventPlay);
+    Settle(player);
+    EXPECT_EQ(player->GetState(), kStateStopped);
+    EXPECT_EQ(player->GetPlayList()->GetCurrentIndex(), 1);
+    EXPECT_EQ(Messages(), (std::vector<Message>{{0x4CC, 0}, {0x4CA, 0}, {0x4CC, 1}, {0x4C9, 0}}));
 }
 
 TEST_F(PlayerTest, AnItemThatCannotBeOpenedIsReportedOnceAndPassedOver)
