@@ -20,6 +20,7 @@
 #include "SettingsStore.h"
 #include "UiUnit.h"
 #include "UnitRegistration.h"
+#include "WfileOutput.h"
 #include "XingInputFormat.h"
 
 namespace {
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     SetUnitFactory("XingInputFormat", [](EngineContext* c) -> void* { return NewXingInputFormat(c); });
     SetUnitFactory("FileInputDevice", [](EngineContext* c) -> void* { return NewFileInputDevice(c); });
     SetUnitFactory("MCIOuputDevice", [](EngineContext* c) -> void* { return NewMCIOuputDevice(c); });
+    SetUnitFactory("WfileOutputDevice", [](EngineContext* c) -> void* { return NewWfileOutputDevice(c); });
     std::unique_ptr<EngineContext> context(CreateEngineContext());
     context->settings->SetString(SettingName::kDefaultDevice, "MCIOuputDevice");
     std::unique_ptr<Player> player(new Player(context.get()));
@@ -95,13 +97,19 @@ int main(int argc, char** argv)
     }
     player->GetPlayList()->AddUrl(url);
 
-    double cpuBefore = CpuSeconds();
-    DWORD start = GetTickCount();
-    player->AcceptEvent(new PlayerEvent(kEventPlay));
-    while (!g_ended)
-        Sleep(20);
-    double playSeconds = (GetTickCount() - start) / 1000.0;
-    double cpu = CpuSeconds() - cpuBefore;
+    // Plays the item to its end; CPU seconds and wall seconds.
+    auto play = [&](double* wall) {
+        g_ended = false;
+        double before = CpuSeconds();
+        DWORD start = GetTickCount();
+        player->AcceptEvent(new PlayerEvent(kEventPlay));
+        while (!g_ended)
+            Sleep(20);
+        *wall = (GetTickCount() - start) / 1000.0;
+        return CpuSeconds() - before;
+    };
+    double playSeconds = 0;
+    double cpu = play(&playSeconds);
     long relayed = g_relayed;
 
     // Again, with a flood of events posted while the item plays.
@@ -109,7 +117,7 @@ int main(int argc, char** argv)
     g_flood = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     player->AcceptEvent(new PlayerEvent(kEventPlay));
     Sleep(500);
-    const int kFlood = 1000000;
+    const int kFlood = 200000;
     LARGE_INTEGER frequency, from, to;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&from);
@@ -120,6 +128,11 @@ int main(int argc, char** argv)
     QueryPerformanceCounter(&to);
     double floodSeconds = static_cast<double>(to.QuadPart - from.QuadPart) / frequency.QuadPart;
     player->AcceptEvent(new PlayerEvent(kEventStop));
+
+    // The same decode into the WAV-file output: what the device side adds.
+    context->settings->SetString(SettingName::kDefaultDevice, "WfileOutputDevice");
+    double fileSeconds = 0;
+    double fileCpu = play(&fileSeconds);
     player->Quit();
 
     std::printf("play time                 : %.1f s\n", playSeconds);
@@ -127,6 +140,7 @@ int main(int argc, char** argv)
     std::printf("events relayed while play : %ld (%.1f events/s)\n", relayed, relayed / playSeconds);
     std::printf("queue while playing       : %.0f events/s (%d events from one thread)\n", kFlood / floodSeconds,
                 kFlood);
+    std::printf("same file to a WAV file   : CPU %.2f s in %.1f s\n", fileCpu, fileSeconds);
     CloseHandle(g_flood);
     return 0;
 }

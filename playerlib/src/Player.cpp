@@ -165,11 +165,15 @@ int Player::AcceptEvent(PlayerEvent* event)
         delete event;
         return kResultNoQueue;
     }
-    if (!queue_->Push(event)) {
+    bool wasEmpty = false;
+    if (!queue_->Push(event, &wasEmpty)) {
         delete event;
         return kResultOutOfMemory;
     }
-    queueSemaphore_->Signal();
+    // The loop sleeps only on an empty queue; while it has work a post costs
+    // no trip to the kernel.
+    if (wasEmpty)
+        queueSemaphore_->Signal();
     return kResultOk;
 }
 

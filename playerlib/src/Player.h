@@ -140,7 +140,8 @@ public:
     void SetWaveDisplay(CWaveDisplay* display) { waveDisplay_ = display; }
 
     // The bare queue's consumer: the oldest event, waiting without a time limit
-    // when the queue is empty.
+    // when the queue is empty. One consumer only: a post wakes it only when it
+    // finds the queue empty.
     PlayerEvent* TakeEvent();
     // As TakeEvent, but false when nothing arrived within timeoutMs.
     bool TakeEvent(PlayerEvent** event, long timeoutMs);

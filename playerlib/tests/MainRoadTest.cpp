@@ -252,7 +252,8 @@ TEST_F(MainRoad, PauseSeekAndResumeOnAVbrFile)
         // What the units queued before the seek speaks of the old position:
         // taken out here, however slowly this machine played up to now.
         Events stale;
-        for (PlayerEvent* event = nullptr; player.TakeEvent(&event, 1);) {
+        DWORD drainUntil = GetTickCount() + 2000;
+        for (PlayerEvent* event = nullptr; GetTickCount() < drainUntil && player.TakeEvent(&event, 1);) {
             if (!event)
                 continue;
             stale.codes.push_back(event->code);

@@ -637,6 +637,7 @@ TEST_F(PlayerTest, UnitsReportToThePlayerThatBuiltThemNotTheOneCreatedLast)
     bool ended = WaitFor([&] { return CountUi(kEventPlayListEnd) == 1; });
     g_hijack = nullptr;
     EXPECT_TRUE(ended);
+    Settle(first);
     EXPECT_EQ(Messages(), (std::vector<Message>{{0x4CC, 0}, {0x4CA, 0}, {0x4C9, 0}}));
 }
 

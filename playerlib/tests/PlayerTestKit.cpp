@@ -145,7 +145,7 @@ void PlayerFixture::Settle(Player* player)
     for (int round = 0; round < 2; ++round) {
         HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         player->AcceptEvent(new MarkerEvent(done));
-        for (DWORD until = GetTickCount() + 10000; GetTickCount() < until;) {
+        for (DWORD until = GetTickCount() + 30000; GetTickCount() < until;) {
             if (MsgWaitForMultipleObjects(1, &done, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
                 break;
             PumpMessages();

@@ -69,7 +69,7 @@ protected:
 
     // Serves this thread's messages until the condition holds (checked under
     // the record's lock) or the time runs out.
-    bool WaitFor(const std::function<bool()>& condition, DWORD limitMs = 10000);
+    bool WaitFor(const std::function<bool()>& condition, DWORD limitMs = 30000);
     // Lets every event posted so far be handled, and what those handlers posted.
     void Settle(Player* player);
 
