@@ -27,6 +27,7 @@ namespace {
 
 std::atomic<long> g_relayed{0};
 std::atomic<bool> g_ended{false};
+std::atomic<float> g_audioSeconds{0};
 HANDLE g_flood = nullptr;
 
 class CountingUi : public UiUnit {
@@ -36,6 +37,8 @@ public:
     int AcceptEvent(PlayerEvent* event) override
     {
         ++g_relayed;
+        if (event->code == kEventMediaInfo)
+            g_audioSeconds = static_cast<MediaInfoEvent*>(event)->totalSeconds;
         if (event->code == kEventPlayListEnd)
             g_ended = true;
         if (event->code == kEventQuitUi)
@@ -135,8 +138,10 @@ int main(int argc, char** argv)
     double fileCpu = play(&fileSeconds);
     player->Quit();
 
-    std::printf("play time                 : %.1f s\n", playSeconds);
-    std::printf("CPU time (whole process)  : %.2f s = %.1f %% of one core\n", cpu, 100.0 * cpu / playSeconds);
+    double audio = g_audioSeconds;
+    std::printf("audio / play time         : %.1f s / %.1f s\n", audio, playSeconds);
+    std::printf("CPU time (whole process)  : %.2f s = %.1f %% of one core at real time\n", cpu,
+                audio > 0 ? 100.0 * cpu / audio : 0.0);
     std::printf("events relayed while play : %ld (%.1f events/s)\n", relayed, relayed / playSeconds);
     std::printf("queue while playing       : %.0f events/s (%d events from one thread)\n", kFlood / floodSeconds,
                 kFlood);

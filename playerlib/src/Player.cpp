@@ -27,6 +27,7 @@
 #include "UiUnit.h"
 #include "UnitRegistry.h"
 #include "WaveDisplay.h"
+#include "audrel.h"
 
 namespace {
 
@@ -55,11 +56,6 @@ std::map<EngineContext*, Player*>& Instances()
 {
     static std::map<EngineContext*, Player*> instances;
     return instances;
-}
-
-bool NameIs(const UnitRegistryItem* entry, const char* name)
-{
-    return entry && entry->Name() == name;
 }
 
 }  // namespace

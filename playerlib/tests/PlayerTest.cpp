@@ -173,8 +173,9 @@ protected:
         RecordUi(player, uiUnits);
         player->SetConversionMode(mode);
         AttachTarget(player);
-        if (start)
+        if (start) {
             EXPECT_TRUE(player->Start());
+        }
         return player;
     }
 
@@ -247,7 +248,7 @@ TEST_F(PlayerTest, TheLogIsSwitchedOnOnlyByWarning712)
     for (int32_t value : {711, 712}) {
         context.reset(CreateEngineContext());
         context->settings->SetInt(SettingName::kWarning, value);
-        Player* player = NewPlayer({}, -1, 0);
+        NewPlayer({}, -1, 0);
         EXPECT_EQ(context->log->IsEnabled(), value == 712) << value;
         players.clear();
     }

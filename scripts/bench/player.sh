@@ -1,8 +1,9 @@
 #!/bin/bash
 # The main player playing a 5-minute MP3 through waveOut (ALSA's null device
-# under Wine): CPU time of the whole process against the play time, the events
-# it relays while playing and the rate its queue takes while playing. mpg123
-# playing the same file to the same device is the peer for the CPU time.
+# under Wine, which may run faster than real time): CPU time of the whole
+# process against the length of the audio, the events it relays while playing
+# and the rate its queue takes while playing. mpg123 playing the same file to
+# the same device is the peer for the CPU time.
 #   scripts/bench/player.sh
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
