@@ -404,28 +404,30 @@ int Player::RegisterPmis(UnitRegistry* registry)
     return ReplaceMappedRegistry(registry, false);
 }
 
-int Player::RegisterPmos(UnitRegistry* registry)
+namespace {
+
+int ReplaceRegistry(Mutex* lock, UnitRegistry** kept, UnitRegistry* registry)
 {
-    if (!pmoLock_) {
+    if (!lock) {
         delete registry;
         return kResultBadArgument;
     }
-    MutexLock hold(*pmoLock_);
-    delete pmoRegistry_;
-    pmoRegistry_ = registry;
+    MutexLock hold(*lock);
+    delete *kept;
+    *kept = registry;
     return kResultOk;
+}
+
+}  // namespace
+
+int Player::RegisterPmos(UnitRegistry* registry)
+{
+    return ReplaceRegistry(pmoLock_, &pmoRegistry_, registry);
 }
 
 int Player::RegisterUis(UnitRegistry* registry)
 {
-    if (!uiRegistryLock_) {
-        delete registry;
-        return kResultBadArgument;
-    }
-    MutexLock hold(*uiRegistryLock_);
-    delete uiRegistry_;
-    uiRegistry_ = registry;
-    return kResultOk;
+    return ReplaceRegistry(uiRegistryLock_, &uiRegistry_, registry);
 }
 
 // ---- event loop -----------------------------------------------------------

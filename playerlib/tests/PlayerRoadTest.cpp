@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -168,17 +169,15 @@ TEST_F(PlayerRoad, TheWavFileOutputWritesThePeerDecodersPcm)
     ASSERT_GT(ours.size(), 44u);
     ASSERT_GT(peer.size(), 44u);
     EXPECT_EQ(Le32(ours, 40), ours.size() - 44);
-    // The peer's header may be longer; its data is the same number of samples.
+    // Sample for sample the peer's decode, give or take one step of rounding.
     size_t samples = (ours.size() - 44) / 2;
-    ASSERT_GE(peer.size(), 44 + 2 * samples);
+    ASSERT_EQ(Le32(peer, 40), 2 * samples);  // the peer writes a plain 44-byte header
     const int16_t* a = reinterpret_cast<const int16_t*>(ours.data() + 44);
     const int16_t* b = reinterpret_cast<const int16_t*>(peer.data() + peer.size() - 2 * samples);
-    double signal = 0, noise = 0;
-    for (size_t i = 0; i < samples; ++i) {
-        signal += double(b[i]) * b[i];
-        noise += double(a[i] - b[i]) * (a[i] - b[i]);
-    }
-    EXPECT_GT(10 * std::log10(signal / (noise + 1e-9)), 60.0);
+    int worst = 0;
+    for (size_t i = 0; i < samples; ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(PlayerRoad, AConverterBatchSendsStoppedThenDoneOnce)
