@@ -95,7 +95,7 @@ Player::~Player()
     }
     // A running loop is ended through its own handshake, never by deleting
     // what it works on.
-    if (eventThread_ && !loopEnded_)
+    if (eventThread_)
         Quit();
     delete quitSemaphore_;
     quitSemaphore_ = nullptr;
@@ -271,6 +271,8 @@ void Player::SetQuitSemaphore(Semaphore* semaphore)
     if (quitSemaphore_ != semaphore)
         delete quitSemaphore_;
     quitSemaphore_ = semaphore;
+    // The caller runs the handshake: Quit (and the destructor) only wait for it.
+    quitPosted_ = true;
 }
 
 void Player::WaitPumpingMessages(Semaphore* semaphore)
@@ -290,15 +292,26 @@ void Player::WaitPumpingMessages(Semaphore* semaphore)
 
 bool Player::Quit()
 {
-    if (!eventThread_ || loopEnded_)
+    if (!eventThread_)
         return true;
-    Semaphore* semaphore = new (std::nothrow) Semaphore(0);
-    if (!semaphore)
-        return false;
-    SetQuitSemaphore(semaphore);
-    if (AcceptEvent(new (std::nothrow) PlayerEvent(kEventQuitPlayer)) != kResultOk)
-        return false;
-    WaitPumpingMessages(semaphore);
+    if (!loopEnded_ && !quitPosted_) {
+        Semaphore* semaphore = new (std::nothrow) Semaphore(0);
+        if (!semaphore)
+            return false;
+        SetQuitSemaphore(semaphore);
+        if (AcceptEvent(new (std::nothrow) PlayerEvent(kEventQuitPlayer)) != kResultOk)
+            return false;
+    }
+    // The loop marks its end before it signals, so whoever runs the handshake
+    // this also waits for it, without taking the semaphore's one signal.
+    while (!loopEnded_) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
     eventThread_->Join();
     return true;
 }
@@ -721,6 +734,7 @@ int Player::OnQuitPlayer()
     MutexLock hold(*uiLock_);
     quitCount_ = static_cast<int32_t>(uiUnits_.size());
     if (quitCount_ == 0) {
+        loopEnded_ = true;
         if (quitSemaphore_)
             quitSemaphore_->Signal();
         return 1;
@@ -736,6 +750,7 @@ int Player::OnUiQuitDone()
     if (--quitCount_ >= 1)
         return 0;
     MutexLock hold(*uiLock_);
+    loopEnded_ = true;
     if (quitSemaphore_)
         quitSemaphore_->Signal();
     return 1;

@@ -91,7 +91,8 @@ public:
     // event thread has ended or never ran.
     bool Quit();
     // The semaphore QuitPlayer signals; the player owns it. For callers that run
-    // the handshake themselves (Quit does all of it).
+    // the handshake themselves (Quit does all of it): hand it over, post
+    // QuitPlayer, WaitPumpingMessages on it, then delete the player.
     void SetQuitSemaphore(Semaphore* semaphore);
     // Waits on the semaphore while dispatching the calling thread's messages.
     static void WaitPumpingMessages(Semaphore* semaphore);
@@ -241,7 +242,8 @@ private:
     ConversionJobs* jobs_ = nullptr;
     std::string name_;
     volatile bool quitting_ = false;
-    volatile bool loopEnded_ = false;
+    volatile bool loopEnded_ = false;  // set before the quit semaphore is signalled
+    volatile bool quitPosted_ = false;
     CWaveDisplay* waveDisplay_ = nullptr;
     volatile bool hidden_ = true;
 };

@@ -235,6 +235,19 @@ TEST_F(PlayerTest, QuitServesMessagesTheEventThreadSendsToTheWaitingThread)
     EXPECT_EQ(CountMessages(WM_COMMAND), 1u);
 }
 
+TEST_F(PlayerTest, TheCallerMayRunTheHandshakeItself)
+{
+    for (int units : {0, 1}) {
+        Player* player = NewPlayer({}, -1, units);
+        Semaphore* quit = new Semaphore(0);
+        player->SetQuitSemaphore(quit);
+        Post(player, kEventQuitPlayer);
+        Player::WaitPumpingMessages(quit);
+        players.clear();  // joins the ended loop; must not start a second handshake
+    }
+    SUCCEED();
+}
+
 TEST_F(PlayerTest, DeletingARunningPlayerQuitsItFirst)
 {
     Player* player = NewWaveOutPlayer();
