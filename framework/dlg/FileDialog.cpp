@@ -46,8 +46,6 @@ CString ErrorText(DWORD error)
     return text;
 }
 
-}  // namespace
-
 // The hook's child dialog gets the object; the structure handed to
 // WM_INITDIALOG carries it in lCustData.
 UINT_PTR CALLBACK KovaFileDialogHook(HWND hWnd, UINT message, WPARAM, LPARAM lParam)
@@ -64,6 +62,8 @@ UINT_PTR CALLBACK KovaFileDialogHook(HWND hWnd, UINT message, WPARAM, LPARAM lPa
         return 0;  // nothing may unwind into the system dialog
     }
 }
+
+}  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                          LPCSTR lpszFilter, CWnd* pParentWnd)

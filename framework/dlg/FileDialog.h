@@ -58,7 +58,6 @@ protected:
     virtual void OnTypeChange() {}
 
 private:
-    friend UINT_PTR CALLBACK KovaFileDialogHook(HWND, UINT, WPARAM, LPARAM);
     // The names as the dialog returned them, bounded by the buffer.
     const char* Names() const;
     size_t NamesCapacity() const;

@@ -272,7 +272,7 @@ LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         BOOL result = OnInitDialog();
         // An override that never called the base would leave an empty sheet.
         if (!m_bInitDone)
-            OnInitDialog();
+            CPropertySheet::OnInitDialog();
         return result;
     }
     return CWnd::WindowProc(message, wParam, lParam);
