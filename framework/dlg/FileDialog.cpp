@@ -114,13 +114,9 @@ INT_PTR CFileDialog::DoModal()
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
     if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && !m_ofn.hInstance)
         m_ofn.hInstance = AfxGetResourceHandle();
-    if (!m_ofn.hwndOwner) {
-        CWnd* parentWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-        HWND owner = parentWnd->GetSafeHwnd();
-        while (owner && (::GetWindowLongPtrA(owner, GWL_STYLE) & WS_CHILD))
-            owner = ::GetParent(owner);
-        m_ofn.hwndOwner = owner;
-    }
+    // The system dialog disables its owner itself.
+    if (!m_ofn.hwndOwner)
+        m_ofn.hwndOwner = CModalOwner(m_pParentWnd).GetSafeHwnd();
 
     BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
     DWORD error = ok ? 0 : ::CommDlgExtendedError();

@@ -299,17 +299,12 @@ INT_PTR CPropertySheet::DoModal()
         pages.push_back(psp);
     }
 
-    CWnd* parentWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    HWND owner = parentWnd->GetSafeHwnd();
-    while (owner && (::GetWindowLongPtrA(owner, GWL_STYLE) & WS_CHILD))
-        owner = ::GetParent(owner);
-    BOOL ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-
+    CModalOwner owner(m_pParentWnd);
     PROPSHEETHEADERA psh = m_psh;
     psh.dwSize = sizeof psh;
     // Modeless under our own loop: the sheet gets a message map and PreTranslateMessage.
     psh.dwFlags |= PSH_MODELESS | PSH_PROPSHEETPAGE;
-    psh.hwndParent = owner;
+    psh.hwndParent = owner.GetSafeHwnd();
     if (!psh.hInstance)
         psh.hInstance = AfxGetResourceHandle();
     if (!m_strCaption.IsEmpty() || !psh.pszCaption)
@@ -331,37 +326,19 @@ INT_PTR CPropertySheet::DoModal()
         m_bModalRunning = FALSE;
         return -1;
     }
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, FALSE);
+    owner.Disable();
     ShowWindow(SW_SHOWNORMAL);
-
-    MSG msg;
-    while (m_bModalRunning) {
-        // OK, Cancel and the close box leave the control without a current page.
-        if (!SendMessage(PSM_GETCURRENTPAGEHWND)) {
-            m_nModalResult = m_bOKApplied ? IDOK : IDCANCEL;
-            break;
-        }
-        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            m_nModalResult = IDCANCEL;
-            break;
-        }
-        if (!WalkPreTranslateTree(m_hWnd, &msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
+    // OK, Cancel and the close box leave the control without a current page.
+    BOOL closedItself = FALSE;
+    BOOL noQuit = CModalOwner::RunModalLoop(m_hWnd, [this, &closedItself] {
+        closedItself = m_bModalRunning && !SendMessage(PSM_GETCURRENTPAGEHWND);
+        return m_bModalRunning && !closedItself;
+    });
+    if (!noQuit)
+        m_nModalResult = IDCANCEL;
+    else if (closedItself)
+        m_nModalResult = m_bOKApplied ? IDOK : IDCANCEL;
     m_bModalRunning = FALSE;
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, TRUE);
-    if (m_hWnd) {
-        // Hidden first, so that activation returns to the owner and not to some other program.
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        if (owner && ::GetActiveWindow() == nullptr)
-            ::SetActiveWindow(owner);
-        DestroyWindow();
-    }
+    owner.End(this);
     return m_nModalResult;
 }
