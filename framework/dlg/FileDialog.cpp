@@ -114,6 +114,14 @@ INT_PTR CFileDialog::DoModal()
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
     if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && !m_ofn.hInstance)
         m_ofn.hInstance = AfxGetResourceHandle();
+    // Some systems show the dialog without a child template they cannot
+    // find, and so without any of the caller's additions: refuse instead.
+    if ((m_ofn.Flags & OFN_ENABLETEMPLATE) &&
+        !::FindResourceA(m_ofn.hInstance, m_ofn.lpTemplateName, reinterpret_cast<LPCSTR>(RT_DIALOG))) {
+        m_names.assign(m_names.size(), '\0');
+        AfxMessageBox(ErrorText(CDERR_FINDRESFAILURE), MB_ICONEXCLAMATION);
+        return IDCANCEL;
+    }
     // The system dialog disables its owner itself.
     if (!m_ofn.hwndOwner)
         m_ofn.hwndOwner = CModalOwner(m_pParentWnd).GetSafeHwnd();

@@ -245,3 +245,19 @@ TEST(FileDialog, CancelReturnsNoName)
     EXPECT_EQ(nullptr, dlg.GetStartPosition());
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
 }
+
+TEST(FileDialog, MissingChildTemplateIsToldAndCancels)
+{
+    kova::testing::ClearMessageBoxes();
+    CScriptedFileDialog dlg(TRUE, nullptr, "old.mp3", OFN_ALLOWMULTISELECT);
+    // A child template that is not in the program: the dialog would come up
+    // without the caller's additions (or not at all), so it is refused.
+    dlg.m_ofn.Flags |= OFN_ENABLETEMPLATE;
+    dlg.m_ofn.lpTemplateName = MAKEINTRESOURCEA(4711);
+    dlg.script = [](CScriptedFileDialog& d) { d.PressCancel(); };
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(nullptr, dlg.GetStartPosition());
+    ASSERT_EQ(1u, kova::testing::MessageBoxes().size());
+    EXPECT_EQ(0u, kova::testing::MessageBoxes()[0].text.find("The file dialog could not be shown (error 0x"))
+        << kova::testing::MessageBoxes()[0].text;
+}

@@ -77,6 +77,16 @@ public:
         storedTitle = title;
     }
     void OnCancel() override { g_log.push_back("player:cancel"); }
+    BOOL OnApply() override
+    {
+        if (refuseApply > 0) {
+            --refuseApply;
+            g_log.push_back("player:refused");
+            return FALSE;
+        }
+        return CPropertyPage::OnApply();
+    }
+    int refuseApply = 0;
 };
 
 class CTestSheet : public CPropertySheet {
@@ -311,5 +321,34 @@ TEST(PropertySheets, InvalidValueKeepsTheSheetOpenOnItsPage)
         ASSERT_EQ(1u, kova::testing::MessageBoxes().size()) << c.text;
         EXPECT_EQ(c.message, kova::testing::MessageBoxes()[0].text);
         EXPECT_EQ(100, sheet.general.storedVolume) << c.text;
+    }
+}
+
+TEST(PropertySheets, RefusedApplyKeepsTheSheetOpenUntilItsEnd)
+{
+    struct Case {
+        int secondPress;  // after the refusal
+        INT_PTR result;
+    } cases[] = {{PSBTN_OK, IDOK}, {PSBTN_CANCEL, IDCANCEL}};
+    for (const Case& c : cases) {
+        g_log.clear();
+        CTestSheet sheet(1);
+        sheet.player.refuseApply = 1;
+        sheet.script = [&](CTestSheet& s, int step) {
+            switch (step) {
+            case 0:
+                s.PressButton(PSBTN_OK);
+                return true;
+            case 1:
+                EXPECT_TRUE(::IsWindowVisible(s.m_hWnd));
+                EXPECT_EQ(&s.player, s.GetActivePage());
+                EXPECT_TRUE(Logged("player:refused"));
+                s.PressButton(c.secondPress);
+                return false;
+            }
+            return false;
+        };
+        EXPECT_EQ(c.result, sheet.DoModal()) << c.secondPress;
+        EXPECT_EQ(c.result == IDOK, Logged("player:ok")) << c.secondPress;
     }
 }
