@@ -33,3 +33,5 @@
 #include "doc/FrameWnd.h"
 #include "doc/SplitterWnd.h"
 #include "dlg/Dialog.h"
+#include "dlg/PropertySheet.h"
+#include "dlg/FileDialog.h"

@@ -87,49 +87,21 @@ INT_PTR CDialog::DoModal()
     LPCDLGTEMPLATEA tmpl = FindTemplate();
     if (!tmpl)
         return -1;
-    CWnd* parentWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
-    HWND owner = parentWnd->GetSafeHwnd();
-    // The owner is the top-level window holding the parent.
-    while (owner && (::GetWindowLongPtrA(owner, GWL_STYLE) & WS_CHILD))
-        owner = ::GetParent(owner);
-    BOOL ownerWasEnabled = owner && ::IsWindowEnabled(owner);
-
+    CModalOwner owner(m_pParentWnd);
     modalResult_ = -1;
     modalRunning_ = TRUE;
-    if (!CreateFromTemplate(tmpl, owner)) {
+    if (!CreateFromTemplate(tmpl, owner.GetSafeHwnd())) {
         modalRunning_ = FALSE;
         return -1;
     }
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, FALSE);
+    owner.Disable();
     // OnInitDialog may already have ended the dialog.
     if (modalRunning_ && !(GetStyle() & WS_VISIBLE))
         ShowWindow(SW_SHOWNORMAL);
-
-    MSG msg;
-    while (modalRunning_) {
-        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
-            // WM_QUIT ends the dialog and goes on to the outer loop.
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            modalResult_ = IDCANCEL;
-            break;
-        }
-        if (!WalkPreTranslateTree(m_hWnd, &msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
+    if (!CModalOwner::RunModalLoop(m_hWnd, [this] { return modalRunning_ != FALSE; }))
+        modalResult_ = IDCANCEL;  // WM_QUIT ends the dialog and goes on to the outer loop
     modalRunning_ = FALSE;
-    if (ownerWasEnabled)
-        ::EnableWindow(owner, TRUE);
-    // Hide first so that activation returns to the owner, not some other program.
-    if (m_hWnd) {
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-        if (owner && ::GetActiveWindow() == nullptr)
-            ::SetActiveWindow(owner);
-        DestroyWindow();
-    }
+    owner.End(this);
     return modalResult_;
 }
 
@@ -185,6 +157,53 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 {
     SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->GetSafeHwnd()), 1);
+}
+
+// ---- modal runs -------------------------------------------------------------
+CModalOwner::CModalOwner(CWnd* pParentWnd)
+{
+    CWnd* parentWnd = pParentWnd ? pParentWnd : AfxGetMainWnd();
+    m_hWnd = parentWnd->GetSafeHwnd();
+    while (m_hWnd && (::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD))
+        m_hWnd = ::GetParent(m_hWnd);
+}
+
+void CModalOwner::Disable()
+{
+    if (m_hWnd && ::IsWindowEnabled(m_hWnd)) {
+        ::EnableWindow(m_hWnd, FALSE);
+        m_bDisabled = TRUE;
+    }
+}
+
+BOOL CModalOwner::RunModalLoop(HWND hWndModal, const std::function<bool()>& keepRunning)
+{
+    MSG msg;
+    while (keepRunning()) {
+        if (!::GetMessageA(&msg, nullptr, 0, 0)) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return FALSE;
+        }
+        if (!CWnd::WalkPreTranslateTree(hWndModal, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return TRUE;
+}
+
+void CModalOwner::End(CWnd* pModal)
+{
+    if (m_bDisabled)
+        ::EnableWindow(m_hWnd, TRUE);
+    m_bDisabled = FALSE;
+    if (!pModal->m_hWnd)
+        return;
+    ::SetWindowPos(pModal->m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    if (m_hWnd && ::GetActiveWindow() == nullptr)
+        ::SetActiveWindow(m_hWnd);
+    pModal->DestroyWindow();
 }
 
 // ---- data exchange --------------------------------------------------------

@@ -9,7 +9,31 @@
 #include "core/Exception.h"
 #include "win/Wnd.h"
 
+#include <functional>
+
 class CDataExchange;
+
+// The owner of one modal run, shared by dialogs, property sheets and the file
+// dialog: the top-level window holding the parent (the main window when there
+// is none). It is disabled while the modal window runs and gets the
+// activation back when that ends.
+class CModalOwner {
+public:
+    explicit CModalOwner(CWnd* pParentWnd);
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    void Disable();
+    // Messages go through the modal window's PreTranslateMessage tree while
+    // keepRunning() holds. FALSE when WM_QUIT came first; it is posted again
+    // for the outer loop.
+    static BOOL RunModalLoop(HWND hWndModal, const std::function<bool()>& keepRunning);
+    // Enables the owner, then hides and destroys the modal window: hidden
+    // first, so that activation returns to the owner, not some other program.
+    void End(CWnd* pModal);
+
+private:
+    HWND m_hWnd = nullptr;
+    BOOL m_bDisabled = FALSE;
+};
 
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)

@@ -1,0 +1,356 @@
+// The framework's showcase: a frame with menu, toolbar, status bar and a
+// static splitter of a tree view and a list view; on request a dialog, the
+// property sheet or the open dialog over it. scripts/screenshot.sh takes a
+// picture of each state to check that the framework looks like any Windows
+// program. Not a test: nothing runs it but that script.
+//
+//   kovafx_showcase.exe STATE MARKER
+//     STATE  frame | dialog | sheet | open
+//     MARKER a file written once the state is on screen; the program ends as
+//            soon as it is removed again (or after a minute).
+#include "KovaFx.h"
+#include "res/ShowcaseIds.h"
+
+namespace {
+
+const UINT_PTR kWatchTimer = 1;
+const UINT WM_SHOW_STATE = WM_APP + 3;
+
+// A common control laid out by the frame: the toolbar takes the top of the
+// client area, the status bar the bottom, each at the height it sizes itself to.
+class CShowBar : public CWnd {
+public:
+    bool top = true;
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg LRESULT OnSizeParent(WPARAM, LPARAM lParam)
+    {
+        auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+        RECT& r = layout->rect;
+        SendMessage(top ? TB_AUTOSIZE : WM_SIZE, 0, 0);
+        CRect own;
+        GetWindowRect(&own);
+        int height = own.Height();
+        int y = top ? r.top : r.bottom - height;
+        if (top)
+            r.top += height;
+        else
+            r.bottom -= height;
+        if (layout->hDWP)
+            layout->hDWP = ::DeferWindowPos(layout->hDWP, m_hWnd, nullptr, r.left, y, r.right - r.left, height,
+                                            SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    // A flat toolbar is transparent and asks its parent to erase; the frame
+    // never erases (its views cover it), so the bar paints its own face.
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC)
+    {
+        CRect r;
+        GetClientRect(&r);
+        ::FillRect(pDC->m_hDC, &r, ::GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
+};
+BEGIN_MESSAGE_MAP(CShowBar, CWnd)
+    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+class CShowDoc : public CDocument {
+    DECLARE_DYNCREATE(CShowDoc)
+};
+IMPLEMENT_DYNCREATE(CShowDoc, CDocument)
+
+class CFolderView : public CTreeView {
+    DECLARE_DYNCREATE(CFolderView)
+public:
+    void OnInitialUpdate() override
+    {
+        CTreeView::OnInitialUpdate();
+        ModifyStyle(0, TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS | TVS_SHOWSELALWAYS);
+        HWND tree = m_hWnd;
+        HTREEITEM root = Insert(tree, TVI_ROOT, "My Computer");
+        HTREEITEM drive = Insert(tree, root, "Local Disk (C:)");
+        for (const char* name : {"Music", "Playlists", "Program Files", "Windows"})
+            Insert(tree, drive, name);
+        Insert(tree, root, "CD Drive (D:)");
+        ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+        ::SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(drive));
+        ::SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(drive));
+    }
+
+private:
+    static HTREEITEM Insert(HWND tree, HTREEITEM parent, const char* text)
+    {
+        TVINSERTSTRUCTA ins = {};
+        ins.hParent = parent;
+        ins.hInsertAfter = TVI_LAST;
+        ins.item.mask = TVIF_TEXT;
+        ins.item.pszText = const_cast<char*>(text);
+        return reinterpret_cast<HTREEITEM>(::SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+    }
+};
+IMPLEMENT_DYNCREATE(CFolderView, CTreeView)
+
+class CFileView : public CListView {
+    DECLARE_DYNCREATE(CFileView)
+public:
+    void OnInitialUpdate() override
+    {
+        CListView::OnInitialUpdate();
+        ModifyStyle(LVS_TYPEMASK, LVS_REPORT | LVS_SHOWSELALWAYS);
+        HWND list = m_hWnd;
+        ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+        struct Column {
+            const char* title;
+            int width;
+            int format;
+        } columns[] = {{"Name", 200, LVCFMT_LEFT}, {"Size", 80, LVCFMT_RIGHT}, {"Type", 140, LVCFMT_LEFT}};
+        for (int i = 0; i < 3; ++i) {
+            LVCOLUMNA col = {};
+            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+            col.pszText = const_cast<char*>(columns[i].title);
+            col.cx = columns[i].width;
+            col.fmt = columns[i].format;
+            ::SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&col));
+        }
+        const char* rows[][3] = {{"01 - Overture.mp3", "4,812 KB", "MP3 audio"},
+                                 {"02 - Allegro.mp3", "6,022 KB", "MP3 audio"},
+                                 {"03 - Finale.wav", "41,380 KB", "Wave sound"},
+                                 {"Favorites.m3u", "1 KB", "Play list"},
+                                 {"Concert.vob", "812,004 KB", "DVD video"}};
+        for (int r = 0; r < 5; ++r) {
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT;
+            item.iItem = r;
+            item.pszText = const_cast<char*>(rows[r][0]);
+            ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            for (int c = 1; c < 3; ++c) {
+                item.iSubItem = c;
+                item.pszText = const_cast<char*>(rows[r][c]);
+                ::SendMessageA(list, LVM_SETITEMTEXTA, r, reinterpret_cast<LPARAM>(&item));
+            }
+        }
+        LVITEMA sel = {};
+        sel.stateMask = sel.state = LVIS_SELECTED;
+        ::SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&sel));
+    }
+};
+IMPLEMENT_DYNCREATE(CFileView, CListView)
+
+class CSettingsDlg : public CDialog {
+public:
+    CSettingsDlg() : CDialog(IDD_SHOW_SETTINGS) {}
+    CString name = "Kova Player";
+    int count = 12;
+    int loud = 1;
+    int mode = 1;
+    CString skin = "Blue";
+
+    BOOL OnInitDialog() override
+    {
+        for (const char* s : {"Black", "Blue", "Green"})
+            SendDlgItemMessage(IDC_SHOW_SKIN, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        CenterWindow();
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, IDC_SHOW_NAME, name);
+        DDX_Text(pDX, IDC_SHOW_COUNT, count);
+        DDX_Check(pDX, IDC_SHOW_LOUD, loud);
+        DDX_Radio(pDX, IDC_SHOW_MODE_A, mode);
+        DDX_CBString(pDX, IDC_SHOW_SKIN, skin);
+    }
+};
+
+class CExplorerPage : public CPropertyPage {
+public:
+    CExplorerPage() : CPropertyPage(IDD_SHOW_EXPLORER) {}
+    int location = 0;
+    CString folder = "C:\\Music";
+    int path = 1, media = 0, hidden = 1;
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Radio(pDX, IDC_SHOW_LAST, location);
+        DDX_Text(pDX, IDC_SHOW_FOLDER, folder);
+        DDX_Check(pDX, IDC_SHOW_PATH, path);
+        DDX_Check(pDX, IDC_SHOW_MEDIA, media);
+        DDX_Check(pDX, IDC_SHOW_HIDDEN, hidden);
+    }
+};
+
+class CPlayerPage : public CPropertyPage {
+public:
+    CPlayerPage() : CPropertyPage(IDD_SHOW_PLAYER) {}
+    int onTop = 1, taskbar = 1, dsound = 0;
+
+    BOOL OnInitDialog() override
+    {
+        for (const char* s : {"Classic (classic.kvt)", "Night (night.kvt)", "Spring (spring.kvt)"})
+            SendDlgItemMessage(IDC_SHOW_THEMES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        SendDlgItemMessage(IDC_SHOW_THEMES, LB_SETCURSEL, 1);
+        return CPropertyPage::OnInitDialog();
+    }
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Check(pDX, IDC_SHOW_ONTOP, onTop);
+        DDX_Check(pDX, IDC_SHOW_TASKBAR, taskbar);
+        DDX_Check(pDX, IDC_SHOW_DSOUND, dsound);
+    }
+};
+
+class COptionsSheet : public CPropertySheet {
+public:
+    explicit COptionsSheet(CWnd* parent) : CPropertySheet("Options", parent)
+    {
+        m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        AddPage(&explorer);
+        AddPage(&player);
+    }
+    CExplorerPage explorer;
+    CPlayerPage player;
+
+    BOOL OnInitDialog() override
+    {
+        BOOL result = CPropertySheet::OnInitDialog();
+        CenterWindow(m_pParentWnd);
+        return result;
+    }
+};
+
+class CShowFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CShowFrame)
+public:
+    CShowBar toolbar;
+    CShowBar status;
+    CSplitterWnd splitter;
+    CString state;
+    CString marker;
+
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
+    {
+        return splitter.CreateStatic(this, 1, 2) &&
+               splitter.CreateView(0, 0, RUNTIME_CLASS(CFolderView), CSize(200, 100), pContext) &&
+               splitter.CreateView(0, 1, RUNTIME_CLASS(CFileView), CSize(0, 0), pContext);
+    }
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        if (!toolbar.CreateEx(0, TOOLBARCLASSNAMEA, nullptr,
+                              WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP | CCS_NODIVIDER,
+                              CRect(0, 0, 0, 0), this, AFX_IDW_TOOLBAR))
+            return -1;
+        toolbar.SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+        toolbar.SendMessage(TB_LOADIMAGES, IDB_STD_SMALL_COLOR, reinterpret_cast<LPARAM>(HINST_COMMCTRL));
+        TBBUTTON buttons[] = {
+            {STD_FILEOPEN, ID_FILE_OPEN, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+            {0, 0, 0, BTNS_SEP, {}, 0, 0},
+            {STD_COPY, ID_EDIT_COPY, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+            {STD_PASTE, ID_EDIT_PASTE, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+            {0, 0, 0, BTNS_SEP, {}, 0, 0},
+            {STD_PROPERTIES, ID_SHOW_OPTIONS, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+        };
+        toolbar.SendMessage(TB_ADDBUTTONSA, sizeof buttons / sizeof buttons[0], reinterpret_cast<LPARAM>(buttons));
+        status.top = false;
+        if (!status.CreateEx(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, CRect(0, 0, 0, 0),
+                             this, AFX_IDW_STATUS_BAR))
+            return -1;
+        int parts[] = {520, 600, -1};
+        status.SendMessage(SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+        status.SendMessage(SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("5 files"));
+        status.SendMessage(SB_SETTEXTA, 2, reinterpret_cast<LPARAM>("00:00"));
+        return 0;
+    }
+    afx_msg void OnTimer(UINT_PTR)
+    {
+        ++ticks_;
+        // A moment for everything to paint, then the marker; its removal ends the program.
+        if (ticks_ == 8) {
+            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE)
+                ::CloseHandle(h);
+        } else if ((ticks_ > 8 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
+            ::ExitProcess(0);
+        }
+    }
+    afx_msg LRESULT OnShowState(WPARAM, LPARAM)
+    {
+        SetMessageText(AFX_IDS_IDLEMESSAGE);
+        if (state == "dialog")
+            OnSettings();
+        else if (state == "sheet")
+            OnOptions();
+        else if (state == "open")
+            OnFileOpen();
+        return 0;
+    }
+    afx_msg void OnSettings()
+    {
+        CSettingsDlg dlg;
+        dlg.DoModal();
+    }
+    afx_msg void OnOptions()
+    {
+        COptionsSheet sheet(this);
+        sheet.DoModal();
+    }
+    afx_msg void OnFileOpen()
+    {
+        CFileDialog dlg(TRUE, "mp3", nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                        "Sound files (*.mp3;*.wav)|*.mp3;*.wav|All files (*.*)|*.*||", this);
+        dlg.DoModal();
+    }
+    afx_msg void OnCommandUpdate(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+private:
+    int ticks_ = 0;
+};
+IMPLEMENT_DYNCREATE(CShowFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_SHOW_STATE, OnShowState)
+    ON_COMMAND(ID_SHOW_SETTINGS, OnSettings)
+    ON_COMMAND(ID_SHOW_OPTIONS, OnOptions)
+    ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnCommandUpdate)
+END_MESSAGE_MAP()
+
+class CShowcaseApp : public CWinApp {
+public:
+    CShowcaseApp() : CWinApp("KovaShowcase") {}
+
+    BOOL InitInstance() override
+    {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+        ::InitCommonControlsEx(&icc);
+        CString state = __argc > 1 ? __argv[1] : "frame";
+        CString marker = __argc > 2 ? __argv[2] : "showcase.ready";
+
+        CCreateContext context;
+        context.m_pCurrentDoc = new CShowDoc;
+        auto* frame = new CShowFrame;
+        frame->state = state;
+        frame->marker = marker;
+        if (!frame->LoadFrame(IDR_SHOWCASE, WS_OVERLAPPEDWINDOW, nullptr, &context))
+            return FALSE;
+        m_pMainWnd = frame;
+        frame->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
+        frame->InitialUpdateFrame(context.m_pCurrentDoc, TRUE);
+        frame->ShowWindow(SW_SHOWNORMAL);
+        frame->UpdateWindow();
+        frame->SetTimer(kWatchTimer, 100);
+        frame->PostMessage(WM_SHOW_STATE);
+        return TRUE;
+    }
+};
+
+CShowcaseApp theApp;
+
+}  // namespace

@@ -1,0 +1,85 @@
+#!/bin/bash
+# Takes pictures of the framework showcase (framework/tests/Showcase.cpp) on
+# the Wine session's display: the frame with menu, toolbar, status bar and
+# splitter views, a dialog, the property sheet and the open dialog, each as a
+# PNG file. A tool for looking at the program, not part of the test suite.
+#
+#   scripts/screenshot.sh [OUTDIR]      (default build/screenshots)
+#
+# Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
+# when it is missing.
+set -eu
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/env.sh"
+out="${1:-$KOVA_BUILD/screenshots}"
+mkdir -p "$out"
+
+for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "screenshot: $tool is missing (apt-get install x11-apps x11-utils netpbm)" >&2
+    exit 1
+  fi
+done
+
+arch="$(kova_test_arch)"
+wine_flag=()
+state_arch=win32
+if [ "$arch" = x86_64 ]; then
+  wine_flag=(--win64)
+  state_arch=win64
+fi
+exe="$KOVA_BUILD/$arch/bin/kovafx_showcase.exe"
+if [ ! -f "$exe" ]; then
+  kova_build_windows "$arch" ON >/dev/null
+fi
+
+# The display the session uses: its own Xvfb, or the caller's DISPLAY.
+"$root/scripts/kova-wine" "${wine_flag[@]}" --start
+checkout_id="$(printf '%s' "$root/scripts" | md5sum | cut -c1-8)"
+state="${KOVA_WINE_STATE:-${HOME}/.cache/kova/wine/$state_arch-$checkout_id}"
+if [ -f "$state/display" ]; then
+  display="$(cat "$state/display")"
+else
+  display="${DISPLAY:?no display}"
+fi
+
+# The root window alone shows the frame but leaves Wine's dialogs black on
+# this display, so each of the program's top-level windows is taken on its
+# own and laid over the root, bottom first. The frame sits at (40, 30), 760 by
+# 520; its dialogs lie over it, so the picture is cut to that corner.
+picture() {
+  local work
+  work="$(mktemp -d)"
+  xwd -root -silent -display "$display" | xwdtopnm 2>/dev/null >"$work/screen.pnm"
+  xwininfo -root -children -display "$display" | grep 'kovafx_showcase' |
+    sed -nE 's/^ *(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+([0-9]+)\+([0-9]+) *$/\1 \2 \3 \4 \5/p' |
+    tac >"$work/windows"
+  local id w h x y
+  while read -r id w h x y; do
+    [ "$w" -gt 1 ] && [ "$h" -gt 1 ] || continue
+    xwd -id "$id" -silent -display "$display" 2>/dev/null | xwdtopnm 2>/dev/null >"$work/window.pnm" || continue
+    pnmpaste "$work/window.pnm" "$x" "$y" "$work/screen.pnm" >"$work/next.pnm" 2>/dev/null &&
+      mv "$work/next.pnm" "$work/screen.pnm"
+  done <"$work/windows"
+  pamcut -left 0 -top 0 -width 880 -height 640 "$work/screen.pnm" | pnmtopng >"$1"
+  rm -rf "$work"
+}
+
+for shot in frame dialog sheet open; do
+  marker="$(mktemp -u /tmp/kova-showcase.XXXXXX)"
+  "$root/scripts/kova-wine" "${wine_flag[@]}" "$exe" "$shot" "Z:${marker//\//\\}" &
+  pid=$!
+  for _ in $(seq 300); do
+    [ -f "$marker" ] && break
+    sleep 0.1
+  done
+  if [ -f "$marker" ]; then
+    picture "$out/$shot.png"
+    echo "screenshot: $out/$shot.png"
+  else
+    echo "screenshot: the showcase never showed $shot" >&2
+  fi
+  rm -f "$marker"
+  wait "$pid" || true
+done
