@@ -71,7 +71,7 @@ public:
 
     // For a relay of events that name items: while ItemLock is held no item is
     // freed, and KeepListedLocked drops from a set the items no longer listed.
-    Mutex& ItemLock() { return lock_; }
+    CriticalSection& ItemLock() { return lock_; }
     void KeepListedLocked(std::vector<PlayListItem*>* items) const;
 
     // Puts the list into a uniformly chosen order in which, while more than 50

@@ -491,7 +491,7 @@ void Player::Relay(PlayerEvent* event)
     PlayListManager* manager = one ? one->manager : many->manager;
     if (!playlist_ || (manager && manager != playlist_))
         return;
-    MutexLock hold(playlist_->ItemLock());
+    CriticalSectionLock hold(playlist_->ItemLock());
     if (one) {
         std::vector<PlayListItem*> items(1, one->item);
         playlist_->KeepListedLocked(&items);
@@ -827,7 +827,7 @@ void Player::RunSignaturePass(std::vector<std::string>* urls)
         if (PlayListItem* current = playlist_ ? playlist_->GetCurrentItem() : nullptr) {
             std::string url;
             {
-                MutexLock hold(playlist_->ItemLock());
+                CriticalSectionLock hold(playlist_->ItemLock());
                 if (playlist_->IndexOf(current) >= 0)
                     url = current->Url();
             }

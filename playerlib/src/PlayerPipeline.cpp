@@ -347,7 +347,7 @@ void Player::OnPlay(bool paused)
             return;
         ItemCopy item;
         {
-            MutexLock hold(playlist_->ItemLock());
+            CriticalSectionLock hold(playlist_->ItemLock());
             PlayListItem* current = playlist_->GetCurrentItem();
             if (!current)
                 return;
@@ -441,7 +441,7 @@ void Player::OnTrackEnd(bool error)
     PlayListItem* ended = playlist_->GetCurrentItem();
     int32_t jobMode = 0;
     {
-        MutexLock hold(playlist_->ItemLock());
+        CriticalSectionLock hold(playlist_->ItemLock());
         if (ended && playlist_->IndexOf(ended) >= 0)
             jobMode = ended->jobMode;
         else

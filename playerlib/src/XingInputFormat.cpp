@@ -531,6 +531,7 @@ int XingInputFormat::ChangePosition(int32_t frame)
         if (!thread_)
             return kResultNoThread;
         exiting_ = false;
+        atStreamStart_ = false;
         startTime_ = static_cast<float>(frame) * secondsPerFrame_ + secondsPerFrame_ * 0.5f;
         restarting_ = true;
         if (!thread_->Create(ResumeThread, this))
@@ -548,6 +549,7 @@ int XingInputFormat::ChangePosition(int32_t frame)
         offset = static_cast<int64_t>(frame) * SamplesOf(header_) / 8 * bitRate_ / MpegSampleRate(header_);
     else
         offset = static_cast<int64_t>(frame) * frameSize_;
+    atStreamStart_ = offset == 0;
     if (input_) {
         int32_t position = 0;
         input_->Seek(&position, static_cast<int32_t>(offset), SEEK_SET);
@@ -630,6 +632,7 @@ void XingInputFormat::RunDecoder()
     }
     if (thread_)
         thread_->SetPriority(WorkerPriorityIndex(context_ ? context_->settings : nullptr));
+    atStreamStart_ = true;
     RunDecodeFrames(secondsPerFrame_);
 }
 
@@ -649,6 +652,17 @@ int XingInputFormat::DecodeBlock()
                 context_->log->Error("Unable to decode file!");
             MarkExiting();
             return result;
+        }
+        if (atStreamStart_) {
+            atStreamStart_ = false;
+            MpegFrameHeader header = {};
+            size_t skipped = 0;
+            int length = FindFrameHeader(data, static_cast<size_t>(n), &header, nullptr, &skipped);
+            if (length > 0 && skipped == 0 && IsStreamInfoFrame(data, static_cast<size_t>(n), header)) {
+                int32_t frame = length + (header.paddingBit ? MpegPaddingBytes(header) : 0);
+                Consume(frame < n ? frame : n);
+                continue;
+            }
         }
         void* span = nullptr;
         result = OutputBuffer()->BeginWrite(&span, static_cast<uint32_t>(blockBytes_));

@@ -85,6 +85,9 @@ private:
     int32_t samplesPerFrame_ = 0;  // from the core once it is set up
     FILE* file_ = nullptr;
     bool restarting_ = false;
+    // The next frame decoded is the stream's first: a Xing/Info/VBRI frame
+    // there is skipped (it holds no sound).
+    volatile bool atStreamStart_ = false;
     uint8_t* scratch_ = nullptr;   // for blocks smaller than the core's largest output
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -155,45 +156,66 @@ TEST(XingRecordTest, TableAndFlagsDecideSeeking)
     EXPECT_FALSE(ParseXingHeader(&record, frame, sizeof frame));
 }
 
+// The PCM of a RIFF file's data chunk (empty when there is none).
+std::vector<int16_t> WavData(const std::vector<uint8_t>& file)
+{
+    for (size_t at = 12; at + 8 <= file.size();) {
+        uint32_t size = Le32(&file[at + 4]);
+        if (std::memcmp(&file[at], "data", 4) == 0) {
+            size_t end = std::min(file.size(), at + 8 + static_cast<size_t>(size));
+            std::vector<int16_t> pcm((end - at - 8) / 2);
+            std::memcpy(pcm.data(), &file[at + 8], pcm.size() * 2);
+            return pcm;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// Every sample the peer decodes and no more: with or without the record frame
+// an encoder puts first (the peer skips it; so must we).
 TEST_F(MainRoad, TheWavFileHoldsThePcmOfThePeerDecoder)
 {
-    std::string mp3 = Fixture("cbr.mp3");
-    std::unique_ptr<PMO> output(Build(NewWfileOutputDevice(context.get()), mp3));
-    output->Resume();
-    Events events;
-    Collect(&events, 30000);
-    ASSERT_EQ(events.Count(kEventTrackEnd), 1);
-    EXPECT_EQ(events.Count(kEventError), 0);
-    auto* info = static_cast<MediaInfoEvent*>(events.First(kEventMediaInfo));
-    ASSERT_NE(info, nullptr);
-    EXPECT_NEAR(info->totalSeconds, 4.0f, 0.1f);
-    ASSERT_EQ(info->attached.size(), 1u);
-    auto* stream = static_cast<StreamInfoEvent*>(info->attached[0]);
-    EXPECT_EQ(stream->sampleRate, 44100);
-    EXPECT_EQ(stream->layer, 3);
-    EXPECT_EQ(stream->bitRate, 128000);
-    EXPECT_EQ(stream->channels, 2);
-    EXPECT_GE(events.Count(kEventMediaTime), 1);
-    output.reset();
+    const struct {
+        const char* mp3;
+        const char* reference;
+    } cases[] = {{"cbr.mp3", "ref.wav"}, {"tagged.mp3", "ref-tagged.wav"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mp3);
+        std::string mp3 = Fixture(c.mp3);
+        std::unique_ptr<PMO> output(Build(NewWfileOutputDevice(context.get()), mp3));
+        output->Resume();
+        Events events;
+        Collect(&events, 30000);
+        ASSERT_EQ(events.Count(kEventTrackEnd), 1);
+        EXPECT_EQ(events.Count(kEventError), 0);
+        auto* info = static_cast<MediaInfoEvent*>(events.First(kEventMediaInfo));
+        ASSERT_NE(info, nullptr);
+        EXPECT_NEAR(info->totalSeconds, 4.0f, 0.1f);
+        ASSERT_EQ(info->attached.size(), 1u);
+        auto* stream = static_cast<StreamInfoEvent*>(info->attached[0]);
+        EXPECT_EQ(stream->sampleRate, 44100);
+        EXPECT_EQ(stream->layer, 3);
+        EXPECT_EQ(stream->bitRate, 128000);
+        EXPECT_EQ(stream->channels, 2);
+        EXPECT_GE(events.Count(kEventMediaTime), 1);
+        output.reset();
 
-    std::vector<uint8_t> ours = ReadAll(mp3 + ".out.wav");
-    std::vector<uint8_t> peer = ReadAll(Fixture("ref.wav"));
-    ASSERT_GT(ours.size(), 44u);
-    EXPECT_EQ(Le32(&ours[4]), ours.size() - 8);
-    EXPECT_EQ(Le32(&ours[40]), ours.size() - 44);
-    EXPECT_EQ(Le32(&ours[24]), 44100u);
-    EXPECT_EQ(Le32(&ours[28]), 44100u * 4);
-    // The peer's file has its own header length; compare the last n samples.
-    size_t n = (ours.size() - 44) / 2;
-    ASSERT_GE(peer.size(), 44u + 2 * n) << "ours " << ours.size() << " peer " << peer.size();
-    const int16_t* a = reinterpret_cast<const int16_t*>(&ours[44]);
-    const int16_t* b = reinterpret_cast<const int16_t*>(&peer[peer.size() - 2 * n]);
-    double signal = 0, noise = 0;
-    for (size_t i = 0; i < n; ++i) {
-        signal += double(b[i]) * b[i];
-        noise += double(a[i] - b[i]) * (a[i] - b[i]);
+        std::vector<uint8_t> ours = ReadAll(mp3 + ".out.wav");
+        ASSERT_GT(ours.size(), 44u);
+        EXPECT_EQ(Le32(&ours[4]), ours.size() - 8);
+        EXPECT_EQ(Le32(&ours[40]), ours.size() - 44);
+        EXPECT_EQ(Le32(&ours[24]), 44100u);
+        EXPECT_EQ(Le32(&ours[28]), 44100u * 4);
+        std::vector<int16_t> a = WavData(ours), b = WavData(ReadAll(Fixture(c.reference)));
+        ASSERT_EQ(a.size(), b.size());
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            signal += double(b[i]) * b[i];
+            noise += double(a[i] - b[i]) * (a[i] - b[i]);
+        }
+        EXPECT_GT(10 * std::log10(signal / (noise + 1e-9)), 60.0);
     }
-    EXPECT_GT(10 * std::log10(signal / (noise + 1e-9)), 60.0);
 }
 
 TEST_F(MainRoad, AFileShorterThanThreeLargeFramesStillPlays)

@@ -1,6 +1,8 @@
 // Frame header parsing, frame sizes and the free-format frame search.
 #include "MpegDecoder.h"
 
+#include <cstring>
+
 namespace {
 
 // ISO/IEC 11172-3 2.4.2.3 and ISO/IEC 13818-3 2.4.2.3: bit rates in kbit/s by
@@ -170,4 +172,14 @@ int FindFrameHeader(const uint8_t* bytes, size_t count, MpegFrameHeader* header,
         }
     }
     return 0;
+}
+
+bool IsStreamInfoFrame(const uint8_t* frame, size_t count, const MpegFrameHeader& h) {
+    if (!frame || h.layerCode != 1) return false;
+    // The record follows the side information (and the CRC when there is one).
+    static const int kSide[2][2] = {{9, 17}, {17, 32}};
+    size_t off = 4 + (h.protectionBit ? 0 : 2) + size_t(kSide[h.idBit ? 1 : 0][h.mode == 3 ? 0 : 1]);
+    if (off + 4 <= count && (!std::memcmp(frame + off, "Xing", 4) || !std::memcmp(frame + off, "Info", 4)))
+        return true;
+    return count >= 40 && !std::memcmp(frame + 36, "VBRI", 4);
 }

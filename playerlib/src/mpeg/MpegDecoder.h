@@ -78,6 +78,10 @@ int ParseFrameHeaderRate(const uint8_t* bytes, size_t count, MpegFrameHeader* he
 int FindFrameHeader(const uint8_t* bytes, size_t count, MpegFrameHeader* header,
                     int* bitRate, size_t* offset);
 
+// True for a Layer III frame that carries stream information (a Xing, Info or
+// VBRI record) instead of sound: decoders skip it at the start of a stream.
+bool IsStreamInfoFrame(const uint8_t* frame, size_t count, const MpegFrameHeader& header);
+
 // Sample rate of a parsed header in Hz (0 for a reserved index).
 int MpegSampleRate(const MpegFrameHeader& header);
 // Bytes of the padding slot: 4 in Layer I, else 1.

@@ -99,16 +99,6 @@ bool FindStream(Window& w, uint64_t from, const MpegFrameHeader* stream, int fre
     return false;
 }
 
-// A Xing/Info or VBRI frame carries stream information, not sound.
-bool IsInfoFrame(const uint8_t* frame, size_t len, const MpegFrameHeader& h) {
-    if (h.layerCode != 1) return false;
-    static const int kSide[2][2] = {{9, 17}, {17, 32}};
-    size_t off = 4 + (h.protectionBit ? 0 : 2) + size_t(kSide[h.idBit][h.mode == 3 ? 0 : 1]);
-    if (off + 4 <= len && (!std::memcmp(frame + off, "Xing", 4) || !std::memcmp(frame + off, "Info", 4)))
-        return true;
-    return len >= 40 && !std::memcmp(frame + 36, "VBRI", 4);
-}
-
 // Byte range of the audio between leading and trailing tags; false when the
 // source cannot be read.
 bool AudioRange(const MpegReadAt& read, uint64_t size, uint64_t* begin, uint64_t* end) {
@@ -197,7 +187,7 @@ MpegFileResult DecodeMpegSource(const MpegReadAt& read, uint64_t size, const Mpe
         }
         if (pos + len > end) break;  // a truncated last frame
         const uint8_t* frame = w.At(pos);
-        if (first && IsInfoFrame(frame, len, h)) {
+        if (first && IsStreamInfoFrame(frame, len, h)) {
             first = false;
             pos += len;
             continue;
