@@ -1,7 +1,8 @@
 // The engine facade outside the program, for checks against peer tools and for
 // the benchmarks:
 //   info FILE              what GetMediaFileInfo fills, one key=value a line
-//   tgz ARCHIVE FILE...    the files into a new tar.gz archive
+//   tgz ARCHIVE FILE...    the files into a new tar.gz archive; prints the seconds
+//                          it took (Wine's start-up is not part of it)
 //   untgz ARCHIVE FOLDER   a tar.gz or ZIP archive into the folder (made when missing)
 // Exits 1 with a message when the engine reports failure, 2 on a usage error.
 #include <windows.h>
@@ -42,19 +43,26 @@ int Info(PlayerEngine& engine, const char* path)
 
 int Tgz(PlayerEngine& engine, int count, char** files, const char* archive)
 {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     for (int i = 0; i < count; ++i)
         engine.AddArchiveFile(files[i]);
     if (!engine.WriteTgzArchive(archive)) {
         std::fprintf(stderr, "cannot write the archive %s\n", archive);
         return 1;
     }
+    QueryPerformanceCounter(&end);
+    std::printf("%.3f\n", static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
     return 0;
 }
 
 int Untgz(PlayerEngine& engine, const char* archive, const char* folder)
 {
-    CreateDirectoryA(folder, nullptr);
+    bool made = CreateDirectoryA(folder, nullptr) != 0;
     if (!engine.ExtractArchive(archive, folder)) {
+        if (made)
+            RemoveDirectoryA(folder);
         std::fprintf(stderr, "cannot extract the archive %s into %s\n", archive, folder);
         return 1;
     }
