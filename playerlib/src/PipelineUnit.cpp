@@ -213,8 +213,16 @@ const char* PipelineUnit::Text(const char* key) const
     return lang_ ? lang_->GetText(key) : key;
 }
 
+void PipelineUnit::SetEventTarget(Player* player, unsigned pipeline)
+{
+    eventTarget_ = player;
+    pipeline_ = pipeline;
+}
+
 void PipelineUnit::PostEvent(PlayerEvent* event)
 {
+    if (event)
+        event->pipeline = pipeline_;
     if (eventTarget_)
         eventTarget_->AcceptEvent(event);
     else

@@ -26,6 +26,9 @@ public:
     virtual void Clear();
     virtual void SetPropertyInterface(PropertyStore* properties);
     virtual void SetInputBuffer(StreamBuffer* buffer);
+    // The player this unit reports to, and the pipeline its events are marked
+    // with. A unit not given one reports to the context's current player.
+    void SetEventTarget(Player* player, unsigned pipeline);
     // Tells the player: the text travels as ErrorText (28) followed by Error (77),
     // and is shown in a message box that no worker waits for.
     virtual void ReportError(const char* format, ...);
@@ -67,6 +70,7 @@ protected:
     Semaphore* pauseSemaphore_;
     Mutex* lock_;
     Player* eventTarget_;
+    unsigned pipeline_ = 0;
     StreamBuffer* ownBuffer_ = nullptr;
     StreamBuffer* inputBuffer_ = nullptr;
     PropertyStore* properties_ = nullptr;

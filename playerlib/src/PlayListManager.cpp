@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <unordered_set>
 
 #include "EngineContext.h"
 #include "EngineResult.h"
@@ -40,7 +41,12 @@ std::mt19937 SeededGenerator(const void* salt)
 }  // namespace
 
 PlayListManager::PlayListManager(EngineContext* context)
-    : context_(context), target_(context ? context->currentPlayer : nullptr), generator_(SeededGenerator(this))
+    : PlayListManager(context, context ? context->currentPlayer : nullptr)
+{
+}
+
+PlayListManager::PlayListManager(EngineContext* context, Player* target)
+    : context_(context), target_(target), generator_(SeededGenerator(this))
 {
     if (context && context->settings) {
         bool shuffle = false;
@@ -107,6 +113,22 @@ PlayListManager::~PlayListManager()
         delete format;
     for (MetaDataFormat* format : metaDataFormats_)
         delete format;
+}
+
+void PlayListManager::KeepListedLocked(std::vector<PlayListItem*>* items) const
+{
+    if (!items || items->empty())
+        return;
+    auto listed = [this](PlayListItem* item) { return IndexOfLocked(item) >= 0; };
+    if (items->size() > 8) {
+        std::unordered_set<const PlayListItem*> present(items_.begin(), items_.end());
+        items->erase(std::remove_if(items->begin(), items->end(),
+                                    [&present](PlayListItem* item) { return present.count(item) == 0; }),
+                     items->end());
+        return;
+    }
+    items->erase(std::remove_if(items->begin(), items->end(), [&listed](PlayListItem* item) { return !listed(item); }),
+                 items->end());
 }
 
 Thread* PlayListManager::NewThread()

@@ -22,7 +22,10 @@ enum { kRepeatOff = 0, kRepeatItem = 1, kRepeatList = 2 };
 
 class PlayListManager {
 public:
+    // Posts its events to the context's current player.
     explicit PlayListManager(EngineContext* context);
+    // Posts its events to the given player (none: nowhere).
+    PlayListManager(EngineContext* context, Player* target);
     // Stops and joins the metadata worker before anything it could touch is
     // freed; the items it had not reached are settled, not leaked.
     virtual ~PlayListManager();
@@ -64,6 +67,11 @@ public:
     // With no list, this playlist is written.
     int WritePlayList(const char* url, const std::vector<PlayListItem*>* items, void* reserved1 = nullptr,
                       void* reserved2 = nullptr);
+
+    // For a relay of events that name items: while ItemLock is held no item is
+    // freed, and KeepListedLocked drops from a set the items no longer listed.
+    Mutex& ItemLock() { return lock_; }
+    void KeepListedLocked(std::vector<PlayListItem*>* items) const;
 
     // Puts the list into a uniformly chosen order in which, while more than 50
     // positions remain, each pick lies at least 10 source positions away from

@@ -90,6 +90,10 @@ public:
     PlayerEvent& operator=(const PlayerEvent&) = delete;
 
     int32_t code;
+    // Set by the units of a player's pipeline: which pipeline posted it (0 for
+    // every other poster), so that the player can tell reports of a pipeline it
+    // has already deleted.
+    uint32_t pipeline = 0;
 };
 
 // Payloads that own nothing share this base.
