@@ -11,9 +11,16 @@
 
 #include "CdTrackInfo.h"
 #include "EngineContext.h"
+#include "EngineResult.h"
 #include "LogFile.h"
 #include "MediaUrl.h"
+#include "Mutex.h"
+#include "NotifyTarget.h"
+#include "PlayListManager.h"
+#include "Player.h"
+#include "PlayerEvent.h"
 #include "TarArchive.h"
+#include "UnitRegistration.h"
 #include "XingInputFormat.h"
 #include "audrel.h"
 #include "mpeg/MpegDecoder.h"
@@ -142,6 +149,51 @@ bool HasDigitAfterMp(const char* type)
     return std::isdigit(static_cast<unsigned char>(type[2])) != 0;
 }
 
+// The "file://" URL of a path; false when the path is missing or too long.
+bool ToUrl(const char* path, char (&url)[PlayerEngine::kPathBuffer])
+{
+    uint32_t length = sizeof url;
+    return path && UrlFromPath(path, url, &length) == 0;
+}
+
+// An item's URL as a path in the caller's buffer; -1 when it does not fit.
+int ToPath(const std::string& url, char* buffer)
+{
+    uint32_t length = PlayerEngine::kPathBuffer;
+    return buffer && PathFromUrl(url.c_str(), buffer, &length) == 0 ? 0 : -1;
+}
+
+PlayListManager* ListOf(Player* player)
+{
+    return player ? player->GetPlayList() : nullptr;
+}
+
+// The context names the player that units report to and whose properties and
+// playlist they see. Constructing a player takes that over; a list-holding
+// player must not keep it from the main player.
+class ContextKeeper {
+public:
+    explicit ContextKeeper(EngineContext* context)
+        : context_(context), player_(context->currentPlayer), properties_(context->properties),
+          playlist_(context->playlist)
+    {
+    }
+    ~ContextKeeper()
+    {
+        if (!player_)
+            return;
+        context_->currentPlayer = player_;
+        context_->properties = properties_;
+        context_->playlist = playlist_;
+    }
+
+private:
+    EngineContext* context_;
+    Player* player_;
+    PropertyStore* properties_;
+    PlayListManager* playlist_;
+};
+
 }  // namespace
 
 PlayerEngine::PlayerEngine() : context_(CreateEngineContext())
@@ -152,7 +204,278 @@ PlayerEngine::PlayerEngine() : context_(CreateEngineContext())
 
 PlayerEngine::~PlayerEngine()
 {
+    // The main player may already be on its way out (a failed start); then it
+    // is only waited for by its own destructor.
+    QuitAndDelete(mainPlayer_, "Send quit to player", false);
+    mainPlayer_ = nullptr;
+    QuitAndDelete(converter_, "Send quit to converter", true);
+    converter_ = nullptr;
     delete context_;
+}
+
+void PlayerEngine::QuitAndDelete(Player* player, const char* line, bool whenQuitting)
+{
+    if (!player)
+        return;
+    // A player that never started has no event thread to answer; Quit knows,
+    // and pumps this thread's messages while the event thread may send to them.
+    if (player->IsStarted() && (whenQuitting || !player->IsQuitting())) {
+        if (context_ && context_->log)
+            context_->log->Error(line);
+        player->Quit();
+    }
+    // The visualiser belongs to the application.
+    player->SetWaveDisplay(nullptr);
+    delete player;
+}
+
+// --- players ------------------------------------------------------------------------
+
+bool PlayerEngine::CreatePlayer()
+{
+    if (!context_)
+        return false;
+    Player* player = Player::GetInstance(context_);
+    if (!player)
+        return false;
+    mainPlayer_ = player;
+    player->SetName("player");
+    return RegisterUnits(player, context_, true);
+}
+
+bool PlayerEngine::StartPlayer()
+{
+    if (!mainPlayer_ || mainPlayer_->IsQuitting())
+        return false;
+    // A second start would start a second player window.
+    return mainPlayer_->IsStarted() || mainPlayer_->Start();
+}
+
+bool PlayerEngine::CreateConverter()
+{
+    if (!context_)
+        return false;
+    if (converter_)
+        return true;
+    Player* player = new (std::nothrow) Player(context_);
+    if (!player)
+        return false;
+    converter_ = player;
+    player->SetName("converter");
+    player->SetConversionMode(0);
+    return RegisterUnits(player, context_, false);
+}
+
+bool PlayerEngine::StartConverter()
+{
+    return converter_ && converter_->StartEventThread();
+}
+
+Player* PlayerEngine::CreateDumbPlayer()
+{
+    if (!context_)
+        return nullptr;
+    if (context_->log)
+        context_->log->Error("begin create dumb \n");
+    Player* player;
+    {
+        ContextKeeper keep(context_);
+        player = new (std::nothrow) Player(context_);
+    }
+    if (!player)
+        return nullptr;
+    player->SetName("dumb");
+    if (context_->log)
+        context_->log->Error("dumb %08llX created\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(player)));
+    if (PlayListManager* list = player->GetPlayList()) {
+        list->SetRepeatMode(kRepeatOff);
+        list->SetShuffle(false);
+    }
+    return player;
+}
+
+int PlayerEngine::PostEvent(Player* player, int code)
+{
+    if (!player)
+        return kResultBadArgument;
+    PlayerEvent* event = new (std::nothrow) PlayerEvent(code);
+    return event ? player->AcceptEvent(event) : kResultOutOfMemory;
+}
+
+int PlayerEngine::ShowPlayer(bool show)
+{
+    return PostEvent(mainPlayer_, show ? kEventShowPlayer : kEventHidePlayer);
+}
+
+int PlayerEngine::SetNotifyTarget(Player* player, NotifyTarget* target)
+{
+    if (!player) {
+        delete target;
+        return kResultBadArgument;
+    }
+    player->SetNotifyTarget(target);
+    return 0;
+}
+
+int PlayerEngine::SetConversionMode(Player* player, int mode)
+{
+    if (!player)
+        return kResultBadArgument;
+    player->SetConversionMode(mode);
+    return 0;
+}
+
+int PlayerEngine::SetWaveDisplay(Player* player, CWaveDisplay* display)
+{
+    if (!player)
+        return kResultBadArgument;
+    player->SetWaveDisplay(display);
+    return 0;
+}
+
+int PlayerEngine::GetPlayState(Player* player)
+{
+    return player ? player->GetState() : kStateStopped;
+}
+
+bool PlayerEngine::IsPlayerHidden(Player* player)
+{
+    return player ? player->IsHidden() : true;
+}
+
+bool PlayerEngine::IsPlayerAlive(Player* player)
+{
+    return player ? !player->IsQuitting() : false;
+}
+
+// --- playlists ------------------------------------------------------------------------
+
+bool PlayerEngine::AddPlayListItem(Player* player, const char* path, const char* outputName, int start, int end,
+                                   MediaFileInfo* job)
+{
+    PlayListManager* list = ListOf(player);
+    char url[kPathBuffer];
+    if (!list || !ToUrl(path, url))
+        return false;
+    PlayListItem* item = new (std::nothrow) PlayListItem(url);
+    if (!item)
+        return false;
+    item->SetOutputName(outputName ? outputName : "");
+    item->start = start;
+    item->end = end;
+    item->job = job;
+    if (job)
+        item->jobMode = job->changeMode;
+    if (list->AddItem(item, true) != kResultOk) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
+int PlayerEngine::ClearPlayList(Player* player)
+{
+    PlayListManager* list = ListOf(player);
+    return list ? list->RemoveAll() : kResultBadArgument;
+}
+
+int PlayerEngine::AddUrl(Player* player, const char* path)
+{
+    PlayListManager* list = ListOf(player);
+    char url[kPathBuffer];
+    return list && ToUrl(path, url) && list->AddUrl(url) == kResultOk ? 0 : -1;
+}
+
+int PlayerEngine::WritePlayList(Player* player, const char* path)
+{
+    PlayListManager* list = ListOf(player);
+    char url[kPathBuffer];
+    return list && ToUrl(path, url) && list->WritePlayList(url, nullptr) == kResultOk ? 0 : -1;
+}
+
+int PlayerEngine::RemoveItemsByPath(Player* player, const char* path)
+{
+    PlayListManager* list = ListOf(player);
+    char url[kPathBuffer];
+    if (!list || !ToUrl(path, url))
+        return -1;
+    MutexLock hold(list->ItemLock());
+    // The index stays where an item went, so neighbours of the same path go too.
+    for (int32_t i = 0; PlayListItem* item = list->ItemAt(i);) {
+        if (_stricmp(item->Url().c_str(), url) == 0)
+            list->RemoveAt(i);
+        else
+            ++i;
+    }
+    return 0;
+}
+
+int PlayerEngine::SelectItemByPath(Player* player, const char* path)
+{
+    PlayListManager* list = ListOf(player);
+    char url[kPathBuffer];
+    if (!list || !ToUrl(path, url))
+        return -1;
+    MutexLock hold(list->ItemLock());
+    int32_t last = -1;
+    for (int32_t i = 0; PlayListItem* item = list->ItemAt(i); ++i)
+        if (_stricmp(item->Url().c_str(), url) == 0)
+            last = i;
+    // One change of the current item, not one per match.
+    return last >= 0 && list->SetCurrentIndex(last) == kResultOk ? 0 : -1;
+}
+
+int PlayerEngine::GetCurrentItemPath(Player* player, char* buffer)
+{
+    PlayListManager* list = ListOf(player);
+    if (!list)
+        return -1;
+    // The event thread may remove the item meanwhile: read it under the lock.
+    MutexLock hold(list->ItemLock());
+    PlayListItem* item = list->GetCurrentItem();
+    return item ? ToPath(item->Url(), buffer) : -1;
+}
+
+int PlayerEngine::GetItemPath(Player* player, int index, char* buffer)
+{
+    PlayListManager* list = ListOf(player);
+    if (!list)
+        return -1;
+    MutexLock hold(list->ItemLock());
+    PlayListItem* item = list->ItemAt(index);
+    return item ? ToPath(item->Url(), buffer) : -1;
+}
+
+int PlayerEngine::GetItemCount(Player* player)
+{
+    PlayListManager* list = ListOf(player);
+    return list ? list->CountItems() : 0;
+}
+
+int PlayerEngine::GetRepeatMode(Player* player)
+{
+    PlayListManager* list = ListOf(player);
+    return list ? list->GetRepeatMode() : kRepeatOff;
+}
+
+bool PlayerEngine::GetShuffle(Player* player)
+{
+    PlayListManager* list = ListOf(player);
+    return list ? list->GetShuffle() : false;
+}
+
+int PlayerEngine::SetRepeatMode(Player* player, int mode)
+{
+    if (PlayListManager* list = ListOf(player))
+        list->SetRepeatMode(mode);
+    return 0;
+}
+
+int PlayerEngine::SetShuffle(Player* player, bool shuffle)
+{
+    if (PlayListManager* list = ListOf(player))
+        list->SetShuffle(shuffle);
+    return 0;
 }
 
 // --- media information ---------------------------------------------------------
@@ -213,9 +536,8 @@ int PlayerEngine::MpegFileInfo(const char* path, MediaFileInfo* info)
         info->id3v1->tagFlag = 1;
         ReadId3Info(path, info->id3v1);
     }
-    char url[kTextBuffer];
-    uint32_t urlLength = sizeof url;
-    if (UrlFromPath(path, url, &urlLength) != 0)
+    char url[kPathBuffer];
+    if (!ToUrl(path, url))
         return -1;
     std::unique_ptr<LMC> decoder(NewXingInputFormat(context_));
     FilePtr file(std::fopen(path, "rb"));
@@ -253,9 +575,8 @@ int PlayerEngine::ReadId3Info(const char* path, ID3Info* info)
     if (!info)
         return -1;
     TrackMetaData meta;
-    char url[kTextBuffer];
-    uint32_t urlLength = sizeof url;
-    if (info->tagFlag == 1 && path && UrlFromPath(path, url, &urlLength) == 0) {
+    char url[kPathBuffer];
+    if (info->tagFlag == 1 && ToUrl(path, url)) {
         std::unique_ptr<MP3ID3v1> reader(new (std::nothrow) MP3ID3v1(context_));
         if (reader)
             reader->ReadMetaData(url, &meta);

@@ -14,7 +14,6 @@ class CWaveDisplay;
 class ID3Info;
 class MediaFileInfo;
 class Player;
-class Semaphore;
 struct NotifyTarget;
 
 class PlayerEngine {
@@ -27,6 +26,72 @@ public:
     PlayerEngine& operator=(const PlayerEngine&) = delete;
 
     EngineContext* GetContext() const { return context_; }
+    // The players the facade owns; none until they are created.
+    Player* MainPlayer() const { return mainPlayer_; }
+    Player* Converter() const { return converter_; }
+
+    // --- players ---------------------------------------------------------------
+
+    // The main player of the context ("player") with the full unit set; a
+    // second call keeps the player and replaces its registries.
+    bool CreatePlayer();
+    // Starts the main player with its user-interface units, once; false when it
+    // is quitting or its event thread cannot start.
+    bool StartPlayer();
+    // The converter ("converter"): the reduced unit set, conversion mode 0.
+    bool CreateConverter();
+    // The converter's event thread; no user-interface units.
+    bool StartConverter();
+    // A list-holding player ("dumb") that is never started: repeat off, shuffle
+    // off, no units. The caller deletes it.
+    Player* CreateDumbPlayer();
+
+    // Posts a plain event with the code to the player; the player's result.
+    int PostEvent(Player* player, int code);
+    // ShowPlayer or HidePlayer to the main player.
+    int ShowPlayer(bool show);
+    // Both travel through the player's queue, in order with the events around
+    // them. The player owns the target from now on (also when there is none:
+    // then it is deleted here).
+    int SetNotifyTarget(Player* player, NotifyTarget* target);
+    int SetConversionMode(Player* player, int mode);
+    // The visualiser the player's outputs feed, or none. It stays the caller's:
+    // the engine never deletes it.
+    int SetWaveDisplay(Player* player, CWaveDisplay* display);
+
+    // None of these needs a player: none reads as stopped, hidden, not alive.
+    int GetPlayState(Player* player);
+    bool IsPlayerHidden(Player* player);
+    bool IsPlayerAlive(Player* player);
+
+    // --- playlists -------------------------------------------------------------
+    // Paths go in as "file://" URLs and come back out as paths in buffers of
+    // kPathBuffer bytes.
+
+    enum { kPathBuffer = 260 };
+
+    // Appends an item carrying the output name, the time range (-1 for none)
+    // and the job record (borrowed; its tag mode becomes the item's job mode);
+    // its tag is read in the background. False when nothing was added.
+    bool AddPlayListItem(Player* player, const char* path, const char* outputName, int start, int end,
+                         MediaFileInfo* job);
+    int ClearPlayList(Player* player);
+    // A playlist file's entries, or one item for any other file. 0 or -1.
+    int AddUrl(Player* player, const char* path);
+    // The list in the format the extension names. 0 or -1.
+    int WritePlayList(Player* player, const char* path);
+    // Removes every item of the path (compared without regard to case). 0.
+    int RemoveItemsByPath(Player* player, const char* path);
+    // Makes the last item of the path the current one. 0, or -1 when none matches.
+    int SelectItemByPath(Player* player, const char* path);
+    // 0, or -1 when there is no current item (or no such item).
+    int GetCurrentItemPath(Player* player, char* buffer);
+    int GetItemPath(Player* player, int index, char* buffer);
+    int GetItemCount(Player* player);
+    int GetRepeatMode(Player* player);
+    bool GetShuffle(Player* player);
+    int SetRepeatMode(Player* player, int mode);
+    int SetShuffle(Player* player, bool shuffle);
 
     // --- media information -----------------------------------------------------
 
@@ -56,10 +121,11 @@ public:
 private:
     int CdTrackFileInfo(const char* path, MediaFileInfo* info);
     int MpegFileInfo(const char* path, MediaFileInfo* info);
+    // Quits the player when it runs, then deletes it without its visualiser.
+    void QuitAndDelete(Player* player, const char* line, bool whenQuitting);
 
     EngineContext* context_ = nullptr;
     Player* mainPlayer_ = nullptr;
     Player* converter_ = nullptr;
-    Semaphore* quitSemaphore_ = nullptr;
     std::vector<std::string> archiveFiles_;
 };

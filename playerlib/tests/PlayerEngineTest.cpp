@@ -1,18 +1,61 @@
 // The engine facade: media information of generated MP3 and WAV files and of
-// hand-made CD track files, tags, the genre table and tar.gz archives.
+// hand-made CD track files, tags, the genre table, tar.gz archives, the
+// playlist calls on list-holding players, the players' state and the quit
+// sequence.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "CdTrackInfo.h"
+#include "EngineContext.h"
+#include "NotifyTarget.h"
+#include "PlayListManager.h"
+#include "Player.h"
 #include "PlayerEngine.h"
+#include "RegistrySettings.h"
+#include "SettingsStore.h"
 #include "TestEnv.h"
+#include "Thread.h"
+#include "WaveDisplay.h"
 #include "audrel.h"
+
+// The engine must never free the application's visualiser: every delete of the
+// process is watched for the one block a test names.
+namespace {
+std::atomic<void*> g_watchedBlock{nullptr};
+std::atomic<bool> g_watchedBlockFreed{false};
+}  // namespace
+
+void* operator new(size_t size)
+{
+    void* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void operator delete(void* block) noexcept
+{
+    if (!block)
+        return;
+    if (block == g_watchedBlock.load())
+        g_watchedBlockFreed = true;
+    HeapFree(GetProcessHeap(), 0, block);
+}
+
+void operator delete(void* block, size_t) noexcept
+{
+    operator delete(block);
+}
 
 namespace {
 
@@ -349,6 +392,298 @@ TEST_F(Facade, ArchiveFailuresAreReportedAsFailures)
     std::string junk = Scratch("junk.tar.gz", std::string(3000, 'j'));
     EXPECT_FALSE(engine.ExtractArchive(junk.c_str(), folder.c_str()));
     EXPECT_FALSE(engine.ExtractArchive(junk.c_str(), ""));
+}
+
+// --- list-holding players -----------------------------------------------------------
+
+std::string PathOf(Player* player, PlayerEngine& engine, int index)
+{
+    char buffer[PlayerEngine::kPathBuffer] = "unchanged";
+    return engine.GetItemPath(player, index, buffer) == 0 ? buffer : "<none>";
+}
+
+std::string CurrentPath(Player* player, PlayerEngine& engine)
+{
+    char buffer[PlayerEngine::kPathBuffer] = "unchanged";
+    return engine.GetCurrentItemPath(player, buffer) == 0 ? buffer : "<none>";
+}
+
+TEST_F(Facade, ADumbPlayerHoldsAListAndNothingElse)
+{
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    ASSERT_NE(dumb, nullptr);
+    EXPECT_EQ(dumb->GetName(), "dumb");
+    EXPECT_FALSE(dumb->IsStarted());
+    EXPECT_EQ(engine.GetRepeatMode(dumb.get()), 0);
+    EXPECT_FALSE(engine.GetShuffle(dumb.get()));
+    EXPECT_EQ(engine.GetPlayState(dumb.get()), 3);
+    EXPECT_TRUE(engine.IsPlayerHidden(dumb.get()));
+    EXPECT_TRUE(engine.IsPlayerAlive(dumb.get()));
+    EXPECT_EQ(engine.GetItemCount(dumb.get()), 0);
+    EXPECT_EQ(CurrentPath(dumb.get(), engine), "<none>");
+
+    EXPECT_EQ(engine.SetRepeatMode(dumb.get(), 2), 0);
+    EXPECT_EQ(engine.SetShuffle(dumb.get(), true), 0);
+    EXPECT_EQ(engine.GetRepeatMode(dumb.get()), 2);
+    EXPECT_TRUE(engine.GetShuffle(dumb.get()));
+}
+
+TEST_F(Facade, ListHoldingPlayersLeaveTheContextToTheMainPlayer)
+{
+    ASSERT_TRUE(engine.CreatePlayer());
+    EngineContext* context = engine.GetContext();
+    Player* main = engine.MainPlayer();
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    EXPECT_EQ(context->currentPlayer, main);
+    EXPECT_EQ(context->properties, main->GetProperties());
+    EXPECT_EQ(context->playlist, main->GetPlayList());
+}
+
+TEST_F(Facade, PlaylistCallsWorkOnPathsAndComeBackAsPaths)
+{
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    Player* list = dumb.get();
+    const std::string a = "C:\\music\\a.mp3", b = "C:\\music\\b.mp3", c = "C:\\music\\c.wav";
+    for (const std::string& path : {a, b, b, c})
+        ASSERT_TRUE(engine.AddPlayListItem(list, path.c_str(), "", -1, -1, nullptr));
+    ASSERT_EQ(engine.GetItemCount(list), 4);
+    EXPECT_EQ(PathOf(list, engine, 0), a);
+    EXPECT_EQ(PathOf(list, engine, 3), c);
+    EXPECT_EQ(PathOf(list, engine, 4), "<none>");
+    EXPECT_EQ(PathOf(list, engine, -1), "<none>");
+    // The first item added becomes the current one.
+    EXPECT_EQ(CurrentPath(list, engine), a);
+
+    // The later of two matches wins, compared without regard to case.
+    EXPECT_EQ(engine.SelectItemByPath(list, "c:\\MUSIC\\B.mp3"), 0);
+    EXPECT_EQ(list->GetPlayList()->GetCurrentIndex(), 2);
+    EXPECT_EQ(engine.SelectItemByPath(list, "C:\\music\\none.mp3"), -1);
+    EXPECT_EQ(list->GetPlayList()->GetCurrentIndex(), 2);
+
+    // Neighbours of the same path go together.
+    EXPECT_EQ(engine.RemoveItemsByPath(list, "C:\\Music\\b.MP3"), 0);
+    ASSERT_EQ(engine.GetItemCount(list), 2);
+    EXPECT_EQ(PathOf(list, engine, 0), a);
+    EXPECT_EQ(PathOf(list, engine, 1), c);
+
+    // Written out and read into another list: the same paths.
+    std::string m3u = ScratchDir() + "list.m3u";
+    EXPECT_EQ(engine.WritePlayList(list, m3u.c_str()), 0);
+    std::unique_ptr<Player> other(engine.CreateDumbPlayer());
+    EXPECT_EQ(engine.AddUrl(other.get(), m3u.c_str()), 0);
+    ASSERT_EQ(engine.GetItemCount(other.get()), 2);
+    EXPECT_EQ(PathOf(other.get(), engine, 1), c);
+    // Any other file is one item.
+    EXPECT_EQ(engine.AddUrl(other.get(), "C:\\music\\d.ogg"), 0);
+    EXPECT_EQ(engine.GetItemCount(other.get()), 3);
+    EXPECT_EQ(engine.WritePlayList(list, (ScratchDir() + "list.xyz").c_str()), -1);
+
+    EXPECT_EQ(engine.ClearPlayList(list), 0);
+    EXPECT_EQ(engine.GetItemCount(list), 0);
+    EXPECT_EQ(CurrentPath(list, engine), "<none>");
+}
+
+TEST_F(Facade, AConversionItemCarriesItsJob)
+{
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    MediaFileInfo job;
+    job.changeMode = 1;
+    ASSERT_TRUE(engine.AddPlayListItem(dumb.get(), "C:\\in.wav", "C:\\out.mp3", 10, 20, &job));
+    PlayListItem* item = dumb->GetPlayList()->ItemAt(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->OutputName(), "C:\\out.mp3");
+    EXPECT_EQ(item->start, 10);
+    EXPECT_EQ(item->end, 20);
+    EXPECT_EQ(item->job, &job);
+    EXPECT_EQ(item->jobMode, 1);
+    // Nothing can drop the item before the record goes.
+    EXPECT_EQ(engine.ClearPlayList(dumb.get()), 0);
+}
+
+TEST_F(Facade, AddingThatCannotHappenReportsFailure)
+{
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    std::string tooLong = "C:\\" + std::string(300, 'x') + ".mp3";
+    EXPECT_FALSE(engine.AddPlayListItem(dumb.get(), tooLong.c_str(), "", -1, -1, nullptr));
+    EXPECT_FALSE(engine.AddPlayListItem(dumb.get(), nullptr, "", -1, -1, nullptr));
+    EXPECT_FALSE(engine.AddPlayListItem(nullptr, "C:\\a.mp3", "", -1, -1, nullptr));
+    EXPECT_EQ(engine.AddUrl(dumb.get(), tooLong.c_str()), -1);
+    EXPECT_EQ(engine.GetItemCount(dumb.get()), 0);
+}
+
+TEST_F(Facade, WithoutAPlayerTheGettersAnswerTheirDefaults)
+{
+    char buffer[PlayerEngine::kPathBuffer] = "unchanged";
+    EXPECT_EQ(engine.GetPlayState(nullptr), 3);
+    EXPECT_TRUE(engine.IsPlayerHidden(nullptr));
+    EXPECT_FALSE(engine.IsPlayerAlive(nullptr));
+    EXPECT_EQ(engine.GetItemCount(nullptr), 0);
+    EXPECT_EQ(engine.GetRepeatMode(nullptr), 0);
+    EXPECT_FALSE(engine.GetShuffle(nullptr));
+    EXPECT_EQ(engine.SetRepeatMode(nullptr, 2), 0);
+    EXPECT_EQ(engine.SetShuffle(nullptr, true), 0);
+    EXPECT_EQ(engine.GetCurrentItemPath(nullptr, buffer), -1);
+    EXPECT_EQ(engine.GetItemPath(nullptr, 0, buffer), -1);
+    EXPECT_STREQ(buffer, "unchanged");
+    EXPECT_NE(engine.PostEvent(nullptr, 2), 0);
+    // No main player yet: nothing to show.
+    EXPECT_NE(engine.ShowPlayer(true), 0);
+    // A target handed over with no player to take it is not lost.
+    EXPECT_NE(engine.SetNotifyTarget(nullptr, new NotifyTarget), 0);
+}
+
+// --- the main player and the converter ---------------------------------------------------
+
+// True once the condition holds, false after the time runs out.
+template <class Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs = 5000)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        ::Sleep(5);
+    }
+    return true;
+}
+
+TEST_F(Facade, CreatePlayerTwiceKeepsTheMainPlayer)
+{
+    ASSERT_TRUE(engine.CreatePlayer());
+    Player* first = engine.MainPlayer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetName(), "player");
+    EXPECT_TRUE(first->IsSupportedExtension("MP3"));
+    ASSERT_TRUE(engine.CreatePlayer());
+    EXPECT_EQ(engine.MainPlayer(), first);
+    EXPECT_TRUE(first->IsSupportedExtension("MP3"));
+}
+
+TEST_F(Facade, ShowAndHideReachTheMainPlayer)
+{
+    ASSERT_TRUE(engine.CreatePlayer());
+    ASSERT_TRUE(engine.StartPlayer());
+    EXPECT_TRUE(engine.StartPlayer());  // once is enough
+    Player* main = engine.MainPlayer();
+    EXPECT_TRUE(engine.IsPlayerHidden(main));
+    EXPECT_EQ(engine.ShowPlayer(true), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !engine.IsPlayerHidden(main); }));
+    EXPECT_EQ(engine.ShowPlayer(false), 0);
+    EXPECT_TRUE(WaitUntil([&] { return engine.IsPlayerHidden(main); }));
+    EXPECT_TRUE(engine.IsPlayerAlive(main));
+}
+
+TEST_F(Facade, TheConverterTakesItsModeThroughItsQueue)
+{
+    ASSERT_TRUE(engine.CreateConverter());
+    Player* converter = engine.Converter();
+    EXPECT_EQ(converter->GetName(), "converter");
+    ASSERT_TRUE(engine.StartConverter());
+    EXPECT_TRUE(WaitUntil([&] { return converter->GetConversionMode() == 0; }));
+    EXPECT_EQ(engine.SetConversionMode(converter, 1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return converter->GetConversionMode() == 1; }));
+    EXPECT_EQ(engine.SetNotifyTarget(converter, new NotifyTarget), 0);
+    EXPECT_EQ(engine.PostEvent(converter, 204), 0);
+}
+
+// Fails the run, rather than letting it hang, when the engine is not gone in time.
+class Deadline {
+public:
+    explicit Deadline(DWORD ms) : ms_(ms), done_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    {
+        thread_.reset(Thread::CreateThread());
+        thread_->Create(Watch, this);
+    }
+    ~Deadline()
+    {
+        SetEvent(done_);
+        thread_->Join();
+        CloseHandle(done_);
+    }
+
+private:
+    static void Watch(void* self)
+    {
+        auto* deadline = static_cast<Deadline*>(self);
+        if (WaitForSingleObject(deadline->done_, deadline->ms_) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "the quit sequence did not end within %lu ms\n", deadline->ms_);
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    }
+    DWORD ms_;
+    HANDLE done_;
+    std::unique_ptr<Thread> thread_;
+};
+
+// Records the WM_COMMAND the main player sends while this thread waits for it.
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        SetWindowLongPtrA(window, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST(FacadeQuit, EndsForStartedAndUnstartedPlayersAndLeavesTheVisualiser)
+{
+    struct Case {
+        const char* what;
+        bool createMain, startMain, createConverter, startConverter;
+    } cases[] = {
+        {"both started", true, true, true, true},
+        {"both created, never started", true, false, true, false},
+        {"main started, converter never", true, true, true, false},
+        {"converter alone", false, false, true, true},
+        {"no players", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto engine = std::make_unique<PlayerEngine>();
+        EXPECT_EQ(c.createMain, c.createMain && engine->CreatePlayer());
+        EXPECT_EQ(c.startMain, c.startMain && engine->StartPlayer());
+        EXPECT_EQ(c.createConverter, c.createConverter && engine->CreateConverter());
+        EXPECT_EQ(c.startConverter, c.startConverter && engine->StartConverter());
+        CWaveDisplay* display = new CWaveDisplay;
+        engine->SetWaveDisplay(engine->MainPlayer(), display);
+        engine->SetWaveDisplay(engine->Converter(), display);
+        g_watchedBlockFreed = false;
+        g_watchedBlock = display;
+        {
+            Deadline deadline(20000);
+            engine.reset();
+        }
+        g_watchedBlock = nullptr;
+        EXPECT_FALSE(g_watchedBlockFreed);
+        delete display;
+    }
+}
+
+TEST(FacadeQuit, TheWaitServesWhatTheEventThreadSendsToThisThread)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KovaFacadeQuitTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowA("KovaFacadeQuitTest", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto engine = std::make_unique<PlayerEngine>();
+    engine->GetContext()->settings->SetInt(SettingName::kPhand,
+                                           static_cast<int32_t>(reinterpret_cast<INT_PTR>(window)));
+    ASSERT_TRUE(engine->CreateConverter());
+    ASSERT_TRUE(engine->StartConverter());
+    ASSERT_TRUE(engine->CreatePlayer());
+    ASSERT_TRUE(engine->StartPlayer());
+    // ShowExplorer makes the event thread SendMessage to the main window, which
+    // only this thread can serve, and the quit comes right behind it.
+    EXPECT_EQ(engine->PostEvent(engine->MainPlayer(), 57), 0);
+    {
+        Deadline deadline(20000);
+        engine.reset();
+    }
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), 32861);
+    DestroyWindow(window);
 }
 
 }  // namespace
