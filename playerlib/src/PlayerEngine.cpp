@@ -21,6 +21,11 @@
 #include "PlayerEvent.h"
 #include "TarArchive.h"
 #include "UnitRegistration.h"
+#include "AudiosFileOuputDevice.h"
+#include "DSoundOuput.h"
+#include "MciOutput.h"
+#include "Pmi.h"
+#include "WfileOutput.h"
 #include "XingInputFormat.h"
 #include "audrel.h"
 #include "mpeg/MpegDecoder.h"
@@ -194,10 +199,34 @@ private:
     PlayListManager* playlist_;
 };
 
+// The units this library builds, made known to the players' registries. A
+// factory somebody supplied already (a test's, the application's) stays; the
+// player window and the CD output come from outside the engine.
+void SupplyEngineUnitFactories()
+{
+    struct Row {
+        const char* name;
+        UnitFactory factory;
+    } rows[] = {
+        {UnitName::kXingInputFormat, [](EngineContext* c) -> void* { return NewXingInputFormat(c); }},
+        {UnitName::kCdInputFormat, [](EngineContext* c) -> void* { return NewCDInputFormat(c); }},
+        {UnitName::kFileInputDevice, [](EngineContext* c) -> void* { return NewFileInputDevice(c); }},
+        {UnitName::kMciOuputDevice, [](EngineContext* c) -> void* { return NewMCIOuputDevice(c); }},
+        {UnitName::kWfileOutputDevice, [](EngineContext* c) -> void* { return NewWfileOutputDevice(c); }},
+        {UnitName::kDSoundOuputDevice, NewDSoundOuputDevice},
+    };
+    for (const Row& row : rows)
+        if (!GetUnitFactory(row.name))
+            SetUnitFactory(row.name, row.factory);
+    if (!GetUnitFactory(UnitName::kAudiosInputFormat) || !GetUnitFactory(UnitName::kAudiosFileOuputDevice))
+        RegisterConverterUnits();
+}
+
 }  // namespace
 
 PlayerEngine::PlayerEngine() : context_(CreateEngineContext())
 {
+    SupplyEngineUnitFactories();
     if (context_ && context_->log)
         context_->log->Error("context created\n");
 }
