@@ -9,28 +9,28 @@
 #include <memory>
 #include <new>
 
+#include "AudiosFileOuputDevice.h"
+#include "audrel.h"
 #include "CdTrackInfo.h"
+#include "DSoundOuput.h"
 #include "EngineContext.h"
 #include "EngineResult.h"
 #include "LogFile.h"
+#include "MciOutput.h"
 #include "MediaUrl.h"
+#include "MP3ID3v1.h"
 #include "Mutex.h"
 #include "NotifyTarget.h"
-#include "PlayListManager.h"
 #include "Player.h"
 #include "PlayerEvent.h"
+#include "PlayListItem.h"
+#include "PlayListManager.h"
+#include "Pmi.h"
 #include "TarArchive.h"
 #include "UnitRegistration.h"
-#include "AudiosFileOuputDevice.h"
-#include "DSoundOuput.h"
-#include "MciOutput.h"
-#include "Pmi.h"
 #include "WfileOutput.h"
 #include "XingInputFormat.h"
-#include "audrel.h"
 #include "mpeg/MpegDecoder.h"
-#include "MP3ID3v1.h"
-#include "PlayListItem.h"
 
 namespace {
 
