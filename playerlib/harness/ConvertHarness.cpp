@@ -1,17 +1,49 @@
-// One conversion through the converter's units, outside the program: the
-// output format follows OUT's extension, the settings are a fresh format
-// record's (MP3: 128 kbit/s). Prints the seconds the conversion took.
+// One conversion through a converter player, outside the program: the player
+// gets the converter's units, conversion mode 0 and one job item, as the
+// application gives it a batch. The output format follows OUT's extension, the
+// settings are a fresh format record's (MP3: 128 kbit/s). Prints the seconds
+// the conversion took.
 #include <windows.h>
 
 #include <cstdio>
 #include <memory>
 
 #include "AudiosFileOuputDevice.h"
-#include "AudiosInputFormat.h"
 #include "EngineContext.h"
+#include "MediaUrl.h"
+#include "MessageBoxSeam.h"
+#include "NotifyTarget.h"
+#include "PlayListManager.h"
 #include "Player.h"
 #include "PlayerEvent.h"
+#include "UnitRegistration.h"
 #include "audrel.h"
+#include "playlist/PlayListItem.h"
+
+namespace {
+
+bool g_itemEnded = false;
+bool g_batchDone = false;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kNotifyItemEnded)
+        g_itemEnded = true;
+    if (message == kNotifyBatchDone) {
+        g_batchDone = true;
+        PostQuitMessage(0);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// What the units would show the user goes to the console instead.
+int PrintBox(HWND, const char* text, const char*, UINT)
+{
+    fprintf(stderr, "%s\n", text ? text : "");
+    return IDOK;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,40 +51,54 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: kova_convert_harness IN OUT\n");
         return 2;
     }
-    Player player;
+    KovaSetMessageBoxHandler(PrintBox);
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = OwnerProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KovaConvertHarness";
+    RegisterClassA(&windowClass);
+    HWND owner = CreateWindowA("KovaConvertHarness", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    char url[1024];
+    uint32_t length = sizeof url;
+    if (!owner || UrlFromPath(argv[1], url, &length) != 0) {
+        fprintf(stderr, "cannot set up for %s\n", argv[1]);
+        return 1;
+    }
+
     std::unique_ptr<EngineContext> context(CreateEngineContext());
-    context->currentPlayer = &player;
+    RegisterConverterUnits();
+    std::unique_ptr<Player> converter(new Player(context.get()));
+    converter->SetName("converter");
+    RegisterUnits(converter.get(), context.get(), false);
+    converter->SetConversionMode(0);
+    if (!converter->StartEventThread()) {
+        fprintf(stderr, "cannot start the converter\n");
+        return 1;
+    }
     MediaFileInfo job;
     job.mergeLink = -1;
     job.volume = 1.0f;
+    PlayListItem* item = new PlayListItem(url);
+    item->SetOutputName(argv[2]);
+    item->job = &job;
+
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    auto* output = new AudiosFileOuputDevice(context.get());
-    auto* decoder = new AudiosInputFormat(context.get());
-    output->SetJob(&job);
-    decoder->SetOutputName(argv[2]);
-    output->SetLMC(decoder);
-    decoder->SetPMO(output);
-    int result = output->SetTo(argv[1]);
-    bool done = false;
-    if (result == 0) {
-        output->Resume();
-        PlayerEvent* event = nullptr;
-        while (player.TakeEvent(&event, 600000)) {
-            int code = event->code;
-            if (code == kEventErrorText)
-                fprintf(stderr, "%s\n", static_cast<TextEvent*>(event)->text.c_str());
-            delete event;
-            if (code == kEventTrackEnd)
-                done = true;
-            if (code == kEventTrackEnd || code == kEventError)
-                break;
-        }
-    }
-    delete output;
+    NotifyTarget* target = new NotifyTarget;
+    target->owner = owner;
+    converter->SetNotifyTarget(target);
+    converter->GetPlayList()->AddItem(item, false);
+    converter->AcceptEvent(new PlayerEvent(kEventPlay));
+    MSG message;
+    while (!g_batchDone && GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
     QueryPerformanceCounter(&end);
-    if (!done) {
+    converter->Quit();
+    converter.reset();
+    DestroyWindow(owner);
+    if (!g_itemEnded) {
         fprintf(stderr, "conversion failed\n");
         return 1;
     }

@@ -14,12 +14,20 @@ EventQueue::~EventQueue()
 
 bool EventQueue::Push(PlayerEvent* event)
 {
+    bool wasEmpty;
+    return Push(event, &wasEmpty);
+}
+
+bool EventQueue::Push(PlayerEvent* event, bool* wasEmpty)
+{
+    *wasEmpty = false;
     Node* node = new (std::nothrow) Node{nullptr, event};
     if (!node || !lock_) {
         delete node;
         return false;
     }
     CriticalSectionLock lock(*lock_);
+    *wasEmpty = head_ == nullptr;
     if (tail_)
         tail_->next = node;
     else

@@ -15,6 +15,9 @@ public:
 
     // Appends an event (null included: the loop skips it). False when out of memory.
     bool Push(PlayerEvent* event);
+    // The same, telling whether the queue was empty before: only then can the
+    // consumer be asleep and need waking.
+    bool Push(PlayerEvent* event, bool* wasEmpty);
     // Takes the oldest entry out. False when the queue is empty.
     bool Pop(PlayerEvent** event);
     bool IsEmpty();

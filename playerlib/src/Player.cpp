@@ -27,6 +27,7 @@
 #include "UiUnit.h"
 #include "UnitRegistry.h"
 #include "WaveDisplay.h"
+#include "audrel.h"
 
 namespace {
 
@@ -55,11 +56,6 @@ std::map<EngineContext*, Player*>& Instances()
 {
     static std::map<EngineContext*, Player*> instances;
     return instances;
-}
-
-bool NameIs(const UnitRegistryItem* entry, const char* name)
-{
-    return entry && entry->Name() == name;
 }
 
 }  // namespace
@@ -99,7 +95,7 @@ Player::~Player()
     }
     // A running loop is ended through its own handshake, never by deleting
     // what it works on.
-    if (eventThread_ && !loopEnded_)
+    if (eventThread_)
         Quit();
     delete quitSemaphore_;
     quitSemaphore_ = nullptr;
@@ -165,11 +161,15 @@ int Player::AcceptEvent(PlayerEvent* event)
         delete event;
         return kResultNoQueue;
     }
-    if (!queue_->Push(event)) {
+    bool wasEmpty = false;
+    if (!queue_->Push(event, &wasEmpty)) {
         delete event;
         return kResultOutOfMemory;
     }
-    queueSemaphore_->Signal();
+    // The loop sleeps only on an empty queue; while it has work a post costs
+    // no trip to the kernel.
+    if (wasEmpty)
+        queueSemaphore_->Signal();
     return kResultOk;
 }
 
@@ -210,6 +210,8 @@ bool Player::Start()
 {
     if (!context_)
         return false;
+    if (eventThread_)
+        return true;  // started once: its units are not started again
     ApplyLogSwitch(context_);
     PublishInContext();
     StartUiUnits();
@@ -269,6 +271,8 @@ void Player::SetQuitSemaphore(Semaphore* semaphore)
     if (quitSemaphore_ != semaphore)
         delete quitSemaphore_;
     quitSemaphore_ = semaphore;
+    // The caller runs the handshake: Quit (and the destructor) only wait for it.
+    quitPosted_ = true;
 }
 
 void Player::WaitPumpingMessages(Semaphore* semaphore)
@@ -288,15 +292,26 @@ void Player::WaitPumpingMessages(Semaphore* semaphore)
 
 bool Player::Quit()
 {
-    if (!eventThread_ || loopEnded_)
+    if (!eventThread_)
         return true;
-    Semaphore* semaphore = new (std::nothrow) Semaphore(0);
-    if (!semaphore)
-        return false;
-    SetQuitSemaphore(semaphore);
-    if (AcceptEvent(new (std::nothrow) PlayerEvent(kEventQuitPlayer)) != kResultOk)
-        return false;
-    WaitPumpingMessages(semaphore);
+    if (!loopEnded_ && !quitPosted_) {
+        Semaphore* semaphore = new (std::nothrow) Semaphore(0);
+        if (!semaphore)
+            return false;
+        SetQuitSemaphore(semaphore);
+        if (AcceptEvent(new (std::nothrow) PlayerEvent(kEventQuitPlayer)) != kResultOk)
+            return false;
+    }
+    // The loop marks its end before it signals, so whoever runs the handshake
+    // this also waits for it, without taking the semaphore's one signal.
+    while (!loopEnded_) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
     eventThread_->Join();
     return true;
 }
@@ -402,28 +417,30 @@ int Player::RegisterPmis(UnitRegistry* registry)
     return ReplaceMappedRegistry(registry, false);
 }
 
-int Player::RegisterPmos(UnitRegistry* registry)
+namespace {
+
+int ReplaceRegistry(Mutex* lock, UnitRegistry** kept, UnitRegistry* registry)
 {
-    if (!pmoLock_) {
+    if (!lock) {
         delete registry;
         return kResultBadArgument;
     }
-    MutexLock hold(*pmoLock_);
-    delete pmoRegistry_;
-    pmoRegistry_ = registry;
+    MutexLock hold(*lock);
+    delete *kept;
+    *kept = registry;
     return kResultOk;
+}
+
+}  // namespace
+
+int Player::RegisterPmos(UnitRegistry* registry)
+{
+    return ReplaceRegistry(pmoLock_, &pmoRegistry_, registry);
 }
 
 int Player::RegisterUis(UnitRegistry* registry)
 {
-    if (!uiRegistryLock_) {
-        delete registry;
-        return kResultBadArgument;
-    }
-    MutexLock hold(*uiRegistryLock_);
-    delete uiRegistry_;
-    uiRegistry_ = registry;
-    return kResultOk;
+    return ReplaceRegistry(uiRegistryLock_, &uiRegistry_, registry);
 }
 
 // ---- event loop -----------------------------------------------------------
@@ -717,6 +734,7 @@ int Player::OnQuitPlayer()
     MutexLock hold(*uiLock_);
     quitCount_ = static_cast<int32_t>(uiUnits_.size());
     if (quitCount_ == 0) {
+        loopEnded_ = true;
         if (quitSemaphore_)
             quitSemaphore_->Signal();
         return 1;
@@ -732,6 +750,7 @@ int Player::OnUiQuitDone()
     if (--quitCount_ >= 1)
         return 0;
     MutexLock hold(*uiLock_);
+    loopEnded_ = true;
     if (quitSemaphore_)
         quitSemaphore_->Signal();
     return 1;
@@ -834,7 +853,11 @@ void Player::RunSignaturePass(std::vector<std::string>* urls)
         const UnitRegistryItem* decoderEntry = FindLmcEntry(url.c_str());
         if (!decoderEntry)
             decoderEntry = FindLmcEntry("blah.mp3");
-        const UnitRegistryItem* outputEntry = pmoRegistry_ ? pmoRegistry_->Find("signature.pmo") : nullptr;
+        const UnitRegistryItem* outputEntry = nullptr;
+        {
+            MutexLock hold(*pmoLock_);
+            outputEntry = pmoRegistry_ ? pmoRegistry_->Find("signature.pmo") : nullptr;
+        }
         if (!outputEntry || !decoderEntry)
             break;
         PMI* input = static_cast<PMI*>(NewUnit(inputEntry, 0));

@@ -91,7 +91,8 @@ public:
     // event thread has ended or never ran.
     bool Quit();
     // The semaphore QuitPlayer signals; the player owns it. For callers that run
-    // the handshake themselves (Quit does all of it).
+    // the handshake themselves (Quit does all of it): hand it over, post
+    // QuitPlayer, WaitPumpingMessages on it, then delete the player.
     void SetQuitSemaphore(Semaphore* semaphore);
     // Waits on the semaphore while dispatching the calling thread's messages.
     static void WaitPumpingMessages(Semaphore* semaphore);
@@ -140,7 +141,8 @@ public:
     void SetWaveDisplay(CWaveDisplay* display) { waveDisplay_ = display; }
 
     // The bare queue's consumer: the oldest event, waiting without a time limit
-    // when the queue is empty.
+    // when the queue is empty. One consumer only: a post wakes it only when it
+    // finds the queue empty.
     PlayerEvent* TakeEvent();
     // As TakeEvent, but false when nothing arrived within timeoutMs.
     bool TakeEvent(PlayerEvent** event, long timeoutMs);
@@ -181,7 +183,7 @@ private:
     void OnStopAndRelease();
     void OnNext(bool previous);
     void OnTrackEnd(bool error);
-    void SkipUnopenedItem(bool paused);
+    bool SkipUnopenedItem();
     void NotifyListDone();
     BuildResult BuildPipeline(const ItemCopy& item);
     PipelineUnit* NewUnit(const UnitRegistryItem* entry, uint32_t pipeline);
@@ -240,7 +242,8 @@ private:
     ConversionJobs* jobs_ = nullptr;
     std::string name_;
     volatile bool quitting_ = false;
-    volatile bool loopEnded_ = false;
+    volatile bool loopEnded_ = false;  // set before the quit semaphore is signalled
+    volatile bool quitPosted_ = false;
     CWaveDisplay* waveDisplay_ = nullptr;
     volatile bool hidden_ = true;
 };

@@ -33,6 +33,26 @@ const char kWaveOutOutput[] = "MCIOuputDevice";
 const char kCdOutput[] = "CDOuputDevice";
 const char kSelfReadingDecoder[] = "AudiosInputFormat";
 
+// A player lock that a bare player (no context, no locks) does not have.
+class HoldIfAny {
+public:
+    explicit HoldIfAny(Mutex* mutex) : mutex_(mutex)
+    {
+        if (mutex_)
+            mutex_->Acquire(-1);
+    }
+    ~HoldIfAny()
+    {
+        if (mutex_)
+            mutex_->Release();
+    }
+    HoldIfAny(const HoldIfAny&) = delete;
+    HoldIfAny& operator=(const HoldIfAny&) = delete;
+
+private:
+    Mutex* mutex_;
+};
+
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     size_t length = std::strlen(prefix);
@@ -59,6 +79,8 @@ bool Player::GetExtension(const char* url, std::string* extension) const
 {
     if (!url)
         return false;
+    HoldIfAny decoders(lmcLock_);
+    HoldIfAny inputs(pmiLock_);
     std::string found;
     const char* dot = std::strrchr(url, '.');
     // A dot in a folder name is not the file's extension.
@@ -85,16 +107,19 @@ bool Player::GetExtension(const char* url, std::string* extension) const
 
 bool Player::IsSupportedExtension(const char* extension) const
 {
+    HoldIfAny hold(lmcLock_);
     return extension && extensionMap_ && extensionMap_->Find(extension);
 }
 
 bool Player::IsSupportedProtocol(const char* protocol) const
 {
+    HoldIfAny hold(pmiLock_);
     return protocol && protocolMap_ && protocolMap_->Find(protocol);
 }
 
 const UnitRegistryItem* Player::FindLmcEntry(const char* url)
 {
+    HoldIfAny hold(lmcLock_);
     std::string extension;
     if (!extensionMap_ || !GetExtension(url, &extension))
         return nullptr;
@@ -103,6 +128,7 @@ const UnitRegistryItem* Player::FindLmcEntry(const char* url)
 
 const UnitRegistryItem* Player::FindPmiEntry(const char* url, bool flag)
 {
+    HoldIfAny hold(pmiLock_);
     if (!url || !pmiRegistry_)
         return nullptr;
     std::string tested = std::strstr(url, "://") ? url : std::string("file://") + url;
@@ -136,6 +162,7 @@ PipelineUnit* Player::NewUnit(const UnitRegistryItem* entry, uint32_t pipeline)
 
 const UnitRegistryItem* Player::ChooseOutput() const
 {
+    HoldIfAny hold(pmoLock_);
     if (!pmoRegistry_)
         return nullptr;
     const UnitRegistryItem* entry = nullptr;
@@ -175,6 +202,10 @@ void Player::ReportNoUnit(const char* format, const char* url)
 Player::BuildResult Player::BuildPipeline(const ItemCopy& item)
 {
     DeleteCurrentOutput();
+    // The registries stay as they are while units are chosen from them.
+    HoldIfAny decoders(lmcLock_);
+    HoldIfAny inputs(pmiLock_);
+    HoldIfAny outputs(pmoLock_);
     uint32_t pipeline = ++lastPipeline_;
     if (pipeline == 0)
         pipeline = ++lastPipeline_;
@@ -311,33 +342,28 @@ void Player::OnPlay(bool paused)
         if (SetState(kStateStopped))
             RelayNew(new (std::nothrow) PlayerEvent(kEventStopped));
     }
-    if (!currentOutput_) {
+    while (!currentOutput_) {
         if (!playlist_)
             return;
         ItemCopy item;
-        bool found = false;
         {
             MutexLock hold(playlist_->ItemLock());
-            if (PlayListItem* current = playlist_->GetCurrentItem()) {
-                item.url = current->Url();
-                item.outputName = current->OutputName();
-                item.start = current->start;
-                item.end = current->end;
-                item.job = current->job;
-                found = true;
-            }
+            PlayListItem* current = playlist_->GetCurrentItem();
+            if (!current)
+                return;
+            item.url = current->Url();
+            item.outputName = current->OutputName();
+            item.start = current->start;
+            item.end = current->end;
+            item.job = current->job;
         }
-        if (!found)
-            return;
         BuildResult built = BuildPipeline(item);
-        if (built == BuildResult::OpenFailed) {
-            SkipUnopenedItem(paused);
+        if (built == BuildResult::NotBuilt)
             return;
-        }
-        if (built != BuildResult::Built)
+        if (built == BuildResult::OpenFailed && !SkipUnopenedItem())
             return;
-        openFailures_ = 0;
     }
+    openFailures_ = 0;
     if (!paused) {
         currentOutput_->Resume();
         if (SetState(kStatePlaying))
@@ -351,9 +377,9 @@ void Player::OnPlay(bool paused)
 }
 
 // An item whose pipeline could not be opened is reported once (its unit has
-// already told the user why) and passed over; a list in which no item opens
-// ends instead of going round for ever.
-void Player::SkipUnopenedItem(bool paused)
+// already told the user why) and passed over. False when the list ended: at
+// its end, or when no item of it opened, so that a list never goes round for ever.
+bool Player::SkipUnopenedItem()
 {
     AcceptEvent(new (std::nothrow) ItemEvent(kEventItemOpenFailed, playlist_->GetCurrentItem(), playlist_));
     ++openFailures_;
@@ -361,10 +387,10 @@ void Player::SkipUnopenedItem(bool paused)
         openFailures_ = 0;
         NotifyListDone();
         RelayNew(new (std::nothrow) PlayerEvent(kEventPlayListEnd));
-        return;
+        return false;
     }
     playlist_->Next(true);
-    AcceptEvent(new (std::nothrow) PlayerEvent(paused ? kEventPlayPaused : kEventPlay));
+    return true;
 }
 
 void Player::OnStop()
@@ -390,19 +416,22 @@ void Player::OnStopAndRelease()
         RelayNew(new (std::nothrow) PlayerEvent(kEventStopped));
 }
 
+// Stop and start run here, not through the queue: a TrackEnd the old item
+// queued meanwhile then finds its pipeline gone and is dropped, instead of
+// skipping the item this starts.
 void Player::OnNext(bool previous)
 {
     if (!playlist_)
         return;
     int32_t before = state_;
     if (before != kStateStopped)
-        AcceptEvent(new (std::nothrow) PlayerEvent(kEventStop));
+        OnStop();
     if (previous)
         playlist_->Previous(true);
     else
         playlist_->Next(true);
     if (before != kStateStopped)
-        AcceptEvent(new (std::nothrow) PlayerEvent(before == kStatePaused ? kEventPlayPaused : kEventPlay));
+        OnPlay(before == kStatePaused);
 }
 
 void Player::OnTrackEnd(bool error)
@@ -447,7 +476,9 @@ void Player::OnTrackEnd(bool error)
         return;
     }
     playlist_->Next(false);
-    AcceptEvent(new (std::nothrow) PlayerEvent(state_ == kStatePaused ? kEventPlayPaused : kEventPlay));
+    // Started here: a Stop the user posted behind this TrackEnd then stops the
+    // next item instead of being overtaken by a queued Play.
+    OnPlay(state_ == kStatePaused);
 }
 
 void Player::NotifyListDone()

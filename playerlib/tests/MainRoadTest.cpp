@@ -249,6 +249,16 @@ TEST_F(MainRoad, PauseSeekAndResumeOnAVbrFile)
         output->Pause();
         ASSERT_EQ(output->ChangePosition(115), 0);  // about 3 seconds in
         EXPECT_TRUE(output->IsPaused());
+        // What the units queued before the seek speaks of the old position:
+        // taken out here, however slowly this machine played up to now.
+        Events stale;
+        DWORD drainUntil = GetTickCount() + 2000;
+        for (PlayerEvent* event = nullptr; GetTickCount() < drainUntil && player.TakeEvent(&event, 1);) {
+            if (!event)
+                continue;
+            stale.codes.push_back(event->code);
+            stale.kept.push_back(event);
+        }
         output->Resume();
         Events after;
         Collect(&after, 20000);
@@ -256,7 +266,8 @@ TEST_F(MainRoad, PauseSeekAndResumeOnAVbrFile)
         for (int32_t c : after.codes)
             codes += std::to_string(c) + " ";
         // The file output may have written the whole item before the seek.
-        EXPECT_EQ(before.Count(kEventTrackEnd) + after.Count(kEventTrackEnd), 1) << "waveOut " << wave << ": " << codes;
+        EXPECT_EQ(before.Count(kEventTrackEnd) + stale.Count(kEventTrackEnd) + after.Count(kEventTrackEnd), 1)
+            << "waveOut " << wave << ": " << codes;
         EXPECT_EQ(after.Count(kEventError), 0);
         if (wave) {
             auto* first = static_cast<MediaTimeEvent*>(after.First(kEventMediaTime));

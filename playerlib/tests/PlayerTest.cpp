@@ -27,26 +27,11 @@
 #include "UiUnit.h"
 #include "UnitRegistry.h"
 #include "playlist/PlayListItem.h"
+#include "PlayerTestKit.h"
 
 namespace {
 
-// What the fakes and the window saw, shared with the test thread.
-struct Record {
-    Mutex lock;
-    std::vector<int> uiCodes;
-    std::vector<std::pair<UINT, WPARAM>> messages;
-    std::vector<std::string> outputs;  // "<output name> <url>" per output opened
-    std::vector<std::string> seen;     // free notes
-    float lastGain = 0;
-    bool lastEqualizerOn = false;
-};
-Record* g_record = nullptr;
-
-void Note(std::vector<std::string> Record::*list, const std::string& text)
-{
-    MutexLock hold(g_record->lock);
-    (g_record->*list).push_back(text);
-}
+using namespace playertest;
 
 bool Contains(const char* url, const char* part)
 {
@@ -133,6 +118,10 @@ public:
         PMO::Resume();
         if (Contains(url_.c_str(), "auto"))
             PostEvent(new PlayerEvent(kEventTrackEnd));
+        if (Contains(url_.c_str(), "endstop")) {  // the user stops just as the item ends
+            PostEvent(new PlayerEvent(kEventTrackEnd));
+            PostEvent(new PlayerEvent(kEventStop));
+        }
     }
 
 private:
@@ -150,36 +139,6 @@ void* Make(EngineContext* context)
     return NewUnitAs<Interface, Unit>(context);
 }
 
-// Records what is relayed; answers QuitUi the way the player window does.
-// With a gate, it holds the event thread inside the relay of StatusText.
-HANDLE g_gate = nullptr;
-
-class RecordingUi : public UiUnit {
-public:
-    explicit RecordingUi(EngineContext* context) : player_(context->currentPlayer) {}
-    int Init(int) override { return 0; }
-    int AcceptEvent(PlayerEvent* event) override
-    {
-        {
-            MutexLock hold(g_record->lock);
-            g_record->uiCodes.push_back(event->code);
-            if (event->code == kEventMediaInfo) {
-                MediaInfoEvent* info = static_cast<MediaInfoEvent*>(event);
-                g_record->seen.push_back("item " + std::to_string(info->itemNumber) + "/" +
-                                         std::to_string(info->itemCount));
-            }
-        }
-        if (event->code == kEventStatusText && g_gate)
-            WaitForSingleObject(g_gate, 10000);
-        if (event->code == kEventQuitUi)
-            player_->AcceptEvent(new PlayerEvent(kEventUiQuitDone));
-        return 0;
-    }
-
-private:
-    Player* player_;
-};
-
 class FailingUi : public UiUnit {
 public:
     explicit FailingUi(EngineContext*) {}
@@ -187,60 +146,12 @@ public:
     int AcceptEvent(PlayerEvent*) override { return 0; }
 };
 
-LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    bool wanted = message == kNotifyItemStarted || message == kNotifyItemEnded || message == kNotifyStopped ||
-                  message == kNotifyBatchDone || message == 0x4D0 || message == 0x4D1 ||
-                  (message == WM_COMMAND && wParam == 32861);
-    if (wanted && g_record) {
-        MutexLock hold(g_record->lock);
-        g_record->messages.push_back({message, message == 0x4D1 ? static_cast<WPARAM>(lParam) : wParam});
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-HWND NewRecordingWindow()
-{
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = RecordingProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "KovaPlayerTestTarget";
-        RegisterClassA(&windowClass);
-        registered = true;
-    }
-    return CreateWindowA("KovaPlayerTestTarget", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
-}
-
-typedef std::pair<UINT, WPARAM> Message;
-
-// An event the player ignores (code 55) and deletes, which says when.
-class MarkerEvent : public PlayerEvent {
-public:
-    explicit MarkerEvent(HANDLE done) : PlayerEvent(55), done_(done) {}
-    ~MarkerEvent() override { SetEvent(done_); }
-
-private:
-    HANDLE done_;
-};
-
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public PlayerFixture {
 protected:
     void SetUp() override
     {
-        g_record = &record;
+        PlayerFixture::SetUp();
         g_endOnDelete = false;
-        context.reset(CreateEngineContext());
-        window = NewRecordingWindow();
-    }
-
-    void TearDown() override
-    {
-        players.clear();
-        DestroyWindow(window);
-        g_record = nullptr;
     }
 
     // A started player with the fake units; outputs in registration order.
@@ -256,19 +167,15 @@ protected:
         UnitRegistry* pmo = new UnitRegistry;
         for (auto& output : outputs)
             AddUnitEntry(pmo, output.first, output.second);
-        UnitRegistry* ui = new UnitRegistry;
-        for (int i = 0; i < uiUnits; ++i)
-            AddUnitEntry(ui, "MainScreen", Make<UiUnit, RecordingUi>);
         player->RegisterLmcs(lmc);
         player->RegisterPmis(pmi);
         player->RegisterPmos(pmo);
-        player->RegisterUis(ui);
+        RecordUi(player, uiUnits);
         player->SetConversionMode(mode);
-        NotifyTarget* target = new NotifyTarget;
-        target->owner = window;
-        player->SetNotifyTarget(target);
-        if (start)
+        AttachTarget(player);
+        if (start) {
             EXPECT_TRUE(player->Start());
+        }
         return player;
     }
 
@@ -278,94 +185,6 @@ protected:
                           {kWaveOutName, Make<PipelineUnit, FakeOutput<kWaveOutName>>}},
                          mode);
     }
-
-    static void Add(Player* player, std::vector<std::string> urls)
-    {
-        for (auto& url : urls)
-            player->GetPlayList()->AddItem(new PlayListItem(url.c_str()), false);
-    }
-
-    static void Post(Player* player, int code) { player->AcceptEvent(new PlayerEvent(code)); }
-
-    // Pumps this thread's messages until the condition holds (or 10 s pass).
-    bool WaitFor(const std::function<bool()>& condition)
-    {
-        for (DWORD until = GetTickCount() + 10000; GetTickCount() < until;) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-            {
-                MutexLock hold(record.lock);
-                if (condition())
-                    return true;
-            }
-            Sleep(2);
-        }
-        return false;
-    }
-
-    // Lets every event posted so far be handled, and what those handlers
-    // posted in turn: a marker that signals when the player deletes it travels
-    // the queue twice.
-    void Settle(Player* player)
-    {
-        for (int round = 0; round < 2; ++round) {
-            HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-            player->AcceptEvent(new MarkerEvent(done));
-            for (DWORD until = GetTickCount() + 10000; GetTickCount() < until;) {
-                if (MsgWaitForMultipleObjects(1, &done, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
-                    break;
-                MSG message;
-                while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                    DispatchMessageA(&message);
-            }
-            EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
-            CloseHandle(done);
-        }
-        // What the handlers posted to our windows is in our queue by now.
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-    }
-
-    std::vector<Message> Messages()
-    {
-        MutexLock hold(record.lock);
-        return record.messages;
-    }
-    std::vector<int> UiCodes()
-    {
-        MutexLock hold(record.lock);
-        return record.uiCodes;
-    }
-    // What the units were told about playing, without the playlist's reports.
-    std::vector<int> PlayCodes()
-    {
-        std::vector<int> codes = UiCodes();
-        codes.erase(std::remove_if(codes.begin(), codes.end(),
-                                   [](int code) {
-                                       return code == kEventItemAdded || code == kEventItemsRemoved ||
-                                              code == kEventCurrentItemChanged || code == kEventItemsAdded ||
-                                              code == kEventMetaDataUpdated;
-                                   }),
-                    codes.end());
-        return codes;
-    }
-    int CountUi(int code)
-    {
-        auto codes = UiCodes();
-        return static_cast<int>(std::count(codes.begin(), codes.end(), code));
-    }
-    size_t CountMessages(UINT message)
-    {
-        auto all = Messages();
-        return std::count_if(all.begin(), all.end(), [&](const Message& m) { return m.first == message; });
-    }
-
-    Record record;
-    std::unique_ptr<EngineContext> context;
-    HWND window = nullptr;
-    std::vector<std::unique_ptr<Player>> players;
 };
 
 // ---- life cycle ---------------------------------------------------------------
@@ -416,6 +235,19 @@ TEST_F(PlayerTest, QuitServesMessagesTheEventThreadSendsToTheWaitingThread)
     EXPECT_EQ(CountMessages(WM_COMMAND), 1u);
 }
 
+TEST_F(PlayerTest, TheCallerMayRunTheHandshakeItself)
+{
+    for (int units : {0, 1}) {
+        Player* player = NewPlayer({}, -1, units);
+        Semaphore* quit = new Semaphore(0);
+        player->SetQuitSemaphore(quit);
+        Post(player, kEventQuitPlayer);
+        Player::WaitPumpingMessages(quit);
+        players.clear();  // joins the ended loop; must not start a second handshake
+    }
+    SUCCEED();
+}
+
 TEST_F(PlayerTest, DeletingARunningPlayerQuitsItFirst)
 {
     Player* player = NewWaveOutPlayer();
@@ -429,7 +261,7 @@ TEST_F(PlayerTest, TheLogIsSwitchedOnOnlyByWarning712)
     for (int32_t value : {711, 712}) {
         context.reset(CreateEngineContext());
         context->settings->SetInt(SettingName::kWarning, value);
-        Player* player = NewPlayer({}, -1, 0);
+        NewPlayer({}, -1, 0);
         EXPECT_EQ(context->log->IsEnabled(), value == 712) << value;
         players.clear();
     }
@@ -630,6 +462,17 @@ TEST_F(PlayerTest, ATrackEndOfAPipelineAlreadyStoppedIsDropped)
     Settle(player);
 }
 
+TEST_F(PlayerTest, AStopQueuedBehindATrackEndStopsTheNextItem)
+{
+    Player* player = NewWaveOutPlayer();
+    Add(player, {"file:///C:/endstop.mp3", "file:///C:/b.mp3"});
+    Post(player, kEventPlay);
+    Settle(player);
+    EXPECT_EQ(player->GetState(), kStateStopped);
+    EXPECT_EQ(player->GetPlayList()->GetCurrentIndex(), 1);
+    EXPECT_EQ(Messages(), (std::vector<Message>{{0x4CC, 0}, {0x4CA, 0}, {0x4CC, 1}, {0x4C9, 0}}));
+}
+
 TEST_F(PlayerTest, AnItemThatCannotBeOpenedIsReportedOnceAndPassedOver)
 {
     Player* player = NewWaveOutPlayer();
@@ -808,6 +651,7 @@ TEST_F(PlayerTest, UnitsReportToThePlayerThatBuiltThemNotTheOneCreatedLast)
     bool ended = WaitFor([&] { return CountUi(kEventPlayListEnd) == 1; });
     g_hijack = nullptr;
     EXPECT_TRUE(ended);
+    Settle(first);
     EXPECT_EQ(Messages(), (std::vector<Message>{{0x4CC, 0}, {0x4CA, 0}, {0x4C9, 0}}));
 }
 
