@@ -252,6 +252,11 @@ int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::stri
     return result;
 }
 
+int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
+{
+    return ExtractArchive(archive, folder);
+}
+
 int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder)
 {
     FilePtr file(std::fopen(archive.c_str(), "rb"));

@@ -23,6 +23,11 @@ public:
     // Writes the files, in list order and under their base names, into a new
     // tar.gz archive. The archive appears only when every member was written.
     virtual int WriteTgz(const std::string& archive, const std::vector<std::string>& sources);
+    // The theme loader's unpack step: a theme data file into the folder. Our
+    // data files are plain ZIP or tar.gz archives, so nothing is converted
+    // first. 0; 12 when the file cannot be opened (an empty path included);
+    // another code when it cannot be unpacked.
+    virtual int ExtractThemeData(const std::string& archive, const std::string& folder);
     // Deletes everything inside the folder; the folder itself stays.
     virtual int RemoveTree(const std::string& folder);
     // Deletes the files the last extraction created.

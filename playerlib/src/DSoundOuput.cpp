@@ -7,6 +7,7 @@
 #include "EngineContext.h"
 #include "EngineResult.h"
 #include "Lmc.h"
+#include "MciOutput.h"
 #include "LogFile.h"
 #include "Mutex.h"
 #include "Player.h"
@@ -50,12 +51,13 @@ DSoundOuputDevice::DSoundOuputDevice(EngineContext* context) : PMO(context), dev
     int32_t window = 0;
     if (properties_ && properties_->GetIntProperty("MainWindow", &window) == 0) {
         HWND mainWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(window));
-        if (mixerOpen(&mixer_, 0, reinterpret_cast<DWORD_PTR>(mainWindow), 0, CALLBACK_WINDOW) != MMSYSERR_NOERROR) {
+        // The same wave-output line the waveOut output turns.
+        mixer_ = new (std::nothrow) MixerVolume(MixerVolume::kWaveOut, mainWindow);
+        if (!mixer_ || !mixer_->IsOpen()) {
+            delete mixer_;
             mixer_ = nullptr;
             if (context_ && context_->log)
                 context_->log->Log(kLogOutput, "No mixer.");
-        } else {
-            InitMixer(mainWindow);
         }
     }
 }
@@ -63,8 +65,7 @@ DSoundOuputDevice::DSoundOuputDevice(EngineContext* context) : PMO(context), dev
 DSoundOuputDevice::~DSoundOuputDevice()
 {
     ReleaseWorker();
-    if (mixer_)
-        mixerClose(mixer_);
+    delete mixer_;
     JoinWorker();
     ShutDownChain();
     ReleaseSecondary();
@@ -107,31 +108,6 @@ BOOL CALLBACK DSoundOuputDevice::DSoundEnumProc(LPGUID guid, LPCSTR description,
     }
     output->devices_.push_back(entry);
     return TRUE;
-}
-
-void DSoundOuputDevice::InitMixer(HWND)
-{
-    MIXERLINEA line = {};
-    line.cbStruct = sizeof line;
-    line.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT;
-    if (mixerGetLineInfoA(reinterpret_cast<HMIXEROBJ>(mixer_), &line,
-                          MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
-        return;
-    MIXERCONTROLA control = {};
-    control.cbStruct = sizeof control;
-    MIXERLINECONTROLSA controls = {};
-    controls.cbStruct = sizeof controls;
-    controls.dwLineID = line.dwLineID;
-    controls.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
-    controls.cControls = 1;
-    controls.cbmxctrl = sizeof control;
-    controls.pamxctrl = &control;
-    if (mixerGetLineControlsA(reinterpret_cast<HMIXEROBJ>(mixer_), &controls,
-                              MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) != MMSYSERR_NOERROR)
-        return;
-    volumeMinimum_ = control.Bounds.dwMinimum;
-    volumeMaximum_ = control.Bounds.dwMaximum;
-    volumeControl_ = control.dwControlID;
 }
 
 void DSoundOuputDevice::Log(const char* format, ...)
@@ -324,50 +300,16 @@ void DSoundOuputDevice::Clear()
     PipelineUnit::Clear();
 }
 
-namespace {
-
-// Reads or writes the two channels of a mixer volume control.
-MMRESULT VolumeDetails(HMIXER mixer, uint32_t control, MIXERCONTROLDETAILS_UNSIGNED* values, bool set)
-{
-    MIXERCONTROLDETAILS details = {};
-    details.cbStruct = sizeof details;
-    details.dwControlID = control;
-    details.cChannels = 2;
-    details.cbDetails = sizeof values[0];
-    details.paDetails = values;
-    HMIXEROBJ object = reinterpret_cast<HMIXEROBJ>(mixer);
-    return set ? mixerSetControlDetails(object, &details, MIXER_OBJECTF_HMIXER)
-               : mixerGetControlDetailsA(object, &details, MIXER_OBJECTF_HMIXER);
-}
-
-}  // namespace
-
 int DSoundOuputDevice::GetVolume(int32_t* left, int32_t* right)
 {
-    if (!mixer_ || !volumeControl_)
-        return kResultNotSupported;
-    MIXERCONTROLDETAILS_UNSIGNED values[2] = {};
-    MMRESULT result = VolumeDetails(mixer_, volumeControl_, values, false);
-    if (result != MMSYSERR_NOERROR)
-        return static_cast<int>(result);
-    double range = volumeMaximum_ > volumeMinimum_ ? double(volumeMaximum_ - volumeMinimum_) : 1.0;
-    *left = static_cast<int32_t>((values[0].dwValue - volumeMinimum_) * 100.0 / range + 0.5);
-    *right = static_cast<int32_t>((values[1].dwValue - volumeMinimum_) * 100.0 / range + 0.5);
-    return kResultOk;
+    return mixer_ ? mixer_->GetVolume(left, right) : kResultNotSupported;
 }
 
 int DSoundOuputDevice::SetVolume(int32_t left, int32_t right)
 {
-    if (!mixer_ || !volumeControl_)
+    if (!mixer_)
         return kResultNotSupported;
-    auto value = [this](int32_t percent) {
-        percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-        // The control's range starts at its minimum, which need not be 0.
-        return static_cast<DWORD>(volumeMinimum_ +
-                                  uint64_t(volumeMaximum_ - volumeMinimum_) * static_cast<uint32_t>(percent) / 100);
-    };
-    MIXERCONTROLDETAILS_UNSIGNED values[2] = {{value(left)}, {value(right)}};
-    return static_cast<int>(VolumeDetails(mixer_, volumeControl_, values, true));
+    return mixer_->SetVolume(left < 0 ? 0 : static_cast<uint32_t>(left), right < 0 ? 0 : static_cast<uint32_t>(right));
 }
 
 int DSoundOuputDevice::UpdateState()

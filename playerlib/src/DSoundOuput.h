@@ -14,6 +14,7 @@
 
 #include "Pmo.h"
 
+class MixerVolume;
 class Mutex;
 class PlayerEvent;
 class Thread;
@@ -58,7 +59,6 @@ private:
     // false when the worker must end.
     bool HandleEvent(PlayerEvent* event, const char* errorPrefix);
     void FailDevice(const char* prefix);
-    void InitMixer(HWND window);
     void UpdateTime(const TimestampEvent* event);
     int PeekBlock();
     int WaitForRoom();
@@ -103,10 +103,7 @@ private:
     // access to the secondary buffer (re-entrant).
     Mutex* deviceLock_;
     bool noDirectSound_ = false;
-    HMIXER mixer_ = nullptr;
-    uint32_t volumeMinimum_ = 0;
-    uint32_t volumeMaximum_ = 0;
-    uint32_t volumeControl_ = 0;
+    MixerVolume* mixer_ = nullptr;  // the wave-output line; none without a main window
 };
 
 void* NewDSoundOuputDevice(EngineContext* context);

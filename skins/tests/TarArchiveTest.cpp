@@ -429,6 +429,57 @@ TEST_F(TarArchiveTest, HostileZipArchivesChangeNothing)
     }
 }
 
+TEST_F(TarArchiveTest, ThemeDataFilesOfEitherKindAreUnpackedByTheLoadersStep)
+{
+    std::string tgz = TgzBuilder().Member("stfile.txt", "<Window>").End().Save("theme.dat");
+    std::string zipped = ScratchDir() + "theme-zip.dat";
+    {
+        // A stored ZIP member put together by hand: signature, sizes, name, data.
+        std::string data = "<Zip>";
+        uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        auto le = [](uint32_t value, int bytes) {
+            std::string out;
+            for (int i = 0; i < bytes; ++i)
+                out += static_cast<char>((value >> (8 * i)) & 0xFF);
+            return out;
+        };
+        std::string name = "stfile.txt";
+        std::string local = "PK\3\4" + le(10, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) +
+                            le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4) +
+                            le(static_cast<uint32_t>(name.size()), 2) + le(0, 2) + name + data;
+        std::string central = "PK\1\2" + le(20, 2) + le(10, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) +
+                              le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4) +
+                              le(static_cast<uint32_t>(name.size()), 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) +
+                              le(0, 4) + le(0, 4) + name;
+        std::string end = "PK\5\6" + le(0, 2) + le(0, 2) + le(1, 2) + le(1, 2) +
+                          le(static_cast<uint32_t>(central.size()), 4) + le(static_cast<uint32_t>(local.size()), 4) +
+                          le(0, 2);
+        ASSERT_TRUE(WriteFile(zipped, local + central + end));
+    }
+    struct Case {
+        std::string archive;
+        int result;
+        std::string stfile;
+    } cases[] = {
+        {tgz, kTarOk, "<Window>"},
+        {zipped, kTarOk, "<Zip>"},
+        {ScratchDir() + "missing.dat", kTarCannotOpen, ""},
+        {"", kTarCannotOpen, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::string out = MakeFolder("theme" + std::to_string(n++));
+        EXPECT_EQ(c.result, archive.ExtractThemeData(c.archive, out));
+        EXPECT_EQ(c.stfile, ReadFile(out + "\\stfile.txt"));
+    }
+    // Neither kind: refused with a code of its own, not taken for a missing file.
+    ASSERT_TRUE(WriteFile(ScratchDir() + "plain.dat", std::string(2000, 'p')));
+    int result = archive.ExtractThemeData(ScratchDir() + "plain.dat", MakeFolder("theme-plain"));
+    EXPECT_NE(kTarOk, result);
+    EXPECT_NE(kTarCannotOpen, result);
+}
+
 TEST_F(TarArchiveTest, RemoveTreeAndUnlinkExtracted)
 {
     std::string top = MakeFolder("tree");
