@@ -134,7 +134,6 @@ Player::~Player()
     if (jobs_)
         delete jobs_->mergeWriter;
     delete jobs_;
-    delete waveDisplay_;
     if (context_) {
         // Nothing may go on naming a player that is gone.
         if (context_->currentPlayer == this)

@@ -136,8 +136,8 @@ public:
     bool IsSupportedProtocol(const char* protocol) const;
 
     CWaveDisplay* GetWaveDisplay() const { return waveDisplay_; }
-    // The visualiser the outputs feed; one still set when the player is deleted
-    // is deleted with it.
+    // The visualiser the outputs feed. The application owns it: the player
+    // only lends it to its outputs and never deletes it.
     void SetWaveDisplay(CWaveDisplay* display) { waveDisplay_ = display; }
 
     // The bare queue's consumer: the oldest event, waiting without a time limit

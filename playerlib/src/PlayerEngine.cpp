@@ -428,7 +428,7 @@ int PlayerEngine::RemoveItemsByPath(Player* player, const char* path)
     char url[kPathBuffer];
     if (!list || !ToUrl(path, url))
         return -1;
-    MutexLock hold(list->ItemLock());
+    CriticalSectionLock hold(list->ItemLock());
     // The index stays where an item went, so neighbours of the same path go too.
     for (int32_t i = 0; PlayListItem* item = list->ItemAt(i);) {
         if (_stricmp(item->Url().c_str(), url) == 0)
@@ -445,7 +445,7 @@ int PlayerEngine::SelectItemByPath(Player* player, const char* path)
     char url[kPathBuffer];
     if (!list || !ToUrl(path, url))
         return -1;
-    MutexLock hold(list->ItemLock());
+    CriticalSectionLock hold(list->ItemLock());
     int32_t last = -1;
     for (int32_t i = 0; PlayListItem* item = list->ItemAt(i); ++i)
         if (_stricmp(item->Url().c_str(), url) == 0)
@@ -460,7 +460,7 @@ int PlayerEngine::GetCurrentItemPath(Player* player, char* buffer)
     if (!list)
         return -1;
     // The event thread may remove the item meanwhile: read it under the lock.
-    MutexLock hold(list->ItemLock());
+    CriticalSectionLock hold(list->ItemLock());
     PlayListItem* item = list->GetCurrentItem();
     return item ? ToPath(item->Url(), buffer) : -1;
 }
@@ -470,7 +470,7 @@ int PlayerEngine::GetItemPath(Player* player, int index, char* buffer)
     PlayListManager* list = ListOf(player);
     if (!list)
         return -1;
-    MutexLock hold(list->ItemLock());
+    CriticalSectionLock hold(list->ItemLock());
     PlayListItem* item = list->ItemAt(index);
     return item ? ToPath(item->Url(), buffer) : -1;
 }
