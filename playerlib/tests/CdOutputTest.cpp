@@ -17,6 +17,7 @@
 #include "CdOutput.h"
 #include "CdTrackInfo.h"
 #include "EngineContext.h"
+#include "FakeMixer.h"
 #include "MciOutput.h"
 #include "MessageBoxSeam.h"
 #include "Mutex.h"
@@ -606,69 +607,10 @@ TEST_F(CdOutput, AStopNeverWaitsForABlockedTitleLookUp)
     Lookup::release = nullptr;
 }
 
-// A mixer whose CD line keeps the values set, within 0 to 65535.
-struct FakeMixer {
-    static WaveOutApi api;
-    static DWORD componentType;
-    static DWORD_PTR window;
-    static int opens;
-    static DWORD values[2];
-
-    static MMRESULT WINAPI Open(LPHMIXER mixer, UINT, DWORD_PTR callback, DWORD_PTR, DWORD)
-    {
-        opens++;
-        window = callback;
-        *mixer = reinterpret_cast<HMIXER>(static_cast<INT_PTR>(0x77));
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI Close(HMIXER) { return MMSYSERR_NOERROR; }
-    static MMRESULT WINAPI LineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD)
-    {
-        componentType = line->dwComponentType;
-        line->dwLineID = 7;
-        std::snprintf(line->szName, sizeof line->szName, "CD");
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
-    {
-        controls->pamxctrl->dwControlID = 9;
-        controls->pamxctrl->Bounds.dwMinimum = 0;
-        controls->pamxctrl->Bounds.dwMaximum = 65535;
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI Get(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
-    {
-        auto* out = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
-        out[0].dwValue = values[0];
-        out[1].dwValue = values[1];
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI Set(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
-    {
-        auto* in = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
-        values[0] = in[0].dwValue;
-        values[1] = in[1].dwValue;
-        return MMSYSERR_NOERROR;
-    }
-};
-WaveOutApi FakeMixer::api;
-DWORD FakeMixer::componentType = 0;
-DWORD_PTR FakeMixer::window = 0;
-int FakeMixer::opens = 0;
-DWORD FakeMixer::values[2] = {0, 0};
-
 TEST_F(CdOutput, TheVolumeIsTheMixersCdLine)
 {
-    FakeMixer::opens = 0;
-    FakeMixer::values[0] = FakeMixer::values[1] = 0;
-    FakeMixer::api = RealWaveOutApi();
-    FakeMixer::api.mixerOpen = FakeMixer::Open;
-    FakeMixer::api.mixerClose = FakeMixer::Close;
-    FakeMixer::api.lineInfo = FakeMixer::LineInfo;
-    FakeMixer::api.lineControls = FakeMixer::LineControls;
-    FakeMixer::api.getDetails = FakeMixer::Get;
-    FakeMixer::api.setDetails = FakeMixer::Set;
-    const WaveOutApi* previous = SetWaveOutApi(&FakeMixer::api);
+    mixertest::FakeMixer mixer;  // a CD line of 0..65535
+    mixertest::FakeMixerScope scope(&mixer);
     PropertyStore properties;
     context->properties = &properties;
 
@@ -679,30 +621,29 @@ TEST_F(CdOutput, TheVolumeIsTheMixersCdLine)
         int32_t left = -1, right = -1;
         EXPECT_EQ(output->GetVolume(&left, &right), 0);
         EXPECT_EQ(output->SetVolume(40, 40), 0);
-        EXPECT_EQ(FakeMixer::opens, 0);
+        EXPECT_EQ(mixer.opened, 0);
     }
 
     properties.SetProperty("MainWindow", new IntPropertyValue(0x1234));
     {
         auto output = Make();
-        EXPECT_EQ(FakeMixer::opens, 1);
-        EXPECT_EQ(FakeMixer::window, static_cast<DWORD_PTR>(0x1234));
-        EXPECT_EQ(FakeMixer::componentType, static_cast<DWORD>(MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC));
+        EXPECT_EQ(mixer.opened, 1);
+        EXPECT_EQ(mixer.callback, static_cast<DWORD_PTR>(0x1234));
+        EXPECT_EQ(mixer.componentType, static_cast<DWORD>(MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC));
         // Before the drive is open, volume requests do nothing.
         EXPECT_EQ(output->SetVolume(10, 10), 0);
-        EXPECT_EQ(FakeMixer::values[0], 0u);
+        EXPECT_EQ(mixer.values[0], 0u);
 
         ASSERT_EQ(output->SetTo("D:\\Track01.cda"), 0);
         EXPECT_EQ(output->SetVolume(30, 70), 0);
-        EXPECT_EQ(FakeMixer::values[0], 19661u);
-        EXPECT_EQ(FakeMixer::values[1], 45875u);
+        EXPECT_EQ(mixer.values[0], 19661u);
+        EXPECT_EQ(mixer.values[1], 45875u);
         int32_t left = -1, right = -1;
         EXPECT_EQ(output->GetVolume(&left, &right), 70);
         EXPECT_EQ(left, 30);
         EXPECT_EQ(right, 70);
     }
     context->properties = nullptr;
-    SetWaveOutApi(previous);
 }
 
 TEST_F(CdOutput, TheMainPlayerRegistersItUnderItsName)

@@ -11,6 +11,7 @@
 
 #include "DSoundOuput.h"
 #include "EngineContext.h"
+#include "FakeMixer.h"
 #include "Lmc.h"
 #include "MciOutput.h"
 #include "Player.h"
@@ -324,89 +325,33 @@ TEST_F(DSoundOutput, VolumeWithoutAMixerIsRefused)
     EXPECT_NE(output->SetVolume(50, 50), 0);
 }
 
-// A mixer whose wave-output volume control spans 100..1100 and keeps what is set.
-struct FakeMixer {
-    static DWORD values[2];
-    static int opened, closed;
-    static HWND callbackWindow;
-    static DWORD lineType;
-
-    static MMRESULT WINAPI Open(LPHMIXER mixer, UINT, DWORD_PTR window, DWORD_PTR, DWORD)
-    {
-        ++opened;
-        callbackWindow = reinterpret_cast<HWND>(window);
-        *mixer = reinterpret_cast<HMIXER>(static_cast<UINT_PTR>(0x51));
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI Close(HMIXER)
-    {
-        ++closed;
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI LineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD)
-    {
-        lineType = line->dwComponentType;
-        line->dwLineID = 3;
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
-    {
-        controls->pamxctrl->dwControlID = 9;
-        controls->pamxctrl->Bounds.dwMinimum = 100;
-        controls->pamxctrl->Bounds.dwMaximum = 1100;
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI GetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
-    {
-        auto* out = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
-        out[0].dwValue = values[0];
-        out[1].dwValue = values[1];
-        return MMSYSERR_NOERROR;
-    }
-    static MMRESULT WINAPI SetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
-    {
-        auto* in = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
-        values[0] = in[0].dwValue;
-        values[1] = in[1].dwValue;
-        return MMSYSERR_NOERROR;
-    }
-};
-DWORD FakeMixer::values[2];
-int FakeMixer::opened, FakeMixer::closed;
-HWND FakeMixer::callbackWindow;
-DWORD FakeMixer::lineType;
-
+// The mixer's wave-output volume control spans 100..1100 here.
 TEST_F(DSoundOutput, VolumeGoesThroughTheSharedMixerLineOfTheMainWindow)
 {
-    WaveOutApi api = RealWaveOutApi();
-    api.mixerOpen = FakeMixer::Open;
-    api.mixerClose = FakeMixer::Close;
-    api.lineInfo = FakeMixer::LineInfo;
-    api.lineControls = FakeMixer::LineControls;
-    api.getDetails = FakeMixer::GetDetails;
-    api.setDetails = FakeMixer::SetDetails;
-    const WaveOutApi* previous = SetWaveOutApi(&api);
+    mixertest::FakeMixer mixer;
+    mixer.minimum = 100;
+    mixer.maximum = 1100;
+    mixertest::FakeMixerScope scope(&mixer);
     PropertyStore properties;
     properties.SetProperty("MainWindow", new IntPropertyValue(0x1234));
     context->properties = &properties;
     {
         FakeDecoder* decoder = nullptr;
         auto output = MakeOutput(&decoder);
-        EXPECT_EQ(FakeMixer::opened, 1);
-        EXPECT_EQ(FakeMixer::callbackWindow, reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234)));
-        EXPECT_EQ(FakeMixer::lineType, static_cast<DWORD>(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT));
+        EXPECT_EQ(mixer.opened, 1);
+        EXPECT_EQ(mixer.callback, static_cast<DWORD_PTR>(0x1234));
+        EXPECT_EQ(mixer.componentType, static_cast<DWORD>(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT));
         EXPECT_EQ(output->SetVolume(30, 120), 0);
         // The control's minimum is part of every value.
-        EXPECT_EQ(FakeMixer::values[0], 400u);
-        EXPECT_EQ(FakeMixer::values[1], 1100u);
+        EXPECT_EQ(mixer.values[0], 400u);
+        EXPECT_EQ(mixer.values[1], 1100u);
         int32_t left = -1, right = -1;
         output->GetVolume(&left, &right);
         EXPECT_EQ(left, 30);
         EXPECT_EQ(right, 100);
     }
-    EXPECT_EQ(FakeMixer::closed, 1);
+    EXPECT_EQ(mixer.closed, 1);
     context->properties = nullptr;
-    SetWaveOutApi(previous);
 }
 
 TEST_F(DSoundOutput, TheFactoryIsRegisteredUnderItsName)

@@ -6,98 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "FakeMixer.h"
 #include "MciOutput.h"
 
 namespace {
 
-// One fake mixer line with a volume control of the given bounds.
-struct FakeMixer {
-    DWORD minimum = 0;
-    DWORD maximum = 65535;
-    DWORD values[2] = {0, 0};
-    DWORD componentType = 0;
-    bool openFails = false;
-    bool lineFails = false;
-    int opened = 0;
-    int closed = 0;
-};
-FakeMixer* g_mixer = nullptr;
-HMIXER const kHandle = reinterpret_cast<HMIXER>(static_cast<INT_PTR>(0x5150));
-
-MMRESULT WINAPI FakeOpen(LPHMIXER mixer, UINT, DWORD_PTR, DWORD_PTR, DWORD)
-{
-    if (g_mixer->openFails)
-        return MMSYSERR_NODRIVER;
-    ++g_mixer->opened;
-    *mixer = kHandle;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI FakeClose(HMIXER mixer)
-{
-    if (mixer == kHandle)
-        ++g_mixer->closed;
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI FakeLineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD)
-{
-    g_mixer->componentType = line->dwComponentType;
-    if (g_mixer->lineFails)
-        return MIXERR_INVALLINE;
-    line->dwLineID = 7;
-    lstrcpyA(line->szName, "Wave");
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI FakeLineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
-{
-    MIXERCONTROLA& control = *controls->pamxctrl;
-    control.dwControlID = 9;
-    control.Bounds.dwMinimum = g_mixer->minimum;
-    control.Bounds.dwMaximum = g_mixer->maximum;
-    lstrcpyA(control.szName, "Volume");
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI FakeGetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
-{
-    auto* values = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
-    values[0].dwValue = g_mixer->values[0];
-    values[1].dwValue = g_mixer->values[1];
-    return MMSYSERR_NOERROR;
-}
-
-MMRESULT WINAPI FakeSetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
-{
-    auto* values = static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails);
-    g_mixer->values[0] = values[0].dwValue;
-    g_mixer->values[1] = values[1].dwValue;
-    return MMSYSERR_NOERROR;
-}
+using mixertest::FakeMixer;
+using mixertest::FakeMixerScope;
 
 class Mixer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_mixer = &mixer;
-        api = RealWaveOutApi();
-        api.mixerOpen = FakeOpen;
-        api.mixerClose = FakeClose;
-        api.lineInfo = FakeLineInfo;
-        api.lineControls = FakeLineControls;
-        api.getDetails = FakeGetDetails;
-        api.setDetails = FakeSetDetails;
-        SetWaveOutApi(&api);
-    }
-    void TearDown() override
-    {
-        SetWaveOutApi(nullptr);
-        g_mixer = nullptr;
-    }
-
     FakeMixer mixer;
-    WaveOutApi api;
+    FakeMixerScope scope{&mixer};
 };
 
 TEST_F(Mixer, AVolumeSetReadsBackAsTheSamePercent)
