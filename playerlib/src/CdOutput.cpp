@@ -496,7 +496,8 @@ bool CDOuputDevice::TitleReady(std::string* title)
     if (!lookup_) {
         char drive[kDriveSize];
         TitleLookup* lookup = nullptr;
-        if (ReadDrive(drive, sizeof drive)) {
+        // Without a look-up there is no title to wait for: no thread either.
+        if (HasCdTrackInfoHook() && ReadDrive(drive, sizeof drive)) {
             lookup = new (std::nothrow) TitleLookup(drive, track_);
             if (lookup && !lookup->Start()) {
                 lookup->Release();

@@ -8,6 +8,8 @@ std::atomic<CdTrackInfoHook> g_hook{nullptr};
 
 void SetCdTrackInfoHook(CdTrackInfoHook hook) { g_hook.store(hook); }
 
+bool HasCdTrackInfoHook() { return g_hook.load() != nullptr; }
+
 int GetCdTrackInfo(char* title, const char* path, int track, char* artist, char* album,
                    size_t textSize) {
     CdTrackInfoHook hook = g_hook.load();

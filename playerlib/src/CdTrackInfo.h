@@ -16,6 +16,9 @@ using CdTrackInfoHook = int (*)(char* title, const char* path, int track, char* 
 // Installs (or, with nullptr, removes) the look-up; any thread.
 void SetCdTrackInfoHook(CdTrackInfoHook hook);
 
+// True while a look-up is installed.
+bool HasCdTrackInfoHook();
+
 // Calls the installed look-up; -1 when there is none.
 int GetCdTrackInfo(char* title, const char* path, int track, char* artist, char* album,
                    size_t textSize);
