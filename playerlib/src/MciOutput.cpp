@@ -632,8 +632,9 @@ void MCIOuputDevice::Work()
         if (result == kBufferShuttingDown)
             return;
         if (result == kBufferNotEnoughData) {
-            if (decoder_)
-                decoder_->Wake();
+            // With three quarters of the ring queued there is nothing to hurry
+            // the decoder for; headers coming back wake it in time.
+            WakeDecoderForRoom();
             GetFreeHeader(true);
             UpdateTime(nullptr);
             if (writesIssued_ == writesReleased_)
