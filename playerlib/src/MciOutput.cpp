@@ -184,7 +184,8 @@ PMO* NewMCIOuputDevice(EngineContext* context)
 MCIOuputDevice::MCIOuputDevice(EngineContext* context) : PMO(context)
 {
     paused_ = true;  // the worker parks until the first Resume
-    ringLock_ = new Mutex(false);
+    ringLock_ = new CriticalSection;
+    deviceEvent_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     mixer_ = new (std::nothrow) MixerVolume(MixerVolume::kWaveOut, nullptr);
     StartWorker(WorkerThread);
 }
@@ -192,8 +193,12 @@ MCIOuputDevice::MCIOuputDevice(EngineContext* context) : PMO(context)
 MCIOuputDevice::~MCIOuputDevice()
 {
     ReleaseWorker();
+    if (deviceEvent_)
+        SetEvent(deviceEvent_);
     JoinWorker();
     CloseDevice();
+    if (deviceEvent_)
+        CloseHandle(deviceEvent_);
     delete ringLock_;
     delete mixer_;
     if (context_ && context_->log)
@@ -218,7 +223,7 @@ void MCIOuputDevice::CloseDevice()
     headerCount_ = 0;
 }
 
-void CALLBACK MCIOuputDevice::WaveOutProc(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR header, DWORD_PTR)
+void CALLBACK MCIOuputDevice::WaveOutProc(HWAVEOUT, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR)
 {
     if (message != WOM_DONE || !header)
         return;
@@ -232,6 +237,10 @@ void CALLBACK MCIOuputDevice::WaveOutProc(HWAVEOUT, UINT message, DWORD_PTR, DWO
     if (n > 0)
         InterlockedCompareExchangePointer(reinterpret_cast<void* volatile*>(user), reinterpret_cast<void*>(-n),
                                           reinterpret_cast<void*>(n));
+    // SetEvent is one of the few calls a device callback may make.
+    if (instance)
+        if (HANDLE event = reinterpret_cast<MCIOuputDevice*>(instance)->deviceEvent_)
+            SetEvent(event);
 }
 
 int MCIOuputDevice::Init(const OutputFormat* info)
@@ -253,7 +262,8 @@ int MCIOuputDevice::Init(const OutputFormat* info)
     format_.nAvgBytesPerSec = format_.nBlockAlign * sampleRate_;
     format_.wBitsPerSample = static_cast<WORD>(info->bits);
     format_.cbSize = 0;
-    MMRESULT opened = g_api->open(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&WaveOutProc), 0,
+    MMRESULT opened = g_api->open(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&WaveOutProc),
+                                  reinterpret_cast<DWORD_PTR>(this),
                                   CALLBACK_FUNCTION | WAVE_ALLOWSYNC);
     headers_ = new (std::nothrow) WAVEHDR[headerCount_];
     if (!headers_) {
@@ -300,6 +310,31 @@ int MCIOuputDevice::PauseDevice(bool)
     return kResultOk;
 }
 
+void MCIOuputDevice::Wake()
+{
+    PipelineUnit::Wake();
+    if (deviceEvent_)
+        SetEvent(deviceEvent_);
+}
+
+void MCIOuputDevice::WaitForDevice()
+{
+    // Nothing changes for the worker between two headers coming back, except
+    // new data from the decoder, which says nothing. The wait is a quarter of
+    // what the device still has queued, so new data is written long before the
+    // device runs dry; with nothing queued there is no hurry.
+    DWORD timeout = 10;
+    uint32_t queued = bytesInUse_;
+    if (queued > 0 && format_.nAvgBytesPerSec > 0) {
+        uint64_t ms = uint64_t(queued) * 1000 / format_.nAvgBytesPerSec / 4;
+        timeout = ms < 1 ? 1 : ms > 50 ? 50 : static_cast<DWORD>(ms);
+    }
+    if (deviceEvent_)
+        WaitForSingleObject(deviceEvent_, timeout);
+    else
+        ::Sleep(timeout);
+}
+
 void MCIOuputDevice::Pause()
 {
     timeBase_ = kTimeBaseUnset;
@@ -317,7 +352,7 @@ void MCIOuputDevice::Clear()
 {
     if (deviceOpen_) {
         g_api->reset(device_);
-        MutexLock lock(*ringLock_);
+        CriticalSectionLock lock(*ringLock_);
         for (uint32_t i = 0; i < headerCount_; ++i) {
             if (headers_[i].dwFlags & WHDR_PREPARED)
                 g_api->unprepare(device_, &headers_[i], kHeaderSize);
@@ -331,7 +366,8 @@ void MCIOuputDevice::Clear()
         // device starts the new position in a known state (and at position 0).
         if (g_api->close(device_) == MMSYSERR_NOERROR) {
             device_ = nullptr;
-            if (g_api->open(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&WaveOutProc), 0,
+            if (g_api->open(&device_, WAVE_MAPPER, &format_, reinterpret_cast<DWORD_PTR>(&WaveOutProc),
+                                  reinterpret_cast<DWORD_PTR>(this),
                             CALLBACK_FUNCTION | WAVE_ALLOWSYNC) != MMSYSERR_NOERROR) {
                 device_ = nullptr;
                 deviceOpen_ = false;
@@ -354,11 +390,26 @@ int MCIOuputDevice::ReleaseBlock(uint32_t bytes)
     return kResultOk;
 }
 
+void MCIOuputDevice::WakeDecoderForRoom()
+{
+    // A header gives back one block: the decoder is woken when a quarter of the
+    // ring is free, so that it makes a run of blocks per wake instead of one.
+    // The ring then still holds three quarters of queued sound.
+    auto* events = static_cast<EventStreamBuffer*>(inputBuffer_);
+    if (!decoder_ || !events)
+        return;
+    uint32_t size = events->GetSize();
+    uint32_t count = events->GetCount();
+    if (count <= size && (size - count) * 4 >= size)
+        decoder_->Wake();
+}
+
 WAVEHDR* MCIOuputDevice::GetFreeHeader(bool releaseOnly)
 {
     while (!exiting_) {
+        bool roomFreed = false;
         {
-            MutexLock lock(*ringLock_);
+            CriticalSectionLock lock(*ringLock_);
             for (uint32_t i = 0; i < headerCount_; ++i) {
                 WAVEHDR* header = &headers_[i];
                 LONG_PTR user = UserOf(header);
@@ -370,20 +421,27 @@ WAVEHDR* MCIOuputDevice::GetFreeHeader(bool releaseOnly)
                     header->dwFlags = 0;
                     ++writesReleased_;
                     user = 0;
+                    roomFreed = true;
                 }
                 if (!releaseOnly && user == 0) {
                     header->dwUser = ++writesIssued_;
+                    if (roomFreed)
+                        WakeDecoderForRoom();
                     return header;
                 }
             }
         }
+        // Only a returned header makes room in the ring: that is when a decoder
+        // waiting for room has something to do.
+        if (roomFreed)
+            WakeDecoderForRoom();
         if (releaseOnly)
             return nullptr;
         GetFreeHeader(true);
         if (writesIssued_ == writesReleased_)
             timeBase_ = kTimeBaseUnset;
         WaitForPrebuffer(false);
-        ::Sleep(10);
+        WaitForDevice();
         if (paused_)
             return nullptr;
     }
@@ -402,7 +460,7 @@ int MCIOuputDevice::WriteBlock(uint8_t* data, uint32_t bytes)
     if (result == MMSYSERR_NOERROR)
         result = g_api->write(device_, header, kHeaderSize);
     if (result != MMSYSERR_NOERROR) {
-        MutexLock lock(*ringLock_);
+        CriticalSectionLock lock(*ringLock_);
         header->dwUser = 0;
         --writesIssued_;
         bytesInUse_ -= bytes;
@@ -457,7 +515,7 @@ int MCIOuputDevice::ReadBlock(uint8_t** data, uint32_t* bytes)
         events->WrapPointer(&wrapped);
         *data = static_cast<uint8_t*>(wrapped);
         *bytes = want;
-        MutexLock lock(*ringLock_);
+        CriticalSectionLock lock(*ringLock_);
         bytesInUse_ += want;
         events->SetBytesInUse(static_cast<int>(bytesInUse_));
         return kResultOk;
@@ -469,14 +527,14 @@ bool MCIOuputDevice::WaitForDrain()
     while (!exiting_ && !paused_) {
         int busy = 0;
         {
-            MutexLock lock(*ringLock_);
+            CriticalSectionLock lock(*ringLock_);
             for (uint32_t i = 0; i < headerCount_; ++i)
                 if (UserOf(&headers_[i]) > 0)
                     ++busy;
         }
         if (busy == 0)
             return true;
-        IsExiting();
+        WaitForDevice();
         UpdateTime(nullptr);
     }
     return false;
@@ -574,13 +632,14 @@ void MCIOuputDevice::Work()
         if (result == kBufferShuttingDown)
             return;
         if (result == kBufferNotEnoughData) {
-            if (decoder_)
-                decoder_->Wake();
+            // With three quarters of the ring queued there is nothing to hurry
+            // the decoder for; headers coming back wake it in time.
+            WakeDecoderForRoom();
             GetFreeHeader(true);
             UpdateTime(nullptr);
             if (writesIssued_ == writesReleased_)
                 timeBase_ = kTimeBaseUnset;
-            IsExiting();
+            WaitForDevice();
             WaitForPrebuffer(false);
             continue;
         }
@@ -628,14 +687,14 @@ void MCIOuputDevice::Work()
         }
         if (paused_ || exiting_) {
             // The stretch was not handed over: give its bytes back.
-            MutexLock lock(*ringLock_);
+            CriticalSectionLock lock(*ringLock_);
             bytesInUse_ -= bytes;
             events->SetBytesInUse(static_cast<int>(bytesInUse_));
             continue;
         }
         result = WriteBlock(data, bytes);
         if (result == kResultShuttingDown) {
-            MutexLock lock(*ringLock_);
+            CriticalSectionLock lock(*ringLock_);
             bytesInUse_ -= bytes;
             events->SetBytesInUse(static_cast<int>(bytesInUse_));
             continue;
@@ -647,8 +706,6 @@ void MCIOuputDevice::Work()
         if (eventTarget_)
             if (CWaveDisplay* display = eventTarget_->GetWaveDisplay())
                 display->AddData(data, static_cast<int>(bytes));
-        if (decoder_)
-            decoder_->Wake();
         BufferStatus();
     }
 }

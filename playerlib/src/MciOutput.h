@@ -12,7 +12,7 @@
 
 #include "Pmo.h"
 
-class Mutex;
+class CriticalSection;
 class Thread;
 
 // The waveOut and mixer calls, replaceable by tests.
@@ -73,6 +73,7 @@ public:
     int GetVolume(int32_t* left, int32_t* right) override;
     int SetVolume(int32_t left, int32_t right) override;
     int PauseDevice(bool paused) override;
+    void Wake() override;
 
     static void CALLBACK WaveOutProc(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR header, DWORD_PTR);
     uint32_t HeaderCount() const { return headerCount_; }
@@ -88,6 +89,8 @@ private:
     bool WaitForDrain();
     void CloseDevice();
     void ReportDeviceError(const char* form);
+    void WaitForDevice();
+    void WakeDecoderForRoom();
 
     WAVEFORMATEX format_ = {};
     WAVEHDR* headers_ = nullptr;
@@ -106,8 +109,12 @@ private:
     uint32_t bytesInUse_ = 0;
     int32_t lastReportedSecond_ = -1;
     MixerVolume* mixer_ = nullptr;
-    Mutex* ringLock_ = nullptr;
+    // Taken for every block: a critical section costs no trip to the server.
+    CriticalSection* ringLock_ = nullptr;
     volatile bool reopenFailed_ = false;
+    // Set by the device when it hands a header back, and by Wake: the worker
+    // waits on it instead of polling.
+    HANDLE deviceEvent_ = nullptr;
 };
 
 PMO* NewMCIOuputDevice(EngineContext* context);

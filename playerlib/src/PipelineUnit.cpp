@@ -78,7 +78,8 @@ void PipelineUnit::Resume()
 
 void PipelineUnit::Wake()
 {
-    MutexLock lock(*lock_);
+    // The semaphore is its own lock; a neighbour wakes this unit for every
+    // block, and a kernel mutex around the signal would double what that costs.
     sleepSemaphore_->Signal();
 }
 

@@ -708,7 +708,10 @@ int XingInputFormat::DecodeBlock()
             continue;
         }
         Consume(decoded.consumed < n ? decoded.consumed : n);
-        if (input_)
+        // A frame frees less than the reader's block: woken for each one, the
+        // reader would find no room and sleep again. It refills once half its
+        // buffer is free (and at once when the decoder runs dry, in Read).
+        if (input_ && (!pmiBuffer_ || pmiBuffer_->GetBufferPercentage() <= 50))
             input_->Wake();
         int32_t produced = decoded.produced < blockBytes_ ? decoded.produced : blockBytes_;
         if (!inPlace && produced > 0)
