@@ -16,6 +16,7 @@
 namespace {
 
 
+using audreltest::BestSnr;
 using audreltest::ProbeStream;
 using audreltest::Shell;
 using audreltest::Tones;
@@ -32,28 +33,6 @@ std::vector<int16_t> Mpg123Decode(const std::string& file)
     words.resize(bytes.size() / 2);
     memcpy(words.data(), bytes.data(), words.size() * 2);
     return words;
-}
-
-// The best signal-to-noise ratio (dB) of decoded against reference channel 0
-// over the encoder's start delays.
-double BestSnr(const std::vector<int16_t>& reference, int refChannels, const std::vector<int16_t>& decoded,
-               int decChannels)
-{
-    size_t frames = reference.size() / refChannels;
-    double best = -100;
-    for (size_t delay = 0; delay < 3000; ++delay) {
-        if ((frames + delay) * decChannels > decoded.size())
-            break;
-        double signal = 0, noise = 0;
-        for (size_t f = 0; f < frames; ++f) {
-            double r = reference[f * refChannels];
-            double d = decoded[(f + delay) * decChannels];
-            signal += r * r;
-            noise += (r - d) * (r - d);
-        }
-        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
-    }
-    return best;
 }
 
 struct EncodeCase {

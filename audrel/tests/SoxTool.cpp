@@ -1,5 +1,6 @@
 #include "SoxTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <windows.h>
@@ -106,6 +107,26 @@ std::string ProbeStream(const std::string& file, const std::string& entry)
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();
     return out;
+}
+
+double BestSnr(const std::vector<int16_t>& reference, int refChannels, const std::vector<int16_t>& decoded,
+               int decChannels)
+{
+    size_t frames = reference.size() / refChannels;
+    double best = -100;
+    for (size_t delay = 0; delay < 3000; ++delay) {
+        if ((frames + delay) * decChannels > decoded.size())
+            break;
+        double signal = 0, noise = 0;
+        for (size_t f = 0; f < frames; ++f) {
+            double r = reference[f * refChannels];
+            double d = decoded[(f + delay) * decChannels];
+            signal += r * r;
+            noise += (r - d) * (r - d);
+        }
+        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
+    }
+    return best;
 }
 
 std::vector<int16_t> Tones(int rate, int channels, double seconds)

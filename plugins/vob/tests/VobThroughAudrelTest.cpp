@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,32 +106,16 @@ TEST(VobThroughAudrel, ConvertsTheFirstAc3TrackToMp3)
     const std::string vob = Fixture("two_tracks.vob");
     ASSERT_NO_FATAL_FAILURE(Convert(vob, kova::testing::ScratchDir() + "two_tracks.mp3"));
 
-    std::string format;
-    ASSERT_TRUE(audreltest::Shell("mpg123 -q -s two_tracks.mp3 > two_tracks.raw && "
-                                  "ffprobe -v error -show_entries stream=sample_rate,channels "
-                                  "-of default=nw=1 two_tracks.mp3",
-                                  &format));
-    EXPECT_NE(format.find("sample_rate=48000"), std::string::npos) << format;
-    EXPECT_NE(format.find("channels=2"), std::string::npos) << format;
+    ASSERT_TRUE(audreltest::Shell("mpg123 -q -O two_tracks.raw two_tracks.mp3"));
+    EXPECT_EQ(audreltest::ProbeStream("two_tracks.mp3", "sample_rate"), "48000");
+    EXPECT_EQ(audreltest::ProbeStream("two_tracks.mp3", "channels"), "2");
 
     std::vector<int16_t> expected = DecodeFile(vob);
     std::vector<uint8_t> raw = ReadBytes(kova::testing::ScratchDir() + "two_tracks.raw");
     std::vector<int16_t> decoded(raw.size() / 2);
     std::memcpy(decoded.data(), raw.data(), decoded.size() * 2);
     ASSERT_GE(decoded.size(), expected.size());
-    // Left channel, over the delays an encoder and decoder may add.
-    const size_t frames = expected.size() / 2;
-    double best = -100;
-    for (size_t delay = 0; delay < 3000 && (frames + delay) * 2 <= decoded.size(); ++delay) {
-        double signal = 0, noise = 0;
-        for (size_t f = 0; f < frames; ++f) {
-            double r = expected[f * 2], d = decoded[(f + delay) * 2];
-            signal += r * r;
-            noise += (r - d) * (r - d);
-        }
-        best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
-    }
-    EXPECT_GT(best, 20.0);  // 26 dB measured at 128 kbit/s
+    EXPECT_GT(audreltest::BestSnr(expected, 2, decoded, 2), 20.0);  // 26 dB measured at 128 kbit/s
 }
 
 }  // namespace
