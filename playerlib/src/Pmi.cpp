@@ -188,45 +188,42 @@ int FileInputDevice::Open()
         return MapOpenError(errno);
     ownsFile_ = true;
 
-    FileSeek(file_, 0, SEEK_END);
-    int64_t size = FileTell(file_);
-    if (size < 0)
-        size = 0;
-    dataEnd_ = size;
-    if (size >= 128 && FileSeek(file_, -128, SEEK_END) == 0) {
-        char tag[128];
-        if (std::fread(tag, 1, sizeof tag, file_) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
-            dataEnd_ = size - 128;
-    }
+    FindAudioSpan(file_, &dataStart_, &dataEnd_);
     length_ = static_cast<int32_t>(dataEnd_ > INT32_MAX ? INT32_MAX : dataEnd_);
-    FileSeek(file_, 0, SEEK_SET);
-    SkipId3v2();
+    FileSeek(file_, dataStart_, SEEK_SET);
+    position_ = dataStart_;
     return kResultOk;
 }
 
-// Skips the ID3v2 tags at the start: versions 2.2, 2.3 and 2.4, a 2.4 footer,
-// and a tag that follows another. A header whose size bytes are not the 7-bit
-// form is no tag, and the stream starts at byte 0.
-void FileInputDevice::SkipId3v2()
+// ID3v2 tags at the start (versions 2.2, 2.3 and 2.4, a 2.4 footer, a tag that
+// follows another) are skipped; a header whose size bytes are not the 7-bit form
+// is no tag, and the stream starts at byte 0. An ID3v1 block ends the stream.
+void FindAudioSpan(FILE* file, int64_t* start, int64_t* end)
 {
-    int64_t start = 0;
+    FileSeek(file, 0, SEEK_END);
+    int64_t size = FileTell(file);
+    if (size < 0)
+        size = 0;
+    *end = size;
+    if (size >= 128 && FileSeek(file, -128, SEEK_END) == 0) {
+        char tag[128];
+        if (std::fread(tag, 1, sizeof tag, file) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
+            *end = size - 128;
+    }
+    int64_t at = 0;
     for (int tags = 0; tags < 16; ++tags) {
         unsigned char header[10];
-        if (FileSeek(file_, start, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file_) != sizeof header)
+        if (FileSeek(file, at, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
             break;
         bool isTag = std::memcmp(header, "ID3", 3) == 0 && header[3] >= 2 && header[3] <= 4 && header[3] != 0xFF &&
                      header[4] != 0xFF && (header[6] | header[7] | header[8] | header[9]) < 0x80;
         if (!isTag)
             break;
-        int64_t size = static_cast<int64_t>(header[6]) << 21 | header[7] << 14 | header[8] << 7 | header[9];
+        int64_t tagSize = static_cast<int64_t>(header[6]) << 21 | header[7] << 14 | header[8] << 7 | header[9];
         bool footer = header[3] == 4 && (header[5] & 0x10);
-        start += 10 + size + (footer ? 10 : 0);
+        at += 10 + tagSize + (footer ? 10 : 0);
     }
-    if (dataEnd_ >= 0 && start > dataEnd_)
-        start = dataEnd_;
-    dataStart_ = start;
-    FileSeek(file_, start, SEEK_SET);
-    position_ = start;
+    *start = at > *end ? *end : at;
 }
 
 int FileInputDevice::CreateInputBuffer(StreamBuffer** buffer)
@@ -285,17 +282,21 @@ void FileInputDevice::ReadLoop()
                     break;
                 continue;
             }
+            // A block is reserved, read and committed under the lock: a seek
+            // empties the buffer under it too, so no block read at the old
+            // position lands after the seek, and none at the new one is lost.
+            lock_->Acquire(-1);
             void* span = nullptr;
             int result = buffer->BeginWrite(&span, kBlockSize);
-            if (result == kResultShuttingDown)
-                break;
-            if (result == kResultNoRoom) {
+            if (result != kResultOk) {
+                lock_->Release();
+                if (result == kResultShuttingDown)
+                    break;
                 if (Sleep())
                     break;
                 continue;
             }
             size_t want = kBlockSize;
-            lock_->Acquire(-1);
             if (dataEnd_ >= 0 && file_) {
                 int64_t left = position_ < dataEnd_ ? dataEnd_ - position_ : 0;
                 if (left < static_cast<int64_t>(want))
@@ -303,11 +304,12 @@ void FileInputDevice::ReadLoop()
             }
             size_t got = file_ && want > 0 ? std::fread(span, 1, want, file_) : 0;
             position_ += got;
-            lock_->Release();
-            if (buffer->EndWrite(static_cast<uint32_t>(got)) != 0)
-                break;
-            if (got < kBlockSize)
+            bool failed = buffer->EndWrite(static_cast<uint32_t>(got)) != 0;
+            if (!failed && got < kBlockSize)
                 buffer->SetEndOfStream(true);
+            lock_->Release();
+            if (failed)
+                break;
         }
     }
     if (context_ && context_->log)
@@ -341,16 +343,14 @@ int FileInputDevice::Seek(int32_t* position, int32_t offset, int origin)
             position_ = at;
         else if (result == 0)
             result = -1;
+        // The bytes still buffered belong to the old position.
+        EmptyBuffer();
         if (result != 0) {
             if (position)
                 *position = result < 0 ? result : -1;
-            EmptyBuffer();
             return kResultPositionError;
         }
     }
-    // The bytes still buffered belong to the old position: drop them before the
-    // new position is told.
-    EmptyBuffer();
     return Tell(position);
 }
 

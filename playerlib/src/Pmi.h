@@ -65,7 +65,6 @@ public:
 private:
     static void ReaderThread(void* self);
     void ReadLoop();
-    void SkipId3v2();
     void EmptyBuffer();
 
     FILE* file_ = nullptr;
@@ -80,3 +79,7 @@ private:
 };
 
 PMI* NewFileInputDevice(EngineContext* context);
+
+// Where the audio bytes of an open file lie: after the ID3v2 tags at its start,
+// before an ID3v1 block at its end. Moves the file position.
+void FindAudioSpan(FILE* file, int64_t* start, int64_t* end);

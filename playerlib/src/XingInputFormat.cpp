@@ -19,9 +19,7 @@
 
 namespace {
 
-// The longest frame any accepted stream can have: MPEG 2.5 Layer II at 160
-// kbit/s and 8 kHz (2880 bytes) plus its padding slot.
-enum { kMaxFrameBytes = 2881, kInputOverflow = 8192 };
+enum { kInputOverflow = 8192 };
 
 const int32_t kMpeg1Rates[3] = {44100, 48000, 32000};
 
@@ -56,6 +54,14 @@ int32_t PeekLength(StreamBuffer* buffer, int32_t wish)
             return left;
     }
     return wish;
+}
+
+size_t ReadFileAt(void* source, int64_t offset, uint8_t* buffer, size_t count)
+{
+    FILE* file = static_cast<FILE*>(source);
+    if (_fseeki64(file, offset, SEEK_SET) != 0)
+        return 0;
+    return std::fread(buffer, 1, count, file);
 }
 
 }  // namespace
@@ -144,6 +150,8 @@ XingInputFormat::~XingInputFormat()
     }
     if (file_)
         std::fclose(file_);
+    if (indexFile_)
+        std::fclose(indexFile_);
     delete[] peek_;
     delete[] scratch_;
 }
@@ -314,50 +322,25 @@ int XingInputFormat::GetHeadInfo()
             FailureB("Unable to decode file!");
             return result;
         }
-        bool accepted = false;
-        size_t offset = 0;
-        size_t firstFrame = 0;
-        MpegFrameHeader previous = {};
-        for (int frame = 0; frame < 3; ++frame) {
-            MpegFrameHeader header = {};
-            int bitRate = 0;
-            size_t skipped = 0;
-            int length = offset < static_cast<size_t>(window)
-                             ? FindFrameHeader(data + offset, window - offset, &header, &bitRate, &skipped)
-                             : 0;
-            if (length <= 0)
-                break;
-            if (frame > 0 && (length > kMaxFrameBytes || (header.layerCode != 1 && header.layerCode != 2) ||
-                              header.sampleRateIndex != previous.sampleRateIndex ||
-                              header.layerCode != previous.layerCode || header.idBit != previous.idBit ||
-                              header.mode != previous.mode))
-                break;
-            if (frame == 0)
-                firstFrame = offset + skipped;
-            header_ = header;
-            bitRate_ = bitRate;
-            frameSize_ = length;
-            previous = header;
-            offset += skipped + length + (header.paddingBit ? MpegPaddingBytes(header) : 0);
-            if (frame == 2)
-                accepted = true;
-            // A file of one or two frames still plays once its data has ended.
-            if (frame < 2 && offset >= static_cast<size_t>(window) &&
-                (file_ || (pmiBuffer_ && pmiBuffer_->IsEndOfStream())) && header.layerCode != 3)
-                accepted = true;
-            if (accepted)
-                break;
-        }
+        MpegStreamStart start;
+        bool ended = file_ || (pmiBuffer_ && pmiBuffer_->IsEndOfStream());
+        bool accepted = MpegCheckStreamStart(data, static_cast<size_t>(window), ended, &start);
         if (accepted) {
+            header_ = start.header;
+            bitRate_ = start.bitRate;
+            frameSize_ = start.frameSize;
             delete xing_;
             xing_ = new (std::nothrow) XingRecord;
-            if (xing_ && !ParseXingHeader(xing_, data + firstFrame, window - firstFrame)) {
+            size_t first = start.firstFrame;
+            if (xing_ && !ParseXingHeader(xing_, data + first, window - first)) {
                 delete xing_;
                 xing_ = nullptr;
             }
+            // The decode starts on the first frame, so that a record frame there
+            // is seen as the stream's first and skipped.
             if (file_)
                 std::fseek(file_, fileStart, SEEK_SET);
-            Consume(0);
+            Consume(file_ ? 0 : static_cast<int32_t>(first));
             return kResultOk;
         }
         frameSize_ = -1;
@@ -522,6 +505,11 @@ void XingInputFormat::ResumeThread(void* self)
 
 int XingInputFormat::ChangePosition(int32_t frame)
 {
+    if (frame < 0)
+        frame = 0;
+    for (long state = startSeek_; state != kSeekReady; state = startSeek_)
+        if (InterlockedCompareExchange(&startSeek_, frame, state) == state)
+            return kResultOk;
     // A decoder that already reached the end (or stopped on a bad frame) has
     // no thread left to play the new position: start one from there.
     if (exiting_ && thread_ && !restarting_ && secondsPerFrame_ > 0.0f) {
@@ -541,20 +529,53 @@ int XingInputFormat::ChangePosition(int32_t frame)
     restarting_ = false;
     frameCounter_ = frame;
     nextFrame_ = frame;
-    int64_t offset;
-    if (xing_ && xing_->CanSeek())
-        offset = SeekPoint(xing_->toc, fileLength_, static_cast<float>(frame) * 100.0f / xing_->frames);
-    else if (bitRate_ > 0 && MpegSampleRate(header_) > 0)
-        // The mean frame length: frame sizes without padding would drift a frame every few hundred.
-        offset = static_cast<int64_t>(frame) * SamplesOf(header_) / 8 * bitRate_ / MpegSampleRate(header_);
-    else
-        offset = static_cast<int64_t>(frame) * frameSize_;
-    atStreamStart_ = offset == 0;
+    primeFrames_ = 0;
+    int64_t offset = -1;
+    if (IndexReady()) {
+        if (index_.Offset(frame) >= 0) {
+            int32_t first = index_.PrimingStart(frame);
+            offset = index_.Offset(first);
+            primeFrames_ = frame - first;
+            resetCore_ = true;
+        } else {
+            // Past the last frame: the item ends.
+            offset = fileLength_;
+        }
+        atStreamStart_ = false;
+    }
+    if (offset < 0) {
+        // No index (no file to read it from, or no frames the walk could follow):
+        // the table of contents or the mean frame length come near the frame.
+        if (xing_ && xing_->CanSeek())
+            offset = SeekPoint(xing_->toc, fileLength_, static_cast<float>(frame) * 100.0f / xing_->frames);
+        else if (bitRate_ > 0 && MpegSampleRate(header_) > 0)
+            // The mean frame length: frame sizes without padding would drift a frame every few hundred.
+            offset = static_cast<int64_t>(frame) * SamplesOf(header_) / 8 * bitRate_ / MpegSampleRate(header_);
+        else
+            offset = static_cast<int64_t>(frame) * frameSize_;
+        atStreamStart_ = offset == 0;
+    }
     if (input_) {
         int32_t position = 0;
         input_->Seek(&position, static_cast<int32_t>(offset), SEEK_SET);
     }
     return kResultOk;
+}
+
+bool XingInputFormat::IndexReady()
+{
+    if (!indexTried_) {
+        indexTried_ = true;
+        // The input's name in its path form; a stream's URL opens nothing.
+        if (*InputName())
+            indexFile_ = std::fopen(InputName(), "rb");
+        if (indexFile_) {
+            int64_t start = 0, end = 0;
+            FindAudioSpan(indexFile_, &start, &end);
+            index_.Reset(ReadFileAt, indexFile_, start, end);
+        }
+    }
+    return indexFile_ && (index_.Frames() > 0 || index_.Offset(0) >= 0);
 }
 
 int32_t XingInputFormat::GetTotalTime(const char* url)
@@ -633,6 +654,10 @@ void XingInputFormat::RunDecoder()
     if (thread_)
         thread_->SetPriority(WorkerPriorityIndex(context_ ? context_->settings : nullptr));
     atStreamStart_ = true;
+    // The stream's start is read: a seek made before now starts the decode.
+    long pending = InterlockedExchange(&startSeek_, kSeekReady);
+    if (pending >= 0)
+        startTime_ = static_cast<float>(pending) * secondsPerFrame_ + secondsPerFrame_ * 0.5f;
     RunDecodeFrames(secondsPerFrame_);
 }
 
@@ -664,35 +689,46 @@ int XingInputFormat::DecodeBlock()
                 continue;
             }
         }
+        if (resetCore_) {
+            // What the core holds belongs to the old position.
+            resetCore_ = false;
+            DecoderInit(core_, false);
+            SetUpCore();
+        }
+        // Frames decoded only to fill the core's memory after a seek go to scratch.
+        bool priming = primeFrames_ > 0;
         void* span = nullptr;
-        result = OutputBuffer()->BeginWrite(&span, static_cast<uint32_t>(blockBytes_));
-        if (result == kBufferShuttingDown) {
-            Consume(0);
-            return kResultShuttingDown;
-        }
-        if (result == kBufferNoRoom) {
-            Consume(0);
-            if (Sleep())
+        if (!priming) {
+            result = OutputBuffer()->BeginWrite(&span, static_cast<uint32_t>(blockBytes_));
+            if (result == kBufferShuttingDown) {
+                Consume(0);
                 return kResultShuttingDown;
-            continue;
-        }
-        if (result != kBufferOk) {
-            Consume(0);
-            FailureB("Unable to write buffer!");
-            if (context_ && context_->log)
-                context_->log->Error("Unable to write buffer! %d", result);
-            MarkExiting();
-            return result;
+            }
+            if (result == kBufferNoRoom) {
+                Consume(0);
+                if (Sleep())
+                    return kResultShuttingDown;
+                continue;
+            }
+            if (result != kBufferOk) {
+                Consume(0);
+                FailureB("Unable to write buffer!");
+                if (context_ && context_->log)
+                    context_->log->Error("Unable to write buffer! %d", result);
+                MarkExiting();
+                return result;
+            }
         }
         // The core writes up to its largest frame: smaller blocks go through scratch.
-        bool inPlace = blockBytes_ == static_cast<int32_t>(kMpegMaxPcmBytes);
+        bool inPlace = !priming && blockBytes_ == static_cast<int32_t>(kMpegMaxPcmBytes);
         uint8_t* pcm = inPlace ? static_cast<uint8_t*>(span) : scratch_;
         MpegDecodeResult decoded = {0, 0};
         if (pcm)
             decoded = DecodeFrame(core_, data, static_cast<size_t>(n), pcm);
         if (decoded.consumed <= 0) {
             Consume(0);
-            OutputBuffer()->EndWrite(0);
+            if (!priming)
+                OutputBuffer()->EndWrite(0);
             result = AdvanceFrame();
             if (result == kResultShuttingDown || result == kResultEndOfStream)
                 return result;
@@ -713,6 +749,10 @@ int XingInputFormat::DecodeBlock()
         // buffer is free (and at once when the decoder runs dry, in Read).
         if (input_ && (!pmiBuffer_ || pmiBuffer_->GetBufferPercentage() <= 50))
             input_->Wake();
+        if (priming) {
+            --primeFrames_;
+            continue;
+        }
         int32_t produced = decoded.produced < blockBytes_ ? decoded.produced : blockBytes_;
         if (!inPlace && produced > 0)
             std::memcpy(span, scratch_, static_cast<size_t>(produced));

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Lmc.h"
+#include "mpeg/FrameIndex.h"
 #include "mpeg/MpegDecoder.h"
 
 struct XingRecord {
@@ -30,7 +31,8 @@ int32_t SeekPoint(const uint8_t* toc, int32_t fileBytes, float percent);
 
 class XingInputFormat : public LMC {
 public:
-    enum { kPeekBytes = 1441, kHeadWindow = 3 * kPeekBytes, kHeadAttempts = 32, kOwnBufferBytes = 0xFC00 };
+    // A frame is decoded from one look at the input: the longest any stream has.
+    enum { kPeekBytes = kMpegMaxFrameBytes, kHeadAttempts = 32, kOwnBufferBytes = 0xFC00 };
 
     explicit XingInputFormat(EngineContext* context);
     ~XingInputFormat() override;
@@ -66,6 +68,7 @@ private:
     int GetHeadInfo();
     int SetUpCore();
     int SamplesPerFrame() const;
+    bool IndexReady();
     void FailureA();
     void FailureB(const char* text);
 
@@ -89,6 +92,21 @@ private:
     // there is skipped (it holds no sound).
     volatile bool atStreamStart_ = false;
     uint8_t* scratch_ = nullptr;   // for blocks smaller than the core's largest output
+
+    // Seeks go to exact frames through an index of the file's frames, read on a
+    // handle of the decoder's own as far as the seeks need it.
+    MpegFrameIndex index_;
+    FILE* indexFile_ = nullptr;
+    bool indexTried_ = false;
+    // After a seek the decoder starts a few frames early and drops their sound,
+    // so that the target frame comes out as a straight decode makes it. Set
+    // while the decode thread is parked.
+    int32_t primeFrames_ = 0;
+    bool resetCore_ = false;
+    // Until the decode thread has read the stream's start the input must stay
+    // there: a seek then only names the frame to start from (kSeekNone: none).
+    enum : long { kSeekNone = -2, kSeekReady = -1 };
+    volatile long startSeek_ = kSeekNone;
 };
 
 LMC* NewXingInputFormat(EngineContext* context);
