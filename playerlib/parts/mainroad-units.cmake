@@ -59,3 +59,7 @@ if(KOVA_TESTS)
     target_compile_definitions(playerlib_mainroad_test PRIVATE KOVA_MAINROAD_FIXTURES="Z:${MAINROAD_FIXTURES}")
   endif()
 endif()
+
+# scripts/bench/seek.sh runs it.
+add_executable(seek_bench EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/../bench/SeekBench.cpp)
+target_link_libraries(seek_bench PRIVATE playerlib)
