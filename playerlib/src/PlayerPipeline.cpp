@@ -370,9 +370,13 @@ void Player::OnPlay(bool paused)
             RelayNew(new (std::nothrow) PlayerEvent(kEventPlaying));
         if (conversionMode_ == -1)
             SendToOwner(kNotifyItemStarted, static_cast<uintptr_t>(playlist_->GetCurrentIndex()), false);
-    } else if (SetState(kStatePaused)) {
-        RelayNew(new (std::nothrow) PlayerEvent(kEventPlaying));
-        RelayNew(new (std::nothrow) PlayerEvent(kEventPaused));
+    } else {
+        // Opening a CD track sets the drive playing: a paused start pauses it.
+        currentOutput_->Pause();
+        if (SetState(kStatePaused)) {
+            RelayNew(new (std::nothrow) PlayerEvent(kEventPlaying));
+            RelayNew(new (std::nothrow) PlayerEvent(kEventPaused));
+        }
     }
 }
 

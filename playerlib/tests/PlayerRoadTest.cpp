@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AudiosFileOuputDevice.h"
+#include "CdOutput.h"
 #include "MciOutput.h"
 #include "MediaUrl.h"
 #include "NotifyTarget.h"
@@ -19,6 +20,7 @@
 #include "PlayerTestKit.h"
 #include "Pmi.h"
 #include "RegistrySettings.h"
+#include "ScriptedCdDrive.h"
 #include "SettingsStore.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
@@ -107,6 +109,37 @@ protected:
         player->GetPlayList()->AddItem(item, false);
     }
 };
+
+// Opening a CD track sets the drive playing: a track started paused, or reached
+// by Next or Previous while paused, must leave the drive paused as the player says.
+TEST_F(PlayerRoad, ACdTrackReachedWhilePausedLeavesTheDrivePaused)
+{
+    ScriptedDrive drive;
+    drive.Disc({180, 240, 200});
+    context->settings->SetString("CDROM", "D:");
+    ASSERT_TRUE(RegisterCDOuputDevice());
+    SetUnitFactory("CDInputFormat", [](EngineContext* c) -> void* { return NewCDInputFormat(c); });
+    Player* player = NewMainPlayer("MCIOuputDevice");
+    Add(player, {"file://D|/Track01.cda", "file://D|/Track02.cda", "file://D|/Track03.cda"});
+    const struct {
+        int32_t event;
+        const char* mode;
+        int track;
+    } steps[] = {{kEventPlayPaused, "paused", 1}, {kEventNext, "paused", 2}, {kEventPrevious, "paused", 1},
+                 {kEventPlay, "playing", 1},      {kEventPause, "paused", 1}, {kEventNext, "paused", 2}};
+    for (const auto& step : steps) {
+        Post(player, step.event);
+        Settle(player);
+        EXPECT_EQ(drive.Mode(), step.mode) << "after event " << step.event;
+        std::vector<std::string> plays = drive.Commands("play ");
+        ASSERT_FALSE(plays.empty());
+        EXPECT_NE(plays.back().find(" from " + std::to_string(step.track) + ":"), std::string::npos) << plays.back();
+    }
+    Post(player, kEventStop);
+    Settle(player);
+    SetUnitFactory("CDOuputDevice", nullptr);
+    SetUnitFactory("CDInputFormat", nullptr);
+}
 
 TEST_F(PlayerRoad, AThreeItemListPlaysToItsEndThroughWaveOut)
 {
