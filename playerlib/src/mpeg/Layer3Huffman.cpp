@@ -403,9 +403,13 @@ int HuffDecodeQuads(const uint8_t* data, size_t* pos, size_t end, int count1Tabl
         w <<= used;
         for (int k = 0; k < 4; ++k) out[i + k] = Signed(kOne, (symbol >> (3 - k)) & 1, w, used);
         p += size_t(used);
-        // A quadruple running past the granule's data is padding, and the
-        // overrun drops the granule.
-        if (p > end) return -1;
+        // A quadruple running past the granule's data is stuffing: it alone
+        // is dropped.
+        if (p > end) {
+            for (int k = 0; k < 4; ++k) out[i + k] = 0.0f;
+            p = end;
+            break;
+        }
         i += 4;
     }
     *pos = p;

@@ -196,6 +196,7 @@ void PutChannelData(BitWriter& w, const Layer3Channel& c, bool withScalefactors 
         for (int i = 0; i < count; ++i) w.Put(uint32_t(c.scalefac[i]), i < wide ? 4 : 3);
     }
     for (int i = 0; i < 2 * BigValues(c); i += 2) PutPair(w, c.lines[i], c.lines[i + 1]);
+    if (c.count1Bits) w.Put(c.count1Code, c.count1Bits);
 }
 
 // No window switching; table 1 in all three regions, the regions as long as
@@ -243,7 +244,7 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
             } else {
                 PutLongRegions(w);
             }
-            w.Put(0, 3);   // preflag, scalefac_scale, count1 table
+            w.Put(uint32_t(c.count1TableB), 3);  // preflag, scalefac_scale, count1 table
         }
     }
     for (int gr = 0; gr < 2; ++gr)

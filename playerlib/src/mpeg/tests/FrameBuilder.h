@@ -58,6 +58,11 @@ struct Layer3Channel {
     int lsfCompress = 0;
     int lsfCount = 0;
     int lsfBits = 0;
+    // Raw count-1 region bits after the big values (the newest bit lowest),
+    // coded with table B when count1TableB is set.
+    uint32_t count1Code = 0;
+    int count1Bits = 0;
+    int count1TableB = 0;
 };
 
 // One MPEG-1 Layer III frame at 44.1 kHz, 128 kbit/s, with the given mode and

@@ -1,13 +1,16 @@
-// libFuzzer target for the header parser and the frame decoders (native
+// libFuzzer target for the header parser, the frame decoders and the frame
+// index (native
 // build with clang; not built by default):
 //   cmake --build build/native --target mpeg_frame_fuzz
 //   build/native/bin/mpeg_frame_fuzz -max_total_time=60
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "FrameIndex.h"
 #include "MpegFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -34,6 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(frame.get(), bytes.data() + pos, n);
         std::vector<uint8_t> pcm(kMpegMaxPcmBytes);
         DecodeFrame(d.get(), frame.get(), n, pcm.data());
+    }
+
+    // The index walked to the end: offsets rise inside the bytes, and a seek's
+    // first frame is never after its target.
+    MpegFrameIndex index;
+    index.Reset(
+        [](void* source, int64_t offset, uint8_t* buffer, size_t count) -> size_t {
+            auto* all = static_cast<std::vector<uint8_t>*>(source);
+            if (offset < 0 || size_t(offset) >= all->size()) return 0;
+            size_t n = std::min(count, all->size() - size_t(offset));
+            std::memcpy(buffer, all->data() + offset, n);
+            return n;
+        },
+        &bytes, data[0] & 7, int64_t(bytes.size()));
+    index.Offset(1 << 30);
+    int64_t last = -1;
+    for (int32_t i = 0; i < index.Frames(); ++i) {
+        int64_t at = index.Offset(i);
+        if (at <= last || at >= int64_t(bytes.size())) __builtin_trap();
+        last = at;
+        if (index.PrimingStart(i) > i) __builtin_trap();
     }
     return 0;
 }

@@ -323,6 +323,34 @@ TEST(MpegLayer3, HuffmanDataPastItsLengthSilencesTheGranule) {
     }
 }
 
+// A count-1 quadruple whose code runs past part2_3_length is stuffing: it is
+// dropped and the quadruples before it stay, as if its bits were not there.
+TEST(MpegLayer3, AQuadrupleRunningPastTheDataIsDroppedAlone) {
+    auto ch = Channels(1);
+    ch[0].globalGain = 170;
+    ch[0].lines[0] = 1;
+    ch[0].count1TableB = 1;
+    // Table B codes quadruple v w x y as 15 - (8v + 4w + 2x + y) in four bits:
+    // (1, 0, 0, 0) is 0111 and its sign bit; then two bits of a third quadruple.
+    const struct {
+        uint32_t code;
+        int bits;
+    } tails[] = {{0x0E, 5}, {0x0E << 2 | 0x3, 7}};
+    std::vector<std::vector<uint8_t>> pcm;
+    for (const auto& tail : tails) {
+        ch[0].count1Code = tail.code;
+        ch[0].count1Bits = tail.bits;
+        std::vector<uint8_t> frame = HandLayer3Frame(3, 0, 0, ch.data());
+        DecoderPtr d = SetUpFor(frame, 0);
+        pcm.emplace_back();
+        ASSERT_EQ(DecodeExact(d.get(), frame, &pcm.back()).produced, 2304);
+    }
+    int loudest = 0;
+    for (int16_t v : Samples(pcm[1])) loudest = std::max(loudest, std::abs(int(v)));
+    EXPECT_GT(loudest, 20);
+    EXPECT_EQ(pcm[0], pcm[1]);
+}
+
 // Free-format frames of any size: the reservoir takes up to 8192 bytes of main
 // data and refuses more, never writing past its buffer.
 TEST(MpegLayer3, FreeFormatFramesUpToTheReservoirSize) {
