@@ -16,7 +16,9 @@
 #include "PlayListManager.h"
 #include "Player.h"
 #include "PlayerEvent.h"
+#include "Pmi.h"
 #include "UnitRegistration.h"
+#include "XingInputFormat.h"
 #include "audrel.h"
 #include "playlist/PlayListItem.h"
 
@@ -67,7 +69,11 @@ int main(int argc, char** argv)
     }
 
     std::unique_ptr<EngineContext> context(CreateEngineContext());
+    // The converter's own units, and the MPEG decoder and the file input it
+    // takes MPEG audio through.
     RegisterConverterUnits();
+    SetUnitFactory("XingInputFormat", [](EngineContext* c) -> void* { return NewXingInputFormat(c); });
+    SetUnitFactory("FileInputDevice", [](EngineContext* c) -> void* { return NewFileInputDevice(c); });
     std::unique_ptr<Player> converter(new Player(context.get()));
     converter->SetName("converter");
     RegisterUnits(converter.get(), context.get(), false);

@@ -375,24 +375,13 @@ void AudiosFileOuputDevice::WorkerThread()
             continue;
         }
         if (!initialised_) {
-            PlayerEvent* event = buffer->GetEvent();
-            if (!event) {
-                if (decoder_)
-                    decoder_->Wake();
-                IsExiting();
-                continue;
+            EarlyEvent early = TakeEarlyEvent(buffer);
+            if (early == EarlyEvent::OpenFailed) {
+                Finish();
+                ReportError("00:%s:%s", path_.c_str(), Text("Init output Error!"));
             }
-            if (event->code == kStreamOutputInfo) {
-                int result = Init(&static_cast<OutputInfoEvent*>(event)->format);
-                delete event;
-                if (result != kResultOk) {
-                    Finish();
-                    ReportError("00:%s:%s", path_.c_str(), Text("Init output Error!"));
-                    return;
-                }
-            } else {
-                delete event;
-            }
+            if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
+                return;
             continue;
         }
         void* span = nullptr;

@@ -606,24 +606,11 @@ void MCIOuputDevice::Work()
             return;
         }
         if (!deviceOpen_) {
-            PlayerEvent* event = events->GetEvent();
-            if (!event) {
-                if (decoder_)
-                    decoder_->Wake();
-                IsExiting();
-                continue;
-            }
-            int32_t code = event->code;
-            int result = code == kStreamOutputInfo ? Init(&static_cast<OutputInfoEvent*>(event)->format) : 0;
-            delete event;
-            if (result != kResultOk) {
+            EarlyEvent early = TakeEarlyEvent(events);
+            if (early == EarlyEvent::OpenFailed)
                 ReportDeviceError("00:%s");
+            if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
                 return;
-            }
-            if (code == kStreamEndOfStream || code == kStreamDecoderQuit) {
-                PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));
-                return;
-            }
             continue;
         }
         uint8_t* data = nullptr;

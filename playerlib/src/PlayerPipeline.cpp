@@ -357,10 +357,9 @@ void Player::OnPlay(bool paused)
             item.end = current->end;
             item.job = current->job;
         }
-        BuildResult built = BuildPipeline(item);
-        if (built == BuildResult::NotBuilt)
-            return;
-        if (built == BuildResult::OpenFailed && !SkipUnopenedItem())
+        // An item no unit could be made for is passed over like one that would
+        // not open: stopping here would leave a converter's batch undone for ever.
+        if (BuildPipeline(item) != BuildResult::Built && !SkipUnopenedItem())
             return;
     }
     openFailures_ = 0;

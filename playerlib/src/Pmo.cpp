@@ -96,6 +96,30 @@ void PMO::JoinWorker()
     }
 }
 
+PMO::EarlyEvent PMO::TakeEarlyEvent(EventStreamBuffer* events)
+{
+    PlayerEvent* event = events->GetEvent();
+    if (!event) {
+        if (decoder_)
+            decoder_->Wake();
+        IsExiting();
+        return EarlyEvent::None;
+    }
+    int32_t code = event->code;
+    int result = code == kStreamOutputInfo ? Init(&static_cast<OutputInfoEvent*>(event)->format) : kResultOk;
+    delete event;
+    if (result != kResultOk)
+        return EarlyEvent::OpenFailed;
+    // A decoder that quits quietly (a converter's) leaves the item's end to
+    // the output. One that ends its stream before the format has failed and
+    // says so itself: a TrackEnd racing its Error would decide the item instead.
+    if (code == kStreamDecoderQuit)
+        PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));
+    if (code == kStreamEndOfStream || code == kStreamDecoderQuit)
+        return EarlyEvent::Ended;
+    return EarlyEvent::Taken;
+}
+
 void PMO::Pause()
 {
     PipelineUnit::Pause();

@@ -8,6 +8,7 @@
 
 #include "PipelineUnit.h"
 
+class EventStreamBuffer;
 class LMC;
 class PMI;
 class Thread;
@@ -45,6 +46,12 @@ public:
     static Clock SetClock(Clock clock);
 
 protected:
+    // Before an output has opened its device or file: takes the decoder's next
+    // stream event, opening on the output information (Init). Nothing queued
+    // wakes the decoder and naps; a decoder's quiet quit posts TrackEnd.
+    enum class EarlyEvent { None, Taken, OpenFailed, Ended };
+    EarlyEvent TakeEarlyEvent(EventStreamBuffer* events);
+
     // Concrete outputs call this first in their destructors, after their worker
     // has been joined: it stops and deletes the decoder and the input.
     void ShutDownChain();

@@ -239,26 +239,14 @@ void WfileOutputDevice::Work()
             continue;
         }
         if (!initialised_) {
-            PlayerEvent* event = events->GetEvent();
-            if (!event) {
-                if (decoder_)
-                    decoder_->Wake();
-                IsExiting();
-                continue;
-            }
-            int32_t code = event->code;
-            int result = code == kStreamOutputInfo ? Init(&static_cast<OutputInfoEvent*>(event)->format) : 0;
-            delete event;
-            if (code == kStreamOutputInfo && result != kResultOk) {
+            EarlyEvent early = TakeEarlyEvent(events);
+            if (early == EarlyEvent::OpenFailed) {
                 DebugTrace("%s:%d", "playerlib\\src\\wavoutpmo", __LINE__);
                 // Nothing else would end the item: the player must hear of it.
                 ReportError("%s", Text("Unable to create the output file!"));
-                return;
             }
-            if (code == kStreamDecoderQuit) {
-                PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));
+            if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
                 return;
-            }
             continue;
         }
         void* span = nullptr;

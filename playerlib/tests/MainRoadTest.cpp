@@ -23,6 +23,7 @@
 #include "PlayerEvent.h"
 #include "Pmi.h"
 #include "StreamBuffer.h"
+#include "TestEnv.h"
 #include "UnitRegistration.h"
 #include "WfileOutput.h"
 #include "XingInputFormat.h"
@@ -408,6 +409,80 @@ long BestLag(const std::vector<int16_t>& ours, size_t from, const std::vector<in
         }
     }
     return best;
+}
+
+// A decoder that has queued the given stream events and makes nothing else.
+class ScriptedDecoder : public LMC {
+public:
+    ScriptedDecoder(EngineContext* context, const std::vector<PlayerEvent*>& events) : LMC(context)
+    {
+        SetOwnBuffer(new EventStreamBuffer(8192, 0, nullptr));
+        for (PlayerEvent* event : events)
+            OutputBuffer()->AcceptEvent(event);
+    }
+    int InitDecoder(StreamBuffer*, EventStreamBuffer** output) override
+    {
+        *output = OutputBuffer();
+        return 0;
+    }
+    int ChangePosition(int32_t) override { return 0; }
+    int InitOutput() override { return 0; }
+    int SetEqualizerOn(bool) override { return 0; }
+    int SetEqualizerData(const float*, float) override { return 0; }
+    int SetDecodeInfo(const DecodeInfo*) override { return 0; }
+    std::vector<std::string>* GetExtensions() override { return new std::vector<std::string>; }
+    int32_t GetTotalTime(const char*) override { return 0; }
+    int CanDecode() override { return 0; }
+    int ExtractMediaInfo() override { return 0; }
+
+protected:
+    int DecodeBlock() override { return 33; }
+};
+
+// What an output does with the stream's events before it knows the format: a
+// decoder's quiet quit ends the item; an end of stream ends only the worker (the
+// decoder that failed reports that itself); a file that cannot be made is an error.
+TEST_F(MainRoad, EventsBeforeTheFormatEndTheItemOnce)
+{
+    OutputFormat format;
+    format.bits = 16;
+    format.channels = 2;
+    format.sampleRate = 44100;
+    format.blockSize = 4608;
+    const struct {
+        const char* name;
+        int32_t first;
+        bool unwritable;
+        int trackEnds;
+        int errors;
+    } cases[] = {
+        {"quiet quit", kStreamDecoderQuit, false, 1, 0},
+        {"end of stream", kStreamEndOfStream, false, 0, 0},
+        {"no file", kStreamOutputInfo, true, 0, 1},
+    };
+    char here[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, here);
+    for (bool wave : {false, true}) {
+        for (const auto& c : cases) {
+            if (wave && c.unwritable)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (wave ? " (waveOut)" : " (WAV file)"));
+            PlayerEvent* first = c.first == kStreamOutputInfo ? new OutputInfoEvent(format) : new PlayerEvent(c.first);
+            auto* decoder = new ScriptedDecoder(context.get(), {first});
+            PMO* output = wave ? NewMCIOuputDevice(context.get()) : NewWfileOutputDevice(context.get());
+            std::unique_ptr<PMO> chain(output);
+            decoder->SetPMO(output);
+            output->SetLMC(decoder);
+            std::string name = std::string(here) + (c.unwritable ? "\\no such folder\\x.mp3" : "\\early.mp3");
+            ASSERT_EQ(output->SetTo(name.c_str()), 0);
+            output->Resume();
+            Events events;
+            Collect(&events, 1000, false);
+            EXPECT_EQ(events.Count(kEventTrackEnd), c.trackEnds);
+            EXPECT_EQ(events.Count(kEventError), c.errors);
+        }
+    }
+    kova::testing::ClearMessageBoxes();
 }
 
 // An output that keeps the PCM it is given and takes no more after `gate` blocks

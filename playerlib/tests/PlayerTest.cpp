@@ -473,17 +473,32 @@ TEST_F(PlayerTest, AStopQueuedBehindATrackEndStopsTheNextItem)
     EXPECT_EQ(Messages(), (std::vector<Message>{{0x4CC, 0}, {0x4CA, 0}, {0x4CC, 1}, {0x4C9, 0}}));
 }
 
+// An item whose file cannot be opened, or for which no unit can be made (here
+// no input claims it), is reported once and passed over: the list goes on and
+// ends, so a converter's batch is always told it is done.
 TEST_F(PlayerTest, AnItemThatCannotBeOpenedIsReportedOnceAndPassedOver)
 {
-    Player* player = NewWaveOutPlayer();
-    Add(player, {"file:///C:/auto1.mp3", "file:///C:/missing.mp3", "file:///C:/auto3.mp3"});
-    Post(player, kEventPlay);
-    ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlayListEnd) == 1; }));
-    Settle(player);
-    EXPECT_EQ(CountUi(kEventItemOpenFailed), 1);
-    EXPECT_EQ(CountUi(kEventErrorText), 1);
-    EXPECT_EQ(CountMessages(kNotifyItemStarted), 2u);
-    EXPECT_EQ(record.outputs.size(), 3u);
+    const struct {
+        const char* url;
+        size_t outputs;
+    } cases[] = {{"file:///C:/missing.mp3", 3}, {"file:///C:/noinput.mp3", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        Player* player = NewWaveOutPlayer();
+        Add(player, {"file:///C:/auto1.mp3", c.url, "file:///C:/auto3.mp3"});
+        Post(player, kEventPlay);
+        ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlayListEnd) == 1; }));
+        Settle(player);
+        EXPECT_EQ(CountUi(kEventItemOpenFailed), 1);
+        EXPECT_EQ(CountUi(kEventErrorText), 1);
+        EXPECT_EQ(CountMessages(kNotifyItemStarted), 2u);
+        EXPECT_EQ(CountMessages(kNotifyStopped), 1u);
+        EXPECT_EQ(record.outputs.size(), c.outputs);
+        players.clear();
+        record.uiCodes.clear();
+        record.messages.clear();
+        record.outputs.clear();
+    }
 }
 
 TEST_F(PlayerTest, AListOfItemsThatNeverOpenEndsEvenWhenRepeated)
