@@ -532,15 +532,28 @@ int XingInputFormat::ChangePosition(int32_t frame)
     primeFrames_ = 0;
     int64_t offset = -1;
     if (IndexReady()) {
-        if (index_.Offset(frame) >= 0) {
+        if (index_.Reach(frame, seekWalkLimit_)) {
             int32_t first = index_.PrimingStart(frame);
             offset = index_.Offset(first);
             primeFrames_ = frame - first;
-            resetCore_ = true;
-        } else {
+        } else if (index_.Ended()) {
             // Past the last frame: the item ends.
             offset = fileLength_;
+        } else {
+            // The player waits for the walk: far past what is indexed, the mean
+            // length of the frames walked so far places the seek, a frame or so
+            // from the target in a CBR file.
+            int32_t last = index_.Frames() - 1;
+            int64_t lastOffset = index_.Offset(last);
+            double mean = last > 0 ? static_cast<double>(lastOffset - index_.Offset(0)) / last : 0.0;
+            int32_t first = frame - 2;
+            if (first <= last)
+                offset = index_.Offset(first);
+            else if (mean > 0.0)
+                offset = lastOffset + static_cast<int64_t>((first - last) * mean);
+            primeFrames_ = offset >= 0 ? frame - first : 0;
         }
+        resetCore_ = true;
         atStreamStart_ = false;
     }
     if (offset < 0) {

@@ -52,6 +52,8 @@ public:
     // Total seconds, milliseconds per frame, frames, sample rate and layer.
     int ComputeTimes(float* seconds, float* msPerFrame, int32_t* frames, int32_t* sampleRate, int32_t* layer);
     const XingRecord* Xing() const { return xing_; }
+    // How far one seek may walk the frame index past its end (tests shorten it).
+    void SetSeekWalkLimit(int64_t bytes) { seekWalkLimit_ = bytes; }
     int32_t BlockBytes() const { return blockBytes_; }
 
 protected:
@@ -98,6 +100,7 @@ private:
     MpegFrameIndex index_;
     FILE* indexFile_ = nullptr;
     bool indexTried_ = false;
+    int64_t seekWalkLimit_ = 64 << 20;
     // After a seek the decoder starts a few frames early and drops their sound,
     // so that the target frame comes out as a straight decode makes it. Set
     // while the decode thread is parked.

@@ -627,4 +627,34 @@ TEST_F(MainRoad, ASeekGoesOnFromTheFrameItNames)
     }
 }
 
+// Far past the frames the index has walked (here past its first 20 KB), a seek
+// is placed by the mean frame length instead of reading the file up to there:
+// in a CBR file it still lands within a frame, and plays on exactly from there.
+TEST_F(MainRoad, ASeekPastTheWalkLimitLandsWithinAFrame)
+{
+    for (const char* name : {"seek-cbr", "seek-info"}) {
+        SCOPED_TRACE(name);
+        std::string mp3 = Fixture((std::string(name) + ".mp3").c_str());
+        std::vector<int16_t> ref = WavData(ReadAll(Fixture((std::string(name) + ".ref.wav").c_str())));
+        std::vector<int16_t> ours;
+        std::unique_ptr<PMO> output(Build(new TapOutput(context.get(), &ours), mp3));
+        static_cast<XingInputFormat*>(output->Decoder())->SetSeekWalkLimit(20000);
+        const long target = 612;
+        ASSERT_EQ(output->ChangePosition(target), 0);
+        output->Resume();
+        Events events;
+        Collect(&events, 30000);
+        EXPECT_EQ(events.Count(kEventTrackEnd), 1);
+        output.reset();
+        long landed = BestLag(ours, 0, ref, target * 1152);
+        EXPECT_EQ(landed % 1152, 0) << landed;
+        EXPECT_LE(std::abs(landed - target * 1152), 1152) << landed;
+        // The first frame may lack its reservoir; from the next on the decode is exact.
+        size_t at = static_cast<size_t>(landed) * 2 + 2304;
+        ASSERT_GT(ref.size(), at);
+        int after = MaxDiff(ours, 2304, ref.size() - at, ref, at);
+        EXPECT_TRUE(after >= 0 && after <= 1) << after;
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "FrameIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -181,17 +182,23 @@ bool MpegFrameIndex::WalkOne()
     return false;
 }
 
-int64_t MpegFrameIndex::Offset(int32_t frame)
+bool MpegFrameIndex::Reach(int32_t frame, int64_t budget)
 {
     if (frame < 0 || failed_)
-        return -1;
+        return false;
     if (next_ < 0 && !FindStart()) {
         failed_ = true;
-        return -1;
+        return false;
     }
-    while (static_cast<int32_t>(offsets_.size()) <= frame && !ended_)
+    const int64_t stop = budget > INT64_MAX - next_ ? INT64_MAX : next_ + budget;
+    while (static_cast<int32_t>(offsets_.size()) <= frame && !ended_ && next_ < stop)
         WalkOne();
-    if (frame >= static_cast<int32_t>(offsets_.size()))
+    return frame < static_cast<int32_t>(offsets_.size());
+}
+
+int64_t MpegFrameIndex::Offset(int32_t frame)
+{
+    if (!Reach(frame, INT64_MAX))
         return -1;
     return start_ + offsets_[static_cast<size_t>(frame)];
 }

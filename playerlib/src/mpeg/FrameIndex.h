@@ -37,8 +37,13 @@ public:
     // Info or VBRI frame is not counted), walking on as far as it must; -1 when
     // the stream has no such frame.
     int64_t Offset(int32_t frame);
+    // Walks on until frame `frame` is found, the stream ends or `budget` more
+    // bytes have been read past the walk's position; true when it is found.
+    bool Reach(int32_t frame, int64_t budget);
     // Frames found so far (all of them once Offset has looked past the end).
     int32_t Frames() const { return static_cast<int32_t>(offsets_.size()); }
+    // True once the walk has met the stream's end.
+    bool Ended() const { return ended_ || failed_; }
     // The stream's first frame, as MpegCheckStreamStart found it.
     const MpegFrameHeader& Header() const { return stream_; }
     // The first frame whose decode leaves frame `frame` exact: Layer III reaches

@@ -119,6 +119,22 @@ TEST(FrameIndex, StepsOverDamageAsTheDecoderDoes) {
     ExpectFrames(s);
 }
 
+// A walk with a byte budget stops once it has read that far and goes on later.
+TEST(FrameIndex, AWalkStopsAtItsBudgetAndGoesOnLater) {
+    Stream s;
+    for (int i = 0; i < 30; ++i) s.Frame(Layer3());
+    MpegFrameIndex index;
+    Walk(&index, s.bytes);
+    EXPECT_FALSE(index.Reach(25, 417 * 10));
+    EXPECT_FALSE(index.Ended());
+    EXPECT_LT(index.Frames(), 13);
+    EXPECT_GE(index.Frames(), 10);
+    EXPECT_TRUE(index.Reach(25, 417 * 20));
+    EXPECT_EQ(index.Offset(25), s.frames[25]);
+    EXPECT_FALSE(index.Reach(30, 417 * 20));
+    EXPECT_TRUE(index.Ended());
+}
+
 TEST(FrameIndex, BytesWithoutAStreamHaveNoFrames) {
     std::mt19937 rng(3);
     std::vector<uint8_t> noise(20000);
