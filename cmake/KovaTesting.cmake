@@ -31,9 +31,13 @@ if(WIN32)
   set_tests_properties(kova_wine_session_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
-# kova_test(name SOURCES src... [LIBS lib...] [TIMEOUT s] [RESOURCE_LOCK name])
+# kova_test(name SOURCES src... [LIBS lib...] [TIMEOUT s] [RESOURCE_LOCK name]
+#           [ALONE gtest-filter])
+# ALONE names the cases that run with no other test beside them: the ones that
+# need the keyboard focus, which a window of a test running beside them on the
+# same display takes away.
 function(kova_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK;ALONE" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${KOVA_TEST_TIMEOUT})
   endif()
@@ -47,9 +51,24 @@ function(kova_test name)
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    TEST_PREFIX "${name}."
-    PROPERTIES ${props})
+  if(T_ALONE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "${name}."
+      TEST_FILTER "-${T_ALONE}"
+      PROPERTIES ${props})
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "${name}."
+      TEST_FILTER "${T_ALONE}"
+      PROPERTIES ${props} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      TEST_PREFIX "${name}."
+      PROPERTIES ${props})
+  endif()
 endfunction()

@@ -549,19 +549,15 @@ void DSoundOuputDevice::Work()
             break;
         EventStreamBuffer* events = static_cast<EventStreamBuffer*>(inputBuffer_);
         if (!open_) {
-            PlayerEvent* event = events ? events->GetEvent() : nullptr;
-            if (!event) {
-                if (decoder_)
-                    decoder_->Wake();
+            if (!events) {
                 sleepSemaphore_->Wait(kPollMs);
                 continue;
             }
-            if (event->code == kStreamOutputInfo || event->code == kStreamEndOfStream) {
-                if (!HandleEvent(event, "01:%s"))
-                    return;
-            } else {
-                delete event;
-            }
+            EarlyEvent early = TakeEarlyEvent(events);
+            if (early == EarlyEvent::OpenFailed)
+                FailDevice("01:%s");
+            if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
+                return;
             continue;
         }
         int result = PeekBlock();

@@ -294,6 +294,21 @@ TEST_F(DSoundOutput, UnusableFormatsReportTheDeviceError)
     }
 }
 
+// Before the format: a decoder's quiet quit ends the item; an end of stream
+// ends only the worker (the decoder that failed posts its own Error).
+TEST_F(DSoundOutput, EventsBeforeTheFormatEndTheItemOnlyOnAQuietQuit)
+{
+    for (int32_t code : {kStreamDecoderQuit, kStreamEndOfStream}) {
+        seen.clear();
+        FakeDecoder* decoder = nullptr;
+        auto output = MakeOutput(&decoder);
+        decoder->Ring()->AcceptEvent(new PlayerEvent(code));
+        output->Resume();
+        EXPECT_EQ(WaitFor(kEventTrackEnd, 1000), code == kStreamDecoderQuit) << code;
+        EXPECT_FALSE(output->IsOpen());
+    }
+}
+
 // A ring that answers an unexpected code once the output is open.
 class BrokenRing : public EventStreamBuffer {
 public:
