@@ -26,14 +26,6 @@ double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
     return (to.QuadPart - from.QuadPart) * 1000.0 / frequency.QuadPart;
 }
 
-size_t ReadAt(void* source, int64_t offset, uint8_t* buffer, size_t count)
-{
-    FILE* file = static_cast<FILE*>(source);
-    if (_fseeki64(file, offset, SEEK_SET) != 0)
-        return 0;
-    return std::fread(buffer, 1, count, file);
-}
-
 // The frame whose bytes hold `offset`, by a binary search of the index.
 int32_t FrameAt(MpegFrameIndex* index, int64_t offset)
 {
@@ -81,7 +73,7 @@ int main(int argc, char** argv)
     int64_t start = 0, end = 0;
     FindAudioSpan(file, &start, &end);
     MpegFrameIndex index;
-    index.Reset(ReadAt, file, start, end);
+    index.Reset(MpegReadFileAt, file, start, end);
     index.Offset(INT32_MAX - 1);
     int32_t frames = index.Frames();
     const XingRecord* xing = decoder->Xing();

@@ -56,14 +56,6 @@ int32_t PeekLength(StreamBuffer* buffer, int32_t wish)
     return wish;
 }
 
-size_t ReadFileAt(void* source, int64_t offset, uint8_t* buffer, size_t count)
-{
-    FILE* file = static_cast<FILE*>(source);
-    if (_fseeki64(file, offset, SEEK_SET) != 0)
-        return 0;
-    return std::fread(buffer, 1, count, file);
-}
-
 }  // namespace
 
 bool ParseXingHeader(XingRecord* record, const uint8_t* frame, size_t count)
@@ -510,6 +502,8 @@ int XingInputFormat::ChangePosition(int32_t frame)
     for (long state = startSeek_; state != kSeekReady; state = startSeek_)
         if (InterlockedCompareExchange(&startSeek_, frame, state) == state)
             return kResultOk;
+    // What the core holds belongs to the old position, wherever the seek goes.
+    resetCore_ = true;
     // A decoder that already reached the end (or stopped on a bad frame) has
     // no thread left to play the new position: start one from there.
     if (exiting_ && thread_ && !restarting_ && secondsPerFrame_ > 0.0f) {
@@ -520,7 +514,7 @@ int XingInputFormat::ChangePosition(int32_t frame)
             return kResultNoThread;
         exiting_ = false;
         atStreamStart_ = false;
-        startTime_ = static_cast<float>(frame) * secondsPerFrame_ + secondsPerFrame_ * 0.5f;
+        StartFrom(frame);
         restarting_ = true;
         if (!thread_->Create(ResumeThread, this))
             exiting_ = true;
@@ -553,7 +547,6 @@ int XingInputFormat::ChangePosition(int32_t frame)
                 offset = lastOffset + static_cast<int64_t>((first - last) * mean);
             primeFrames_ = offset >= 0 ? frame - first : 0;
         }
-        resetCore_ = true;
         atStreamStart_ = false;
     }
     if (offset < 0) {
@@ -575,6 +568,13 @@ int XingInputFormat::ChangePosition(int32_t frame)
     return kResultOk;
 }
 
+// The decode frame starts from `frame`: the middle of the frame as a start
+// time, so that its rounding down names the frame itself.
+void XingInputFormat::StartFrom(int32_t frame)
+{
+    startTime_ = static_cast<float>(frame) * secondsPerFrame_ + secondsPerFrame_ * 0.5f;
+}
+
 bool XingInputFormat::IndexReady()
 {
     if (!indexTried_) {
@@ -585,7 +585,7 @@ bool XingInputFormat::IndexReady()
         if (indexFile_) {
             int64_t start = 0, end = 0;
             FindAudioSpan(indexFile_, &start, &end);
-            index_.Reset(ReadFileAt, indexFile_, start, end);
+            index_.Reset(MpegReadFileAt, indexFile_, start, end);
         }
     }
     return indexFile_ && (index_.Frames() > 0 || index_.Offset(0) >= 0);
@@ -670,7 +670,7 @@ void XingInputFormat::RunDecoder()
     // The stream's start is read: a seek made before now starts the decode.
     long pending = InterlockedExchange(&startSeek_, kSeekReady);
     if (pending >= 0)
-        startTime_ = static_cast<float>(pending) * secondsPerFrame_ + secondsPerFrame_ * 0.5f;
+        StartFrom(pending);
     RunDecodeFrames(secondsPerFrame_);
 }
 
@@ -703,7 +703,6 @@ int XingInputFormat::DecodeBlock()
             }
         }
         if (resetCore_) {
-            // What the core holds belongs to the old position.
             resetCore_ = false;
             DecoderInit(core_, false);
             SetUpCore();

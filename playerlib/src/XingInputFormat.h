@@ -71,6 +71,7 @@ private:
     int SetUpCore();
     int SamplesPerFrame() const;
     bool IndexReady();
+    void StartFrom(int32_t frame);
     void FailureA();
     void FailureB(const char* text);
 

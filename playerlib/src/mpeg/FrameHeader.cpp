@@ -174,6 +174,11 @@ int FindFrameHeader(const uint8_t* bytes, size_t count, MpegFrameHeader* header,
     return 0;
 }
 
+bool MpegSameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
+    return a.syncKind == b.syncKind && a.idBit == b.idBit && a.layerCode == b.layerCode &&
+           a.sampleRateIndex == b.sampleRateIndex && (a.mode == 3) == (b.mode == 3);
+}
+
 bool IsStreamInfoFrame(const uint8_t* frame, size_t count, const MpegFrameHeader& h) {
     if (!frame || h.layerCode != 1) return false;
     // The record follows the side information (and the CRC when there is one).

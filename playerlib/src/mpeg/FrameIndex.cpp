@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -57,6 +58,18 @@ bool MpegCheckStreamStart(const uint8_t* data, size_t count, bool ended, MpegStr
     return false;
 }
 
+size_t MpegReadFileAt(void* file, int64_t offset, uint8_t* buffer, size_t count)
+{
+    FILE* f = static_cast<FILE*>(file);
+#ifdef _WIN32
+    if (_fseeki64(f, offset, SEEK_SET) != 0)
+#else
+    if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+#endif
+        return 0;
+    return std::fread(buffer, 1, count, f);
+}
+
 void MpegFrameIndex::Reset(ReadAt read, void* source, int64_t start, int64_t end)
 {
     read_ = read;
@@ -93,12 +106,6 @@ bool MpegFrameIndex::Load(int64_t at, size_t need)
     return windowLength_ >= need;
 }
 
-bool MpegFrameIndex::Matches(const MpegFrameHeader& h) const
-{
-    return h.syncKind == stream_.syncKind && h.idBit == stream_.idBit && h.layerCode == stream_.layerCode &&
-           h.sampleRateIndex == stream_.sampleRateIndex && (h.mode == 3) == (stream_.mode == 3);
-}
-
 // The decoder looks for its start as this does: the first sync that begins a
 // stream; else the next sync at least a byte on, for a few dozen tries.
 bool MpegFrameIndex::FindStart()
@@ -122,20 +129,7 @@ bool MpegFrameIndex::FindStart()
                 next_ = first + length + (header.paddingBit ? MpegPaddingBytes(header) : 0);
             return true;
         }
-        int64_t sync = -1;
-        for (int64_t from = at + 1; sync < 0 && from + 1 < end_;) {
-            Load(from, 2);
-            size_t n = windowAt_ + static_cast<int64_t>(windowLength_) - from;
-            const uint8_t* p = window_.data() + (from - windowAt_);
-            for (size_t i = 0; i + 1 < n; ++i)
-                if (IsSync(p + i)) {
-                    sync = from + static_cast<int64_t>(i);
-                    break;
-                }
-            if (n < 2)
-                break;
-            from += static_cast<int64_t>(n) - 1;
-        }
+        int64_t sync = NextSync(at + 1);
         if (sync < 0)
             return false;
         at = sync;
@@ -152,25 +146,34 @@ int MpegFrameIndex::FrameAt(int64_t at)
     size_t count = static_cast<size_t>(windowAt_ + static_cast<int64_t>(windowLength_) - at);
     MpegFrameHeader header = {};
     int length = ParseFrameHeader(window_.data() + (at - windowAt_), count, &header);
-    if (length <= 0 || !Matches(header))
+    if (length <= 0 || !MpegSameStream(header, stream_))
         return 0;
     int total = length + (header.paddingBit ? MpegPaddingBytes(header) : 0);
     return at + total <= end_ ? total : 0;
+}
+
+// The first sync at `from` or after, -1 when there is none before the end.
+int64_t MpegFrameIndex::NextSync(int64_t from)
+{
+    while (from + 1 < end_) {
+        Load(from, 2);
+        size_t n = static_cast<size_t>(windowAt_ + static_cast<int64_t>(windowLength_) - from);
+        if (n < 2)
+            return -1;
+        const uint8_t* p = window_.data() + (from - windowAt_);
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (IsSync(p + i))
+                return from + static_cast<int64_t>(i);
+        from += static_cast<int64_t>(n) - 1;
+    }
+    return -1;
 }
 
 // One more frame: the one at the walk's position, or else the next sync on
 // that starts a frame of the stream (the decoder skips damage the same way).
 bool MpegFrameIndex::WalkOne()
 {
-    for (int64_t at = next_; at < end_; ++at) {
-        if (at != next_) {
-            Load(at, 2);
-            size_t n = windowAt_ + static_cast<int64_t>(windowLength_) - at;
-            if (n < 2)
-                break;
-            if (!IsSync(window_.data() + (at - windowAt_)))
-                continue;
-        }
+    for (int64_t at = next_; at >= 0 && at < end_; at = NextSync(at + 1)) {
         int length = FrameAt(at);
         if (length > 0) {
             offsets_.push_back(static_cast<uint32_t>(at - start_));

@@ -26,6 +26,9 @@ struct MpegStreamStart {
 // frames once its data has `ended`). Any layer: the decoder plays Layer I too.
 bool MpegCheckStreamStart(const uint8_t* bytes, size_t count, bool ended, MpegStreamStart* start);
 
+// A ReadAt for an open C file (the source is its FILE*).
+size_t MpegReadFileAt(void* file, int64_t offset, uint8_t* buffer, size_t count);
+
 class MpegFrameIndex {
 public:
     // Reads up to `count` bytes at `offset` of the source; answers how many.
@@ -55,7 +58,7 @@ public:
 private:
     bool Load(int64_t at, size_t need);
     bool FindStart();
-    bool Matches(const MpegFrameHeader& header) const;
+    int64_t NextSync(int64_t from);
     // The length of a frame of this stream at `at`, 0 when there is none.
     int FrameAt(int64_t at);
     bool WalkOne();

@@ -82,6 +82,9 @@ int FindFrameHeader(const uint8_t* bytes, size_t count, MpegFrameHeader* header,
 // VBRI record) instead of sound: decoders skip it at the start of a stream.
 bool IsStreamInfoFrame(const uint8_t* frame, size_t count, const MpegFrameHeader& header);
 
+// Whether two headers belong to one stream: version, layer, rate and channel count.
+bool MpegSameStream(const MpegFrameHeader& a, const MpegFrameHeader& b);
+
 // Sample rate of a parsed header in Hz (0 for a reserved index).
 int MpegSampleRate(const MpegFrameHeader& header);
 // Bytes of the padding slot: 4 in Layer I, else 1.

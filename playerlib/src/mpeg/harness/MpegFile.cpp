@@ -60,11 +60,6 @@ private:
     bool failed_ = false;
 };
 
-bool SameStream(const MpegFrameHeader& a, const MpegFrameHeader& b) {
-    return a.syncKind == b.syncKind && a.idBit == b.idBit && a.layerCode == b.layerCode &&
-           a.sampleRateIndex == b.sampleRateIndex && (a.mode == 3) == (b.mode == 3);
-}
-
 // Frame length at pos (with padding), 0 when no header of the stream starts there.
 size_t FrameAt(Window& w, uint64_t pos, const MpegFrameHeader* stream, int freeSize, MpegFrameHeader* h) {
     if (pos + 4 > w.End() || !w.Ensure(pos)) return 0;
@@ -77,7 +72,7 @@ size_t FrameAt(Window& w, uint64_t pos, const MpegFrameHeader* stream, int freeS
     } else {
         bytes = ParseFrameHeader(data, w.Avail(pos), h);
     }
-    if (bytes <= 0 || (stream && !SameStream(*stream, *h))) return 0;
+    if (bytes <= 0 || (stream && !MpegSameStream(*stream, *h))) return 0;
     return size_t(bytes) + (h->paddingBit ? MpegPaddingBytes(*h) : 0);
 }
 
