@@ -292,17 +292,14 @@ int EventStreamBuffer::AcceptEvent(PlayerEvent* event)
 
 int EventStreamBuffer::BeginRead(void** pointer, uint32_t n)
 {
-    bool hasEvent;
-    uint64_t eventPosition = 0;
-    {
-        CriticalSectionLock lock(*queueLock_);
-        hasEvent = head_ != nullptr;
-        if (hasEvent)
-            eventPosition = head_->position;
-    }
-    if (hasEvent) {
+    // The queue stays locked until the span is handed out: a writer that queued
+    // an event and wrote on past it between the look at the queue and the span
+    // would otherwise let this read run over the event.
+    CriticalSectionLock lock(*queueLock_);
+    if (head_) {
         if (IsExiting())
             return kBufferShuttingDown;
+        uint64_t eventPosition = head_->position;
         uint64_t readPosition = ReadPosition();
         // An event at or behind the read position is due now (the bytes before it
         // may have been cleared away). A span that ends exactly at the event is

@@ -195,43 +195,41 @@ TEST(EventStreamBuffer, ClearDropsTheEvents)
 
 // One writer and one reader with random span sizes: every byte arrives once, in
 // order, and each event arrives exactly where it was queued.
-TEST(EventStreamBuffer, TwoThreadStressKeepsBytesAndEventsInOrder)
+struct StressShared {
+    static constexpr uint32_t kTotal = 2 * 1024 * 1024;
+    EventStreamBuffer buffer{65536, 8192, nullptr};
+    // Set when the reader gives up, so the writer never outlives the buffer.
+    volatile bool stop = false;
+};
+
+void StressWriter(void* arg)
 {
-    const uint32_t kTotal = 2 * 1024 * 1024;
-    struct Shared {
-        EventStreamBuffer buffer{65536, 8192, nullptr};
-        volatile bool failed = false;
-    } shared;
+    StressShared* s = static_cast<StressShared*>(arg);
+    std::mt19937 rng(1);
+    uint32_t written = 0;
+    while (written < StressShared::kTotal && !s->stop) {
+        uint32_t n = std::min<uint32_t>(1 + rng() % 8192, StressShared::kTotal - written);
+        void* p;
+        if (s->buffer.BeginWrite(&p, n) != kBufferOk) {
+            Sleep(0);
+            continue;
+        }
+        unsigned char* bytes = static_cast<unsigned char*>(p);
+        for (uint32_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<unsigned char>((written + i) * 2654435761u >> 24);
+        s->buffer.EndWrite(n);
+        written += n;
+        if (rng() % 4 == 0)
+            s->buffer.AcceptEvent(new TimestampEvent(static_cast<int32_t>(written)));
+    }
+    s->buffer.AcceptEvent(new PlayerEvent(kStreamEndOfStream));
+    s->buffer.SetEndOfStream(true);
+}
 
-    std::unique_ptr<Thread> writer(Thread::CreateThread());
-    ASSERT_TRUE(writer->Create(
-        [](void* arg) {
-            Shared* s = static_cast<Shared*>(arg);
-            std::mt19937 rng(1);
-            uint32_t written = 0;
-            while (written < kTotal) {
-                uint32_t n = std::min<uint32_t>(1 + rng() % 8192, kTotal - written);
-                void* p;
-                if (s->buffer.BeginWrite(&p, n) != kBufferOk) {
-                    Sleep(0);
-                    continue;
-                }
-                unsigned char* bytes = static_cast<unsigned char*>(p);
-                for (uint32_t i = 0; i < n; ++i)
-                    bytes[i] = static_cast<unsigned char>((written + i) * 2654435761u >> 24);
-                s->buffer.EndWrite(n);
-                written += n;
-                if (rng() % 4 == 0)
-                    s->buffer.AcceptEvent(new TimestampEvent(static_cast<int32_t>(written)));
-            }
-            s->buffer.AcceptEvent(new PlayerEvent(kStreamEndOfStream));
-            s->buffer.SetEndOfStream(true);
-        },
-        &shared));
-
+void StressReader(StressShared& shared, int* events)
+{
     std::mt19937 rng(2);
     uint32_t read = 0;
-    int events = 0;
     bool ended = false;
     DWORD deadline = GetTickCount() + 50000;
     while (!ended && GetTickCount() < deadline) {
@@ -248,11 +246,11 @@ TEST(EventStreamBuffer, TwoThreadStressKeepsBytesAndEventsInOrder)
             std::unique_ptr<PlayerEvent> event(shared.buffer.GetEvent());
             ASSERT_TRUE(event);
             if (event->code == kStreamEndOfStream) {
-                EXPECT_EQ(read, kTotal);
+                EXPECT_EQ(read, StressShared::kTotal);
                 ended = true;
             } else {
                 ASSERT_EQ(static_cast<TimestampEvent*>(event.get())->frame, static_cast<int32_t>(read));
-                ++events;
+                ++*events;
             }
             continue;
         }
@@ -266,8 +264,18 @@ TEST(EventStreamBuffer, TwoThreadStressKeepsBytesAndEventsInOrder)
         shared.buffer.EndRead(n);
         read += n;
     }
-    writer->Join();
     EXPECT_TRUE(ended);
+}
+
+TEST(EventStreamBuffer, TwoThreadStressKeepsBytesAndEventsInOrder)
+{
+    StressShared shared;
+    std::unique_ptr<Thread> writer(Thread::CreateThread());
+    ASSERT_TRUE(writer->Create(StressWriter, &shared));
+    int events = 0;
+    StressReader(shared, &events);
+    shared.stop = true;
+    writer->Join();
     EXPECT_GT(events, 100);
 }
 
