@@ -94,7 +94,8 @@ TEST_F(CddbCacheFile, MissesLocallyAndOnline)
     EXPECT_EQ(0, count);
 
     // The server is down and the cache does not know the disc either.
-    CDDBSet(CDDB_SET_SERVER_PORT, nullptr, FakeHttpServer::ClosedPort());
+    RefusedPort refused;
+    CDDBSet(CDDB_SET_SERVER_PORT, nullptr, refused.port());
     EXPECT_EQ(4, Get(0x77, m, 4, 0, &count));
     EXPECT_EQ(0, count);
 

@@ -324,7 +324,8 @@ std::vector<int> RunEveryCommand()
 TEST_F(CddbNetworkFailures, RefusedPortAndUnresolvableNameFailEveryCommand)
 {
     const std::vector<int> failed = {4, 0, 4, 0, 4, 0, 4};
-    CDDBSet(CDDB_SET_SERVER_PORT, nullptr, FakeHttpServer::ClosedPort());
+    RefusedPort refused;
+    CDDBSet(CDDB_SET_SERVER_PORT, nullptr, refused.port());
     EXPECT_EQ(failed, RunEveryCommand());
 
     CDDBSet(CDDB_SET_SERVER, "cddb.unresolvable.test", 0);

@@ -5,14 +5,14 @@
 
 namespace {
 
-SOCKET ListenOnLoopback(unsigned short* port)
+SOCKET BindLoopback(unsigned short* port, bool listening)
 {
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in at = {};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     at.sin_port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(s, 8) != 0) {
+    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || (listening && listen(s, 8) != 0)) {
         closesocket(s);
         return INVALID_SOCKET;
     }
@@ -51,7 +51,7 @@ bool Complete(const std::string& r)
 FakeHttpServer::FakeHttpServer()
 {
     WSAStartup(MAKEWORD(2, 2), &wsa_);
-    listener_ = ListenOnLoopback(&port_);
+    listener_ = BindLoopback(&port_, true);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -81,15 +81,16 @@ size_t FakeHttpServer::RequestCount()
     return requests_.size();
 }
 
-unsigned short FakeHttpServer::ClosedPort()
+RefusedPort::RefusedPort()
 {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-    unsigned short port = 0;
-    SOCKET s = ListenOnLoopback(&port);
-    closesocket(s);
+    WSAStartup(MAKEWORD(2, 2), &wsa_);
+    socket_ = BindLoopback(&port_, false);
+}
+
+RefusedPort::~RefusedPort()
+{
+    closesocket(socket_);
     WSACleanup();
-    return port;
 }
 
 void FakeHttpServer::Run()

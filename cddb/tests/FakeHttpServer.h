@@ -32,9 +32,6 @@ public:
     std::vector<std::string> Requests();
     size_t RequestCount();
 
-    // A port on 127.0.0.1 where nothing listens.
-    static unsigned short ClosedPort();
-
 private:
     struct Step {
         std::string reply;
@@ -52,4 +49,22 @@ private:
     std::deque<Step> script_;
     std::vector<std::string> requests_;
     std::thread thread_;
+};
+
+// A port on 127.0.0.1 that refuses connections for as long as this lives: the
+// socket stays bound without listening. A port merely closed again could be
+// taken by another test program's server, which would then get our requests.
+class RefusedPort {
+public:
+    RefusedPort();
+    ~RefusedPort();
+    RefusedPort(const RefusedPort&) = delete;
+    RefusedPort& operator=(const RefusedPort&) = delete;
+
+    unsigned short port() const { return port_; }
+
+private:
+    WSADATA wsa_;
+    SOCKET socket_ = INVALID_SOCKET;
+    unsigned short port_ = 0;
 };
