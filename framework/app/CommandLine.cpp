@@ -1,5 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "app/WinApp.h"
+#include "win/CommandIds.h"
+
+#include <cstdlib>
+
 void CCommandLineInfo::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL bLast)
 {
     if (bFlag) {
@@ -34,4 +39,35 @@ void CCommandLineInfo::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL bLast)
     }
     if (bLast && m_nShellCommand == FileNew && !m_strFileName.IsEmpty())
         m_nShellCommand = FileOpen;
+}
+
+// ---- the application's command line ------------------------------------------
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    for (int i = 1; i < __argc; ++i) {
+        LPCSTR param = __argv[i];
+        BOOL flag = FALSE;
+        if (param[0] == '-' || param[0] == '/') {
+            flag = TRUE;
+            ++param;
+        }
+        rCmdInfo.ParseParam(param, flag, i == __argc - 1);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::AppRegister:
+    case CCommandLineInfo::AppUnregister:
+        return FALSE;  // nothing to register: the program ends
+    default:
+        return TRUE;
+    }
 }

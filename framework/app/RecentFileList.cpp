@@ -2,6 +2,7 @@
 
 #include "app/WinApp.h"
 #include "gdi/Menu.h"
+#include "win/CommandIds.h"
 
 CRecentFileList::CRecentFileList(UINT nStart, LPCSTR lpszSection, LPCSTR lpszEntryFormat, int nSize)
     : m_nStart(nStart), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat),
@@ -81,4 +82,27 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
     pCmdUI->m_nIndex += inserted - 1;
     pCmdUI->m_nIndexMax = menu->GetMenuItemCount();
     pCmdUI->m_bEnableChanged = TRUE;
+}
+
+// ---- the application's list -------------------------------------------------
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    if (nMaxMRU == 0)
+        return;
+    delete m_pRecentFileList;
+    m_pRecentFileList =
+        new CRecentFileList(ID_FILE_MRU_FILE1, "Recent File List", "File%d", static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings()
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(LPCSTR lpszPathName)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(lpszPathName);
 }

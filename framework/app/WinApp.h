@@ -1,7 +1,7 @@
 // CWinApp: the application object (one per program), its main thread's loop,
 // its settings under HKEY_CURRENT_USER\Software\<key>\<app>\<section> once
 // SetRegistryKey was called (an INI file of the application's name before),
-// the command line and the recent-file list.
+// the command line, the recent-file list and its document templates.
 #pragma once
 
 #include "app/CommandLine.h"
@@ -52,7 +52,7 @@ public:
     // The application owns the template from now on.
     void AddDocTemplate(CDocTemplate* pTemplate);
     POSITION GetFirstDocTemplatePosition() const { return docTemplates_.GetHeadPosition(); }
-    CDocTemplate* GetNextDocTemplate(POSITION& pos) const { return static_cast<CDocTemplate*>(docTemplates_.GetNext(pos)); }
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
     virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
     virtual void OnFileNew();
     void CloseAllDocuments(BOOL bEndSession);
@@ -79,7 +79,7 @@ public:
     CRecentFileList* m_pRecentFileList = nullptr;
 
 private:
-    CPtrList docTemplates_;
+    CObList docTemplates_;
     CString appName_, registryKey_, profileName_, exeName_, helpPath_;
     int waitCount_ = 0;
 };

@@ -9,11 +9,29 @@
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
-CWinThread::CWinThread() = default;
+namespace {
+
+// The main window of a thread going away ends that thread's message loop.
+void ForgetMainWnd(CWnd* pWnd)
+{
+    CWinThread* thread = AfxGetThread();
+    if (thread && thread->m_pMainWnd == pWnd) {
+        thread->m_pMainWnd = nullptr;
+        ::PostQuitMessage(0);
+    }
+}
+
+}  // namespace
+
+CWinThread::CWinThread()
+{
+    AfxSetWndDestroyHook(ForgetMainWnd);
+}
 
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
     : m_pThreadParams(pParam), m_pfnThreadProc(pfnThreadProc)
 {
+    AfxSetWndDestroyHook(ForgetMainWnd);
 }
 
 CWinThread::~CWinThread()

@@ -4,7 +4,7 @@
 // control the view (CListView, CTreeView).
 #pragma once
 
-#include "doc/CommandIds.h"
+#include "win/CommandIds.h"
 #include "doc/DocTemplate.h"
 #include "doc/Document.h"
 #include "win/Wnd.h"

@@ -1,7 +1,5 @@
 #include "gdi/DC.h"
 
-#include "win/Wnd.h"
-
 #include <mutex>
 
 IMPLEMENT_DYNAMIC(CDC, CObject)
@@ -82,11 +80,6 @@ HDC CDC::GetSafeHdc() const
     return this ? m_hDC : nullptr;
 }
 
-CWnd* CDC::GetWindow() const
-{
-    return CWnd::FromHandle(::WindowFromDC(m_hDC));
-}
-
 CGdiObject* CDC::Select(CGdiObject* pObject)
 {
     if (!pObject)
@@ -133,39 +126,4 @@ CSize CDC::GetTextExtent(LPCSTR lpszString, int nCount) const
     SIZE s = {};
     ::GetTextExtentPoint32A(m_hAttribDC, lpszString, nCount, &s);
     return s;
-}
-
-CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->m_hWnd)
-{
-    Attach(::BeginPaint(m_hWnd, &m_ps));
-}
-
-CPaintDC::~CPaintDC()
-{
-    Detach();
-    ::EndPaint(m_hWnd, &m_ps);
-}
-
-CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
-{
-    Attach(::GetDC(m_hWnd));
-}
-
-CClientDC::~CClientDC()
-{
-    HDC h = Detach();
-    if (h)
-        ::ReleaseDC(m_hWnd, h);
-}
-
-CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
-{
-    Attach(::GetWindowDC(m_hWnd));
-}
-
-CWindowDC::~CWindowDC()
-{
-    HDC h = Detach();
-    if (h)
-        ::ReleaseDC(m_hWnd, h);
 }

@@ -2,7 +2,6 @@
 
 #include "core/Module.h"
 #include "gdi/DC.h"
-#include "win/Wnd.h"
 
 IMPLEMENT_DYNAMIC(CImageList, CObject)
 
@@ -83,12 +82,3 @@ BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
     return ImageList_Draw(m_hImageList, nImage, pDC->m_hDC, pt.x, pt.y, nStyle);
 }
 
-BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point)
-{
-    return ImageList_DragEnter(pWndLock ? pWndLock->m_hWnd : nullptr, point.x, point.y);
-}
-
-BOOL CImageList::DragLeave(CWnd* pWndLock)
-{
-    return ImageList_DragLeave(pWndLock ? pWndLock->m_hWnd : nullptr);
-}

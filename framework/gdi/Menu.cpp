@@ -1,7 +1,6 @@
 #include "gdi/Menu.h"
 
 #include "core/Module.h"
-#include "win/Wnd.h"
 
 IMPLEMENT_DYNAMIC(CMenu, CObject)
 
@@ -67,7 +66,3 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
     return n;
 }
 
-BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect)
-{
-    return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->m_hWnd : nullptr, lpRect);
-}

@@ -15,3 +15,9 @@ struct KovaWndThreadState {
 };
 
 KovaWndThreadState& AfxGetWndThreadState();
+
+// Told by CWnd::OnNcDestroy of the window object going, before the window's
+// own handling. The thread layer above sets it (a thread whose main window
+// goes ends its loop); the window layer knows nothing more of threads.
+typedef void (*KOVA_WNDDESTROYHOOK)(CWnd* pWnd);
+void AfxSetWndDestroyHook(KOVA_WNDDESTROYHOOK pfnHook);

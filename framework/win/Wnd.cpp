@@ -1,6 +1,5 @@
 #include "win/Wnd.h"
 
-#include "app/WinThread.h"
 #include "core/HandleMap.h"
 #include "gdi/DC.h"
 #include "gdi/Menu.h"
@@ -8,6 +7,8 @@
 #include "MessageBoxSeam.h"
 
 #include <shellapi.h>
+
+#include <atomic>
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -22,6 +23,12 @@ END_MESSAGE_MAP()
 
 namespace {
 typedef KovaHandleOps<CWnd, HWND, &CWnd::m_hWnd, KovaHandleKind::Wnd> WndOps;
+std::atomic<KOVA_WNDDESTROYHOOK> g_wndDestroyHook{nullptr};
+}  // namespace
+
+void AfxSetWndDestroyHook(KOVA_WNDDESTROYHOOK pfnHook)
+{
+    g_wndDestroyHook = pfnHook;
 }
 
 CWnd::~CWnd()
@@ -131,12 +138,8 @@ BOOL CWnd::DestroyWindow()
 
 void CWnd::OnNcDestroy()
 {
-    // The main window of a thread going away ends that thread's message loop.
-    CWinThread* thread = AfxGetThread();
-    if (thread && thread->m_pMainWnd == this) {
-        thread->m_pMainWnd = nullptr;
-        ::PostQuitMessage(0);
-    }
+    if (KOVA_WNDDESTROYHOOK hook = g_wndDestroyHook)
+        hook(this);
     WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC));
     Default();
     if (m_pfnSuper && reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(m_hWnd, GWLP_WNDPROC)) == current)
