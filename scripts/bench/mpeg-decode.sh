@@ -21,7 +21,7 @@ for tool in sox lame twolame mpg123 ffmpeg clang++ awk; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
-src="$KOVA_ROOT/playerlib/src/mpeg"
+src="$KOVA_ROOT/playerlib/src/decoders/mpeg"
 echo "== building the native harness (-O2, no sanitizers)"
 clang++ -O2 -std=c++17 -I"$src" -I"$src/harness" "$src"/*.cpp "$src"/harness/*.cpp \
   -o "$out/kova_harness"

@@ -1,3 +1,4 @@
+// Playlist: the ID3v1 genre table.
 #include "MP3ID3v1.h"
 
 // The ID3v1 genre list (0-79) and its common extension (80-147).

@@ -1,3 +1,4 @@
+// Playlist: the ID3v1 metadata reader.
 #include "MP3ID3v1.h"
 
 #include <cstdio>

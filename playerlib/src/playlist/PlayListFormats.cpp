@@ -1,3 +1,4 @@
+// Playlist: the M3U and PLS formats.
 #include "PlayListFormats.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Playlist: playlist items.
 #include "PlayListItem.h"
 
 #include "EngineResult.h"

@@ -1,3 +1,4 @@
+// Playlist: M3U and PLS text.
 #include "PlayListText.h"
 
 #include <cstdlib>
