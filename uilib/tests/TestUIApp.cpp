@@ -1,0 +1,3 @@
+#include "TestUIApp.h"
+
+CTestUIApp theUIApp;

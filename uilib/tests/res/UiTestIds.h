@@ -1,0 +1,25 @@
+// Resource ids of the library tests' own resource file.
+#pragma once
+
+#define IDR_TEST_TOOLBAR 128
+#define IDR_TEST_TOOLBAR_SAME_SIZE 129
+#define IDR_TEST_TOOLBAR_OTHER_SIZE 130
+#define IDR_TEST_MENU 128
+#define IDB_LARGE_TOOLBAR 211
+#define IDR_BUSY_AVI 181
+#define IDR_COOLBAR_CONTEXT 213
+
+#define ID_TEST_OPEN 57601
+#define ID_TEST_SAVE 57603
+#define ID_TEST_COPY 57634
+#define ID_TEST_PASTE 57637
+#define ID_TEST_PLAY 32779
+#define ID_TEST_STOP 32781
+#define ID_TEST_RECORD 32784
+#define ID_TEST_FIND 42900
+#define ID_TEST_WRAP 40010
+#define ID_TEST_PLAIN 40011
+#define ID_TEST_ONE 40001
+#define ID_TEST_TWO 40002
+#define ID_TEST_EXIT 57665
+#define ID_TEST_ABOUT 57664

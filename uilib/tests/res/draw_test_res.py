@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the library tests' resource file: the toolbar strips,
+the large toolbar bitmap and the busy animation. Run at build time:
+    draw_test_res.py OUTDIR
+Every picture is made of plain shapes in colours the tests look for."""
+import struct
+import sys
+import os
+
+FACE = (192, 192, 192)
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+GREY = (128, 128, 128)
+MAGENTA = (255, 0, 255)
+
+# One colour per button image; the tests find an image by its colour.
+BUTTON_COLOURS = [
+    (255, 0, 0), (0, 160, 0), (0, 0, 255), (255, 255, 0), (0, 255, 255),
+    (160, 0, 160), (255, 128, 0), (0, 96, 96), (96, 48, 0), (255, 160, 200),
+    (64, 64, 200), (100, 200, 100),
+]
+
+
+def bmp8(path, width, height, pixel):
+    """An 8-bit bitmap; pixel(x, y) gives an (r, g, b) colour."""
+    palette = []
+    rows = []
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            c = pixel(x, y)
+            if c not in palette:
+                palette.append(c)
+            row.append(palette.index(c))
+        while len(row) % 4:
+            row.append(0)
+        rows.append(bytes(row))
+    assert len(palette) <= 256
+    colours = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    bits = b"".join(rows)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(bits), 2835, 2835,
+                       len(palette), len(palette))
+    offset = 14 + len(info) + len(colours)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(head + info + colours + bits)
+
+
+def dib24_rows(width, height, pixel):
+    out = bytearray()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            row += bytes((b, g, r))
+        while len(row) % 4:
+            row.append(0)
+        out += row
+    return bytes(out)
+
+
+def toolbar_strip(path, count, w, h, first_colour=0):
+    """count images of w x h on the button face: a black-framed square of the
+    image's own colour, with a white and a grey edge like a real button image."""
+    def pixel(x, y):
+        i, lx = divmod(x, w)
+        c = BUTTON_COLOURS[(first_colour + i) % len(BUTTON_COLOURS)]
+        if 2 <= lx <= w - 3 and 2 <= y <= h - 3:
+            if lx in (2, w - 3) or y in (2, h - 3):
+                return BLACK
+            if lx == 3 or y == 3:
+                return WHITE
+            if lx == w - 4 or y == h - 4:
+                return GREY
+            return c
+        return FACE
+    bmp8(path, w * count, h, pixel)
+
+
+def large_strip(path, count, size):
+    """The large toolbar: magenta is transparent; a disc of the image's colour."""
+    r2 = (size / 2 - 2) ** 2
+    def pixel(x, y):
+        i, lx = divmod(x, size)
+        dx, dy = lx - size / 2 + 0.5, y - size / 2 + 0.5
+        if dx * dx + dy * dy <= r2:
+            return BUTTON_COLOURS[i % len(BUTTON_COLOURS)]
+        return MAGENTA
+    width = size * count
+    bits = dib24_rows(width, size, pixel)
+    info = struct.pack("<IiiHHIIiiII", 40, width, size, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + info + bits)
+
+
+def chunk(tag, data):
+    pad = b"\0" if len(data) % 2 else b""
+    return tag + struct.pack("<I", len(data)) + data + pad
+
+
+def riff_list(kind, tag, parts):
+    body = tag + b"".join(parts)
+    return kind + struct.pack("<I", len(body)) + body
+
+
+def busy_avi(path, size=24, frames=8):
+    """An uncompressed animation: a dot running round a ring."""
+    import math
+    images = []
+    for n in range(frames):
+        angle = 2 * math.pi * n / frames
+        cx = size / 2 + (size / 2 - 5) * math.cos(angle)
+        cy = size / 2 + (size / 2 - 5) * math.sin(angle)
+        def pixel(x, y, cx=cx, cy=cy):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= 9:
+                return (0, 0, 160)
+            d = ((x - size / 2) ** 2 + (y - size / 2) ** 2) ** 0.5
+            if abs(d - (size / 2 - 5)) < 1:
+                return GREY
+            return FACE
+        images.append(dib24_rows(size, size, pixel))
+    frame_bytes = len(images[0])
+    usec = 125000
+    avih = struct.pack("<IIIIIIIIII4I", usec, frame_bytes * 8, 0, 0x10, frames, 0, 1, frame_bytes,
+                       size, size, 0, 0, 0, 0)
+    strh = struct.pack("<4s4sIHHIIIIIIIIhhhh", b"vids", b"DIB ", 0, 0, 0, 0, 1, 8, 0, frames,
+                       frame_bytes, 0xFFFFFFFF, 0, 0, 0, size, size)
+    strf = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, frame_bytes, 0, 0, 0, 0)
+    hdrl = riff_list(b"LIST", b"hdrl", [chunk(b"avih", avih),
+                                        riff_list(b"LIST", b"strl", [chunk(b"strh", strh), chunk(b"strf", strf)])])
+    movi_parts = [chunk(b"00db", img) for img in images]
+    movi = riff_list(b"LIST", b"movi", movi_parts)
+    index = b""
+    offset = 4
+    for part in movi_parts:
+        index += struct.pack("<4sIII", b"00db", 0x10, offset, frame_bytes)
+        offset += len(part)
+    avi = riff_list(b"RIFF", b"AVI ", [hdrl, movi, chunk(b"idx1", index)])
+    with open(path, "wb") as f:
+        f.write(avi)
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    toolbar_strip(os.path.join(out, "toolbar128.bmp"), 6, 16, 15)
+    toolbar_strip(os.path.join(out, "toolbar129.bmp"), 2, 16, 15, first_colour=6)
+    toolbar_strip(os.path.join(out, "toolbar130.bmp"), 1, 20, 20, first_colour=8)
+    large_strip(os.path.join(out, "large211.bmp"), 12, 22)
+    busy_avi(os.path.join(out, "busy181.avi"))
+
+
+if __name__ == "__main__":
+    main()
