@@ -46,25 +46,6 @@ std::string XmcdLines(const std::string& key, const std::string& value)
     return lines;
 }
 
-class Appender {
-public:
-    Appender(char* buffer, int size) : buffer_(buffer), room_(static_cast<size_t>(size)) { buffer_[0] = '\0'; }
-    bool Add(const std::string& piece)
-    {
-        if (room_ < piece.size() + 1)
-            return false;
-        std::memcpy(buffer_ + used_, piece.c_str(), piece.size() + 1);
-        used_ += piece.size();
-        room_ -= piece.size();
-        return true;
-    }
-
-private:
-    char* buffer_;
-    size_t room_;
-    size_t used_ = 0;
-};
-
 // A category we keep in the cache and hand back: a CDDB category word.
 bool ValidGenre(const std::string& genre)
 {
@@ -167,20 +148,16 @@ int cddb_cache_to_xmcd(CddbProfile& profile, CddbMatch* match, char* buffer, int
     const std::string artist = profile.GetString(section.c_str(), "ARTIST", "");
     const std::string title = profile.GetString(section.c_str(), "TITLE", "");
     const std::string genre = profile.GetString(section.c_str(), "genre", "");
-    CddbCopyText(match->category, sizeof match->category, ValidGenre(genre) ? genre.c_str() : "rock");
-    match->exact = 1;
-    CddbCopyText(match->artist, sizeof match->artist, artist.c_str());
-    CddbCopyText(match->title, sizeof match->title, title.c_str());
 
-    Appender out(buffer, size);
+    std::string record;
     for (const char* line : kHeaderLines)
-        out.Add(std::string(line) + "\r\n");
+        record += std::string(line) + "\r\n";
     for (int i = 0; i < tracks; ++i)
-        out.Add("#\t0\r\n");
+        record += "#\t0\r\n";
     for (const char* line : kTrailerLines)
-        out.Add(std::string(line) + "\r\n");
-    out.Add(XmcdLines("DTITLE", std::string(match->artist) + " / " + match->title));
-
+        record += std::string(line) + "\r\n";
+    record += XmcdLines("DTITLE", artist.substr(0, sizeof match->artist - 1) + " / " +
+                                      title.substr(0, sizeof match->title - 1));
     for (int i = 0; i < tracks; ++i) {
         char key[16];
         char fallback[32];
@@ -190,9 +167,17 @@ int cddb_cache_to_xmcd(CddbProfile& profile, CddbMatch* match, char* buffer, int
         // An empty title line would make the whole record unreadable.
         if (name.empty())
             name = fallback;
-        if (!out.Add(XmcdLines("TTITLE" + std::string(key), name)))
-            break;
+        record += XmcdLines("TTITLE" + std::string(key), name);
     }
+    // A record cut short would pass for the whole disc, with tracks missing;
+    // the online read refuses one that does not fit, and so does the cache.
+    if (record.size() >= static_cast<size_t>(size))
+        return CDDB_FAILURE;
+    std::memcpy(buffer, record.c_str(), record.size() + 1);
+    CddbCopyText(match->category, sizeof match->category, ValidGenre(genre) ? genre.c_str() : "rock");
+    match->exact = 1;
+    CddbCopyText(match->artist, sizeof match->artist, artist.c_str());
+    CddbCopyText(match->title, sizeof match->title, title.c_str());
     return CDDB_SUCCESS;
 }
 
@@ -208,6 +193,11 @@ void cddb_xmcd_to_cache(CddbProfile& profile, const CddbMatch* match, const char
     const std::string artist(match->artist, CddbFieldLength(match->artist, sizeof match->artist));
     const std::string title(match->title, CddbFieldLength(match->title, sizeof match->title));
     const std::string genre(match->category, CddbFieldLength(match->category, sizeof match->category));
+    // Every value becomes a line of the cache file: one with a line break
+    // inside would plant sections and keys for other discs.
+    if (!CddbIsPlainText(artist.data(), artist.size()) || !CddbIsPlainText(title.data(), title.size()) ||
+        !ValidGenre(genre))
+        return;
 
     // A title may continue over several lines with the same number.
     std::map<int, std::string> titles;
@@ -223,7 +213,7 @@ void cddb_xmcd_to_cache(CddbProfile& profile, const CddbMatch* match, const char
         size_t equals = line.find('=');
         int track;
         if (line.compare(0, 6, "TTITLE") != 0 || line.size() <= 6 || equals == std::string::npos ||
-            !TrackKey(line.substr(6, equals - 6), &track))
+            !TrackKey(line.substr(6, equals - 6), &track) || !CddbIsPlainText(line.data(), line.size()))
             continue;
         std::string& text = titles[track];
         text += line.substr(equals + 1);

@@ -48,6 +48,13 @@ std::string CddbHttpRequest(const CddbSettings& settings, CddbForm form, const c
 // for tokens only letters, digits, "_" and "-".
 bool CddbIsToken(const char* text, size_t limit);
 bool CddbIsHeaderValue(const char* text);
+// A text from a reply that may reach the cache or a caller: no control
+// characters at all. A bare line feed inside an artist or title would become a
+// line of "cdplayer.ini" of its own, a section or key the server chose.
+bool CddbIsPlainText(const char* text, size_t length);
+// A record's lines end in CR LF or LF; besides those line ends only tabs (the
+// xmcd comment lines use them) are allowed among its characters.
+bool CddbIsPlainRecord(const std::string& record);
 
 // Reply reading. Lines keep at most kReplyLineChars characters.
 enum { kReplyLineChars = 79 };

@@ -5,6 +5,8 @@
 
 #include <winsock2.h>
 
+#include <cstring>
+
 namespace {
 
 unsigned g_connectMs = 10000;
@@ -69,6 +71,56 @@ bool WaitFor(SOCKET s, bool write, unsigned ms)
     return n > 0 && FD_ISSET(s, &fds) && !FD_ISSET(s, &errors);
 }
 
+// One host-name look-up, shared by the caller and the thread that makes it.
+// The caller may stop waiting; whichever of the two lets go last frees it.
+struct Lookup {
+    LONG references = 2;
+    char host[256] = {};
+    CddbResolver resolver = nullptr;
+    unsigned long address = INADDR_NONE;
+    HANDLE done = nullptr;
+    HMODULE module = nullptr;  // keeps this code loaded while the thread runs
+};
+
+void Release(Lookup* lookup)
+{
+    if (InterlockedDecrement(&lookup->references) == 0) {
+        CloseHandle(lookup->done);
+        delete lookup;
+    }
+}
+
+unsigned long SystemLookup(const char* host)
+{
+    // A thread's look-up result lives in its own socket layer's storage.
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0)
+        return INADDR_NONE;
+    unsigned long resolved = INADDR_NONE;
+    hostent* entry = gethostbyname(host);
+    if (entry && entry->h_addrtype == AF_INET && entry->h_length == 4 && entry->h_addr_list[0])
+        memcpy(&resolved, entry->h_addr_list[0], 4);
+    WSACleanup();
+    return resolved;
+}
+
+DWORD WINAPI LookupThread(void* parameter)
+{
+    Lookup* lookup = static_cast<Lookup*>(parameter);
+    unsigned long address = lookup->resolver ? lookup->resolver(lookup->host) : SystemLookup(lookup->host);
+    lookup->address = address;
+    HMODULE module = lookup->module;
+    SetEvent(lookup->done);
+    Release(lookup);
+    if (module)
+        FreeLibraryAndExitThread(module, 0);
+    return 0;
+}
+
+// The name's address, or INADDR_NONE. The look-up itself has no time-out (a
+// name server that never answers would hold the caller for ever), so it runs
+// on a thread of its own that the caller stops waiting for after the connect
+// time-out.
 unsigned long Resolve(const char* host)
 {
     if (!host[0])
@@ -76,14 +128,29 @@ unsigned long Resolve(const char* host)
     unsigned long address = inet_addr(host);
     if (address != INADDR_NONE)
         return address;
-    if (g_resolver)
-        return g_resolver(host);
-    hostent* entry = gethostbyname(host);
-    if (!entry || entry->h_addrtype != AF_INET || entry->h_length != 4 || !entry->h_addr_list[0])
+    Lookup* lookup = new Lookup;
+    strncpy(lookup->host, host, sizeof lookup->host - 1);
+    lookup->resolver = g_resolver;
+    lookup->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!lookup->done) {
+        delete lookup;
         return INADDR_NONE;
-    unsigned long resolved;
-    memcpy(&resolved, entry->h_addr_list[0], 4);
-    return resolved;
+    }
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&LookupThread),
+                       &lookup->module);
+    HANDLE thread = CreateThread(nullptr, 0, LookupThread, lookup, 0, nullptr);
+    if (!thread) {
+        if (lookup->module)
+            FreeLibrary(lookup->module);
+        CloseHandle(lookup->done);
+        delete lookup;
+        return INADDR_NONE;
+    }
+    CloseHandle(thread);
+    if (WaitForSingleObject(lookup->done, g_connectMs) == WAIT_OBJECT_0)
+        address = lookup->address;
+    Release(lookup);
+    return address;
 }
 
 bool Connect(SOCKET s, unsigned long address, unsigned short port)

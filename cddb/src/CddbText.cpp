@@ -30,6 +30,12 @@ std::string Format(const char* format, long long value)
     return buf;
 }
 
+bool IsControl(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
 bool IsBlank(char c)
 {
     return c == ' ';
@@ -197,6 +203,26 @@ bool CddbIsHeaderValue(const char* text)
     return text && !std::strpbrk(text, "\r\n");
 }
 
+bool CddbIsPlainText(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (IsControl(text[i]))
+            return false;
+    return true;
+}
+
+bool CddbIsPlainRecord(const std::string& record)
+{
+    for (size_t i = 0; i < record.size(); ++i) {
+        const char c = record[i];
+        if (c == '\n' || c == '\t' || (c == '\r' && i + 1 < record.size() && record[i + 1] == '\n'))
+            continue;
+        if (IsControl(c))
+            return false;
+    }
+    return true;
+}
+
 const char* cddb_skip_http_header(const char* reply)
 {
     if (std::strncmp(reply, "HTTP", 4) == 0) {
@@ -259,7 +285,12 @@ bool cddb_parse_match_line(CddbMatch* match, const char* line)
     CddbCopyText(m.title, sizeof m.title, p);
     size_t title = std::strlen(m.title);
     if (title > 0 && (m.title[title - 1] == '\r' || m.title[title - 1] == '\n'))
-        m.title[title - 1] = '\0';
+        m.title[--title] = '\0';
+    // Lines split only at CR LF: a bare CR or LF, or any other control
+    // character, stays inside a text, and no such text may reach the cache.
+    if (!CddbIsPlainText(m.category, std::strlen(m.category)) || !CddbIsPlainText(m.artist, std::strlen(m.artist)) ||
+        !CddbIsPlainText(m.title, title))
+        return false;
     *match = m;
     return true;
 }
@@ -325,6 +356,8 @@ bool cddb_parse_site_line(CddbSite* site, const char* line)
     if (s.http && s.port == 0)
         s.port = 80;
     CddbCopyText(s.description, sizeof s.description, SkipBlanks(p));
+    if (!CddbIsPlainText(s.description, std::strlen(s.description)))
+        return false;
     *site = s;
     return true;
 }
@@ -363,7 +396,10 @@ bool CddbReadRecord(const char* reply, std::string* record)
     --end;
     if (end > 0 && body[end - 1] != '\n')
         return false;
-    record->assign(body, end);
+    std::string lines(body, end);
+    if (!CddbIsPlainRecord(lines))
+        return false;
+    *record = lines;
     return true;
 }
 
@@ -397,7 +433,9 @@ int CddbPtAdapterCount(const unsigned char* ports, int count)
     for (int i = 0; i < count; ++i)
         if (ports[i] + 1 > adapters)
             adapters = ports[i] + 1;
-    return adapters;
+    // ASPI reports the count in one byte: a drive on port 255 would make it 0,
+    // "no adapters", and hide the drives on every other port too.
+    return adapters > 255 ? 255 : adapters;
 }
 
 void CddbInquiryTexts(const unsigned char* data, char vendor[9], char product[17], char revision[5])

@@ -2,6 +2,8 @@
 // request, misses, records fetched online and written back, the ring of recent
 // matches and colliding disc ids. The file lives in the scratch folder.
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "CddbTestSetup.h"
 
@@ -139,6 +141,39 @@ TEST_F(CddbCacheFile, CutRecordsAreNeverCached)
     char buffer[4096];
     EXPECT_EQ(4, CDDBGetDisk(&lastMatch, buffer, sizeof buffer));
     EXPECT_EQ("<none>", Value("600", "numtracks"));
+}
+
+TEST_F(CddbCacheFile, RepliesCannotPlantEntriesForOtherDiscs)
+{
+    Put("1", "NUMTRACKS", "1");
+    auto fileText = [this] {
+        std::ifstream in(cacheFile, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::string before = fileText();
+    const std::string planted = "Evil\n[ABCD]\nNUMTRACKS=5\nARTIST=Planted";
+
+    // A match line whose artist hides line feeds is no match at all.
+    server.Script(HttpOk("211 close matches\r\nrock 0800f302 " + planted + " / T\r\n.\r\n"));
+    CddbMatch m[2] = {};
+    int count = -1;
+    ASSERT_EQ(1, Get(0x5150, m, 2, 0, &count));
+    EXPECT_EQ(0, count);
+    server.Script(HttpOk("200 rock 0800f302 A / T\r[ABCD]\r\n"));
+    ASSERT_EQ(1, Get(0x5150, m, 2, 0, &count));
+    EXPECT_EQ(0, count);
+
+    // A record with a bare CR in a track title is refused whole, uncached.
+    QueryOnline(0x5150, "0800f302");
+    EXPECT_EQ(4, Fetch(&lastMatch, "TTITLE0=x\r[ABCD]\rNUMTRACKS=5\r\n"));
+    // Nor does a caller's match carry a line break into the file.
+    std::strcpy(lastMatch.artist, "A\n[ABCD]\nNUMTRACKS=5");
+    EXPECT_EQ(1, Fetch(&lastMatch, "TTITLE0=x\r\n"));
+
+    EXPECT_EQ(before, fileText());
+    EXPECT_EQ(0, GetPrivateProfileIntA("ABCD", "NUMTRACKS", 0, cacheFile.c_str()));
 }
 
 TEST_F(CddbCacheFile, TheRingForgetsAfterTwentyLaterMatches)

@@ -157,27 +157,35 @@ TEST_F(CddbCacheRecords, SynthesisedRecordFromASection)
     EXPECT_STREQ("rock", m.category);
 }
 
-TEST_F(CddbCacheRecords, SmallBuffersGetTheLinesThatFit)
+TEST_F(CddbCacheRecords, ABufferTooSmallFailsAndChangesNothing)
 {
+    // Like the online read: a record that does not fit is refused whole, never
+    // handed on cut short as if the disc had fewer tracks.
     MemoryProfile p;
     p.Set("7", "NUMTRACKS", "2");
+    p.Set("7", "ARTIST", "Artist");
     p.Set("7", "0", "A");
     p.Set("7", "1", "B");
     CddbMatch m = CacheMatch("7");
     char full[1024];
     ASSERT_EQ(CDDB_SUCCESS, cddb_cache_to_xmcd(p, &m, full, sizeof full));
-    const std::string whole = full;
-    const size_t lastLine = whole.rfind("TTITLE1=");
+    const size_t length = std::strlen(full);
 
-    std::string buffer(lastLine + 1, '\x7f');
+    std::string exact(length + 1, '\x7f');
     m = CacheMatch("7");
-    ASSERT_EQ(CDDB_SUCCESS, cddb_cache_to_xmcd(p, &m, &buffer[0], static_cast<int>(buffer.size())));
-    EXPECT_EQ(whole.substr(0, lastLine), buffer.c_str());
+    ASSERT_EQ(CDDB_SUCCESS, cddb_cache_to_xmcd(p, &m, &exact[0], static_cast<int>(exact.size())));
+    EXPECT_STREQ(full, exact.c_str());
 
-    char one[1];
-    m = CacheMatch("7");
-    ASSERT_EQ(CDDB_SUCCESS, cddb_cache_to_xmcd(p, &m, one, sizeof one));
-    EXPECT_EQ('\0', one[0]);
+    const int sizes[] = {static_cast<int>(length), static_cast<int>(length / 2), 1};
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        std::string buffer(static_cast<size_t>(size), '\x7f');
+        m = CacheMatch("7");
+        EXPECT_EQ(CDDB_FAILURE, cddb_cache_to_xmcd(p, &m, &buffer[0], size));
+        EXPECT_EQ(std::string(static_cast<size_t>(size), '\x7f'), buffer);
+        EXPECT_STREQ("cdplayerini", m.category);
+        EXPECT_STREQ("", m.artist);
+    }
 }
 
 TEST_F(CddbCacheRecords, MissesAndBadKeysFail)
@@ -253,15 +261,48 @@ TEST_F(CddbCacheRecords, FetchedRecordGoesToTheRememberedSection)
     EXPECT_EQ(0, q.writes);
 }
 
+TEST_F(CddbCacheRecords, ValuesWithControlCharactersNeverReachTheCache)
+{
+    // Each value is a line of "cdplayer.ini": a line break inside it would read
+    // back as a section or a key of its own.
+    struct Case {
+        const char* name;
+        CddbMatch match;
+        const char* record;
+        int writes;
+    };
+    const Case cases[] = {
+        {"LF in the artist", OnlineMatch("rock", "0800f302", "A\n[ABCD]\nNUMTRACKS=5", "T"), "TTITLE0=x\r\n", 0},
+        {"CR in the title", OnlineMatch("rock", "0800f302", "A", "T\r[ABCD]"), "TTITLE0=x\r\n", 0},
+        {"tab in the genre", OnlineMatch("ro\tck", "0800f302", "A", "T"), "TTITLE0=x\r\n", 0},
+        {"bare CR in a track title", OnlineMatch("rock", "0800f302", "A", "T"),
+         "TTITLE0=x\r[ABCD]\r\nTTITLE1=kept\r\n", 5 + 1},
+        {"escape in a track title", OnlineMatch("rock", "0800f302", "A", "T"), "TTITLE0=\x1b[2J\r\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CddbResetRing();
+        cddb_remember_query(0x4242, 0x0800f302, 2);
+        MemoryProfile p;
+        cddb_xmcd_to_cache(p, &c.match, c.record);
+        EXPECT_EQ(c.writes, p.writes);
+        EXPECT_EQ("<none>", p.Value("4242", "0"));
+        EXPECT_EQ("<none>", p.Value("ABCD", "NUMTRACKS"));
+    }
+}
+
 TEST(CddbPassThrough, AdapterCountIsTheHighestPortPlusOne)
 {
     const unsigned char two[] = {0, 0};
     const unsigned char portTwo[] = {2};
     const unsigned char mixed[] = {1, 3, 0};
+    // The count travels in a byte: port 255 must not wrap it to "no adapters".
+    const unsigned char lastPort[] = {0, 255};
     EXPECT_EQ(0, CddbPtAdapterCount(nullptr, 0));
     EXPECT_EQ(1, CddbPtAdapterCount(two, 2));
     EXPECT_EQ(3, CddbPtAdapterCount(portTwo, 1));
     EXPECT_EQ(4, CddbPtAdapterCount(mixed, 3));
+    EXPECT_EQ(255, CddbPtAdapterCount(lastPort, 2));
 }
 
 TEST(CddbPassThrough, InquiryTexts)

@@ -241,6 +241,21 @@ TEST_F(CddbPassThroughScan, TwoDrivesOnOnePort)
     EXPECT_EQ(0, g_openHandles);
 }
 
+TEST_F(CddbPassThroughScan, ADriveOnPort255HidesNoOtherDrive)
+{
+    // 256 adapters do not fit the count's byte; wrapped to 0 they read as none.
+    g_drives['E'] = {0, 0, 0, true, kInquiryE};
+    g_drives['F'] = {255, 0, 0, true, kInquiryF};
+    ASSERT_TRUE(cddb_load_aspi(nullptr));
+    EXPECT_EQ(0x01FFu, cddb_pt_support_info());
+    cddb_unload_aspi();
+    int count = -1;
+    ASSERT_EQ(0, CDDBGetDevices(nullptr, &count, devices));
+    ASSERT_EQ(1, count);
+    EXPECT_STREQ("0,0,0", devices[0].address);
+    EXPECT_EQ(0, g_openHandles);
+}
+
 TEST_F(CddbPassThroughScan, NoDrivesGiveACleanEmptyResult)
 {
     int count = -1;

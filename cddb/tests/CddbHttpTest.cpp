@@ -1,6 +1,7 @@
 // The library against a recording fake CDDB server (and a fake proxy) on
 // 127.0.0.1: the requests on the wire, the replies of every command, hostile
 // replies and network failures.
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -342,6 +343,44 @@ TEST_F(CddbNetworkFailures, RefusedPortAndUnresolvableNameFailEveryCommand)
     EXPECT_EQ(failed, RunEveryCommand());
     EXPECT_TRUE(ResolvedNames().empty());
     EXPECT_EQ(0u, server.RequestCount());
+}
+
+// A name server that never answers: the look-up hangs until the test lets it go.
+HANDLE g_releaseLookup;
+HANDLE g_lookupEnded;
+std::atomic<bool> g_lookupReturned;
+
+unsigned long HangingResolver(const char*)
+{
+    WaitForSingleObject(g_releaseLookup, 60000);
+    g_lookupReturned = true;
+    SetEvent(g_lookupEnded);
+    return inet_addr("127.0.0.1");
+}
+
+TEST_F(CddbNetworkFailures, AHangingNameLookUpIsBoundedByTheConnectTimeOut)
+{
+    g_releaseLookup = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_lookupEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_lookupReturned = false;
+    CddbSetResolver(HangingResolver);
+    CddbSetTimeouts(300, 2000);
+    CDDBSet(CDDB_SET_SERVER, "hanging.name.test", 0);
+    server.Script(HttpOk("200 rock 0800f302 Some Artist / Some Title\r\n"));
+    CddbMatch m[2] = {};
+    int count = -1;
+    EXPECT_EQ(4, Query(m, 2, &count));
+    EXPECT_EQ(0, count);
+    // The caller came back while the look-up still hung, and never connected.
+    EXPECT_FALSE(g_lookupReturned);
+    EXPECT_EQ(0u, server.RequestCount());
+
+    // The abandoned look-up ends on its own later without harm.
+    SetEvent(g_releaseLookup);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_lookupEnded, 10000));
+    CddbSetResolver(nullptr);
+    CloseHandle(g_releaseLookup);
+    CloseHandle(g_lookupEnded);
 }
 
 TEST_F(CddbNetworkFailures, SilentServersFailWithinTheTimeOut)

@@ -157,6 +157,13 @@ TEST(CddbReplyParsers, MatchLines)
         {" rock 1 a / b", false, "", "", "", ""},
         {l80.c_str(), true, "rock", "1", artist80.c_str(), "t"},
         {l81.c_str(), false, "", "", "", ""},
+        // Lines split only at CR LF: what else breaks a line stays inside and is refused.
+        {"rock 1 A\n[ABCD]\nNUMTRACKS=5 / T", false, "", "", "", ""},
+        {"rock 1 A / T\r[ABCD]", false, "", "", "", ""},
+        {"ro\x01ck 1 A / T", false, "", "", "", ""},
+        {"rock 1 A\x7f / T", false, "", "", "", ""},
+        {"rock 1 A / T\n", true, "rock", "1", "A", "T"},
+        {"rock 1 A / T\n\n", false, "", "", "", ""},
     };
     for (const MatchCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -245,6 +252,7 @@ TEST(CddbReplyParsers, SiteLines)
         "h httpxx 80 /p N0 E0 d",
         "h http 123456 /p N0 E0 d",
         "h http 80 /p N0123456789012345 E0 d",
+        "h http 80 /p N0 E0 d\nNUMTRACKS=5",
         "",
     };
     for (const char* line : bad)
@@ -285,6 +293,9 @@ TEST(CddbReplyParsers, ReadRecords)
         {"210 rock 1\r\nA=1\r\n.", true, "A=1\r\n"},
         {"210 rock 1\n.\n", true, ""},
         {"210 rock 1\r\n.\r\n", true, ""},
+        {"210 rock 1\r\n#\t150\r\nA=1\n.\r\n", true, "#\t150\r\nA=1\n"},
+        {"210 rock 1\r\nTTITLE0=x\r[ABCD]\r\n.\r\n", false, ""},
+        {"210 rock 1\r\nTTITLE0=\x1b[2J\r\n.\r\n", false, ""},
         {"210 rock 1\r\nA=1\r\n", false, ""},
         {"210 rock 1\r\nA=1\r\nB=2.\r\n", false, ""},
         {"210 rock 1\r\nA=1\r\nB=2", false, ""},
