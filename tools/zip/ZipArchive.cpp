@@ -59,6 +59,26 @@ bool IsUnsafeComponent(const CString& component)
     return IsDeviceName(component);
 }
 
+// Bytes the caller may still write in the folder, asked of the nearest folder
+// that exists (the target is often made by the extraction itself); no limit
+// when nobody can tell.
+ULONGLONG FreeSpaceFor(const CString& folder)
+{
+    CString path = folder;
+    for (;;) {
+        ULARGE_INTEGER available;
+        if (GetDiskFreeSpaceExA(path.IsEmpty() ? nullptr : static_cast<LPCSTR>(path), &available, nullptr, nullptr))
+            return available.QuadPart;
+        if (path.IsEmpty())
+            return ~0ull;
+        path.TrimRight("\\/");
+        int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+        path = slash < 0 ? CString() : path.Left(slash + 1);
+        if (slash == 0)
+            return ~0ull;
+    }
+}
+
 }  // namespace
 
 CZipArchive::CZipArchive()
@@ -68,12 +88,16 @@ CZipArchive::CZipArchive()
 
 CZipArchive::~CZipArchive()
 {
+    // Closed as after a failure: an archive being changed keeps a directory.
+    try {
+        Close(true);
+    } catch (CException* e) {
+        e->Delete();
+    }
     EndStream();
     for (void* block : m_list)
         std::free(block);
     m_list.clear();
-    if (!m_storage.IsClosed(false))
-        m_storage.Close(true);
 }
 
 voidpf CZipArchive::Alloc(voidpf opaque, uInt items, uInt size)
@@ -167,6 +191,8 @@ void CZipArchive::Open(LPCSTR path, int mode, int volumeSize)
         return;
     m_iFileOpened = 0;
     m_szLastFolder.Empty();
+    m_szSpaceChecked.Empty();
+    m_bNewArchive = mode == create;
     try {
         m_storage.Open(path, mode, volumeSize);
         m_centralDir.Clear();
@@ -259,6 +285,7 @@ bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileS
     // Stored entries count their bytes in the stream's totals themselves.
     m_info.m_stream.total_in = 0;
     m_info.m_stream.total_out = 0;
+    m_uComprWritten = 0;
     m_info.m_stream.next_out = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
     m_info.m_stream.avail_out = streamBufferSize;
     return true;
@@ -267,6 +294,10 @@ bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileS
 void CZipArchive::WriteStreamBuffer()
 {
     UINT bytes = streamBufferSize - m_info.m_stream.avail_out;
+    // zlib counts its output in 32 bits: incompressible data near 4 GB grows past them.
+    m_uComprWritten += bytes;
+    if (m_uComprWritten > 0xFFFFFFFFull)
+        ThrowError(CZipException::internalTooLarge);
     if (bytes > 0)
         m_storage.Write(m_info.m_pBuffer.Data(), bytes, false);
     m_info.m_stream.next_out = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
@@ -279,7 +310,7 @@ bool CZipArchive::WriteNewEntry(const void* buffer, DWORD size)
         return false;
     // Sizes are 32-bit in the records this archive writes.
     if (static_cast<ULONGLONG>(m_info.m_stream.total_in) + size > 0xFFFFFFFFull)
-        ThrowError(CZipException::generic);
+        ThrowError(CZipException::internalTooLarge);
     m_info.m_uCrc32 = crc32(m_info.m_uCrc32, static_cast<const Bytef*>(buffer), size);
     z_stream& stream = m_info.m_stream;
     stream.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
@@ -338,8 +369,10 @@ bool CZipArchive::OpenEntry(int index)
     m_iMethod = entry->m_uMethod;
     if (m_iMethod != 0 && m_iMethod != 8)
         ThrowError(CZipException::internalBadZipFile);
-    // Stored data is its own size: anything else is a damaged header.
-    if (m_iMethod == 0 && entry->m_uComprSize != entry->m_uUncomprSize)
+    // Stored data is its own size: anything else is a damaged header. A
+    // deflated entry that claims to unpack to a thousand times its size or more
+    // is a bomb, not an archive somebody made of their files.
+    if ((m_iMethod == 0 && entry->m_uComprSize != entry->m_uUncomprSize) || ZipRatioAbsurd(*entry))
         ThrowError(CZipException::internalBadZipFile);
     m_info.m_pBuffer.Allocate(streamBufferSize);
     if (m_iMethod == 8)
@@ -488,11 +521,17 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
     if (isFile && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
         return false;
     try {
+        // The format's sizes are 32-bit: a file of 4 GB or more is refused
+        // before anything of it is written.
+        LARGE_INTEGER size;
+        if (isFile && GetFileSizeEx(source.m_hFile, &size) && static_cast<ULONGLONG>(size.QuadPart) > 0xFFFFFFFFull)
+            ThrowError(CZipException::internalTooLarge);
         if (!StartNewEntry(header, level, &status))
             return false;
         if (isFile) {
             CZipByteBuffer& buffer = m_fileBuffer;
             buffer.Allocate(bufferSize);
+            ULONGLONG read = 0;
             for (;;) {
                 MSG message;
                 CWinThread* thread = AfxGetThread();
@@ -505,7 +544,9 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
                     if (m_iFileOpened != 1)
                         return false;
                 }
+                ZipCheckIo(zipSourceRead, read, static_cast<UINT>(bufferSize));
                 UINT got = source.Read(buffer.Data(), static_cast<UINT>(bufferSize));
+                read += got;
                 WriteNewEntry(buffer.Data(), got);
                 if (got < static_cast<UINT>(bufferSize))
                     break;
@@ -518,6 +559,27 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
         throw;
     }
     return true;
+}
+
+void CZipArchive::CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry)
+{
+    // What a bomb declares is refused before anything is written: the whole
+    // archive at the first extraction into a folder, a large entry again when
+    // it comes (the disk may have filled meanwhile).
+    CString where = folder;
+    ULONGLONG needed = 0;
+    if (where != m_szSpaceChecked) {
+        for (int i = 0; i < GetEntryCount(); ++i) {
+            const CZipEntryHeader* header = m_centralDir.GetHeader(i);
+            if (!header->IsDirectory())
+                needed += header->m_uUncomprSize;
+        }
+    } else if (!entry.IsDirectory() && entry.m_uUncomprSize >= largeEntry) {
+        needed = entry.m_uUncomprSize;
+    }
+    if (needed > 0 && needed > FreeSpaceFor(where))
+        throw new CFileException(CFileException::diskFull, ERROR_DISK_FULL, folder);
+    m_szSpaceChecked = where;
 }
 
 CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name)
@@ -554,8 +616,16 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         return false;
     CString target = SafeTarget(folder, header.m_szFileName);
     if (target.IsEmpty()) {
+        // The exception names the archive, as all of them do.
+        CString archive = m_storage.m_file.GetFilePath();
         Close(true);
-        ThrowZipException(CZipException::internalBadZipFile, header.m_szFileName);
+        ThrowZipException(CZipException::internalBadZipFile, archive);
+    }
+    try {
+        CheckFreeSpace(folder, header);
+    } catch (CException*) {
+        Close(true);
+        throw;
     }
     if (header.IsDirectory()) {
         if (!ZipPath::ForceDirectory(target))
@@ -608,6 +678,20 @@ void CZipArchive::Close(bool afterException)
             m_storage.Close(true);
         return;
     }
+    if (afterException && m_bNewArchive) {
+        // A new archive that failed half-way is no archive: it goes.
+        CString path = m_storage.m_file.GetFilePath();
+        EndStream();
+        m_iFileOpened = 0;
+        m_info.m_pBuffer.Release();
+        m_fileBuffer.Release();
+        m_centralDir.Clear();
+        m_storage.Close(true);
+        DeleteFileA(path);
+        return;
+    }
+    if (afterException)
+        m_centralDir.Recover(m_iFileOpened == 1);
     if (!afterException) {
         try {
             if (m_iFileOpened == -1)
@@ -625,5 +709,10 @@ void CZipArchive::Close(bool afterException)
     m_info.m_pBuffer.Release();
     m_fileBuffer.Release();
     m_centralDir.Clear();
-    m_storage.Close(afterException);
+    try {
+        m_storage.Close(afterException);
+    } catch (CException*) {
+        m_storage.Close(true);
+        throw;
+    }
 }

@@ -1,7 +1,8 @@
 // ZIP archives read and written by Kova's compress and uncompress dialogs:
 // stored and deflated entries, optionally spanned over several volumes. Errors
 // are thrown as CZipException* or CFileException*; an archive that saw one is
-// closed before it reaches the caller.
+// closed before it reaches the caller. An archive that existed keeps a
+// directory through any failure; a new one that failed is removed.
 #pragma once
 
 #include "ZipException.h"
@@ -24,6 +25,8 @@ class CZipArchive {
 public:
     enum { openExisting = 0, openReadOnly = 1, create = 2, createSpanned = 3 };
     enum { streamBufferSize = 16384, maxEntries = 65535 };
+    // Entries from this size on have the free space of the target checked.
+    enum { largeEntry = 1024 * 1024 };
 
     CZipArchive();
     virtual ~CZipArchive();
@@ -76,6 +79,9 @@ private:
     // The target of an entry inside the folder; empty for a name that could
     // leave the folder or reach a device or a stream.
     static CString SafeTarget(LPCSTR folder, const CString& name);
+    // Throws the framework's disk-full exception when the folder cannot take
+    // what the archive (first time in a folder) or the entry declares.
+    void CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry);
 
     CZipStreamState m_info;
     CZipVolumeStorage m_storage;
@@ -87,4 +93,7 @@ private:
     int m_iStreamLevel = 0;
     CZipByteBuffer m_fileBuffer;  // the caller-sized chunks of AddFile and ExtractEntry
     CString m_szLastFolder;       // the folder the last extracted file went into
+    CString m_szSpaceChecked;     // the folder whose free space took the whole archive
+    bool m_bNewArchive = false;   // opened to create: a failure removes it
+    ULONGLONG m_uComprWritten = 0;  // the entry's compressed bytes, counted past 4 GB
 };

@@ -17,7 +17,7 @@ int CZipException::ZipErrToCause(int iZipError)
     case Z_VERSION_ERROR: return versionError;
     default: break;
     }
-    if (iZipError <= internalBadZipFile && iZipError >= internalTooLongFileName)
+    if (iZipError <= internalBadZipFile && iZipError >= internalTooLarge)
         return badZipFile + (internalBadZipFile - iZipError);
     return generic;
 }

@@ -23,7 +23,10 @@ public:
         aborted,
         nonRemovable,
         tooManyVolumes,
-        tooLongFileName
+        tooLongFileName,
+        // An entry of 4 GB or more, or one that would start or end past 4 GB:
+        // the 32-bit sizes and offsets of the format cannot hold it.
+        tooLarge
     };
 
     // Codes raised inside the archive classes besides zlib's own results.
@@ -34,7 +37,8 @@ public:
         internalAborted = -104,
         internalNonRemovable = -105,
         internalTooManyVolumes = -106,
-        internalTooLongFileName = -107
+        internalTooLongFileName = -107,
+        internalTooLarge = -108
     };
 
     explicit CZipException(int cause = generic, LPCSTR lpszZipName = nullptr)

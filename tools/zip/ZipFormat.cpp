@@ -262,6 +262,29 @@ bool RemoveSpanData(unsigned char* volume, size_t length, const std::vector<ZipH
     return true;
 }
 
+bool CheckEntryRanges(const std::vector<const ZipHeaderFields*>& entries, uint64_t directoryOffset)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    ranges.reserve(entries.size());
+    for (const ZipHeaderFields* entry : entries) {
+        uint64_t start = entry->m_uOffset;
+        ranges.emplace_back(start, start + kZipLocalSize + entry->m_uFileNameSize + entry->m_uComprSize);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        uint64_t limit = i + 1 < ranges.size() ? ranges[i + 1].first : directoryOffset;
+        if (ranges[i].second > limit)
+            return false;
+    }
+    return true;
+}
+
+bool ZipRatioAbsurd(const ZipHeaderFields& fields)
+{
+    return fields.m_uMethod == 8 && fields.m_uUncomprSize >= kZipRatioCheckSize &&
+           uint64_t(fields.m_uUncomprSize) > uint64_t(kZipMaxRatio) * fields.m_uComprSize;
+}
+
 bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
 {
     image = ZipImage();
@@ -281,6 +304,11 @@ bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
     size_t start = size_t(image.bytesBefore) + image.end.directoryOffset;
     if (!ParseCentralDirectory(data + start, image.end.directorySize, image.end.totalEntries, image.entries))
         return false;
+    std::vector<const ZipHeaderFields*> headers;
+    for (const ZipCentralEntry& entry : image.entries)
+        headers.push_back(&entry.fields);
+    if (!CheckEntryRanges(headers, image.end.directoryOffset))
+        return false;
     for (ZipCentralEntry& entry : image.entries) {
         entry.nameAt += start;
         entry.extraAt += start;
@@ -296,6 +324,8 @@ bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
         if (!CheckLocalHeader(data + local, fields, extraLength, descriptor))
             return false;
         if (fields.m_uMethod == 0 && fields.m_uComprSize != fields.m_uUncomprSize)
+            return false;
+        if (ZipRatioAbsurd(fields))
             return false;
         uint64_t dataAt = local + kZipLocalSize + fields.m_uFileNameSize + extraLength;
         if (dataAt > size || size - dataAt < fields.m_uComprSize)

@@ -124,6 +124,20 @@ bool ParseCentralDirectory(const unsigned char* block, size_t size, unsigned cou
 bool RemoveSpanData(unsigned char* volume, size_t length, const std::vector<ZipHeaderFields*>& headers,
                     size_t& newLength);
 
+// The entries of an unspanned archive, by their local header offsets (relative
+// to the archive's start): each takes at least its 30-byte header, its name and
+// its data, and none may share a byte with another or reach into the
+// directory. Entries that point into each other's data let a small archive
+// unpack into many copies of itself.
+bool CheckEntryRanges(const std::vector<const ZipHeaderFields*>& entries, uint64_t directoryOffset);
+
+// A deflated entry that declares far more than any honest data of its size
+// gives: more than 1000 times its compressed size, for entries of 16 MB and
+// up. Refused before anything is extracted.
+const uint32_t kZipRatioCheckSize = 16u * 1024 * 1024;
+const uint32_t kZipMaxRatio = 1000;
+bool ZipRatioAbsurd(const ZipHeaderFields& fields);
+
 // An unspanned archive held whole in memory, read as the archive classes read
 // a file: end record, directory, and every entry's local header and data.
 struct ZipImage {
@@ -134,5 +148,6 @@ struct ZipImage {
     std::vector<ZipCentralEntry> entries;  // positions relative to the image
     std::vector<uint64_t> dataAt;          // where each entry's data starts
 };
-// False for anything the archive classes refuse with their "damaged archive" code.
+// False for anything the archive classes refuse with their "damaged archive"
+// code, on opening or on extracting an entry.
 bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image);

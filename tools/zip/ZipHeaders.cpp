@@ -7,11 +7,6 @@
 
 namespace {
 
-[[noreturn]] void ThrowBadZip(CZipVolumeStorage* storage)
-{
-    ThrowZipException(CZipException::internalBadZipFile, storage->m_file.GetFilePath());
-}
-
 const unsigned char* Bytes(const char* p)
 {
     return reinterpret_cast<const unsigned char*>(p);
@@ -79,11 +74,16 @@ void CZipEntryHeader::WriteLocal(CZipVolumeStorage* storage)
     std::memcpy(p + localSize, static_cast<LPCSTR>(m_szFileName), m_uFileNameSize);
     if (extra > 0)
         std::memcpy(p + localSize + m_uFileNameSize, m_pExtraField.Data(), static_cast<size_t>(extra));
+    // The offset is 32-bit in both headers: an entry past 4 GB is refused
+    // before any of it is written.
+    ULONGLONG at = storage->GetPosition();
+    if (storage->GetSpanMode() == 0 && at > 0xFFFFFFFFull)
+        ThrowZipException(CZipException::internalTooLarge, storage->m_file.GetFilePath());
     storage->Write(p, static_cast<UINT>(size), true);
     m_pExtraField.Release();
     m_uExtraFieldSize = 0;
     m_uDiskStart = static_cast<WORD>(storage->GetCurrentVolume());
-    m_uOffset = storage->GetPosition() - static_cast<DWORD>(size);
+    m_uOffset = static_cast<DWORD>(storage->GetPosition() - static_cast<ULONGLONG>(size));
 }
 
 bool CZipEntryHeader::CheckLocal(CZipVolumeStorage* storage, WORD& extraLength, bool& dataDescriptor)
@@ -122,9 +122,73 @@ CTime CZipEntryHeader::GetTime() const
     return CTime(st);
 }
 
-void CZipCentralDirectory::ThrowBad() const
+void CZipCentralDirectory::ThrowBad(int code) const
 {
-    ThrowBadZip(m_pStorage);
+    ThrowZipException(code, m_pStorage->m_file.GetFilePath());
+}
+
+DWORD CZipCentralDirectory::DirectoryOffset(ULONGLONG position) const
+{
+    ULONGLONG offset = position - m_uBytesBeforeZip;
+    if (offset > 0xFFFFFFFFull)
+        ThrowBad(CZipException::internalTooLarge);
+    return static_cast<DWORD>(offset);
+}
+
+bool CZipCentralDirectory::WriteAt(ULONGLONG end)
+{
+    try {
+        m_pStorage->DiscardBuffer();
+        m_pStorage->m_file.SetLength64(end);
+        m_pStorage->m_file.Seek64(0, FILE_END);
+        Write();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        m_pStorage->DiscardBuffer();
+        m_bOnDisk = false;
+        return false;
+    }
+}
+
+bool CZipCentralDirectory::KeepFinishedEntries()
+{
+    // The last bytes of the entries finished before the failure may still be
+    // in the write buffer, ahead of the failed entry's.
+    try {
+        ULONGLONG start = m_pStorage->BufferStart();
+        ULONGLONG buffered = static_cast<ULONGLONG>(m_pStorage->BytesInWriteBuffer());
+        ULONGLONG keep = m_uEntriesEnd > start ? std::min(m_uEntriesEnd - start, buffered) : 0;
+        m_pStorage->m_file.Seek64(static_cast<LONGLONG>(start), FILE_BEGIN);
+        m_pStorage->SetBytesInWriteBuffer(static_cast<int>(keep));
+        m_pStorage->Flush();
+        return true;
+    } catch (CException* e) {
+        e->Delete();
+        m_pStorage->DiscardBuffer();
+        return false;
+    }
+}
+
+void CZipCentralDirectory::Recover(bool entryBeingAdded)
+{
+    if (m_bOnDisk || m_pStorage->GetSpanMode() != 0 || m_pStorage->IsClosed(false))
+        return;
+    if (entryBeingAdded && m_pOpenedFile && !m_headers.empty() && m_headers.back() == m_pOpenedFile) {
+        delete m_headers.back();
+        m_headers.pop_back();
+    }
+    m_pOpenedFile = nullptr;
+    m_bDataDescriptor = false;
+    if (KeepFinishedEntries() && WriteAt(m_uEntriesEnd))
+        return;
+    // Still no room (the disk stays full): the archive goes back to what it was
+    // when opened, whose directory fits where it lay.
+    while (m_headers.size() > m_savedCount) {
+        delete m_headers.back();
+        m_headers.pop_back();
+    }
+    WriteAt(m_uSavedEnd);
 }
 
 void CZipCentralDirectory::Clear()
@@ -139,22 +203,25 @@ void CZipCentralDirectory::Clear()
     m_uBytesBeforeZip = 0;
     m_end = ZipEndRecord();
     m_szComment.Empty();
+    m_uSavedEnd = 0;
+    m_uEntriesEnd = 0;
+    m_savedCount = 0;
 }
 
 void CZipCentralDirectory::Read()
 {
     // The record and its comment lie in the last 65557 bytes: one read takes them.
-    CFile& file = m_pStorage->m_file;
-    DWORD length = file.GetLength();
-    DWORD span = std::min<DWORD>(length, kZipEndSearch);
+    CBigFile& file = m_pStorage->m_file;
+    ULONGLONG length = file.GetLength64();
+    DWORD span = static_cast<DWORD>(std::min<ULONGLONG>(length, kZipEndSearch));
     CZipByteBuffer tail(static_cast<int>(span));
-    file.Seek(static_cast<LONG>(length - span), CFile::begin);
+    file.Seek64(static_cast<LONGLONG>(length - span), FILE_BEGIN);
     if (span == 0 || file.Read(tail.Data(), span) != span)
         ThrowBad();
     long long found = FindEndRecord(Bytes(tail.Data()), span);
     if (found < 0)
         ThrowBad();
-    m_uEndOffset = length - span + static_cast<DWORD>(found);
+    m_uEndOffset = length - span + static_cast<ULONGLONG>(found);
     const char* record = tail.Data() + found;
     ParseEndRecord(Bytes(record), m_end);
     m_pStorage->UpdateSpanMode(m_end.thisDisk);
@@ -165,8 +232,16 @@ void CZipCentralDirectory::Read()
     m_uBytesBeforeZip = before;
     m_bOnDisk = true;
     m_pStorage->ChangeVolume(m_end.diskWithDirectory);
-    m_pStorage->m_file.Seek(static_cast<LONG>(m_uBytesBeforeZip + m_end.directoryOffset), CFile::begin);
+    m_uSavedEnd = static_cast<ULONGLONG>(m_uBytesBeforeZip) + m_end.directoryOffset;
+    m_pStorage->m_file.Seek64(static_cast<LONGLONG>(m_uSavedEnd), FILE_BEGIN);
     ReadHeaders();
+    if (m_pStorage->GetSpanMode() == 0) {
+        std::vector<const ZipHeaderFields*> fields(m_headers.begin(), m_headers.end());
+        if (!CheckEntryRanges(fields, m_end.directoryOffset))
+            ThrowBad();
+    }
+    m_uEntriesEnd = m_uSavedEnd;
+    m_savedCount = m_headers.size();
 }
 
 void CZipCentralDirectory::ReadHeaders()
@@ -211,7 +286,7 @@ void CZipCentralDirectory::OpenEntry(int index)
     if (m_pStorage->GetSpanMode() == 0 && header->m_uDiskStart != 0)
         ThrowBad();
     m_pStorage->ChangeVolume(header->m_uDiskStart);
-    m_pStorage->m_file.Seek(static_cast<LONG>(m_uBytesBeforeZip + header->m_uOffset), CFile::begin);
+    m_pStorage->m_file.Seek64(static_cast<LONGLONG>(m_uBytesBeforeZip) + header->m_uOffset, FILE_BEGIN);
     WORD extraLength = 0;
     bool descriptor = false;
     if (!header->CheckLocal(m_pStorage, extraLength, descriptor))
@@ -221,8 +296,7 @@ void CZipCentralDirectory::OpenEntry(int index)
         m_pStorage->Read(m_pLocalExtraField.Data(), extraLength, true);
     // The data must lie inside the file before any of it is read.
     if (m_pStorage->GetSpanMode() == 0 &&
-        static_cast<ULONGLONG>(m_pStorage->m_file.GetPosition()) + header->m_uComprSize >
-            m_pStorage->m_file.GetLength())
+        m_pStorage->m_file.GetPosition64() + header->m_uComprSize > m_pStorage->m_file.GetLength64())
         ThrowBad();
     m_bDataDescriptor = descriptor;
     m_pOpenedFile = header;
@@ -234,7 +308,7 @@ void CZipCentralDirectory::CloseEntry(bool readToEnd)
         char signature[4];
         m_pStorage->Read(signature, 4, false);
         if (std::memcmp(signature, kZipDescriptorSignature, 4) != 0)
-            m_pStorage->m_file.Seek(-4, CFile::current);
+            m_pStorage->m_file.Seek64(-4, FILE_CURRENT);
         char values[12];
         m_pStorage->Read(values, 12, false);
         if (!CrcAndSizesMatch(Bytes(values), *m_pOpenedFile))
@@ -253,8 +327,8 @@ void CZipCentralDirectory::AddNewEntry(const CZipEntryHeader& header)
     if (m_bOnDisk) {
         // New entries take the old directory's place; it is written again at close.
         m_pStorage->Flush();
-        m_pStorage->m_file.SetLength(m_uBytesBeforeZip + m_end.directoryOffset);
-        m_pStorage->m_file.SeekToEnd();
+        m_pStorage->m_file.SetLength64(m_uSavedEnd);
+        m_pStorage->m_file.Seek64(0, FILE_END);
         m_bOnDisk = false;
     }
     m_bDataDescriptor = m_pStorage->GetSpanMode() == 1;
@@ -271,16 +345,24 @@ void CZipCentralDirectory::CloseNewEntry()
         // A small entry is still whole in the write buffer: no file access then.
         if (!m_pStorage->PatchBuffered(header->m_uOffset + 14, values, sizeof values)) {
             m_pStorage->Flush();
-            CFile& file = m_pStorage->m_file;
-            file.Seek(static_cast<LONG>(header->m_uOffset + 14), CFile::begin);
+            CBigFile& file = m_pStorage->m_file;
+            file.Seek64(static_cast<LONGLONG>(header->m_uOffset) + 14, FILE_BEGIN);
             file.Write(values, sizeof values);
-            file.SeekToEnd();
+            file.Seek64(0, FILE_END);
         }
     } else {
         char descriptor[kZipDescriptorSize];
         std::memcpy(descriptor, kZipDescriptorSignature, 4);
         PutCrcAndSizes(Bytes(descriptor + 4), *header);
         m_pStorage->Write(descriptor, sizeof descriptor, true);
+    }
+    if (m_pStorage->GetSpanMode() == 0) {
+        // What follows the entry (the next one, or the directory) must start
+        // at a 32-bit offset too; the entry is refused and cut off otherwise.
+        ULONGLONG end = m_pStorage->GetPosition();
+        if (end - m_uBytesBeforeZip > 0xFFFFFFFFull)
+            ThrowBad(CZipException::internalTooLarge);
+        m_uEntriesEnd = end;
     }
     header->m_uOffset -= m_uBytesBeforeZip;
     m_pOpenedFile = nullptr;
@@ -293,7 +375,7 @@ void CZipCentralDirectory::Write()
         return;
     if (m_pStorage->GetSpanMode() == 0) {
         m_pStorage->Flush();
-        m_pStorage->m_file.SeekToEnd();
+        m_pStorage->m_file.Seek64(0, FILE_END);
     }
     if (m_szComment.GetLength() > 65535)
         m_szComment = m_szComment.Left(65535);
@@ -308,7 +390,7 @@ void CZipCentralDirectory::Write()
         int volume = m_pStorage->GetCurrentVolume();
         if (i == 0) {
             m_end.diskWithDirectory = static_cast<WORD>(volume);
-            m_end.directoryOffset = m_pStorage->GetPosition() - size - m_uBytesBeforeZip;
+            m_end.directoryOffset = DirectoryOffset(m_pStorage->GetPosition() - size);
             m_end.diskEntries = 0;
         } else if (volume != lastVolume) {
             m_end.diskEntries = 0;
@@ -319,7 +401,7 @@ void CZipCentralDirectory::Write()
     }
     if (m_headers.empty()) {
         m_end.diskWithDirectory = static_cast<WORD>(m_pStorage->GetCurrentVolume());
-        m_end.directoryOffset = m_pStorage->GetPosition() - m_uBytesBeforeZip;
+        m_end.directoryOffset = DirectoryOffset(m_pStorage->GetPosition());
     }
     int recordSize = static_cast<int>(kZipEndSize) + m_end.commentSize;
     // A record that will not fit goes whole onto a fresh volume, where it
@@ -338,6 +420,8 @@ void CZipCentralDirectory::Write()
     FormatEndRecord(m_end, Bytes(record.Data()));
     std::memcpy(record.Data() + kZipEndSize, static_cast<LPCSTR>(m_szComment), m_end.commentSize);
     m_pStorage->Write(record.Data(), static_cast<UINT>(recordSize), true);
+    // Only a directory that reached the file counts as written.
+    m_pStorage->Flush();
     m_bOnDisk = true;
 }
 
@@ -348,6 +432,45 @@ DWORD CZipCentralDirectory::RemoveSpanData(char* volume, DWORD length)
     if (!::RemoveSpanData(Bytes(volume), length, headers, newLength))
         ThrowBad();
     return static_cast<DWORD>(newLength);
+}
+
+ULONGLONG CZipCentralDirectory::RemoveSpanDataInFile()
+{
+    CBigFile& file = m_pStorage->m_file;
+    const ULONGLONG length = file.GetLength64();
+    CZipByteBuffer chunk(m_pStorage->m_iWriteBufferSize);
+    ULONGLONG target = 0;
+    for (CZipEntryHeader* header : m_headers) {
+        const ULONGLONG offset = header->m_uOffset;
+        if (offset < target || offset > length || length - offset < kZipLocalSize)
+            ThrowBad();
+        unsigned char local[kZipLocalSize];
+        file.Seek64(static_cast<LONGLONG>(offset), FILE_BEGIN);
+        if (file.Read(local, kZipLocalSize) != kZipLocalSize)
+            ThrowBad();
+        const ULONGLONG size = kZipLocalSize + ZipGet16(local + 26) + ZipGet16(local + 28) + header->m_uComprSize;
+        if (length - offset < size + kZipDescriptorSize)
+            ThrowBad();
+        header->m_uFlag = static_cast<WORD>(header->m_uFlag & ~kZipDescriptorFlag);
+        ZipPut16(local + 6, header->m_uFlag);
+        PutCrcAndSizes(local + 14, *header);
+        file.Seek64(static_cast<LONGLONG>(target), FILE_BEGIN);
+        file.Write(local, kZipLocalSize);
+        // Forward, chunk by chunk: the entry only ever moves down, so no chunk
+        // is overwritten before it was read.
+        for (ULONGLONG done = kZipLocalSize; done < size;) {
+            UINT part = static_cast<UINT>(std::min<ULONGLONG>(size - done, static_cast<ULONGLONG>(chunk.GetSize())));
+            file.Seek64(static_cast<LONGLONG>(offset + done), FILE_BEGIN);
+            if (file.Read(chunk.Data(), part) != part)
+                ThrowBad();
+            file.Seek64(static_cast<LONGLONG>(target + done), FILE_BEGIN);
+            file.Write(chunk.Data(), part);
+            done += part;
+        }
+        header->m_uOffset = static_cast<DWORD>(target);
+        target += size;
+    }
+    return target;
 }
 
 void CZipCentralDirectory::ConvertSmallSpan()
@@ -363,18 +486,11 @@ void CZipCentralDirectory::ConvertSmallSpan()
         DWORD length = RemoveSpanData(m_pStorage->WriteBufferData(), m_pStorage->BytesInWriteBuffer());
         m_pStorage->SetBytesInWriteBuffer(static_cast<int>(length));
     } else {
-        // The volume is no larger than its size limit, so it is rewritten from memory.
+        // The volume is moved down entry by entry through a small buffer: it
+        // may be as large as the volume size the caller chose.
         m_pStorage->Flush();
-        CFile& file = m_pStorage->m_file;
-        DWORD fileLength = file.GetLength();
-        CZipByteBuffer volume(static_cast<int>(fileLength));
-        file.SeekToBegin();
-        if (file.Read(volume.Data(), fileLength) != fileLength)
-            ThrowBad();
-        DWORD length = RemoveSpanData(volume.Data(), fileLength);
-        file.SeekToBegin();
-        file.Write(volume.Data(), length);
-        file.SetLength(length);
+        ULONGLONG length = RemoveSpanDataInFile();
+        m_pStorage->m_file.SetLength64(length);
     }
     m_pStorage->EndSpan();
     m_bDataDescriptor = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZipBuffer.h"
+#include "ZipException.h"
 #include "ZipFormat.h"
 #include "ZipStorage.h"
 #include "core/Time.h"
@@ -51,6 +52,10 @@ public:
     void AddNewEntry(const CZipEntryHeader& header);
     void CloseNewEntry();
     void Write();
+    // After a failure while an archive that existed was being changed: the
+    // unfinished entry (when one was being added) is cut off and the directory
+    // written again, so that the archive never stays without one. Throws nothing.
+    void Recover(bool entryBeingAdded);
 
     int GetCount() const { return static_cast<int>(m_headers.size()); }
     CZipEntryHeader* GetHeader(int index) { return m_headers[static_cast<size_t>(index)]; }
@@ -64,12 +69,26 @@ private:
     // A spanned archive still on its first volume becomes an ordinary one.
     void ConvertSmallSpan();
     DWORD RemoveSpanData(char* volume, DWORD length);
-    [[noreturn]] void ThrowBad() const;
+    // The same on the volume's file, through a buffer of bounded size; gives the new length.
+    ULONGLONG RemoveSpanDataInFile();
+    [[noreturn]] void ThrowBad(int code = CZipException::internalBadZipFile) const;
+    // The directory's offset for a file position; past 4 GB it is refused.
+    DWORD DirectoryOffset(ULONGLONG position) const;
+    // Cuts the file at `end` and writes the directory there; false on failure.
+    bool WriteAt(ULONGLONG end);
+    // Writes what of the finished entries is still buffered; false on failure.
+    bool KeepFinishedEntries();
 
     ZipEndRecord m_end;
     CZipVolumeStorage* m_pStorage = nullptr;
     CZipEntryHeader* m_pOpenedFile = nullptr;
-    DWORD m_uEndOffset = 0;
+    ULONGLONG m_uEndOffset = 0;
+    // Where the directory of the archive as opened began, how many entries it
+    // had, and where the entries finished since then end: a failed change goes
+    // back to one of the two.
+    ULONGLONG m_uSavedEnd = 0;
+    ULONGLONG m_uEntriesEnd = 0;
+    size_t m_savedCount = 0;
     DWORD m_uBytesBeforeZip = 0;
     std::vector<CZipEntryHeader*> m_headers;
     CZipByteBuffer m_pLocalExtraField;

@@ -25,6 +25,55 @@ ULONGLONG CBigFile::SetFilePointer(LONG lowPart, LONG highPart, DWORD moveMethod
     return static_cast<ULONGLONG>(position.QuadPart);
 }
 
+namespace {
+
+ZipIoFaultFunc g_ioFault = nullptr;
+
+}  // namespace
+
+void ZipSetIoFault(ZipIoFaultFunc fault)
+{
+    g_ioFault = fault;
+}
+
+void ZipCheckIo(int kind, ULONGLONG position, UINT size)
+{
+    if (g_ioFault)
+        g_ioFault(kind, position, size);
+}
+
+ULONGLONG CBigFile::Seek64(LONGLONG offset, DWORD from)
+{
+    return SetFilePointer(static_cast<LONG>(offset & 0xFFFFFFFF), static_cast<LONG>(offset >> 32), from);
+}
+
+ULONGLONG CBigFile::GetPosition64() const
+{
+    return const_cast<CBigFile*>(this)->SetFilePointer(0, 0, FILE_CURRENT);
+}
+
+ULONGLONG CBigFile::GetLength64() const
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(m_hFile, &size))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+    return static_cast<ULONGLONG>(size.QuadPart);
+}
+
+void CBigFile::SetLength64(ULONGLONG length)
+{
+    Seek64(static_cast<LONGLONG>(length), FILE_BEGIN);
+    if (!SetEndOfFile(m_hFile))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), m_strFileName);
+}
+
+void CBigFile::Write(const void* lpBuf, UINT nCount)
+{
+    if (g_ioFault && nCount > 0)
+        g_ioFault(zipArchiveWrite, GetPosition64(), nCount);
+    CFile::Write(lpBuf, nCount);
+}
+
 void CZipVolumeStorage::Throw(int code) const
 {
     ThrowZipException(code, m_file.GetFilePath());
@@ -53,6 +102,7 @@ void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
     m_iBytesInWriteBuffer = 0;
     m_iBytesWritten = 0;
     m_bNewSpan = false;
+    m_bFlushFailed = false;
     switch (mode) {
     case openExisting:
     case openReadOnly:
@@ -234,7 +284,15 @@ void CZipVolumeStorage::Flush()
 {
     m_iBytesWritten += static_cast<DWORD>(m_iBytesInWriteBuffer);
     if (m_iBytesInWriteBuffer > 0) {
-        m_file.Write(m_pWriteBuffer.Data(), static_cast<UINT>(m_iBytesInWriteBuffer));
+        ULONGLONG at = m_iSpanMode == notSpanned ? m_file.GetPosition64() : 0;
+        try {
+            m_file.Write(m_pWriteBuffer.Data(), static_cast<UINT>(m_iBytesInWriteBuffer));
+        } catch (CException*) {
+            m_bFlushFailed = true;
+            m_uFailedFlushAt = at;
+            throw;
+        }
+        m_bFlushFailed = false;
         m_iBytesInWriteBuffer = 0;
     }
     if (m_iSpanMode == disks) {
@@ -249,9 +307,9 @@ void CZipVolumeStorage::Flush()
     }
 }
 
-DWORD CZipVolumeStorage::GetPosition() const
+ULONGLONG CZipVolumeStorage::GetPosition() const
 {
-    return m_file.GetPosition() + static_cast<DWORD>(m_iBytesInWriteBuffer);
+    return m_file.GetPosition64() + static_cast<ULONGLONG>(m_iBytesInWriteBuffer);
 }
 
 void CZipVolumeStorage::NextVolume(int bytesNeeded)
@@ -326,10 +384,10 @@ void CZipVolumeStorage::Close(bool afterException)
     m_bRenameLastVolume = false;
 }
 
-bool CZipVolumeStorage::PatchBuffered(DWORD position, const char* data, int size)
+bool CZipVolumeStorage::PatchBuffered(ULONGLONG position, const char* data, int size)
 {
-    DWORD start = m_file.GetPosition();
-    if (position < start || position + static_cast<DWORD>(size) > start + static_cast<DWORD>(m_iBytesInWriteBuffer))
+    ULONGLONG start = m_file.GetPosition64();
+    if (position < start || position + static_cast<ULONGLONG>(size) > start + static_cast<ULONGLONG>(m_iBytesInWriteBuffer))
         return false;
     std::memcpy(m_pWriteBuffer.Data() + (position - start), data, static_cast<size_t>(size));
     return true;

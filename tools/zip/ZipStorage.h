@@ -10,7 +10,22 @@ class CBigFile : public CFile {
 public:
     // 64-bit seek; throws the framework's file exception on failure.
     ULONGLONG SetFilePointer(LONG lowPart, LONG highPart, DWORD moveMethod);
+    // The framework's positions stop at 2 GB; archives go up to 4 GB.
+    ULONGLONG Seek64(LONGLONG offset, DWORD from);
+    ULONGLONG GetPosition64() const;
+    ULONGLONG GetLength64() const;
+    void SetLength64(ULONGLONG length);
+    void Write(const void* lpBuf, UINT nCount) override;
 };
+
+// A seam for the tests: called before every write to an archive file and
+// every read of a file being added, with the position written at (or the bytes
+// of the source read so far) and the size; it may throw what a failing disk or
+// file would. Null (the default) leaves the files alone.
+enum { zipArchiveWrite = 0, zipSourceRead = 1 };
+typedef void (*ZipIoFaultFunc)(int kind, ULONGLONG position, UINT size);
+void ZipSetIoFault(ZipIoFaultFunc fault);
+void ZipCheckIo(int kind, ULONGLONG position, UINT size);
 
 class CZipVolumeStorage {
 public:
@@ -29,7 +44,7 @@ public:
     UINT Read(void* buffer, UINT size, bool atOnce);
     void Write(const void* buffer, UINT size, bool atOnce);
     void Flush();
-    DWORD GetPosition() const;
+    ULONGLONG GetPosition() const;
     int GetFreeInBuffer() const { return m_iWriteBufferSize - m_iBytesInWriteBuffer; }
     int VolumeLeft() const;
     void ChangeVolume(int number);
@@ -48,7 +63,12 @@ public:
     DWORD BytesWrittenToVolume() const { return m_iBytesWritten; }
     void SetBytesInWriteBuffer(int bytes) { m_iBytesInWriteBuffer = bytes; }
     // Overwrites bytes that are still in the write buffer; false when they are not.
-    bool PatchBuffered(DWORD position, const char* data, int size);
+    bool PatchBuffered(ULONGLONG position, const char* data, int size);
+    // Drops what is still buffered (after a failed write, before a recovery).
+    void DiscardBuffer() { m_iBytesInWriteBuffer = 0; }
+    // Where the buffered bytes go in the file of an unspanned archive, also
+    // after their write failed half-way.
+    ULONGLONG BufferStart() const { return m_bFlushFailed ? m_uFailedFlushAt : m_file.GetPosition64(); }
     // The archive being created fitted on its first volume and is now ordinary.
     void EndSpan();
 
@@ -72,6 +92,8 @@ private:
     CZipByteBuffer m_pWriteBuffer;
     DWORD m_iBytesWritten = 0;
     int m_iCurrentVolume = -1;
+    bool m_bFlushFailed = false;
+    ULONGLONG m_uFailedFlushAt = 0;
 };
 
 // Path helpers shared by the archive and its storage.

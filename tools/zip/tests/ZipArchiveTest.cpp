@@ -16,23 +16,6 @@ using namespace ziptest;
 
 namespace {
 
-// Runs an archive call and gives the code of the CZipException it raised (0: none).
-template <typename Call>
-int ZipErrorOf(Call call)
-{
-    try {
-        call();
-    } catch (CZipException* e) {
-        int code = e->m_iCause;
-        e->Delete();
-        return code;
-    } catch (CException* e) {
-        e->Delete();
-        return -1;
-    }
-    return 0;
-}
-
 bool HaveZipTools()
 {
     return HaveHostTool("sh") && HaveHostTool("zip") && HaveHostTool("unzip") && HaveHostTool("zipinfo");
@@ -41,16 +24,6 @@ bool HaveZipTools()
 #define REQUIRE_ZIP_TOOLS()                                         \
     if (!HaveZipTools())                                            \
     GTEST_SKIP() << "zip, unzip or zipinfo missing on the host"
-
-// Extracts every entry of an archive into the folder with our reader.
-void ExtractAll(const std::string& archivePath, const std::string& folder)
-{
-    CZipArchive zip;
-    zip.Open(archivePath.c_str(), CZipArchive::openReadOnly);
-    for (int i = 0; i < zip.GetEntryCount(); ++i)
-        ASSERT_TRUE(zip.ExtractEntry(i, folder.c_str())) << i;
-    zip.Close();
-}
 
 // Adds the paths (relative to the current folder) to a new archive.
 void CreateArchive(const std::string& archivePath, const std::vector<std::string>& paths, int level = -1)
@@ -294,6 +267,7 @@ const DamageCase DamageCases[] = {
      CZipException::dataError},
     {"cut in the middle", -1, [](std::string& b) { b.resize(b.size() / 2); }, CZipException::badZipFile, 0},
     {"local name length differs", -1, [](std::string& b) { b[26] = 11; }, 0, CZipException::badZipFile},
+    // The data would run over the directory: refused with the directory.
     {"huge declared sizes", 0,
      [](std::string& b) {
          PutLe32(b, 18, 0x7FFFFFF0);
@@ -301,7 +275,7 @@ const DamageCase DamageCases[] = {
          PutLe32(b, FindRecord(b, Central) + 20, 0x7FFFFFF0);
          PutLe32(b, FindRecord(b, Central) + 24, 0x7FFFFFF0);
      },
-     0, CZipException::badZipFile},
+     CZipException::badZipFile, 0},
     {"uncompressed size beyond the data", -1,
      [](std::string& b) {
          PutLe32(b, 22, 90000);

@@ -1,6 +1,9 @@
 #include "ZipTestFiles.h"
 
 #include "TestEnv.h"
+#include "ZipArchive.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <windows.h>
@@ -72,6 +75,30 @@ std::vector<std::string> Tree(const std::string& folder)
     Collect(folder, "", out);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+int ZipErrorOf(void (*call)(void*), void* context)
+{
+    try {
+        call(context);
+    } catch (CZipException* e) {
+        int code = e->m_iCause;
+        e->Delete();
+        return code;
+    } catch (CException* e) {
+        e->Delete();
+        return -1;
+    }
+    return 0;
+}
+
+void ExtractAll(const std::string& archivePath, const std::string& folder)
+{
+    CZipArchive zip;
+    zip.Open(archivePath.c_str(), CZipArchive::openReadOnly);
+    for (int i = 0; i < zip.GetEntryCount(); ++i)
+        ASSERT_TRUE(zip.ExtractEntry(i, folder.c_str())) << i;
+    zip.Close();
 }
 
 std::string Shell(const std::string& script)

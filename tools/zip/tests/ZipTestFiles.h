@@ -17,6 +17,18 @@ bool Exists(const std::string& path);
 // Every file and folder below a folder, relative to it, sorted.
 std::vector<std::string> Tree(const std::string& folder);
 
+// Runs an archive call and gives the code of the CZipException it raised: 0 for
+// none, -1 for another exception.
+int ZipErrorOf(void (*call)(void*), void* context);
+template <typename Call>
+int ZipErrorOf(Call call)
+{
+    return ZipErrorOf([](void* c) { (*static_cast<Call*>(c))(); }, &call);
+}
+
+// Extracts every entry of an archive into the folder with our reader.
+void ExtractAll(const std::string& archivePath, const std::string& folder);
+
 // Runs a shell script on the host (no quotes in it); the output of it.
 std::string Shell(const std::string& script);
 // The host path of a path under the scratch folder.
