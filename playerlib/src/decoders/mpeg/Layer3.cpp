@@ -166,7 +166,12 @@ bool ReadSideInfo(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, i
             g.windowSwitching = int(br.Read(1));
             if (g.windowSwitching) {
                 g.blockType = int(br.Read(2));
-                g.mixedBlock = int(br.Read(1));
+                // On a start or stop block the flag only gives the two lowest
+                // sub-bands the normal window; its scale factors, regions and
+                // alias reduction stay those of a long block.
+                const int mixed = int(br.Read(1));
+                g.mixedBlock = g.blockType == 2 ? mixed : 0;
+                g.mixedStartStop = g.blockType != 2 ? mixed : 0;
                 g.tableSelect[0] = int(br.Read(5));
                 g.tableSelect[1] = int(br.Read(5));
                 g.tableSelect[2] = 0;
@@ -181,6 +186,7 @@ bool ReadSideInfo(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, i
             } else {
                 g.blockType = 0;
                 g.mixedBlock = 0;
+                g.mixedStartStop = 0;
                 for (int i = 0; i < 3; ++i) g.tableSelect[i] = int(br.Read(5));
                 for (int w = 0; w < 3; ++w) g.subblockGain[w] = 0;
                 g.region0Count = int(br.Read(4));
@@ -359,6 +365,17 @@ void Requantise(MpegLayer3State& s, const MpegGranuleChannel& g, int ch, const f
     }
 }
 
+// Lines up to the last one that can be non-zero once short blocks are
+// reordered: reordering keeps each line within its band, so the band holding
+// the last coded line bounds them. The intensity search of a mixed block's long
+// part needs the right channel's true count, not all 576.
+int ReorderedExtent(const MpegLayer3State& s, const MpegGranuleChannel& g, int count) {
+    if (count <= LongLines(s, g)) return count;
+    int sfb = 0;
+    while (3 * s.shortBandEnd[sfb + 1] < count) ++sfb;
+    return 3 * s.shortBandEnd[sfb + 1];
+}
+
 // Last short band of window w holding a non-zero right-channel line, or -1.
 int LastShortBand(const MpegLayer3State& s, const float* xr, int w, int firstBand) {
     for (int sfb = 12; sfb >= firstBand; --sfb) {
@@ -513,9 +530,10 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
             y[j + 18] = v[j + 9];
             y[35 - j] = v[j + 9];
         }
+        const float* w = sb < 2 && g.mixedStartStop ? t.longWindow[0] : window;
         for (int i = 0; i < 18; ++i) {
-            s.out[i][sb] = y[i] * window[i] + ov[i];
-            ov[i] = y[i + 18] * window[i + 18];
+            s.out[i][sb] = y[i] * w[i] + ov[i];
+            ov[i] = y[i + 18] * w[i + 18];
         }
     }
     for (; sb < subbands; ++sb) {
@@ -581,7 +599,7 @@ void DecodeGranule(MpegDecoder* d, const MpegFrameHeader& h, MpegBitReader& br, 
         const int dataLimit = IsShort(g) ? s.shortDataLimit : s.longDataLimit;
         if (count > dataLimit) count = dataLimit;
         Requantise(s, g, ch, lines, count, g.globalGain + preamp);
-        s.nonZero[ch] = IsShort(g) ? 576 : count;
+        s.nonZero[ch] = ReorderedExtent(s, g, count);
         br.overrun = false;
         br.end = dataEnd;
         br.pos = end;

@@ -28,7 +28,8 @@ struct MpegGranuleChannel {
     int scalefacCompress;
     int windowSwitching;
     int blockType;
-    int mixedBlock;
+    int mixedBlock;      // the flag on a short block (block type 2)
+    int mixedStartStop;  // the flag on a start or stop block (block type 1 or 3)
     int tableSelect[3];
     int subblockGain[3];
     int region0Count;

@@ -199,9 +199,19 @@ void PutChannelData(BitWriter& w, const Layer3Channel& c, bool withScalefactors 
     if (c.count1Bits) w.Put(c.count1Code, c.count1Bits);
 }
 
-// No window switching; table 1 in all three regions, the regions as long as
-// they can be.
-void PutLongRegions(BitWriter& w) {
+// The block fields of the side information, table 1 in every region: with
+// window switching for block types 1 to 3, else the regions as long as they
+// can be.
+void PutBlockFields(BitWriter& w, const Layer3Channel& c) {
+    if (c.blockType) {
+        w.Put(1, 1);  // window switching
+        w.Put(uint32_t(c.blockType), 2);
+        w.Put(uint32_t(c.mixed), 1);
+        w.Put(1, 5);
+        w.Put(1, 5);
+        for (int g : c.subblockGain) w.Put(uint32_t(g), 3);
+        return;
+    }
     w.Put(0, 1);
     for (int region = 0; region < 3; ++region) w.Put(1, 5);
     w.Put(15, 4);
@@ -233,18 +243,8 @@ std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBe
             w.Put(uint32_t(bigValuesOverride >= 0 ? bigValuesOverride : BigValues(channels[ch])), 9);
             w.Put(uint32_t(channels[ch].globalGain), 8);
             w.Put(15, 4);  // scalefac_compress: 4 and 3 bits
-            const Layer3Channel& c = channels[ch];
-            if (c.blockType) {
-                w.Put(1, 1);  // window switching
-                w.Put(uint32_t(c.blockType), 2);
-                w.Put(uint32_t(c.mixed), 1);
-                w.Put(1, 5);
-                w.Put(1, 5);
-                for (int g : c.subblockGain) w.Put(uint32_t(g), 3);
-            } else {
-                PutLongRegions(w);
-            }
-            w.Put(uint32_t(c.count1TableB), 3);  // preflag, scalefac_scale, count1 table
+            PutBlockFields(w, channels[ch]);
+            w.Put(uint32_t(channels[ch].count1TableB), 3);  // preflag, scalefac_scale, count1 table
         }
     }
     for (int gr = 0; gr < 2; ++gr)
@@ -270,7 +270,7 @@ std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channel
         w.Put(uint32_t(BigValues(channels[ch])), 9);
         w.Put(uint32_t(channels[ch].globalGain), 8);
         w.Put(uint32_t(channels[ch].lsfCompress), 9);
-        PutLongRegions(w);
+        PutBlockFields(w, channels[ch]);
         w.Put(0, 2);  // scalefac_scale, count1 table
     }
     for (int ch = 0; ch < chs; ++ch) putData(w, channels[ch]);

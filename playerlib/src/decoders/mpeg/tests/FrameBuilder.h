@@ -69,6 +69,6 @@ struct Layer3Channel {
 // mode extension, main_data_begin as given, two identical granules.
 std::vector<uint8_t> HandLayer3Frame(int mode, int modeExtension, int mainDataBegin,
                                      const Layer3Channel* channels, int bigValuesOverride = -1);
-// One MPEG-2 Layer III frame at 22.05 kHz, 64 kbit/s, long blocks,
-// main_data_begin 0.
+// One MPEG-2 Layer III frame at 22.05 kHz, 64 kbit/s, main_data_begin 0; the
+// scale factors are the lsf fields' (scalefac_compress 0: none at all).
 std::vector<uint8_t> HandLayer3FrameMpeg2(int mode, const Layer3Channel* channels, int modeExtension = 0);

@@ -426,6 +426,47 @@ TEST(MpegLayer3, IntensityStereoCoversTheLastBand) {
     EXPECT_GT(peakRight, 50);
 }
 
+// A mixed block whose right channel holds nothing: intensity stereo starts at
+// band 0 and, at a position that splits the left lines evenly, both channels
+// come out alike, the long part of the block included (the search for the
+// right channel's last line used to start past the long part and leave it to
+// the left). MPEG-1 position 3 gives both halves; MPEG-2 position 0 gives both
+// channels the whole left line.
+TEST(MpegLayer3, IntensityStereoCoversTheLongPartOfMixedBlocks) {
+    for (bool mpeg1 : {true, false}) {
+        SCOPED_TRACE(mpeg1 ? "MPEG-1" : "MPEG-2");
+        auto ch = Channels(2);
+        std::mt19937 rng(5);
+        for (auto& c : ch) {
+            c.blockType = 2;
+            c.mixed = 1;
+            c.globalGain = 180;
+        }
+        for (int i = 0; i < 300; ++i) ch[0].lines[i] = int(rng() % 5) == 0 ? int(rng() % 3) - 1 : 0;
+        std::vector<uint8_t> frame;
+        if (mpeg1) {
+            for (int& sf : ch[1].scalefac) sf = 3;
+            frame = HandLayer3Frame(1, 1, 0, ch.data());
+        } else {
+            // Intensity scale-factor lengths 3, 3, 3: 33 positions of a mixed
+            // block, all 0.
+            ch[1].lsfCompress = 2 * (3 * 36 + 3 * 6 + 3);
+            ch[1].lsfCount = 33;
+            ch[1].lsfBits = 3;
+            frame = HandLayer3FrameMpeg2(1, ch.data(), 1);
+        }
+        std::vector<int16_t> s = Samples(DecodeLayer3({frame, frame, frame}));
+        ASSERT_FALSE(s.empty());
+        int loud = 0, differ = 0;
+        for (size_t i = 0; i < s.size(); i += 2) {
+            differ += s[i] != s[i + 1];
+            loud = std::max(loud, std::abs(int(s[i])));
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(loud, 100);
+    }
+}
+
 void HugePreamp(MpegEqualizer* eq) {
     eq->enabled = 1;
     eq->preamp = 1000.0f;

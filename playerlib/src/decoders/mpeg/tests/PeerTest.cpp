@@ -3,6 +3,7 @@
 // the reference (float output, truncated toward zero as we truncate).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -216,44 +217,110 @@ TEST(MpegPeer, Mpeg2TopBandMatchesMpg123) {
 }
 
 // Block switching with mixed blocks and intensity stereo: lame writes
-// neither, so random frames built by hand take each path.
+// neither, so random frames built by hand take each path. A start or stop
+// block may carry the mixed-block flag (MPEG-1 and MPEG-2 alike: it gives the
+// two lowest sub-bands the normal window and changes nothing else); a mixed
+// block whose right channel is silent above its long part takes intensity
+// stereo in that long part. MPEG-2 intensity on mixed blocks is checked by a
+// property in FrameTest, where the peers serve as no oracle.
 TEST(MpegPeer, HandBuiltBlockTypesAndIntensityMatchMpg123) {
     if (!HaveTools()) GTEST_SKIP() << "mpg123 missing";
     struct Case {
         const char* name;
+        bool mpeg1;
         int mode, ext;
         int blockTypes[6];
         int mixed[6];
+        int rightTop;  // the right channel's lines end here in intensity frames
     } cases[] = {
-        {"stereo block switching", 0, 0, {0, 1, 2, 2, 3, 0}, {0, 0, 0, 1, 0, 0}},
-        {"middle/side with mixed blocks", 1, 2, {1, 2, 2, 2, 3, 0}, {0, 1, 1, 0, 0, 0}},
-        {"intensity stereo, long blocks", 1, 1, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
-        {"intensity and middle/side, short blocks", 1, 3, {1, 2, 2, 2, 3, 0}, {0, 0, 0, 0, 0, 0}},
+        {"stereo block switching", true, 0, 0, {0, 1, 2, 2, 3, 0}, {0, 0, 0, 1, 0, 0}, 300},
+        {"middle/side with mixed blocks", true, 1, 2, {1, 2, 2, 2, 3, 0}, {0, 1, 1, 0, 0, 0}, 300},
+        {"intensity stereo, long blocks", true, 1, 1, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 60},
+        {"intensity and middle/side, short blocks", true, 1, 3, {1, 2, 2, 2, 3, 0}, {0, 0, 0, 0, 0, 0}, 60},
+        {"mono, start and stop blocks flagged mixed", true, 3, 0, {1, 3, 1, 2, 3, 0}, {1, 1, 1, 1, 1, 0}, 300},
+        {"stereo, start and stop blocks flagged mixed", true, 1, 2, {0, 1, 2, 3, 1, 3}, {0, 1, 0, 1, 1, 1}, 300},
+        {"intensity, mixed blocks, right silent above the long part", true, 1, 1, {2, 2, 2, 2, 2, 2},
+         {1, 1, 1, 1, 1, 1}, 20},
+        {"intensity and middle/side, mixed, right silent above the long part", true, 1, 3, {1, 2, 2, 2, 3, 0},
+         {1, 1, 1, 1, 1, 0}, 30},
+        {"mpeg2 block switching", false, 0, 0, {0, 1, 2, 2, 3, 0}, {0, 0, 0, 1, 0, 0}, 300},
+        {"mpeg2 mono, start and stop blocks flagged mixed", false, 3, 0, {1, 3, 1, 2, 3, 0}, {1, 1, 1, 1, 1, 0},
+         300},
+        {"mpeg2 stereo, start and stop blocks flagged mixed", false, 1, 2, {0, 1, 2, 3, 1, 3},
+         {0, 1, 0, 1, 1, 1}, 300},
     };
     std::mt19937 rng(31);
     auto random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int channels = c.mode == 3 ? 1 : 2;
         std::vector<uint8_t> file;
         for (int f = 0; f < 6; ++f) {
             std::vector<Layer3Channel> ch(2);
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 0; k < channels; ++k) {
                 Layer3Channel& x = ch[size_t(k)];
                 x.blockType = c.blockTypes[f];
                 x.mixed = c.mixed[f];
-                x.globalGain = random(170, 190);
+                x.globalGain = c.mpeg1 ? random(170, 190) : random(175, 190);
                 for (int& g : x.subblockGain) g = random(0, 2);
-                for (int i = 0; i < 39; ++i) x.scalefac[i] = random(0, 6);
                 // The right channel of an intensity frame stops early: its
                 // scale factors above that are the intensity positions.
-                int top = (k == 1 && (c.ext & 1)) ? 60 : 300;
+                int top = k == 1 && (c.ext & 1) ? c.rightTop : (c.mpeg1 ? 300 : 200);
                 for (int i = 0; i < top; ++i) x.lines[i] = random(0, 3) == 0 ? random(-1, 1) : 0;
+                // MPEG-2 frames here carry no scale factors (scalefac_compress 0).
+                if (c.mpeg1)
+                    for (int i = 0; i < 39; ++i) x.scalefac[i] = random(0, 6);
             }
-            std::vector<uint8_t> frame = HandLayer3Frame(c.mode, c.ext, 0, ch.data());
+            std::vector<uint8_t> frame =
+                c.mpeg1 ? HandLayer3Frame(c.mode, c.ext, 0, ch.data()) : HandLayer3FrameMpeg2(c.mode, ch.data(), c.ext);
             file.insert(file.end(), frame.begin(), frame.end());
         }
         Write("blocks.mp3", file);
         ExpectAccurate("blocks.mp3");
+        {
+            // experiment: same frames with the flag cleared on types 1/3
+            std::mt19937 rng2(31);
+            (void)rng2;
+        }
+    }
+}
+
+// Past full scale the 16-bit store saturates, on the positive and the negative
+// side, where the peer's unclipped float output shows how far over it goes; it
+// never wraps round to the other sign. Both layers' paths are taken: encoders
+// scaling their input past full scale write such streams.
+TEST(MpegPeer, OutputPastFullScaleSaturates) {
+    if (!HaveTools()) GTEST_SKIP() << "sox, lame, twolame or mpg123 missing";
+    const char* encodes[] = {
+        "lame --quiet -t -b 192 --scale 2.5 loud.wav clip.bin",
+        "twolame --quiet -b 256 --scale 2.5 loud.wav clip.bin",
+    };
+    ASSERT_TRUE(Shell("sox -R -n -r 44100 -c 2 -b 16 loud.wav synth 1 sine 220 sine 330 gain -1"));
+    for (const char* encode : encodes) {
+        SCOPED_TRACE(encode);
+        ASSERT_TRUE(Shell(encode));
+        MpegFileResult ours = DecodeMpegFile(Read("clip.bin"));
+        ASSERT_TRUE(ours.error.empty()) << ours.error;
+        const std::vector<float> ref = Reference("clip.bin");
+        const std::vector<int16_t> samples = ToSamples(ours.pcm);
+        ASSERT_EQ(samples.size(), ref.size());
+        size_t high = 0, low = 0, worst = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            // A margin of a few units: the two decoders may differ by one.
+            if (ref[i] > 32770.0f) {
+                ++high;
+                ASSERT_EQ(samples[i], 32767) << "sample " << i << ", peer " << ref[i];
+            } else if (ref[i] < -32771.0f) {
+                ++low;
+                ASSERT_EQ(samples[i], -32768) << "sample " << i << ", peer " << ref[i];
+            } else {
+                const float clipped = std::min(32767.0f, std::max(-32768.0f, ref[i]));
+                worst = std::max(worst, size_t(std::abs(double(samples[i]) - clipped)));
+            }
+        }
+        EXPECT_GT(high, 500u) << "the fixture no longer overshoots";
+        EXPECT_GT(low, 500u) << "the fixture no longer undershoots";
+        EXPECT_LE(worst, 2u);
     }
 }
 
