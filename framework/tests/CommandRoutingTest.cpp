@@ -172,6 +172,33 @@ TEST_F(RoutingFixture, PopupMenuItemsWithoutHandlersAreDisabled)
     EXPECT_TRUE(popup.GetMenuState(popup.GetMenuItemCount() - 1, MF_BYPOSITION) & MF_GRAYED);
 }
 
+// A command's handler can be out of reach for a while (its view is not the
+// one the frame routes to); the item greyed meanwhile must come back.
+TEST_F(RoutingFixture, ItemsGreyedWhileTheirHandlerWasOutOfReachComeBack)
+{
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, ID_VIEW_CMD, "view item");
+    CWnd button;
+    ASSERT_TRUE(button.Create("BUTTON", "v", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 10, 10), &frame, ID_VIEW_CMD));
+
+    auto update = [&] {
+        frame.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), MAKELPARAM(0, FALSE));
+        frame.UpdateDialogControls(&frame, TRUE);
+    };
+    struct Step {
+        CRoutedView* routed;
+        bool enabled;
+    };
+    const Step steps[] = {{&view, true}, {nullptr, false}, {nullptr, false}, {&view, true}};
+    for (const Step& step : steps) {
+        frame.view = step.routed;
+        update();
+        EXPECT_EQ((popup.GetMenuState(ID_VIEW_CMD, MF_BYCOMMAND) & MF_GRAYED) == 0, step.enabled);
+        EXPECT_EQ(button.IsWindowEnabled() != FALSE, step.enabled);
+    }
+}
+
 TEST_F(RoutingFixture, ControlsAreUpdatedAtIdleTime)
 {
     CWnd handled, orphan, autoCheck;

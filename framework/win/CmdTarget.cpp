@@ -186,9 +186,10 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     m_bEnableChanged = FALSE;
     BOOL handled = pTarget->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
     if (!handled && bDisableIfNoHndler && !m_bEnableChanged) {
+        // Both ways: an item greyed while its handler was out of reach (another
+        // view active, a target not yet made) must come back once it is reachable.
         AFX_CMDHANDLERINFO info = {};
-        if (!pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info))
-            Enable(FALSE);
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
     }
     return handled;
 }

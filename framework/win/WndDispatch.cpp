@@ -12,6 +12,14 @@ bool IsCtlColor(UINT message)
     return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
 }
 
+// A drag list reports to its parent through a registered message, not
+// through WM_NOTIFY: the parent hands it back to the list box object.
+bool IsDragListMessage(UINT message)
+{
+    static const UINT dragListMsg = ::RegisterWindowMessageA(DRAGLISTMSGSTRING);
+    return message == dragListMsg && dragListMsg != 0;
+}
+
 }  // namespace
 
 // Calls the entry's handler as the member type it was stored from.
@@ -27,6 +35,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
     } else if (message == WM_NOTIFY) {
         if (!OnNotify(wParam, lParam, &r))
             return FALSE;
+    } else if (IsDragListMessage(message) && lParam &&
+               ReflectLastMsg(reinterpret_cast<DRAGLISTINFO*>(lParam)->hWnd, &r)) {
+        // answered by the list box
     } else {
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), IsCtlColor(message) ? WM_CTLCOLOR : message);
         if (!e)
