@@ -6,8 +6,11 @@
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
 {
-    CWnd* main = AfxGetMainWnd();
-    HWND owner = main && main->m_hWnd ? main->m_hWnd : ::GetActiveWindow();
+    // A box shown while a dialog runs (a failed validation) belongs to the
+    // dialog: the system disables it under the box.
+    HWND owner = AfxGetSafeOwner(nullptr);
+    if (!owner)
+        owner = ::GetActiveWindow();
     return KovaMessageBox(owner, lpszText, AfxGetAppName(), nType);
 }
 

@@ -242,6 +242,18 @@ CWnd* AfxGetMainWnd()
     return thread ? thread->GetMainWnd() : nullptr;
 }
 
+HWND AfxGetSafeOwner(CWnd* pParentWnd)
+{
+    CWnd* parent = pParentWnd ? pParentWnd : AfxGetMainWnd();
+    HWND owner = parent->GetSafeHwnd();
+    while (owner && (::GetWindowLongPtrA(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::GetParent(owner);
+    HWND modal = AfxGetWndThreadState().hWndModal;
+    if (modal && ::IsWindow(modal) && (!owner || !::IsWindowEnabled(owner)))
+        owner = modal;
+    return owner;
+}
+
 void AfxDeleteTempMaps()
 {
     CHandleMap::DeleteAllTemporaries();

@@ -70,5 +70,11 @@ CWinThread* AfxBeginThread(CRuntimeClass* pThreadClass, int nPriority = THREAD_P
 // The framework thread running the caller (the application on the main thread), or null.
 CWinThread* AfxGetThread();
 CWnd* AfxGetMainWnd();
+// The owner for a modal window (dialog, property sheet, message box) of this
+// thread: the top-level window holding pParentWnd, the thread's main window
+// when it is null. When that one is missing or disabled (a modal window of
+// this thread runs over it), the innermost modal window of the thread takes
+// its place, so that a second modal window disables the first.
+HWND AfxGetSafeOwner(CWnd* pParentWnd);
 // Deletes the temporary objects that FromHandle made on this thread.
 void AfxDeleteTempMaps();

@@ -2,6 +2,7 @@
 
 #include "app/WinApp.h"
 #include "core/Module.h"
+#include "win/ThreadState.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -160,12 +161,8 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
 }
 
 // ---- modal runs -------------------------------------------------------------
-CModalOwner::CModalOwner(CWnd* pParentWnd)
+CModalOwner::CModalOwner(CWnd* pParentWnd) : m_hWnd(AfxGetSafeOwner(pParentWnd))
 {
-    CWnd* parentWnd = pParentWnd ? pParentWnd : AfxGetMainWnd();
-    m_hWnd = parentWnd->GetSafeHwnd();
-    while (m_hWnd && (::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & WS_CHILD))
-        m_hWnd = ::GetParent(m_hWnd);
 }
 
 void CModalOwner::Disable()
@@ -176,20 +173,57 @@ void CModalOwner::Disable()
     }
 }
 
+namespace {
+
+// The framework thread whose loop this is; another thread's object (the
+// application's, seen from a thread the framework did not start) must not
+// take this thread's messages.
+CWinThread* CurrentThread()
+{
+    CWinThread* thread = AfxGetThread();
+    return thread && thread->m_nThreadID == ::GetCurrentThreadId() ? thread : nullptr;
+}
+
+void IdleUpdate(HWND hWndModal)
+{
+    if (CWnd* modal = CWnd::FromHandlePermanent(hWndModal))
+        AfxCallWndProc(modal, hWndModal, WM_IDLEUPDATECMDUI, TRUE, 0);
+    CWnd::SendMessageToDescendants(hWndModal, WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+}
+
+}  // namespace
+
 BOOL CModalOwner::RunModalLoop(HWND hWndModal, const std::function<bool()>& keepRunning)
 {
+    KovaWndThreadState& ts = AfxGetWndThreadState();
+    HWND outer = ts.hWndModal;
+    ts.hWndModal = hWndModal;
+    CWinThread* thread = CurrentThread();
+    BOOL idle = TRUE;
+    BOOL noQuit = TRUE;
     MSG msg;
     while (keepRunning()) {
+        if (idle && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            IdleUpdate(hWndModal);
+            idle = FALSE;
+            continue;  // an update handler may have ended the run
+        }
         if (!::GetMessageA(&msg, nullptr, 0, 0)) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return FALSE;
+            noQuit = FALSE;
+            break;
         }
-        if (!CWnd::WalkPreTranslateTree(hWndModal, &msg)) {
+        BOOL done = msg.hwnd ? CWnd::WalkPreTranslateTree(hWndModal, &msg)
+                             : thread && thread->PreTranslateMessage(&msg);
+        if (!done) {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
+        if (thread ? thread->IsIdleMessage(&msg) : msg.message != WM_PAINT)
+            idle = TRUE;
     }
-    return TRUE;
+    ts.hWndModal = outer;
+    return noQuit;
 }
 
 void CModalOwner::End(CWnd* pModal)

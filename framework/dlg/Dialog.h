@@ -15,16 +15,19 @@ class CDataExchange;
 
 // The owner of one modal run, shared by dialogs, property sheets and the file
 // dialog: the top-level window holding the parent (the main window when there
-// is none). It is disabled while the modal window runs and gets the
-// activation back when that ends.
+// is none), or the modal window already running over it (AfxGetSafeOwner).
+// It is disabled while the modal window runs and gets the activation back
+// when that ends.
 class CModalOwner {
 public:
     explicit CModalOwner(CWnd* pParentWnd);
     HWND GetSafeHwnd() const { return m_hWnd; }
     void Disable();
-    // Messages go through the modal window's PreTranslateMessage tree while
-    // keepRunning() holds. FALSE when WM_QUIT came first; it is posted again
-    // for the outer loop.
+    // Runs the thread's messages while keepRunning() holds: window messages
+    // through the modal window's PreTranslateMessage tree, thread messages
+    // through the thread's (ON_THREAD_MESSAGE), and each time the queue runs
+    // empty WM_IDLEUPDATECMDUI goes down the modal window's tree. FALSE when
+    // WM_QUIT came first; it is posted again for the outer loop.
     static BOOL RunModalLoop(HWND hWndModal, const std::function<bool()>& keepRunning);
     // Enables the owner, then hides and destroys the modal window: hidden
     // first, so that activation returns to the owner, not some other program.

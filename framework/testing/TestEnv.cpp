@@ -22,10 +22,10 @@ std::mutex g_boxLock;
 std::vector<RecordedMessageBox> g_boxes;
 int g_answer = IDOK;
 
-int RecordMessageBox(HWND, const char* text, const char* caption, UINT type)
+int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     std::lock_guard<std::mutex> lock(g_boxLock);
-    g_boxes.push_back({text ? text : "", caption ? caption : "", type});
+    g_boxes.push_back({text ? text : "", caption ? caption : "", type, owner});
     return g_answer;
 }
 

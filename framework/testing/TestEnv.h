@@ -25,6 +25,7 @@ struct RecordedMessageBox {
     std::string text;
     std::string caption;
     unsigned type;
+    void* owner;  // the owner window handed to the box (the system disables it)
 };
 
 // Message boxes shown since the last ClearMessageBoxes, in order (thread-safe).

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,9 @@ public:
         return TRUE;
     }
 
+    int idleUpdates = 0;
+    std::function<void(CSettingsDlg&)> onIdle;
+
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg LRESULT OnScript(WPARAM, LPARAM)
@@ -56,9 +60,17 @@ public:
             script(*this);
         return 0;
     }
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM)
+    {
+        ++idleUpdates;
+        if (onIdle)
+            onIdle(*this);
+        return 0;
+    }
 };
 BEGIN_MESSAGE_MAP(CSettingsDlg, CDialog)
     ON_MESSAGE(WM_TEST_SCRIPT, OnScript)
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 std::string ItemText(HWND dlg, int id)
@@ -182,4 +194,120 @@ TEST(Dialog, ModelessLivesUntilDestroyed)
     EXPECT_STREQ("Other", dlg.name);
     dlg.DestroyWindow();
     EXPECT_EQ(nullptr, dlg.m_hWnd);
+}
+
+// A dialog opened while another runs belongs to the running one: the first is
+// disabled under the second, and message boxes (a failed validation among
+// them) are owned by the innermost dialog, not by the main window that the
+// first dialog has already disabled.
+TEST(Dialog, NestedModalWindowsAreOwnedByTheInnermostRunningOne)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    AfxGetApp()->m_pMainWnd = &main;
+    kova::testing::ClearMessageBoxes();
+
+    CSettingsDlg outer, inner;
+    HWND outerWnd = nullptr, innerWnd = nullptr, outerOwner = nullptr, innerOwner = nullptr;
+    BOOL mainEnabled = TRUE, outerEnabledUnderInner = TRUE, outerEnabledAfter = FALSE;
+    inner.script = [&](CSettingsDlg& d) {
+        innerWnd = d.m_hWnd;
+        innerOwner = ::GetWindow(d.m_hWnd, GW_OWNER);
+        outerEnabledUnderInner = outer.IsWindowEnabled();
+        ::SetDlgItemTextA(d.m_hWnd, IDC_COUNT, "51");
+        Press(d.m_hWnd, IDOK);  // refused: the box says why
+        Press(d.m_hWnd, IDCANCEL);
+    };
+    outer.script = [&](CSettingsDlg& d) {
+        outerWnd = d.m_hWnd;
+        outerOwner = ::GetWindow(d.m_hWnd, GW_OWNER);
+        mainEnabled = main.IsWindowEnabled();
+        AfxMessageBox("from the outer dialog");
+        EXPECT_EQ(IDCANCEL, inner.DoModal());
+        outerEnabledAfter = d.IsWindowEnabled();
+        d.EndDialog(IDOK);
+    };
+    EXPECT_EQ(IDOK, outer.DoModal());
+    AfxGetApp()->m_pMainWnd = nullptr;
+
+    EXPECT_EQ(main.m_hWnd, outerOwner);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_EQ(outerWnd, innerOwner);
+    EXPECT_FALSE(outerEnabledUnderInner);
+    EXPECT_TRUE(outerEnabledAfter);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(2u, boxes.size());
+    EXPECT_EQ("from the outer dialog", boxes[0].text);
+    EXPECT_EQ("Please enter an integer between -5 and 50.", boxes[1].text);
+    EXPECT_EQ(static_cast<void*>(outerWnd), boxes[0].owner);
+    EXPECT_EQ(static_cast<void*>(innerWnd), boxes[1].owner);
+    main.DestroyWindow();
+}
+
+namespace {
+
+const UINT WM_TEST_PING = WM_APP + 20;
+
+// A user-interface thread whose whole life is one modal dialog: the thread
+// messages posted to it meanwhile are handled; once they are, the dialog's
+// idle update posts the last one, which ends the dialog.
+class CDialogThread : public CWinThread {
+    DECLARE_DYNCREATE(CDialogThread)
+public:
+    std::vector<LPARAM> pings;
+    INT_PTR result = 0;
+    HWND dialog = nullptr;
+
+    BOOL InitInstance() override
+    {
+        CSettingsDlg dlg;
+        dlg.script = [this](CSettingsDlg& d) {
+            dialog = d.m_hWnd;
+            for (LPARAM i = 1; i <= 2; ++i)
+                PostThreadMessage(WM_TEST_PING, reinterpret_cast<WPARAM>(&d), i);
+        };
+        dlg.onIdle = [this](CSettingsDlg& d) {
+            if (pings.size() == 2)
+                PostThreadMessage(WM_TEST_PING, reinterpret_cast<WPARAM>(&d), 3);
+        };
+        result = dlg.DoModal();
+        return FALSE;  // nothing more to run
+    }
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnPing(WPARAM wParam, LPARAM lParam)
+    {
+        pings.push_back(lParam);
+        if (lParam == 3)
+            reinterpret_cast<CDialog*>(wParam)->EndDialog(IDOK);
+    }
+};
+
+IMPLEMENT_DYNCREATE(CDialogThread, CWinThread)
+
+BEGIN_MESSAGE_MAP(CDialogThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_TEST_PING, OnPing)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Dialog, ThreadMessagesAndIdleUpdatesGoOnWhileADialogRuns)
+{
+    auto* thread = static_cast<CDialogThread*>(
+        AfxBeginThread(RUNTIME_CLASS(CDialogThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    ASSERT_NE(nullptr, thread);
+    thread->m_bAutoDelete = FALSE;
+    thread->ResumeThread();
+    DWORD waited = ::WaitForSingleObject(thread->m_hThread, 10000);
+    if (waited != WAIT_OBJECT_0) {
+        // The pings were lost: close the dialog so that the thread can end.
+        ::PostMessageA(thread->dialog, WM_COMMAND, IDCANCEL, 0);
+        ::WaitForSingleObject(thread->m_hThread, 10000);
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, waited);
+    EXPECT_EQ(IDOK, thread->result);
+    EXPECT_EQ((std::vector<LPARAM>{1, 2, 3}), thread->pings);
+    delete thread;
 }

@@ -352,3 +352,40 @@ TEST(PropertySheets, RefusedApplyKeepsTheSheetOpenUntilItsEnd)
         EXPECT_EQ(c.result == IDOK, Logged("player:ok")) << c.secondPress;
     }
 }
+
+// A sheet opened from a running sheet belongs to it: the first one is
+// disabled under the second, and the second's validation box is its own.
+TEST(PropertySheets, ASheetOpenedFromARunningSheetIsOwnedByIt)
+{
+    kova::testing::ClearMessageBoxes();
+    CTestSheet outer(0), inner(0);
+    HWND outerWnd = nullptr, innerWnd = nullptr, innerOwner = nullptr;
+    BOOL outerEnabledUnderInner = TRUE, outerEnabledAfter = FALSE;
+    inner.script = [&](CTestSheet& s, int step) {
+        if (step == 0) {
+            innerWnd = s.m_hWnd;
+            innerOwner = ::GetWindow(s.m_hWnd, GW_OWNER);
+            outerEnabledUnderInner = ::IsWindowEnabled(outerWnd);
+            ::SetDlgItemTextA(s.general.m_hWnd, IDC_VOLUME, "101");
+            Click(s.m_hWnd, IDOK);  // refused by the page's range check
+            Click(s.m_hWnd, IDCANCEL);
+        }
+        return false;
+    };
+    outer.script = [&](CTestSheet& s, int step) {
+        if (step == 0) {
+            outerWnd = s.m_hWnd;
+            EXPECT_EQ(IDCANCEL, inner.DoModal());
+            outerEnabledAfter = ::IsWindowEnabled(outerWnd);
+            Click(s.m_hWnd, IDCANCEL);
+        }
+        return false;
+    };
+    EXPECT_EQ(IDCANCEL, outer.DoModal());
+    EXPECT_EQ(outerWnd, innerOwner);
+    EXPECT_FALSE(outerEnabledUnderInner);
+    EXPECT_TRUE(outerEnabledAfter);
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(static_cast<void*>(innerWnd), boxes[0].owner);
+}

@@ -12,6 +12,7 @@ struct KovaWndThreadState {
     CWnd* pWndInit;
     HHOOK hHookCbt;
     CWinThread* pThread;  // the framework thread object running on this thread
+    HWND hWndModal;       // the innermost modal window this thread runs, or null
 };
 
 KovaWndThreadState& AfxGetWndThreadState();
