@@ -19,7 +19,7 @@ PACKAGES=(
   # native host build of the portable cores (sanitizers, libFuzzer)
   clang libclang-rt-14-dev g++ libsox-dev libmp3lame-dev zlib1g-dev
   # fixture makers and peers
-  sox libsox-fmt-all lame twolame mpg123 ffmpeg zip unzip cdrdao espeak-ng python3
+  sox libsox-fmt-all lame twolame mpg123 ffmpeg zip unzip p7zip-full cdrdao espeak-ng python3
 )
 
 need_update=0

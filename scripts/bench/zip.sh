@@ -8,8 +8,8 @@
 set -eu
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 arch="${1:-x86_64}"
-cmake --build "$here/build/$arch" --target zip_bench >/dev/null
-bench="$here/build/$arch/bin/zip_bench.exe"
+cmake --build "$here/build/$arch" --target zip_harness >/dev/null
+bench="$here/build/$arch/bin/zip_harness.exe"
 [ -x "$bench" ] || { echo "build $arch first: $bench is missing" >&2; exit 1; }
 wine_flag=""
 [ "$arch" = x86_64 ] && wine_flag=--win64

@@ -396,7 +396,9 @@ DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
     Bytef* out = static_cast<Bytef*>(buffer);
     DWORD delivered = 0;
     while (delivered < wanted) {
-        if (stream.avail_in == 0) {
+        // Once all input is in, inflate may still hold output of it (the
+        // output ran full before): only a stored entry ends with its input.
+        if (stream.avail_in == 0 && (m_info.m_iComprLeft != 0 || m_iMethod != 8)) {
             DWORD compressedLeft = static_cast<DWORD>(m_info.m_iComprLeft);
             if (compressedLeft == 0)
                 ThrowError(CZipException::internalBadZipFile);  // the data ends before its declared size
@@ -419,8 +421,10 @@ DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
                     ThrowError(CZipException::internalBadZipFile);  // shorter than declared
                 break;
             }
+            if (stream.avail_in == 0 && m_info.m_iComprLeft == 0 && produced == 0)
+                ThrowError(CZipException::internalBadZipFile);  // all input spent, the data cut short
             if (result == Z_BUF_ERROR && stream.avail_in == 0)
-                continue;  // more input comes above, or the data is cut short
+                continue;  // more input comes above
             CheckForError(result);
         } else {
             uInt part = std::min<uInt>(stream.avail_in, wanted - delivered);

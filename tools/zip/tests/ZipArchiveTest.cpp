@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +131,101 @@ TEST(ZipArchive, EmptyFileIsAnEmptyDeflateStream)
     zip.Close();
     std::string test = Shell("unzip -t " + Host("empty.zip"));
     EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+}
+
+namespace {
+
+// The value after a label of zipinfo -v, to the end of its line.
+std::string InfoField(const std::string& block, const std::string& label)
+{
+    size_t at = block.find(label);
+    if (at == std::string::npos)
+        return "<missing " + label + ">";
+    at = block.find_first_not_of(' ', at + label.size());
+    std::string value = block.substr(at, block.find('\n', at) - at);
+    return value.substr(0, value.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
+// What zipinfo reads in our archive is what we wrote, entry by entry: names
+// (folders with their "/"), sizes and CRCs, and the archive comment; unzip and
+// 7z test every entry.
+TEST(ZipArchive, PeersCheckSizesCrcsCommentAndFolders)
+{
+    REQUIRE_ZIP_TOOLS();
+    SampleTree tree;
+    {
+        CZipArchive zip;
+        zip.Open("peers.zip", CZipArchive::create);
+        for (const std::string& path : tree.Paths())
+            ASSERT_TRUE(zip.AddFile(path.c_str())) << path;
+        zip.SetGlobalComment("made by Kova for its peers");
+        zip.Close();
+    }
+    std::string info = Shell("zipinfo -v " + Host("peers.zip"));
+    EXPECT_NE(info.find("The zipfile comment is 26 bytes long"), std::string::npos) << info;
+    EXPECT_NE(info.find("comment begins ==========================\nmade by Kova for its peers\n"), std::string::npos);
+
+    std::vector<std::string> blocks;
+    for (size_t at = info.find("Central directory entry #"); at != std::string::npos;) {
+        size_t next = info.find("Central directory entry #", at + 1);
+        blocks.push_back(info.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    CZipArchive zip;
+    zip.Open("peers.zip", CZipArchive::openReadOnly);
+    ASSERT_EQ(static_cast<int>(blocks.size()), zip.GetEntryCount());
+    int folders = 0;
+    for (int i = 0; i < zip.GetEntryCount(); ++i) {
+        CZipEntryHeader header;
+        ASSERT_TRUE(zip.GetEntryInfo(header, i));
+        std::string name(header.m_szFileName);
+        for (char& c : name)
+            c = c == '\\' ? '/' : c;
+        SCOPED_TRACE(name);
+        const std::string& block = blocks[static_cast<size_t>(i)];
+        EXPECT_NE(block.find("\n  " + name + "\n"), std::string::npos) << block;
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(header.m_uCrc32));
+        EXPECT_EQ(InfoField(block, "32-bit CRC value (hex):"), crc);
+        EXPECT_EQ(InfoField(block, "compressed size:"), std::to_string(header.m_uComprSize) + " bytes");
+        EXPECT_EQ(InfoField(block, "uncompressed size:"), std::to_string(header.m_uUncomprSize) + " bytes");
+        if (zip.IsDirectory(i)) {
+            ++folders;
+            EXPECT_EQ(name.back(), '/');
+            EXPECT_EQ(InfoField(block, "compression method:"), "none (stored)");
+            EXPECT_EQ(InfoField(block, "MS-DOS file attributes (10 hex):"), "dir");
+        }
+    }
+    zip.Close();
+    EXPECT_EQ(folders, 3);
+
+    std::string test = Shell("unzip -t " + Host("peers.zip"));
+    EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+    if (HaveHostTool("7z")) {
+        std::string sevenZip = Shell("7z t " + Host("peers.zip"));
+        EXPECT_NE(sevenZip.find("Everything is Ok"), std::string::npos) << sevenZip;
+        EXPECT_NE(sevenZip.find("Files: 5"), std::string::npos) << sevenZip;
+        EXPECT_NE(sevenZip.find("Folders: 3"), std::string::npos) << sevenZip;
+    }
+}
+
+// Archives made by 7z (its own extra fields, deflated at its strongest and stored).
+TEST(ZipArchive, ReadsArchivesMadeBy7z)
+{
+    if (!HaveHostTool("sh") || !HaveHostTool("7z"))
+        GTEST_SKIP() << "7z missing on the host";
+    SampleTree tree;
+    std::string made = Shell("cd " + Host("") + " && 7z a -bd -tzip -mx=9 seven9.zip src >/dev/null && "
+                             "7z a -bd -tzip -mx=0 seven0.zip src >/dev/null && echo made");
+    ASSERT_EQ(made, "made\n");
+    for (const char* name : {"seven9.zip", "seven0.zip"}) {
+        SCOPED_TRACE(name);
+        std::string out = std::string("out-") + name;
+        ExtractAll(name, out);
+        tree.ExpectExtractedUnder(out);
+    }
 }
 
 // Archives made by zip, and by Python for descriptors and a stub before the archive.

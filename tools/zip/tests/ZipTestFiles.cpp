@@ -95,10 +95,19 @@ int ZipErrorOf(void (*call)(void*), void* context)
 void ExtractAll(const std::string& archivePath, const std::string& folder)
 {
     CZipArchive zip;
-    zip.Open(archivePath.c_str(), CZipArchive::openReadOnly);
-    for (int i = 0; i < zip.GetEntryCount(); ++i)
-        ASSERT_TRUE(zip.ExtractEntry(i, folder.c_str())) << i;
-    zip.Close();
+    try {
+        zip.Open(archivePath.c_str(), CZipArchive::openReadOnly);
+        for (int i = 0; i < zip.GetEntryCount(); ++i)
+            ASSERT_TRUE(zip.ExtractEntry(i, folder.c_str())) << i;
+        zip.Close();
+    } catch (CException* e) {
+        char message[512];
+        e->GetErrorMessage(message, sizeof message);
+        CZipException* zipError = dynamic_cast<CZipException*>(e);
+        ADD_FAILURE() << archivePath << ": " << message << " (ZIP code " << (zipError ? zipError->m_iCause : 0)
+                      << ")";
+        e->Delete();
+    }
 }
 
 std::string Shell(const std::string& script)
