@@ -28,9 +28,13 @@ if(WIN32)
   set(CMAKE_SHARED_MODULE_PREFIX "")
 else()
   add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-  set(KOVA_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_compile_options(${KOVA_SANITIZE})
-  add_link_options(${KOVA_SANITIZE})
+  # Off only for the benchmarks, which time the cores built as they ship.
+  option(KOVA_SANITIZERS "Native build under AddressSanitizer and UBSan" ON)
+  if(KOVA_SANITIZERS)
+    set(KOVA_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(${KOVA_SANITIZE})
+    add_link_options(${KOVA_SANITIZE})
+  endif()
 endif()
 
 # kova_portable_core(name SOURCES...): plain C++ without windows.h, built in both

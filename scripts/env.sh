@@ -39,3 +39,23 @@ kova_build_native() {
   kova_configure "$KOVA_BUILD/native" -DKOVA_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
     cmake --build "$KOVA_BUILD/native" -j "$KOVA_JOBS"
 }
+
+# kova_build_bench gcc|clang TARGET...: the portable cores natively as the
+# product builds them (its build type and flags, no sanitizers, no fuzzing
+# instrumentation), for the benchmarks and the peer-check harnesses. gcc is the
+# compiler Kova ships with; clang is there to compare. Prints the build folder.
+kova_build_bench() {
+  local compiler="$1" cc cxx
+  shift
+  case "$compiler" in
+    gcc) cc=gcc cxx=g++ ;;
+    clang) cc=clang cxx=clang++ ;;
+    *) echo "kova_build_bench: gcc or clang, not $compiler" >&2; return 2 ;;
+  esac
+  local dir="$KOVA_BUILD/bench-$compiler"
+  mkdir -p "$KOVA_BUILD"
+  kova_configure "$dir" -DKOVA_NATIVE=ON -DKOVA_SANITIZERS=OFF -DKOVA_FUZZ=OFF -DKOVA_TESTS=OFF \
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >&2 &&
+    cmake --build "$dir" -j "$KOVA_JOBS" --target "$@" >&2 &&
+    echo "$dir"
+}

@@ -1,8 +1,9 @@
 #!/bin/bash
-# Decoding speed of the MPEG audio core against its peers, side by side:
-# our native build (optimised, no sanitizers), mpg123 --cpu generic, default
-# mpg123 and ffmpeg's float decoders, on 5-minute files made once with sox,
-# lame and twolame; then the real-time factor of the Wine build.
+# Decoding speed of the MPEG audio core against its peers, side by side: our
+# core built natively as Kova ships it (GCC, the product's build type and flags,
+# no sanitizers) and, for comparison, the same with clang; mpg123 --cpu generic,
+# default mpg123 and ffmpeg's float decoders, on 5-minute files made once with
+# sox, lame and twolame; then the real-time factor of the Wine build.
 #
 #   scripts/bench/mpeg-decode.sh [RUNS]    RUNS timings of each (default 5)
 #
@@ -10,21 +11,20 @@
 # them alike. Each figure is the minimum and the median of the runs, as CPU
 # time (user + system of the process, what the decoder itself costs on a
 # shared machine) and as wall-clock time; the ratios are ours / mpg123
-# --cpu generic, whose goal is at most 1.0.
+# --cpu generic, whose goal is at most 1.0 for the GCC build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 runs="${1:-5}"
 out="$KOVA_BUILD/bench"
 fix="$out/fixtures"
 mkdir -p "$fix"
-for tool in sox lame twolame mpg123 ffmpeg clang++ awk; do
+for tool in sox lame twolame mpg123 ffmpeg gcc clang++ awk; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
-src="$KOVA_ROOT/playerlib/src/decoders/mpeg"
-echo "== building the native harness (-O2, no sanitizers)"
-clang++ -O2 -std=c++17 -I"$src" -I"$src/harness" "$src"/*.cpp "$src"/harness/*.cpp \
-  -o "$out/kova_harness"
+echo "== building the native harness with GCC (as shipped) and clang"
+gcc_harness="$(kova_build_bench gcc kova_harness)/bin/kova_harness"
+clang_harness="$(kova_build_bench clang kova_harness)/bin/kova_harness"
 
 make_fixtures() {
   [ -f "$fix/l2-192.mp2" ] && return
@@ -60,14 +60,15 @@ decode() {
   local codec=mp3float
   [ "${2##*.}" = mp2 ] && codec=mp2float
   case "$1" in
-    0) "$out/kova_harness" mpeg "$fix/$2" /dev/null ;;
+    0) "$gcc_harness" mpeg "$fix/$2" /dev/null ;;
     1) mpg123 -q --cpu generic -s "$fix/$2" ;;
     2) mpg123 -q -s "$fix/$2" ;;
     3) ffmpeg -loglevel error -c:a "$codec" -i "$fix/$2" -f s16le -y /dev/null ;;
+    4) "$clang_harness" mpeg "$fix/$2" /dev/null ;;
   esac
 }
 
-names=(ours generic mpg123 ffmpeg)
+names=(ours generic mpg123 ffmpeg clang)
 declare -A cpu wall
 for f in l3-128.mp3 l3-320.mp3 l3-vbr.mp3 l3-22k.mp3 l2-192.mp2; do
   declare -A w=() c=()
@@ -87,21 +88,23 @@ done
 
 table() {
   local -n t=$1
-  printf '%-11s %13s %15s %13s %13s %17s\n' file "ours min/med" "generic min/med" "mpg123 med" "ffmpeg med" \
-    "ours/generic min/med"
+  printf '%-11s %13s %15s %11s %11s %17s %13s %17s\n' file "gcc min/med" "generic min/med" "mpg123 med" \
+    "ffmpeg med" "gcc/generic" "clang min/med" "clang/generic"
   for f in l3-128.mp3 l3-320.mp3 l3-vbr.mp3 l3-22k.mp3 l2-192.mp2; do
-    local o g p m
+    local o0 o1 g0 g1 p m k0 k1
     read -r o0 o1 <<<"${t[$f,0]}"
     read -r g0 g1 <<<"${t[$f,1]}"
     read -r _ p <<<"${t[$f,2]}"
     read -r _ m <<<"${t[$f,3]}"
-    printf '%-11s %6s/%-6s %7s/%-7s %13s %13s %8s/%-8s\n' "$f" "$o0" "$o1" "$g0" "$g1" "$p" "$m" \
-      "$(ratio "$o0" "$g0")" "$(ratio "$o1" "$g1")"
+    read -r k0 k1 <<<"${t[$f,4]}"
+    printf '%-11s %6s/%-6s %7s/%-7s %11s %11s %8s/%-8s %6s/%-6s %8s/%-8s\n' "$f" "$o0" "$o1" "$g0" "$g1" \
+      "$p" "$m" "$(ratio "$o0" "$g0")" "$(ratio "$o1" "$g1")" "$k0" "$k1" "$(ratio "$k0" "$g0")" \
+      "$(ratio "$k1" "$g1")"
   done
 }
 
 echo
-echo "== CPU seconds (user + system), $runs runs each"
+echo "== CPU seconds (user + system), $runs runs each; ratios min/median, goal gcc/generic <= 1.0"
 table cpu
 echo
 echo "== wall-clock seconds, $runs runs each"
