@@ -404,7 +404,6 @@ TEST_F(PlayerTest, RepeatHoldsOrWrapsTheItemAtItsEnd)
         {kRepeatList, {0, 1, 0}},
     };
     for (const Case& c : cases) {
-        record.messages.clear();
         Player* player = NewWaveOutPlayer();
         player->GetPlayList()->SetShuffle(false);
         player->GetPlayList()->SetRepeatMode(c.repeat);
@@ -420,7 +419,7 @@ TEST_F(PlayerTest, RepeatHoldsOrWrapsTheItemAtItsEnd)
                 started.push_back(m.second);
         started.resize(std::min(started.size(), c.started.size()));
         EXPECT_EQ(started, c.started) << c.repeat;
-        players.clear();
+        ForgetPlayers();
     }
 }
 
@@ -494,10 +493,7 @@ TEST_F(PlayerTest, AnItemThatCannotBeOpenedIsReportedOnceAndPassedOver)
         EXPECT_EQ(CountMessages(kNotifyItemStarted), 2u);
         EXPECT_EQ(CountMessages(kNotifyStopped), 1u);
         EXPECT_EQ(record.outputs.size(), c.outputs);
-        players.clear();
-        record.uiCodes.clear();
-        record.messages.clear();
-        record.outputs.clear();
+        ForgetPlayers();
     }
 }
 

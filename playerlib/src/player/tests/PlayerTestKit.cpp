@@ -157,6 +157,18 @@ void PlayerFixture::Settle(Player* player)
     PumpMessages();
 }
 
+void PlayerFixture::ForgetPlayers()
+{
+    // Each event thread is joined by now, so all it posted is in our queue.
+    players.clear();
+    PumpMessages();
+    MutexLock hold(record.lock);
+    record.uiCodes.clear();
+    record.messages.clear();
+    record.outputs.clear();
+    record.seen.clear();
+}
+
 std::vector<Message> PlayerFixture::Messages()
 {
     MutexLock hold(record.lock);

@@ -73,6 +73,11 @@ protected:
     // Lets every event posted so far be handled, and what those handlers posted.
     void Settle(Player* player);
 
+    // Deletes the players, serves what they posted to this thread's windows on
+    // their way out (a quitting player reports its stop), then forgets all that
+    // was recorded: a case after this one counts only its own.
+    void ForgetPlayers();
+
     std::vector<Message> Messages();
     std::vector<int> UiCodes();
     // The relayed codes without the playlist's own reports.
