@@ -9,7 +9,7 @@ class RegistrySettings;
 class LogFile;
 class PropertyStore;
 class PlayListManager;
-class Player;
+class EventTarget;
 
 struct EngineContext {
     // Takes ownership of both.
@@ -23,7 +23,9 @@ struct EngineContext {
     LogFile* log;
     PropertyStore* properties = nullptr;  // of the player constructed last
     PlayListManager* playlist = nullptr;  // of the player constructed last
-    Player* currentPlayer = nullptr;      // the player that new units report to
+    // The player that new units and playlists report to (in a unit's test, an
+    // inbox of the test's own).
+    EventTarget* currentPlayer = nullptr;
 };
 
 // The log's file name, relative to the process's current folder.

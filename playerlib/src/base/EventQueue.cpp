@@ -6,11 +6,15 @@
 #include "Mutex.h"
 #include "PlayerEvent.h"
 
-EventQueue::EventQueue(bool deleteOnClear) : deleteOnClear_(deleteOnClear), lock_(new CriticalSection) {}
+EventQueue::EventQueue(bool deleteOnClear)
+    : deleteOnClear_(deleteOnClear), lock_(new CriticalSection), spare_(new (std::nothrow) Node{nullptr, nullptr})
+{
+}
 
 EventQueue::~EventQueue()
 {
     Clear();
+    delete spare_;
 }
 
 bool EventQueue::Push(PlayerEvent* event)
@@ -21,13 +25,28 @@ bool EventQueue::Push(PlayerEvent* event)
 
 bool EventQueue::Push(PlayerEvent* event, bool* wasEmpty)
 {
+    return Link(event, false, wasEmpty);
+}
+
+bool EventQueue::PushLast(PlayerEvent* event, bool* wasEmpty)
+{
+    return Link(event, true, wasEmpty);
+}
+
+bool EventQueue::Link(PlayerEvent* event, bool maySpare, bool* wasEmpty)
+{
     *wasEmpty = false;
-    Node* node = new (std::nothrow) Node{nullptr, event};
-    if (!node || !lock_) {
-        delete node;
+    if (!lock_)
         return false;
-    }
+    Node* node = new (std::nothrow) Node{nullptr, event};
     CriticalSectionLock lock(*lock_);
+    if (!node && maySpare && spare_) {
+        node = spare_;
+        spare_ = nullptr;
+        node->event = event;
+    }
+    if (!node)
+        return false;
     *wasEmpty = head_ == nullptr;
     if (tail_)
         tail_->next = node;

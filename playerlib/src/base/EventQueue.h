@@ -18,6 +18,10 @@ public:
     // The same, telling whether the queue was empty before: only then can the
     // consumer be asleep and need waking.
     bool Push(PlayerEvent* event, bool* wasEmpty);
+    // The same for the one event that must reach the consumer even when memory
+    // runs out (a player's quit): it may take the node kept for it since the
+    // queue was made. False only when the queue is closed or that node is gone.
+    bool PushLast(PlayerEvent* event, bool* wasEmpty);
     // Takes the oldest entry out. False when the queue is empty.
     bool Pop(PlayerEvent** event);
     bool IsEmpty();
@@ -31,8 +35,11 @@ private:
         PlayerEvent* event;
     };
 
+    bool Link(PlayerEvent* event, bool maySpare, bool* wasEmpty);
+
     bool deleteOnClear_;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     CriticalSection* lock_;
+    Node* spare_;
 };

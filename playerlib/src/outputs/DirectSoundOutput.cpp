@@ -11,7 +11,6 @@
 #include "WaveOutOutput.h"
 #include "LogFile.h"
 #include "Mutex.h"
-#include "Player.h"
 #include "PlayerEvent.h"
 #include "PropertyStore.h"
 #include "RegistrySettings.h"
@@ -187,16 +186,7 @@ int DSoundOuputDevice::Init(const OutputFormat* format)
         secondary_ = nullptr;
         return kResultFailure;
     }
-    if (CWaveDisplay* display = eventTarget_ ? eventTarget_->GetWaveDisplay() : nullptr) {
-        PCMWAVEFORMAT pcm = {};
-        pcm.wf.wFormatTag = WAVE_FORMAT_PCM;
-        pcm.wf.nChannels = static_cast<WORD>(format->channels);
-        pcm.wf.nSamplesPerSec = sampleRate_;
-        pcm.wf.nAvgBytesPerSec = format->bits == 16 ? sampleRate_ * 2 : sampleRate_;
-        pcm.wBitsPerSample = static_cast<WORD>(format->bits);
-        display->SetFormat(&pcm);
-        display->Start();
-    }
+    StartWaveDisplay(format->channels, sampleRate_, format->bits);
     open_ = true;
     ResetBuffer();
     return kResultOk;
@@ -391,10 +381,8 @@ int DSoundOuputDevice::WriteBuffer(bool fromStream, uint32_t bytes)
         }
     }
     if (fromStream) {
-        if (written) {
-            if (CWaveDisplay* display = eventTarget_ ? eventTarget_->GetWaveDisplay() : nullptr)
-                display->AddData(block, static_cast<int>(bytes));
-        }
+        if (written)
+            FeedWaveDisplay(block, bytes);
         input->EndRead(written ? bytes : 0);
     }
     return written ? kResultOk : kWriteFailed;

@@ -13,7 +13,6 @@
 #include "ConversionDecoder.h"
 #include "DecoderUnit.h"
 #include "LogFile.h"
-#include "Player.h"
 #include "PlayerEvent.h"
 #include "StreamBuffer.h"
 #include "Mutex.h"
@@ -179,18 +178,7 @@ int AudiosFileOuputDevice::Init(const OutputFormat* format)
     if (result != kResultOk)
         return result;
     initialised_ = true;
-    CWaveDisplay* display = eventTarget_ ? eventTarget_->GetWaveDisplay() : nullptr;
-    if (display) {
-        PCMWAVEFORMAT wave;
-        memset(&wave, 0, sizeof wave);
-        wave.wf.wFormatTag = WAVE_FORMAT_PCM;
-        wave.wf.nChannels = static_cast<WORD>(format->channels);
-        wave.wf.nSamplesPerSec = static_cast<DWORD>(format->sampleRate);
-        wave.wf.nAvgBytesPerSec = static_cast<DWORD>(format->bits == 16 ? format->sampleRate * 2 : format->sampleRate);
-        wave.wBitsPerSample = static_cast<WORD>(format->bits);
-        display->SetFormat(&wave);
-        display->Start();
-    }
+    StartWaveDisplay(format->channels, static_cast<uint32_t>(format->sampleRate), format->bits);
     return kResultOk;
 }
 
@@ -469,9 +457,7 @@ void AudiosFileOuputDevice::WorkerThread()
         }
         bytesWritten_ += n;
         buffer->EndRead(n);
-        CWaveDisplay* display = eventTarget_ ? eventTarget_->GetWaveDisplay() : nullptr;
-        if (display)
-            display->AddData(span, static_cast<int>(n));
+        FeedWaveDisplay(span, n);
         // The decoder refills a drained quarter in one run: waking it after every
         // block would trade the two threads back and forth for each block.
         uint32_t quarter = buffer->GetSize() / blockSize_ / 4;

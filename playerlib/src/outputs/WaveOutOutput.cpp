@@ -11,7 +11,6 @@
 #include "DecoderUnit.h"
 #include "LogFile.h"
 #include "Mutex.h"
-#include "Player.h"
 #include "PlayerEvent.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
@@ -279,18 +278,7 @@ int MCIOuputDevice::Init(const OutputFormat* info)
     if (opened != MMSYSERR_NOERROR)
         return kResultFailure;
     deviceOpen_ = true;
-    if (eventTarget_) {
-        if (CWaveDisplay* display = eventTarget_->GetWaveDisplay()) {
-            PCMWAVEFORMAT shown = {};
-            shown.wf.wFormatTag = WAVE_FORMAT_PCM;
-            shown.wf.nChannels = format_.nChannels;
-            shown.wf.nSamplesPerSec = sampleRate_;
-            shown.wBitsPerSample = format_.wBitsPerSample;
-            shown.wf.nAvgBytesPerSec = info->bits == 16 ? sampleRate_ * 2 : sampleRate_;
-            display->SetFormat(&shown);
-            display->Start();
-        }
-    }
+    StartWaveDisplay(format_.nChannels, sampleRate_, info->bits);
     return kResultOk;
 }
 
@@ -691,9 +679,7 @@ void MCIOuputDevice::Work()
             ReportDeviceError("02:%s");
             return;
         }
-        if (eventTarget_)
-            if (CWaveDisplay* display = eventTarget_->GetWaveDisplay())
-                display->AddData(data, static_cast<int>(bytes));
+        FeedWaveDisplay(data, bytes);
         BufferStatus();
     }
 }

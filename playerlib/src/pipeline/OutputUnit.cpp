@@ -7,7 +7,7 @@
 #include "EngineResult.h"
 #include "DecoderUnit.h"
 #include "Mutex.h"
-#include "Player.h"
+#include "EventTarget.h"
 #include "PlayerEvent.h"
 #include "InputUnit.h"
 #include "RegistrySettings.h"
@@ -71,12 +71,34 @@ void PMO::ShutDownChain()
     decoder_ = nullptr;
     delete input_;
     input_ = nullptr;
-    if (eventTarget_) {
-        if (CWaveDisplay* display = eventTarget_->GetWaveDisplay()) {
-            display->Stop();
-            display->Clear();
-        }
+    WaveDisplayHold display(eventTarget_);
+    if (display.get()) {
+        display.get()->Stop();
+        display.get()->Clear();
     }
+}
+
+void PMO::StartWaveDisplay(int channels, uint32_t sampleRate, int bits)
+{
+    WaveDisplayHold hold(eventTarget_);
+    CWaveDisplay* display = hold.get();
+    if (!display)
+        return;
+    PCMWAVEFORMAT shown = {};
+    shown.wf.wFormatTag = WAVE_FORMAT_PCM;
+    shown.wf.nChannels = static_cast<WORD>(channels);
+    shown.wf.nSamplesPerSec = sampleRate;
+    shown.wf.nAvgBytesPerSec = bits == 16 ? sampleRate * 2 : sampleRate;
+    shown.wBitsPerSample = static_cast<WORD>(bits);
+    display->SetFormat(&shown);
+    display->Start();
+}
+
+void PMO::FeedWaveDisplay(const void* data, uint32_t length)
+{
+    WaveDisplayHold hold(eventTarget_);
+    if (CWaveDisplay* display = hold.get())
+        display->AddData(data, static_cast<int>(length));
 }
 
 void PMO::StartWorker(void (*body)(void* self))

@@ -59,6 +59,11 @@ protected:
     // (after ReleaseWorker or MarkExiting told it to end) and deletes it.
     void StartWorker(void (*body)(void* self));
     void JoinWorker();
+    // The visualiser, when the player has one: told the format once the device
+    // or file is open, then fed each block as it goes out. Both hold it only
+    // for the call, since its owner may set none and destroy it at any time.
+    void StartWaveDisplay(int channels, uint32_t sampleRate, int bits);
+    void FeedWaveDisplay(const void* data, uint32_t length);
 
     Thread* worker_ = nullptr;
 

@@ -10,7 +10,7 @@
 #include "EngineContext.h"
 #include "MessageBoxSeam.h"
 #include "Mutex.h"
-#include "Player.h"
+#include "EventTarget.h"
 #include "PlayerEvent.h"
 #include "Semaphore.h"
 #include "StreamBuffer.h"
@@ -215,9 +215,9 @@ const char* PipelineUnit::Text(const char* key) const
     return lang_ ? lang_->GetText(key) : key;
 }
 
-void PipelineUnit::SetEventTarget(Player* player, unsigned pipeline)
+void PipelineUnit::SetEventTarget(EventTarget* target, unsigned pipeline)
 {
-    eventTarget_ = player;
+    eventTarget_ = target;
     pipeline_ = pipeline;
 }
 

@@ -8,7 +8,7 @@
 class CLang;
 class EngineContext;
 class Mutex;
-class Player;
+class EventTarget;
 class PropertyStore;
 class Semaphore;
 class StreamBuffer;
@@ -26,9 +26,10 @@ public:
     virtual void Clear();
     virtual void SetPropertyInterface(PropertyStore* properties);
     virtual void SetInputBuffer(StreamBuffer* buffer);
-    // The player this unit reports to, and the pipeline its events are marked
-    // with. A unit not given one reports to the context's current player.
-    void SetEventTarget(Player* player, unsigned pipeline);
+    // The player (or a test's inbox) this unit reports to, and the pipeline its
+    // events are marked with. A unit not given one reports to the context's
+    // current player.
+    void SetEventTarget(EventTarget* target, unsigned pipeline);
     // Tells the player: the text travels as ErrorText (28) followed by Error (77),
     // and is shown in a message box that no worker waits for.
     virtual void ReportError(const char* format, ...);
@@ -50,7 +51,7 @@ public:
     bool IsUnitExiting() const { return exiting_; }
     StreamBuffer* OwnBuffer() const { return ownBuffer_; }
     StreamBuffer* InputBuffer() const { return inputBuffer_; }
-    Player* EventTarget() const { return eventTarget_; }
+    ::EventTarget* Target() const { return eventTarget_; }
     EngineContext* Context() const { return context_; }
 
     // The text DebugPrint prints.
@@ -69,7 +70,7 @@ protected:
     Semaphore* sleepSemaphore_;
     Semaphore* pauseSemaphore_;
     Mutex* lock_;
-    Player* eventTarget_;
+    ::EventTarget* eventTarget_;
     unsigned pipeline_ = 0;
     StreamBuffer* ownBuffer_ = nullptr;
     StreamBuffer* inputBuffer_ = nullptr;

@@ -46,6 +46,18 @@ public:
     int32_t mode;
 };
 
+// What a playlist tells its player about its changes.
+bool IsPlayListReport(int32_t code)
+{
+    switch (code) {
+    case kEventItemAdded: case kEventItemsAdded: case kEventItemsRemoved: case kEventCurrentItemChanged:
+    case kEventMetaDataUpdated: case kEventRepeatChanged: case kEventShuffleChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The main player of each context.
 Mutex& InstanceLock()
 {
@@ -61,10 +73,7 @@ std::map<EngineContext*, Player*>& Instances()
 
 }  // namespace
 
-Player::Player()
-    : queue_(new (std::nothrow) EventQueue(true)), queueSemaphore_(new (std::nothrow) Semaphore(0))
-{
-}
+Player::Player() {}
 
 Player::Player(EngineContext* context) : Player()
 {
@@ -95,26 +104,25 @@ Player::~Player()
             Instances().erase(found);
     }
     // A running loop is ended through its own handshake, never by deleting
-    // what it works on.
-    if (eventThread_)
-        Quit();
-    delete quitSemaphore_;
-    quitSemaphore_ = nullptr;
-    if (eventThread_) {
-        eventThread_->Join();
+    // what it works on. Quit joins it; a loop that could not be told to quit
+    // is left running rather than joined for ever.
+    if (eventThread_ && Quit()) {
         delete eventThread_;
         eventThread_ = nullptr;
     }
+    delete quitSemaphore_;
+    quitSemaphore_ = nullptr;
+    delete quitEvent_;
+    quitEvent_ = nullptr;
     if (signatureLock_)
         SignatureStop();
     if (currentOutput_)
         DeleteCurrentOutput();
-    delete queueSemaphore_;
-    queueSemaphore_ = nullptr;
-    if (queue_)
-        queue_->Clear();
-    delete queue_;
-    queue_ = nullptr;
+    // The playlist's metadata worker posts here until the playlist has joined
+    // it: the list goes before anything a post touches (the inbox goes last).
+    delete playlist_;
+    PlayListManager* deletedList = playlist_;
+    playlist_ = nullptr;
     for (UiUnit* unit : uiUnits_)
         delete unit;
     uiUnits_.clear();
@@ -130,7 +138,6 @@ Player::~Player()
     delete pmoLock_;
     delete uiRegistryLock_;
     delete signatureLock_;
-    delete playlist_;
     delete notifyTarget_;
     if (jobs_)
         delete jobs_->mergeWriter;
@@ -141,7 +148,7 @@ Player::~Player()
             context_->currentPlayer = nullptr;
         if (context_->properties == &properties_)
             context_->properties = nullptr;
-        if (context_->playlist == playlist_)
+        if (context_->playlist == deletedList)
             context_->playlist = nullptr;
     }
 }
@@ -157,42 +164,32 @@ Player* Player::GetInstance(EngineContext* context)
 
 int Player::AcceptEvent(PlayerEvent* event)
 {
-    if (!queue_ || !queueSemaphore_) {
+    // A player whose loop does not run (a list-holding one never starts) would
+    // keep every report of its playlist for the life of the program. Nothing
+    // but the units reads them, and units start with the loop and see the list
+    // as it stands then.
+    if (event && !loopStarted_ && IsPlayListReport(event->code)) {
         delete event;
-        return kResultNoQueue;
+        return kResultOk;
     }
-    bool wasEmpty = false;
-    if (!queue_->Push(event, &wasEmpty)) {
-        delete event;
-        return kResultOutOfMemory;
-    }
-    // The loop sleeps only on an empty queue; while it has work a post costs
-    // no trip to the kernel.
-    if (wasEmpty)
-        queueSemaphore_->Signal();
-    return kResultOk;
+    return EventInbox::AcceptEvent(event);
 }
 
-PlayerEvent* Player::TakeEvent()
+CWaveDisplay* Player::HoldWaveDisplay()
 {
-    PlayerEvent* event = nullptr;
-    TakeEvent(&event, -1);
-    return event;
+    waveDisplayLock_.Enter();
+    return waveDisplay_;
 }
 
-bool Player::TakeEvent(PlayerEvent** event, long timeoutMs)
+void Player::ReleaseWaveDisplay()
 {
-    *event = nullptr;
-    if (!queue_ || !queueSemaphore_)
-        return false;
-    for (;;) {
-        if (queue_->Pop(event))
-            return true;
-        if (timeoutMs < 0)
-            queueSemaphore_->Wait(-1);
-        else if (!queueSemaphore_->Wait(timeoutMs > 0 ? timeoutMs : 1))
-            return false;
-    }
+    waveDisplayLock_.Leave();
+}
+
+void Player::SetWaveDisplay(CWaveDisplay* display)
+{
+    CriticalSectionLock hold(waveDisplayLock_);
+    waveDisplay_ = display;
 }
 
 void Player::SetName(const char* name)
@@ -252,13 +249,20 @@ bool Player::StartEventThread()
 {
     if (eventThread_)
         return true;
-    if (!queue_ || !queueSemaphore_)
+    if (!HasQueue())
         return false;
+    // Made now, so that a quit never depends on memory being left at the end.
+    if (!quitEvent_)
+        quitEvent_ = new (std::nothrow) PlayerEvent(kEventQuitPlayer);
     Thread* thread = Thread::CreateThread();
-    if (!thread)
+    if (!thread || !quitEvent_) {
+        delete thread;
         return false;
+    }
     eventThread_ = thread;
+    loopStarted_ = true;
     if (!thread->Create(EventLoopEntry, this)) {
+        loopStarted_ = false;
         eventThread_ = nullptr;
         delete thread;
         return false;
@@ -275,19 +279,27 @@ void Player::SetQuitSemaphore(Semaphore* semaphore)
     quitPosted_ = true;
 }
 
+namespace {
+
+// The event thread may SendMessage to a window of the waiting thread (0x4CA,
+// the options, the explorer) before it answers: those calls are served. Posted
+// messages stay queued for the thread's own loop: dispatching them here could
+// swallow its WM_QUIT or re-enter a window in the middle of its handler.
+void ServeSentMessages()
+{
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+}  // namespace
+
 void Player::WaitPumpingMessages(Semaphore* semaphore)
 {
     if (!semaphore)
         return;
-    // The event thread may SendMessage to a window of this thread (0x4CA, the
-    // options, the explorer) before it answers: those calls are served here.
-    while (!semaphore->Wait(10)) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    while (!semaphore->Wait(0))
+        ServeSentMessages();
 }
 
 bool Player::Quit()
@@ -295,23 +307,22 @@ bool Player::Quit()
     if (!eventThread_)
         return true;
     if (!loopEnded_ && !quitPosted_) {
-        Semaphore* semaphore = new (std::nothrow) Semaphore(0);
-        if (!semaphore)
+        // The handshake's semaphore is for callers that run it themselves;
+        // this wait needs none, so running out of memory here changes nothing.
+        if (Semaphore* semaphore = new (std::nothrow) Semaphore(0))
+            SetQuitSemaphore(semaphore);
+        PlayerEvent* quit = quitEvent_;
+        quitEvent_ = nullptr;
+        if (!quit || AcceptLastEvent(quit) != kResultOk) {
+            quitPosted_ = false;
             return false;
-        SetQuitSemaphore(semaphore);
-        if (AcceptEvent(new (std::nothrow) PlayerEvent(kEventQuitPlayer)) != kResultOk)
-            return false;
+        }
+        quitPosted_ = true;
     }
     // The loop marks its end before it signals, so whoever runs the handshake
     // this also waits for it, without taking the semaphore's one signal.
-    while (!loopEnded_) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    while (!loopEnded_)
+        ServeSentMessages();
     eventThread_->Join();
     return true;
 }

@@ -7,15 +7,16 @@
 // stores (SetNotifyTarget, SetConversionMode) travel through the queue too, so
 // that they take effect in order with the events posted around them.
 //
-// A player constructed without a context is a bare queue (TakeEvent serves it):
-// units under test post into one.
+// A player constructed without a context is a bare inbox (TakeEvent serves it).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "EventQueue.h"
+#include "EventInbox.h"
+#include "Mutex.h"
 #include "PropertyStore.h"
 #include "Semaphore.h"
 
@@ -25,7 +26,6 @@ struct MediaFileInfo;
 class PipelineUnit;
 class CWaveDisplay;
 class LMC;
-class Mutex;
 class PMI;
 class PMO;
 class PlayListItem;
@@ -48,20 +48,25 @@ enum PlayerPrivateEventCode : int32_t {
     kEventSetConversionMode = 1002,
 };
 
-class Player {
+class Player : public EventInbox {
 public:
-    // A bare queue: no context, no playlist, no event thread.
+    // A bare inbox: no context, no playlist, no event thread.
     Player();
     // A player on the context: it becomes the context's current player and
     // publishes its property store and playlist there.
     explicit Player(EngineContext* context);
-    virtual ~Player();
+    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     // Queues the event (null included) and wakes the event thread; any thread.
-    // 0, or 30 when the player has no queue. The player owns the event.
-    virtual int AcceptEvent(PlayerEvent* event);
+    // 0, or 30 when the player has no queue. The player owns the event. Until
+    // its loop starts, the reports of its own playlist are dropped: a player
+    // that never starts (a list-holding one) would keep them for ever, and the
+    // units that read them start with the loop and see the list as it is then.
+    int AcceptEvent(PlayerEvent* event) override;
+    CWaveDisplay* HoldWaveDisplay() override;
+    void ReleaseWaveDisplay() override;
     // The decoder entry for the URL's extension, or none.
     virtual const UnitRegistryItem* FindLmcEntry(const char* url);
     // The first input entry whose unit accepts the URL, or none.
@@ -135,24 +140,15 @@ public:
     bool IsSupportedExtension(const char* extension) const;
     bool IsSupportedProtocol(const char* protocol) const;
 
-    CWaveDisplay* GetWaveDisplay() const { return waveDisplay_; }
     // The visualiser the outputs feed. The application owns it: the player
-    // only lends it to its outputs and never deletes it.
-    void SetWaveDisplay(CWaveDisplay* display) { waveDisplay_ = display; }
-
-    // The bare queue's consumer: the oldest event, waiting without a time limit
-    // when the queue is empty. One consumer only: a post wakes it only when it
-    // finds the queue empty.
-    PlayerEvent* TakeEvent();
-    // As TakeEvent, but false when nothing arrived within timeoutMs.
-    bool TakeEvent(PlayerEvent** event, long timeoutMs);
+    // only lends it to its outputs and never deletes it. Setting another one
+    // returns once no output feeds the previous one any more, which its owner
+    // may then destroy.
+    void SetWaveDisplay(CWaveDisplay* display);
 
 protected:
     // Handles one event on the event thread; not 0 ends the loop.
     int Dispatch(PlayerEvent* event);
-
-    EventQueue* queue_;
-    Semaphore* queueSemaphore_;
 
 private:
     // What a pipeline is built from: copied out of the playlist item under the
@@ -244,6 +240,11 @@ private:
     volatile bool quitting_ = false;
     volatile bool loopEnded_ = false;  // set before the quit semaphore is signalled
     volatile bool quitPosted_ = false;
+    // Queued by Quit; made with the loop.
+    PlayerEvent* quitEvent_ = nullptr;
+    // Set before the event thread is created; read by any thread that posts.
+    std::atomic<bool> loopStarted_{false};
+    CriticalSection waveDisplayLock_;
     CWaveDisplay* waveDisplay_ = nullptr;
     volatile bool hidden_ = true;
 };

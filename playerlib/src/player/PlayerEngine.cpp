@@ -195,7 +195,7 @@ public:
 
 private:
     EngineContext* context_;
-    Player* player_;
+    EventTarget* player_;
     PropertyStore* properties_;
     PlayListManager* playlist_;
 };

@@ -12,7 +12,7 @@
 #include "EngineContext.h"
 #include "EngineResult.h"
 #include "MP3ID3v1.h"
-#include "Player.h"
+#include "EventTarget.h"
 #include "PlayerEvent.h"
 #include "PlayListFormats.h"
 #include "RegistrySettings.h"
@@ -47,7 +47,7 @@ PlayListManager::PlayListManager(EngineContext* context)
 {
 }
 
-PlayListManager::PlayListManager(EngineContext* context, Player* target)
+PlayListManager::PlayListManager(EngineContext* context, EventTarget* target)
     : context_(context), target_(target), generator_(SeededGenerator(this))
 {
     if (context && context->settings) {

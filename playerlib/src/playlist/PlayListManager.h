@@ -15,7 +15,7 @@
 #include "Semaphore.h"
 #include "UnitRegistry.h"
 
-class Player;
+class EventTarget;
 class PlayerEvent;
 class Thread;
 
@@ -25,8 +25,8 @@ class PlayListManager {
 public:
     // Posts its events to the context's current player.
     explicit PlayListManager(EngineContext* context);
-    // Posts its events to the given player (none: nowhere).
-    PlayListManager(EngineContext* context, Player* target);
+    // Posts its events to the given target (none: nowhere).
+    PlayListManager(EngineContext* context, EventTarget* target);
     // Stops and joins the metadata worker before anything it could touch is
     // freed; the items it had not reached are settled, not leaked.
     virtual ~PlayListManager();
@@ -104,7 +104,7 @@ private:
     int32_t repeatMode_ = kRepeatOff;
     std::vector<MetaDataFormat*> metaDataFormats_;
     EngineContext* context_;
-    Player* target_;
+    EventTarget* target_;
     std::vector<PlayListItem*> items_;
     std::vector<PlayListItem*> shuffled_;
     int32_t current_ = -1;

@@ -1,3 +1,4 @@
+// Base: the engine context, its settings and its log switch.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlwapi.h>

@@ -1,3 +1,4 @@
+// Base: engine events, their dispositions and the event queue.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Base: the debug log and its kinds.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Base: folder expansion and shortcuts of media URLs on Windows.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <objbase.h>

@@ -1,3 +1,4 @@
+// Base: media URLs and paths, both ways.
 #include <gtest/gtest.h>
 
 #include <cstring>

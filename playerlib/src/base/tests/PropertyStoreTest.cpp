@@ -1,3 +1,4 @@
+// Base: the property store and its watchers.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Base: the settings in the registry, their defaults and their types.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlwapi.h>

@@ -1,4 +1,4 @@
-// The text forms of the settings base and the bounded readers of the buffer sizes
+// Base: the settings as text and their defaults.
 // and the worker priority, over a store that keeps its values in memory.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Base: threads, mutexes, critical sections and semaphores.
 #include <gtest/gtest.h>
 #include <windows.h>
 

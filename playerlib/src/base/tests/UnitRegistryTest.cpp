@@ -1,3 +1,4 @@
+// Base: unit registries, their factories and modules.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// CD: the MCI helpers against a scripted drive.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// CD: track times and the disc identifiers.
 #include <gtest/gtest.h>
 
 #include <cstdio>

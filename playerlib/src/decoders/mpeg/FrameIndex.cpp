@@ -1,3 +1,4 @@
+// MPEG decoder unit: the index of a stream's frames.
 #include "FrameIndex.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 
 #include "EngineContext.h"
 #include "DecoderUnit.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "InputUnit.h"
 #include "OutputUnit.h"
@@ -123,12 +123,12 @@ protected:
     {
         g_log = &log;
         context.reset(CreateEngineContext());
-        context->currentPlayer = &player;
+        context->currentPlayer = &inbox;
     }
     void TearDown() override { g_log = nullptr; }
 
     std::vector<std::string> log;
-    Player player;
+    EventInbox inbox;
     std::unique_ptr<EngineContext> context;
 };
 
@@ -216,7 +216,7 @@ TEST_F(Chain, BufferStatusIsPostedOnceASecond)
     PMO::SetClock(previous);
     int statuses = 0;
     PlayerEvent* event;
-    while (player.TakeEvent(&event, 0)) {
+    while (inbox.TakeEvent(&event, 0)) {
         if (event->code == kEventBufferStatus) {
             ++statuses;
             EXPECT_EQ(static_cast<BufferStatusEvent*>(event)->prebuffering, 0);
@@ -256,7 +256,7 @@ TEST_F(Chain, AStreamingInputIsPrebufferedToThreeQuarters)
     output.WaitForPrebuffer(false);
     filler->Join();
     PlayerEvent* event;
-    ASSERT_TRUE(player.TakeEvent(&event, 0));
+    ASSERT_TRUE(inbox.TakeEvent(&event, 0));
     ASSERT_EQ(event->code, kEventBufferStatus);
     auto* status = static_cast<BufferStatusEvent*>(event);
     EXPECT_EQ(status->prebuffering, 1);

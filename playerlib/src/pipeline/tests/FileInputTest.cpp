@@ -1,3 +1,4 @@
+// Pipeline: the file input unit.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -6,7 +7,7 @@
 
 #include "EngineContext.h"
 #include "MediaUrl.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "InputUnit.h"
 #include "StreamBuffer.h"
@@ -124,18 +125,18 @@ TEST(FileInput, DeliversExactlyTheAudioBytes)
 
 TEST(FileInput, AMissingFileIsReportedAndAnswered)
 {
-    Player player;
+    EventInbox inbox;
     std::unique_ptr<EngineContext> context(CreateEngineContext());
-    context->currentPlayer = &player;
+    context->currentPlayer = &inbox;
     FileInputDevice input(context.get());
     input.SetTo(Url(ScratchDir() + "gone.mp3").c_str());
     StreamBuffer* buffer = nullptr;
     EXPECT_EQ(input.CreateInputBuffer(&buffer), 12);
     EXPECT_EQ(buffer, nullptr);
-    std::unique_ptr<PlayerEvent> text(player.TakeEvent());
+    std::unique_ptr<PlayerEvent> text(inbox.TakeEvent());
     ASSERT_EQ(text->code, kEventErrorText);
     EXPECT_NE(static_cast<TextEvent*>(text.get())->text.find("gone.mp3:Read media file Error!"), std::string::npos);
-    std::unique_ptr<PlayerEvent> error(player.TakeEvent());
+    std::unique_ptr<PlayerEvent> error(inbox.TakeEvent());
     EXPECT_EQ(error->code, kEventError);
     for (int i = 0; i < 500 && kova::testing::MessageBoxes().empty(); ++i)
         ::Sleep(10);

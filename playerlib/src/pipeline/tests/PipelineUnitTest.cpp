@@ -1,3 +1,4 @@
+// Pipeline: the unit base, its sleeps, pauses and reports.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -6,7 +7,7 @@
 #include <memory>
 
 #include "EngineContext.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "PipelineUnit.h"
 #include "StreamBuffer.h"
@@ -35,11 +36,11 @@ private:
     std::unique_ptr<Thread> thread_;
 };
 
-// A context whose units report to the given player.
-std::unique_ptr<EngineContext> ContextFor(Player* player)
+// A context whose units report to the given inbox.
+std::unique_ptr<EngineContext> ContextFor(EventTarget* inbox)
 {
     std::unique_ptr<EngineContext> context(CreateEngineContext());
-    context->currentPlayer = player;
+    context->currentPlayer = inbox;
     return context;
 }
 
@@ -138,19 +139,19 @@ TEST(PipelineUnit, DebugTextShowsStateAndFill)
 
 TEST(PipelineUnit, ErrorsReachThePlayerWithoutBlockingTheWorker)
 {
-    Player player;
-    auto context = ContextFor(&player);
+    EventInbox inbox;
+    auto context = ContextFor(&inbox);
     Unit unit(context.get());
     kova::testing::ClearMessageBoxes();
     unit.ReportError("%s:%s", "C:\\a.mp3", "Read media file Error!");
     unit.ReportStatus("Buffering %d%%", 40);
 
-    std::unique_ptr<PlayerEvent> first(player.TakeEvent());
+    std::unique_ptr<PlayerEvent> first(inbox.TakeEvent());
     ASSERT_EQ(first->code, kEventErrorText);
     EXPECT_EQ(static_cast<TextEvent*>(first.get())->text, "C:\\a.mp3:Read media file Error!");
-    std::unique_ptr<PlayerEvent> second(player.TakeEvent());
+    std::unique_ptr<PlayerEvent> second(inbox.TakeEvent());
     EXPECT_EQ(second->code, kEventError);
-    std::unique_ptr<PlayerEvent> third(player.TakeEvent());
+    std::unique_ptr<PlayerEvent> third(inbox.TakeEvent());
     ASSERT_EQ(third->code, kEventStatusText);
     EXPECT_EQ(static_cast<TextEvent*>(third.get())->text, "Buffering 40%");
 

@@ -1,3 +1,4 @@
+// Pipeline: the stream buffers and their events.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// Pipeline: the audio visualiser.
 #include <gtest/gtest.h>
 #include <windows.h>
 

@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    Player* player_;
+    EventTarget* player_;
 };
 
 // The last event of a flood says when the loop got to it.

@@ -27,6 +27,8 @@
 #include "UiUnit.h"
 #include "UnitRegistry.h"
 #include "PlayListItem.h"
+#include "Thread.h"
+#include "WaveDisplay.h"
 #include "PlayerTestKit.h"
 
 namespace {
@@ -233,6 +235,38 @@ TEST_F(PlayerTest, QuitServesMessagesTheEventThreadSendsToTheWaitingThread)
     Post(player, kEventShowExplorer);
     EXPECT_TRUE(player->Quit());
     EXPECT_EQ(CountMessages(WM_COMMAND), 1u);
+}
+
+TEST_F(PlayerTest, QuitLeavesPostedMessagesToTheThreadsOwnLoop)
+{
+    // The waiting thread's own loop must still find what was posted to it,
+    // its WM_QUIT above all, after the quit wait.
+    const UINT kMine = WM_APP + 7;
+    Player* player = NewPlayer({}, -1, 1);
+    Settle(player);
+    PostMessageA(window, kMine, 0, 0);
+    PostQuitMessage(3);
+    EXPECT_TRUE(player->Quit());
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, window, kMine, kMine, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(PlayerTest, APlayerThatNeverStartsKeepsNoReportsOfItsList)
+{
+    // A list-holding player: its list changes all the time, nothing serves it.
+    Player* player = NewPlayer({}, -1, 0, false);
+    for (int i = 0; i < 10000; ++i)
+        player->GetPlayList()->AddItem(new PlayListItem(("file:///C:/" + std::to_string(i) + ".mp3").c_str()), false);
+    player->GetPlayList()->RemoveAt(5);
+    player->GetPlayList()->SetCurrentIndex(7);
+    EXPECT_EQ(player->GetPlayList()->CountItems(), 9999);
+    // What is queued are the setters of NewPlayer, which the loop would take.
+    int queued = 0;
+    for (PlayerEvent* event = nullptr; player->TakeEvent(&event, 0); delete event)
+        ++queued;
+    EXPECT_LE(queued, 2);
 }
 
 TEST_F(PlayerTest, TheCallerMayRunTheHandshakeItself)
@@ -687,3 +721,68 @@ TEST_F(PlayerTest, EventsNamingFreedItemsNeverReachTheUnits)
 }
 
 }  // namespace
+
+namespace {
+
+// The visualisers alive, as their owner sees them.
+struct LiveDisplays {
+    Mutex lock;
+    std::vector<const CWaveDisplay*> alive;
+    bool Alive(const CWaveDisplay* display)
+    {
+        MutexLock hold(lock);
+        return std::find(alive.begin(), alive.end(), display) != alive.end();
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayerTest, NoOutputFeedsAVisualiserOnceItsOwnerHasSetNone)
+{
+    // An output feeds whatever it holds, block after block, while the owner
+    // swaps visualisers and destroys each one as soon as it has set none.
+    Player player(context.get());
+    LiveDisplays live;
+    std::atomic<bool> done{false};
+    std::atomic<int> fedDead{0};
+    std::atomic<int> fed{0};
+    std::unique_ptr<Thread> feeder(Thread::CreateThread());
+    struct Feed {
+        Player* player;
+        LiveDisplays* live;
+        std::atomic<bool>* done;
+        std::atomic<int>* fed;
+        std::atomic<int>* fedDead;
+    } feed{&player, &live, &done, &fed, &fedDead};
+    ASSERT_TRUE(feeder->Create(
+        [](void* argument) {
+            Feed* f = static_cast<Feed*>(argument);
+            while (!*f->done) {
+                WaveDisplayHold hold(f->player);
+                if (!hold.get())
+                    continue;
+                ++*f->fed;
+                if (!f->live->Alive(hold.get()))
+                    ++*f->fedDead;
+            }
+        },
+        &feed));
+    for (int round = 0; round < 2000 || (fed < 100 && round < 1000000); ++round) {
+        CWaveDisplay* display = new CWaveDisplay;
+        {
+            MutexLock hold(live.lock);
+            live.alive.push_back(display);
+        }
+        player.SetWaveDisplay(display);
+        player.SetWaveDisplay(nullptr);
+        {
+            MutexLock hold(live.lock);
+            live.alive.clear();
+        }
+        delete display;
+    }
+    done = true;
+    feeder->Join();
+    EXPECT_GT(fed.load(), 0);
+    EXPECT_EQ(fedDead.load(), 0);
+}

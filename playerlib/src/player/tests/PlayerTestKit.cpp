@@ -1,3 +1,4 @@
+// Player tests: the recording unit, the target window and the fixture.
 #include "PlayerTestKit.h"
 
 #include <algorithm>

@@ -47,7 +47,7 @@ public:
     int AcceptEvent(PlayerEvent* event) override;
 
 private:
-    Player* player_;
+    EventTarget* player_;
 };
 
 void* NewRecordingUi(EngineContext* context);

@@ -1,3 +1,4 @@
+// Playlist: M3U and PLS files read and written through the formats.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlwapi.h>
@@ -13,7 +14,7 @@
 #include "MediaUrl.h"
 #include "PlayListFormats.h"
 #include "PlayListManager.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 
 namespace {
@@ -116,8 +117,8 @@ TEST(PlayListFiles, WrittenListsReadBack)
 {
     const std::string folder = Folder();
     std::unique_ptr<EngineContext> context(CreateEngineContext());
-    Player player;
-    context->currentPlayer = &player;
+    EventInbox inbox;
+    context->currentPlayer = &inbox;
     PlayListManager manager(context.get());
     TrackMetaData tagged;
     tagged.title = "Alpha";
@@ -159,8 +160,8 @@ TEST(PlayListFiles, AddUrlExpandsPlayListsOnly)
 {
     const std::string folder = Folder();
     std::unique_ptr<EngineContext> context(CreateEngineContext());
-    Player player;
-    context->currentPlayer = &player;
+    EventInbox inbox;
+    context->currentPlayer = &inbox;
     PlayListManager manager(context.get());
     WriteFile("three.m3u", "a.mp3\r\nb.mp3\r\nc.mp3\r\n");
     ASSERT_EQ(manager.AddUrl(Url(folder + "three.m3u").c_str()), kResultOk);

@@ -1,3 +1,4 @@
+// Playlist: the playlist manager, its orders, its events and its metadata worker.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlwapi.h>
@@ -15,7 +16,7 @@
 #include "EngineResult.h"
 #include "MediaUrl.h"
 #include "PlayListManager.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "Thread.h"
 
@@ -36,7 +37,7 @@ protected:
         SHDeleteKeyA(HKEY_CURRENT_USER, "SOFTWARE\\KOVA");
         context_.reset(CreateEngineContext());
         ASSERT_TRUE(context_);
-        context_->currentPlayer = &player_;
+        context_->currentPlayer = &inbox_;
     }
     void TearDown() override { Drain(); }
 
@@ -45,7 +46,7 @@ protected:
     {
         std::vector<int> codes;
         PlayerEvent* event = nullptr;
-        while (player_.TakeEvent(&event, 0)) {
+        while (inbox_.TakeEvent(&event, 0)) {
             if (event)
                 codes.push_back(event->code);
             delete event;
@@ -53,7 +54,7 @@ protected:
         return codes;
     }
 
-    Player player_;
+    EventInbox inbox_;
     std::unique_ptr<EngineContext> context_;
 };
 
@@ -292,7 +293,7 @@ TEST_F(PlayListManagerTest, TagsAreReadInTheBackground)
         int updates = 0;
         while (updated.size() < 21) {
             PlayerEvent* event = nullptr;
-            ASSERT_TRUE(player_.TakeEvent(&event, 10000)) << "no MetaDataUpdated";
+            ASSERT_TRUE(inbox_.TakeEvent(&event, 10000)) << "no MetaDataUpdated";
             if (event && event->code == kEventMetaDataUpdated) {
                 ++updates;
                 for (PlayListItem* item : static_cast<ItemListEvent*>(event)->items)

@@ -1,3 +1,4 @@
+// Playlist: the M3U and PLS texts.
 #include <gtest/gtest.h>
 
 #include <string>

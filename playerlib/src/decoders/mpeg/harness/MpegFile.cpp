@@ -1,3 +1,4 @@
+// MPEG harness: whole-file decoding.
 #include "MpegFile.h"
 
 #include <cstring>
