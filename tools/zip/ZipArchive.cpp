@@ -367,12 +367,10 @@ bool CZipArchive::OpenEntry(int index)
     m_centralDir.OpenEntry(index);
     CZipEntryHeader* entry = m_centralDir.CurrentEntry();
     m_iMethod = entry->m_uMethod;
-    if (m_iMethod != 0 && m_iMethod != 8)
-        ThrowError(CZipException::internalBadZipFile);
-    // Stored data is its own size: anything else is a damaged header. A
-    // deflated entry that claims to unpack to a thousand times its size or more
-    // is a bomb, not an archive somebody made of their files.
-    if ((m_iMethod == 0 && entry->m_uComprSize != entry->m_uUncomprSize) || ZipRatioAbsurd(*entry))
+    // Other methods, stored data that is not its own size, and a deflated
+    // entry that claims to unpack to a thousand times its size (a bomb, not an
+    // archive somebody made of their files) are refused alike.
+    if (!ZipEntryExtractable(*entry))
         ThrowError(CZipException::internalBadZipFile);
     m_info.m_pBuffer.Allocate(streamBufferSize);
     if (m_iMethod == 8)

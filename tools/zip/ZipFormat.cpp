@@ -279,10 +279,36 @@ bool CheckEntryRanges(const std::vector<const ZipHeaderFields*>& entries, uint64
     return true;
 }
 
+std::vector<uint32_t> SortedEntryOffsets(const std::vector<const ZipHeaderFields*>& entries)
+{
+    std::vector<uint32_t> offsets;
+    offsets.reserve(entries.size());
+    for (const ZipHeaderFields* entry : entries)
+        offsets.push_back(entry->m_uOffset);
+    std::sort(offsets.begin(), offsets.end());
+    return offsets;
+}
+
+bool EntryEndsInPlace(const std::vector<uint32_t>& sortedOffsets, uint32_t offset, uint64_t end,
+                      uint64_t directoryOffset)
+{
+    std::vector<uint32_t>::const_iterator next = std::upper_bound(sortedOffsets.begin(), sortedOffsets.end(), offset);
+    return end <= (next == sortedOffsets.end() ? directoryOffset : uint64_t(*next));
+}
+
 bool ZipRatioAbsurd(const ZipHeaderFields& fields)
 {
     return fields.m_uMethod == 8 && fields.m_uUncomprSize >= kZipRatioCheckSize &&
            uint64_t(fields.m_uUncomprSize) > uint64_t(kZipMaxRatio) * fields.m_uComprSize;
+}
+
+bool ZipEntryExtractable(const ZipHeaderFields& fields)
+{
+    if (fields.m_uMethod != 0 && fields.m_uMethod != 8)
+        return false;
+    if (fields.m_uMethod == 0 && fields.m_uComprSize != fields.m_uUncomprSize)
+        return false;
+    return !ZipRatioAbsurd(fields);
 }
 
 bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
@@ -309,6 +335,7 @@ bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
         headers.push_back(&entry.fields);
     if (!CheckEntryRanges(headers, image.end.directoryOffset))
         return false;
+    const std::vector<uint32_t> offsets = SortedEntryOffsets(headers);
     for (ZipCentralEntry& entry : image.entries) {
         entry.nameAt += start;
         entry.extraAt += start;
@@ -323,12 +350,13 @@ bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
         bool descriptor = false;
         if (!CheckLocalHeader(data + local, fields, extraLength, descriptor))
             return false;
-        if (fields.m_uMethod == 0 && fields.m_uComprSize != fields.m_uUncomprSize)
-            return false;
-        if (ZipRatioAbsurd(fields))
+        if (!ZipEntryExtractable(fields))
             return false;
         uint64_t dataAt = local + kZipLocalSize + fields.m_uFileNameSize + extraLength;
         if (dataAt > size || size - dataAt < fields.m_uComprSize)
+            return false;
+        if (!EntryEndsInPlace(offsets, fields.m_uOffset, dataAt - image.bytesBefore + fields.m_uComprSize,
+                              image.end.directoryOffset))
             return false;
         image.dataAt.push_back(dataAt);
     }

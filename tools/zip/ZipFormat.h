@@ -130,6 +130,14 @@ bool RemoveSpanData(unsigned char* volume, size_t length, const std::vector<ZipH
 // directory. Entries that point into each other's data let a small archive
 // unpack into many copies of itself.
 bool CheckEntryRanges(const std::vector<const ZipHeaderFields*>& entries, uint64_t directoryOffset);
+// The local header offsets of such entries, sorted, for the check below.
+std::vector<uint32_t> SortedEntryOffsets(const std::vector<const ZipHeaderFields*>& entries);
+// Once an entry's local extra field is known: its data, ending at `end`
+// (relative to the archive's start), still stops before the next entry's
+// header (or the directory). A long local extra field would otherwise push
+// the data of one entry over another's.
+bool EntryEndsInPlace(const std::vector<uint32_t>& sortedOffsets, uint32_t offset, uint64_t end,
+                      uint64_t directoryOffset);
 
 // A deflated entry that declares far more than any honest data of its size
 // gives: more than 1000 times its compressed size, for entries of 16 MB and
@@ -137,6 +145,9 @@ bool CheckEntryRanges(const std::vector<const ZipHeaderFields*>& entries, uint64
 const uint32_t kZipRatioCheckSize = 16u * 1024 * 1024;
 const uint32_t kZipMaxRatio = 1000;
 bool ZipRatioAbsurd(const ZipHeaderFields& fields);
+// An entry the archive classes open for extraction: stored or deflated, a
+// stored one as large as its data, and no absurd ratio.
+bool ZipEntryExtractable(const ZipHeaderFields& fields);
 
 // An unspanned archive held whole in memory, read as the archive classes read
 // a file: end record, directory, and every entry's local header and data.

@@ -206,6 +206,7 @@ void CZipCentralDirectory::Clear()
     m_uSavedEnd = 0;
     m_uEntriesEnd = 0;
     m_savedCount = 0;
+    m_sortedOffsets.clear();
 }
 
 void CZipCentralDirectory::Read()
@@ -239,6 +240,7 @@ void CZipCentralDirectory::Read()
         std::vector<const ZipHeaderFields*> fields(m_headers.begin(), m_headers.end());
         if (!CheckEntryRanges(fields, m_end.directoryOffset))
             ThrowBad();
+        m_sortedOffsets = SortedEntryOffsets(fields);
     }
     m_uEntriesEnd = m_uSavedEnd;
     m_savedCount = m_headers.size();
@@ -294,10 +296,15 @@ void CZipCentralDirectory::OpenEntry(int index)
     m_pLocalExtraField.Allocate(extraLength);
     if (extraLength > 0)
         m_pStorage->Read(m_pLocalExtraField.Data(), extraLength, true);
-    // The data must lie inside the file before any of it is read.
-    if (m_pStorage->GetSpanMode() == 0 &&
-        m_pStorage->m_file.GetPosition64() + header->m_uComprSize > m_pStorage->m_file.GetLength64())
-        ThrowBad();
+    // The data must lie inside the file, and before the next entry as read
+    // (entries added since are ours), before any of it is read.
+    if (m_pStorage->GetSpanMode() == 0) {
+        ULONGLONG end = m_pStorage->m_file.GetPosition64() + header->m_uComprSize;
+        if (end > m_pStorage->m_file.GetLength64() ||
+            (m_bOnDisk &&
+             !EntryEndsInPlace(m_sortedOffsets, header->m_uOffset, end - m_uBytesBeforeZip, m_end.directoryOffset)))
+            ThrowBad();
+    }
     m_bDataDescriptor = descriptor;
     m_pOpenedFile = header;
 }

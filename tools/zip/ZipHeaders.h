@@ -89,6 +89,7 @@ private:
     ULONGLONG m_uSavedEnd = 0;
     ULONGLONG m_uEntriesEnd = 0;
     size_t m_savedCount = 0;
+    std::vector<uint32_t> m_sortedOffsets;  // of an unspanned archive's entries, as read
     DWORD m_uBytesBeforeZip = 0;
     std::vector<CZipEntryHeader*> m_headers;
     CZipByteBuffer m_pLocalExtraField;

@@ -1,9 +1,16 @@
 // libFuzzer target: the central-directory reader over an archive held in
-// memory, and the in-place conversion of a small spanned archive over the
-// headers it found. Besides the sanitizers, it checks that everything the
-// reader hands on lies inside the input and that headers write back as read.
+// memory, with the checks the Windows reader makes on opening and extracting
+// (end record, directory, entry ranges, local headers, extractable entries),
+// then each accepted entry inflated as the archive's ReadEntry does (bounded by
+// its declared size), and the in-place conversion of a small spanned archive
+// over the headers it found. Besides the sanitizers, it checks that everything
+// the reader hands on lies inside the input, that no two entries share bytes,
+// and that headers write back as read.
 #include "ZipFormat.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +29,30 @@ bool Inside(uint64_t at, uint64_t length, size_t size)
     return at <= size && size - at >= length;
 }
 
+// Inflates raw deflate data into at most `limit` bytes, in pieces as ReadEntry
+// asks for them; the bytes it gave.
+uint64_t Inflate(const uint8_t* data, uint32_t size, uint32_t limit)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return 0;
+    unsigned char out[4096];
+    uint64_t delivered = 0;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = size;
+    while (delivered < limit) {
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof out, limit - delivered));
+        int result = inflate(&stream, Z_SYNC_FLUSH);
+        uInt produced = static_cast<uInt>(stream.next_out - out);
+        delivered += produced;
+        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR) || (produced == 0 && stream.avail_in == 0))
+            break;
+    }
+    inflateEnd(&stream);
+    return delivered;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -38,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(Inside(entry.extraAt, fields.m_uExtraFieldSize, size));
         Check(Inside(entry.commentAt, fields.m_uCommentSize, size));
         Check(Inside(image.dataAt[i], fields.m_uComprSize, size));
+        Check(ZipEntryExtractable(fields));
+        // Never more than declared, so a large declaration is only walked when small.
+        if (fields.m_uMethod == 8 && fields.m_uUncomprSize <= (1u << 20))
+            Check(Inflate(data + image.dataAt[i], fields.m_uComprSize, fields.m_uUncomprSize) <= fields.m_uUncomprSize);
         // The fixed part writes back byte for byte, but for the extra field's
         // length, which the writer always sets to 0.
         unsigned char record[kZipCentralSize];
@@ -45,6 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const unsigned char* original = data + entry.nameAt - kZipCentralSize;
         Check(std::memcmp(record, original, 30) == 0 && std::memcmp(record + 32, original + 32, 14) == 0);
     }
+
+    // No two entries share a byte of data, however long their local extra fields.
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    for (size_t i = 0; i < image.entries.size(); ++i)
+        spans.emplace_back(image.dataAt[i], image.dataAt[i] + image.entries[i].fields.m_uComprSize);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        Check(spans[i - 1].second <= spans[i].first);
 
     std::vector<ZipCentralEntry> entries = image.entries;
     std::vector<ZipHeaderFields*> headers;

@@ -482,7 +482,18 @@ TEST(ZipArchive, UnsafeNamesAreRefused)
         ArchiveWithNames("unsafe.zip", {name});
         CZipArchive zip;
         zip.Open("unsafe.zip", CZipArchive::openReadOnly);
-        EXPECT_EQ(ZipErrorOf([&] { zip.ExtractEntry(0, "target"); }), CZipException::badZipFile);
+        std::string named;
+        EXPECT_EQ(ZipErrorOf([&] {
+                      try {
+                          zip.ExtractEntry(0, "target");
+                      } catch (CZipException* e) {
+                          named = e->m_szFileName;
+                          throw;
+                      }
+                  }),
+                  CZipException::badZipFile);
+        // The exception names the archive, never the entry.
+        EXPECT_NE(named.find("unsafe.zip"), std::string::npos) << named;
         EXPECT_TRUE(zip.IsClosed());
     }
     EXPECT_TRUE(Tree("target").empty());

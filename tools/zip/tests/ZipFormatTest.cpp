@@ -175,6 +175,20 @@ TEST(ZipFormat, RefusesDamagedArchives)
         {"stored sizes differ", [](std::string& b) { Set32(b, CentralAt(b, 0) + 24, 11), Set32(b, 22, 11); }},
         {"data past the end", [](std::string& b) { Set32(b, CentralAt(b, 1) + 20, 0x7FFFFFFF), Set32(b, CentralAt(b, 1) + 24, 0x7FFFFFFF); }},
         {"entry on another volume", [](std::string& b) { Set16(b, CentralAt(b, 1) + 34, 3); }},
+        // Bombs: entries sharing bytes, and a ratio no honest data gives. The
+        // second entry's local header is at 53 (30 + 13 + 10).
+        {"two entries at one local header", [](std::string& b) { Set32(b, CentralAt(b, 1) + 42, 0); }},
+        {"a header inside another entry's data",
+         [](std::string& b) {
+             for (size_t at : {size_t(18), size_t(22), CentralAt(b, 0) + 20, CentralAt(b, 0) + 24})
+                 Set32(b, at, 30);
+         }},
+        {"a local extra field pushing the data over the next entry", [](std::string& b) { Set16(b, 28, 40); }},
+        {"deflated, 20 MB declared from 300 bytes",
+         [](std::string& b) {
+             Set16(b, 53 + 8, 8), Set16(b, CentralAt(b, 1) + 10, 8);
+             Set32(b, 53 + 22, 20000000), Set32(b, CentralAt(b, 1) + 24, 20000000);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

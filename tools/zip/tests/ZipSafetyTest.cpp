@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -166,6 +168,277 @@ TEST_F(ZipFaults, ANewArchiveThatFailsIsRemoved)
         EXPECT_TRUE(zip.IsClosed());
         EXPECT_FALSE(Exists("new.zip"));
     }
+}
+
+// An archive written record by record: local headers with the bytes given at
+// their offsets (what is not given stays a hole of zeros, so gigabytes cost
+// nothing on disk), the directory and the end record after them.
+struct RawEntry {
+    std::string name;
+    uint16_t method;
+    uint32_t crc;
+    uint32_t compressed;
+    uint32_t uncompressed;
+    ULONGLONG offset;
+    std::string data;  // the first bytes of the entry's data
+};
+
+bool WriteAt(HANDLE file, ULONGLONG at, const void* bytes, size_t size)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(at);
+    DWORD written = 0;
+    return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) &&
+           WriteFile(file, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+void WriteRawArchive(const std::string& path, const std::vector<RawEntry>& entries, ULONGLONG directoryAt)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string directory;
+    for (const RawEntry& entry : entries) {
+        ZipHeaderFields fields;
+        fields.m_uMethod = entry.method;
+        fields.m_uCrc32 = entry.crc;
+        fields.m_uComprSize = entry.compressed;
+        fields.m_uUncomprSize = entry.uncompressed;
+        fields.m_uFileNameSize = static_cast<uint16_t>(entry.name.size());
+        fields.m_uOffset = static_cast<uint32_t>(entry.offset);
+        unsigned char record[kZipCentralSize];
+        FormatLocalHeader(fields, 0, record);
+        PutCrcAndSizes(record + 14, fields);
+        std::string local = std::string(reinterpret_cast<char*>(record), kZipLocalSize) + entry.name + entry.data;
+        ASSERT_TRUE(WriteAt(file, entry.offset, local.data(), local.size()));
+        FormatCentralHeader(fields, record);
+        directory += std::string(reinterpret_cast<char*>(record), kZipCentralSize) + entry.name;
+    }
+    ZipEndRecord end;
+    end.diskEntries = end.totalEntries = static_cast<uint16_t>(entries.size());
+    end.directorySize = static_cast<uint32_t>(directory.size());
+    end.directoryOffset = static_cast<uint32_t>(directoryAt);
+    unsigned char record[kZipEndSize];
+    FormatEndRecord(end, record);
+    directory += std::string(reinterpret_cast<char*>(record), kZipEndSize);
+    ASSERT_TRUE(WriteAt(file, directoryAt, directory.data(), directory.size()));
+    CloseHandle(file);
+}
+
+uLong Crc(const std::string& bytes)
+{
+    return crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
+}
+
+// The CRC-32 of that many zero bytes (a whole number of megabytes), put
+// together from powers of two: zlib's lengths are 32-bit signed here.
+uLong ZeroCrc(ULONGLONG size)
+{
+    const ULONGLONG mb = 1024 * 1024;
+    std::vector<uLong> powers = {Crc(std::string(static_cast<size_t>(mb), '\0'))};
+    for (ULONGLONG length = mb; length * 2 <= size; length *= 2)
+        powers.push_back(crc32_combine(powers.back(), powers.back(), static_cast<z_off_t>(length)));
+    ULONGLONG megabytes = size / mb;
+    uLong crc = 0;
+    bool first = true;
+    for (size_t i = powers.size(); i-- > 0;) {
+        if (!(megabytes & (1ull << i)))
+            continue;
+        crc = first ? powers[i] : crc32_combine(crc, powers[i], static_cast<z_off_t>(mb << i));
+        first = false;
+    }
+    return crc;
+}
+
+// Raw deflate of the bytes, as an entry of method 8 holds them.
+std::string Deflate(const std::string& bytes)
+{
+    z_stream stream = {};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// An archive of 2.1 GB: its second entry, its directory and an entry added to
+// it lie past 2 GB, where 32-bit seeks fail.
+TEST(ZipLarge, ArchivesPast2GbOpenExtractAndGrow)
+{
+    const ULONGLONG zeros = (1ull << 31) + (1ull << 27);
+    const std::string text = "past two gigabytes";
+    const ULONGLONG second = 30 + 9 + zeros;
+    WriteRawArchive("big.zip",
+                    {{"zeros.bin", 0, static_cast<uint32_t>(ZeroCrc(zeros)), static_cast<uint32_t>(zeros),
+                      static_cast<uint32_t>(zeros), 0, ""},
+                     {"after.txt", 0, static_cast<uint32_t>(Crc(text)), static_cast<uint32_t>(text.size()),
+                      static_cast<uint32_t>(text.size()), second, text}},
+                    second + 30 + 9 + text.size());
+    if (HaveUnzip()) {
+        std::string list = Shell("unzip -l " + Host("big.zip"));
+        EXPECT_NE(list.find(" after.txt\n"), std::string::npos) << list;
+    }
+    WriteFile("grow.bin", RandomBytes(300000, 11));
+    CZipArchive zip;
+    zip.Open("big.zip", CZipArchive::openExisting);
+    ASSERT_EQ(zip.GetEntryCount(), 2);
+    ASSERT_TRUE(zip.ExtractEntry(1, "big-out"));
+    EXPECT_EQ(ReadFile("big-out\\after.txt"), text);
+    // Its local header is patched once its data left the write buffer.
+    ASSERT_TRUE(zip.AddFile("grow.bin"));
+    zip.Close();
+
+    zip.Open("big.zip", CZipArchive::openReadOnly);
+    ASSERT_EQ(zip.GetEntryCount(), 3);
+    CZipEntryHeader header;
+    ASSERT_TRUE(zip.GetEntryInfo(header, 2));
+    EXPECT_GT(header.m_uOffset, 0x80000000u);
+    ASSERT_TRUE(zip.ExtractEntry(2, "big-out"));
+    zip.Close();
+    EXPECT_TRUE(ReadFile("big-out\\grow.bin") == RandomBytes(300000, 11));
+    if (HaveUnzip()) {
+        std::string test = Shell("unzip -tq " + Host("big.zip"));
+        EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+    }
+}
+
+// What the classic format cannot hold is refused with code 17 before it is
+// written, and the archive stays as it was.
+TEST(ZipLarge, WhatTheFormatCannotHoldIsRefused)
+{
+    WriteFile("small.txt", "small");
+    {
+        CZipArchive zip;
+        zip.Open("keep.zip", CZipArchive::create);
+        ASSERT_TRUE(zip.AddFile("small.txt"));
+        zip.Close();
+    }
+    const std::string kept = ReadFile("keep.zip");
+    // A source of 4 GB and one byte.
+    HANDLE huge = CreateFileA("huge.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(huge, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER size;
+    size.QuadPart = (1ll << 32) + 1;
+    ASSERT_TRUE(SetFilePointerEx(huge, size, nullptr, FILE_BEGIN) && SetEndOfFile(huge));
+    CloseHandle(huge);
+    CZipArchive zip;
+    zip.Open("keep.zip", CZipArchive::openExisting);
+    EXPECT_EQ(ZipErrorOf([&] { zip.AddFile("huge.bin"); }), CZipException::tooLarge);
+    EXPECT_TRUE(zip.IsClosed());
+    EXPECT_TRUE(ReadFile("keep.zip") == kept);
+
+    // An archive that already reaches near 4 GB: an entry that would end past
+    // it would leave the directory at an offset no field can hold.
+    const ULONGLONG zeros = 0xFFF00000ull;
+    WriteRawArchive("edge.zip",
+                    {{"zeros.bin", 0, 0, static_cast<uint32_t>(zeros), static_cast<uint32_t>(zeros), 0, ""}},
+                    30 + 9 + zeros);
+    HANDLE edge = CreateFileA("edge.zip", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER before;
+    GetFileSizeEx(edge, &before);
+    CloseHandle(edge);
+    WriteFile("two-mb.bin", RandomBytes(2 * 1024 * 1024, 12));
+    zip.Open("edge.zip", CZipArchive::openExisting);
+    EXPECT_EQ(ZipErrorOf([&] { zip.AddFile("two-mb.bin"); }), CZipException::tooLarge);
+    EXPECT_TRUE(zip.IsClosed());
+    zip.Open("edge.zip", CZipArchive::openReadOnly);
+    EXPECT_EQ(zip.GetEntryCount(), 1);
+    zip.Close();
+    edge = CreateFileA("edge.zip", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    LARGE_INTEGER after;
+    GetFileSizeEx(edge, &after);
+    CloseHandle(edge);
+    EXPECT_EQ(after.QuadPart, before.QuadPart);
+}
+
+// Archives made to hurt: local headers that overlap (a small archive that
+// unpacks into many copies of itself), a ratio no honest file gives, and more
+// declared than the disk can take. Nothing of them reaches the disk.
+TEST(ZipBombs, HostileArchivesAreRefused)
+{
+    const std::string text = "quine";
+    const uint32_t crc = static_cast<uint32_t>(Crc(text));
+    const uint32_t n = static_cast<uint32_t>(text.size());
+    struct Overlap {
+        const char* name;
+        std::vector<RawEntry> entries;
+    };
+    const Overlap overlaps[] = {
+        {"two entries, one local header",
+         {{"a.txt", 0, crc, n, n, 0, text}, {"a.txt", 0, crc, n, n, 0, text}}},
+        // The first entry's data takes in the second's header.
+        {"a header inside another entry's data",
+         {{"a.txt", 0, crc, 80, 80, 0, text}, {"b.txt", 0, crc, n, n, 40, text}}},
+    };
+    for (const Overlap& c : overlaps) {
+        SCOPED_TRACE(c.name);
+        WriteRawArchive("overlap.zip", c.entries, 200);
+        CZipArchive zip;
+        EXPECT_EQ(ZipErrorOf([&] { zip.Open("overlap.zip", CZipArchive::openReadOnly); }), CZipException::badZipFile);
+        EXPECT_TRUE(zip.IsClosed());
+    }
+    // A long local extra field pushes the first entry's data over the second
+    // entry, which the directory alone does not show.
+    WriteRawArchive("pushed.zip", {{"a.txt", 0, crc, n, n, 0, text}, {"b.txt", 0, crc, n, n, 60, text}}, 200);
+    std::string pushed = ReadFile("pushed.zip");
+    pushed[28] = 40;  // the first local header's extra field length
+    WriteFile("pushed.zip", pushed);
+    CZipArchive zip;
+    zip.Open("pushed.zip", CZipArchive::openReadOnly);
+    EXPECT_EQ(ZipErrorOf([&] { zip.ExtractEntry(0, "pushed"); }), CZipException::badZipFile);
+    EXPECT_FALSE(Exists("pushed\\a.txt"));
+
+    // 20 MB of zeros deflate to about 20 KB: far past 1000:1. 8 MB of them is
+    // small enough to pass.
+    for (uint32_t megabytes : {20u, 8u}) {
+        SCOPED_TRACE(megabytes);
+        const std::string zeros(megabytes * 1024 * 1024, '\0');
+        const std::string packed = Deflate(zeros);
+        WriteRawArchive("ratio.zip",
+                        {{"zeros.bin", 8, static_cast<uint32_t>(Crc(zeros)), static_cast<uint32_t>(packed.size()),
+                          static_cast<uint32_t>(zeros.size()), 0, packed}},
+                        30 + 9 + packed.size());
+        CZipArchive zip;
+        zip.Open("ratio.zip", CZipArchive::openReadOnly);
+        const std::string folder = "ratio" + std::to_string(megabytes);
+        int code = ZipErrorOf([&] { zip.ExtractEntry(0, folder.c_str()); });
+        if (megabytes == 20) {
+            EXPECT_EQ(code, CZipException::badZipFile);
+            EXPECT_FALSE(Exists(folder + "\\zeros.bin"));
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_TRUE(ReadFile(folder + "\\zeros.bin") == zeros);
+            zip.Close();
+        }
+    }
+
+    // Entries of 4 GB each, enough of them to pass the free space of this disk.
+    ULARGE_INTEGER available;
+    ASSERT_TRUE(GetDiskFreeSpaceExA(nullptr, &available, nullptr, nullptr));
+    const ULONGLONG count = std::min<ULONGLONG>(available.QuadPart / 0xFFFFFFFFull + 2, 60000);
+    const std::string empty = "\x03\x00";  // an empty deflate stream
+    std::vector<RawEntry> entries;
+    for (ULONGLONG i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "b%05u.bin", static_cast<unsigned>(i));
+        entries.push_back({name, 8, 0, 2, 0xFFFFFFFFu, i * (30 + 10 + 2), empty});
+    }
+    WriteRawArchive("total.zip", entries, count * (30 + 10 + 2));
+    zip.Open("total.zip", CZipArchive::openReadOnly);
+    int cause = 0;
+    try {
+        zip.ExtractEntry(0, "total");
+    } catch (CFileException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    EXPECT_EQ(cause, CFileException::diskFull);
+    EXPECT_TRUE(zip.IsClosed());
+    EXPECT_FALSE(Exists("total\\b00000.bin"));
 }
 
 }  // namespace
