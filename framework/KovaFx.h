@@ -17,6 +17,7 @@
 #include "gdi/DC.h"
 #include "gdi/Menu.h"
 #include "gdi/ImageList.h"
+#include "gdi/SysBitmaps.h"
 #include "win/MsgMap.h"
 #include "win/CmdTarget.h"
 #include "win/Wnd.h"

@@ -223,3 +223,45 @@ TEST_F(RoutingFixture, ControlsAreUpdatedAtIdleTime)
 }
 
 }  // namespace
+
+// A radio item shows the framework's dot as its checked bitmap, where menus
+// drawn by their owner look for it.
+TEST(CmdUI, RadioMenuItemsGetTheDotAsTheirCheckedBitmap)
+{
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, 100, "one");
+    popup.AppendMenu(MF_STRING, 101, "two");
+    CCmdUI state;
+    state.m_pMenu = &popup;
+    state.m_nIndexMax = 2;
+    for (UINT index : {0u, 1u}) {
+        state.m_nIndex = index;
+        state.m_nID = 100 + index;
+        state.SetRadio(index == 0);
+    }
+    HBITMAP dot = AfxGetRadioCheckBitmap();
+    ASSERT_NE(nullptr, dot);
+    for (UINT index : {0u, 1u}) {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_CHECKMARKS;
+        ASSERT_TRUE(popup.GetMenuItemInfo(index, &info, TRUE));
+        EXPECT_TRUE(info.fType & MFT_RADIOCHECK) << index;
+        EXPECT_EQ(index == 0, (info.fState & MFS_CHECKED) != 0) << index;
+        EXPECT_EQ(dot, info.hbmpChecked) << index;
+    }
+
+    BITMAP bm = {};
+    ::GetObjectA(dot, sizeof bm, &bm);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXMENUCHECK), bm.bmWidth);
+    EXPECT_EQ(::GetSystemMetrics(SM_CYMENUCHECK), bm.bmHeight);
+    EXPECT_EQ(1, bm.bmBitsPixel);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, dot);
+    EXPECT_EQ(RGB(0, 0, 0), ::GetPixel(dc, bm.bmWidth / 2, bm.bmHeight / 2));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, 1, 1));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetPixel(dc, bm.bmWidth / 2, 1));
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "KovaFx.h"
+#include "res/GdiIds.h"
+
+#include <vector>
 
 namespace {
 
@@ -141,3 +144,47 @@ TEST(Gdi, MenusAndImageLists)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<COLORREF> Pixels(HBITMAP bitmap, int width)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -1;  // the top row only
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<DWORD> bgr(width);
+    HDC screen = ::GetDC(nullptr);
+    ::GetDIBits(screen, bitmap, 0, 1, bgr.data(), &info, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    std::vector<COLORREF> colours;
+    for (DWORD p : bgr)
+        colours.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    return colours;
+}
+
+}  // namespace
+
+TEST(Gdi, ButtonColoursOfABitmapResourceFollowTheSystem)
+{
+    const std::vector<COLORREF> expected = {::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNSHADOW),
+                                            ::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_BTNHIGHLIGHT),
+                                            RGB(255, 0, 0)};
+    HINSTANCE inst = AfxGetResourceHandle();
+    for (int id : {IDB_SYSCOLOURS8, IDB_SYSCOLOURS24}) {
+        HBITMAP bitmap = AfxLoadSysColorBitmap(inst, ::FindResourceA(inst, MAKEINTRESOURCEA(id), RT_BITMAP));
+        ASSERT_NE(nullptr, bitmap) << id;
+        BITMAP bm = {};
+        ::GetObjectA(bitmap, sizeof bm, &bm);
+        EXPECT_EQ(5, bm.bmWidth) << id;
+        EXPECT_EQ(2, bm.bmHeight) << id;
+        EXPECT_EQ(expected, Pixels(bitmap, 5)) << id;
+        ::DeleteObject(bitmap);
+    }
+    // What is not a whole bitmap gives none.
+    EXPECT_EQ(nullptr, AfxLoadSysColorBitmap(inst, nullptr));
+    EXPECT_EQ(nullptr,
+              AfxLoadSysColorBitmap(inst, ::FindResourceA(inst, MAKEINTRESOURCEA(IDR_SHORT_BITMAP), RT_RCDATA)));
+}

@@ -377,4 +377,44 @@ TEST(MessageMap, PreTranslateWalksFromTheFocusUpToTheStopWindow)
     EXPECT_EQ(log, (std::vector<std::string>{"leaf", "middle"}));
 }
 
+// A hook set ahead of a framework window (as a subclassing helper does) runs
+// the window's default handling of a message of its own making: it makes
+// that message the current one for Default(), then puts the old one back.
+WNDPROC g_beforeHook = nullptr;
+
+LRESULT CALLBACK RetextHook(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_SETTEXT)
+        return ::CallWindowProcA(g_beforeHook, hWnd, message, wParam, lParam);
+    MSG saved = *CWnd::GetCurrentMessage();
+    MSG changed = {hWnd, message, wParam, reinterpret_cast<LPARAM>("hooked")};
+    CWnd::SetCurrentMessage(changed);
+    LRESULT result = CWnd::FromHandlePermanent(hWnd)->Default();
+    CWnd::SetCurrentMessage(saved);
+    return result;
+}
+
+TEST(MessageMap, AHookSetsTheCurrentMessageForDefault)
+{
+    CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr));
+    g_beforeHook = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(edit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RetextHook)));
+    MSG outer = {edit.m_hWnd, WM_APP, 1, 2};
+    CWnd::SetCurrentMessage(outer);
+
+    ::SetWindowTextA(edit.m_hWnd, "typed");
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_STREQ("hooked", text);
+    const MSG* now = CWnd::GetCurrentMessage();
+    EXPECT_EQ(outer.message, now->message);
+    EXPECT_EQ(outer.wParam, now->wParam);
+    EXPECT_EQ(outer.lParam, now->lParam);
+
+    ::SetWindowLongPtrA(edit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_beforeHook));
+    CWnd::SetCurrentMessage(MSG{});
+    edit.DestroyWindow();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "win/CmdTarget.h"
 
 #include "gdi/Menu.h"
+#include "gdi/SysBitmaps.h"
 #include "win/Wnd.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
@@ -153,11 +154,14 @@ void CCmdUI::SetRadio(BOOL bOn)
 {
     SetCheck(bOn ? 1 : 0);
     if (m_pMenu && !m_pSubMenu) {
+        // The dot is the item's own checked bitmap, so that menus drawn by
+        // their owner find it where they find any item's check mark.
         MENUITEMINFOA info = {};
         info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE;
+        info.fMask = MIIM_FTYPE | MIIM_CHECKMARKS;
         if (m_pMenu->GetMenuItemInfo(m_nIndex, &info, TRUE)) {
             info.fType |= MFT_RADIOCHECK;
+            info.hbmpChecked = AfxGetRadioCheckBitmap();
             m_pMenu->SetMenuItemInfo(m_nIndex, &info, TRUE);
         }
     }

@@ -174,6 +174,11 @@ const MSG* CWnd::GetCurrentMessage()
     return &AfxGetWndThreadState().lastSentMsg;
 }
 
+void CWnd::SetCurrentMessage(const MSG& msg)
+{
+    AfxGetWndThreadState().lastSentMsg = msg;
+}
+
 namespace {
 
 // Records what the update handlers say, to learn whether a command is enabled.

@@ -74,6 +74,11 @@ public:
     // The standard handling of the message being handled now.
     LRESULT Default();
     static const MSG* PASCAL GetCurrentMessage();
+    // Makes msg the message that Default() and GetCurrentMessage() see on this
+    // thread. For code that runs a window's messages itself (a subclassing
+    // hook ahead of the window's procedure): it keeps *GetCurrentMessage()
+    // first and puts it back when the message is done.
+    static void PASCAL SetCurrentMessage(const MSG& msg);
     WNDPROC* GetSuperWndProcAddr() { return &m_pfnSuper; }
     virtual BOOL IsFrameWnd() const { return FALSE; }
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const { return -1; }
