@@ -36,3 +36,8 @@
 #include "doc/View.h"
 #include "doc/FrameWnd.h"
 #include "doc/SplitterWnd.h"
+#include "bars/ControlBar.h"
+#include "bars/StatusBar.h"
+#include "bars/ToolBar.h"
+#include "bars/DialogBar.h"
+#include "bars/Docking.h"

@@ -151,6 +151,7 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     if (!pMsg->hwnd)
         return DispatchThreadMessageEx(pMsg);
+    CWnd::FilterToolTipMessage(pMsg);
     CWnd* main = GetMainWnd();
     HWND stop = main ? main->m_hWnd : nullptr;
     if (CWnd::WalkPreTranslateTree(stop, pMsg))

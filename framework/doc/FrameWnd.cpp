@@ -22,6 +22,10 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_COMMAND_EX_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_REBAR, OnBarCheck)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TOOLBAR, ID_VIEW_REBAR, OnUpdateControlBarMenu)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFF, OnToolTipText)
 END_MESSAGE_MAP()
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -302,8 +306,17 @@ void CFrameWnd::SetMessageText(UINT nID)
     SendMessage(WM_SETMESSAGESTRING, nID, 0);
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
+    // Floating bars live in tool windows of their own, outside this window.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos;) {
+        auto* bar = static_cast<CWnd*>(m_listControlBars.GetNext(pos));
+        HWND top = bar->m_hWnd ? ::GetAncestor(bar->m_hWnd, GA_ROOT) : nullptr;
+        if (top && top != m_hWnd && ::IsWindowVisible(top)) {
+            ::SendMessageA(top, WM_IDLEUPDATECMDUI, wParam, 0);
+            SendMessageToDescendants(top, WM_IDLEUPDATECMDUI, wParam, 0, TRUE, TRUE);
+        }
+    }
     if (m_nIdleFlags & idleLayout)
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
     if (m_nIdleFlags & idleTitle)
@@ -390,4 +403,26 @@ void CFrameWnd::OnAppExit()
     CWnd* main = AfxGetMainWnd();
     if (main && main->m_hWnd)
         main->SendMessage(WM_CLOSE);
+}
+
+BOOL CFrameWnd::OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    UINT_PTR id = pNMHDR->idFrom;
+    auto* tipA = reinterpret_cast<NMTTDISPINFOA*>(pNMHDR);
+    auto* tipW = reinterpret_cast<NMTTDISPINFOW*>(pNMHDR);
+    UINT flags = pNMHDR->code == TTN_NEEDTEXTA ? tipA->uFlags : tipW->uFlags;
+    if (flags & TTF_IDISHWND)
+        id = static_cast<UINT_PTR>(::GetDlgCtrlID(reinterpret_cast<HWND>(id)));
+    CString tip;
+    if (id != 0) {
+        CString full;
+        if (full.LoadString(static_cast<UINT>(id)))
+            AfxExtractSubString(tip, full, 1, '\n');
+    }
+    if (pNMHDR->code == TTN_NEEDTEXTA)
+        lstrcpynA(tipA->szText, tip, static_cast<int>(sizeof tipA->szText));
+    else
+        ::MultiByteToWideChar(CP_ACP, 0, tip, -1, tipW->szText, static_cast<int>(sizeof tipW->szText / sizeof(WCHAR)));
+    *pResult = 0;
+    return TRUE;
 }

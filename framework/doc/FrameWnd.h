@@ -5,7 +5,10 @@
 // shows the prompt of the item under the cursor, "Ready" otherwise.
 #pragma once
 
+#include "core/Collections.h"
 #include "doc/View.h"
+
+class CControlBar;
 
 // Frame styles of the title.
 #define FWS_ADDTOTITLE 0x00008000L
@@ -68,6 +71,25 @@ public:
     void SetMessageText(UINT nID);
     virtual CWnd* GetMessageBar();
 
+    // ---- control bars and docking (bars/FrameDocking.cpp)
+    // Gives the frame a dock bar along each side named (CBRS_ALIGN_*).
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks the bar at a side (0: the first side both allow); lpRect (screen)
+    // places it among the bars already there.
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    // Floats the bar in a tool window whose top-left corner is at point (screen).
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000L /* CBRS_ALIGN_TOP */);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // The bar of this frame with that id, docked, floating or neither.
+    CControlBar* GetControlBar(UINT nID);
+    // The command of a bar's id shows or hides the bar; its menu item is checked
+    // while the bar shows. The frame maps the standard bar ids; a frame with
+    // bars of other ids maps them to these handlers as well.
+    afx_msg BOOL OnBarCheck(UINT nID);
+    afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    CPtrList m_listControlBars;  // every bar that belongs to this frame
+    DWORD m_dwDockStyle = 0;
+
     BOOL m_bAutoMenuEnable = TRUE;
     HACCEL m_hAccelTable = nullptr;
     HMENU m_hMenuDefault = nullptr;
@@ -95,6 +117,8 @@ public:
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg void OnAppExit();
+    // The tip of a tool: the part of the command's string after the first "\n".
+    afx_msg BOOL OnToolTipText(UINT nID, NMHDR* pNMHDR, LRESULT* pResult);
 
 private:
     CREATESTRUCTA* createStruct_ = nullptr;

@@ -81,7 +81,18 @@ public:
     static void PASCAL SetCurrentMessage(const MSG& msg);
     WNDPROC* GetSuperWndProcAddr() { return &m_pfnSuper; }
     virtual BOOL IsFrameWnd() const { return FALSE; }
-    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const { return -1; }
+    // ---- tooltips (win/ToolTips.cpp)
+    // The thread's one tip window shows tips for this window's tools, found
+    // by OnToolHitTest as the mouse moves (relayed in PreTranslateMessage).
+    void EnableToolTips(BOOL bEnable = TRUE) { m_bEnableToolTips = bEnable; }
+    // The tool under point (client coordinates): its id, or -1 for none; fills
+    // pTI (which may be null) for the tip window. A text other than
+    // LPSTR_TEXTCALLBACK must outlive the tool. By default a child window is
+    // a tool (TTF_IDISHWND), its id the child's control id.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const;
+    // Relays a mouse message of the thread to the tip window (the thread's
+    // PreTranslateMessage does it for every message).
+    static void PASCAL FilterToolTipMessage(MSG* pMsg);
     virtual void CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType = 0);
 
     // Updates the state of the child controls through the target's update handlers.
@@ -309,6 +320,7 @@ public:
 
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the window's own procedure when subclassed
+    BOOL m_bEnableToolTips = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
@@ -323,6 +335,9 @@ BOOL AfxUnhookWindowCreate(BOOL bOwnHook);
 // Runs one message through the object, keeping the current message for Default();
 // no exception leaves it.
 LRESULT AfxCallWndProc(CWnd* pWnd, HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+// The thread's tip window (created on first use), for hit tests that tune it.
+HWND AfxGetToolTipWindow();
 
 // A window class of the given style, registered once; the name stays valid.
 LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,

@@ -1,0 +1,13 @@
+// Resource ids of the control-bar tests.
+#define IDR_BARS 130
+#define IDR_BARS_SIDE 131
+#define ID_BARS_OPEN 33001
+#define ID_BARS_PLAY 33002
+#define ID_BARS_STOP 33003
+#define ID_BARS_RECORD 33004
+#define ID_BARS_INFO 33005
+#define ID_BARS_SIDEBAR 32840
+#define ID_BARS_PANE_A 33010
+#define ID_BARS_PANE_B 33011
+#define IDD_BARS_DIALOGBAR 300
+#define IDC_BARS_BUTTON 301
