@@ -680,19 +680,9 @@ void CZipArchive::Close(bool afterException)
             m_storage.Close(true);
         return;
     }
-    if (afterException && m_bNewArchive) {
-        // A new archive that failed half-way is no archive: it goes.
-        CString path = m_storage.m_file.GetFilePath();
-        EndStream();
-        m_iFileOpened = 0;
-        m_info.m_pBuffer.Release();
-        m_fileBuffer.Release();
-        m_centralDir.Clear();
-        m_storage.Close(true);
-        DeleteFileA(path);
-        return;
-    }
-    if (afterException)
+    // A new archive that failed half-way is no archive: the storage drops it
+    // and leaves what had the name before. One that existed is mended.
+    if (afterException && !m_bNewArchive)
         m_centralDir.Recover(m_iFileOpened == 1);
     if (!afterException) {
         try {

@@ -111,11 +111,26 @@ void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
         // Counts as open; the directory settles the real volume number.
         m_iCurrentVolume = 0;
         break;
-    case create:
+    case create: {
         m_iCurrentVolume = 0;
         m_iSpanMode = notSpanned;
-        OpenFile(path, CFile::modeCreate | CFile::modeReadWrite, true);
+        // Written beside the target under a name of its own, the new archive
+        // takes the target's name only when it is closed whole: an archive
+        // already there stays as it is until then, and after any failure.
+        CString folder = ZipPath::GetFilePath(path);
+        char beside[MAX_PATH];
+        if (!GetTempFileNameA(folder.IsEmpty() ? "." : static_cast<LPCSTR>(folder), "kz", 0, beside))
+            CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), path);
+        m_szBeside = beside;
+        CFileException error;
+        if (!m_file.Open(beside, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
+            DeleteFileA(beside);
+            m_szBeside.Empty();
+            throw new CFileException(error.m_cause, error.m_lOsError, path);
+        }
+        m_file.SetFilePath(path);
         break;
+    }
     case createSpanned: {
         m_bNewSpan = true;
         m_iBytesWritten = 0;
@@ -361,13 +376,29 @@ void CZipVolumeStorage::NextVolume(int bytesNeeded)
 
 void CZipVolumeStorage::Close(bool afterException)
 {
+    CString beside = m_szBeside;
+    m_szBeside.Empty();
     if (afterException) {
         m_file.Abort();
+        if (!beside.IsEmpty())
+            DeleteFileA(beside);
     } else {
         if (m_file.m_hFile != INVALID_HANDLE_VALUE) {
-            Flush();
+            try {
+                Flush();
+            } catch (CException*) {
+                m_file.Abort();
+                if (!beside.IsEmpty())
+                    DeleteFileA(beside);
+                throw;
+            }
             CString path = m_file.GetFilePath();
             m_file.Close();
+            if (!beside.IsEmpty() && !MoveFileExA(beside, path, MOVEFILE_REPLACE_EXISTING)) {
+                LONG error = static_cast<LONG>(GetLastError());
+                DeleteFileA(beside);
+                CFileException::ThrowOsError(error, path);
+            }
             if ((m_bNewSpan && m_iSpanMode == volumeFiles) || m_bRenameLastVolume) {
                 CString last = GetVolumeName(true, path);
                 DeleteFileA(last);

@@ -94,6 +94,7 @@ private:
     int m_iCurrentVolume = -1;
     bool m_bFlushFailed = false;
     ULONGLONG m_uFailedFlushAt = 0;
+    CString m_szBeside;  // the file a new archive is written to until it is closed
 };
 
 // Path helpers shared by the archive and its storage.

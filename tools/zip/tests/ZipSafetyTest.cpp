@@ -153,21 +153,48 @@ TEST_F(ZipFaults, AFailedAddNeverDestroysTheArchive)
     }
 }
 
-// A new archive that fails half-way is not left behind as if it were whole.
-TEST_F(ZipFaults, ANewArchiveThatFailsIsRemoved)
+bool LeftOvers()
 {
-    for (FaultKind kind : {diskFull, outOfMemory}) {
-        SCOPED_TRACE(kind);
-        CZipArchive zip;
-        zip.Open("new.zip", CZipArchive::create);
-        ASSERT_TRUE(zip.AddFile("one.txt"));
-        g_plan = {zipArchiveWrite, 100000, kind};
-        ZipSetIoFault(PlayFault);
-        EXPECT_NE(0, ZipErrorOf([&] { zip.AddFile("big.bin"); }));
-        ZipSetIoFault(nullptr);
-        EXPECT_TRUE(zip.IsClosed());
-        EXPECT_FALSE(Exists("new.zip"));
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("kz*.tmp", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
+
+// A new archive that fails half-way is not left behind as if it were whole,
+// and an archive that had its name stays as it was; one that succeeds takes
+// the name.
+TEST_F(ZipFaults, ANewArchiveThatFailsLeavesWhatHadItsName)
+{
+    for (bool existed : {false, true}) {
+        for (FaultKind kind : {diskFull, outOfMemory}) {
+            SCOPED_TRACE(std::to_string(existed) + " " + std::to_string(kind));
+            DeleteFileA("new.zip");
+            if (existed)
+                CopyFileA("base.zip", "new.zip", FALSE);
+            CZipArchive zip;
+            zip.Open("new.zip", CZipArchive::create);
+            ASSERT_TRUE(zip.AddFile("one.txt"));
+            g_plan = {zipArchiveWrite, 100000, kind};
+            ZipSetIoFault(PlayFault);
+            EXPECT_NE(0, ZipErrorOf([&] { zip.AddFile("big.bin"); }));
+            ZipSetIoFault(nullptr);
+            EXPECT_TRUE(zip.IsClosed());
+            if (existed)
+                EXPECT_TRUE(ReadFile("new.zip") == ReadFile("base.zip"));
+            else
+                EXPECT_FALSE(Exists("new.zip"));
+            EXPECT_FALSE(LeftOvers());
+        }
     }
+    CZipArchive zip;
+    zip.Open("new.zip", CZipArchive::create);
+    ASSERT_TRUE(zip.AddFile("small.txt"));
+    zip.Close();
+    EXPECT_EQ(Describe("new.zip", "replaced").size(), 1u);
+    EXPECT_FALSE(LeftOvers());
 }
 
 // An archive written record by record: local headers with the bytes given at
