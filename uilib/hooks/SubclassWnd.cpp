@@ -1,7 +1,6 @@
 // The hook map and the shared procedure of hooked windows.
 #include "hooks/SubclassWnd.h"
 
-#include "win/ThreadState.h"
 
 IMPLEMENT_DYNAMIC(CCSubclassWnd, CObject)
 
@@ -25,15 +24,16 @@ CCSubclassWnd* NewestHook(HWND hWnd)
 // whatever the framework handled last.
 class CurrentMessageScope {
 public:
-    CurrentMessageScope(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp) : saved_(AfxGetWndThreadState().lastSentMsg)
+    CurrentMessageScope(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp) : saved_(*CWnd::GetCurrentMessage())
     {
-        MSG& m = AfxGetWndThreadState().lastSentMsg;
+        MSG m = {};
         m.hwnd = hWnd;
         m.message = msg;
         m.wParam = wp;
         m.lParam = lp;
+        CWnd::SetCurrentMessage(m);
     }
-    ~CurrentMessageScope() { AfxGetWndThreadState().lastSentMsg = saved_; }
+    ~CurrentMessageScope() { CWnd::SetCurrentMessage(saved_); }
 
 private:
     MSG saved_;

@@ -3,6 +3,7 @@
 #include "menus/CoolMenu.h"
 
 #include "app/UIApp.h"
+#include "gdi/SysBitmaps.h"
 
 #include <algorithm>
 #include <set>
@@ -159,52 +160,29 @@ CoolMenuItem* CoolMenuItem::FromData(ULONG_PTR data)
     return item;
 }
 
-// ---- the system-colour bitmap
-
-HBITMAP UILoadSysColorBitmap(HINSTANCE instance, LPCSTR name)
-{
-    HRSRC res = ::FindResourceA(instance, name, RT_BITMAP);
-    HGLOBAL global = res ? ::LoadResource(instance, res) : nullptr;
-    const auto* header = global ? static_cast<const BITMAPINFOHEADER*>(::LockResource(global)) : nullptr;
-    if (!header || ::SizeofResource(instance, res) < sizeof(BITMAPINFOHEADER))
-        return nullptr;
-    int colors = header->biBitCount <= 8 ? (header->biClrUsed ? static_cast<int>(header->biClrUsed) : 1 << header->biBitCount) : 0;
-    size_t infoSize = header->biSize + colors * sizeof(RGBQUAD);
-    std::vector<BYTE> info(reinterpret_cast<const BYTE*>(header), reinterpret_cast<const BYTE*>(header) + infoSize);
-    auto* table = reinterpret_cast<RGBQUAD*>(info.data() + header->biSize);
-    struct Map {
-        COLORREF from;
-        int sysColor;
-    };
-    static const Map maps[] = {
-        {RGB(0, 0, 0), COLOR_BTNTEXT},
-        {RGB(128, 128, 128), COLOR_BTNSHADOW},
-        {RGB(192, 192, 192), COLOR_BTNFACE},
-        {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT},
-    };
-    for (int i = 0; i < colors; ++i) {
-        COLORREF c = RGB(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
-        for (const Map& m : maps) {
-            if (c == m.from) {
-                COLORREF to = ::GetSysColor(m.sysColor);
-                table[i].rgbRed = GetRValue(to);
-                table[i].rgbGreen = GetGValue(to);
-                table[i].rgbBlue = GetBValue(to);
-                break;
-            }
-        }
-    }
-    const BYTE* bits = reinterpret_cast<const BYTE*>(header) + infoSize;
-    HDC screen = ::GetDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBitmap(screen, reinterpret_cast<BITMAPINFOHEADER*>(info.data()), CBM_INIT, bits,
-                                      reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
-    return bitmap;
-}
-
 // ---- the manager
 
-CCCoolMenuManager::CCCoolMenuManager() = default;
+CCCoolMenuManager::CCCoolMenuManager()
+{
+    // Radio items carry the framework's radio bitmap as their check mark:
+    // it becomes a dot of 4 or 5 pixels, black on white, centred.
+    HBITMAP radio = AfxGetRadioCheckBitmap();
+    BITMAP bm = {};
+    if (!radio || !::GetObject(radio, sizeof(bm), &bm))
+        return;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ oldBitmap = ::SelectObject(dc, radio);
+    RECT all = {0, 0, bm.bmWidth, bm.bmHeight};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = ::SelectObject(dc, ::GetStockObject(BLACK_BRUSH));
+    int dx = bm.bmWidth / 2 - 2, dy = bm.bmHeight / 2 - 2;
+    ::Ellipse(dc, dx, dy, bm.bmWidth - dx, bm.bmHeight - dy);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteDC(dc);
+}
 
 CCCoolMenuManager::~CCCoolMenuManager()
 {
@@ -309,7 +287,7 @@ BOOL CCCoolMenuManager::LoadToolbar(UINT id)
     int count = data[3];
     const WORD* items = data + 4;
 
-    HBITMAP bitmap = UILoadSysColorBitmap(instance, name);
+    HBITMAP bitmap = AfxLoadSysColorBitmap(instance, ::FindResourceA(instance, name, RT_BITMAP));
     if (!bitmap)
         return FALSE;
     if (!m_ilButtons.GetSafeHandle()) {
@@ -715,8 +693,10 @@ BOOL CCCoolMenuManager::OnDrawItem(DRAWITEMSTRUCT* dis)
             at.bottom = at.top + size.cy;
             dc.FillSolidRect(&button, back);
             COLORREF oldBk = dc.SetBkColor(back);
+            COLORREF oldText = dc.SetTextColor(::GetSysColor(COLOR_MENUTEXT));
             ::BitBlt(dc.GetSafeHdc(), at.left, at.top, size.cx, size.cy, memDC, 0, 0, SRCCOPY);
             dc.SetBkColor(oldBk);
+            dc.SetTextColor(oldText);
             ::SelectObject(memDC, old);
             ::DeleteDC(memDC);
             if (owned)

@@ -89,7 +89,3 @@ private:
     UINT m_nHelpLast = 0;
     int m_nAccelCount = 0;
 };
-
-// A bitmap resource with the standard button colours (black, dark grey, light
-// grey, white) mapped to the system's colours; null when it cannot be loaded.
-HBITMAP UILoadSysColorBitmap(HINSTANCE instance, LPCSTR name);

@@ -7,6 +7,7 @@
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "audrel.h"
+#include "gdi/SysBitmaps.h"
 #include "menus/CoolMenu.h"
 
 #include <direct.h>
@@ -324,10 +325,19 @@ TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
     struct Seen {
         COLORREF image = CLR_INVALID, disabledImage = CLR_INVALID, checkedImage = CLR_INVALID;
         COLORREF checkedFace = CLR_INVALID, checkedEdge = CLR_INVALID, markFace = CLR_INVALID;
+        COLORREF radioDot = CLR_INVALID, radioFace = CLR_INVALID;
         bool ownerDrawn = false;
     } seen;
     bool done = false;
     HMENU edit = Popup(1);
+    // As CCmdUI::SetRadio marks an item.
+    MENUITEMINFOA radio = {};
+    radio.cbSize = sizeof(radio);
+    radio.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_CHECKMARKS;
+    radio.fType = MFT_RADIOCHECK;
+    radio.fState = MFS_CHECKED;
+    radio.hbmpChecked = AfxGetRadioCheckBitmap();
+    ASSERT_TRUE(::SetMenuItemInfoA(edit, 4, TRUE, &radio));
     host_.onMenuIdle = [&](HWND popupWnd) {
         seen.ownerDrawn = (ItemType(edit, 0) & MFT_OWNERDRAW) != 0;
         HDC dc = ::GetDC(popupWnd);
@@ -344,6 +354,8 @@ TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
         seen.checkedFace = pixel(2, 1, 17);           // inside the sunken edge
         seen.checkedEdge = pixel(2, 0, 0);
         seen.markFace = pixel(3, 3, 3);               // "&Wrap lines": check mark, no image
+        seen.radioDot = pixel(4, 10, 9);              // "Plain": a checked radio item
+        seen.radioFace = pixel(4, 3, 3);
         ::ReleaseDC(popupWnd, dc);
         ::EndMenu();
         done = true;
@@ -358,6 +370,8 @@ TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
     EXPECT_EQ(seen.checkedFace, ::GetSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(seen.checkedEdge, ::GetSysColor(COLOR_3DSHADOW));
     EXPECT_EQ(seen.markFace, ::GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(seen.radioDot, ::GetSysColor(COLOR_MENUTEXT)) << "the radio bitmap shows a dot";
+    EXPECT_EQ(seen.radioFace, ::GetSysColor(COLOR_3DLIGHT));
 }
 
 }  // namespace
