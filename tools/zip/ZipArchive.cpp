@@ -683,7 +683,7 @@ void CZipArchive::Close(bool afterException)
     // A new archive that failed half-way is no archive: the storage drops it
     // and leaves what had the name before. One that existed is mended.
     if (afterException && !m_bNewArchive)
-        m_centralDir.Recover(m_iFileOpened == 1);
+        m_centralDir.Recover();
     if (!afterException) {
         try {
             if (m_iFileOpened == -1)

@@ -170,14 +170,17 @@ bool CZipCentralDirectory::KeepFinishedEntries()
     }
 }
 
-void CZipCentralDirectory::Recover(bool entryBeingAdded)
+void CZipCentralDirectory::Recover()
 {
     if (m_bOnDisk || m_pStorage->GetSpanMode() != 0 || m_pStorage->IsClosed(false))
         return;
-    if (entryBeingAdded && m_pOpenedFile && !m_headers.empty() && m_headers.back() == m_pOpenedFile) {
+    // Whatever failed after the header went into the list (its local header,
+    // a flush of earlier entries' bytes, its data) leaves it unfinished.
+    if (m_bAdding && !m_headers.empty()) {
         delete m_headers.back();
         m_headers.pop_back();
     }
+    m_bAdding = false;
     m_pOpenedFile = nullptr;
     m_bDataDescriptor = false;
     if (KeepFinishedEntries() && WriteAt(m_uEntriesEnd))
@@ -199,6 +202,7 @@ void CZipCentralDirectory::Clear()
     m_pOpenedFile = nullptr;
     m_pLocalExtraField.Release();
     m_bOnDisk = false;
+    m_bAdding = false;
     m_bDataDescriptor = false;
     m_uBytesBeforeZip = 0;
     m_end = ZipEndRecord();
@@ -331,6 +335,7 @@ void CZipCentralDirectory::AddNewEntry(const CZipEntryHeader& header)
     CZipEntryHeader* copy = new CZipEntryHeader(header);
     m_headers.push_back(copy);
     m_pOpenedFile = copy;
+    m_bAdding = true;
     if (m_bOnDisk) {
         // New entries take the old directory's place; it is written again at close.
         m_pStorage->Flush();
@@ -374,6 +379,7 @@ void CZipCentralDirectory::CloseNewEntry()
     header->m_uOffset -= m_uBytesBeforeZip;
     m_pOpenedFile = nullptr;
     m_bDataDescriptor = false;
+    m_bAdding = false;
 }
 
 void CZipCentralDirectory::Write()

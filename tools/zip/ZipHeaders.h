@@ -55,7 +55,7 @@ public:
     // After a failure while an archive that existed was being changed: the
     // unfinished entry (when one was being added) is cut off and the directory
     // written again, so that the archive never stays without one. Throws nothing.
-    void Recover(bool entryBeingAdded);
+    void Recover();
 
     int GetCount() const { return static_cast<int>(m_headers.size()); }
     CZipEntryHeader* GetHeader(int index) { return m_headers[static_cast<size_t>(index)]; }
@@ -94,5 +94,6 @@ private:
     std::vector<CZipEntryHeader*> m_headers;
     CZipByteBuffer m_pLocalExtraField;
     bool m_bOnDisk = false;
+    bool m_bAdding = false;  // the last header is an entry being added, from AddNewEntry on
     bool m_bDataDescriptor = false;
 };

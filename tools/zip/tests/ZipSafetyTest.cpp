@@ -50,21 +50,24 @@ std::vector<std::string> Describe(const std::string& archive, const std::string&
     return lines;
 }
 
-// The fault the seam plays from a point on: writes of the archive that would
-// make it longer than `from` (a full disk), reads of the source past `from`
-// bytes, or another exception.
+// The fault the seam plays from a point on (or once): writes of the archive
+// that would make it longer than `from` (a full disk), reads of the source
+// past `from` bytes, or another exception.
 enum FaultKind { diskFull, unreadable, outOfMemory };
 struct FaultPlan {
     int io;
     ULONGLONG from;
     FaultKind kind;
+    bool once;
+    bool struck;
 };
 FaultPlan g_plan;
 
 void PlayFault(int io, ULONGLONG position, UINT size)
 {
-    if (io != g_plan.io || position + size <= g_plan.from)
+    if (io != g_plan.io || position + size <= g_plan.from || (g_plan.once && g_plan.struck))
         return;
+    g_plan.struck = true;
     switch (g_plan.kind) {
     case diskFull: throw new CFileException(CFileException::diskFull, ERROR_DISK_FULL, "archive");
     case unreadable: throw new CFileException(CFileException::lockViolation, ERROR_LOCK_VIOLATION, "source");
@@ -80,6 +83,8 @@ protected:
         WriteFile("two.bin", RandomBytes(30000, 5));
         WriteFile("small.txt", CompressibleText(3000));
         WriteFile("big.bin", RandomBytes(400000, 6));
+        // Stored, it leaves 10 bytes of the 65535-byte write buffer free.
+        WriteFile("fill.bin", RandomBytes(65535 - 10 - 30 - 8, 7));
         CZipArchive zip;
         zip.Open("base.zip", CZipArchive::create);
         ASSERT_TRUE(zip.AddFile("one.txt"));
@@ -94,8 +99,9 @@ struct FaultCase {
     int io;
     long long from;  // archive writes: bytes the archive may grow by; source reads: bytes read
     FaultKind kind;
-    bool smallFirst;  // a small file goes in first in the same session, and stays
-    bool atClose;     // the add itself succeeds; writing the directory fails
+    const char* first;  // a file that goes in first in the same session, stored, and stays
+    bool once;          // the disk has room again after the fault
+    bool atClose;       // the add itself succeeds; writing the directory fails
 };
 
 // Whatever fails while a file is being added to an existing archive, the
@@ -106,13 +112,16 @@ TEST_F(ZipFaults, AFailedAddNeverDestroysTheArchive)
     const ULONGLONG length = ReadFile("base.zip").size();
     const long long bigStored = 30 + 7 + 400000;  // local header, "big.bin", the data at level 0
     const FaultCase cases[] = {
-        {"disk full at once", zipArchiveWrite, 0, diskFull, false, false},
-        {"disk full half-way through the data", zipArchiveWrite, 150000, diskFull, false, false},
-        {"disk full after an earlier add", zipArchiveWrite, 150000, diskFull, true, false},
-        {"source unreadable mid-copy", zipSourceRead, 200000, unreadable, false, false},
-        {"source unreadable after an earlier add", zipSourceRead, 100000, unreadable, true, false},
-        {"exception in the middle", zipArchiveWrite, 70000, outOfMemory, false, false},
-        {"disk full for the directory at close", zipArchiveWrite, bigStored + 10, diskFull, false, true},
+        {"disk full at once", zipArchiveWrite, 0, diskFull, nullptr, false, false},
+        {"disk full half-way through the data", zipArchiveWrite, 150000, diskFull, nullptr, false, false},
+        {"disk full after an earlier add", zipArchiveWrite, 150000, diskFull, "small.txt", false, false},
+        // The next local header fills the buffer: the earlier entry's bytes fail to go out.
+        {"the earlier entry's flush fails under the next header", zipArchiveWrite, 0, diskFull, "fill.bin", true,
+         false},
+        {"source unreadable mid-copy", zipSourceRead, 200000, unreadable, nullptr, false, false},
+        {"source unreadable after an earlier add", zipSourceRead, 100000, unreadable, "small.txt", false, false},
+        {"exception in the middle", zipArchiveWrite, 70000, outOfMemory, nullptr, false, false},
+        {"disk full for the directory at close", zipArchiveWrite, bigStored + 10, diskFull, nullptr, false, true},
     };
     const std::vector<std::string> before = Describe("base.zip", "before");
     for (const FaultCase& c : cases) {
@@ -120,11 +129,18 @@ TEST_F(ZipFaults, AFailedAddNeverDestroysTheArchive)
         CopyFileA("base.zip", "work.zip", FALSE);
         CZipArchive zip;
         zip.Open("work.zip", CZipArchive::openExisting);
-        if (c.smallFirst)
-            ASSERT_TRUE(zip.AddFile("small.txt"));
+        if (c.first) {
+            CZipEntryHeader header;
+            header.m_szFileName = c.first;
+            header.m_uMethod = 0;
+            const std::string data = ReadFile(c.first);
+            ASSERT_TRUE(zip.OpenNewEntry(header, 0, c.first));
+            ASSERT_TRUE(zip.WriteNewEntry(data.data(), static_cast<DWORD>(data.size())));
+            ASSERT_TRUE(zip.CloseNewEntry());
+        }
         g_plan = {c.io, c.io == zipArchiveWrite ? length + static_cast<ULONGLONG>(c.from)
                                                 : static_cast<ULONGLONG>(c.from),
-                  c.kind};
+                  c.kind, c.once, false};
         ZipSetIoFault(PlayFault);
         if (c.atClose) {
             EXPECT_TRUE(zip.AddFile("big.bin", 0));
@@ -136,11 +152,11 @@ TEST_F(ZipFaults, AFailedAddNeverDestroysTheArchive)
         EXPECT_TRUE(zip.IsClosed());
 
         std::vector<std::string> after = Describe("work.zip", std::string("after-") + c.name);
-        ASSERT_EQ(after.size(), before.size() + (c.smallFirst ? 1 : 0));
+        ASSERT_EQ(after.size(), before.size() + (c.first ? 1 : 0));
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(after[i], before[i]);
-        if (c.smallFirst)
-            EXPECT_EQ(after.back().substr(0, 10), "small.txt|");
+        if (c.first)
+            EXPECT_EQ(after.back().substr(0, std::strlen(c.first) + 1), std::string(c.first) + "|");
         if (HaveUnzip()) {
             std::string test = Shell("unzip -t " + Host("work.zip"));
             EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
@@ -177,7 +193,7 @@ TEST_F(ZipFaults, ANewArchiveThatFailsLeavesWhatHadItsName)
             CZipArchive zip;
             zip.Open("new.zip", CZipArchive::create);
             ASSERT_TRUE(zip.AddFile("one.txt"));
-            g_plan = {zipArchiveWrite, 100000, kind};
+            g_plan = {zipArchiveWrite, 100000, kind, false, false};
             ZipSetIoFault(PlayFault);
             EXPECT_NE(0, ZipErrorOf([&] { zip.AddFile("big.bin"); }));
             ZipSetIoFault(nullptr);
