@@ -22,16 +22,14 @@ const unsigned kMaxChannels = 16;
 
 const char kOptionLetters[] = "r:v:t:c:phsuUAaigbwlfdDxV";
 
-// The size code of what the handler reads, and the code of its encoding.
-int SizeCodeOf(const sox_encodinginfo_t& e)
+// The size code of what the handler reads (`precision`: the bits a sample
+// decodes to), and the code of its encoding.
+int SizeCodeOf(const sox_encodinginfo_t& e, unsigned precision)
 {
     switch (e.encoding) {
     case SOX_ENCODING_FLOAT:
     case SOX_ENCODING_FLOAT_TEXT:
         return e.bits_per_sample > 32 ? kSizeDouble : kSizeFloat;
-    case SOX_ENCODING_ULAW:
-    case SOX_ENCODING_ALAW:
-        return kSizeByte;
     case SOX_ENCODING_SIGN2:
     case SOX_ENCODING_UNSIGNED:
         if (e.bits_per_sample <= 8)
@@ -42,9 +40,10 @@ int SizeCodeOf(const sox_encodinginfo_t& e)
             return kSize24;
         return kSizeLong;
     default:
-        // Compressed encodings decode to 16-bit samples, except those that
-        // code 8-bit ones.
-        return e.bits_per_sample == 8 ? kSizeByte : kSizeWord;
+        // Companded and compressed encodings are delivered at the precision
+        // they decode to (u-law 14 bits, A-law 13, ADPCM and GSM 16), not at
+        // their stored width: only a codec of 8-bit samples gives bytes.
+        return precision > 0 && precision <= 8 ? kSizeByte : kSizeWord;
     }
 }
 
@@ -133,6 +132,25 @@ bool HasFixedSampleSize(sox_encoding_t encoding)
            encoding == SOX_ENCODING_ULAW || encoding == SOX_ENCODING_ALAW;
 }
 
+// True when a stream that ran dry had promised more samples. Lengths from
+// 0x7FFFFFFF up are the mark of a header written before its length was known
+// (a data size of 0xFFFFFFFF), not a promise.
+bool EndsBeforeItsLength(const sox_format_t* ft, const char* type, long long delivered)
+{
+    // Only these types store their length; the others' is an estimate from
+    // the file's size, for some encodings a wrong one (CVSD counts double).
+    static const char* const kStoredLength[] = {"wav", "aiff", "aif", "au", "snd", "8svx", "sf", "sph", "smp"};
+    bool stored = false;
+    for (const char* name : kStoredLength)
+        stored = stored || (type && strcmp(type, name) == 0);
+    sox_uint64_t length = ft->signal.length;
+    if (!stored)
+        return false;
+    if (length == 0 || length == SOX_UNSPEC || length == SOX_IGNORE_LENGTH || length >= 0x7FFFFFFFu)
+        return false;
+    return static_cast<sox_uint64_t>(delivered) < length;
+}
+
 // Opens the input again with the options the caller gave, not with what the
 // header filled in since.
 sox_format_t* ReopenInput(SoundFormatRecord* record, const SoundFormatRecord& options)
@@ -155,6 +173,15 @@ void ResetRecord(SoundFormatRecord* record, const char* name, FILE* stream)
     record->channels = -1;
     record->filename = const_cast<char*>(name);
     record->file = stream;
+}
+
+void SetErrorText(SoundFormatRecord* record, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vsnprintf(record->errorText, sizeof record->errorText, format, args);
+    va_end(args);
+    record->errorText[sizeof record->errorText - 1] = '\0';
 }
 
 // The type of a path: the text after the last "." of its file name.
@@ -483,7 +510,7 @@ int CAudrel::ReadAudioHeader()
     if (ft) {
         informat.rate = static_cast<int>(ft->signal.rate + 0.5);
         informat.channels = static_cast<int>(ft->signal.channels);
-        informat.size = SizeCodeOf(ft->encoding);
+        informat.size = SizeCodeOf(ft->encoding, ft->signal.precision);
         informat.encoding = EncodingCodeOf(ft->encoding.encoding);
         informat.file = static_cast<FILE*>(ft->fp);
         informat.errorCode = 0;
@@ -510,7 +537,12 @@ int CAudrel::ReadAudioData(unsigned char* buffer, int count)
         EnterCriticalSection(&s.readLock);
         int result = getData(m_pluginHandle, buffer, count);
         LeaveCriticalSection(&s.readLock);
-        return result;
+        if (result < 0) {
+            informat.errorCode = result;
+            SetErrorText(&informat, "%s: the %s plug-in failed to read", informat.filename, m_pluginName);
+            return -1;
+        }
+        return result > count ? count : result;
     }
     EnterCriticalSection(&s.readLock);
     sox_format_t* ft = static_cast<sox_format_t*>(informat.stream);
@@ -545,6 +577,19 @@ int CAudrel::ReadAudioData(unsigned char* buffer, int count)
         }
         delivered = static_cast<int>(out - buffer);
         informat.errorCode = ft->sox_errno;
+        // A read that stops short of what the header promised, or on an I/O
+        // error, is a damaged or cut file, never its end: the caller must not
+        // take a truncated conversion as complete. The handlers' own error
+        // number is no guide: some set it at every end, from a stale errno.
+        FILE* fp = static_cast<FILE*>(ft->fp);
+        bool failed = wanted > 0 && ((fp && ferror(fp)) || EndsBeforeItsLength(ft, ft->filetype, s.readPosition));
+        if (failed && informat.errorCode == 0)
+            informat.errorCode = SOX_EOF;
+        if (failed) {
+            SetErrorText(&informat, "%s: the file ends or fails to read after %lld samples%s", informat.filename,
+                         s.readPosition, ft->sox_errstr[0] ? (std::string(": ") + ft->sox_errstr).c_str() : "");
+            delivered = -1;
+        }
     }
     LeaveCriticalSection(&s.readLock);
     return delivered;
@@ -693,7 +738,7 @@ int CAudrel::GetMediaFileInfo(const char* path, MediaFileInfo* info)
     sox_format_t* ft = regular ? OpenSoxInput(informat, path, informat.filetype) : nullptr;
     if (!ft)
         return -1;
-    int size = SizeCodeOf(ft->encoding);
+    int size = SizeCodeOf(ft->encoding, ft->signal.precision);
     int channels = static_cast<int>(ft->signal.channels);
     int rate = static_cast<int>(ft->signal.rate + 0.5);
     info->bits = BitsOfSizeCode(size);

@@ -57,6 +57,7 @@ struct CAudrel::State {
     bool preview = false;
     bool writing = false;
     bool outputCreated = false;  // WriteToFile created the file
+    bool encodingFromInput = false;  // outformat's encoding was taken over, not asked for
     bool writeFailed = false;
     long long written = 0;
     std::unique_ptr<EffectChain> chain;
@@ -83,6 +84,8 @@ void EnsureSox();
 // Fills a library encoding from a record's size and encoding codes.
 void EncodingOfRecord(const SoundFormatRecord& record, sox_encodinginfo_t* encoding);
 void ResetRecord(SoundFormatRecord* record, const char* name, FILE* stream);
+// Why the record's last operation failed, for the caller to show.
+void SetErrorText(SoundFormatRecord* record, const char* format, ...);
 // The type of a path: the text after the last "." of its file name; null when none.
 const char* ExtensionOf(const std::string& path);
 std::string Lower(const char* text);

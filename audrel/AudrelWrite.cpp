@@ -34,8 +34,9 @@ bool NameOutput(SoundFormatRecord* record, CAudrel::State* s, const char* path)
 }
 
 // What the caller left unset on the output side follows the input.
-void FillUnsetFrom(SoundFormatRecord* out, const SoundFormatRecord& in)
+void FillUnsetFrom(SoundFormatRecord* out, const SoundFormatRecord& in, bool* encodingFromInput)
 {
+    *encodingFromInput = out->encoding == -1 && in.encoding != -1;
     if (out->rate == 0)
         out->rate = in.rate;
     if (out->size == -1)
@@ -46,6 +47,12 @@ void FillUnsetFrom(SoundFormatRecord* out, const SoundFormatRecord& in)
         out->channels = in.channels;
     if (!out->comment)
         out->comment = in.comment;
+}
+
+const char* EncodingName(int encoding)
+{
+    static const char* const kNames[] = {"", "unsigned", "signed", "u-law", "A-law", "ADPCM", "IMA ADPCM", "GSM"};
+    return encoding >= 1 && encoding <= 7 ? kNames[encoding] : "linear";
 }
 
 sox_signalinfo_t SignalOf(int rate, int channels)
@@ -107,24 +114,45 @@ int CAudrel::WriteToFile(const char* path)
         return -1;
     bool missing = false;
     s.outKind = outformat.filetype ? KindOf(outformat.filetype, &missing) : kKindNone;
-    if (s.outKind == kKindMp3)
-        return 0;
+    if (s.outKind == kKindMp3) {
+        // The encoder makes Layer III alone: an .mp1, .mp2 or .mp4 file holding
+        // it would lie about what it is.
+        if (strcmp(outformat.filetype, "mp3") == 0)
+            return 0;
+        SetErrorText(&outformat, "\"%s\" files cannot be written: MP3 encoding makes .mp3 files only",
+                     outformat.filetype);
+        s.outKind = kKindNone;
+        return -1;
+    }
     if (s.outKind == kKindPlugin) {
-        if (missing)
+        if (missing) {
+            SetErrorText(&outformat, "\"%s\" files cannot be written: the plug-in is missing", outformat.filetype);
             return -1;
+        }
+        // A plug-in that only reads has no writer to hand the PCM to.
+        if (!m_pi[kPiInitWriter] || !m_pi[kPiWriteData] || !m_pi[kPiEndWriting]) {
+            SetErrorText(&outformat, "\"%s\" files cannot be written: the %s plug-in does not write them",
+                         outformat.filetype, m_pluginName);
+            s.outKind = kKindNone;
+            return -1;
+        }
         m_pluginHandle = 0;
         PiNewFileProc newFile = reinterpret_cast<PiNewFileProc>(m_pi[kPiNewFile]);
         return newFile ? newFile(&m_pluginHandle, outformat.filename, outformat.filetype) : -1;
     }
-    if (s.outKind != kKindSox || strcmp(outformat.filetype, "auto") == 0)
+    if (s.outKind != kKindSox || strcmp(outformat.filetype, "auto") == 0) {
+        SetErrorText(&outformat, "\"%s\" files cannot be written", outformat.filetype ? outformat.filetype : "");
         return -1;
+    }
     FILE* file = fopen(outformat.filename, "wb");
-    if (!file)
+    if (!file) {
+        SetErrorText(&outformat, "%s cannot be created", outformat.filename);
         return -1;
+    }
     fclose(file);
     s.outputCreated = true;
     outformat.seekable = IsRegularFile(outformat.filename, nullptr) ? 1 : 0;
-    FillUnsetFrom(&outformat, informat);
+    FillUnsetFrom(&outformat, informat, &s.encodingFromInput);
     return 0;
 }
 
@@ -271,7 +299,7 @@ int CAudrel::WriteAudioMetaData(ID3Info* info, int kind)
     char type[32] = {};
     if (outformat.filetype)
         strncpy(type, outformat.filetype, sizeof type - 1);
-    if (IsMP3File(type) == 0) {
+    if (_stricmp(type, "mp3") == 0) {
         if (outformat.filename)
             MP3SetID3v1Info(outformat.filename, info);
         return 0;
@@ -320,21 +348,35 @@ int CAudrel::WriteAudioHeader()
         sox_append_comment(&oob.comments, comment);
     sox_encodinginfo_t wanted;
     EncodingOfRecord(outformat, &wanted);
-    // A handler that cannot store the asked encoding gets its nearest, then
-    // its own default: writing the file matters more than the exact width.
-    sox_encodinginfo_t tries[3] = {wanted, wanted, wanted};
-    tries[1].encoding = SOX_ENCODING_UNKNOWN;
-    memset(&tries[2], 0, sizeof tries[2]);
-    sox_init_encodinginfo(&tries[2]);
-    sox_format_t* ft = nullptr;
-    for (sox_encodinginfo_t& e : tries) {
-        ft = sox_open_write(outformat.filename, &signal, &e, outformat.filetype, &oob, nullptr);
-        if (ft)
-            break;
+    // The file is what the caller asked for or nothing: the library hands a
+    // handler that cannot store the asked width or encoding one it can, and
+    // that is refused here. Only an encoding taken over from the input (not
+    // asked for) may become the handler's own at the asked width (unsigned
+    // bytes in a WAV file).
+    bool anyEncoding = s.encodingFromInput || wanted.encoding == SOX_ENCODING_UNKNOWN;
+    auto open = [&](sox_encodinginfo_t e) -> sox_format_t* {
+        if (outformat.size == kSizeExtended)
+            return nullptr;  // the library stores no 80-bit floats
+        sox_format_t* opened = sox_open_write(outformat.filename, &signal, &e, outformat.filetype, &oob, nullptr);
+        if (opened && ((wanted.bits_per_sample != 0 && opened->encoding.bits_per_sample != wanted.bits_per_sample) ||
+                       (!anyEncoding && opened->encoding.encoding != wanted.encoding))) {
+            sox_close(opened);
+            opened = nullptr;
+        }
+        return opened;
+    };
+    sox_format_t* ft = open(wanted);
+    if (!ft && s.encodingFromInput && wanted.encoding != SOX_ENCODING_UNKNOWN && wanted.bits_per_sample != 0) {
+        sox_encodinginfo_t sameWidth = wanted;
+        sameWidth.encoding = SOX_ENCODING_UNKNOWN;
+        ft = open(sameWidth);
     }
     sox_delete_comments(&oob.comments);
-    if (!ft)
+    if (!ft) {
+        SetErrorText(&outformat, "\"%s\" files cannot hold %u-bit %s samples", outformat.filetype,
+                     outformat.size == kSizeExtended ? 80u : wanted.bits_per_sample, EncodingName(outformat.encoding));
         return -1;
+    }
     outformat.stream = ft;
     outformat.file = static_cast<FILE*>(ft->fp);
     return 0;
@@ -349,7 +391,17 @@ int CAudrel::WriteAudioData(short* words, int count)
         PiWriteDataProc writeData = reinterpret_cast<PiWriteDataProc>(m_pi[kPiWriteData]);
         if (!m_module)
             return 0;
-        return writeData ? writeData(m_pluginHandle, words, count) : -1;
+        if (!words || count <= 0)
+            return 0;
+        int result = writeData ? writeData(m_pluginHandle, words, count) : -1;
+        // A writer that takes nothing of what it is given loses it: a plug-in
+        // whose write function does nothing must not end as a finished file.
+        if (result <= 0) {
+            SetErrorText(&outformat, "\"%s\" files cannot be written: the %s plug-in wrote nothing",
+                         outformat.filetype ? outformat.filetype : "", m_pluginName);
+            return -1;
+        }
+        return result;
     }
     if (!words || count <= 0)
         return 0;
@@ -423,7 +475,7 @@ int CAudrel::process()
     if (!in || m_state->outKind != kKindSox)
         return -1;
     if (m_state->writing) {
-        FillUnsetFrom(&outformat, informat);
+        FillUnsetFrom(&outformat, informat, &m_state->encodingFromInput);
         if (outformat.channels != informat.channels || outformat.rate != informat.rate)
             return -1;  // no effects here
         m_state->outputCreated = true;

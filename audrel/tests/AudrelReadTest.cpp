@@ -74,14 +74,14 @@ struct ReadCase {
     const char* name;
     const char* file;
     const char* make;  // sox arguments that write the file, after "-n"
-    int width;         // bytes per delivered sample
+    int width;         // bytes per delivered sample: 2 for all that decode to more than 8 bits
 };
 
 const ReadCase kReadCases[] = {
     {"wav 16-bit stereo", "a.wav", "-r 44100 -c 2 -b 16 a.wav synth 0.4 sine 440 sine 1000", 2},
     {"wav 8-bit mono", "b.wav", "-r 11025 -c 1 -b 8 -e unsigned b.wav synth 0.4 sine 440", 1},
-    {"wav u-law", "c.wav", "-r 8000 -c 1 -e u-law c.wav synth 0.4 sine 440", 1},
-    {"wav A-law stereo", "d.wav", "-r 8000 -c 2 -e a-law d.wav synth 0.4 sine 440 sine 700", 1},
+    {"wav u-law", "c.wav", "-r 8000 -c 1 -e u-law c.wav synth 0.4 sine 440", 2},
+    {"wav A-law stereo", "d.wav", "-r 8000 -c 2 -e a-law d.wav synth 0.4 sine 440 sine 700", 2},
     {"wav IMA ADPCM", "e.wav", "-r 22050 -c 2 -e ima-adpcm e.wav synth 0.4 sine 440 sine 1000", 2},
     {"wav MS ADPCM", "f.wav", "-r 22050 -c 1 -e ms-adpcm f.wav synth 0.4 sine 440", 2},
     {"wav GSM", "g.wav", "-r 8000 -c 1 -e gsm-full-rate g.wav synth 0.4 sine 440", 2},
@@ -92,15 +92,15 @@ const ReadCase kReadCases[] = {
     {"wav 4 channels", "j.wav", "-r 16000 -c 4 -b 16 j.wav synth 0.4 sine 300 sine 500 sine 700 sine 900", 2},
     {"aiff", "k.aiff", "-r 22050 -c 2 -b 16 k.aiff synth 0.4 sine 440 sine 1000", 2},
     {"aif 8-bit", "l.aif", "-r 22050 -c 1 -b 8 l.aif synth 0.4 sine 440", 1},
-    {"au u-law", "m.au", "-r 8000 -c 1 -e u-law m.au synth 0.4 sine 440", 1},
+    {"au u-law", "m.au", "-r 8000 -c 1 -e u-law m.au synth 0.4 sine 440", 2},
     {"snd 16-bit", "m2.snd", "-r 8000 -c 2 -b 16 m2.snd synth 0.4 sine 440 sine 900", 2},
     {"voc 8-bit", "n.voc", "-r 11025 -c 1 -b 8 n.voc synth 0.4 sine 440", 1},
     {"voc 16-bit", "n2.voc", "-r 11025 -c 1 -b 16 n2.voc synth 0.4 sine 440", 2},
     {"raw sw", "o.sw", "-r 8000 -c 1 o.sw synth 0.4 sine 440", 2},
     {"raw ub", "p.ub", "-r 8000 -c 1 p.ub synth 0.4 sine 440", 1},
     {"raw sb", "q.sb", "-r 8000 -c 1 q.sb synth 0.4 sine 440", 1},
-    {"raw ul", "r.ul", "-r 8000 -c 1 r.ul synth 0.4 sine 440", 1},
-    {"raw al", "s.al", "-r 8000 -c 1 s.al synth 0.4 sine 440", 1},
+    {"raw ul", "r.ul", "-r 8000 -c 1 r.ul synth 0.4 sine 440", 2},
+    {"raw al", "s.al", "-r 8000 -c 1 s.al synth 0.4 sine 440", 2},
     {"raw uw", "t.uw", "-r 8000 -c 1 t.uw synth 0.4 sine 440", 2},
     {"raw sl", "u.sl", "-r 8000 -c 1 u.sl synth 0.4 sine 440", 2},
     {"raw sou", "u2.sou", "-r 8000 -c 1 u2.sou synth 0.4 sine 440", 1},
@@ -117,7 +117,7 @@ const ReadCase kReadCases[] = {
     {"sph", "f2.sph", "-r 16000 -c 1 -b 16 f2.sph synth 0.4 sine 440", 2},
     {"8svx", "g2.8svx", "-r 11025 -c 1 g2.8svx synth 0.4 sine 440", 1},
     {"txw", "h2.txw", "-r 33333 -c 1 h2.txw synth 0.4 sine 440", 2},
-    {"wve", "i2.wve", "-r 8000 -c 1 i2.wve synth 0.4 sine 440", 1},
+    {"wve", "i2.wve", "-r 8000 -c 1 i2.wve synth 0.4 sine 440", 2},
     {"no extension is detected", "noext", "-r 22050 -c 2 -b 16 -t wav noext synth 0.4 sine 440 sine 1000", 2},
     {"capital extension", "CAPS.WAV", "-r 8000 -c 1 -b 16 -t wav CAPS.WAV synth 0.4 sine 440", 2},
 };
@@ -251,14 +251,30 @@ TEST(AudrelRead, BadInputFailsCleanly)
     EXPECT_EQ(missing.GetFromFile((ScratchDir() + "nothing.wav").c_str(), 0, nullptr), -1);
     EXPECT_EQ(missing.GetFromFile(nullptr, 0, nullptr), -1);
 
-    // Data cut short behind a sound header: what is there is read, no more.
+    // Data cut short behind a sound header: what is there is read, and the
+    // read that runs out before the header's length is an error, not an end.
     ASSERT_TRUE(WriteFile(ScratchDir() + "short.wav", good.substr(0, 44 + 1000)));
     CAudrel shortData;
     ASSERT_EQ(shortData.GetFromFile((ScratchDir() + "short.wav").c_str(), 0, nullptr), 0);
     ASSERT_EQ(shortData.ReadAudioHeader(), 0);
-    EXPECT_EQ(ReadAll(shortData, 8192).size(), 1000u);
+    std::vector<unsigned char> block(400);
+    EXPECT_EQ(shortData.ReadAudioData(block.data(), 400), 400);
+    EXPECT_EQ(shortData.ReadAudioData(block.data(), 400), 400);
+    EXPECT_EQ(shortData.ReadAudioData(block.data(), 400), -1);
+    EXPECT_NE(std::string(shortData.informat.errorText).find("short.wav"), std::string::npos);
     EXPECT_GE(shortData.MoveReadPointer(4000), -1);  // past the data: no crash
     shortData.EndReading();
+    // A header written before its length was known (a data size of all ones)
+    // promises nothing: its data read to the end is no error.
+    std::string open = good;
+    open.replace(40, 4, std::string(4, '\xff'));
+    ASSERT_TRUE(WriteFile(ScratchDir() + "open.wav", open));
+    CAudrel openLength;
+    ASSERT_EQ(openLength.GetFromFile((ScratchDir() + "open.wav").c_str(), 0, nullptr), 0);
+    ASSERT_EQ(openLength.ReadAudioHeader(), 0);
+    EXPECT_EQ(ReadAll(openLength, 8192).size(), good.size() - 44);
+    EXPECT_EQ(openLength.ReadAudioData(block.data(), 400), 0);
+    openLength.EndReading();
 }
 
 TEST(AudrelRead, CutAndGarbageFilesOfEveryTypeNeverCrash)
@@ -337,7 +353,8 @@ TEST(AudrelMediaInfo, FillsTheRecordFromTheHeader)
         {"float", "fl.wav", "-r 8000 -c 1 -e floating-point -b 32 fl.wav synth 6 sine 440", "wav", 1, 32, 8000, 6},
         {"double", "db.wav", "-r 8000 -c 2 -e floating-point -b 64 db.wav synth 3 sine 440", "wav", 2, 64, 8000, 3},
         {"IMA ADPCM", "ima.wav", "-r 8000 -c 1 -e ima-adpcm ima.wav synth 7 sine 440", "wav", 1, 16, 8000, 7},
-        {"no extension", "bare", "-r 8000 -c 1 -b 8 -t au bare synth 4 sine 440", "auto", 1, 8, 8000, 4},
+        // u-law: 8 bits stored, 14 decoded, delivered as 16.
+        {"no extension", "bare", "-r 8000 -c 1 -b 8 -t au bare synth 4 sine 440", "auto", 1, 16, 8000, 4},
         {"long extension", "x.abcdefghijklmnop", "-r 8000 -c 1 -t wav x.abcdefghijklmnop synth 1 sine 440",
          "abcdefghijk", 0, 0, 0, 0},
     };

@@ -342,6 +342,37 @@ TEST(AudrelWrite, BadWritesFailCleanly)
     EXPECT_EQ(WriteThrough("missing\\dir\\x.mp3", pcm, pcm, words), -1);  // the MP3 file cannot be made
     EXPECT_EQ(WriteThrough("missing\\dir\\x.wav", pcm, pcm, words), -1);
 
+    // What cannot be written as asked is refused, with the reason: MP3 only
+    // into .mp3, and no quiet change of the sample width.
+    struct Refused {
+        const char* file;
+        Format out;
+        const char* reason;
+    } refused[] = {{"x.mp2", pcm, "\"mp2\""},
+                   {"x.MP1", pcm, "\"mp1\""},
+                   {"x.mp4", pcm, "\"mp4\""},
+                   {"y.ul", {8000, 1, 2, 2}, "\"ul\""},
+                   {"y.wav", {8000, 1, 7, 2}, "\"wav\""}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.file);
+        EXPECT_EQ(WriteThrough(r.file, pcm, r.out, words), -1);
+        CAudrel audrel;
+        SetPcmInput(audrel, 8000, 1);
+        int result = audrel.WriteToFile((ScratchDir() + r.file).c_str());
+        if (result == 0) {
+            audrel.outformat.size = r.out.size;
+            audrel.outformat.encoding = r.out.encoding;
+            ASSERT_EQ(audrel.PrepareToWrite(0, nullptr), 0);
+            result = audrel.WriteAudioHeader();
+            audrel.EndWriting();
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_NE(std::string(audrel.outformat.errorText).find(r.reason), std::string::npos)
+            << audrel.outformat.errorText;
+    }
+    // Asking nothing takes the handler's own format.
+    EXPECT_EQ(WriteThrough("z.ul", pcm, {8000, 1, -1, -1}, words), 0);
+
     CAudrel noHeader;
     SetPcmInput(noHeader, 8000, 1);
     ASSERT_EQ(noHeader.WriteToFile((ScratchDir() + "nohead.wav").c_str()), 0);

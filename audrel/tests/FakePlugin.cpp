@@ -15,6 +15,7 @@ std::string g_log;
 std::string g_fail;
 int g_seconds = 20;
 int g_left = 10000;
+int g_failAfter = -1;  // bytes delivered before every read fails; -1 never
 
 bool Call(const char* name, int handle, const std::string& extra = "")
 {
@@ -34,6 +35,14 @@ EXPORT void fakeSet(const char* fail, int seconds)
     g_fail = fail ? fail : "";
     g_seconds = seconds;
     g_left = 10000;
+    g_failAfter = -1;
+}
+
+// A long stream whose reads fail once `bytes` have been delivered.
+EXPORT void fakeFailReadsAfter(int bytes)
+{
+    g_left = 1 << 30;
+    g_failAfter = bytes;
 }
 
 #ifndef FAKE_NO_VERSION
@@ -70,6 +79,8 @@ EXPORT int piStartReader(int handle, int) { return Call("piStartReader", handle)
 EXPORT int piGetData(int handle, unsigned char* buffer, int bytes)
 {
     if (!Call("piGetData", handle, "," + std::to_string(bytes)))
+        return -1;
+    if (g_failAfter >= 0 && (1 << 30) - g_left >= g_failAfter)
         return -1;
     int n = bytes < g_left ? bytes : g_left;
     for (int i = 0; i < n; ++i)
