@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "Id3v1Genres.h"
 #include "audrel.h"
 
 namespace {
@@ -96,7 +97,9 @@ int MP3SetID3v1Info(const char* path, const ID3Info* info)
         snprintf(year, sizeof year, "%4.4d", info->year);
         memcpy(tag.year, year, 4);
     }
-    tag.genre = info->genre ? static_cast<unsigned char>(info->genre[0]) : 255;
+    // The engine's tag reader stores the genre's name, the application the
+    // number as a one-byte text: both must give the same number back.
+    tag.genre = static_cast<unsigned char>(Id3v1GenreNumber(info->genre));
     tag.track = static_cast<unsigned char>(info->track & 0xFF);
     MP3id3v1_make(&tag);
     return MP3id3v1_write(path, &tag);

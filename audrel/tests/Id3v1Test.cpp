@@ -54,6 +54,13 @@ TEST(Id3v1Writer, BuildsTheBlockOfEachRecord)
          Block("", "", "", "1234", "", 0, 255)},
         {"empty record", nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, Block("", "", "", "", "", 0, 255)},
         {"track past a byte", "t", nullptr, nullptr, nullptr, 0, 0x103, nullptr, Block("t", "", "", "", "", 3, 255)},
+        // The tag reader stores names: they go back to their numbers.
+        {"genre name", "n", nullptr, nullptr, nullptr, 0, 0, "Rock", Block("n", "", "", "", "", 0, 17)},
+        {"genre name of the extension, any case", "n", nullptr, nullptr, nullptr, 0, 0, "sYNTHPOP",
+         Block("n", "", "", "", "", 0, 147)},
+        {"first genre name", "n", nullptr, nullptr, nullptr, 0, 0, "Blues", Block("n", "", "", "", "", 0, 0)},
+        {"genre as decimal text", "n", nullptr, nullptr, nullptr, 0, 0, "80", Block("n", "", "", "", "", 0, 80)},
+        {"unknown genre name", "n", nullptr, nullptr, nullptr, 0, 0, "Polka Noir", Block("n", "", "", "", "", 0, 255)},
     };
     for (const TagCase& c : cases) {
         SCOPED_TRACE(c.name);

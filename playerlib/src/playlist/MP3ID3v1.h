@@ -7,10 +7,9 @@
 
 #include "PlayListFormat.h"
 
-enum { kId3v1BlockSize = 128, kId3v1GenreCount = 149 };
+#include "Id3v1Genres.h"
 
-// Genre names by tag index; the last entry is the empty name.
-extern const char* const kId3v1Genres[kId3v1GenreCount];
+enum { kId3v1BlockSize = 128 };
 
 // Merges a block into metaData: texts only where the tag's is longer than the
 // one there, year always, track for ID3v1.1, genre for a known index. False

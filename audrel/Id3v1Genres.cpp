@@ -1,5 +1,13 @@
-// Playlist: the ID3v1 genre table.
-#include "MP3ID3v1.h"
+// The ID3v1 genre table, shared by the tag writer of the conversion library and
+// the engine's tag reader and genre lists.
+#include "Id3v1Genres.h"
+
+#include <stdlib.h>
+#include <string.h>
+#ifndef _WIN32
+#include <strings.h>
+#define _stricmp strcasecmp
+#endif
 
 // The ID3v1 genre list (0-79) and its common extension (80-147).
 const char* const kId3v1Genres[kId3v1GenreCount] = {
@@ -25,3 +33,19 @@ const char* const kId3v1Genres[kId3v1GenreCount] = {
     // 148: the empty name
     "",
 };
+
+int Id3v1GenreNumber(const char* text)
+{
+    if (!text)
+        return 255;
+    // The application's own form: the number itself as a one-byte text (a
+    // block whose first byte is 0 for "Blues").
+    if (text[0] == '\0' || text[1] == '\0')
+        return static_cast<unsigned char>(text[0]);
+    for (int i = 0; i < kId3v1GenreCount - 1; ++i)
+        if (_stricmp(kId3v1Genres[i], text) == 0)
+            return i;
+    if (strspn(text, "0123456789") == strlen(text) && strlen(text) <= 3 && atoi(text) < 256)
+        return atoi(text);
+    return 255;  // a name the table does not know: no genre rather than a wrong one
+}
