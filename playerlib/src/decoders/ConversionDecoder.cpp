@@ -340,7 +340,19 @@ void AudiosInputFormat::DecodeThread()
         if (end >= 0)
             want = static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(want, end - position_)));
         int got = want > 0 ? audrel_->ReadAudioData(static_cast<unsigned char*>(span), want) : 0;
-        got = std::max(0, got) / frameBytes * frameBytes;
+        if (got < 0) {
+            // A file that fails to read, or ends before its header says it
+            // does, is not converted: the item ends in an error, never as a
+            // shorter file that looks complete.
+            buffer->EndWrite(0);
+            const char* reason = audrel_->informat.errorText;
+            ReportError("%s:%s%s%s%s", InputName(), Text("Read media file Error!"), reason[0] ? " (" : "", reason,
+                        reason[0] ? ")" : "");
+            if (log)
+                log->Error("Read media file Error! %s", reason);
+            return;
+        }
+        got = got / frameBytes * frameBytes;
         buffer->EndWrite(static_cast<uint32_t>(got));
         position_ += got;
         if (got < blockBytes_) {

@@ -597,10 +597,10 @@ int32_t XingInputFormat::GetTotalTime(const char* url)
     char path[MAX_PATH];
     uint32_t length = sizeof path;
     if (!url || PathFromUrl(url, path, &length) != 0)
-        return 0;
+        return -1;
     file_ = std::fopen(path, "rb");
     if (!file_)
-        return 0;
+        return -1;
     float seconds, msPerFrame;
     int32_t frames, rate, layer;
     int32_t savedFrameSize = frameSize_;
@@ -611,7 +611,8 @@ int32_t XingInputFormat::GetTotalTime(const char* url)
     delete[] peek_;
     peek_ = nullptr;
     frameSize_ = savedFrameSize;
-    return result == kResultOk && seconds >= 0.0f ? static_cast<int32_t>(seconds) : 0;
+    // -1 when the length cannot be told: 0 would pass for a file under a second.
+    return result == kResultOk && seconds >= 0.0f ? static_cast<int32_t>(seconds) : -1;
 }
 
 void XingInputFormat::FailureA()

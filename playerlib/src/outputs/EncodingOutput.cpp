@@ -171,12 +171,18 @@ int AudiosFileOuputDevice::Init(const OutputFormat* format)
         writer_ = new (std::nothrow) CAudrel;
         if (!writer_)
             return kInitFailed;
-        if (Merging())
+        if (Merging()) {
             jobs_->mergeWriter = writer_;
+            jobs_->mergePath = path_;
+            jobs_->mergeKind = kind_;
+        }
     }
+    created_ = created_ || reused;
     int result = kind_ == 1 ? InitEncoder(format, reused) : InitWriter(format, reused);
-    if (result != kResultOk)
+    if (result != kResultOk) {
+        NoteReason();
         return result;
+    }
     initialised_ = true;
     StartWaveDisplay(format->channels, static_cast<uint32_t>(format->sampleRate), format->bits);
     return kResultOk;
@@ -197,6 +203,7 @@ int AudiosFileOuputDevice::InitWriter(const OutputFormat* format, bool reused)
     if (!reused) {
         if (w.WriteToFile(path_.c_str()) != 0)
             return kInitFailed;
+        created_ = true;
         const MediaFileInfo* job = job_;
         w.outformat.comment = job ? const_cast<char*>(job->comment) : g_defaultComment;
         w.outformat.channels = job && job->channels > 0 ? job->channels : format->channels;
@@ -270,9 +277,58 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
     }
     if (w.MP3SetParams() != 0 || w.MP3WriteTo(path_.c_str()) != 0)
         return kInitFailed;
+    created_ = true;
     writerRate_ = format->sampleRate;
     writerChannels_ = format->channels;
     return kResultOk;
+}
+
+namespace {
+
+// Ends a writer's stream without tags; false when the file is not complete.
+bool CloseWriter(CAudrel* writer, int32_t kind)
+{
+    return kind == 1 ? writer->MP3EncodeFinish() == 0 : writer->EndWriting() >= 0;
+}
+
+}  // namespace
+
+// What the writer said of its failure, for the message that reports it.
+void AudiosFileOuputDevice::NoteReason()
+{
+    reason_.clear();
+    if (writer_ && writer_->outformat.errorText[0])
+        reason_ = std::string(" (") + writer_->outformat.errorText + ")";
+}
+
+void DiscardMerge(ConversionJobs* jobs)
+{
+    if (!jobs || !jobs->mergeWriter)
+        return;
+    CloseWriter(jobs->mergeWriter, jobs->mergeKind);
+    delete jobs->mergeWriter;
+    jobs->mergeWriter = nullptr;
+    if (!jobs->mergePath.empty())
+        DeleteFileA(jobs->mergePath.c_str());
+    jobs->mergePath.clear();
+}
+
+void AudiosFileOuputDevice::Abandon()
+{
+    CriticalSectionLock lock(writerLock_);
+    if (writer_) {
+        CloseWriter(writer_, kind_);
+        if (jobs_ && jobs_->mergeWriter == writer_) {
+            jobs_->mergeWriter = nullptr;
+            jobs_->mergePath.clear();
+        }
+        delete writer_;
+        writer_ = nullptr;
+    }
+    initialised_ = false;
+    if (created_)
+        DeleteFileA(path_.c_str());
+    created_ = false;
 }
 
 int AudiosFileOuputDevice::Finish()
@@ -283,8 +339,10 @@ int AudiosFileOuputDevice::Finish()
     CAudrel* writer = writer_;
     writer_ = nullptr;
     initialised_ = false;
-    if (jobs_ && jobs_->mergeWriter == writer)
+    if (jobs_ && jobs_->mergeWriter == writer) {
         jobs_->mergeWriter = nullptr;
+        jobs_->mergePath.clear();
+    }
     bool ok = true;
     if (kind_ == 1) {
         ok = writer->MP3EncodeFinish() == 0;
@@ -367,7 +425,7 @@ void AudiosFileOuputDevice::WorkerThread()
             EarlyEvent early = TakeEarlyEvent(buffer);
             if (early == EarlyEvent::OpenFailed) {
                 Finish();
-                ReportError("00:%s:%s", path_.c_str(), Text("Init output Error!"));
+                ReportError("00:%s:%s%s", path_.c_str(), Text("Init output Error!"), reason_.c_str());
             }
             if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
                 return;
@@ -398,7 +456,7 @@ void AudiosFileOuputDevice::WorkerThread()
                 delete event;
                 if (initResult != kResultOk) {
                     Finish();
-                    ReportError("01:%s:%s", path_.c_str(), Text("Init output Error!"));
+                    ReportError("01:%s:%s%s", path_.c_str(), Text("Init output Error!"), reason_.c_str());
                     return;
                 }
                 break;
@@ -449,10 +507,12 @@ void AudiosFileOuputDevice::WorkerThread()
                 count = static_cast<int>(n);
             }
             written = kind_ == 1 ? writer_->MP3EncodeBuffer(data, count) : writer_->WriteAudioData(data, count);
+            if (written < 0)
+                NoteReason();
         }
         if (written < 0) {
             Finish();
-            ReportError("%s:%s", path_.c_str(), Text("Write disk Error!"));
+            ReportError("%s:%s%s", path_.c_str(), Text("Write disk Error!"), reason_.c_str());
             return;
         }
         bytesWritten_ += n;

@@ -17,7 +17,14 @@ class Thread;
 struct ConversionJobs {
     int32_t mode = 0;
     CAudrel* mergeWriter = nullptr;
+    std::string mergePath;  // the file the merge writer writes
+    int32_t mergeKind = 0;  // 1: MP3 through the encoder
 };
+
+// Closes a merge that an error or a cancel left unfinished and removes its
+// file: the next batch starts with no writer, and no half merge is left
+// looking like a finished one.
+void DiscardMerge(ConversionJobs* jobs);
 
 class AudiosFileOuputDevice : public PMO {
 public:
@@ -35,6 +42,9 @@ public:
     // Closes the file; safe to call more than once (only the first closes).
     int Finish();
     int FinishUnlessMerging();
+    // A cancelled or failed item: closes the writer and removes the file it
+    // was writing (the merge file too), so nothing half written is left.
+    void Abandon();
 
     void SetJobs(ConversionJobs* jobs) { jobs_ = jobs; }
     const char* OutputPath() const { return path_.c_str(); }
@@ -52,6 +62,7 @@ private:
     int InitEncoder(const OutputFormat* format, bool reused);
     void UpdateTime();
     void EndOfTrack();
+    void NoteReason();
     // The item's merge position counts only in merge mode.
     bool Merging() const;
 
@@ -74,6 +85,8 @@ private:
     int32_t writerChannels_ = 0;
     int32_t inputBits_ = 16;
     int32_t blocksSinceWake_ = 0;  // of the item being written
+    std::string reason_;  // why the writer failed, as " (...)", or empty
+    bool created_ = false;  // the file at path_ is this item's (or its merge's) output
 };
 
 PMO* NewAudiosFileOuputDevice(EngineContext* context);

@@ -90,16 +90,20 @@ int WavWriter::Write(const void* data, uint32_t length)
     return 1;
 }
 
-void WavWriter::Close()
+int WavWriter::Close()
 {
     if (!file_)
-        return;
+        return kResultOk;
     Put32(header_ + 4, dataBytes_ + 36);
     Put32(header_ + 40, dataBytes_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(header_, sizeof header_, 1, file_);
-    std::fclose(file_);
+    // The data still buffered is written by the seek or the close: a full
+    // disk shows there, and the file then does not hold what its header says.
+    bool ok = std::fseek(file_, 0, SEEK_SET) == 0;
+    ok = ok && std::fwrite(header_, sizeof header_, 1, file_) == 1;
+    ok = std::fflush(file_) == 0 && ok;
+    ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
+    return ok ? kResultOk : kResultFailure;
 }
 
 PMO* NewWfileOutputDevice(EngineContext* context)
@@ -291,8 +295,10 @@ void WfileOutputDevice::Work()
             UpdateTime();
         delete event;
         if (code == kStreamEndOfStream || code == kStreamDecoderQuit) {
-            writer_->Close();
-            PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));
+            if (writer_->Close() != kResultOk)
+                ReportError("%s", Text("Write failed. Disk full?"));
+            else
+                PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));
             return;
         }
     }

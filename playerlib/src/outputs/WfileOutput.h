@@ -23,7 +23,8 @@ public:
     int Open(const char* path, const WavFormat& format);
     // 1 when the bytes were written, 0 on failure.
     int Write(const void* data, uint32_t length);
-    void Close();
+    // 0, or non-zero when the header or the buffered data could not be written.
+    int Close();
     bool IsOpen() const { return file_ != nullptr; }
     static uint32_t FourCC(char a, char b, char c, char d);
 

@@ -139,8 +139,7 @@ Player::~Player()
     delete uiRegistryLock_;
     delete signatureLock_;
     delete notifyTarget_;
-    if (jobs_)
-        delete jobs_->mergeWriter;
+    DiscardMerge(jobs_);
     delete jobs_;
     if (context_) {
         // Nothing may go on naming a player that is gone.

@@ -177,6 +177,7 @@ private:
     void OnPlay(bool paused);
     void OnStop();
     void OnStopAndRelease();
+    void AbandonConversion();
     void OnNext(bool previous);
     void OnTrackEnd(bool error);
     bool SkipUnopenedItem();

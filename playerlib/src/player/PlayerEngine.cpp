@@ -31,6 +31,7 @@
 #include "UnitRegistration.h"
 #include "WfileOutput.h"
 #include "MpegDecoderUnit.h"
+#include "mpeg/FrameIndex.h"
 #include "mpeg/MpegDecoder.h"
 
 namespace {
@@ -45,8 +46,6 @@ const size_t kTextBuffer = 260;
 // As far into a file as the decoder's header check looks for three frames that
 // agree (its 32 attempts over 8 KB windows).
 const size_t kFrameScanBytes = 32 * 8192;
-const int kFramesToAgree = 3;
-const int kMaxFrameBytes = 2881;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -88,54 +87,30 @@ int QualityByte(FILE* file, int64_t length)
     return quality;
 }
 
-bool FramesAgree(const MpegFrameHeader& a, const MpegFrameHeader& b)
-{
-    return a.layerCode == b.layerCode && a.sampleRateIndex == b.sampleRateIndex && a.idBit == b.idBit &&
-           a.mode == b.mode;
-}
-
-// The first frame of a run the decoder unit accepts: Layer II or III, three
-// frames that agree, or fewer when the file ends after them.
+// The first frame of the stream, found by the decoder unit's own test of where
+// a stream starts (any layer: the player plays Layer I too), tried at each
+// sync in turn.
 bool FindFirstFrame(FILE* file, int64_t length, MpegFrameHeader* first, int* firstSize)
 {
-    size_t want = kFrameScanBytes + kFramesToAgree * kMaxFrameBytes;
+    size_t want = kFrameScanBytes + 3 * kMpegMaxFrameBytes;
     size_t count = length < static_cast<int64_t>(want) ? static_cast<size_t>(length) : want;
     std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[count ? count : 1]);
     if (!data || !ReadAt(file, 0, data.get(), count))
         return false;
     bool wholeFile = static_cast<int64_t>(count) == length;
-    size_t start = 0;
-    while (start < count && start < kFrameScanBytes) {
-        size_t skipped = count;
+    for (size_t start = 0; start < count && start < kFrameScanBytes;) {
+        MpegStreamStart found;
+        if (MpegCheckStreamStart(data.get() + start, count - start, wholeFile, &found)) {
+            size_t at = start + found.firstFrame;
+            *firstSize = ParseFrameHeader(data.get() + at, count - at, first);
+            return *firstSize > 0;
+        }
         MpegFrameHeader header = {};
-        int size = FindFrameHeader(data.get() + start, count - start, &header, nullptr, &skipped);
-        if (skipped == count)
+        size_t skipped = count - start;
+        FindFrameHeader(data.get() + start, count - start, &header, nullptr, &skipped);
+        if (skipped >= count - start)
             return false;  // no sync left
-        size_t at = start + skipped;
-        start = at + 1;
-        if (size <= 0 || (header.layerCode != 1 && header.layerCode != 2))
-            continue;
-        MpegFrameHeader previous = header;
-        size_t next = at + size + (header.paddingBit ? MpegPaddingBytes(header) : 0);
-        bool accepted = false;
-        for (int frame = 1; frame < kFramesToAgree; ++frame) {
-            if (next >= count) {
-                accepted = wholeFile && next == count;
-                break;
-            }
-            MpegFrameHeader following = {};
-            int nextSize = ParseFrameHeader(data.get() + next, count - next, &following);
-            if (nextSize <= 0 || nextSize > kMaxFrameBytes || !FramesAgree(previous, following))
-                break;
-            previous = following;
-            next += nextSize + (following.paddingBit ? MpegPaddingBytes(following) : 0);
-            accepted = frame == kFramesToAgree - 1;
-        }
-        if (accepted) {
-            *first = header;
-            *firstSize = size;
-            return true;
-        }
+        start += skipped + 1;
     }
     return false;
 }
@@ -586,7 +561,10 @@ int PlayerEngine::MpegFileInfo(const char* path, MediaFileInfo* info)
     MpegDecodeInfo format = {};
     if (!FindFirstFrame(file.get(), length, &first, &frameSize) || !OutputFormatOf(first, frameSize, &format))
         return -1;
-    info->duration = decoder->GetTotalTime(url);
+    int32_t seconds = decoder->GetTotalTime(url);
+    if (seconds < 0)
+        return -1;
+    info->duration = seconds;
     info->channels = format.channels;
     info->bits = format.bitsPerValue;
     info->rate = format.sampleRate;

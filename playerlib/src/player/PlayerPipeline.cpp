@@ -406,13 +406,27 @@ void Player::OnStop()
         SendToOwner(kNotifyStopped, 0, true);
 }
 
-void Player::OnStopAndRelease()
+// A conversion stopped before its end (a cancel or an error) leaves no file
+// that looks finished: the item being written and an unfinished merge are
+// removed, the items finished before stay. A new batch also starts here, so it
+// never inherits the old batch's merge writer.
+void Player::AbandonConversion()
 {
+    if (conversionMode_ == -1)
+        return;
     if (currentOutput_) {
         currentOutput_->Pause();
-        if (conversionMode_ != -1)
-            if (AudiosFileOuputDevice* encoder = dynamic_cast<AudiosFileOuputDevice*>(currentOutput_))
-                encoder->Finish();
+        if (AudiosFileOuputDevice* encoder = dynamic_cast<AudiosFileOuputDevice*>(currentOutput_))
+            encoder->Abandon();
+    }
+    DiscardMerge(jobs_);
+}
+
+void Player::OnStopAndRelease()
+{
+    AbandonConversion();
+    if (currentOutput_) {
+        currentOutput_->Pause();
         DeleteCurrentOutput();
     }
     if (SetState(kStateStopped))
@@ -455,6 +469,7 @@ void Player::OnTrackEnd(bool error)
     RelayNew(new (std::nothrow) PlayerEvent(kEventTrackEnd));
 
     if (error) {
+        AbandonConversion();
         // Stopped here rather than through the queue: a Stop posted now would
         // land after whatever the caller queued next (a new batch's Play).
         OnStop();
@@ -471,14 +486,21 @@ void Player::OnTrackEnd(bool error)
             SendMessageA(notifyTarget_->progressBar, PBM_SETPOS, static_cast<WPARAM>(top), 0);
         }
     }
-    if (ended && jobMode == 1)
+    // A finished job leaves the list only once the list has moved on from it:
+    // taking it out first leaves the index on the item after it, which Next
+    // would then pass over, unconverted.
+    bool more = playlist_->HasNext();
+    if (more)
+        playlist_->Next(false);
+    if (ended && jobMode == 1) {
         playlist_->RemoveItem(ended);
-    if (!playlist_->HasNext()) {
+        more = more && playlist_->GetCurrentItem() != nullptr;
+    }
+    if (!more) {
         NotifyListDone();
         RelayNew(new (std::nothrow) PlayerEvent(kEventPlayListEnd));
         return;
     }
-    playlist_->Next(false);
     // Started here: a Stop the user posted behind this TrackEnd then stops the
     // next item instead of being overtaken by a queued Play.
     OnPlay(state_ == kStatePaused);

@@ -326,7 +326,7 @@ TEST_F(Converter, AnUnreadableFileEndsWithAnError)
     EXPECT_NE(std::string::npos, MessageBoxes()[0].text.find("bad.wav"));
 }
 
-TEST_F(Converter, StoppingMidwayLeavesAFileThatSaysWhatItHolds)
+TEST_F(Converter, StoppingMidwayLeavesNoFile)
 {
     MakeTones("stop.wav", 44100, 2, 16, 30.0);
     auto* output = new AudiosFileOuputDevice(context.get());
@@ -343,16 +343,13 @@ TEST_F(Converter, StoppingMidwayLeavesAFileThatSaysWhatItHolds)
         if (progress)
             break;
     }
+    ASSERT_NE(GetFileAttributesA(Path("stopped.wav").c_str()), INVALID_FILE_ATTRIBUTES);
     output->Pause();
-    output->Finish();
-    output->Finish();  // a second stop finds nothing left to close
+    output->Abandon();
+    output->Abandon();  // a second stop finds nothing left to remove
     delete output;
-    double seconds = std::stod(SoxInfo("D", "stopped.wav"));
-    EXPECT_GT(seconds, 0.9);
-    EXPECT_LT(seconds, 30.0);
-    // The header's length is the data written: sox reads every sample it promises.
-    std::vector<int32_t> samples = SoxDecode("stopped.wav");
-    EXPECT_EQ(static_cast<size_t>(std::llround(seconds * 44100)) * 2, samples.size());
+    // A part of a song is not the song: nothing is left that could pass for it.
+    EXPECT_EQ(GetFileAttributesA(Path("stopped.wav").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
