@@ -43,3 +43,10 @@ function(kova_portable_core name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
+
+# kova_optimise_hot(target): -O3 in the optimised builds for a core whose hot
+# loops are measured to need it (GCC vectorises fixed-size float loops at -O3
+# only); debug builds keep their level.
+function(kova_optimise_hot target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O3>)
+endfunction()

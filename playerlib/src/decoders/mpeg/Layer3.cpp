@@ -64,7 +64,13 @@ struct Layer3Tables {
     float gain[262];       // 2^((i - 156) / 4): global gain + 6, in PCM units
     float pow43[8207];
     float cs[8], ca[8];
-    float longCos[18][18];       // [input][output]: the 18 distinct outputs of the 36-point IMDCT
+    // The 36-point IMDCT as an 18-point DCT-IV, done as a DCT-II after a
+    // prescale, the DCT-II split into two 9-point DCT-IIs (the odd half a
+    // 9-point DCT-IV, prescaled again).
+    float pre18[18];             // 1 / (2 cos((2k + 1) pi / 72))
+    float pre9[9];               // 1 / (2 cos((2k + 1) pi / 36))
+    float cos9Even[4][4];        // cos(pi / 9 (k + 1/2) p), [k][p / 2 - 1], p = 2, 4, 6, 8
+    float cos9Odd[4][4];         // the same, [k][(p - 1) / 2], p = 1, 3, 5, 7
     float longWindow[4][36];
     float shortImdct[6][12];     // [input][output], the short window folded in
     float isRatio[2][7][2];      // MPEG-1 [with middle/side][position][left, right]
@@ -99,12 +105,13 @@ const Layer3Tables& Tables() {
         }
         for (int bt = 0; bt < 4; ++bt)
             for (int i = 0; i < 36; ++i) s.longWindow[bt][i] = float(window[bt][i]);
-        // Outputs 0..8 and 18..26; the others follow from y[17 - i] = -y[i] and
-        // y[53 - i] = y[i].
-        for (int j = 0; j < 18; ++j) {
-            int i = j < 9 ? j : j + 9;
-            for (int k = 0; k < 18; ++k)
-                s.longCos[k][j] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        for (int k = 0; k < 18; ++k) s.pre18[k] = float(0.5 / std::cos(kPi * (2 * k + 1) / 72));
+        for (int k = 0; k < 9; ++k) s.pre9[k] = float(0.5 / std::cos(kPi * (2 * k + 1) / 36));
+        for (int k = 0; k < 4; ++k) {
+            for (int q = 0; q < 4; ++q) {
+                s.cos9Even[k][q] = float(std::cos(kPi / 9 * (k + 0.5) * (2 * q + 2)));
+                s.cos9Odd[k][q] = float(std::cos(kPi / 9 * (k + 0.5) * (2 * q + 1)));
+            }
         }
         for (int i = 0; i < 12; ++i)
             for (int k = 0; k < 6; ++k)
@@ -497,6 +504,55 @@ void AliasReduce(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
     if (s.nonZero[ch] > 576) s.nonZero[ch] = 576;
 }
 
+// 9-point DCT-II, out[p] = sum of in[k] cos(pi / 9 (k + 1/2) p): the inputs
+// paired around the middle one, whose factor is 1 for p = 0, 4, 8, -1 for
+// p = 2, 6 and 0 for odd p. Four outputs at a time, so the loops run as
+// vector code.
+inline void Dct9(const Layer3Tables& t, const float* in, float* out) {
+    float sum[4], diff[4];
+    for (int k = 0; k < 4; ++k) {
+        sum[k] = in[k] + in[8 - k];
+        diff[k] = in[k] - in[8 - k];
+    }
+    const float mid = in[4];
+    float even[4] = {-mid, mid, -mid, mid}, odd[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        for (int q = 0; q < 4; ++q) {
+            even[q] += sum[k] * t.cos9Even[k][q];
+            odd[q] += diff[k] * t.cos9Odd[k][q];
+        }
+    }
+    out[0] = sum[0] + sum[1] + sum[2] + sum[3] + mid;
+    for (int q = 0; q < 4; ++q) {
+        out[2 * q + 1] = odd[q];
+        out[2 * q + 2] = even[q];
+    }
+}
+
+// 18-point DCT-IV, out[n] = sum of in[k] cos(pi / 18 (n + 1/2)(k + 1/2)):
+// with v = in / (2 cos(pi (k + 1/2) / 36)), out[n] = V[n] + V[n + 1] for the
+// DCT-II V of v (V[18] = 0). V's even outputs are a 9-point DCT-II of the
+// sums v[k] + v[17 - k], its odd ones a 9-point DCT-IV of the differences,
+// which the same prescale turns into a DCT-II.
+inline void Dct4of18(const Layer3Tables& t, const float* in, float* out) {
+    float even[9], odd[9], ev[9], od[10];
+    for (int k = 0; k < 9; ++k) {
+        const float lo = in[k] * t.pre18[k], hi = in[17 - k] * t.pre18[17 - k];
+        even[k] = lo + hi;
+        odd[k] = (lo - hi) * t.pre9[k];
+    }
+    Dct9(t, even, ev);
+    Dct9(t, odd, od);
+    od[9] = 0.0f;
+    float v[19];
+    for (int p = 0; p < 9; ++p) {
+        v[2 * p] = ev[p];
+        v[2 * p + 1] = od[p] + od[p + 1];
+    }
+    v[18] = 0.0f;
+    for (int n = 0; n < 18; ++n) out[n] = v[n] + v[n + 1];
+}
+
 // IMDCT, windowing and overlap of one channel into s.out (time step x sub-band).
 void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
     const Layer3Tables& t = Tables();
@@ -515,20 +571,16 @@ void Hybrid(MpegLayer3State& s, const MpegGranuleChannel& g, int ch) {
     for (; sb < longSubbands; ++sb) {
         const float* in = x + 18 * sb;
         float* ov = overlap + 18 * sb;
-        // Input-major so that the 18 sums run side by side (vectorised, and in
-        // the same order of additions as a plain dot product).
-        float v[18] = {};
-        for (int k = 0; k < 18; ++k) {
-            const float* c = t.longCos[k];
-            const float a = in[k];
-            for (int j = 0; j < 18; ++j) v[j] += a * c[j];
-        }
+        // The 36 outputs are the DCT-IV's 18 shifted by a quarter period:
+        // y[i] = c[i + 9] for i < 9, then -c[26 - i], then -c[i - 27].
+        float c[18];
+        Dct4of18(t, in, c);
         float y[36];
         for (int j = 0; j < 9; ++j) {
-            y[j] = v[j];
-            y[17 - j] = -v[j];
-            y[j + 18] = v[j + 9];
-            y[35 - j] = v[j + 9];
+            y[j] = c[j + 9];
+            y[17 - j] = -c[j + 9];
+            y[j + 18] = -c[8 - j];
+            y[35 - j] = -c[8 - j];
         }
         const float* w = sb < 2 && g.mixedStartStop ? t.longWindow[0] : window;
         for (int i = 0; i < 18; ++i) {
