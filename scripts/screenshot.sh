@@ -1,8 +1,8 @@
 #!/bin/bash
 # Takes pictures of the framework showcase (framework/tests/Showcase.cpp) on
-# the Wine session's display: the frame with menu, toolbar, status bar and
-# splitter views, a dialog, the property sheet and the open dialog, each as a
-# PNG file. A tool for looking at the program, not part of the test suite.
+# the Wine session's display: the frame with menu, the framework's own bars
+# (a docked toolbar, a floating one, the status bar) and splitter views, a
+# dialog, the property sheet and the open dialog, each as a PNG file. A tool for looking at the program, not part of the test suite.
 #
 #   scripts/screenshot.sh [OUTDIR]      (default build/screenshots)
 #

@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // Room of a pane's edges around its text, and between panes.
-const int kPaneEdges = 6;
+const int kPaneEdges = 10;
 
 // A pane's CCmdUI: disabled panes show no text, checked ones pop out.
 class CStatusCmdUI : public CCmdUI {

@@ -1,6 +1,7 @@
 #include "bars/ToolBar.h"
 
 #include "core/Module.h"
+#include "gdi/SysBitmaps.h"
 
 #include <algorithm>
 #include <vector>
@@ -93,16 +94,10 @@ BOOL CToolBar::LoadToolBar(LPCSTR lpszResourceName)
 
 BOOL CToolBar::LoadBitmap(LPCSTR lpszResourceName)
 {
-    if (!IS_INTRESOURCE(lpszResourceName))
-        return FALSE;
     // The image's black, greys and white follow the user's colour scheme.
-    COLORMAP map[] = {{RGB(0, 0, 0), ::GetSysColor(COLOR_BTNTEXT)},
-                      {RGB(128, 128, 128), ::GetSysColor(COLOR_BTNSHADOW)},
-                      {RGB(192, 192, 192), ::GetSysColor(COLOR_BTNFACE)},
-                      {RGB(255, 255, 255), ::GetSysColor(COLOR_BTNHIGHLIGHT)}};
-    HBITMAP bitmap = ::CreateMappedBitmap(AfxGetResourceHandle(),
-                                          static_cast<INT_PTR>(reinterpret_cast<UINT_PTR>(lpszResourceName)), 0, map,
-                                          static_cast<int>(sizeof map / sizeof map[0]));
+    HINSTANCE inst = AfxGetResourceHandle();
+    HRSRC res = ::FindResourceA(inst, lpszResourceName, reinterpret_cast<LPCSTR>(RT_BITMAP));
+    HBITMAP bitmap = res ? AfxLoadSysColorBitmap(inst, res) : nullptr;
     return bitmap && SetBitmap(bitmap);
 }
 

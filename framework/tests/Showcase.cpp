@@ -1,6 +1,6 @@
-// The framework's showcase: a frame with menu, toolbar, status bar and a
-// static splitter of a tree view and a list view; on request a dialog, the
-// property sheet or the open dialog over it. scripts/screenshot.sh takes a
+// The framework's showcase: a frame with menu, a docked toolbar, a floating
+// one, a status bar and a static splitter of a tree view and a list view; on
+// request a dialog, the property sheet or the open dialog over it. scripts/screenshot.sh takes a
 // picture of each state to check that the framework looks like any Windows
 // program. Not a test: nothing runs it but that script.
 //
@@ -15,46 +15,6 @@ namespace {
 
 const UINT_PTR kWatchTimer = 1;
 const UINT WM_SHOW_STATE = WM_APP + 3;
-
-// A common control laid out by the frame: the toolbar takes the top of the
-// client area, the status bar the bottom, each at the height it sizes itself to.
-class CShowBar : public CWnd {
-public:
-    bool top = true;
-    DECLARE_MESSAGE_MAP()
-public:
-    afx_msg LRESULT OnSizeParent(WPARAM, LPARAM lParam)
-    {
-        auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-        RECT& r = layout->rect;
-        SendMessage(top ? TB_AUTOSIZE : WM_SIZE, 0, 0);
-        CRect own;
-        GetWindowRect(&own);
-        int height = own.Height();
-        int y = top ? r.top : r.bottom - height;
-        if (top)
-            r.top += height;
-        else
-            r.bottom -= height;
-        if (layout->hDWP)
-            layout->hDWP = ::DeferWindowPos(layout->hDWP, m_hWnd, nullptr, r.left, y, r.right - r.left, height,
-                                            SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    // A flat toolbar is transparent and asks its parent to erase; the frame
-    // never erases (its views cover it), so the bar paints its own face.
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC)
-    {
-        CRect r;
-        GetClientRect(&r);
-        ::FillRect(pDC->m_hDC, &r, ::GetSysColorBrush(COLOR_BTNFACE));
-        return TRUE;
-    }
-};
-BEGIN_MESSAGE_MAP(CShowBar, CWnd)
-    ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
-    ON_WM_ERASEBKGND()
-END_MESSAGE_MAP()
 
 class CShowDoc : public CDocument {
     DECLARE_DYNCREATE(CShowDoc)
@@ -223,8 +183,9 @@ public:
 class CShowFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CShowFrame)
 public:
-    CShowBar toolbar;
-    CShowBar status;
+    CToolBar toolbar;
+    CToolBar player;
+    CStatusBar status;
     CSplitterWnd splitter;
     CString state;
     CString marker;
@@ -242,29 +203,20 @@ public:
     {
         if (CFrameWnd::OnCreate(lpcs) == -1)
             return -1;
-        if (!toolbar.CreateEx(0, TOOLBARCLASSNAMEA, nullptr,
-                              WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP | CCS_NODIVIDER,
-                              CRect(0, 0, 0, 0), this, AFX_IDW_TOOLBAR))
+        static const UINT indicators[] = {ID_SEPARATOR, ID_SHOW_PANE_FILES, ID_SHOW_PANE_TIME};
+        if (!status.Create(this) || !status.SetIndicators(indicators, 3))
             return -1;
-        toolbar.SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
-        toolbar.SendMessage(TB_LOADIMAGES, IDB_STD_SMALL_COLOR, reinterpret_cast<LPARAM>(HINST_COMMCTRL));
-        TBBUTTON buttons[] = {
-            {STD_FILEOPEN, ID_FILE_OPEN, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
-            {0, 0, 0, BTNS_SEP, {}, 0, 0},
-            {STD_COPY, ID_EDIT_COPY, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
-            {STD_PASTE, ID_EDIT_PASTE, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
-            {0, 0, 0, BTNS_SEP, {}, 0, 0},
-            {STD_PROPERTIES, ID_SHOW_OPTIONS, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
-        };
-        toolbar.SendMessage(TB_ADDBUTTONSA, sizeof buttons / sizeof buttons[0], reinterpret_cast<LPARAM>(buttons));
-        status.top = false;
-        if (!status.CreateEx(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, CRect(0, 0, 0, 0),
-                             this, AFX_IDW_STATUS_BAR))
+        DWORD bar = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY;
+        if (!toolbar.CreateEx(this, TBSTYLE_FLAT, bar, CRect(1, 2, 1, 2)) || !toolbar.LoadToolBar(IDR_SHOWCASE))
             return -1;
-        int parts[] = {520, 600, -1};
-        status.SendMessage(SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
-        status.SendMessage(SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("5 files"));
-        status.SendMessage(SB_SETTEXTA, 2, reinterpret_cast<LPARAM>("00:00"));
+        if (!player.CreateEx(this, TBSTYLE_FLAT, bar, CRect(1, 2, 1, 2), ID_SHOW_PLAYER_BAR) ||
+            !player.LoadToolBar(IDR_SHOW_PLAYER_BAR))
+            return -1;
+        player.SetWindowText("Player");
+        EnableDocking(CBRS_ALIGN_ANY);
+        toolbar.EnableDocking(CBRS_ALIGN_ANY);
+        player.EnableDocking(CBRS_ALIGN_ANY);
+        DockControlBar(&toolbar);
         return 0;
     }
     afx_msg void OnTimer(UINT_PTR)
@@ -281,6 +233,9 @@ public:
     }
     afx_msg LRESULT OnShowState(WPARAM, LPARAM)
     {
+        // Floated once the frame shows: Wine maps a window shown later above
+        // the ones shown before it, owned or not.
+        FloatControlBar(&player, CPoint(560, 430));
         SetMessageText(AFX_IDS_IDLEMESSAGE);
         if (state == "dialog")
             OnSettings();
@@ -307,9 +262,14 @@ public:
         dlg.DoModal();
     }
     afx_msg void OnCommandUpdate(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+    afx_msg void OnTransport(UINT nID) { playing_ = nID == ID_SHOW_PLAY; }
+    afx_msg void OnUpdatePlay(CCmdUI* pCmdUI) { pCmdUI->SetCheck(playing_); }
+    afx_msg void OnUpdateFiles(CCmdUI* pCmdUI) { pCmdUI->SetText("5 files"); }
+    afx_msg void OnUpdateTime(CCmdUI* pCmdUI) { pCmdUI->SetText("00:00"); }
 
 private:
     int ticks_ = 0;
+    BOOL playing_ = TRUE;
 };
 IMPLEMENT_DYNCREATE(CShowFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
@@ -320,6 +280,12 @@ BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
     ON_COMMAND(ID_SHOW_OPTIONS, OnOptions)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnCommandUpdate)
+    ON_COMMAND_RANGE(ID_SHOW_PLAY, ID_SHOW_STOP, OnTransport)
+    ON_UPDATE_COMMAND_UI(ID_SHOW_PLAY, OnUpdatePlay)
+    ON_UPDATE_COMMAND_UI(ID_SHOW_PANE_FILES, OnUpdateFiles)
+    ON_UPDATE_COMMAND_UI(ID_SHOW_PANE_TIME, OnUpdateTime)
+    ON_COMMAND_EX(ID_SHOW_PLAYER_BAR, OnBarCheck)
+    ON_UPDATE_COMMAND_UI(ID_SHOW_PLAYER_BAR, OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 class CShowcaseApp : public CWinApp {
