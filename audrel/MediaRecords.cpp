@@ -1,4 +1,5 @@
 // The media records shared with the application.
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -65,6 +66,11 @@ int ID3Info::SetAlbum(const char* text) { return ReplaceText(&album, text); }
 int ID3Info::SetTitle(const char* text) { return ReplaceText(&title, text); }
 int ID3Info::SetGenre(const char* text) { return ReplaceText(&genre, text); }
 int ID3Info::SetComment(const char* text) { return ReplaceText(&comment, text); }
+int ID3Info::SetComposer(const char* text) { return ReplaceText(&composer, text); }
+int ID3Info::SetOrigArtist(const char* text) { return ReplaceText(&origArtist, text); }
+int ID3Info::SetCopyright(const char* text) { return ReplaceText(&copyright, text); }
+int ID3Info::SetUrl(const char* text) { return ReplaceText(&url, text); }
+int ID3Info::SetEncoder(const char* text) { return ReplaceText(&encoder, text); }
 
 MediaFileInfo::MediaFileInfo()
     : path(nullptr),
@@ -98,3 +104,51 @@ MediaFileInfo::~MediaFileInfo()
 }
 
 int MediaFileInfo::SetPath(const char* text) { return ReplaceText(&path, text); }
+
+namespace {
+
+// A fixed text field: the copy is cut to the field, and the rest is zeroed so
+// that no earlier, longer text shows behind the NUL.
+int CopyIntoField(char* field, size_t size, size_t limit, const char* text)
+{
+    size_t length = text ? strnlen(text, limit) : 0;
+    if (length >= size)
+        length = size - 1;
+    memset(field, 0, size);
+    memcpy(field, text ? text : "", length);
+    return static_cast<int>(length + 1);
+}
+
+bool SameTypeName(const char* type, const char* lower)
+{
+    for (; *type && *lower; ++type, ++lower) {
+        if (tolower(static_cast<unsigned char>(*type)) != *lower)
+            return false;
+    }
+    return *type == *lower;
+}
+
+}  // namespace
+
+int MediaFileInfo::SetFormatName(const char* text)
+{
+    return CopyIntoField(type, sizeof type, sizeof type - 1, text);
+}
+
+int MediaFileInfo::SetComment(const char* text)
+{
+    return CopyIntoField(comment, sizeof comment, 260, text);
+}
+
+void MediaFileInfo::ResetOutputFormat()
+{
+    outChannels = 2;
+    outBits = 16;
+    outRate = 48000;
+    // The HCOM and SB writers take nothing but mono 8-bit 22050 Hz.
+    if (SameTypeName(type, "hcom") || SameTypeName(type, "sb")) {
+        outChannels = channels = 1;
+        outBits = bits = 8;
+        outRate = rate = 22050;
+    }
+}

@@ -85,6 +85,11 @@ public:
     int SetTitle(const char* text);
     int SetGenre(const char* text);
     int SetComment(const char* text);
+    int SetComposer(const char* text);
+    int SetOrigArtist(const char* text);
+    int SetCopyright(const char* text);
+    int SetUrl(const char* text);
+    int SetEncoder(const char* text);
 
     char* artist;
     char* album;
@@ -120,6 +125,15 @@ public:
 
     // Same rule as the ID3Info setters.
     int SetPath(const char* text);
+    // Copies at most 11 characters into the type ("" for null); the stored
+    // length + 1.
+    int SetFormatName(const char* text);
+    // Copies at most 260 characters, the rest of the field zeroed ("" for
+    // null); the stored length + 1.
+    int SetComment(const char* text);
+    // The pipeline's format before a run: 2 channels, 16 bits, 48000 Hz; the
+    // types "hcom" and "sb" take 1 channel, 8 bits and 22050 Hz on both sides.
+    void ResetOutputFormat();
 
     char* path;
     char type[kTypeSize];  // extension without the dot, at most 11 characters

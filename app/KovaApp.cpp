@@ -1,0 +1,26 @@
+#include "KovaApp.h"
+
+#include <stdlib.h>
+
+IMPLEMENT_DYNAMIC(CKovaApp, CUIApp)
+
+CKovaApp::CKovaApp()
+{
+    m_typeIconIndex.InitHashTable(17);
+}
+
+CKovaApp::~CKovaApp()
+{
+    // ExitInstance releases these in a running program; an object that never
+    // ran (a test's) must not leak them.
+    ClearJobList();
+    ClearFileTypes();
+    free(m_pTransferList);
+}
+
+void CKovaApp::ClearFileTypes()
+{
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i)
+        delete m_fileTypes[i];
+    m_fileTypes.RemoveAll();
+}

@@ -1,0 +1,132 @@
+// CKovaApp: the one application object of Kova. It holds what every dialog
+// and tool reaches through the application pointer: the job list, the
+// file-type table with its icons, the results of the last file dialog, the
+// transfer list of cut, copy and paste, the engine and its players. Its
+// operations live beside their concern: records/ (the job list), types/ (the
+// type table, file dialogs and associations), helpers/ (paths, texts, shell
+// file operations).
+#pragma once
+
+#include "app/UIApp.h"
+
+#include "records/ConvertJob.h"
+#include "types/FileTypeInfo.h"
+
+class CListBox;
+class CListCtrl;
+class CComboBox;
+class Player;
+class PlayerEngine;
+struct EngineContext;
+
+// What CKovaApp::GetPathInfo fills.
+struct PathInfo {
+    int reserved;
+    int isFolder;
+    int files;
+    int folders;
+    int lastWrite;  // seconds since 1970
+    int size;
+};
+
+class CKovaApp : public CUIApp {
+    DECLARE_DYNAMIC(CKovaApp)
+public:
+    CKovaApp();
+    ~CKovaApp() override;
+
+    // ---- the job list (records/JobList.cpp)
+    int CopyID3Info(ID3Info* dst, const ID3Info* src);
+    int CopyMediaFileInfo(MediaFileInfo* dst, const MediaFileInfo* src);
+    int ClearJobList();
+    // The jobs follow a list box whose item data are job indexes.
+    int SyncJobList(CListBox* list);
+    int ResumeIfPaused(Player* player);
+
+    // ---- the file-type table (types/FileTypes.cpp)
+    // Clean-up of left-over temporary files, the 26 rows, the icon lists.
+    int BuildFileTypeTable();
+    int BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int, int, int, int>* map);
+    BOOL IsPlayableFile(LPCSTR path) const;
+    BOOL IsPlayListFile(LPCSTR path) const;
+    BOOL IsArchiveFile(LPCSTR path) const;
+    BOOL IsBurnableFile(LPCSTR path) const;
+    BOOL IsCdTrackFile(LPCSTR path) const;
+    int GetCdTrackNumber(LPCSTR path) const;
+    int IsPluginTypeUsable(LPCSTR path) const;
+    int GetTypeIcon(LPCSTR path) const;
+    int FindTypeByFilter(LPCSTR text) const;
+    // The row of the path's extension, or -1.
+    int FindType(LPCSTR path) const;
+    int GetMediaPattern(CString& pattern) const;
+    int FillFileTypeList(CListCtrl* list, BOOL withChecks);
+    int FillYearCombo(CComboBox* combo);
+    int FillGenreCombo(CComboBox* combo);
+    // The filter of the file dialogs ("desc(.ext)\0*.ext\0...All files(*.*)\0*.*\0\0")
+    // and the 1-based pair of the default extension.
+    std::string BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index) const;
+
+    // ---- file dialogs and the output format (types/FileDialogs.cpp)
+    BOOL DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption, LPCSTR initialPath, LPCSTR defaultExt,
+                      MediaFileInfo* format);
+    // The buffer holds the caption on entry and receives the first name (up
+    // to bufferSize); every name goes to m_dialogResults.
+    INT_PTR DoOpenFilesDialog(CWnd* owner, int kindMask, int mode, DWORD flags, LPSTR buffer, int bufferSize,
+                              LPCSTR initialPath, LPCSTR defaultExt);
+    int ChooseOutputFormat(MediaFileInfo* format, LPCSTR ext);
+
+    // ---- associations under HKEY_CLASSES_ROOT (types/Associations.cpp)
+    int GetRegisteredTypeName(LPCSTR ext, CString& name);
+    int CheckAssociation(int row, LPCSTR program);
+    int SetAssociation(int row, LPCSTR program);
+    int CheckAllAssociations();
+    int WriteAllAssociations();
+
+    // ---- helpers (helpers/AppHelpers.cpp)
+    static int TrimSlashes(CString& text);
+    int CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder);
+    BOOL CopyOneFile(LPCSTR from, LPCSTR to);
+    int GetFolderSize(LPCSTR folder, int* folders, int* files);
+    int GetPathInfo(LPCSTR path, PathInfo* info);
+    BOOL GetVolumeInfo(LPCSTR root, CString& label, DWORD* serial, CString& fileSystem);
+    static LPSTR FormatThousands(int number, LPSTR buffer);
+    int TranslateDialog(CWnd* dialog, const UINT* ids);
+    int SetButtonIcon(CWnd* dialog, int id, UINT icon);
+    int SetWindowTopmost(CWnd* window);
+    void OnHelp();
+    void SetNeedRefresh(int value);
+    int GetNeedRefresh();
+
+    // ---- file operations (helpers/FileOperations.cpp)
+    static char* AppendToNameList(char* list, LPCSTR name, int* size);
+    int ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions);
+    int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access);
+    void ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
+    int DeleteFolderTree(LPCSTR folder);
+    // Removes "~~rrrp~0" to "~~rrrp~30" (files, folders and their ".wav"
+    // companions) from the temporary folder.
+    int DeleteTempFiles();
+
+    CArray<ConvertJob*, ConvertJob*> m_jobs;
+    CArray<FileTypeInfo*, FileTypeInfo*> m_fileTypes;
+    CStringArray m_dialogResults;
+    CImageList m_largeTypeIcons;
+    CImageList m_smallTypeIcons;
+    CMap<int, int, int, int> m_typeIconIndex;
+    Player* m_pConverter = nullptr;
+    int m_nPlayState = 0;     // 0 stopped, 1 playing, 2 paused
+    int m_nConvertState = 0;  // 0 idle, 1 converting, 2 paused
+    PlayerEngine* m_pEngine = nullptr;
+    EngineContext* m_pContext = nullptr;
+    char* m_pTransferList = nullptr;  // double-NUL list, malloc'ed
+    int m_nTransferMode = 0;          // 2 cut, 3 copy
+    Player* m_pMainPlayer = nullptr;
+    CString m_strProgramPath;  // the program file
+    CString m_strAppFolder;    // no trailing backslash
+
+private:
+    void ClearFileTypes();
+};
+
+// The running application object.
+inline CKovaApp* KovaGetApp() { return static_cast<CKovaApp*>(AfxGetApp()); }

@@ -1,0 +1,23 @@
+// The one application object of the application's tests, and what they share.
+#pragma once
+
+#include "KovaApp.h"
+
+#include <string>
+
+extern CKovaApp theApp;
+
+// A top-level window for controls under test; destroyed with the object.
+class TestHostWindow {
+public:
+    TestHostWindow();
+    ~TestHostWindow();
+    HWND hwnd() const { return hwnd_; }
+    CWnd* wnd() const { return CWnd::FromHandle(hwnd_); }
+
+private:
+    HWND hwnd_;
+};
+
+// The test's scratch folder joined with a relative name, Windows style.
+std::string ScratchPath(const std::string& name);
