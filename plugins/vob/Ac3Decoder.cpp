@@ -201,6 +201,7 @@ void Ac3Decoder::StartFrame() {
     std::fill(std::begin(rematflg_), std::end(rematflg_), false);
     std::fill(std::begin(expSet_), std::end(expSet_), false);
     std::fill(std::begin(endmant_), std::end(endmant_), 0);
+    std::fill(std::begin(bapStale_), std::end(bapStale_), true);
     for (Delta& d : delta_) d.active = false;
     rematBands_ = 0;
     cplBands_ = 0;
@@ -244,18 +245,17 @@ bool Ac3Decoder::ParseBlock(Ac3BitReader& br, int block) {
     for (int ch = 0; ch < nfch; ++ch) silent = silent && fsnroffst_[ch] == 0;
     if (cplinu_) silent = silent && fsnroffst_[kCpl] == 0;
     if (h_.lfeon) silent = silent && fsnroffst_[kLfe] == 0;
-    for (int ch = 0; ch < nfch; ++ch) {
+    // A channel's allocation follows from its exponents and the parameters
+    // alone: blocks that reuse both reuse it.
+    const auto allocate = [&](int ch, int start, int end) {
+        if (!bapStale_[ch]) return;
+        bapStale_[ch] = false;
         if (silent) std::memset(bap_[ch], 0, sizeof bap_[ch]);
-        else Allocate(ch, 0, endmant_[ch], fgaincod_[ch], fsnroffst_[ch]);
-    }
-    if (cplinu_) {
-        if (silent) std::memset(bap_[kCpl], 0, sizeof bap_[kCpl]);
-        else Allocate(kCpl, cplStart_, cplEnd_, fgaincod_[kCpl], fsnroffst_[kCpl]);
-    }
-    if (h_.lfeon) {
-        if (silent) std::memset(bap_[kLfe], 0, sizeof bap_[kLfe]);
-        else Allocate(kLfe, 0, 7, fgaincod_[kLfe], fsnroffst_[kLfe]);
-    }
+        else Allocate(ch, start, end, fgaincod_[ch], fsnroffst_[ch]);
+    };
+    for (int ch = 0; ch < nfch; ++ch) allocate(ch, 0, endmant_[ch]);
+    if (cplinu_) allocate(kCpl, cplStart_, cplEnd_);
+    if (h_.lfeon) allocate(kLfe, 0, 7);
     if (!ReadMantissas(br)) return false;
     if (cplinu_) Uncouple();
     if (h_.acmod == 2) Rematrix();
@@ -266,6 +266,7 @@ bool Ac3Decoder::ParseCoupling(Ac3BitReader& br, int block) {
     const int nfch = h_.nfchans;
     if (br.Bit()) {
         cplSet_ = true;
+        std::fill(std::begin(bapStale_), std::end(bapStale_), true);  // new bands, new ends
         cplinu_ = br.Bit();
         std::fill(std::begin(cplcoSet_), std::end(cplcoSet_), false);
         cplLeakSet_ = false;
@@ -371,7 +372,7 @@ bool Ac3Decoder::ParseExponents(Ac3BitReader& br, int block) {
             if (!ReadExponentGroups(br, cplexpstr, groups, absexp, exps_[kCpl] + cplStart_,
                                     256 - cplStart_))
                 return false;
-            expSet_[kCpl] = true;
+            expSet_[kCpl] = bapStale_[kCpl] = true;
         } else if (!expSet_[kCpl]) {
             return false;
         }
@@ -387,7 +388,7 @@ bool Ac3Decoder::ParseExponents(Ac3BitReader& br, int block) {
             if (!ReadExponentGroups(br, chexpstr[ch], groups, exps_[ch][0], exps_[ch] + 1, 255))
                 return false;
             br.Read(2);  // gainrng
-            expSet_[ch] = true;
+            expSet_[ch] = bapStale_[ch] = true;
         } else if (!expSet_[ch] || block == 0) {
             return false;
         }
@@ -398,7 +399,7 @@ bool Ac3Decoder::ParseExponents(Ac3BitReader& br, int block) {
             if (exps_[kLfe][0] > 24) return false;
             if (!ReadExponentGroups(br, 1, 2, exps_[kLfe][0], exps_[kLfe] + 1, 255)) return false;
             endmant_[kLfe] = 7;
-            expSet_[kLfe] = true;
+            expSet_[kLfe] = bapStale_[kLfe] = true;
         } else if (!expSet_[kLfe]) {
             return false;
         }
@@ -430,6 +431,7 @@ bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br) {
         dbpbcod_ = static_cast<int>(br.Read(2));
         floorcod_ = static_cast<int>(br.Read(3));
         baSet_ = true;
+        std::fill(std::begin(bapStale_), std::end(bapStale_), true);
     } else if (!baSet_) {
         return false;
     }
@@ -448,6 +450,7 @@ bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br) {
             fgaincod_[kLfe] = static_cast<int>(br.Read(3));
         }
         snrSet_ = true;
+        std::fill(std::begin(bapStale_), std::end(bapStale_), true);
     } else if (!snrSet_) {
         return false;
     }
@@ -455,7 +458,7 @@ bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br) {
         if (br.Bit()) {
             cplfleak_ = static_cast<int>(br.Read(3));
             cplsleak_ = static_cast<int>(br.Read(3));
-            cplLeakSet_ = true;
+            cplLeakSet_ = bapStale_[kCpl] = true;
         } else if (!cplLeakSet_) {
             return false;
         }
@@ -471,6 +474,7 @@ bool Ac3Decoder::ParseBitAllocation(Ac3BitReader& br) {
             if (strategy[ch] == 3) return false;
             if (strategy[ch] == 2) delta_[ch].active = false;
             if (strategy[ch] == 1 && !ReadDelta(br, delta_[ch])) return false;
+            if (strategy[ch] != 0) bapStale_[ch] = true;
         }
     }
     return true;

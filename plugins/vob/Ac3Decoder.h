@@ -108,6 +108,7 @@ private:
     int fgaincod_[kChannels] = {};
     Delta delta_[kChannels];
     uint8_t bap_[kChannels][256] = {};
+    bool bapStale_[kChannels] = {};  // exponents or allocation parameters changed
     float coefs_[kChannels][256] = {};
     float cplMant_[256] = {};
 
