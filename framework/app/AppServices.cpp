@@ -1,8 +1,11 @@
 // CWinApp's small services: the wait cursor, cursors and icons from the
-// resources. Help is a no-op: Kova installs no help files.
+// resources, print setup. Help is a no-op: Kova installs no help files.
 #include "app/WinApp.h"
 
 #include "core/Module.h"
+
+#include <commdlg.h>
+#include <winspool.h>
 
 void CWinApp::DoWaitCursor(int nCode)
 {
@@ -38,4 +41,44 @@ void CWaitCursor::Restore()
 {
     if (CWinApp* app = AfxGetApp())
         app->DoWaitCursor(0);
+}
+
+namespace {
+
+BOOL AnyPrinter()
+{
+    DWORD needed = 0, count = 0;
+    ::EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+    return needed > 0;
+}
+
+}  // namespace
+
+void CWinApp::OnFilePrintSetup()
+{
+    // Without a printer some systems' dialogs show a warning of their own,
+    // which the seam would never see: tell the user here instead.
+    if (!AnyPrinter()) {
+        AfxMessageBox("No printers are installed.", MB_ICONEXCLAMATION);
+        return;
+    }
+    PRINTDLGA pd = {};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = AfxGetSafeOwner(nullptr);
+    pd.hDevMode = m_hDevMode;
+    pd.hDevNames = m_hDevNames;
+    // The system's own warning would be a box the seam never sees.
+    pd.Flags = PD_PRINTSETUP | PD_NOWARNING;
+    BOOL ok = ::PrintDlgA(&pd);
+    DWORD error = ok ? 0 : ::CommDlgExtendedError();
+    // The dialog may have replaced the handles it was given, chosen or not.
+    m_hDevMode = pd.hDevMode;
+    m_hDevNames = pd.hDevNames;
+    if (error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES)
+        AfxMessageBox("No printers are installed.", MB_ICONEXCLAMATION);
+    else if (error != 0) {
+        CString text;
+        text.Format("The printer settings could not be shown (error 0x%lX).", static_cast<unsigned long>(error));
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    }
 }

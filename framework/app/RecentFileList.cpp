@@ -106,3 +106,33 @@ void CWinApp::AddToRecentFileList(LPCSTR lpszPathName)
     if (m_pRecentFileList)
         m_pRecentFileList->Add(lpszPathName);
 }
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->UpdateMenu(pCmdUI);
+    else
+        pCmdUI->Enable(FALSE);
+}
+
+BOOL CWinApp::OnOpenRecentFile(UINT nID)
+{
+    if (!m_pRecentFileList)
+        return FALSE;
+    int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    if (index < 0 || index >= m_pRecentFileList->GetSize() || (*m_pRecentFileList)[index].IsEmpty())
+        return FALSE;
+    // A copy: opening moves the name to the top of the list.
+    CString path = (*m_pRecentFileList)[index];
+    // A refusal to let the open document go (its changes kept) says nothing
+    // against the file: only a file that is no longer there leaves the list.
+    if (!OpenDocumentFile(path) && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+        for (int i = 0; i < m_pRecentFileList->GetSize(); ++i) {
+            if ((*m_pRecentFileList)[i].CompareNoCase(path) == 0) {
+                m_pRecentFileList->Remove(i);
+                break;
+            }
+        }
+    }
+    return TRUE;
+}

@@ -8,11 +8,17 @@
 #include "app/RecentFileList.h"
 #include "core/Exception.h"
 #include "core/Module.h"
+#include "win/CommandIds.h"
 #include "win/ThreadState.h"
 
 #include <ole2.h>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
+END_MESSAGE_MAP()
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -43,6 +49,10 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 CWinApp::~CWinApp()
 {
     delete m_pRecentFileList;
+    if (m_hDevMode)
+        ::GlobalFree(m_hDevMode);
+    if (m_hDevNames)
+        ::GlobalFree(m_hDevNames);
     while (!docTemplates_.IsEmpty())
         delete docTemplates_.RemoveHead();
     if (g_app == this)

@@ -54,9 +54,22 @@ public:
     POSITION GetFirstDocTemplatePosition() const { return docTemplates_.GetHeadPosition(); }
     CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
     virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
-    virtual void OnFileNew();
     void CloseAllDocuments(BOOL bEndSession);
     BOOL SaveAllModified();
+
+    // ---- standard commands. The recent-file items (ID_FILE_MRU_FILE1 and on)
+    // are wired here; an application names the others in its own map, as in
+    // ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen).
+    virtual void OnFileNew();
+    // Asks for a file of one of the templates' types and opens it.
+    afx_msg void OnFileOpen();
+    // The system's print setup, owned by the running modal window or the main
+    // window; the choice is kept in m_hDevMode and m_hDevNames.
+    afx_msg void OnFilePrintSetup();
+    // Opens the list's file; a file that is gone leaves the list.
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
+    // Puts the list into the menu in place of the first recent-file item.
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     // ---- services that are no-ops here
     BOOL Enable3dControls() { return TRUE; }
@@ -77,6 +90,11 @@ public:
     LPSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
     CRecentFileList* m_pRecentFileList = nullptr;
+    // The printer chosen in print setup (global memory; the application owns it).
+    HGLOBAL m_hDevMode = nullptr;
+    HGLOBAL m_hDevNames = nullptr;
+
+    DECLARE_MESSAGE_MAP()
 
 private:
     CObList docTemplates_;

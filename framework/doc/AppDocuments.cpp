@@ -1,8 +1,9 @@
-// CWinApp's documents: the template list, File New and the documents opened
-// through the first template. Defined here, with the templates, so that the
+// CWinApp's documents: the template list, File New, File Open and the
+// documents opened through the first template. Defined here, with the templates, so that the
 // application layer knows templates only by name.
 #include "app/WinApp.h"
 
+#include "dlg/FileDialog.h"
 #include "doc/DocTemplate.h"
 #include "doc/Document.h"
 
@@ -47,4 +48,22 @@ BOOL CWinApp::SaveAllModified()
             return FALSE;
     }
     return TRUE;
+}
+
+void CWinApp::OnFileOpen()
+{
+    // One filter for each kind of document that names its files, then all files.
+    CString filter;
+    POSITION pos = GetFirstDocTemplatePosition();
+    while (pos) {
+        CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+        CString name, ext;
+        if (docTemplate->GetDocString(name, CDocTemplate::filterName) &&
+            docTemplate->GetDocString(ext, CDocTemplate::filterExt))
+            filter += name + "|*" + ext + "|";
+    }
+    filter += "All Files (*.*)|*.*||";
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter);
+    if (dlg.DoModal() == IDOK)
+        OpenDocumentFile(dlg.GetPathName());
 }

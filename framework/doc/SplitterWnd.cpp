@@ -9,6 +9,7 @@ BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_CAPTURECHANGED()
+    ON_WM_CANCELMODE()
 END_MESSAGE_MAP()
 
 CSplitterWnd::~CSplitterWnd()
@@ -201,10 +202,12 @@ void CSplitterWnd::OnLButtonDown(UINT, CPoint point)
         for (int r = 0; r <= tracking_ - 101; ++r)
             start += rowInfo_[r].curSize + (r ? m_cySplitterGap : 0);
         trackOffset_ = point.y - start;
+        trackSaved_ = rowInfo_[tracking_ - 101].idealSize;
     } else {
         for (int c = 0; c <= tracking_ - 1; ++c)
             start += colInfo_[c].curSize + (c ? m_cxSplitterGap : 0);
         trackOffset_ = point.x - start;
+        trackSaved_ = colInfo_[tracking_ - 1].idealSize;
     }
     SetCapture();
 }
@@ -237,15 +240,40 @@ void CSplitterWnd::OnLButtonUp(UINT nFlags, CPoint point)
     if (!tracking_)
         return;
     OnMouseMove(nFlags, point);
-    tracking_ = 0;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
+    StopTracking(TRUE);
 }
 
 void CSplitterWnd::OnCaptureChanged(CWnd* pWnd)
 {
-    tracking_ = 0;
+    // Another window took the mouse in the middle of a drag.
+    if (tracking_)
+        StopTracking(FALSE);
     CWnd::OnCaptureChanged(pWnd);
+}
+
+void CSplitterWnd::OnCancelMode()
+{
+    if (tracking_)
+        StopTracking(FALSE);
+    CWnd::OnCancelMode();
+}
+
+void CSplitterWnd::StopTracking(BOOL bAccept)
+{
+    int bar = tracking_;
+    if (!bar)
+        return;
+    // Cleared first: releasing the capture comes back here through WM_CAPTURECHANGED.
+    tracking_ = 0;
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+    if (!bAccept) {
+        if (bar > 100)
+            rowInfo_[bar - 101].idealSize = trackSaved_;
+        else
+            colInfo_[bar - 1].idealSize = trackSaved_;
+    }
+    RecalcLayout();
 }
 
 CWnd* CSplitterWnd::GetActivePane(int* pRow, int* pCol)
@@ -265,6 +293,34 @@ void CSplitterWnd::SetActivePane(int row, int col, CWnd* pWnd)
     CFrameWnd* frame = GetParentFrame();
     if (frame && pane->IsKindOf(RUNTIME_CLASS(CView)))
         frame->SetActiveView(static_cast<CView*>(pane));
-    else
-        pane->SetFocus();
+    pane->SetFocus();
+}
+
+BOOL CSplitterWnd::CanActivateNext(BOOL)
+{
+    int panes = 0;
+    for (int r = 0; r < rows_; ++r)
+        for (int c = 0; c < cols_; ++c)
+            if (GetPane(r, c))
+                ++panes;
+    return panes > 1;
+}
+
+void CSplitterWnd::ActivateNext(BOOL bPrev)
+{
+    int row = 0, col = 0;
+    if (!GetActivePane(&row, &col)) {
+        SetActivePane(0, 0);
+        return;
+    }
+    // Row by row; a place without a pane is passed over.
+    int count = rows_ * cols_;
+    int at = row * cols_ + col;
+    for (int step = 1; step < count; ++step) {
+        int next = (at + (bPrev ? count - step : step)) % count;
+        if (GetPane(next / cols_, next % cols_)) {
+            SetActivePane(next / cols_, next % cols_);
+            return;
+        }
+    }
 }

@@ -27,7 +27,17 @@ public:
     virtual void RecalcLayout();
     // The frame's active view when it is one of the panes, else null.
     virtual CWnd* GetActivePane(int* pRow = nullptr, int* pCol = nullptr);
+    // Makes the pane the frame's active view (when it is a view) and gives it the focus.
     virtual void SetActivePane(int row, int col, CWnd* pWnd = nullptr);
+    // F6 and Shift+F6 (through the views' ID_NEXT_PANE and ID_PREV_PANE):
+    // the next or previous pane row by row, wrapping around; with no active
+    // pane, the first.
+    virtual BOOL CanActivateNext(BOOL bPrev = FALSE);
+    virtual void ActivateNext(BOOL bPrev = FALSE);
+    // Ends a drag of a split bar. Accepted (the button released) the new size
+    // stays; otherwise (the capture lost, the drag cancelled) the size from
+    // before the drag comes back.
+    virtual void StopTracking(BOOL bAccept);
 
     int m_cxSplitterGap = 7;
     int m_cySplitterGap = 7;
@@ -49,6 +59,7 @@ public:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnCancelMode();
 
 private:
     static void Distribute(int total, int gap, int count, Info* info);
@@ -58,4 +69,5 @@ private:
     Info* colInfo_ = nullptr;
     int tracking_ = 0;
     int trackOffset_ = 0;
+    int trackSaved_ = 0;  // the ideal size of the dragged row or column before the drag
 };

@@ -2,6 +2,7 @@
 
 #include "ctrl/Controls.h"
 #include "doc/FrameWnd.h"
+#include "doc/SplitterWnd.h"
 #include "gdi/DC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
@@ -15,7 +16,21 @@ BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_PAINT()
     ON_WM_MOUSEACTIVATE()
     ON_MESSAGE(WM_INITIALUPDATE, OnInitialUpdateMsg)
+    ON_COMMAND_EX(ID_NEXT_PANE, OnNextPaneCmd)
+    ON_COMMAND_EX(ID_PREV_PANE, OnNextPaneCmd)
+    ON_UPDATE_COMMAND_UI(ID_NEXT_PANE, OnUpdateNextPaneMenu)
+    ON_UPDATE_COMMAND_UI(ID_PREV_PANE, OnUpdateNextPaneMenu)
 END_MESSAGE_MAP()
+
+namespace {
+
+CSplitterWnd* ParentSplitter(const CWnd* pView)
+{
+    CWnd* parent = CWnd::FromHandlePermanent(::GetParent(pView->m_hWnd));
+    return parent && parent->IsKindOf(RUNTIME_CLASS(CSplitterWnd)) ? static_cast<CSplitterWnd*>(parent) : nullptr;
+}
+
+}  // namespace
 
 CView::~CView()
 {
@@ -131,4 +146,22 @@ CListCtrl& CListView::GetListCtrl() const
 CTreeCtrl& CTreeView::GetTreeCtrl() const
 {
     return *const_cast<CTreeCtrl*>(reinterpret_cast<const CTreeCtrl*>(this));
+}
+
+BOOL CView::OnNextPaneCmd(UINT nID)
+{
+    CSplitterWnd* splitter = ParentSplitter(this);
+    if (!splitter)
+        return FALSE;
+    splitter->ActivateNext(nID == ID_PREV_PANE);
+    return TRUE;
+}
+
+void CView::OnUpdateNextPaneMenu(CCmdUI* pCmdUI)
+{
+    CSplitterWnd* splitter = ParentSplitter(this);
+    if (splitter)
+        pCmdUI->Enable(splitter->CanActivateNext(pCmdUI->m_nID == ID_PREV_PANE));
+    else
+        pCmdUI->ContinueRouting();
 }

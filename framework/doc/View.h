@@ -10,6 +10,7 @@
 #include "win/Wnd.h"
 
 class CListCtrl;
+class CSplitterWnd;
 class CTreeCtrl;
 
 // Sent down a frame's windows when its document is ready to be shown.
@@ -46,6 +47,10 @@ public:
     afx_msg void OnPaint();
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg LRESULT OnInitialUpdateMsg(WPARAM, LPARAM);
+    // F6 and Shift+F6: the next or previous pane of the splitter the view
+    // sits in. A view outside a splitter lets the command go on.
+    afx_msg BOOL OnNextPaneCmd(UINT nID);
+    afx_msg void OnUpdateNextPaneMenu(CCmdUI* pCmdUI);
 
     friend class CFrameWnd;
     friend class CDocument;

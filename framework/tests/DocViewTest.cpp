@@ -8,14 +8,22 @@
 #include "TestEnv.h"
 #include "res/DocViewIds.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 class CDocViewApp : public CWinApp {
 public:
     CDocViewApp() : CWinApp("KovaDocViewTest") {}
+    DECLARE_MESSAGE_MAP()
 };
+
+BEGIN_MESSAGE_MAP(CDocViewApp, CWinApp)
+    ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+END_MESSAGE_MAP()
 
 CDocViewApp theApp;
 
@@ -320,18 +328,28 @@ int PaneWidth(CSplitterWnd& s, int col)
     return r.Width();
 }
 
+// A frame of the given class over a new document, laid out; null on failure.
+template <class TFrame>
+TFrame* CreateSplitFrame(CDocument* doc)
+{
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    auto* frame = new TFrame;
+    if (!frame->Create(nullptr, "Split", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, nullptr,
+                       0, &context))
+        return nullptr;
+    frame->RecalcLayout();
+    return frame;
+}
+
 }  // namespace
 
 TEST(Splitter, StaticPanesSizesDraggingAndActivePane)
 {
     auto* doc = new CTestDoc;
-    CCreateContext context;
-    context.m_pCurrentDoc = doc;
-    auto* frame = new CSplitFrame;
-    ASSERT_TRUE(frame->Create(nullptr, "Split", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr,
-                              nullptr, 0, &context));
+    auto* frame = CreateSplitFrame<CSplitFrame>(doc);
+    ASSERT_NE(nullptr, frame);
     CSplitterWnd& s = frame->splitter;
-    frame->RecalcLayout();
     ASSERT_NE(nullptr, s.GetPane(0, 0));
     ASSERT_NE(nullptr, s.GetPane(0, 1));
     EXPECT_EQ(nullptr, s.GetPane(1, 0));
@@ -378,4 +396,221 @@ TEST(Splitter, StaticPanesSizesDraggingAndActivePane)
     int alive = g_docsAlive;
     frame->DestroyWindow();  // the views go, and the document with the last of them
     EXPECT_EQ(alive - 1, g_docsAlive);
+}
+
+namespace {
+
+// Drives the system dialog that the command under test opens on this thread
+// (file open, print setup): a thread timer finds it, lets the action act on
+// it and notes its owner. Gives up, cancelling, after a few seconds.
+struct SystemDialogDriver {
+    static SystemDialogDriver* current;
+    std::function<void(HWND)> action;
+    HWND seen = nullptr;
+    HWND owner = nullptr;
+    int ticks = 0;
+    UINT_PTR timer = 0;
+
+    explicit SystemDialogDriver(std::function<void(HWND)> act) : action(std::move(act))
+    {
+        current = this;
+        timer = ::SetTimer(nullptr, 0, 50, Tick);
+    }
+    ~SystemDialogDriver()
+    {
+        ::KillTimer(nullptr, timer);
+        current = nullptr;
+    }
+
+    static BOOL CALLBACK FindDialog(HWND hWnd, LPARAM found)
+    {
+        char cls[16] = {};
+        ::GetClassNameA(hWnd, cls, sizeof cls);
+        if (std::string(cls) != "#32770" || !::IsWindowVisible(hWnd) || !::IsWindowEnabled(hWnd))
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = hWnd;
+        return FALSE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        SystemDialogDriver* self = current;
+        if (!self || self->seen)
+            return;
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog && ++self->ticks < 100)
+            return;
+        self->seen = dialog;
+        if (!dialog)
+            return;
+        self->owner = ::GetWindow(dialog, GW_OWNER);
+
+        self->action(dialog);
+    }
+};
+SystemDialogDriver* SystemDialogDriver::current = nullptr;
+
+void PressDialogButton(HWND dialog, int id)
+{
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+std::vector<std::string> MenuTexts(HMENU menu)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        char text[MAX_PATH + 8] = {};
+        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(SdiFixture, OpenedFilesFillTheRecentFileMenuAndOpenFromIt)
+{
+    theApp.LoadStdProfileSettings(4);
+    const std::string first = kova::testing::ScratchDir() + "first.kov";
+    const std::string second = kova::testing::ScratchDir() + "second.kov";
+    ASSERT_TRUE(kova::testing::WriteFile(first, ""));
+    ASSERT_TRUE(kova::testing::WriteFile(second, ""));
+    HMENU docs = ::GetSubMenu(::GetMenu(frame->m_hWnd), 1);
+    auto openMenu = [&] { frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(docs), MAKELPARAM(1, FALSE)); };
+    const std::vector<std::string> head = {"&Open...", "Print Set&up...", ""};
+
+    openMenu();
+    EXPECT_EQ((std::vector<std::string>{"&Open...", "Print Set&up...", "", "Recent File"}), MenuTexts(docs));
+    EXPECT_TRUE(::GetMenuState(docs, ID_FILE_MRU_FILE1, MF_BYCOMMAND) & MF_GRAYED);
+
+    // File Open: the name typed into the system's dialog is opened.
+    {
+        SystemDialogDriver driver([&](HWND dialog) {
+            HWND name = ::GetDlgItem(dialog, 0x47C);  // the name combo box
+            if (!name)
+                name = ::GetDlgItem(dialog, 0x480);  // or the plain edit
+            ::SetWindowTextA(name, first.c_str());
+            PressDialogButton(dialog, IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+        ASSERT_NE(nullptr, driver.seen) << "no file dialog";
+        EXPECT_EQ(frame->m_hWnd, driver.owner);
+    }
+    EXPECT_STREQ(first.c_str(), doc->GetPathName());
+    ASSERT_NE(nullptr, theApp.OpenDocumentFile(second.c_str()));
+    openMenu();
+    std::vector<std::string> expected = head;
+    expected.push_back("&1 " + second);
+    expected.push_back("&2 " + first);
+    EXPECT_EQ(expected, MenuTexts(docs));
+
+    frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE2);
+    EXPECT_STREQ(first.c_str(), doc->GetPathName());
+    EXPECT_STREQ(first.c_str(), (*theApp.m_pRecentFileList)[0]);
+
+    // Keeping unsaved changes refuses the switch; the entry stays.
+    doc->SetModifiedFlag();
+    kova::testing::SetMessageBoxAnswer(IDCANCEL);
+    frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE2);
+    EXPECT_STREQ(first.c_str(), doc->GetPathName());
+    EXPECT_STREQ(second.c_str(), (*theApp.m_pRecentFileList)[1]);
+    doc->SetModifiedFlag(FALSE);
+
+    // A file that is gone is told about and leaves the list.
+    kova::testing::ClearMessageBoxes();
+    ASSERT_TRUE(::DeleteFileA(second.c_str()));
+    frame->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE2);
+    ASSERT_EQ(1u, kova::testing::MessageBoxes().size());
+    EXPECT_NE(std::string::npos, kova::testing::MessageBoxes()[0].text.find("second.kov"));
+    openMenu();
+    expected = head;
+    expected.push_back("&1 " + first);
+    EXPECT_EQ(expected, MenuTexts(docs));
+    delete theApp.m_pRecentFileList;
+    theApp.m_pRecentFileList = nullptr;
+}
+
+TEST_F(SdiFixture, PrintSetupIsOwnedByTheMainWindow)
+{
+    kova::testing::ClearMessageBoxes();
+    SystemDialogDriver driver([](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP);
+    auto boxes = kova::testing::MessageBoxes();
+    if (driver.seen) {
+        EXPECT_EQ(frame->m_hWnd, driver.owner);
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        // A system without printers shows no dialog: the user is told instead.
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ("No printers are installed.", boxes[0].text);
+        EXPECT_EQ(static_cast<void*>(frame->m_hWnd), boxes[0].owner);
+    }
+    EXPECT_TRUE(frame->IsWindowEnabled());
+}
+
+namespace {
+
+class CLoggingSplitter : public CSplitterWnd {
+public:
+    std::vector<BOOL> stops;
+    void StopTracking(BOOL bAccept) override
+    {
+        stops.push_back(bAccept);
+        CSplitterWnd::StopTracking(bAccept);
+    }
+};
+
+// Two rows of two columns with the last place left empty.
+class CGridFrame : public CFrameWnd {
+public:
+    CLoggingSplitter splitter;
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
+    {
+        return splitter.CreateStatic(this, 2, 2) &&
+               splitter.CreateView(0, 0, RUNTIME_CLASS(CTestView), CSize(120, 100), pContext) &&
+               splitter.CreateView(0, 1, RUNTIME_CLASS(CTestView), CSize(0, 100), pContext) &&
+               splitter.CreateView(1, 0, RUNTIME_CLASS(CTestView), CSize(120, 0), pContext);
+    }
+};
+
+}  // namespace
+
+TEST(Splitter, NextPaneCommandsWalkThePanesAndACancelledDragPutsTheSizeBack)
+{
+    auto* frame = CreateSplitFrame<CGridFrame>(new CTestDoc);
+    ASSERT_NE(nullptr, frame);
+    frame->SetForegroundWindow();
+    CLoggingSplitter& s = frame->splitter;
+    s.SetActivePane(0, 0);
+
+    // F6 and Shift+F6 arrive from the accelerator table as these commands.
+    struct Step {
+        UINT command;
+        int row, col;
+    } steps[] = {
+        {ID_NEXT_PANE, 0, 1}, {ID_NEXT_PANE, 1, 0}, {ID_NEXT_PANE, 0, 0}, {ID_PREV_PANE, 1, 0}, {ID_PREV_PANE, 0, 1},
+    };
+    for (const Step& step : steps) {
+        frame->SendMessage(WM_COMMAND, MAKEWPARAM(step.command, 1), 0);
+        int row = -1, col = -1;
+        EXPECT_EQ(s.GetPane(step.row, step.col), s.GetActivePane(&row, &col)) << step.row << step.col;
+        EXPECT_EQ(s.GetPane(step.row, step.col)->m_hWnd, ::GetFocus()) << step.row << step.col;
+    }
+
+    // A drag ended by losing the mouse leaves the column as it was; one
+    // ended by releasing the button keeps the new width.
+    auto width = [&] { return PaneWidth(s, 0); };
+    ASSERT_EQ(120, width());
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(123, 10));
+    s.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(173, 10));
+    EXPECT_EQ(170, width());
+    s.SendMessage(WM_CANCELMODE);
+    EXPECT_EQ(120, width());
+    EXPECT_EQ(nullptr, ::GetCapture());
+    s.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(123, 10));
+    s.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(93, 10));
+    s.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(93, 10));
+    EXPECT_EQ(90, width());
+    EXPECT_EQ((std::vector<BOOL>{FALSE, TRUE}), s.stops);
+    frame->DestroyWindow();
 }
