@@ -1,0 +1,147 @@
+// The file functions behind copy, move and paste, time stamps and the
+// deletion of folder trees.
+#include "KovaApp.h"
+
+#include "helpers/PathHelpers.h"
+
+#include <shellapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+char* CKovaApp::AppendToNameList(char* list, LPCSTR name, int* size)
+{
+    if (!name || !size)
+        return list;
+    if (!list)
+        *size = 1;  // the final NUL
+    size_t length = strlen(name);
+    char* grown = static_cast<char*>(realloc(list, static_cast<size_t>(*size) + length + 1));
+    if (!grown)
+        return list;
+    if (!list)
+        grown[0] = '\0';
+    memcpy(grown + *size - 1, name, length + 1);
+    grown[*size + length] = '\0';
+    *size += static_cast<int>(length + 1);
+    return grown;
+}
+
+int CKovaApp::ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions)
+{
+    // An empty list, or an operation other than move and copy, does nothing
+    // and must not report success: callers take 0 as "done".
+    if (!from || !*from || !to || !*to || (operation != 1 && operation != 2))
+        return -1;
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = operation == 1 ? FO_MOVE : FO_COPY;
+    op.pFrom = from;
+    op.pTo = to;
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT;
+    if (useCopyOptions == 1)
+        op.fFlags = GetProfileInt("Settings", "CopyAsk", 0) ? 0 : FOF_NOCONFIRMATION;
+    op.fFlags |= FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
+    int result = ::SHFileOperationA(&op);
+    if (result == 0 && op.fAnyOperationsAborted)
+        return -1;
+    return result;
+}
+
+int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access)
+{
+    CString pattern = CString(folder) + "\\*.*";
+    CFileFind find;
+    BOOL more = find.FindFile(pattern);
+    while (more) {
+        more = find.FindNextFile();
+        if (find.IsDots())
+            continue;
+        if (find.IsDirectory() && !find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
+            SetFileTimes(find.GetFilePath(), creation, modification, access);
+        else if (!find.IsDirectory())
+            ApplyFileTimes(find.GetFilePath(), creation, modification, access);
+    }
+    return 0;
+}
+
+void CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access)
+{
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status))
+        return;
+    if (creation.GetTime() != 0)
+        status.m_ctime = creation;
+    if (modification.GetTime() != 0)
+        status.m_mtime = modification;
+    if (access.GetTime() != 0)
+        status.m_atime = access;
+    try {
+        CFile::SetStatus(path, status);
+    } catch (CFileException* e) {
+        e->Delete();
+    }
+}
+
+int CKovaApp::DeleteFolderTree(LPCSTR folder)
+{
+    if (!folder || !*folder || strnlen(folder, MAX_PATH) > kMaxPathText)
+        return 0;
+    DWORD attributes = ::GetFileAttributesA(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    // A link or junction is removed as itself: what it points to belongs to
+    // someone else, and following it could empty a folder outside the tree.
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        char pattern[MAX_PATH + 4];
+        snprintf(pattern, sizeof pattern, "%s\\*.*", folder);
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA(pattern, &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return 0;
+        do {
+            if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+                continue;
+            char path[MAX_PATH + 4];
+            int n = snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName);
+            if (n < 0 || n > kMaxPathText)
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                ::SetFileAttributesA(path, found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                DeleteFolderTree(path);
+            else
+                ::DeleteFileA(path);
+        } while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        ::SetFileAttributesA(folder, attributes & ~FILE_ATTRIBUTE_READONLY);
+    return ::RemoveDirectoryA(folder) ? 1 : 0;
+}
+
+int CKovaApp::DeleteTempFiles()
+{
+    // The temporary folder is where the C library makes its temporary names.
+    char name[MAX_PATH] = "";
+    char* made = _tempnam(nullptr, "~~rrrp~");
+    if (!made)
+        return -1;
+    CString folder = GetPathDrive(made) + GetPathDir(made);
+    free(made);
+    int removed = 0;
+    for (int n = 0; n <= 30; ++n) {
+        snprintf(name, sizeof name, "%s~~rrrp~%d", static_cast<LPCSTR>(folder), n);
+        DWORD attributes = ::GetFileAttributesA(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                removed += DeleteFolderTree(name);
+            else if (FileExists(name))
+                removed += ::DeleteFileA(name) ? 1 : 0;
+        }
+        char wav[MAX_PATH + 8];
+        snprintf(wav, sizeof wav, "%s.wav", name);
+        if (FileExists(wav))
+            removed += ::DeleteFileA(wav) ? 1 : 0;
+    }
+    return removed;
+}

@@ -1,0 +1,203 @@
+// The file-type table: every type test on one table of paths, the filters,
+// the media pattern and the type list in a real list view.
+#include <gtest/gtest.h>
+
+#include "TestKovaApp.h"
+#include "tools/ToolEntries.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace {
+
+// Drive E: is the CD-ROM drive; every other drive a fixed disk.
+UINT FakeDriveType(const char* root)
+{
+    return root && (root[0] == 'E' || root[0] == 'e') ? DRIVE_CDROM : DRIVE_FIXED;
+}
+
+class TypesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = KovaSetDriveTypeHandler(FakeDriveType);
+        theApp.BuildFileTypeTable();
+    }
+    void TearDown() override { KovaSetDriveTypeHandler(previous_); }
+
+    KovaDriveTypeHandler previous_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
+{
+    struct Case {
+        const char* path;
+        bool mp3Name, playable, playList, archive, burnable, cdTrack;
+        int track;
+        int icon;
+    } cases[] = {
+        {"C:\\Music\\SONG.MP3", true, true, false, false, true, false, -1, 510},
+        {"C:\\Music\\a.Mp2", true, true, false, false, true, false, -1, 502},
+        {"C:\\Music\\x.mp4", true, true, false, false, false, false, -1, -1},
+        {"C:\\Music\\x.mpg", false, false, false, false, false, false, -1, -1},
+        {"C:\\Music\\x.WAV", false, true, false, false, true, false, -1, 501},
+        {"C:\\Lists\\a.m3u", false, false, true, false, false, false, -1, 511},
+        {"C:\\Packs\\a.tgz", false, false, false, true, false, false, -1, 500},
+        // A cda file on a hard disk is no track.
+        {"C:\\a.cda", false, true, false, false, false, false, -1, 514},
+        {"E:\\Track07.cda", false, true, false, false, false, true, 7, 514},
+        {"E:\\Intro.cda", false, true, false, false, false, true, -1, 514},
+        // A DVD's stream on the CD-ROM drive is a file, not a track.
+        {"E:\\VIDEO_TS\\VTS_01_1.VOB", false, true, false, false, true, false, -1, 505},
+        {"C:\\Music\\noext", false, false, false, false, false, false, -1, -1},
+        {"", false, false, false, false, false, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.mp3Name, IsMp3Name(c.path)) << c.path;
+        EXPECT_EQ(c.playable, theApp.IsPlayableFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.playList, theApp.IsPlayListFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.archive, theApp.IsArchiveFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.burnable, theApp.IsBurnableFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.cdTrack, theApp.IsCdTrackFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.track, theApp.GetCdTrackNumber(c.path)) << c.path;
+        EXPECT_EQ(c.icon, theApp.GetTypeIcon(c.path)) << c.path;
+    }
+}
+
+TEST_F(TypesTest, TableRowsKeepTheirTextsAndOrder)
+{
+    ASSERT_EQ(26, theApp.m_fileTypes.GetSize());
+    const FileTypeInfo* voc = theApp.m_fileTypes[18];
+    EXPECT_STREQ("voc", voc->ext);
+    EXPECT_STREQ("Creative auido file", voc->description);
+    EXPECT_STREQ("VocAudioFile", voc->progId);
+    EXPECT_STREQ("audio/x-voc", voc->mime);
+    EXPECT_STREQ("audio/xms-wma", theApp.m_fileTypes[20]->mime);
+    EXPECT_STREQ("rawcd", theApp.m_fileTypes[25]->ext);
+    EXPECT_EQ(kTypeImage, theApp.m_fileTypes[25]->kind);
+    EXPECT_EQ(0, theApp.m_fileTypes[0]->claimed);
+    // Building again replaces the rows instead of adding to them.
+    theApp.BuildFileTypeTable();
+    EXPECT_EQ(26, theApp.m_fileTypes.GetSize());
+}
+
+TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
+{
+    static const char kAudio[] =
+        "Apple audio file(.aif)\0*.aif\0SUN audio file(.au)\0*.au\0AVR file(.avr)\0*.avr\0"
+        "CD music file(.cdr)\0*.cdr\0HCOM audio file(.hcom)\0*.hcom\0MPEG1 audio file(.mp1)\0*.mp1\0"
+        "MPEG2 audio file(.mp2)\0*.mp2\0MPEG3 audio file(.mp3)\0*.mp3\0Vorbis file(.ogg)\0*.ogg\0"
+        "RAW audio file(.raw)\0*.raw\0SB file(.sb)\0*.sb\0NeXT sound file(.snd)\0*.snd\0"
+        "Creative auido file(.voc)\0*.voc\0Windows WAV file(.wav)\0*.wav\0"
+        "Windows Media Audio(.wma)\0*.wma\0WVE file(.wve)\0*.wve\0All files(*.*)\0*.*\0";
+    DWORD index = 0;
+    std::string filter = theApp.BuildFilter(kTypeAudio, "wav", &index);
+    EXPECT_EQ(std::string(kAudio, sizeof kAudio), filter);
+    EXPECT_EQ(14u, index);
+    static const char kArchives[] = "TGZ file(.tgz)\0*.tgz\0ZIP file(.zip)\0*.zip\0All files(*.*)\0*.*\0";
+    static const char kNone[] = "All files(*.*)\0*.*\0";
+    struct Case {
+        int mask;
+        const char* ext;
+        DWORD index;
+        std::string filter;
+    } cases[] = {
+        {kTypeAudio, "WAV", 14, ""},
+        {kTypeAudio, "xyz", 1, ""},
+        {kTypeAudio, nullptr, 1, ""},
+        {kTypeArchive, "zip", 2, std::string(kArchives, sizeof kArchives)},
+        {-1, "wav", 1, std::string(kNone, sizeof kNone)},
+    };
+    for (const Case& c : cases) {
+        filter = theApp.BuildFilter(c.mask, c.ext, &index);
+        EXPECT_EQ(c.index, index) << c.mask << " " << (c.ext ? c.ext : "null");
+        if (!c.filter.empty())
+            EXPECT_EQ(c.filter, filter) << c.mask;
+    }
+}
+
+TEST_F(TypesTest, MediaPatternAndFilterLookUp)
+{
+    CString pattern;
+    EXPECT_EQ(0, theApp.GetMediaPattern(pattern));
+    EXPECT_STREQ("*.ac3;*.aif;*.au;*.avi;*.avr;*.cda;*.cdr;*.hcom;*.m3u;*.mp1;*.mp2;*.mp3;*.ogg;*.pls;*.raw;*.sb;"
+                 "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;",
+                 pattern);
+    struct Case {
+        const char* text;
+        int row;
+    } cases[] = {
+        {"Windows WAV file(.wav)", 19}, {"(.MP3)MPEG3 audio file", 11}, {"All files(*.*)", -1},
+        {"(.nothing)", -1},             {"broken(.wav", -1},            {nullptr, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.row, theApp.FindTypeByFilter(c.text)) << (c.text ? c.text : "null");
+}
+
+TEST_F(TypesTest, TypeListInARealListView)
+{
+    TestHostWindow host;
+    for (BOOL withChecks : {FALSE, TRUE}) {
+        theApp.m_fileTypes[19]->claimed = 1;
+        CListCtrl list;
+        list.Attach(::CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200,
+                                      host.hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr));
+        ASSERT_EQ(0, theApp.FillFileTypeList(&list, withChecks));
+        EXPECT_EQ(withChecks ? 22 : 16, list.GetItemCount());
+        EXPECT_EQ(300 - 25, list.GetColumnWidth(0));
+        EXPECT_NE(0u, list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+        EXPECT_EQ(withChecks != FALSE, (list.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0);
+        EXPECT_EQ(theApp.m_smallTypeIcons.GetSafeHandle(),
+                  reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)));
+        for (int item = 0; item < list.GetItemCount(); ++item) {
+            int row = static_cast<int>(list.GetItemData(item));
+            const FileTypeInfo* type = theApp.m_fileTypes[row];
+            CString expected;
+            expected.Format("(.%s)%s", type->ext, type->description);
+            EXPECT_STREQ(expected, list.GetItemText(item, 0));
+            LVITEMA lvItem = {};
+            lvItem.mask = LVIF_IMAGE;
+            lvItem.iItem = item;
+            list.GetItem(&lvItem);
+            int image = -1;
+            ASSERT_TRUE(theApp.m_typeIconIndex.Lookup(type->icon, image)) << type->icon;
+            EXPECT_EQ(image, lvItem.iImage) << type->ext;
+            if (withChecks)
+                EXPECT_EQ(row == 19, ListView_GetCheckState(list.GetSafeHwnd(), item) != 0) << type->ext;
+        }
+        ::DestroyWindow(list.Detach());
+    }
+    // Every row's image exists in both lists, also after the list views that
+    // showed them are gone.
+    EXPECT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
+    EXPECT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
+    theApp.m_fileTypes[19]->claimed = 0;
+}
+
+TEST_F(TypesTest, YearAndGenreCombos)
+{
+    TestHostWindow host;
+    CComboBox combo;
+    combo.Attach(::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 200, host.hwnd(),
+                                   nullptr, ::GetModuleHandleA(nullptr), nullptr));
+    theApp.FillYearCombo(&combo);
+    ASSERT_EQ(40, combo.GetCount());
+    CString text;
+    combo.GetLBText(0, text);
+    EXPECT_STREQ("1980", text);
+    combo.GetLBText(39, text);
+    EXPECT_STREQ("2019", text);
+    combo.ResetContent();
+    theApp.FillGenreCombo(&combo);
+    ASSERT_GT(combo.GetCount(), 80);
+    combo.GetLBText(0, text);
+    EXPECT_STREQ("", text);
+    combo.GetLBText(1, text);
+    EXPECT_STREQ("Blues", text);
+    EXPECT_EQ(0u, combo.GetItemData(1));
+    EXPECT_EQ(17u, combo.GetItemData(18));
+    ::DestroyWindow(combo.Detach());
+}

@@ -1,0 +1,34 @@
+// The disc and media tools own the format dialogs and the CD drive records;
+// the application reaches them through this table, which tools/ fills at
+// start-up. An entry left empty answers as the comment says; tests install
+// fakes.
+#pragma once
+
+#include <windows.h>
+
+class CWnd;
+class MediaFileInfo;
+
+struct KovaToolEntries {
+    // The output-format dialog (153) on the record: IDOK or IDCANCEL. Empty:
+    // IDCANCEL.
+    INT_PTR (*RunOutputFormatDialog)(CWnd* parent, MediaFileInfo* format);
+    // The MP3 format sheet on the record, without an Apply button: IDOK or
+    // IDCANCEL. Empty: IDCANCEL.
+    INT_PTR (*RunMp3FormatSheet)(CWnd* parent, MediaFileInfo* format);
+    // True when the path's drive is a CD-ROM drive; the drive ("X:") goes to
+    // root. Empty: the drive type through KovaGetDriveType.
+    bool (*IsCdDrive)(const char* path, char* root, size_t rootSize);
+};
+
+// The one table of the process.
+KovaToolEntries& KovaTools();
+
+// GetDriveType through a seam, so that a test can have a CD-ROM drive.
+UINT KovaGetDriveType(const char* root);
+typedef UINT (*KovaDriveTypeHandler)(const char* root);
+// Installs a handler (null restores GetDriveType); returns the previous one.
+KovaDriveTypeHandler KovaSetDriveTypeHandler(KovaDriveTypeHandler handler);
+
+// The CD-ROM test the application uses: the table's entry, or the drive type.
+bool KovaIsCdDrive(const char* path, char* root = nullptr, size_t rootSize = 0);

@@ -1,0 +1,286 @@
+// The file-type table: the rows, the type tests, the icon lists, the filters
+// and the lists that show the types.
+#include "KovaApp.h"
+
+#include "PlayerEngine.h"
+#include "helpers/PathHelpers.h"
+#include "tools/ToolEntries.h"
+
+#include <ctype.h>
+#include <string.h>
+
+namespace {
+
+struct TypeRow {
+    const char* ext;
+    const char* description;
+    int icon;
+    const char* progId;
+    const char* mime;
+    int kind;
+};
+
+// The texts are the system's own, spelling included; the row index is the
+// item data of the type lists and the position of the icon in the icon lists.
+const TypeRow kTypeRows[] = {
+    {"ac3", "AC3 File", 503, "Ac3AudioFile", "audio/x-ac3", kTypeMedia},
+    {"aif", "Apple audio file", 504, "AifAudioFile", "audio/x-aif", kTypeAudio},
+    {"au", "SUN audio file", 503, "SunAudioFile", "audio/x-au", kTypeAudio},
+    {"avi", "Avi file", 517, "AVIAudioFile", "audio/x-avi", kTypeMedia},
+    {"avr", "AVR file", 508, "AVRAudioFile", "audio/x-avr", kTypeAudio},
+    {"cda", "CD Audio file", 514, "CDAudioFile", "audio/x-cda", kTypeMedia},
+    {"cdr", "CD music file", 509, "CDRAudioFile", "audio/x-cdr", kTypeAudio},
+    {"hcom", "HCOM audio file", 512, "HcomAudioFile", "audio/x-hcom", kTypeAudio},
+    {"m3u", "MP3 list file", 511, "M3UPlayListFile", "audio/x-m3u", kTypePlayList},
+    {"mp1", "MPEG1 audio file", 517, "MPEG1AudioFile", "audio/x-mpeg1", kTypeAudio},
+    {"mp2", "MPEG2 audio file", 502, "MPEG2AudioFile", "audio/x-mpeg2", kTypeAudio},
+    {"mp3", "MPEG3 audio file", 510, "MPEG3AudioFile", "audio/x-mpeg3", kTypeAudio},
+    {"ogg", "Vorbis file", 506, "OGGAudioFile", "audio/x-ogg", kTypeAudio},
+    {"pls", "Play list file", 516, "PLSPlayListFile", "audio/x-pls", kTypePlayList},
+    {"raw", "RAW audio file", 507, "RawAudioFile", "audio/x-raw", kTypeAudio},
+    {"sb", "SB file", 515, "SbAudioFile", "audio/x-sb", kTypeAudio},
+    {"snd", "NeXT sound file", 506, "SNDAudioFile", "audio/x-snd", kTypeAudio},
+    {"vob", "DVD media file", 505, "VobAudioFile", "audio/x-vob", kTypeMedia},
+    {"voc", "Creative auido file", 505, "VocAudioFile", "audio/x-voc", kTypeAudio},
+    {"wav", "Windows WAV file", 501, "WAVAudioFile", "audio/x-wav", kTypeAudio},
+    {"wma", "Windows Media Audio", 501, "WMAAudioFile", "audio/xms-wma", kTypeAudio},
+    {"wve", "WVE file", 513, "WveAudioFile", "audio/x-wve", kTypeAudio},
+    {"tgz", "TGZ file", 500, "TGZFile", "dat/x-tgz", kTypeArchive},
+    {"zip", "ZIP file", 500, "ZIPFile", "dat/x-zip", kTypeArchive},
+    {"iso", "ISO file", 500, "ISOFile", "dat/x-iso", kTypeImage},
+    {"rawcd", "RawCD file", 500, "RawCDFile", "dat/x-rawcd", kTypeImage},
+};
+
+CString LowerExt(const char* path)
+{
+    CString ext = GetPathExt(path);
+    ext.MakeLower();
+    return ext;
+}
+
+}  // namespace
+
+bool IsMp3Name(const char* path)
+{
+    CString ext = LowerExt(path);
+    return ext.GetLength() >= 3 && ext[0] == 'm' && ext[1] == 'p' && isdigit(static_cast<unsigned char>(ext[2]));
+}
+
+int CKovaApp::BuildFileTypeTable()
+{
+    DeleteTempFiles();
+    ClearFileTypes();
+    for (const TypeRow& row : kTypeRows)
+        m_fileTypes.Add(new FileTypeInfo(row.ext, row.progId, row.mime, row.description, row.icon, row.kind));
+    BuildTypeIconLists(&m_smallTypeIcons, &m_largeTypeIcons, &m_typeIconIndex);
+    return 1;
+}
+
+int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int, int, int, int>* map)
+{
+    small->DeleteImageList();
+    large->DeleteImageList();
+    small->Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), ILC_COLOR4 | ILC_MASK, 1, 1);
+    large->Create(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), ILC_COLOR4 | ILC_MASK, 1, 1);
+    map->RemoveAll();
+    HINSTANCE module = AfxGetResourceHandle();
+    // One image per row, so that a row's index is its image's; the map names
+    // the first image of each icon.
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
+        int id = m_fileTypes[i]->icon;
+        HICON smallIcon = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXSMICON),
+                                                          ::GetSystemMetrics(SM_CYSMICON), 0));
+        HICON largeIcon = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                                          ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+        if (smallIcon && largeIcon) {
+            int index = small->Add(smallIcon);
+            large->Add(largeIcon);
+            int known;
+            if (!map->Lookup(id, known))
+                (*map)[id] = index;
+        }
+        if (smallIcon)
+            ::DestroyIcon(smallIcon);
+        if (largeIcon)
+            ::DestroyIcon(largeIcon);
+    }
+    return 0;
+}
+
+int CKovaApp::FindType(LPCSTR path) const
+{
+    CString ext = LowerExt(path);
+    if (ext.IsEmpty())
+        return -1;
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
+        if (ext == m_fileTypes[i]->ext)
+            return i;
+    }
+    return -1;
+}
+
+namespace {
+
+int KindOf(const CKovaApp* app, LPCSTR path)
+{
+    int row = app->FindType(path);
+    return row < 0 ? 0 : app->m_fileTypes[row]->kind;
+}
+
+}  // namespace
+
+BOOL CKovaApp::IsPlayableFile(LPCSTR path) const
+{
+    return IsMp3Name(path) || (KindOf(this, path) & (kTypeAudio | kTypeMedia)) != 0;
+}
+
+BOOL CKovaApp::IsPlayListFile(LPCSTR path) const { return KindOf(this, path) == kTypePlayList; }
+
+BOOL CKovaApp::IsArchiveFile(LPCSTR path) const { return KindOf(this, path) == kTypeArchive; }
+
+BOOL CKovaApp::IsBurnableFile(LPCSTR path) const
+{
+    int kind = KindOf(this, path);
+    if (kind == kTypeAudio)
+        return TRUE;
+    CString ext = LowerExt(path);
+    return kind == kTypeMedia && (ext == "vob" || ext == "mpg" || ext == "ac3");
+}
+
+BOOL CKovaApp::IsCdTrackFile(LPCSTR path) const
+{
+    // A track is a "cda" file on a CD-ROM drive; a DVD's .vob there is a file.
+    return LowerExt(path) == "cda" && FindType(path) >= 0 && KovaIsCdDrive(path);
+}
+
+int CKovaApp::GetCdTrackNumber(LPCSTR path) const
+{
+    if (!IsCdTrackFile(path))
+        return -1;
+    CString title = GetPathTitle(path);
+    int length = title.GetLength();
+    if (length < 2 || !isdigit(static_cast<unsigned char>(title[length - 2]))
+        || !isdigit(static_cast<unsigned char>(title[length - 1])))
+        return -1;
+    return (title[length - 2] - '0') * 10 + (title[length - 1] - '0');
+}
+
+int CKovaApp::IsPluginTypeUsable(LPCSTR path) const
+{
+    CAudrel audrel;
+    char type[16] = "";
+    CString ext = LowerExt(path);
+    strncpy(type, ext, sizeof type - 1);
+    return audrel.IsPluginFile(type) == 0 ? 0 : 1;
+}
+
+int CKovaApp::GetTypeIcon(LPCSTR path) const
+{
+    int row = FindType(path);
+    return row < 0 ? -1 : m_fileTypes[row]->icon;
+}
+
+int CKovaApp::FindTypeByFilter(LPCSTR text) const
+{
+    if (!text)
+        return -1;
+    const char* open = strstr(text, "(.");
+    const char* close = open ? strchr(open + 2, ')') : nullptr;
+    if (!close)
+        return -1;
+    CString ext(open + 2, static_cast<int>(close - open - 2));
+    ext.MakeLower();
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
+        if (ext == m_fileTypes[i]->ext)
+            return i;
+    }
+    return -1;
+}
+
+int CKovaApp::GetMediaPattern(CString& pattern) const
+{
+    pattern.Empty();
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
+        if (m_fileTypes[i]->kind & (kTypeAudio | kTypePlayList | kTypeMedia))
+            pattern += CString("*.") + m_fileTypes[i]->ext + ";";
+    }
+    return 0;
+}
+
+int CKovaApp::FillFileTypeList(CListCtrl* list, BOOL withChecks)
+{
+    DWORD style = LVS_EX_FULLROWSELECT | (withChecks ? LVS_EX_CHECKBOXES : 0);
+    list->SetExtendedStyle(list->GetExtendedStyle() | style);
+    // The icons are the application's: a list view destroys the image lists
+    // it was given unless it shares them.
+    list->ModifyStyle(0, LVS_SHAREIMAGELISTS);
+    list->SetImageList(&m_smallTypeIcons, LVSIL_SMALL);
+    CRect client;
+    list->GetClientRect(&client);
+    list->InsertColumn(0, "", LVCFMT_LEFT, client.Width() - 25);
+    int shown = kTypeAudio | (withChecks ? (kTypePlayList | kTypeMedia) : 0);
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
+        const FileTypeInfo* type = m_fileTypes[i];
+        if (!(type->kind & shown))
+            continue;
+        int image = -1;
+        m_typeIconIndex.Lookup(type->icon, image);
+        CString text;
+        text.Format("(.%s)%s", type->ext, type->description);
+        int item = list->InsertItem(list->GetItemCount(), text, image);
+        list->SetItemData(item, static_cast<DWORD_PTR>(i));
+        if (withChecks && type->claimed)
+            ListView_SetCheckState(list->GetSafeHwnd(), item, TRUE);
+    }
+    return 0;
+}
+
+int CKovaApp::FillYearCombo(CComboBox* combo)
+{
+    for (int year = 1980; year <= 2019; ++year) {
+        char text[8];
+        snprintf(text, sizeof text, "%d", year);
+        combo->AddString(text);
+    }
+    return 0;
+}
+
+int CKovaApp::FillGenreCombo(CComboBox* combo)
+{
+    combo->AddString("");
+    const char* const* names = PlayerEngine::GetGenreNames();
+    for (int i = 0; names && names[i]; ++i)
+        combo->SetItemData(combo->AddString(names[i]), static_cast<DWORD_PTR>(i));
+    return 0;
+}
+
+std::string CKovaApp::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index) const
+{
+    std::string filter;
+    DWORD pair = 0;
+    DWORD chosen = 0;
+    for (int i = 0; kindMask != -1 && i < m_fileTypes.GetSize(); ++i) {
+        const FileTypeInfo* type = m_fileTypes[i];
+        if (!(type->kind & kindMask))
+            continue;
+        ++pair;
+        CString label;
+        label.Format("%s(.%s)", type->description, type->ext);
+        filter += static_cast<LPCSTR>(label);
+        filter += '\0';
+        filter += "*.";
+        filter += type->ext;
+        filter += '\0';
+        if (!chosen && defaultExt && _stricmp(defaultExt, type->ext) == 0)
+            chosen = pair;
+    }
+    filter += "All files(*.*)";
+    filter += '\0';
+    filter += "*.*";
+    filter += '\0';
+    filter += '\0';
+    if (index)
+        *index = chosen ? chosen : 1;
+    return filter;
+}
