@@ -361,10 +361,14 @@ BOOL CControlBar::OnEraseBkgnd(CDC* pDC)
 
 LRESULT CControlBar::OnNcHitTest(CPoint point)
 {
-    // The borders and the gripper are handles of the bar, not holes in it.
+    // The borders and the gripper are handles of the bar, not holes in it;
+    // what the control says of its own (a status bar's size grip) stands.
+    LRESULT hit = Default();
     CRect window;
     GetWindowRect(&window);
-    return window.PtInRect(point) ? HTCLIENT : Default();
+    if ((hit == HTNOWHERE || hit == HTBORDER) && window.PtInRect(point))
+        return HTCLIENT;
+    return hit;
 }
 
 void CControlBar::OnLButtonDown(UINT nFlags, CPoint point)

@@ -213,6 +213,8 @@ BOOL CModalOwner::RunModalLoop(HWND hWndModal, const std::function<bool()>& keep
             noQuit = FALSE;
             break;
         }
+        if (msg.hwnd)
+            CWnd::FilterToolTipMessage(&msg);
         BOOL done = msg.hwnd ? CWnd::WalkPreTranslateTree(hWndModal, &msg)
                              : thread && thread->PreTranslateMessage(&msg);
         if (!done) {

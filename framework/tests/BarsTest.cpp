@@ -127,6 +127,8 @@ public:
     CToolBar side;
     CPaneWnd pane;
     std::vector<UINT> commands;
+    int notifies = 0;
+    int drawRequests = 0;
     BOOL playEnabled = FALSE;
     CString paneAText = "Alpha";
 
@@ -165,6 +167,17 @@ public:
     afx_msg void OnUpdatePlay(CCmdUI* pCmdUI) { pCmdUI->Enable(playEnabled); }
     afx_msg void OnUpdateStop(CCmdUI* pCmdUI) { pCmdUI->SetCheck(1); }
     afx_msg void OnUpdatePaneA(CCmdUI* pCmdUI) { pCmdUI->SetText(paneAText); }
+    afx_msg void OnButtonClick(NMHDR*, LRESULT* pResult)
+    {
+        ++notifies;
+        *pResult = 7;
+    }
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDrawItemStruct)
+    {
+        if (nIDCtl == IDC_BARS_BUTTON)
+            ++drawRequests;
+        CFrameWnd::OnDrawItem(nIDCtl, lpDrawItemStruct);
+    }
 };
 
 BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
@@ -175,9 +188,29 @@ BEGIN_MESSAGE_MAP(CBarsFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_BARS_PLAY, OnUpdatePlay)
     ON_UPDATE_COMMAND_UI(ID_BARS_STOP, OnUpdateStop)
     ON_UPDATE_COMMAND_UI(ID_BARS_PANE_A, OnUpdatePaneA)
+    ON_NOTIFY(NM_CLICK, IDC_BARS_BUTTON, OnButtonClick)
+    ON_WM_DRAWITEM()
     // The side bar's id is its command, as the standard bars' ids are theirs.
     ON_COMMAND_EX(ID_BARS_SIDEBAR, OnBarCheck)
     ON_UPDATE_COMMAND_UI(ID_BARS_SIDEBAR, OnUpdateControlBarMenu)
+END_MESSAGE_MAP()
+
+// A dialog bar that handles one command itself; its button may draw itself.
+class COwnDrawButton : public CButton {
+public:
+    int draws = 0;
+    void DrawItem(LPDRAWITEMSTRUCT) override { ++draws; }
+};
+
+class CTestDialogBar : public CDialogBar {
+public:
+    int own = 0;
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnStop() { ++own; }
+};
+BEGIN_MESSAGE_MAP(CTestDialogBar, CDialogBar)
+    ON_COMMAND(ID_BARS_STOP, OnStop)
 END_MESSAGE_MAP()
 
 class Bars : public ::testing::Test {
@@ -569,4 +602,126 @@ TEST_F(BarsInput, DraggingAFloatingBarToASideDocksItThere)
     CRect client;
     frame->GetClientRect(&client);
     EXPECT_EQ(Client(side).right, client.right);
+}
+
+TEST_F(Bars, BarHandsCommandsNotificationsAndDrawingToTheFrameOnce)
+{
+    CTestDialogBar bar;
+    ASSERT_TRUE(bar.Create(frame, IDD_BARS_DIALOGBAR, CBRS_BOTTOM | WS_VISIBLE, AFX_IDW_DIALOGBAR));
+    HWND button = ::GetDlgItem(bar.m_hWnd, IDC_BARS_BUTTON);
+    COwnDrawButton drawn;
+    DRAWITEMSTRUCT dis = {};
+    dis.CtlType = ODT_BUTTON;
+    dis.CtlID = IDC_BARS_BUTTON;
+    dis.hwndItem = button;
+    NMHDR click = {button, IDC_BARS_BUTTON, static_cast<UINT>(NM_CLICK)};
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool subclassed;
+        std::vector<UINT> commands;  // the frame's command handlers run
+        int notifies, frameDraws, buttonDraws, barOwn;
+    } cases[] = {
+        {"command of a child", WM_COMMAND, MAKEWPARAM(ID_BARS_OPEN, BN_CLICKED), reinterpret_cast<LPARAM>(button),
+         false, {ID_BARS_OPEN}, 0, 0, 0, 0},
+        {"command the bar handles", WM_COMMAND, MAKEWPARAM(ID_BARS_STOP, BN_CLICKED), reinterpret_cast<LPARAM>(button),
+         false, {}, 0, 0, 0, 1},
+        {"menu command", WM_COMMAND, ID_BARS_PLAY, 0, false, {ID_BARS_PLAY}, 0, 0, 0, 0},
+        {"notification", WM_NOTIFY, IDC_BARS_BUTTON, reinterpret_cast<LPARAM>(&click), false, {}, 1, 0, 0, 0},
+        {"drawing for the owner", WM_DRAWITEM, IDC_BARS_BUTTON, reinterpret_cast<LPARAM>(&dis), false, {}, 0, 1, 0, 0},
+        {"drawing the button does", WM_DRAWITEM, IDC_BARS_BUTTON, reinterpret_cast<LPARAM>(&dis), true, {}, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.subclassed) {
+            ASSERT_TRUE(drawn.SubclassWindow(button));
+        }
+        frame->commands.clear();
+        frame->notifies = frame->drawRequests = drawn.draws = bar.own = 0;
+        frame->playEnabled = TRUE;
+        LRESULT result = ::SendMessageA(bar.m_hWnd, c.message, c.wParam, c.lParam);
+        EXPECT_EQ(frame->commands, c.commands);
+        EXPECT_EQ(frame->notifies, c.notifies);
+        EXPECT_EQ(frame->drawRequests, c.frameDraws);
+        EXPECT_EQ(drawn.draws, c.buttonDraws);
+        EXPECT_EQ(bar.own, c.barOwn);
+        if (c.message == WM_NOTIFY) {
+            EXPECT_EQ(result, 7);  // the owner's answer comes back
+        }
+        if (c.subclassed) {
+            drawn.UnsubclassWindow();
+        }
+    }
+    bar.DestroyWindow();
+}
+
+TEST_F(Bars, ToolBarLayoutFollowsTheMode)
+{
+    CToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_BARS));
+    CRect in(0, 0, 0, 0);
+    bar.CalcInsideRect(in, TRUE);
+    const int button = 23, separator = 6;
+    const int row = 5 * button + separator;
+    // A separator that ends a row adds up to a row of its own (how much is the control's).
+    struct Case {
+        const char* what;
+        int length;
+        DWORD mode;
+        int width;  // of the buttons alone
+        int rows;   // of buttons
+    } cases[] = {
+        {"one row at the top", -1, LM_HORZ | LM_HORZDOCK, row, 1},
+        {"one column at the side", -1, LM_VERTDOCK, button, 5},
+        {"rows no wider than the length", 2 * button + 4, LM_HORZ | LM_COMMIT, 2 * button, 3},
+        {"the width committed last", -1, LM_HORZ | LM_MRUWIDTH, 2 * button, 3},
+    };
+    bar.SetBarStyle(bar.GetBarStyle() | CBRS_FLOATING);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSize size = bar.CalcDynamicLayout(c.length, c.mode);
+        EXPECT_EQ(size.cx + in.Width(), c.width);
+        int height = size.cy + in.Height();
+        EXPECT_GE(height, c.rows * 22);
+        EXPECT_LE(height, c.rows * 22 + (c.rows > 1 ? 22 + separator : 0));
+    }
+    // A stretched fixed layout fills the side.
+    EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE).cx, 32767);
+    EXPECT_EQ(bar.CalcFixedLayout(TRUE, FALSE).cy, 32767);
+    bar.DestroyWindow();
+}
+
+TEST_F(Bars, ChangedButtonsAreLaidOutAtIdle)
+{
+    CRect before = Client(frame->toolbar);
+    const UINT fewer[] = {ID_BARS_OPEN, ID_BARS_PLAY};
+    ASSERT_TRUE(frame->toolbar.SetButtons(fewer, 2));
+    EXPECT_TRUE(frame->toolbar.m_bDelayedButtonLayout);
+    EXPECT_EQ(Client(frame->toolbar), before);  // not yet
+    theApp.OnIdle(0);
+    CRect after = Client(frame->toolbar);
+    EXPECT_EQ(after.Width(), before.Width() - 3 * 23 - 6);
+    EXPECT_FALSE(frame->toolbar.m_bDelayedButtonLayout);
+}
+
+TEST_F(Bars, DisabledPaneShowsNoTextAndTheGripSizesTheFrame)
+{
+    CStatusBar& bar = frame->status;
+    bar.SetPaneStyle(2, bar.GetPaneStyle(2) | SBPS_DISABLED);
+    char shown[64] = {};
+    bar.SendMessage(SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "");
+    EXPECT_EQ(std::string(bar.GetPaneText(2)), "Beta, wider");  // kept for later
+    bar.SetPaneStyle(2, bar.GetPaneStyle(2) & ~SBPS_DISABLED);
+    bar.SendMessage(SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "Beta, wider");
+
+    // The size grip in the bar's corner stays the control's.
+    CRect r;
+    bar.GetWindowRect(&r);
+    LRESULT hit = bar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.bottom - 2));
+    EXPECT_EQ(hit, HTBOTTOMRIGHT);
 }
