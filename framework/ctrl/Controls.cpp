@@ -120,21 +120,32 @@ BOOL CDragListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 BOOL CDragListBox::BeginDrag(CPoint pt)
 {
-    m_nLast = ItemFromPt(pt, FALSE);
-    return m_nLast != -1;
+    m_nLast = -1;
+    return ItemFromPt(pt, FALSE) != -1;
+}
+
+void CDragListBox::CancelDrag(CPoint)
+{
+    DrawInsert(-1);
 }
 
 UINT CDragListBox::Dragging(CPoint pt)
 {
     int item = ItemFromPt(pt);
-    ::DrawInsert(::GetParent(m_hWnd), m_hWnd, item);
-    m_nLast = item;
+    DrawInsert(item);
     return item == -1 ? DL_STOPCURSOR : DL_MOVECURSOR;
+}
+
+void CDragListBox::DrawInsert(int nItem)
+{
+    if (nItem != m_nLast)
+        ::DrawInsert(::GetParent(m_hWnd), m_hWnd, nItem);
+    m_nLast = nItem;
 }
 
 void CDragListBox::Dropped(int nSrcIndex, CPoint pt)
 {
-    ::DrawInsert(::GetParent(m_hWnd), m_hWnd, -1);
+    DrawInsert(-1);
     int dest = ItemFromPt(pt, FALSE);
     if (nSrcIndex < 0 || dest < 0 || dest == nSrcIndex || dest == nSrcIndex + 1)
         return;

@@ -144,16 +144,21 @@ class CDragListBox : public CListBox {
     DECLARE_DYNAMIC(CDragListBox)
 public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-    // Called by the drag-list notifications; the defaults move the item.
+    // Called by the drag-list notifications (points on the screen); the
+    // defaults allow a drag that starts on an item, show where it would land
+    // and move the item there.
     virtual BOOL BeginDrag(CPoint pt);
-    virtual void CancelDrag(CPoint pt) {}
+    virtual void CancelDrag(CPoint pt);
     virtual UINT Dragging(CPoint pt);
     virtual void Dropped(int nSrcIndex, CPoint pt);
+    // Shows the insertion marker before the item (-1 removes it); the default
+    // is the system's arrow beside the list.
+    virtual void DrawInsert(int nItem);
     int ItemFromPt(CPoint pt, BOOL bAutoScroll = TRUE) const { return ::LBItemFromPt(m_hWnd, pt, bAutoScroll); }
 
 protected:
     void PreSubclassWindow() override;
-    int m_nLast = -1;
+    int m_nLast = -1;  // the item the marker was last drawn before, -1 for none
 };
 
 class CComboBox : public CWnd {

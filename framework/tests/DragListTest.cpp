@@ -33,6 +33,13 @@ public:
         log.push_back("dropped " + std::to_string(nSrcIndex));
         CDragListBox::Dropped(nSrcIndex, pt);
     }
+    void DrawInsert(int nItem) override
+    {
+        if (markers.empty() || markers.back() != nItem)
+            markers.push_back(nItem);
+        CDragListBox::DrawInsert(nItem);
+    }
+    std::vector<int> markers;  // where the insertion marker went, in order
 };
 
 void SendMouse(DWORD flags, POINT screen)
@@ -99,6 +106,10 @@ TEST(DragList, AnItemDraggedWithTheMouseMovesToWhereItIsDropped)
 
     EXPECT_EQ(list.log, (std::vector<std::string>{"begin", "dragging", "dropped 0"}));
     EXPECT_EQ(Items(list), (std::vector<std::string>{"B", "C", "A", "D", "E"}));
+    // The marker followed the mouse down to D and went with the drop.
+    ASSERT_GE(list.markers.size(), 2u);
+    EXPECT_EQ(3, list.markers[list.markers.size() - 2]);
+    EXPECT_EQ(-1, list.markers.back());
     EXPECT_EQ(list.GetItemData(2), 0xA0u);
     EXPECT_EQ(list.GetCurSel(), 2);
     parent.DestroyWindow();
