@@ -68,8 +68,6 @@ struct CAudrel::State {
     bool lameReady = false;  // parameters applied
     FILE* mp3File = nullptr;
     std::unique_ptr<unsigned char[]> mp3Out;
-    short mp3Left[1152];
-    short mp3Right[1152];
     std::unique_ptr<short[]> mp3Words;  // 8-bit or volume-scaled input as words
     size_t mp3WordsSize = 0;
 

@@ -119,17 +119,16 @@ int CAudrel::MP3EncodeBuffer(short* words, int count)
         return -1;
     int channels = mp3Settings.inChannels;
     int frames = count / channels;
-    // Whole frames of input go in pieces the size of the frame buffers, so a
-    // block of any length is encoded completely and the output buffer's worst
-    // case (1.25 x samples + 7200) always fits.
+    // Whole frames of input go in pieces of one MP3 frame, so a block of any
+    // length is encoded completely and the output buffer's worst case (1.25 x
+    // samples + 7200) always fits. The encoder takes the interleaved words as
+    // they are: it copies them into its own buffers in any case.
     for (int at = 0; at < frames; at += kFrameSamples) {
         int n = std::min(kFrameSamples, frames - at);
-        const short* in = words + static_cast<size_t>(at) * channels;
-        for (int i = 0; i < n; ++i) {
-            s.mp3Left[i] = in[i * channels];
-            s.mp3Right[i] = channels == 2 ? in[i * channels + 1] : 0;
-        }
-        int bytes = lame_encode_buffer(Lame(s.lame), s.mp3Left, s.mp3Right, n, s.mp3Out.get(), kMp3OutSize);
+        short* in = words + static_cast<size_t>(at) * channels;
+        int bytes = channels == 2
+                        ? lame_encode_buffer_interleaved(Lame(s.lame), in, n, s.mp3Out.get(), kMp3OutSize)
+                        : lame_encode_buffer(Lame(s.lame), in, in, n, s.mp3Out.get(), kMp3OutSize);
         if (bytes < 0)
             return -1;
         if (bytes > 0 && fwrite(s.mp3Out.get(), 1, static_cast<size_t>(bytes), s.mp3File) != static_cast<size_t>(bytes))
