@@ -1,0 +1,190 @@
+// File-type associations, with HKEY_CLASSES_ROOT redirected to a scratch key.
+#include <gtest/gtest.h>
+
+#include "TestKovaApp.h"
+
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kProgram[] = "C:\\Program Files\\Kova\\Kova.exe";
+const int kWav = 19;
+
+class AssociationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // HKEY_CURRENT_USER is the test's own scratch key already.
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, "ScratchClasses", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                   nullptr, &classes_, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, ::RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_));
+        theApp.BuildFileTypeTable();
+    }
+    void TearDown() override
+    {
+        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        ::RegCloseKey(classes_);
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, "ScratchClasses");
+    }
+
+    static void Write(const char* key, const char* value, const char* name = nullptr)
+    {
+        HKEY k;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr));
+        ::RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+        ::RegCloseKey(k);
+    }
+    // The value, or "<none>" when the key or value is missing.
+    static std::string Read(const char* key, const char* name = nullptr)
+    {
+        char text[1024] = "";
+        DWORD size = sizeof text;
+        if (::SHGetValueA(HKEY_CLASSES_ROOT, key, name, nullptr, text, &size) != ERROR_SUCCESS)
+            return "<none>";
+        return text;
+    }
+
+    HKEY classes_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AssociationsTest, ClaimAndUnclaimRoundTrip)
+{
+    theApp.CheckAssociation(kWav, kProgram);
+    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+    theApp.m_fileTypes[kWav]->claimed = 1;
+    theApp.SetAssociation(kWav, kProgram);
+    EXPECT_EQ("WAVAudioFile", Read(".wav"));
+    EXPECT_EQ("audio/x-wav", Read(".wav", "Content Type"));
+    EXPECT_EQ("Windows WAV file", Read("WAVAudioFile"));
+    EXPECT_EQ("\"C:\\Program Files\\Kova\\Kova.exe\" \"%1\"", Read("WAVAudioFile\\shell\\open\\command"));
+    EXPECT_EQ("C:\\Program Files\\Kova\\Kova.exe,-501", Read("WAVAudioFile\\DefaultIcon"));
+    CString name;
+    EXPECT_EQ(0, theApp.GetRegisteredTypeName("wav", name));
+    EXPECT_STREQ("Windows WAV file", name);
+
+    theApp.m_fileTypes[kWav]->claimed = 0;
+    theApp.CheckAssociation(kWav, kProgram);
+    EXPECT_EQ(1, theApp.m_fileTypes[kWav]->claimed);
+    // Another program path is not us.
+    theApp.CheckAssociation(kWav, "C:\\Other\\Kova.exe");
+    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+
+    theApp.SetAssociation(kWav, kProgram);  // unclaimed now
+    EXPECT_EQ("<none>", Read(".wav"));
+    EXPECT_EQ("<none>", Read("WAVAudioFile\\shell\\open\\command"));
+    EXPECT_EQ(-1, theApp.GetRegisteredTypeName("wav", name));
+    theApp.CheckAssociation(kWav, kProgram);
+    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+}
+
+TEST_F(AssociationsTest, AForeignProgIdReadsUnclaimedAndSurvivesUnclaiming)
+{
+    // The extension belongs to another program; our command key happens to match.
+    Write(".wav", "OtherPlayer.Wave");
+    Write(".wav", "audio/wav", "Content Type");
+    Write("OtherPlayer.Wave\\shell\\open\\command", "\"C:\\Other\\play.exe\" \"%1\"");
+    Write("WAVAudioFile\\shell\\open\\command", "\"C:\\Program Files\\Kova\\Kova.exe\" \"%1\"");
+    theApp.m_fileTypes[kWav]->claimed = 1;
+    theApp.CheckAssociation(kWav, kProgram);
+    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+
+    // What the options' type page does for every unchecked row.
+    theApp.m_fileTypes[kWav]->claimed = 0;
+    theApp.SetAssociation(kWav, kProgram);
+    EXPECT_EQ("OtherPlayer.Wave", Read(".wav"));
+    EXPECT_EQ("audio/wav", Read(".wav", "Content Type"));
+    EXPECT_EQ("\"C:\\Other\\play.exe\" \"%1\"", Read("OtherPlayer.Wave\\shell\\open\\command"));
+
+    // A command key under our ProgID that another program wrote stays too.
+    Write("MPEG3AudioFile\\shell\\open\\command", "\"C:\\Other\\play.exe\" \"%1\"");
+    theApp.SetAssociation(11, kProgram);
+    EXPECT_EQ("\"C:\\Other\\play.exe\" \"%1\"", Read("MPEG3AudioFile\\shell\\open\\command"));
+
+    // Claiming takes the extension over and keeps its content type.
+    theApp.m_fileTypes[kWav]->claimed = 1;
+    theApp.SetAssociation(kWav, kProgram);
+    EXPECT_EQ("WAVAudioFile", Read(".wav"));
+    EXPECT_EQ("audio/wav", Read(".wav", "Content Type"));
+    theApp.CheckAssociation(kWav, kProgram);
+    EXPECT_EQ(1, theApp.m_fileTypes[kWav]->claimed);
+}
+
+TEST_F(AssociationsTest, AllTypesAreClaimedTogether)
+{
+    EXPECT_EQ(-1, theApp.CheckAllAssociations());
+    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i)
+        theApp.m_fileTypes[i]->claimed = 1;
+    EXPECT_EQ(0, theApp.WriteAllAssociations());
+    EXPECT_EQ(0, theApp.CheckAllAssociations());
+    // Archives and images are never associated.
+    EXPECT_EQ("<none>", Read(".zip"));
+    EXPECT_EQ("<none>", Read(".iso"));
+    EXPECT_EQ("PLSPlayListFile", Read(".pls"));
+    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i)
+        theApp.m_fileTypes[i]->claimed = 0;
+    theApp.WriteAllAssociations();
+    EXPECT_EQ("<none>", Read(".pls"));
+    EXPECT_EQ(-1, theApp.CheckAllAssociations());
+}
+
+namespace {
+
+// The pixels and mask of an icon drawn on white, for comparing two icons.
+std::vector<COLORREF> Pixels(HICON icon, int size)
+{
+    std::vector<COLORREF> out;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all = {0, 0, size, size};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            out.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AssociationsTest, DefaultIconNamesTheIconById)
+{
+    char program[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, program, sizeof program);
+    theApp.m_fileTypes[kWav]->claimed = 1;
+    theApp.SetAssociation(kWav, program);
+    std::string value = Read("WAVAudioFile\\DefaultIcon");
+    size_t comma = value.rfind(',');
+    ASSERT_NE(std::string::npos, comma) << value;
+    EXPECT_STRCASEEQ(program, value.substr(0, comma).c_str());
+    int index = atoi(value.c_str() + comma + 1);
+    EXPECT_EQ(-501, index);
+    // What the shell does with the value: the icon it extracts is 501, not
+    // the program's 502nd icon.
+    HICON large = nullptr;
+    ASSERT_EQ(1u, ::ExtractIconExA(value.substr(0, comma).c_str(), index, &large, nullptr, 1));
+    int size = ::GetSystemMetrics(SM_CXICON);
+    HICON expected = static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(501), IMAGE_ICON,
+                                                     size, size, 0));
+    HICON other = static_cast<HICON>(::LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(502), IMAGE_ICON,
+                                                  size, size, 0));
+    ASSERT_TRUE(expected && other);
+    EXPECT_TRUE(Pixels(large, size) == Pixels(expected, size));
+    EXPECT_FALSE(Pixels(large, size) == Pixels(other, size));
+    ::DestroyIcon(large);
+    ::DestroyIcon(expected);
+    ::DestroyIcon(other);
+}
