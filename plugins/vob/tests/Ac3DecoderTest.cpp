@@ -6,6 +6,7 @@
 #include <random>
 
 #include "Ac3Decoder.h"
+#include "Ac3FrameBuilder.h"
 #include "VobReader.h"
 #include "VobTestMedia.h"
 
@@ -198,47 +199,6 @@ TEST(Ac3FrameReader, DropsFramesWithBadCrc) {
     }
 }
 
-// CRC-16 (x^16 + x^15 + x^2 + 1) as the test's own oracle.
-unsigned Crc16(const uint8_t* p, size_t n) {
-    unsigned crc = 0;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= unsigned{p[i]} << 8;
-        for (int b = 0; b < 8; ++b) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x8005) & 0xffff : (crc << 1) & 0xffff;
-    }
-    return crc;
-}
-
-// Gives a damaged frame valid CRC words again, as an encoder would have written them:
-// crc2 closes the frame, crc1 opens its first 5/8 and is solved for bit by bit.
-void FixCrc(std::vector<uint8_t>& f) {
-    const size_t words = f.size() / 2;
-    const size_t first = ((words >> 1) + (words >> 3)) * 2;
-    const unsigned crc2 = Crc16(f.data() + first, f.size() - first - 2);
-    f[f.size() - 2] = static_cast<uint8_t>(crc2 >> 8);
-    f[f.size() - 1] = static_cast<uint8_t>(crc2);
-    // The remainder is linear in the crc1 word: find the word that cancels the rest.
-    f[2] = f[3] = 0;
-    const unsigned rest = Crc16(f.data() + 2, first - 2);
-    unsigned basis[16];
-    for (int bit = 0; bit < 16; ++bit) {
-        std::vector<uint8_t> unit(first - 2, 0);
-        unit[0] = static_cast<uint8_t>((1u << bit) >> 8);
-        unit[1] = static_cast<uint8_t>(1u << bit);
-        basis[bit] = Crc16(unit.data(), unit.size());
-    }
-    for (unsigned word = 0; word < 0x10000; ++word) {
-        unsigned r = rest;
-        for (int bit = 0; bit < 16; ++bit) {
-            if (word >> bit & 1) r ^= basis[bit];
-        }
-        if (r == 0) {
-            f[2] = static_cast<uint8_t>(word >> 8);
-            f[3] = static_cast<uint8_t>(word);
-            return;
-        }
-    }
-}
-
 // A frame that passes both CRC checks but whose first audio block is nonsense is
 // replaced by the next frame; one whose later blocks fail keeps its good blocks.
 TEST(Ac3FrameReader, ReplacesFramesWhoseFirstBlockIsDamaged) {
@@ -251,7 +211,7 @@ TEST(Ac3FrameReader, ReplacesFramesWhoseFirstBlockIsDamaged) {
         std::vector<uint8_t> damaged = file;
         std::vector<uint8_t> frame(damaged.begin() + 10 * frameBytes, damaged.begin() + 11 * frameBytes);
         std::fill(frame.begin() + static_cast<long>(from), frame.end() - 2, 0xFF);
-        FixCrc(frame);
+        testing::FixAc3Crc(frame);
         ASSERT_TRUE(Ac3CheckCrc(frame.data(), frame.size()));
         std::copy(frame.begin(), frame.end(), damaged.begin() + 10 * frameBytes);
         ASSERT_TRUE(WriteBytes("nonsense.ac3", damaged));
