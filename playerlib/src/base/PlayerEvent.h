@@ -190,14 +190,18 @@ public:
 };
 
 // MetaDataUpdated (36) and ItemsAdded (76): a list of items the event's list owns
-// (the items themselves stay the playlist's).
+// (the items themselves stay the playlist's), each with its serial. A relayed
+// one names only items still listed when the relay began; a unit reads them
+// through PlayListManager::CopyItem, since they may be freed meanwhile.
 class ItemListEvent : public PlayerEvent {
 public:
-    ItemListEvent(int32_t code, std::vector<PlayListItem*> items, PlayListManager* manager)
-        : PlayerEvent(code), items(std::move(items)), manager(manager)
+    ItemListEvent(int32_t code, std::vector<PlayListItem*> items, std::vector<uint32_t> serials,
+                  PlayListManager* manager)
+        : PlayerEvent(code), items(std::move(items)), serials(std::move(serials)), manager(manager)
     {
     }
     std::vector<PlayListItem*> items;
+    std::vector<uint32_t> serials;
     PlayListManager* manager;
 };
 
@@ -234,24 +238,29 @@ public:
     int32_t outputPercent;
 };
 
-// ItemAdded (58), CurrentItemChanged (60) and ItemOpenFailed (83).
+// ItemAdded (58), CurrentItemChanged (60) and ItemOpenFailed (83): an item of
+// the list and its serial, read as an ItemListEvent's are.
 class ItemEvent : public SimpleEvent {
 public:
-    ItemEvent(int32_t code, PlayListItem* item, PlayListManager* manager = nullptr)
-        : SimpleEvent(code), item(item), manager(manager)
+    ItemEvent(int32_t code, PlayListItem* item, uint32_t serial, PlayListManager* manager = nullptr)
+        : SimpleEvent(code), item(item), serial(serial), manager(manager)
     {
     }
     PlayListItem* item;
+    uint32_t serial;
     PlayListManager* manager;
 };
 
 class ItemsRemovedEvent : public PlayerEvent {
 public:
-    ItemsRemovedEvent(std::vector<PlayListItem*> items, PlayListManager* manager, std::vector<int32_t> indexes)
-        : PlayerEvent(kEventItemsRemoved), items(std::move(items)), manager(manager), indexes(std::move(indexes))
+    ItemsRemovedEvent(std::vector<PlayListItem*> items, std::vector<uint32_t> serials, PlayListManager* manager,
+                      std::vector<int32_t> indexes)
+        : PlayerEvent(kEventItemsRemoved), items(std::move(items)), serials(std::move(serials)), manager(manager),
+          indexes(std::move(indexes))
     {
     }
     std::vector<PlayListItem*> items;  // identities only: already deleted
+    std::vector<uint32_t> serials;
     PlayListManager* manager;
     std::vector<int32_t> indexes;
 };

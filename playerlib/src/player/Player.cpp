@@ -479,8 +479,10 @@ bool Player::IsStale(const PlayerEvent* event) const
 
 void Player::Relay(PlayerEvent* event)
 {
-    // Events naming playlist items reach the units only while those items are
-    // still listed, and the list is held still while the units look at them.
+    // Events naming playlist items reach the units only when those items are
+    // still listed as the relay begins; the serials tell a listed item from a
+    // new one allocated where a freed one was. The units are called after the
+    // list's lock is let go (the rule is written in UiUnit.h).
     ItemEvent* one = nullptr;
     ItemListEvent* many = nullptr;
     switch (event->code) {
@@ -501,16 +503,16 @@ void Player::Relay(PlayerEvent* event)
     PlayListManager* manager = one ? one->manager : many->manager;
     if (!playlist_ || (manager && manager != playlist_))
         return;
-    CriticalSectionLock hold(playlist_->ItemLock());
-    if (one) {
-        std::vector<PlayListItem*> items(1, one->item);
-        playlist_->KeepListedLocked(&items);
-        if (items.empty())
-            return;
-    } else {
-        playlist_->KeepListedLocked(&many->items);
-        if (many->items.empty())
-            return;
+    {
+        CriticalSectionLock hold(playlist_->ItemLock());
+        if (one) {
+            if (playlist_->FindLocked(one->serial) != one->item)
+                return;
+        } else {
+            playlist_->KeepListedLocked(&many->items, &many->serials);
+            if (many->items.empty())
+                return;
+        }
     }
     Broadcast(event);
 }
@@ -834,11 +836,12 @@ void Player::RunSignaturePass(std::vector<std::string>* urls)
     LogFile* log = context_ ? context_->log : nullptr;
     while (!urls->empty() && !signatureAbort_) {
         size_t pick = 0;
-        if (PlayListItem* current = playlist_ ? playlist_->GetCurrentItem() : nullptr) {
+        if (playlist_) {
             std::string url;
             {
+                // Read under the lock that keeps the item from being freed.
                 CriticalSectionLock hold(playlist_->ItemLock());
-                if (playlist_->IndexOf(current) >= 0)
+                if (PlayListItem* current = playlist_->GetCurrentItem())
                     url = current->Url();
             }
             for (size_t i = 0; i < urls->size(); ++i)

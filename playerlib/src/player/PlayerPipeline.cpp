@@ -384,7 +384,9 @@ void Player::OnPlay(bool paused)
 // its end, or when no item of it opened, so that a list never goes round for ever.
 bool Player::SkipUnopenedItem()
 {
-    AcceptEvent(new (std::nothrow) ItemEvent(kEventItemOpenFailed, playlist_->GetCurrentItem(), playlist_));
+    uint32_t serial = 0;
+    PlayListItem* current = playlist_->GetCurrentItem(&serial);
+    AcceptEvent(new (std::nothrow) ItemEvent(kEventItemOpenFailed, current, serial, playlist_));
     ++openFailures_;
     if (openFailures_ >= playlist_->CountItems() || !playlist_->HasNext()) {
         openFailures_ = 0;
@@ -455,14 +457,14 @@ void Player::OnTrackEnd(bool error)
 {
     if (!playlist_)
         return;
-    PlayListItem* ended = playlist_->GetCurrentItem();
+    // The ended item by its serial: by the time it is removed, another thread
+    // may have freed it and listed a new item at its address.
+    uint32_t ended = 0;
     int32_t jobMode = 0;
     {
         CriticalSectionLock hold(playlist_->ItemLock());
-        if (ended && playlist_->IndexOf(ended) >= 0)
-            jobMode = ended->jobMode;
-        else
-            ended = nullptr;
+        if (PlayListItem* current = playlist_->GetCurrentItem(&ended))
+            jobMode = current->jobMode;
     }
     if (SetState(kStateStopped))
         RelayNew(new (std::nothrow) PlayerEvent(kEventStopped));
@@ -493,7 +495,9 @@ void Player::OnTrackEnd(bool error)
     if (more)
         playlist_->Next(false);
     if (ended && jobMode == 1) {
-        playlist_->RemoveItem(ended);
+        CriticalSectionLock hold(playlist_->ItemLock());
+        if (PlayListItem* item = playlist_->FindLocked(ended))
+            playlist_->RemoveItem(item);
         more = more && playlist_->GetCurrentItem() != nullptr;
     }
     if (!more) {

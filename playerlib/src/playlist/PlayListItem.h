@@ -51,6 +51,10 @@ public:
     std::string url;
     std::string outputName;
     int32_t metaDataState = kMetaDataIdle;
+    // Given by the list the item joins, never reused by that list: events name
+    // items by it, since a new item may be allocated where a freed one was.
+    // 0 while the item is in no list.
+    uint32_t serial = 0;
 };
 
 class PlayListFormatInfo {

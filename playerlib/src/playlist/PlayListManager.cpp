@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <strings.h>
-#include <unordered_set>
 
 #include "EngineContext.h"
 #include "EngineResult.h"
@@ -121,20 +120,59 @@ PlayListManager::~PlayListManager()
         delete format;
 }
 
-void PlayListManager::KeepListedLocked(std::vector<PlayListItem*>* items) const
+PlayListItem* PlayListManager::FindLocked(uint32_t serial) const
 {
-    if (!items || items->empty())
+    auto found = bySerial_.find(serial);
+    return found == bySerial_.end() ? nullptr : found->second;
+}
+
+void PlayListManager::KeepListedLocked(std::vector<PlayListItem*>* items, std::vector<uint32_t>* serials) const
+{
+    if (!items || !serials)
         return;
-    auto listed = [this](PlayListItem* item) { return IndexOfLocked(item) >= 0; };
-    if (items->size() > 8) {
-        std::unordered_set<const PlayListItem*> present(items_.begin(), items_.end());
-        items->erase(std::remove_if(items->begin(), items->end(),
-                                    [&present](PlayListItem* item) { return present.count(item) == 0; }),
-                     items->end());
-        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < items->size() && i < serials->size(); ++i) {
+        PlayListItem* listed = FindLocked((*serials)[i]);
+        if (!listed || listed != (*items)[i])
+            continue;
+        (*items)[kept] = listed;
+        (*serials)[kept] = (*serials)[i];
+        ++kept;
     }
-    items->erase(std::remove_if(items->begin(), items->end(), [&listed](PlayListItem* item) { return !listed(item); }),
-                 items->end());
+    items->resize(kept);
+    serials->resize(kept);
+}
+
+bool PlayListManager::CopyItem(uint32_t serial, PlayListItem* copy)
+{
+    if (!copy)
+        return false;
+    CriticalSectionLock hold(lock_);
+    PlayListItem* item = FindLocked(serial);
+    if (!item)
+        return false;
+    *copy = *item;
+    copy->job = nullptr;  // borrowed by the item; nothing for a reader to follow
+    copy->metaDataState = kMetaDataIdle;
+    return true;
+}
+
+void PlayListManager::ListLocked(PlayListItem* item)
+{
+    // 0 means "in no list"; a list would need four billion additions to wrap.
+    if (++lastSerial_ == 0)
+        ++lastSerial_;
+    item->serial = lastSerial_;
+    bySerial_[lastSerial_] = item;
+}
+
+std::vector<uint32_t> PlayListManager::SerialsOf(const std::vector<PlayListItem*>& items)
+{
+    std::vector<uint32_t> serials;
+    serials.reserve(items.size());
+    for (const PlayListItem* item : items)
+        serials.push_back(item->serial);
+    return serials;
 }
 
 Thread* PlayListManager::NewThread()
@@ -186,6 +224,15 @@ PlayListItem* PlayListManager::GetCurrentItem()
     return CurrentItemLocked();
 }
 
+PlayListItem* PlayListManager::GetCurrentItem(uint32_t* serial)
+{
+    CriticalSectionLock hold(lock_);
+    PlayListItem* item = CurrentItemLocked();
+    if (serial)
+        *serial = item ? item->serial : 0;
+    return item;
+}
+
 // The lock is re-entrant, but every acquisition is a kernel call: the inner
 // steps of an operation use the unlocked forms.
 PlayListItem* PlayListManager::CurrentItemLocked() const
@@ -208,8 +255,10 @@ int32_t PlayListManager::GetCurrentIndex()
 void PlayListManager::MakeCurrent(int32_t index)
 {
     current_ = index;
-    if (index != -1)
-        Post(new (std::nothrow) ItemEvent(kEventCurrentItemChanged, CurrentItemLocked(), this));
+    if (index != -1) {
+        PlayListItem* current = CurrentItemLocked();
+        Post(new (std::nothrow) ItemEvent(kEventCurrentItemChanged, current, current ? current->serial : 0, this));
+    }
 }
 
 int PlayListManager::SetCurrentIndex(int32_t index)
@@ -365,11 +414,12 @@ int PlayListManager::AddItem(PlayListItem* item, bool readMetaData)
     CriticalSectionLock hold(lock_);
     items_.push_back(item);
     shuffled_.push_back(item);
+    ListLocked(item);
     if (current_ == -1)
         MakeCurrent(0);
     if (readMetaData)
         QueueMetaData(std::vector<PlayListItem*>(1, item));
-    Post(new (std::nothrow) ItemEvent(kEventItemAdded, item, this));
+    Post(new (std::nothrow) ItemEvent(kEventItemAdded, item, item->serial, this));
     return kResultOk;
 }
 
@@ -383,13 +433,16 @@ int PlayListManager::AddItems(const std::vector<PlayListItem*>* items, bool read
             added.push_back(item);
     CriticalSectionLock hold(lock_);
     items_.insert(items_.end(), added.begin(), added.end());
+    for (PlayListItem* item : added)
+        ListLocked(item);
     Shuffle(&added, &generator_);
     shuffled_.insert(shuffled_.end(), added.begin(), added.end());
     if (current_ == -1 && !items_.empty())
         MakeCurrent(0);
     if (readMetaData)
         QueueMetaData(added);
-    Post(new (std::nothrow) ItemListEvent(kEventItemsAdded, added, this));
+    std::vector<uint32_t> serials = SerialsOf(added);
+    Post(new (std::nothrow) ItemListEvent(kEventItemsAdded, std::move(added), std::move(serials), this));
     return kResultOk;
 }
 
@@ -447,6 +500,8 @@ int PlayListManager::RemoveAtLocked(int32_t index)
         return kResultBadArgument;
     PlayListItem* current = CurrentItemLocked();
     PlayListItem* item = items_[index];
+    uint32_t serial = item->serial;
+    bySerial_.erase(serial);
     items_.erase(items_.begin() + index);
     auto inShuffled = std::find(shuffled_.begin(), shuffled_.end(), item);
     if (inShuffled != shuffled_.end())
@@ -464,8 +519,8 @@ int PlayListManager::RemoveAtLocked(int32_t index)
             next = std::min(current_, static_cast<int32_t>(items_.size()) - 1);
         SetCurrentIndexLocked(next);
     }
-    Post(new (std::nothrow) ItemsRemovedEvent(std::vector<PlayListItem*>(1, item), this,
-                                              std::vector<int32_t>(1, index)));
+    Post(new (std::nothrow) ItemsRemovedEvent(std::vector<PlayListItem*>(1, item), std::vector<uint32_t>(1, serial),
+                                              this, std::vector<int32_t>(1, index)));
     return kResultOk;
 }
 
@@ -473,11 +528,14 @@ int PlayListManager::RemoveAll()
 {
     CriticalSectionLock hold(lock_);
     std::vector<PlayListItem*> removed;
+    std::vector<uint32_t> serials;
     std::vector<int32_t> indexes;
     removed.reserve(items_.size());
+    serials.reserve(items_.size());
     indexes.reserve(items_.size());
     for (size_t i = items_.size(); i-- > 0;) {
         PlayListItem* item = items_[i];
+        serials.push_back(item->serial);
         if (item->metaDataState == kMetaDataQueued)
             item->metaDataState = kMetaDataOrphaned;
         else
@@ -485,7 +543,8 @@ int PlayListManager::RemoveAll()
         removed.push_back(item);
         indexes.push_back(static_cast<int32_t>(i));
     }
-    Post(new (std::nothrow) ItemsRemovedEvent(std::move(removed), this, std::move(indexes)));
+    Post(new (std::nothrow) ItemsRemovedEvent(std::move(removed), std::move(serials), this, std::move(indexes)));
+    bySerial_.clear();
     items_.clear();
     shuffled_.clear();
     current_ = -1;
@@ -646,6 +705,7 @@ void PlayListManager::RunMetaData()
             metaDataQueue_.pop_front();
         }
         std::vector<PlayListItem*> collected;
+        std::vector<uint32_t> serials;  // read under the lock, beside each item
         bool stopped = false;
         for (size_t i = 0; i < batch.size(); ++i) {
             PlayListItem* item = batch[i];
@@ -677,12 +737,15 @@ void PlayListManager::RunMetaData()
             }
             item->SetMetaData(&read);
             item->metaDataState = kMetaDataIdle;
-            if (item == CurrentItemLocked())
+            if (item == CurrentItemLocked()) {
                 collected.insert(collected.begin(), item);
-            else
+                serials.insert(serials.begin(), item->serial);
+            } else {
                 collected.push_back(item);
+                serials.push_back(item->serial);
+            }
         }
         if (!stopped && !collected.empty())
-            Post(new (std::nothrow) ItemListEvent(kEventMetaDataUpdated, std::move(collected), this));
+            Post(new (std::nothrow) ItemListEvent(kEventMetaDataUpdated, std::move(collected), std::move(serials), this));
     }
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Mutex.h"
@@ -37,6 +38,8 @@ public:
     PlayListItem* ItemAt(int32_t index);
     int32_t IndexOf(const PlayListItem* item);
     PlayListItem* GetCurrentItem();
+    // The current item and its serial (0 for none), read together.
+    PlayListItem* GetCurrentItem(uint32_t* serial);
     int32_t GetCurrentIndex();
     int SetCurrentIndex(int32_t index);
     int SetCurrentItem(PlayListItem* item);
@@ -70,9 +73,15 @@ public:
                       void* reserved2 = nullptr);
 
     // For a relay of events that name items: while ItemLock is held no item is
-    // freed, and KeepListedLocked drops from a set the items no longer listed.
+    // freed. FindLocked answers the listed item of a serial (none when it has
+    // left the list), KeepListedLocked drops from an event's items (with their
+    // serials beside them) those no longer listed; both in constant time per item.
     CriticalSection& ItemLock() { return lock_; }
-    void KeepListedLocked(std::vector<PlayListItem*>* items) const;
+    PlayListItem* FindLocked(uint32_t serial) const;
+    void KeepListedLocked(std::vector<PlayListItem*>* items, std::vector<uint32_t>* serials) const;
+    // A copy of the item of a serial, for a reader that holds no lock (a unit
+    // told of it by an event); false when the item has left the list.
+    bool CopyItem(uint32_t serial, PlayListItem* copy);
 
     // Puts the list into a uniformly chosen order in which, while more than 50
     // positions remain, each pick lies at least 10 source positions away from
@@ -93,6 +102,9 @@ private:
     void SettleUnread(PlayListItem* item);
     void MakeCurrent(int32_t index);
     void Post(PlayerEvent* event);
+    // Gives a joining item its serial. Under the lock.
+    void ListLocked(PlayListItem* item);
+    static std::vector<uint32_t> SerialsOf(const std::vector<PlayListItem*>& items);
     int32_t IndexOfLocked(const PlayListItem* item) const;
     PlayListItem* CurrentItemLocked() const;
     int SetCurrentIndexLocked(int32_t index);
@@ -107,6 +119,9 @@ private:
     EventTarget* target_;
     std::vector<PlayListItem*> items_;
     std::vector<PlayListItem*> shuffled_;
+    // The listed items by serial; the serials never repeat for this list.
+    std::unordered_map<uint32_t, PlayListItem*> bySerial_;
+    uint32_t lastSerial_ = 0;
     int32_t current_ = -1;
     CriticalSection lock_;  // taken per call: a kernel mutex cost a server trip each time
     UnitRegistry playListFormatRegistry_;

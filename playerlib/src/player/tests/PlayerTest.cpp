@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <atomic>
 #include <functional>
@@ -718,6 +719,59 @@ TEST_F(PlayerTest, EventsNamingFreedItemsNeverReachTheUnits)
     // ItemAdded of the removed item is dropped; the kept item's is relayed.
     EXPECT_EQ(CountUi(kEventItemAdded), 1);
     EXPECT_EQ(CountUi(kEventItemsRemoved), 1);
+}
+
+// An item that is always allocated in the same place: a new one takes the
+// address of the one freed before it, as an allocator may do at any time.
+class ReusedItem : public PlayListItem {
+public:
+    using PlayListItem::PlayListItem;
+    static void* operator new(size_t size)
+    {
+        EXPECT_LE(size, sizeof storage_);
+        return storage_;
+    }
+    static void operator delete(void*) {}
+
+private:
+    alignas(std::max_align_t) static unsigned char storage_[sizeof(PlayListItem) + 64];
+};
+alignas(std::max_align_t) unsigned char ReusedItem::storage_[sizeof(PlayListItem) + 64];
+
+TEST_F(PlayerTest, EventsNamingAnItemGoneFromItsPlaceAreDroppedThoughANewItemTookIt)
+{
+    Player* player = NewWaveOutPlayer();
+    PlayListManager* list = player->GetPlayList();
+    Settle(player);
+    record.uiCodes.clear();
+    g_gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    player->AcceptEvent(new TextEvent(kEventStatusText, "hold"));
+    ASSERT_TRUE(WaitFor([&] { return !record.uiCodes.empty(); }));
+    // Behind the held relay: b becomes current, has its tags read, and is
+    // removed; c is listed at the very address b had.
+    list->AddItem(new PlayListItem("file:///C:/a.mp3"), false);
+    PlayListItem* b = new ReusedItem("file:///C:/b.mp3");
+    list->AddItem(b, false);
+    uint32_t bSerial = b->serial;
+    list->SetCurrentIndex(1);
+    player->AcceptEvent(new ItemListEvent(kEventMetaDataUpdated, {b}, {bSerial}, list));
+    list->RemoveAt(1);
+    PlayListItem* c = new ReusedItem("file:///C:/c.mp3");
+    list->AddItem(c, false);
+    ASSERT_EQ(static_cast<void*>(c), static_cast<void*>(b));
+    EXPECT_NE(c->serial, bSerial);
+    player->AcceptEvent(new ItemListEvent(kEventMetaDataUpdated, {c}, {c->serial}, list));
+    SetEvent(g_gate);
+    Settle(player);
+    CloseHandle(g_gate);
+    g_gate = nullptr;
+    // a's and c's ItemAdded, a made current on its add and again when b went,
+    // c's tags; none of b's.
+    EXPECT_EQ(CountUi(kEventItemAdded), 2);
+    EXPECT_EQ(CountUi(kEventCurrentItemChanged), 2);
+    EXPECT_EQ(CountUi(kEventMetaDataUpdated), 1);
+    EXPECT_EQ(CountUi(kEventItemsRemoved), 1);
+    list->RemoveAll();
 }
 
 }  // namespace

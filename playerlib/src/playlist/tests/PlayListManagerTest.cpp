@@ -238,6 +238,42 @@ TEST_F(PlayListManagerTest, AddingAndRemovingPostTheirEvents)
     EXPECT_EQ(Drain(), (std::vector<int>{kEventShuffleChanged, kEventRepeatChanged}));
 }
 
+TEST_F(PlayListManagerTest, ItemsAreNamedBySerialsThatNeverRepeat)
+{
+    PlayListManager manager(context_.get());
+    std::vector<PlayListItem*> items = NewItems(3);
+    manager.AddItem(items[0], false);
+    std::vector<PlayListItem*> rest(items.begin() + 1, items.end());
+    manager.AddItems(&rest, false);
+    uint32_t first = items[0]->serial;
+    uint32_t second = items[1]->serial;
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_NE(second, items[2]->serial);
+    {
+        CriticalSectionLock hold(manager.ItemLock());
+        EXPECT_EQ(manager.FindLocked(second), items[1]);
+        // An event's items keep only those still listed under their serial.
+        std::vector<PlayListItem*> named = {items[0], items[1], items[2]};
+        std::vector<uint32_t> serials = {first, second + 1000, items[2]->serial};
+        manager.KeepListedLocked(&named, &serials);
+        EXPECT_EQ(named, (std::vector<PlayListItem*>{items[0], items[2]}));
+        EXPECT_EQ(serials, (std::vector<uint32_t>{first, items[2]->serial}));
+    }
+    PlayListItem copy;
+    ASSERT_TRUE(manager.CopyItem(second, &copy));
+    EXPECT_EQ(copy.Url(), items[1]->Url());
+    manager.RemoveAt(1);
+    EXPECT_FALSE(manager.CopyItem(second, &copy));
+    // A new item gets a new serial, even after a removal.
+    PlayListItem* late = new PlayListItem("file:///C:/late.mp3");
+    manager.AddItem(late, false);
+    EXPECT_NE(late->serial, second);
+    EXPECT_NE(late->serial, first);
+    manager.RemoveAll();
+    EXPECT_FALSE(manager.CopyItem(first, &copy));
+}
+
 TEST_F(PlayListManagerTest, FormatsAreRegisteredByName)
 {
     PlayListManager manager(context_.get());
