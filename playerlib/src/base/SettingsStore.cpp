@@ -216,3 +216,8 @@ int32_t WorkerPriorityIndex(SettingsStore* store)
 {
     return GetBoundedInt(store, kThreadPriority, 0, kThreadPriorityIndexes - 1, kDefaultThreadPriority);
 }
+
+int32_t PrebufferMs(SettingsStore* store)
+{
+    return GetBoundedInt(store, kPrebuffer, 0, kMaxPrebufferMs, 0);
+}

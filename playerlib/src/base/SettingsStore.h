@@ -113,6 +113,11 @@ int32_t InputBufferKb(SettingsStore* store, int32_t minimumKb);
 int32_t OutputBufferKb(SettingsStore* store);
 // `TP` as an index into the thread priority table: 5 when outside it.
 int32_t WorkerPriorityIndex(SettingsStore* store);
+// Every output worker waits `PB` milliseconds before its first block, so a
+// damaged value would hold up every item: above this it counts as missing.
+enum { kMaxPrebufferMs = 10000 };
+// `PB` in milliseconds: 0 when missing or outside [0, kMaxPrebufferMs].
+int32_t PrebufferMs(SettingsStore* store);
 
 // The process's current folder (at most 260 bytes; empty when longer).
 void CurrentFolder(char* buffer, uint32_t size);

@@ -23,6 +23,39 @@ Thread* Thread::CreateThread()
     return new (std::nothrow) Win32Thread();
 }
 
+namespace {
+
+struct DetachedStart {
+    ThreadFunction function;
+    void* argument;
+};
+
+unsigned long __stdcall DetachedEntry(void* record)
+{
+    DetachedStart start = *static_cast<DetachedStart*>(record);
+    delete static_cast<DetachedStart*>(record);
+    start.function(start.argument);
+    return 0;
+}
+
+}  // namespace
+
+bool Thread::StartDetached(ThreadFunction function, void* argument)
+{
+    if (!function)
+        return false;
+    DetachedStart* start = new (std::nothrow) DetachedStart{function, argument};
+    if (!start)
+        return false;
+    HANDLE handle = ::CreateThread(nullptr, 0, DetachedEntry, start, 0, nullptr);
+    if (!handle) {
+        delete start;
+        return false;
+    }
+    CloseHandle(handle);
+    return true;
+}
+
 Win32Thread::Win32Thread() = default;
 
 Win32Thread::~Win32Thread()

@@ -9,6 +9,9 @@ public:
     // A new Win32Thread with nothing started, or null when memory runs out.
     // Deleting it closes the handle but leaves the thread running: join first.
     static Thread* CreateThread();
+    // Starts a thread that nobody joins (a message box the user closes when
+    // they like); it owns nothing of its starter. False when none could start.
+    static bool StartDetached(ThreadFunction function, void* argument);
 
     virtual ~Thread() {}
     virtual bool Create(ThreadFunction function, void* argument, int reserved = 0) = 0;

@@ -313,6 +313,7 @@ void FileInputDevice::ReadLoop()
                 break;
         }
     }
+    MarkWorkerGone();
     if (context_ && context_->log)
         context_->log->Log(kLogInput, "PMI: filebuffer thread exit\n");
 }

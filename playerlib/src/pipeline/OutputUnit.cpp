@@ -40,9 +40,8 @@ PMO::Clock PMO::SetClock(Clock clock)
 
 PMO::PMO(EngineContext* context) : PipelineUnit(context)
 {
-    int32_t pause = 0;
-    if (context && context->settings && context->settings->GetInt(SettingName::kPrebuffer, &pause) == 0 && pause > 0)
-        prebufferMs_ = pause;
+    if (context && context->settings)
+        prebufferMs_ = PrebufferMs(context->settings);
 }
 
 PMO::~PMO()
@@ -101,10 +100,18 @@ void PMO::FeedWaveDisplay(const void* data, uint32_t length)
         display->AddData(data, static_cast<int>(length));
 }
 
+void PMO::RunWorker(void* self)
+{
+    PMO* output = static_cast<PMO*>(self);
+    output->workerBody_(output);
+    output->MarkWorkerGone();
+}
+
 void PMO::StartWorker(void (*body)(void* self))
 {
+    workerBody_ = body;
     worker_ = Thread::CreateThread();
-    if (worker_ && !worker_->Create(body, this)) {
+    if (worker_ && !worker_->Create(RunWorker, this)) {
         delete worker_;
         worker_ = nullptr;
     }
@@ -172,32 +179,36 @@ void PMO::Resume()
 int PMO::ChangePosition(int32_t position)
 {
     bool wasPaused = paused_;
-    if (input_) {
-        if (input_->IsStreaming())
-            return kResultNotSupported;
-        input_->Pause();
-        // The reader must hold no span of the buffer that Clear empties.
-        input_->WaitUntilParked();
-        input_->Clear();
-    }
+    if (input_ && input_->IsStreaming())
+        return kResultNotSupported;
     MutexLock lock(*lock_);
-    Pause();
-    if (decoder_) {
+    // Every worker holds no span of the buffers before any is cleared: the
+    // input writes one ring, the decoder reads it and writes the next, this
+    // output reads that. A worker that does not park in time (a disk or a
+    // device that hangs) leaves the seek undone rather than a ring torn under it.
+    if (input_)
+        input_->Pause();
+    if (decoder_)
         decoder_->Pause();
-        decoder_->WaitUntilParked();
+    Pause();
+    bool parked = (!input_ || input_->WaitUntilParked()) && (!decoder_ || decoder_->WaitUntilParked()) &&
+                  WaitUntilParked();
+    if (parked) {
+        if (input_)
+            input_->Clear();
+        Clear();
+        if (decoder_) {
+            decoder_->Clear();
+            decoder_->ChangePosition(position);
+        }
     }
-    WaitUntilParked();
-    Clear();
-    if (decoder_) {
-        decoder_->Clear();
-        decoder_->ChangePosition(position);
+    if (decoder_)
         decoder_->Resume();
-    }
     if (input_)
         input_->Resume();
     if (!wasPaused)
         Resume();
-    return kResultOk;
+    return parked ? kResultOk : kResultPositionError;
 }
 
 void PMO::SetLMC(LMC* decoder)
@@ -249,8 +260,9 @@ void PMO::PrebufferSleep()
     if (decoder_)
         decoder_->Wake();
     WaitForPrebuffer(false);
+    // Cut short by a stop: the player joins this worker to delete the item.
     if (prebufferMs_ > 0)
-        ::Sleep(static_cast<DWORD>(prebufferMs_));
+        Nap(static_cast<unsigned long>(prebufferMs_));
 }
 
 void PMO::BufferStatus()
@@ -275,7 +287,8 @@ void PMO::WaitForPrebuffer(bool force)
     if (!force && (inputFill > 5 || outputFill > 5))
         return;
     while (!exiting_ && inputFill < 75) {
-        ::Sleep(500);
+        if (Nap(500))
+            break;
         inputFill = static_cast<int32_t>(pmiBuffer_->GetBufferPercentage());
         outputFill = static_cast<int32_t>(decoded->GetBufferPercentage());
         PostEvent(new BufferStatusEvent(true, inputFill, outputFill));

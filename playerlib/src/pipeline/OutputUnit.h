@@ -75,5 +75,8 @@ protected:
     MediaFileInfo* job_ = nullptr;
 
 private:
+    static void RunWorker(void* self);
+
+    void (*workerBody_)(void* self) = nullptr;
     bool chainDown_ = false;
 };

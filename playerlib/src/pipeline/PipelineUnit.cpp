@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "EngineContext.h"
@@ -14,6 +15,7 @@
 #include "PlayerEvent.h"
 #include "Semaphore.h"
 #include "StreamBuffer.h"
+#include "Thread.h"
 #include "audrel.h"
 
 namespace {
@@ -22,12 +24,11 @@ enum { kReportSize = 4096 };
 
 // The user still sees a unit's error, but no worker thread waits for the box:
 // the player stops and joins its units while the box is open.
-DWORD WINAPI ShowErrorBox(void* text)
+void ShowErrorBox(void* text)
 {
     std::string* message = static_cast<std::string*>(text);
     KovaMessageBox(nullptr, message->c_str(), nullptr, MB_OK | MB_ICONERROR);
     delete message;
-    return 0;
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ void FormatReport(char* text, unsigned size, const char* format, va_list args)
 PipelineUnit::PipelineUnit(EngineContext* context)
     : sleepSemaphore_(new Semaphore(0)), pauseSemaphore_(new Semaphore(0)), lock_(new Mutex(false)),
       eventTarget_(context ? context->currentPlayer : nullptr), context_(context), lang_(GetLangPointer()),
-      parkedEvent_(CreateEventA(nullptr, TRUE, TRUE, nullptr))
+      parkedEvent_(CreateEventA(nullptr, TRUE, TRUE, nullptr)), exitEvent_(CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
     if (context)
         properties_ = context->properties;
@@ -61,6 +62,8 @@ PipelineUnit::~PipelineUnit()
     delete pauseSemaphore_;
     if (parkedEvent_)
         CloseHandle(parkedEvent_);
+    if (exitEvent_)
+        CloseHandle(exitEvent_);
 }
 
 void PipelineUnit::Pause()
@@ -111,11 +114,9 @@ void PipelineUnit::ReportError(const char* format, ...)
     FormatReport(text, sizeof text, format, args);
     va_end(args);
 
-    std::string* boxed = new std::string(text);
-    HANDLE thread = CreateThread(nullptr, 0, ShowErrorBox, boxed, 0, nullptr);
-    if (thread)
-        CloseHandle(thread);
-    else
+    // Nobody joins the box's thread: it ends when the user closes the box.
+    std::string* boxed = new (std::nothrow) std::string(text);
+    if (boxed && !Thread::StartDetached(ShowErrorBox, boxed))
         delete boxed;
     PostEvent(new TextEvent(kEventErrorText, text));
     PostEvent(new PlayerEvent(kEventError));
@@ -150,22 +151,38 @@ bool PipelineUnit::Sleep()
     sleepSemaphore_->Wait(-1);
     // A worker woken while paused must not touch a buffer that a seek is about
     // to clear: it parks before it returns to its work.
-    while (paused_ && !exiting_)
-        pauseSemaphore_->Wait(-1);
-    if (!exiting_)
-        SetParked(false);
-    return exiting_;
+    return ParkWhilePaused();
 }
 
 bool PipelineUnit::WaitWhilePaused()
 {
-    if (paused_ && !exiting_) {
-        SetParked(true);
+    if (!paused_ || exiting_)
+        return exiting_;
+    SetParked(true);
+    return ParkWhilePaused();
+}
+
+bool PipelineUnit::ParkWhilePaused()
+{
+    for (;;) {
         while (paused_ && !exiting_)
             pauseSemaphore_->Wait(-1);
-        if (!exiting_)
-            SetParked(false);
+        if (exiting_)
+            return true;
+        SetParked(false);
+        // A Pause that came between the check above and the reset found the
+        // worker parked and went on to clear the buffers: the worker must see
+        // it, and park again, before it touches them.
+        if (!paused_)
+            return exiting_;
+        SetParked(true);
     }
+}
+
+bool PipelineUnit::Nap(unsigned long ms)
+{
+    if (!exiting_ && exitEvent_)
+        WaitForSingleObject(exitEvent_, ms);
     return exiting_;
 }
 
@@ -191,6 +208,8 @@ void PipelineUnit::ReleaseWorker()
     MutexLock lock(*lock_);
     exiting_ = true;
     paused_ = false;
+    if (exitEvent_)
+        SetEvent(exitEvent_);
     pauseSemaphore_->Signal();
     sleepSemaphore_->Signal();
 }
@@ -199,6 +218,13 @@ void PipelineUnit::MarkExiting()
 {
     MutexLock lock(*lock_);
     exiting_ = true;
+    if (exitEvent_)
+        SetEvent(exitEvent_);
+    SetParked(true);
+}
+
+void PipelineUnit::MarkWorkerGone()
+{
     SetParked(true);
 }
 

@@ -42,6 +42,8 @@ public:
     // A worker's pause check: while paused, parks on the pause semaphore (and
     // says so to WaitUntilParked). True when the unit is exiting.
     bool WaitWhilePaused();
+    // A worker's timed pause that the unit's end cuts short; true when exiting.
+    bool Nap(unsigned long ms);
     // After Pause: waits until the worker holds no buffer span, i.e. it is parked,
     // sleeping, not started or gone, so that the buffers can be cleared under it.
     // Bounded: false when the worker did not park within timeoutMs.
@@ -59,6 +61,9 @@ public:
 
 protected:
     void MarkExiting();
+    // The last step of a worker that ends on its own (its item is done): a
+    // worker gone holds no span, so a seek's WaitUntilParked must not wait for it.
+    void MarkWorkerGone();
     // Marks the unit exiting and wakes a worker parked on either semaphore, so
     // that it ends: the first step of every unit's destruction.
     void ReleaseWorker();
@@ -82,8 +87,11 @@ protected:
 
 private:
     void SetParked(bool parked);
+    // Entered parked; returns unparked and not paused, or exiting.
+    bool ParkWhilePaused();
 
     void* parkedEvent_;  // signalled while the worker holds no span
+    void* exitEvent_;    // signalled once the unit is exiting
 };
 
 // Formats into a fixed buffer the way the units' reports do (4096 characters).

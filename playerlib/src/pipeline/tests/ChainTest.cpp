@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "EngineContext.h"
+#include "EngineResult.h"
+#include "RegistrySettings.h"
+#include "SettingsStore.h"
 #include "DecoderUnit.h"
 #include "EventInbox.h"
 #include "PlayerEvent.h"
@@ -115,6 +118,8 @@ public:
     void Pause() override { Note("output Pause"); PMO::Pause(); }
     void Resume() override { Note("output Resume"); PMO::Resume(); }
     void Clear() override { Note("output Clear"); PMO::Clear(); }
+    // What a concrete output's destructor does first.
+    void End() { ReleaseWorker(); }
 };
 
 class Chain : public ::testing::Test {
@@ -177,15 +182,55 @@ TEST_F(Chain, SeekingFollowsItsSequenceAndKeepsThePauseState)
             output.Pause();
         log.clear();
         ASSERT_EQ(output.ChangePosition(1234), 0);
-        std::vector<std::string> expected = {"input Pause", "input Clear", "output Pause", "device paused",
-                                             "decoder Pause", "output Clear", "decoder Clear",
-                                             "decoder ChangePosition 1234", "decoder Resume", "input Resume"};
+        std::vector<std::string> expected = {"input Pause",  "decoder Pause", "output Pause",
+                                             "device paused", "input Clear",   "output Clear",
+                                             "decoder Clear", "decoder ChangePosition 1234", "decoder Resume",
+                                             "input Resume"};
         if (!paused)
             expected.push_back("output Resume");
         EXPECT_EQ(log, expected) << "paused " << paused;
         EXPECT_EQ(output.IsPaused(), paused);
         log.clear();
     }
+}
+
+TEST_F(Chain, ASeekWhoseWorkerDoesNotParkClearsNothing)
+{
+    // The decoder's worker holds a block that does not end (a hung disk):
+    // the seek must not clear the rings under it.
+    FakeOutput output(context.get());
+    output.SetPMI(new FakeInput(context.get()));
+    auto* decoder = new FakeDecoder(context.get());
+    output.SetLMC(decoder);
+    ASSERT_EQ(output.SetTo("file://C|/a.fak"), 0);
+    HANDLE inBlock = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    struct Hold {
+        FakeDecoder* decoder;
+        HANDLE inBlock, release;
+    } hold{decoder, inBlock, release};
+    std::unique_ptr<Thread> worker(Thread::CreateThread());
+    worker->Create(
+        [](void* argument) {
+            Hold* h = static_cast<Hold*>(argument);
+            h->decoder->Wake();
+            h->decoder->Sleep();  // leaves the parked state with a block in hand
+            SetEvent(h->inBlock);
+            WaitForSingleObject(h->release, 30000);
+            h->decoder->WaitWhilePaused();
+        },
+        &hold);
+    ASSERT_EQ(WaitForSingleObject(inBlock, 10000), WAIT_OBJECT_0);
+    log.clear();
+    EXPECT_EQ(output.ChangePosition(1234), kResultPositionError);
+    SetEvent(release);
+    worker->Join();
+    std::vector<std::string> expected = {"input Pause",    "decoder Pause", "output Pause", "device paused",
+                                         "decoder Resume", "input Resume",  "output Resume"};
+    EXPECT_EQ(log, expected);
+    EXPECT_FALSE(output.IsPaused());
+    CloseHandle(inBlock);
+    CloseHandle(release);
 }
 
 TEST_F(Chain, StreamingInputsCannotSeek)
@@ -242,19 +287,30 @@ TEST_F(Chain, AStreamingInputIsPrebufferedToThreeQuarters)
     output.SetPMI(input);
     output.SetLMC(new FakeDecoder(context.get()));
     ASSERT_EQ(output.SetTo("http://host/stream"), 0);
-    StreamBuffer* ring = input->OwnBuffer();
+    // The stream arrives once the output has said it waits for it (its first
+    // prebuffering report, at 0 %); the wait then ends on the next report.
+    struct Feed {
+        EventInbox* inbox;
+        StreamBuffer* ring;
+        int firstPercent = -1;
+    } feed{&inbox, input->OwnBuffer()};
     std::unique_ptr<Thread> filler(Thread::CreateThread());
     filler->Create(
-        [](void* arg) {
-            ::Sleep(100);
-            StreamBuffer* r = static_cast<StreamBuffer*>(arg);
+        [](void* argument) {
+            Feed* f = static_cast<Feed*>(argument);
+            PlayerEvent* event = nullptr;
+            if (f->inbox->TakeEvent(&event, 20000) && event && event->code == kEventBufferStatus &&
+                static_cast<BufferStatusEvent*>(event)->prebuffering)
+                f->firstPercent = static_cast<BufferStatusEvent*>(event)->inputPercent;
+            delete event;
             void* span;
-            r->BeginWrite(&span, 8000);
-            r->EndWrite(8000);
+            f->ring->BeginWrite(&span, 8000);
+            f->ring->EndWrite(8000);
         },
-        ring);
+        &feed);
     output.WaitForPrebuffer(false);
     filler->Join();
+    EXPECT_EQ(feed.firstPercent, 0);
     PlayerEvent* event;
     ASSERT_TRUE(inbox.TakeEvent(&event, 0));
     ASSERT_EQ(event->code, kEventBufferStatus);
@@ -262,6 +318,43 @@ TEST_F(Chain, AStreamingInputIsPrebufferedToThreeQuarters)
     EXPECT_EQ(status->prebuffering, 1);
     EXPECT_EQ(status->inputPercent, 80);
     delete event;
+    EXPECT_FALSE(inbox.TakeEvent(&event, 0));
+}
+
+TEST_F(Chain, APrebufferPauseIsBoundedAndEndsWithTheOutput)
+{
+    // An absurd PB counts as none; the longest one allowed ends as soon as the
+    // output is told to end, as a stop does.
+    struct Case {
+        int32_t pb;
+        bool waits;
+    } cases[] = {{2000000000, false}, {-5, false}, {kMaxPrebufferMs, true}};
+    for (const Case& c : cases) {
+        context->settings->SetInt(SettingName::kPrebuffer, c.pb);
+        FakeOutput output(context.get());
+        output.SetLMC(new FakeDecoder(context.get()));
+        HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        struct Nap {
+            FakeOutput* output;
+            HANDLE done;
+        } nap{&output, done};
+        std::unique_ptr<Thread> worker(Thread::CreateThread());
+        worker->Create(
+            [](void* argument) {
+                Nap* n = static_cast<Nap*>(argument);
+                n->output->PrebufferSleep();
+                SetEvent(n->done);
+            },
+            &nap);
+        if (c.waits)
+            EXPECT_EQ(WaitForSingleObject(done, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << c.pb;
+        else
+            EXPECT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0) << c.pb;
+        output.End();
+        EXPECT_EQ(WaitForSingleObject(done, 5000), WAIT_OBJECT_0) << c.pb;
+        worker->Join();
+        CloseHandle(done);
+    }
 }
 
 TEST(DecoderRange, StartAndEndTimesGiveFrames)

@@ -19,6 +19,7 @@ namespace {
 class Unit : public PipelineUnit {
 public:
     using PipelineUnit::PipelineUnit;
+    using PipelineUnit::ReleaseWorker;
     using PipelineUnit::SetOwnBuffer;
 };
 
@@ -85,21 +86,28 @@ TEST(PipelineUnit, PauseWakesASleeperWhichParksUntilResume)
 TEST(PipelineUnit, WaitUntilParkedWaitsForTheBlockInHand)
 {
     Unit unit(nullptr);
-    std::atomic<bool> inBlock{false}, blockDone{false};
-    Worker w([&] {
-        unit.Wake();
-        unit.Sleep();  // leaves the parked state
-        inBlock = true;
-        ::Sleep(200);  // a block in hand
-        blockDone = true;
-        unit.WaitWhilePaused();
-    });
-    while (!inBlock.load())
-        ::Sleep(1);
-    unit.Pause();
-    ASSERT_TRUE(unit.WaitUntilParked(5000));
-    EXPECT_TRUE(blockDone.load()) << "parked only after the block was finished";
-    unit.Resume();
+    HANDLE inBlock = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE finish = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> blockDone{false};
+    {
+        Worker w([&] {
+            unit.Wake();
+            unit.Sleep();  // leaves the parked state
+            SetEvent(inBlock);
+            WaitForSingleObject(finish, 30000);  // a block in hand until the test lets go
+            blockDone = true;
+            unit.WaitWhilePaused();
+        });
+        ASSERT_EQ(WaitForSingleObject(inBlock, 10000), WAIT_OBJECT_0);
+        unit.Pause();
+        EXPECT_FALSE(unit.WaitUntilParked(0)) << "a worker with a block in hand is not parked";
+        SetEvent(finish);
+        EXPECT_TRUE(unit.WaitUntilParked(10000));
+        EXPECT_TRUE(blockDone.load()) << "parked only after the block was finished";
+        unit.Resume();
+    }
+    CloseHandle(inBlock);
+    CloseHandle(finish);
 }
 
 TEST(PipelineUnit, AResumeWithoutPauseLetsOnePauseCheckPass)
@@ -109,16 +117,29 @@ TEST(PipelineUnit, AResumeWithoutPauseLetsOnePauseCheckPass)
     EXPECT_FALSE(unit.WaitWhilePaused());
 }
 
-TEST(PipelineUnit, DestructionEndsEveryWait)
+TEST(PipelineUnit, ReleasingTheWorkerEndsEveryWait)
 {
-    auto* unit = new Unit(nullptr);
-    std::atomic<int> result{-1};
-    {
-        Worker w([&] { result = unit->Sleep() ? 1 : 0; });
-        ::Sleep(50);
-        delete unit;
+    // What a unit's destruction does first, before it joins its worker: a
+    // worker asleep, parked by a pause or napping learns that it must end.
+    enum Wait { kSleep, kPaused, kNap };
+    for (Wait wait : {kSleep, kPaused, kNap}) {
+        Unit unit(nullptr);
+        if (wait == kPaused)
+            unit.Pause();
+        HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::atomic<int> result{-1};
+        {
+            Worker w([&] {
+                SetEvent(started);
+                bool exiting = wait == kSleep ? unit.Sleep() : wait == kPaused ? unit.WaitWhilePaused() : unit.Nap(60000);
+                result = exiting ? 1 : 0;
+            });
+            ASSERT_EQ(WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+            unit.ReleaseWorker();
+        }
+        EXPECT_EQ(result.load(), 1) << wait;
+        CloseHandle(started);
     }
-    EXPECT_EQ(result.load(), 1);
 }
 
 TEST(PipelineUnit, DebugTextShowsStateAndFill)
