@@ -23,3 +23,7 @@
 #define ID_TEST_TWO 40002
 #define ID_TEST_EXIT 57665
 #define ID_TEST_ABOUT 57664
+
+#define ID_PANE_A 41001
+#define ID_PANE_B 41002
+#define ID_PANE_C 41003
