@@ -1,0 +1,87 @@
+// Real input for the UI tests: SendInput keys and clicks, a bounded pump that
+// gives the frame's PreTranslateMessage its look first, and steps run one per
+// idle of a modal menu loop (WM_ENTERIDLE), since the test itself waits
+// inside that loop.
+#pragma once
+
+#include "KovaFx.h"
+
+#include <deque>
+#include <functional>
+
+namespace uitest {
+
+inline void Key(WORD vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(::MapVirtualKeyA(vk, 0));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &in, sizeof in);
+}
+
+inline void Press(WORD vk)
+{
+    Key(vk, false);
+    Key(vk, true);
+}
+
+// A key with Alt held.
+inline void AltPress(WORD vk)
+{
+    Key(VK_MENU, false);
+    Press(vk);
+    Key(VK_MENU, true);
+}
+
+inline void Click(POINT screen)
+{
+    ::SetCursorPos(screen.x, screen.y);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, in, sizeof(INPUT));
+}
+
+// Pumps until done() holds or ms pass; messages first go through the
+// PreTranslateMessage of their window and its parents up to top.
+inline bool PumpUntil(HWND top, const std::function<bool()>& done, DWORD ms = 10000)
+{
+    DWORD end = ::GetTickCount() + ms;
+    while (!done()) {
+        DWORD now = ::GetTickCount();
+        if (static_cast<LONG>(end - now) <= 0)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (CWnd::WalkPreTranslateTree(top, &msg))
+                continue;
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return true;
+}
+
+// Steps that run one at a time, each when a menu loop next falls idle.
+class IdleScript {
+public:
+    void Add(std::function<void()> step) { steps_.push_back(std::move(step)); }
+    bool Done() const { return steps_.empty(); }
+    void OnIdle()
+    {
+        if (steps_.empty())
+            return;
+        auto step = std::move(steps_.front());
+        steps_.pop_front();
+        step();
+    }
+
+private:
+    std::deque<std::function<void()>> steps_;
+};
+
+}  // namespace uitest
