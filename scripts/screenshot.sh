@@ -2,7 +2,11 @@
 # Takes pictures of the framework showcase (framework/tests/Showcase.cpp) on
 # the Wine session's display: the frame with menu, the framework's own bars
 # (a docked toolbar, a floating one, the status bar) and splitter views, a
-# dialog, the property sheet and the open dialog, each as a PNG file. A tool for looking at the program, not part of the test suite.
+# dialog, the property sheet and the open dialog; and of the UI library's
+# frame (uilib/tests/UiShowcase.cpp): the cool bar with the menu bar, the
+# large toolbar and the animation, the scrolling status bar, and an open menu
+# drawn by the cool menus. Each is a PNG file. A tool for looking at the
+# program, not part of the test suite.
 #
 #   scripts/screenshot.sh [OUTDIR]      (default build/screenshots)
 #
@@ -29,8 +33,8 @@ if [ "$arch" = x86_64 ]; then
   wine_flag=(--win64)
   state_arch=win64
 fi
-exe="$KOVA_BUILD/$arch/bin/kovafx_showcase.exe"
-if [ ! -f "$exe" ]; then
+bin="$KOVA_BUILD/$arch/bin"
+if [ ! -f "$bin/kovafx_showcase.exe" ] || [ ! -f "$bin/uilib_showcase.exe" ]; then
   kova_build_windows "$arch" ON >/dev/null
 fi
 
@@ -49,10 +53,10 @@ fi
 # own and laid over the root, bottom first. The frame sits at (40, 30), 760 by
 # 520; its dialogs lie over it, so the picture is cut to that corner.
 picture() {
-  local work
+  local name="$2" work
   work="$(mktemp -d)"
   xwd -root -silent -display "$display" | xwdtopnm 2>/dev/null >"$work/screen.pnm"
-  xwininfo -root -children -display "$display" | grep 'kovafx_showcase' |
+  xwininfo -root -children -display "$display" | grep "$name" |
     sed -nE 's/^ *(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+([0-9]+)\+([0-9]+) *$/\1 \2 \3 \4 \5/p' |
     tac >"$work/windows"
   local id w h x y
@@ -66,20 +70,28 @@ picture() {
   rm -rf "$work"
 }
 
-for shot in frame dialog sheet open; do
-  marker="$(mktemp -u /tmp/kova-showcase.XXXXXX)"
-  "$root/scripts/kova-wine" "${wine_flag[@]}" "$exe" "$shot" "Z:${marker//\//\\}" &
-  pid=$!
-  for _ in $(seq 300); do
-    [ -f "$marker" ] && break
-    sleep 0.1
+# photograph EXE SHOT...: runs the program once per picture.
+photograph() {
+  local name="$1" shot marker pid
+  shift
+  for shot in "$@"; do
+    marker="$(mktemp -u /tmp/kova-showcase.XXXXXX)"
+    "$root/scripts/kova-wine" "${wine_flag[@]}" "$bin/$name.exe" "$shot" "Z:${marker//\//\\}" &
+    pid=$!
+    for _ in $(seq 300); do
+      [ -f "$marker" ] && break
+      sleep 0.1
+    done
+    if [ -f "$marker" ]; then
+      picture "$out/$shot.png" "$name"
+      echo "screenshot: $out/$shot.png"
+    else
+      echo "screenshot: $name never showed $shot" >&2
+    fi
+    rm -f "$marker"
+    wait "$pid" || true
   done
-  if [ -f "$marker" ]; then
-    picture "$out/$shot.png"
-    echo "screenshot: $out/$shot.png"
-  else
-    echo "screenshot: the showcase never showed $shot" >&2
-  fi
-  rm -f "$marker"
-  wait "$pid" || true
-done
+}
+
+photograph kovafx_showcase frame dialog sheet open
+photograph uilib_showcase coolbar popup

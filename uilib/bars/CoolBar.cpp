@@ -178,17 +178,20 @@ BOOL CCoolBar::CreateAnimationBand(CAnimateCtrl& animation)
     return InsertBand(&animation, 25, 25, 32767, "fixed", -1, FALSE, 0);
 }
 
+BOOL CCoolBar::CreateCommonBands(CMenuBar& menuBar, CFlatToolBar& toolBar, CAnimateCtrl& animation, UINT resourceId)
+{
+    if (!CreateMenuBarBand(menuBar, resourceId) || !CreateToolBar(toolBar))
+        return FALSE;
+    toolBar.LoadToolBar(resourceId);
+    toolBar.ModifyStyle(0, TBSTYLE_TRANSPARENT);
+    return CreateAnimationBand(animation);
+}
+
 // ---- CReallyCoolBar
 
 BOOL CReallyCoolBar::OnCreateBands()
 {
-    if (!CreateMenuBarBand(m_wndMenuBar, m_nToolbarID))
-        return FALSE;
-    if (!CreateToolBar(m_wndToolBar))
-        return FALSE;
-    m_wndToolBar.LoadToolBar(m_nToolbarID);
-    m_wndToolBar.ModifyStyle(0, TBSTYLE_TRANSPARENT);
-    if (!CreateAnimationBand(m_wndAnimate))
+    if (!CreateCommonBands(m_wndMenuBar, m_wndToolBar, m_wndAnimate, m_nToolbarID))
         return FALSE;
     // The toolbar needs a band of its own to be seen at all.
     CSize button = FirstButtonSize(m_wndToolBar);
@@ -210,13 +213,7 @@ const UINT kLargeCommands[12] = {32855, 32857, 42900, 32849, 32779, 32781, 32784
 
 BOOL CWebBrowserCoolBar::OnCreateBands()
 {
-    if (!CreateMenuBarBand(m_wndMenuBar, m_nToolbarID))
-        return FALSE;
-    if (!CreateToolBar(m_wndToolBar))
-        return FALSE;
-    m_wndToolBar.LoadToolBar(m_nToolbarID);
-    m_wndToolBar.ModifyStyle(0, TBSTYLE_TRANSPARENT);
-    if (!CreateAnimationBand(m_wndAnimate))
+    if (!CreateCommonBands(m_wndMenuBar, m_wndToolBar, m_wndAnimate, m_nToolbarID))
         return FALSE;
     if (!CreateToolBar(m_wndLargeToolBar))
         return FALSE;

@@ -29,6 +29,9 @@ protected:
     BOOL CreateMenuBarBand(CMenuBar& menuBar, UINT menuId);
     BOOL CreateToolBar(CFlatToolBar& bar);
     BOOL CreateAnimationBand(CAnimateCtrl& animation);
+    // What both band sets begin with: the menu bar's band, the small toolbar
+    // (loaded, without a band) and the animation's band.
+    BOOL CreateCommonBands(CMenuBar& menuBar, CFlatToolBar& toolBar, CAnimateCtrl& animation, UINT resourceId);
 
     DECLARE_MESSAGE_MAP()
 public:

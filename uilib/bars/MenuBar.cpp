@@ -214,13 +214,16 @@ POINT CMenuBar::ComputeTrackPoint(const RECT& button, TPMPARAMS& tpm)
     tpm.cbSize = sizeof(TPMPARAMS);
     ::GetWindowRect(::GetDesktopWindow(), &tpm.rcExclude);
     POINT pt;
-    if (m_dwStyle & CBRS_ALIGN_BOTTOM) {
+    // A bar that may dock at the top or the bottom (both bits) is a top bar
+    // until it is docked at the bottom alone.
+    DWORD align = m_dwStyle & CBRS_ALIGN_ANY;
+    if (align == CBRS_ALIGN_BOTTOM) {
         pt = {button.left, button.top};
         tpm.rcExclude.top = button.top;
-    } else if (m_dwStyle & CBRS_ALIGN_LEFT) {
+    } else if (align == CBRS_ALIGN_LEFT) {
         pt = {button.right, button.top};
         tpm.rcExclude.right = button.right;
-    } else if (m_dwStyle & CBRS_ALIGN_RIGHT) {
+    } else if (align == CBRS_ALIGN_RIGHT) {
         pt = {button.left, button.top};
         tpm.rcExclude.left = button.left;
     } else {

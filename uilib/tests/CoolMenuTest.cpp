@@ -3,6 +3,7 @@
 // items, measuring the translated text, mnemonics, and a real popup's pixels.
 #include <gtest/gtest.h>
 
+#include "InputScript.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
@@ -286,33 +287,6 @@ TEST_F(CoolMenuFixture, MenuCharFindsTheMnemonicsOfTheShownTexts)
 
 // ---- a real popup, opened by a click on the menu bar
 
-bool PumpUntil(const bool& done, DWORD ms)
-{
-    DWORD end = ::GetTickCount() + ms;
-    while (!done) {
-        DWORD now = ::GetTickCount();
-        if (static_cast<LONG>(end - now) <= 0)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-    return true;
-}
-
-void Click(POINT at)
-{
-    ::SetCursorPos(at.x, at.y);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, in, sizeof(INPUT));
-}
-
 using CoolMenuPopup = CoolMenuFixture;
 
 TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
@@ -360,8 +334,8 @@ TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
         ::EndMenu();
         done = true;
     };
-    Click({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
-    ASSERT_TRUE(PumpUntil(done, 10000)) << "the popup never opened";
+    uitest::Click({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+    ASSERT_TRUE(uitest::PumpUntil(host_.m_hWnd, [&] { return done; })) << "the popup never opened";
 
     EXPECT_TRUE(seen.ownerDrawn);
     EXPECT_EQ(seen.image, RGB(0, 0, 255));

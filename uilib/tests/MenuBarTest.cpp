@@ -166,4 +166,34 @@ TEST_F(MenuBarFixture, ClickingTheOpenButtonClosesItsPopup)
     EXPECT_EQ(frame_.bar.GetTrackedButton(), -1);
 }
 
+TEST_F(MenuBarFixture, PopupsOpenBesideTheBarOnTheSideAwayFromItsEdge)
+{
+    const RECT button = {100, 50, 140, 70};
+    RECT desktop;
+    ::GetWindowRect(::GetDesktopWindow(), &desktop);
+    struct Case {
+        DWORD align;
+        POINT point;
+        RECT exclude;
+    };
+    const Case cases[] = {
+        {CBRS_ALIGN_TOP, {100, 70}, {desktop.left, desktop.top, desktop.right, 70}},
+        {CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM, {100, 70}, {desktop.left, desktop.top, desktop.right, 70}},
+        {CBRS_ALIGN_BOTTOM, {100, 50}, {desktop.left, 50, desktop.right, desktop.bottom}},
+        {CBRS_ALIGN_LEFT, {140, 50}, {desktop.left, desktop.top, 140, desktop.bottom}},
+        {CBRS_ALIGN_RIGHT, {100, 50}, {100, desktop.top, desktop.right, desktop.bottom}},
+    };
+    DWORD style = frame_.bar.GetBarStyle();
+    for (const Case& c : cases) {
+        frame_.bar.m_dwStyle = (style & ~CBRS_ALIGN_ANY) | c.align;
+        TPMPARAMS tpm = {};
+        POINT pt = frame_.bar.ComputeTrackPoint(button, tpm);
+        EXPECT_EQ(pt.x, c.point.x) << c.align;
+        EXPECT_EQ(pt.y, c.point.y) << c.align;
+        EXPECT_TRUE(::EqualRect(&tpm.rcExclude, &c.exclude)) << c.align;
+        EXPECT_EQ(tpm.cbSize, sizeof(TPMPARAMS));
+    }
+    frame_.bar.m_dwStyle = style;
+}
+
 }  // namespace
