@@ -20,3 +20,38 @@ std::string ScratchPath(const std::string& name)
 {
     return kova::testing::ScratchDir() + name;
 }
+
+bool MakeDirectoryLink(const std::string& target, const std::string& link)
+{
+    typedef char*(CDECL * UnixName)(LPCWSTR);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    auto toUnix = [unixName](const std::string& path) {
+        WCHAR wide[MAX_PATH];
+        ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        char* name = unixName(wide);
+        std::string out = name ? name : "";
+        ::HeapFree(::GetProcessHeap(), 0, name);
+        return out;
+    };
+    std::string unixTarget = toUnix(target);
+    std::string unixFolder = toUnix(link.substr(0, link.rfind('\\')));
+    if (unixTarget.empty() || unixFolder.empty())
+        return false;
+    std::string command = "start.exe /wait /unix /bin/ln -s \"" + unixTarget + "\" \"" + unixFolder + "/"
+                          + link.substr(link.rfind('\\') + 1) + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    ::WaitForSingleObject(process.hProcess, 20000);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    // start /wait can return before ln is done: look for the link a while.
+    for (int i = 0; i < 100 && ::GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
+        ::Sleep(50);
+    return ::GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}

@@ -21,3 +21,7 @@ private:
 
 // The test's scratch folder joined with a relative name, Windows style.
 std::string ScratchPath(const std::string& name);
+
+// Under Wine a directory link or junction is a Unix symbolic link: made with
+// the system's ln through "start /unix". False where that cannot be done.
+bool MakeDirectoryLink(const std::string& target, const std::string& link);

@@ -1,0 +1,229 @@
+// The application's small services: output folders, folder sizes, path
+// information, numbers, dialog texts and window conveniences.
+#include "KovaApp.h"
+
+#include "helpers/PathHelpers.h"
+
+#include <shellapi.h>
+#include <stdio.h>
+#include <string.h>
+
+int CKovaApp::TrimSlashes(CString& text)
+{
+    text.Trim('\\');
+    return 0;
+}
+
+int CKovaApp::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder)
+{
+    CString text(folder ? folder : "");
+    if (text.IsEmpty()) {
+        if (isFolder != 1)
+            return -1;
+        text = GetParentFolder(source);
+    }
+    if (!GetPathDrive(text).IsEmpty() || text.Left(2) == "\\\\") {
+        out = text;
+    } else {
+        CString drive = GetPathDrive(source);
+        drive.TrimRight('\\');
+        if (text.Left(1) != "\\") {
+            CString sourceDir = GetPathDir(source);
+            TrimSlashes(sourceDir);
+            text = sourceDir + "\\" + text;
+        }
+        TrimSlashes(text);
+        out = drive + "\\" + text;
+    }
+    CString check;
+    if (isFolder == 1) {
+        check = out;
+    } else {
+        CString dir = GetPathDir(out);
+        TrimSlashes(dir);
+        CString drive = GetPathDrive(out);
+        check = drive.IsEmpty() ? dir : drive + "\\" + dir;
+    }
+    if (check.GetLength() > kMaxPathText) {
+        CString message = check.Left(64) + "...: " + UITranslate("Create dir failed.");
+        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    if (!FolderExists(check)) {
+        CString question = check + ":" + UITranslate("directory does not exist,create it?");
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return -1;
+        if (MakePath(check) != 0) {
+            AfxMessageBox(UITranslate("Create dir failed."), MB_OK | MB_ICONSTOP);
+            return -1;
+        }
+    }
+    return 0;
+}
+
+BOOL CKovaApp::CopyOneFile(LPCSTR from, LPCSTR to)
+{
+    if (!from || !to)
+        return FALSE;
+    // Each name is a list of one: itself and a second NUL.
+    std::string fromList = std::string(from) + '\0';
+    std::string toList = std::string(to) + '\0';
+    return ShellFileOperation(fromList.c_str(), toList.c_str(), 2, 0) == 0;
+}
+
+int CKovaApp::GetFolderSize(LPCSTR folder, int* folders, int* files)
+{
+    if (!folder || !*folder)
+        return -1;
+    CWaitCursor wait;
+    CString base(folder);
+    if (base.Right(1) == "\\")
+        base = base.Left(base.GetLength() - 1);
+    int total = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(base + "\\*.*", &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            int subFolders = 0, subFiles = 0;
+            // A link or junction counts as a folder; walking into it could
+            // loop for ever or count another tree.
+            int size = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                           ? 0
+                           : GetFolderSize(base + "\\" + found.cFileName, &subFolders, &subFiles);
+            if (folders)
+                *folders += subFolders + 1;
+            if (files)
+                *files += subFiles;
+            total += size > 0 ? size : 0;
+        } else {
+            if (files)
+                ++*files;
+            unsigned long long bytes = (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            total += static_cast<int>(bytes / 1024);
+        }
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return total;
+}
+
+int CKovaApp::GetPathInfo(LPCSTR path, PathInfo* info)
+{
+    if (!path || !*path || !info || strnlen(path, MAX_PATH) > kMaxPathText)
+        return -1;
+    memset(info, 0, sizeof *info);
+    bool drive = path[1] == ':' && path[2] == '\0';
+    if (drive || FolderExists(path)) {
+        CString base(path);
+        if (base.Right(1) == "\\")
+            base = base.Left(base.GetLength() - 1);
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA(base + "\\*.*", &found);
+        if (find == INVALID_HANDLE_VALUE && !drive)
+            return -1;
+        info->isFolder = 1;
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+                    continue;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    ++info->folders;
+                } else {
+                    ++info->files;
+                    info->size += static_cast<int>(found.nFileSizeLow);
+                }
+            } while (::FindNextFileA(find, &found));
+            ::FindClose(find);
+        }
+        return 0;
+    }
+    if (!FileExists(path))
+        return -1;
+    CFileStatus status;
+    if (!CFile::GetStatus(path, status))
+        return -1;
+    info->isFolder = 0;
+    info->size = static_cast<int>(status.m_size);
+    info->lastWrite = static_cast<int>(status.m_mtime.GetTime());
+    return 0;
+}
+
+BOOL CKovaApp::GetVolumeInfo(LPCSTR root, CString& label, DWORD* serial, CString& fileSystem)
+{
+    char name[MAX_PATH + 1] = "";
+    char system[MAX_PATH + 1] = "";
+    DWORD serialNumber = 0, maxLength = 0, flags = 0;
+    BOOL ok = ::GetVolumeInformationA(root, name, sizeof name, &serialNumber, &maxLength, &flags, system,
+                                      sizeof system);
+    if (ok) {
+        label = name;
+        fileSystem = system;
+        if (serial)
+            *serial = serialNumber;
+    }
+    return ok;
+}
+
+LPSTR CKovaApp::FormatThousands(int number, LPSTR buffer)
+{
+    // The magnitude as unsigned: -INT_MIN does not fit an int.
+    unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    char digits[16];
+    int count = snprintf(digits, sizeof digits, "%u", magnitude);
+    char* p = buffer;
+    if (number < 0)
+        *p++ = '-';
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0)
+            *p++ = ',';
+        *p++ = digits[i];
+    }
+    *p = '\0';
+    return buffer;
+}
+
+int CKovaApp::TranslateDialog(CWnd* dialog, const UINT* ids)
+{
+    if (!dialog || !ids)
+        return 0;
+    for (; *ids; ++ids) {
+        HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), static_cast<int>(*ids));
+        if (!control)
+            continue;
+        char text[1024] = "";
+        ::GetWindowTextA(control, text, sizeof text);
+        ::SetWindowTextA(control, UITranslate(text));
+    }
+    return 0;
+}
+
+int CKovaApp::SetButtonIcon(CWnd* dialog, int id, UINT icon)
+{
+    HICON loaded = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(icon));
+    HWND button = dialog ? ::GetDlgItem(dialog->GetSafeHwnd(), id) : nullptr;
+    if (button && loaded)
+        ::SendMessageA(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(loaded));
+    return 0;
+}
+
+int CKovaApp::SetWindowTopmost(CWnd* window)
+{
+    if (window && window->GetSafeHwnd())
+        ::SetWindowPos(window->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return 0;
+}
+
+void CKovaApp::OnHelp()
+{
+    // No help file ships; without one there is nothing to open.
+    CString help = m_strAppFolder + "\\Kova.hlp";
+    if (!m_strAppFolder.IsEmpty() && FileExists(help))
+        ::ShellExecuteA(nullptr, "open", help, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CKovaApp::SetNeedRefresh(int value) { WriteProfileInt("Settings", "NeedRefresh", value); }
+
+int CKovaApp::GetNeedRefresh() { return static_cast<int>(GetProfileInt("Settings", "NeedRefresh", 0)); }

@@ -1,0 +1,416 @@
+// The application helpers: times, numbers, paths, folders, dialog texts, the
+// name list, the shell file operation, folder trees and the temporary clean-up.
+#include <gtest/gtest.h>
+
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/TimeHelpers.h"
+#include "tools/ToolEntries.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+using kova::testing::ReadFile;
+using kova::testing::WriteFile;
+
+namespace {
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string MakeFolder(const std::string& name)
+{
+    std::string path = ScratchPath(name);
+    ::CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+}  // namespace
+
+TEST(Times, ParseAndFormat)
+{
+    struct Parse {
+        const char* text;
+        int seconds;
+    } parses[] = {
+        {"01:02:03", 3723}, {"00:03:07", 187}, {"99:59:59", 359999}, {"100:00:00", 360000},
+        // Malformed texts are -1, whatever part is wrong, and nothing is read
+        // past their end.
+        {"", -1}, {"5", -1}, {"05:xx:00", -1}, {"01:02", -1}, {"1:02:03", -1}, {"01:02:03x", -1},
+        {"01-02-03", -1}, {"-1:00:00", -1}, {nullptr, -1},
+    };
+    for (const Parse& p : parses)
+        EXPECT_EQ(p.seconds, ParseHms(p.text)) << (p.text ? p.text : "null");
+    struct Format {
+        int seconds;
+        const char* text;
+    } formats[] = {{3723, "01:02:03"}, {187, "00:03:07"}, {359999, "99:59:59"}, {0, "00:00:00"}};
+    for (const Format& f : formats) {
+        char buffer[16];
+        EXPECT_EQ(0, FormatHms(f.seconds, buffer));
+        EXPECT_STREQ(f.text, buffer);
+        EXPECT_EQ(f.seconds, ParseHms(buffer));
+    }
+    struct Rate {
+        int rate, index;
+    } rates[] = {{8000, 0}, {22050, 3}, {44100, 6}, {48000, 7}, {12345, 6}, {0, 6}};
+    for (const Rate& r : rates)
+        EXPECT_EQ(r.index, GetSampleRateIndex(r.rate)) << r.rate;
+}
+
+TEST(Numbers, ThousandsSeparators)
+{
+    struct Case {
+        int number;
+        const char* text;
+    } cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1234567, "-1,234,567"},
+        {INT_MAX, "2,147,483,647"}, {INT_MIN, "-2,147,483,648"},
+    };
+    for (const Case& c : cases) {
+        char buffer[32];
+        EXPECT_STREQ(c.text, CKovaApp::FormatThousands(c.number, buffer));
+    }
+}
+
+TEST(Paths, PartsOfAPath)
+{
+    const std::string longPath = "C:\\" + std::string(300, 'x') + ".mp3";
+    struct Case {
+        std::string path;
+        const char *title, *ext, *dir, *drive, *fileName, *parent;
+    } cases[] = {
+        {"C:\\Music\\a.mp3", "a", "mp3", "\\Music\\", "C:", "a.mp3", "C:\\Music"},
+        {"D:\\Music\\", "", "", "\\Music\\", "D:", "", "D:\\Music"},
+        {"C:\\", "", "", "\\", "C:", "", "C:"},
+        {"\\\\server\\share\\dir\\b.tar.gz", "b.tar", "gz", "\\\\server\\share\\dir\\", "", "b.tar.gz",
+         "\\\\server\\share\\dir"},
+        {"noext", "noext", "", "", "", "noext", ""},
+        {"rel\\x.WAV", "x", "WAV", "rel\\", "", "x.WAV", "rel"},
+        // Too long for a Windows path: refused, not cut or copied past a field.
+        {longPath, "", "", "", "", "", ""},
+        {"C:\\" + std::string(255, 'd') + "\\" + std::string(20, 'n'), "", "", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const char* p = c.path.c_str();
+        EXPECT_STREQ(c.title, GetPathTitle(p)) << p;
+        EXPECT_STREQ(c.ext, GetPathExt(p)) << p;
+        EXPECT_STREQ(c.dir, GetPathDir(p)) << p;
+        EXPECT_STREQ(c.drive, GetPathDrive(p)) << p;
+        EXPECT_STREQ(c.fileName, GetPathFileName(p)) << p;
+        EXPECT_STREQ(c.parent, GetParentFolder(p)) << p;
+    }
+    CSplitPath split(longPath.c_str());
+    EXPECT_FALSE(split.IsValid());
+    CSplitPath fits(("C:\\" + std::string(250, 'y') + ".wav").c_str());
+    EXPECT_TRUE(fits.IsValid());
+    EXPECT_EQ(std::string(250, 'y'), static_cast<LPCSTR>(fits.GetFName()));
+    EXPECT_STREQ(".wav", fits.GetExt());
+
+    char text[] = "a b_c d";
+    EXPECT_EQ(0, ReplaceSpaces(text, true));
+    EXPECT_STREQ("a_b_c_d", text);
+    EXPECT_EQ(0, ReplaceSpaces(text, false));
+    EXPECT_STREQ("a b c d", text);
+    char empty[] = "";
+    EXPECT_EQ(-1, ReplaceSpaces(empty, true));
+    char slashes[] = "C:\\a\\b";
+    ToForwardSlashes(slashes);
+    EXPECT_STREQ("C:/a/b", slashes);
+    CString trimmed("\\\\a\\b\\\\");
+    CKovaApp::TrimSlashes(trimmed);
+    EXPECT_STREQ("a\\b", trimmed);
+}
+
+namespace {
+
+UINT FakeDriveType(const char* root)
+{
+    return root && (root[0] == 'E' || root[0] == 'e') ? DRIVE_CDROM : DRIVE_FIXED;
+}
+
+}  // namespace
+
+TEST(Paths, ExistenceAndWritability)
+{
+    KovaDriveTypeHandler previous = KovaSetDriveTypeHandler(FakeDriveType);
+    std::string folder = MakeFolder("exist");
+    std::string file = folder + "\\a.txt";
+    std::string locked = folder + "\\locked.txt";
+    ASSERT_TRUE(WriteFile(file, "12345"));
+    ASSERT_TRUE(WriteFile(locked, "x"));
+    ::SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    struct Case {
+        std::string path;
+        bool file, folder, writable;
+        DWORD size;
+    } cases[] = {
+        {file, true, false, true, 5},
+        {locked, true, false, false, 1},
+        {folder, false, true, true, 0},
+        {folder + "\\", false, true, true, 0},
+        {folder + "\\missing.txt", false, false, false, 0},
+        {"C:", false, true, true, 0},
+        {"C:\\", false, true, true, 0},
+        // The CD-ROM drive's root, found or not, is never written to.
+        {"E:\\", false, true, false, 0},
+        {"", false, false, false, 0},
+        {"C:\\" + std::string(300, 'x'), false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.file, FileExists(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.folder, FolderExists(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.writable, IsPathWritable(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.size, GetFileSize(c.path.c_str())) << c.path;
+    }
+    ::SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    KovaSetDriveTypeHandler(previous);
+
+    PathInfo info;
+    ASSERT_EQ(0, theApp.GetPathInfo(folder.c_str(), &info));
+    EXPECT_EQ(1, info.isFolder);
+    EXPECT_EQ(2, info.files);
+    EXPECT_EQ(0, info.folders);
+    EXPECT_EQ(6, info.size);
+    ASSERT_EQ(0, theApp.GetPathInfo(file.c_str(), &info));
+    EXPECT_EQ(0, info.isFolder);
+    EXPECT_EQ(5, info.size);
+    EXPECT_GT(info.lastWrite, 1000000000);
+    EXPECT_EQ(-1, theApp.GetPathInfo((folder + "\\missing").c_str(), &info));
+    EXPECT_EQ(-1, theApp.GetPathInfo("", &info));
+
+    std::string deep = ScratchPath("made\\one\\two");
+    EXPECT_EQ(0, MakePath(deep.c_str()));
+    EXPECT_TRUE(FolderExists(deep.c_str()));
+    EXPECT_EQ(0, MakePath(deep.c_str()));
+    // A level that is a file cannot be made.
+    EXPECT_EQ(-1, MakePath((file + "\\below").c_str()));
+}
+
+TEST(Folders, CheckOutputFolder)
+{
+    std::string scratch = ScratchPath("music");
+    ::CreateDirectoryA(scratch.c_str(), nullptr);
+    std::string source = scratch + "\\a.wav";
+    struct Case {
+        const char* label;
+        std::string folder;
+        std::string source;
+        int isFolder;
+        int answer;
+        int result;
+        std::string out;       // "" when not checked
+        std::string question;  // the box's text, "" when none
+        bool made;
+    } cases[] = {
+        {"relative beside the source, declined", "out", "D:\\Music\\a.wav", 1, IDNO, -1, "D:\\Music\\out",
+         "D:\\Music\\out:directory does not exist,create it?", false},
+        {"relative, made", "made\\deeper", source, 1, IDYES, 0, scratch + "\\made\\deeper",
+         scratch + "\\made\\deeper:directory does not exist,create it?", true},
+        {"empty file name", "", source, 0, IDYES, -1, "", "", false},
+        {"empty folder is the source's", "", source, 1, IDYES, 0, scratch, "", false},
+        {"a file's folder", "named\\take.wav", source, 0, IDYES, 0, scratch + "\\named\\take.wav",
+         scratch + "\\named:directory does not exist,create it?", true},
+        {"network path", "\\\\nowhere\\share\\x", source, 1, IDNO, -1, "\\\\nowhere\\share\\x",
+         "\\\\nowhere\\share\\x:directory does not exist,create it?", false},
+    };
+    for (const Case& c : cases) {
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(c.answer);
+        CString out;
+        EXPECT_EQ(c.result, theApp.CheckOutputFolder(c.folder.c_str(), c.source.c_str(), out, c.isFolder)) << c.label;
+        if (!c.out.empty())
+            EXPECT_STRCASEEQ(c.out.c_str(), out) << c.label;
+        auto boxes = kova::testing::MessageBoxes();
+        if (c.question.empty()) {
+            EXPECT_TRUE(boxes.empty()) << c.label;
+        } else {
+            ASSERT_EQ(1u, boxes.size()) << c.label;
+            EXPECT_STRCASEEQ(c.question.c_str(), boxes[0].text.c_str()) << c.label;
+            EXPECT_EQ(static_cast<unsigned>(MB_YESNO), boxes[0].type & MB_TYPEMASK) << c.label;
+        }
+        if (c.made)
+            EXPECT_TRUE(FolderExists(c.isFolder ? CString(c.out.c_str()) : GetParentFolder(c.out.c_str()))) << c.label;
+    }
+    // A folder longer than a path can be is refused with a message, not made.
+    kova::testing::ClearMessageBoxes();
+    CString out;
+    EXPECT_EQ(-1, theApp.CheckOutputFolder(std::string(300, 'l').c_str(), source.c_str(), out, 1));
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].text.find("Create dir failed."));
+    kova::testing::SetMessageBoxAnswer(IDOK);
+}
+
+TEST(Folders, SizeCountsEveryLevel)
+{
+    std::string root = MakeFolder("sized");
+    MakeFolder("sized\\sub");
+    MakeFolder("sized\\sub\\deep");
+    ASSERT_TRUE(WriteFile(root + "\\a", std::string(1500, 'a')));
+    ASSERT_TRUE(WriteFile(root + "\\b", std::string(3000, 'b')));
+    ASSERT_TRUE(WriteFile(root + "\\sub\\c", std::string(2048, 'c')));
+    ASSERT_TRUE(WriteFile(root + "\\sub\\deep\\d", std::string(1024, 'd')));
+    int folders = 10, files = 100;  // added to, not reset
+    EXPECT_EQ(1 + 2 + 2 + 1, theApp.GetFolderSize((root + "\\").c_str(), &folders, &files));
+    EXPECT_EQ(12, folders);
+    EXPECT_EQ(104, files);
+    EXPECT_EQ(-1, theApp.GetFolderSize("", &folders, &files));
+}
+
+TEST(Texts, TranslateDialogThroughTheLanguageFile)
+{
+    std::string root = MakeFolder("lang");
+    MakeFolder("lang\\nls");
+    ASSERT_TRUE(WriteFile(root + "\\nls.ini", "en,English\r\nde,Deutsch\r\n"));
+    ASSERT_TRUE(WriteFile(root + "\\nls\\de.txt", "To:=Nach:\r\n&Ok=&OK\r\n"));
+    CLang lang;
+    ASSERT_EQ(0, lang.Init(root.c_str()));
+    ASSERT_EQ(0, lang.SetLang("de"));
+    CLang* previous = theApp.m_pLang;
+    theApp.m_pLang = &lang;
+    TestHostWindow host;
+    struct Control {
+        int id;
+        const char* text;
+        const char* translated;
+    } controls[] = {{1024, "To:", "Nach:"}, {1, "&Ok", "&OK"}, {2, "Untranslated", "Untranslated"},
+                    {3, "Not listed", "Not listed"}};
+    for (const Control& c : controls)
+        ::CreateWindowExA(0, "STATIC", c.text, WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, host.hwnd(),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), ::GetModuleHandleA(nullptr), nullptr);
+    const UINT ids[] = {1024, 1, 2, 4711, 0};
+    EXPECT_EQ(0, theApp.TranslateDialog(host.wnd(), ids));
+    for (const Control& c : controls) {
+        char text[64] = "";
+        ::GetDlgItemTextA(host.hwnd(), c.id, text, sizeof text);
+        EXPECT_STREQ(c.id == 3 ? c.text : c.translated, text) << c.id;
+    }
+    theApp.m_pLang = previous;
+}
+
+TEST(FileOperations, NameListGrowsWithDoubleNul)
+{
+    int size = 0;
+    char* list = CKovaApp::AppendToNameList(nullptr, "a", &size);
+    EXPECT_EQ(3, size);
+    list = CKovaApp::AppendToNameList(list, "bc", &size);
+    ASSERT_EQ(6, size);
+    EXPECT_EQ(0, memcmp(list, "a\0bc\0\0", 6));
+    free(list);
+}
+
+TEST(FileOperations, ShellCopyAndMove)
+{
+    std::string from = MakeFolder("from");
+    std::string to = MakeFolder("to");
+    ASSERT_TRUE(WriteFile(from + "\\x.txt", "x"));
+    ASSERT_TRUE(WriteFile(from + "\\y.txt", "y"));
+    ASSERT_TRUE(WriteFile(to + "\\y.txt", "old"));
+    int fromSize = 0, toSize = 0;
+    char* sources = nullptr;
+    char* targets = nullptr;
+    for (const char* name : {"\\x.txt", "\\y.txt"}) {
+        sources = CKovaApp::AppendToNameList(sources, (from + name).c_str(), &fromSize);
+        targets = CKovaApp::AppendToNameList(targets, (to + name).c_str(), &toSize);
+    }
+    // CopyAsk is 0: an existing target is replaced without a question.
+    EXPECT_EQ(0, theApp.ShellFileOperation(sources, targets, 2, 1));
+    EXPECT_EQ("x", ReadFile(to + "\\x.txt"));
+    EXPECT_EQ("y", ReadFile(to + "\\y.txt"));
+    EXPECT_TRUE(Exists(from + "\\x.txt"));
+
+    std::string moved = MakeFolder("moved");
+    free(targets);
+    targets = nullptr;
+    toSize = 0;
+    for (const char* name : {"\\x.txt", "\\y.txt"})
+        targets = CKovaApp::AppendToNameList(targets, (moved + name).c_str(), &toSize);
+    EXPECT_EQ(0, theApp.ShellFileOperation(sources, targets, 1, 0));
+    EXPECT_FALSE(Exists(from + "\\x.txt"));
+    EXPECT_EQ("y", ReadFile(moved + "\\y.txt"));
+
+    // Nothing to do, or an operation that is neither move nor copy, is no
+    // success: callers would report files that were never copied.
+    EXPECT_NE(0, theApp.ShellFileOperation("\0", targets, 2, 0));
+    EXPECT_NE(0, theApp.ShellFileOperation(nullptr, targets, 2, 0));
+    EXPECT_NE(0, theApp.ShellFileOperation(sources, "\0", 2, 0));
+    EXPECT_NE(0, theApp.ShellFileOperation(sources, targets, 3, 0));
+    free(sources);
+    free(targets);
+
+    EXPECT_TRUE(theApp.CopyOneFile((moved + "\\x.txt").c_str(), (to + "\\single.txt").c_str()));
+    EXPECT_EQ("x", ReadFile(to + "\\single.txt"));
+}
+
+TEST(FileOperations, DeleteFolderTree)
+{
+    std::string tree = MakeFolder("tree");
+    MakeFolder("tree\\sub");
+    MakeFolder("tree\\sub\\ro");
+    ASSERT_TRUE(WriteFile(tree + "\\sub\\a.txt", "a"));
+    ASSERT_TRUE(WriteFile(tree + "\\ro.txt", "r"));
+    ::SetFileAttributesA((tree + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    ::SetFileAttributesA((tree + "\\sub\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(1, theApp.DeleteFolderTree(tree.c_str()));
+    EXPECT_FALSE(Exists(tree));
+    EXPECT_EQ(0, theApp.DeleteFolderTree(tree.c_str()));
+    EXPECT_EQ(0, theApp.DeleteFolderTree(""));
+}
+
+TEST(FileOperations, DeleteFolderTreeLeavesLinkTargetsAlone)
+{
+    std::string outside = MakeFolder("outside");
+    MakeFolder("outside\\inner");
+    ASSERT_TRUE(WriteFile(outside + "\\keep.txt", "keep"));
+    ASSERT_TRUE(WriteFile(outside + "\\inner\\keep.txt", "keep"));
+    std::string tree = MakeFolder("linked");
+    MakeFolder("linked\\sub");
+    ASSERT_TRUE(WriteFile(tree + "\\sub\\a.txt", "a"));
+    std::string link = tree + "\\sub\\link";
+    if (!MakeDirectoryLink(outside, link))
+        GTEST_SKIP() << "this system cannot make directory links";
+    ASSERT_NE(0u, ::GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    int removed = theApp.DeleteFolderTree(tree.c_str());
+    // What the link points to is someone else's and stays whole.
+    EXPECT_EQ("keep", ReadFile(outside + "\\keep.txt"));
+    EXPECT_EQ("keep", ReadFile(outside + "\\inner\\keep.txt"));
+    EXPECT_FALSE(Exists(tree + "\\sub\\a.txt"));
+    // Windows removes the link with the tree; Wine cannot remove a Unix link
+    // to a folder through RemoveDirectory, so there the link alone is left.
+    EXPECT_EQ(removed == 1, !Exists(tree));
+    if (removed == 0)
+        EXPECT_TRUE(Exists(link));
+}
+
+TEST(FileOperations, TemporaryCleanUpStopsAt30)
+{
+    // A temporary folder of the test's own, so that no other test process
+    // cleans it at the same time.
+    std::string temp = MakeFolder("temp");
+    _putenv(("TMP=" + temp).c_str());
+    _putenv(("TEMP=" + temp).c_str());
+    for (int n = 0; n <= 31; ++n) {
+        std::string name = temp + "\\~~rrrp~" + std::to_string(n);
+        if (n % 3 == 1) {
+            ::CreateDirectoryA(name.c_str(), nullptr);
+            ::CreateDirectoryA((name + "\\inner").c_str(), nullptr);
+            ASSERT_TRUE(WriteFile(name + "\\inner\\f.raw", "pcm"));
+        } else {
+            ASSERT_TRUE(WriteFile(name, "t"));
+        }
+        if (n % 2 == 0)
+            ASSERT_TRUE(WriteFile(name + ".wav", "RIFF"));
+    }
+    theApp.DeleteTempFiles();
+    for (int n = 0; n <= 31; ++n) {
+        std::string name = temp + "\\~~rrrp~" + std::to_string(n);
+        EXPECT_EQ(n == 31, Exists(name)) << n;
+        EXPECT_EQ(n == 31 && n % 2 == 0, Exists(name + ".wav")) << n;
+    }
+    EXPECT_TRUE(Exists(temp + "\\~~rrrp~31"));
+}
