@@ -338,6 +338,9 @@ int AudiosFileOuputDevice::Finish()
         return kResultOk;
     CAudrel* writer = writer_;
     writer_ = nullptr;
+    // A writer that never started (its Init failed, which says so itself)
+    // has no file to complete: its failing end is no second error.
+    bool started = initialised_;
     initialised_ = false;
     if (jobs_ && jobs_->mergeWriter == writer) {
         jobs_->mergeWriter = nullptr;
@@ -371,7 +374,7 @@ int AudiosFileOuputDevice::Finish()
     writer->outformat.filename = nullptr;
     writer->outformat.filetype = nullptr;
     delete writer;
-    if (!ok)
+    if (!ok && started)
         ReportError("%s:%s", path_.c_str(), Text("Write disk Error!"));
     return kResultOk;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MpegDecoderUnit.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
@@ -194,14 +195,17 @@ TEST_F(ConverterBatch, ATargetTypeThatCannotBeWrittenIsRefused)
     struct Case {
         const char* target;
         const char* type;
-    } cases[] = {{"out.mpg", "\"mpg\""}, {"out.vob", "\"vob\""}, {"out.ac3", "\"ac3\""},
-                 {"out.mp2", "\"mp2\""}, {"out.mp4", "\"mp4\""}, {"out.MP1", "\"mp1\""}};
+        int bits;
+    } cases[] = {{"out.mpg", "\"mpg\"", 16}, {"out.vob", "\"vob\"", 16}, {"out.ac3", "\"ac3\"", 16},
+                 {"out.mp2", "\"mp2\"", 16}, {"out.mp4", "\"mp4\"", 16}, {"out.MP1", "\"mp1\"", 16},
+                 // u-law files hold 8-bit samples only: 16 bits are refused, not quietly made 8.
+                 {"out.ul", "\"ul\"", 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         ClearMessageBoxes();
-        ASSERT_TRUE(Run({{"tone.wav", c.target}}));
+        ASSERT_TRUE(Run({{"tone.wav", c.target}}, 0, 0, c.bits));
         auto boxes = Boxes(1);
-        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
         EXPECT_NE(boxes[0].text.find(c.type), std::string::npos) << boxes[0].text;
         EXPECT_FALSE(Exists(c.target));
     }
@@ -340,6 +344,9 @@ TEST_F(ConverterBatch, TheMediaQueryAnswersForLayerOne)
     EXPECT_EQ(info.channels, 1);
     EXPECT_EQ(info.duration, 1000 * 384 / 44100);
     EXPECT_EQ(info.fileSize, 32000);
+    // A play time that cannot be worked out is no play time of 0 seconds.
+    std::unique_ptr<LMC> decoder(NewXingInputFormat(context.get()));
+    EXPECT_EQ(decoder->GetTotalTime("file:///C:/no/such/file.mp3"), -1);
 }
 
 // A WAV file whose end cannot be written (a full disk) is a failure, not a
