@@ -59,8 +59,11 @@ void Ac3Imdct::MakePlan(Plan& plan, int m) {
         plan.pre[k] = std::polar(1.0f, static_cast<float>(-kPi * (k + 0.25) / m));
         plan.post[k] = std::polar(1.0f, static_cast<float>(-kPi * k / m));
     }
-    for (int k = 0; k < half / 2; ++k) {
-        plan.roots[k] = std::polar(1.0f, static_cast<float>(-2.0 * kPi * k / half));
+    for (int size = 8; size <= half; size <<= 1) {
+        for (int j = 0; j < size / 2; ++j) {
+            plan.rootRe[size / 2 + j] = static_cast<float>(std::cos(-2.0 * kPi * j / size));
+            plan.rootIm[size / 2 + j] = static_cast<float>(std::sin(-2.0 * kPi * j / size));
+        }
     }
     int bits = 0;
     while ((1 << bits) < half) ++bits;
@@ -85,19 +88,37 @@ void Ac3Imdct::DctIV(const Plan& plan, const float* in, float* out) {
         re[r] = a * wr - b * wi;
         im[r] = a * wi + b * wr;
     }
-    for (int size = 2; size <= half; size <<= 1) {
-        const int step = half / size;
+    // The stages of size 2 and 4 together: their twiddles are 1 and -i.
+    for (int p = 0; p < half; p += 4) {
+        const float r0 = re[p] + re[p + 1], i0 = im[p] + im[p + 1];
+        const float r1 = re[p] - re[p + 1], i1 = im[p] - im[p + 1];
+        const float r2 = re[p + 2] + re[p + 3], i2 = im[p + 2] + im[p + 3];
+        const float r3 = re[p + 2] - re[p + 3], i3 = im[p + 2] - im[p + 3];
+        re[p] = r0 + r2;
+        im[p] = i0 + i2;
+        re[p + 2] = r0 - r2;
+        im[p + 2] = i0 - i2;
+        re[p + 1] = r1 + i3;
+        im[p + 1] = i1 - r3;
+        re[p + 3] = r1 - i3;
+        im[p + 3] = i1 + r3;
+    }
+    for (int size = 8; size <= half; size <<= 1) {
         const int mid = size / 2;
+        const float* wr = plan.rootRe + mid;
+        const float* wi = plan.rootIm + mid;
         for (int start = 0; start < half; start += size) {
+            float* pr = re + start;
+            float* pi = im + start;
+            float* qr = pr + mid;
+            float* qi = pi + mid;
             for (int j = 0; j < mid; ++j) {
-                const float wr = plan.roots[j * step].real(), wi = plan.roots[j * step].imag();
-                const int p = start + j, q = p + mid;
-                const float tr = wr * re[q] - wi * im[q];
-                const float ti = wr * im[q] + wi * re[q];
-                re[q] = re[p] - tr;
-                im[q] = im[p] - ti;
-                re[p] += tr;
-                im[p] += ti;
+                const float tr = wr[j] * qr[j] - wi[j] * qi[j];
+                const float ti = wr[j] * qi[j] + wi[j] * qr[j];
+                qr[j] = pr[j] - tr;
+                qi[j] = pi[j] - ti;
+                pr[j] += tr;
+                pi[j] += ti;
             }
         }
     }

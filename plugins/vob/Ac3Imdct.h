@@ -23,7 +23,11 @@ private:
         int m = 0;                       // coefficients of the DCT-IV
         std::complex<float> pre[128];    // exp(-i pi (k + 1/4) / m)
         std::complex<float> post[128];   // exp(-i pi p / m)
-        std::complex<float> roots[64];   // FFT twiddles of size m / 2
+        // FFT twiddles exp(-2 pi i j / size) of the stages of size 8 and up,
+        // those of a stage at [size / 2 + j], real and imaginary parts apart so
+        // that a stage's butterflies run as vector code.
+        float rootRe[128];
+        float rootIm[128];
         int reverse[128];
     };
     static void MakePlan(Plan& plan, int m);
