@@ -5,10 +5,14 @@
 # dialog, the property sheet and the open dialog; and of the UI library's
 # frame (uilib/tests/UiShowcase.cpp): the cool bar with the menu bar, the
 # large toolbar and the animation, the scrolling status bar, and an open menu
-# drawn by the cool menus. Each is a PNG file. A tool for looking at the
-# program, not part of the test suite.
+# drawn by the cool menus; and of the application's pieces
+# (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
+# the file-type lists with their icons. Each is a PNG file. A tool for looking
+# at the program, not part of the test suite.
 #
-#   scripts/screenshot.sh [OUTDIR]      (default build/screenshots)
+#   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
+#                                   every program: kovafx_showcase uilib_showcase
+#                                   kova_app_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -18,6 +22,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
+programs=(kovafx_showcase uilib_showcase kova_app_showcase)
+[ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
   if ! command -v "$tool" >/dev/null; then
@@ -34,9 +40,12 @@ if [ "$arch" = x86_64 ]; then
   state_arch=win64
 fi
 bin="$KOVA_BUILD/$arch/bin"
-if [ ! -f "$bin/kovafx_showcase.exe" ] || [ ! -f "$bin/uilib_showcase.exe" ]; then
-  kova_build_windows "$arch" ON >/dev/null
-fi
+for program in "${programs[@]}"; do
+  if [ ! -f "$bin/$program.exe" ]; then
+    kova_configure "$KOVA_BUILD/$arch" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON
+    cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS" --target "$program" >/dev/null
+  fi
+done
 
 # The display the session uses: its own Xvfb, or the caller's DISPLAY.
 "$root/scripts/kova-wine" "${wine_flag[@]}" --start
@@ -93,5 +102,10 @@ photograph() {
   done
 }
 
-photograph kovafx_showcase frame dialog sheet open
-photograph uilib_showcase coolbar popup
+for program in "${programs[@]}"; do
+  case "$program" in
+    kovafx_showcase) photograph kovafx_showcase frame dialog sheet open ;;
+    uilib_showcase) photograph uilib_showcase coolbar popup ;;
+    kova_app_showcase) photograph kova_app_showcase save types ;;
+  esac
+done

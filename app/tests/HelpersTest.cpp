@@ -223,8 +223,9 @@ TEST(Folders, CheckOutputFolder)
         kova::testing::SetMessageBoxAnswer(c.answer);
         CString out;
         EXPECT_EQ(c.result, theApp.CheckOutputFolder(c.folder.c_str(), c.source.c_str(), out, c.isFolder)) << c.label;
-        if (!c.out.empty())
+        if (!c.out.empty()) {
             EXPECT_STRCASEEQ(c.out.c_str(), out) << c.label;
+        }
         auto boxes = kova::testing::MessageBoxes();
         if (c.question.empty()) {
             EXPECT_TRUE(boxes.empty()) << c.label;
@@ -233,8 +234,9 @@ TEST(Folders, CheckOutputFolder)
             EXPECT_STRCASEEQ(c.question.c_str(), boxes[0].text.c_str()) << c.label;
             EXPECT_EQ(static_cast<unsigned>(MB_YESNO), boxes[0].type & MB_TYPEMASK) << c.label;
         }
-        if (c.made)
+        if (c.made) {
             EXPECT_TRUE(FolderExists(c.isFolder ? CString(c.out.c_str()) : GetParentFolder(c.out.c_str()))) << c.label;
+        }
     }
     // A folder longer than a path can be is refused with a message, not made.
     kova::testing::ClearMessageBoxes();
@@ -383,8 +385,9 @@ TEST(FileOperations, DeleteFolderTreeLeavesLinkTargetsAlone)
     // Windows removes the link with the tree; Wine cannot remove a Unix link
     // to a folder through RemoveDirectory, so there the link alone is left.
     EXPECT_EQ(removed == 1, !Exists(tree));
-    if (removed == 0)
+    if (removed == 0) {
         EXPECT_TRUE(Exists(link));
+    }
 }
 
 TEST(FileOperations, TemporaryCleanUpStopsAt30)
@@ -403,8 +406,9 @@ TEST(FileOperations, TemporaryCleanUpStopsAt30)
         } else {
             ASSERT_TRUE(WriteFile(name, "t"));
         }
-        if (n % 2 == 0)
+        if (n % 2 == 0) {
             ASSERT_TRUE(WriteFile(name + ".wav", "RIFF"));
+        }
     }
     theApp.DeleteTempFiles();
     for (int n = 0; n <= 31; ++n) {

@@ -4,6 +4,19 @@
 
 CKovaApp theApp;
 
+namespace {
+
+// The settings live where the program keeps them, in the test's scratch
+// HKEY_CURRENT_USER.
+struct UseRegistry {
+    UseRegistry()
+    {
+        theApp.SetRegistryKey("KOVA");
+    }
+} useRegistry;
+
+}  // namespace
+
 TestHostWindow::TestHostWindow()
 {
     hwnd_ = ::CreateWindowExA(0, "STATIC", "Kova test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 480, 360,

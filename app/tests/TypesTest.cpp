@@ -114,8 +114,9 @@ TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
     for (const Case& c : cases) {
         filter = theApp.BuildFilter(c.mask, c.ext, &index);
         EXPECT_EQ(c.index, index) << c.mask << " " << (c.ext ? c.ext : "null");
-        if (!c.filter.empty())
+        if (!c.filter.empty()) {
             EXPECT_EQ(c.filter, filter) << c.mask;
+        }
     }
 }
 
@@ -165,8 +166,9 @@ TEST_F(TypesTest, TypeListInARealListView)
             int image = -1;
             ASSERT_TRUE(theApp.m_typeIconIndex.Lookup(type->icon, image)) << type->icon;
             EXPECT_EQ(image, lvItem.iImage) << type->ext;
-            if (withChecks)
+            if (withChecks) {
                 EXPECT_EQ(row == 19, ListView_GetCheckState(list.GetSafeHwnd(), item) != 0) << type->ext;
+            }
         }
         ::DestroyWindow(list.Detach());
     }
