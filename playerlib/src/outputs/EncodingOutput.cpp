@@ -514,6 +514,8 @@ void AudiosFileOuputDevice::WorkerThread()
                 NoteReason();
         }
         if (written < 0) {
+            // Said once, here: the close that follows fails for the same reason.
+            initialised_ = false;
             Finish();
             ReportError("%s:%s%s", path_.c_str(), Text("Write disk Error!"), reason_.c_str());
             return;

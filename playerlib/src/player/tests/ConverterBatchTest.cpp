@@ -188,7 +188,8 @@ TEST_F(ConverterBatch, AMergeAfterAFailedMergeWritesItsOwnFile)
 }
 
 // A type nothing can write (the VOB plug-in only reads; the MP3 encoder makes
-// Layer III only) ends the item with an error naming it, and leaves no file.
+// Layer III only) or a file that cannot be written ends the item with one
+// error that says why, and leaves no file.
 TEST_F(ConverterBatch, ATargetTypeThatCannotBeWrittenIsRefused)
 {
     MakeTone("tone.wav", 0.5);
@@ -199,7 +200,10 @@ TEST_F(ConverterBatch, ATargetTypeThatCannotBeWrittenIsRefused)
     } cases[] = {{"out.mpg", "\"mpg\"", 16}, {"out.vob", "\"vob\"", 16}, {"out.ac3", "\"ac3\"", 16},
                  {"out.mp2", "\"mp2\"", 16}, {"out.mp4", "\"mp4\"", 16}, {"out.MP1", "\"mp1\"", 16},
                  // u-law files hold 8-bit samples only: 16 bits are refused, not quietly made 8.
-                 {"out.ul", "\"ul\"", 16}};
+                 {"out.ul", "\"ul\"", 16},
+                 // A disk that is full.
+                 {"full.wav", "Write disk Error!", 16}};
+    ASSERT_TRUE(Shell("ln -sf /dev/full full.wav"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         ClearMessageBoxes();
