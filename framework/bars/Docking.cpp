@@ -133,6 +133,8 @@ IMPLEMENT_DYNCREATE(CMiniDockFrameWnd, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
     ON_WM_CLOSE()
+    ON_WM_SIZING()
+    ON_WM_GETMINMAXINFO()
     ON_WM_NCLBUTTONDOWN()
     ON_WM_NCLBUTTONDBLCLK()
     ON_MESSAGE(WM_KOVA_MINIFRAME_EMPTY, OnDestroyIfEmpty)
@@ -143,8 +145,10 @@ BOOL CMiniDockFrameWnd::Create(CFrameWnd* pParent, CControlBar* pBar)
     CString title;
     pBar->GetWindowText(title);
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_BTNFACE));
-    if (!CreateEx(WS_EX_TOOLWINDOW, cls, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 0, 0,
-                  pParent->GetSafeHwnd(), nullptr))
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    if (pBar->m_dwStyle & CBRS_SIZE_DYNAMIC)
+        style |= WS_THICKFRAME;
+    if (!CreateEx(WS_EX_TOOLWINDOW, cls, title, style, 0, 0, 0, 0, pParent->GetSafeHwnd(), nullptr))
         return FALSE;
     return m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_DOCKBAR_FLOAT);
 }
@@ -180,6 +184,42 @@ void CMiniDockFrameWnd::OnClose()
         bar->m_pDockSite->ShowControlBar(bar, FALSE, FALSE);
     else
         ShowWindow(SW_HIDE);
+}
+
+void CMiniDockFrameWnd::OnSizing(UINT nSide, LPRECT lpRect)
+{
+    CControlBar* bar = GetBar();
+    if (!bar || !(bar->m_dwStyle & CBRS_SIZE_DYNAMIC)) {
+        CFrameWnd::OnSizing(nSide, lpRect);
+        return;
+    }
+    CRect edges(0, 0, 0, 0);
+    ::AdjustWindowRectEx(&edges, GetStyle(), FALSE, GetExStyle());
+    int cx = (lpRect->right - lpRect->left) - edges.Width();
+    int cy = (lpRect->bottom - lpRect->top) - edges.Height();
+    // Dragging the top or bottom edge asks for a height, the others for a width.
+    CSize size = (nSide == WMSZ_TOP || nSide == WMSZ_BOTTOM)
+                     ? bar->CalcDynamicLayout(cy, LM_HORZ | LM_LENGTHY | LM_COMMIT)
+                     : bar->CalcDynamicLayout(cx, LM_HORZ | LM_COMMIT);
+    int width = size.cx + edges.Width(), height = size.cy + edges.Height();
+    if (nSide == WMSZ_LEFT || nSide == WMSZ_TOPLEFT || nSide == WMSZ_BOTTOMLEFT)
+        lpRect->left = lpRect->right - width;
+    else
+        lpRect->right = lpRect->left + width;
+    if (nSide == WMSZ_TOP || nSide == WMSZ_TOPLEFT || nSide == WMSZ_TOPRIGHT)
+        lpRect->top = lpRect->bottom - height;
+    else
+        lpRect->bottom = lpRect->top + height;
+}
+
+void CMiniDockFrameWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    // A bar of one button is narrower than the system's smallest window.
+    CFrameWnd::OnGetMinMaxInfo(lpMMI);
+    CRect edges(0, 0, 0, 0);
+    ::AdjustWindowRectEx(&edges, GetStyle(), FALSE, GetExStyle());
+    lpMMI->ptMinTrackSize.x = edges.Width() + 8;
+    lpMMI->ptMinTrackSize.y = edges.Height() + 8;
 }
 
 void CMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint point)

@@ -42,7 +42,9 @@ public:
 };
 
 // The tool window of one floating bar: its caption drags the bar, a double
-// click on it docks the bar again, its close box hides the bar.
+// click on it docks the bar again, its close box hides the bar. The window
+// of a dynamic bar has a sizing border: the bar picks its size for the
+// length dragged to (CalcDynamicLayout with LM_COMMIT).
 class CMiniDockFrameWnd : public CFrameWnd {
     DECLARE_DYNCREATE(CMiniDockFrameWnd)
 public:
@@ -55,6 +57,8 @@ public:
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg void OnClose();
+    afx_msg void OnSizing(UINT nSide, LPRECT lpRect);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
     afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint point);
     afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
     afx_msg LRESULT OnDestroyIfEmpty(WPARAM, LPARAM);

@@ -307,6 +307,19 @@ void CToolBar::WrapButtons(int nWidth)
     }
 }
 
+int CToolBar::WidthForHeight(int nHeight)
+{
+    for (int width = m_sizeButton.cx; width < 32767; width += m_sizeButton.cx) {
+        WrapButtons(width);
+        CSize extent = ButtonsExtent();
+        if (extent.cy <= nHeight)
+            return width;
+        if (extent.cx < width)
+            break;  // one row already
+    }
+    return 32767;
+}
+
 CSize CToolBar::ButtonsExtent() const
 {
     CSize extent(0, 0);
@@ -338,6 +351,8 @@ CSize CToolBar::CalcLayout(DWORD dwMode, int nLength)
             width = m_nMRUWidth - borderX;
         else if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && nLength >= 0 && !(dwMode & LM_LENGTHY))
             width = nLength - borderX;
+        else if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && nLength >= 0)
+            width = WidthForHeight(nLength - borderY);
         else if ((m_dwStyle & CBRS_SIZE_DYNAMIC) && floating && !(dwMode & (LM_HORZDOCK | LM_VERTDOCK)))
             width = m_nMRUWidth - borderX;
         WrapButtons(width);

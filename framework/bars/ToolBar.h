@@ -82,6 +82,8 @@ protected:
     // than nLength) and returns the window size that shows them.
     CSize CalcLayout(DWORD dwMode, int nLength = -1);
     void WrapButtons(int nWidth);
+    // The narrowest wrapping whose rows are no higher than nHeight.
+    int WidthForHeight(int nHeight);
     CSize ButtonsExtent() const;
     BOOL GetButton(int nIndex, TBBUTTON* pButton) const;
     void DelayLayout();

@@ -678,6 +678,7 @@ TEST_F(Bars, ToolBarLayoutFollowsTheMode)
         {"one column at the side", -1, LM_VERTDOCK, button, 5},
         {"rows no wider than the length", 2 * button + 4, LM_HORZ | LM_COMMIT, 2 * button, 3},
         {"the width committed last", -1, LM_HORZ | LM_MRUWIDTH, 2 * button, 3},
+        {"the narrowest rows no higher than the length", 2 * 22 + 5, LM_HORZ | LM_LENGTHY, 3 * button, 2},
     };
     bar.SetBarStyle(bar.GetBarStyle() | CBRS_FLOATING);
     for (const Case& c : cases) {
@@ -691,6 +692,24 @@ TEST_F(Bars, ToolBarLayoutFollowsTheMode)
     // A stretched fixed layout fills the side.
     EXPECT_EQ(bar.CalcFixedLayout(TRUE, TRUE).cx, 32767);
     EXPECT_EQ(bar.CalcFixedLayout(TRUE, FALSE).cy, 32767);
+
+    // Floating, its tool window's border sizes it: dragged narrow, it wraps.
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    bar.m_nMRUWidth = 32767;  // one row
+    frame->FloatControlBar(&bar, CPoint(200, 200));
+    HWND mini = ::GetAncestor(bar.m_hWnd, GA_ROOT);
+    ASSERT_TRUE(::GetWindowLongPtrA(mini, GWL_STYLE) & WS_THICKFRAME);
+    CRect window;
+    ::GetWindowRect(mini, &window);
+    CRect drag = window;
+    drag.right = drag.left + window.Width() / 2;
+    ::SendMessageA(mini, WM_SIZING, WMSZ_RIGHT, reinterpret_cast<LPARAM>(&drag));
+    EXPECT_LE(drag.Width(), window.Width() / 2);
+    EXPECT_GT(drag.Height(), window.Height());
+    ::MoveWindow(mini, drag.left, drag.top, drag.Width(), drag.Height(), TRUE);
+    CRect after;
+    ::GetWindowRect(mini, &after);
+    EXPECT_EQ(after, drag);
     bar.DestroyWindow();
 }
 
