@@ -418,3 +418,59 @@ TEST(FileOperations, TemporaryCleanUpStopsAt30)
     }
     EXPECT_TRUE(Exists(temp + "\\~~rrrp~31"));
 }
+
+namespace {
+
+// The shell's question on this thread, answered by a timer: it records the
+// question's title and cancels it.
+std::string g_questionTitle;
+int g_questionPolls = 0;
+
+void CALLBACK CancelQuestion(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND question = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            char cls[16] = "";
+            ::GetClassNameA(hwnd, cls, sizeof cls);
+            if (::IsWindowVisible(hwnd) && strcmp(cls, "#32770") == 0) {
+                *reinterpret_cast<HWND*>(param) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&question));
+    if (!question && ++g_questionPolls < 200)
+        return;
+    ::KillTimer(nullptr, timer);
+    if (!question)
+        return;
+    char title[128] = "";
+    ::GetWindowTextA(question, title, sizeof title);
+    g_questionTitle = title;
+    ::PostMessageA(question, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+TEST(FileOperations, CopyAskAsksAndACancelledCopyIsNoSuccess)
+{
+    std::string from = MakeFolder("askfrom");
+    std::string to = MakeFolder("askto");
+    ASSERT_TRUE(WriteFile(from + "\\a.txt", "new"));
+    ASSERT_TRUE(WriteFile(to + "\\a.txt", "old"));
+    std::string source = from + "\\a.txt" + '\0';
+    std::string target = to + "\\a.txt" + '\0';
+    theApp.WriteProfileInt("Settings", "CopyAsk", 1);
+    g_questionTitle.clear();
+    g_questionPolls = 0;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 50, CancelQuestion);
+    int result = theApp.ShellFileOperation(source.c_str(), target.c_str(), 2, 1);
+    ::KillTimer(nullptr, timer);
+    theApp.WriteProfileInt("Settings", "CopyAsk", 0);
+    EXPECT_FALSE(g_questionTitle.empty()) << "the shell replaced the file without asking";
+    // The user stopped the copy: the caller must not report it done.
+    EXPECT_NE(0, result);
+    EXPECT_EQ("old", ReadFile(to + "\\a.txt"));
+}
