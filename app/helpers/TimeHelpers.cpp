@@ -1,5 +1,6 @@
 #include "TimeHelpers.h"
 
+#include <limits.h>
 #include <stdio.h>
 
 int FormatHms(int seconds, char* buffer)
@@ -26,9 +27,9 @@ int ParseHms(const char* text)
     int digits = 0;
     const char* p = text;
     for (; IsDigit(*p); ++p, ++digits) {
-        if (hours > 99999)
-            return -1;
         hours = hours * 10 + (*p - '0');
+        if (hours > INT_MAX / 3600 - 1)  // the seconds would not fit
+            return -1;
     }
     if (digits < 2 || p[0] != ':' || !IsDigit(p[1]) || !IsDigit(p[2]) || p[3] != ':' || !IsDigit(p[4])
         || !IsDigit(p[5]) || p[6] != '\0')

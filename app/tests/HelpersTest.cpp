@@ -42,6 +42,7 @@ TEST(Times, ParseAndFormat)
         // past their end.
         {"", -1}, {"5", -1}, {"05:xx:00", -1}, {"01:02", -1}, {"1:02:03", -1}, {"01:02:03x", -1},
         {"01-02-03", -1}, {"-1:00:00", -1}, {nullptr, -1},
+        {"596522:00:00", 596522 * 3600}, {"999999:00:00", -1}, {"99999999999:00:00", -1},
     };
     for (const Parse& p : parses)
         EXPECT_EQ(p.seconds, ParseHms(p.text)) << (p.text ? p.text : "null");
@@ -347,6 +348,27 @@ TEST(FileOperations, ShellCopyAndMove)
 
     EXPECT_TRUE(theApp.CopyOneFile((moved + "\\x.txt").c_str(), (to + "\\single.txt").c_str()));
     EXPECT_EQ("x", ReadFile(to + "\\single.txt"));
+}
+
+TEST(FileOperations, SetFileTimesReachesEveryFileBelow)
+{
+    std::string root = MakeFolder("stamped");
+    MakeFolder("stamped\\sub");
+    ASSERT_TRUE(WriteFile(root + "\\a.txt", "a"));
+    ASSERT_TRUE(WriteFile(root + "\\sub\\b.txt", "b"));
+    CFileStatus before;
+    ASSERT_TRUE(CFile::GetStatus(root.c_str(), before));
+    CTime modified(2001, 2, 3, 4, 5, 6);
+    CTime none(static_cast<time_t>(0));
+    theApp.SetFileTimes(root.c_str(), none, modified, none);
+    for (const char* name : {"\\a.txt", "\\sub\\b.txt"}) {
+        CFileStatus status;
+        ASSERT_TRUE(CFile::GetStatus((root + name).c_str(), status));
+        EXPECT_EQ(modified.GetTime(), status.m_mtime.GetTime()) << name;
+    }
+    CFileStatus after;
+    ASSERT_TRUE(CFile::GetStatus(root.c_str(), after));
+    EXPECT_EQ(before.m_mtime.GetTime(), after.m_mtime.GetTime());
 }
 
 TEST(FileOperations, DeleteFolderTree)
