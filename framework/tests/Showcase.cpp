@@ -1,11 +1,13 @@
 // The framework's showcase: a frame with menu, a docked toolbar, a floating
 // one, a status bar and a static splitter of a tree view and a list view; on
-// request a dialog, the property sheet or the open dialog over it. scripts/screenshot.sh takes a
-// picture of each state to check that the framework looks like any Windows
-// program. Not a test: nothing runs it but that script.
+// request a dialog, the property sheet, the open dialog, the View menu (radio
+// and check marks) or the File menu (the recent files) over it.
+// scripts/screenshot.sh takes a picture of each state to check that the
+// framework looks like any Windows program. Not a test: nothing runs it but
+// that script.
 //
 //   kovafx_showcase.exe STATE MARKER
-//     STATE  frame | dialog | sheet | open
+//     STATE  frame | dialog | sheet | open | menu | recent
 //     MARKER a file written once the state is on screen; the program ends as
 //            soon as it is removed again (or after a minute).
 #include "KovaFx.h"
@@ -243,7 +245,19 @@ public:
             OnOptions();
         else if (state == "open")
             OnFileOpen();
+        else if (state == "menu")
+            OpenMenu(1);
+        else if (state == "recent")
+            OpenMenu(0);
         return 0;
+    }
+    // Drops the menu bar's popup down as a click on its title would.
+    void OpenMenu(int index)
+    {
+        RECT title;
+        if (::GetMenuItemRect(m_hWnd, ::GetMenu(m_hWnd), index, &title))
+            ::TrackPopupMenu(::GetSubMenu(::GetMenu(m_hWnd), index), TPM_LEFTALIGN | TPM_TOPALIGN, title.left,
+                             title.bottom, 0, m_hWnd, nullptr);
     }
     afx_msg void OnSettings()
     {
@@ -266,10 +280,16 @@ public:
     afx_msg void OnUpdatePlay(CCmdUI* pCmdUI) { pCmdUI->SetCheck(playing_); }
     afx_msg void OnUpdateFiles(CCmdUI* pCmdUI) { pCmdUI->SetText("5 files"); }
     afx_msg void OnUpdateTime(CCmdUI* pCmdUI) { pCmdUI->SetText("00:00"); }
+    afx_msg void OnSort(UINT nID) { sortBy_ = nID; }
+    afx_msg void OnUpdateSort(CCmdUI* pCmdUI) { pCmdUI->SetRadio(pCmdUI->m_nID == sortBy_); }
+    afx_msg void OnGrid() { grid_ = !grid_; }
+    afx_msg void OnUpdateGrid(CCmdUI* pCmdUI) { pCmdUI->SetCheck(grid_); }
 
 private:
     int ticks_ = 0;
     BOOL playing_ = TRUE;
+    UINT sortBy_ = ID_SHOW_SORT_TYPE;
+    BOOL grid_ = TRUE;
 };
 IMPLEMENT_DYNCREATE(CShowFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
@@ -286,6 +306,10 @@ BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_SHOW_PANE_TIME, OnUpdateTime)
     ON_COMMAND_EX(ID_SHOW_PLAYER_BAR, OnBarCheck)
     ON_UPDATE_COMMAND_UI(ID_SHOW_PLAYER_BAR, OnUpdateControlBarMenu)
+    ON_COMMAND_RANGE(ID_SHOW_SORT_NAME, ID_SHOW_SORT_SIZE, OnSort)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_SHOW_SORT_NAME, ID_SHOW_SORT_SIZE, OnUpdateSort)
+    ON_COMMAND(ID_SHOW_GRID, OnGrid)
+    ON_UPDATE_COMMAND_UI(ID_SHOW_GRID, OnUpdateGrid)
 END_MESSAGE_MAP()
 
 class CShowcaseApp : public CWinApp {
@@ -298,6 +322,10 @@ public:
         ::InitCommonControlsEx(&icc);
         CString state = __argc > 1 ? __argv[1] : "frame";
         CString marker = __argc > 2 ? __argv[2] : "showcase.ready";
+        // The recent-file list of the File menu, filled here and never saved.
+        LoadStdProfileSettings(4);
+        for (const char* path : {"C:\\Music\\Playlists\\party.m3u", "C:\\Music\\Blue in Green.mp3"})
+            AddToRecentFileList(path);
 
         CCreateContext context;
         context.m_pCurrentDoc = new CShowDoc;
