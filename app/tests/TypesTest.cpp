@@ -2,6 +2,7 @@
 // the media pattern and the type list in a real list view.
 #include <gtest/gtest.h>
 
+#include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "tools/ToolEntries.h"
 
@@ -202,4 +203,15 @@ TEST_F(TypesTest, YearAndGenreCombos)
     EXPECT_EQ(0u, combo.GetItemData(1));
     EXPECT_EQ(17u, combo.GetItemData(18));
     ::DestroyWindow(combo.Detach());
+}
+
+TEST_F(TypesTest, PluginTypesNeedTheirLibrary)
+{
+    kova::testing::ClearMessageBoxes();
+    // A type the sound library reads needs no plug-in.
+    EXPECT_EQ(1, theApp.IsPluginTypeUsable("C:\\a.WAV"));
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+    // No Windows Media plug-in is installed: the user is told, the type is refused.
+    EXPECT_EQ(0, theApp.IsPluginTypeUsable("C:\\a.wma"));
+    EXPECT_EQ(1u, kova::testing::MessageBoxes().size());
 }
