@@ -43,6 +43,32 @@ void PutDelta(BitWriter& w, const std::vector<Ac3BuildDelta>& delta) {
     }
 }
 
+// Mantissa sizes of the bins start to end of one channel (see the header).
+bool Sizes(const Ac3BuildFrame& f, int exponent, int start, int end, bool withDelta, int* bits) {
+    int mask[50];
+    for (int band = 0; band < 50; ++band) mask[band] = kAc3HearingThreshold[0][band];
+    if (withDelta) {
+        int band = 0;
+        for (const Ac3BuildDelta& d : f.delta) {
+            band += d.offset;
+            for (int n = 0; n < d.length && band < 50; ++n, ++band) mask[band] += (d.ba >= 4 ? d.ba - 3 : d.ba - 4) * 128;
+        }
+    }
+    const int snroffset = ((f.csnroffst - 15) * 16 + f.fsnroffst) * 4;
+    const int floor = kAc3Floor[f.floorcod];
+    const int psd = 3072 - (exponent << 7);
+    for (int bin = start; bin < end; ++bin) {
+        int m = mask[kAc3BinToBand[bin]] - snroffset - floor;
+        m = ((m < 0 ? 0 : m) & 0x1fe0) + floor;
+        int address = (psd - m) >> 5;
+        address = address < 0 ? 0 : (address > 63 ? 63 : address);
+        const int bap = kAc3BapTable[address];
+        if (bap > 0 && bap < 6) return false;
+        bits[bin] = bap == 0 ? 0 : (bap < 14 ? bap - 1 : (bap == 14 ? 14 : 16));
+    }
+    return true;
+}
+
 unsigned Crc16(const uint8_t* p, std::size_t n) {
     unsigned crc = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -57,6 +83,13 @@ unsigned Crc16(const uint8_t* p, std::size_t n) {
 std::vector<uint8_t> BuildAc3Frame(const Ac3BuildFrame& f) {
     const bool cpl = f.coupling && f.acmod == 2;
     const int chEnd = cpl ? kCplStart : kFullEnd;
+    int bits[3][256] = {};
+    for (int ch = 0; ch < 2; ++ch)
+        if (!Sizes(f, f.ch[ch].exponent, 0, chEnd, true, bits[ch])) return {};
+    if (cpl && !Sizes(f, f.cpl.exponent, kCplStart, kCplEnd, false, bits[2])) return {};
+    const auto putMantissa = [&](BitWriter& out, int16_t mantissa, int size) {
+        if (size) out.Put(static_cast<uint16_t>(mantissa) >> (16 - size), size);
+    };
     BitWriter w;
     // Synchronisation information: crc1 is written last.
     w.Put(0x0B77, 16);
@@ -120,20 +153,22 @@ std::vector<uint8_t> BuildAc3Frame(const Ac3BuildFrame& f) {
                 w.Put(0, 2);  // gainrng
             }
         }
-        // Allocation parameters in block 0: floor code 0 and the largest SNR
-        // offsets put the mask under the floor (see the header).
+        // Allocation parameters in block 0 (see the header).
         w.Put(blk == 0, 1);  // baie
         if (blk == 0) {
             w.Put(2, 2);  // sdcycod
             w.Put(1, 2);  // fdcycod
             w.Put(1, 2);  // sgaincod
             w.Put(0, 2);  // dbpbcod
-            w.Put(0, 3);  // floorcod
+            w.Put(static_cast<uint32_t>(f.floorcod), 3);
         }
         w.Put(blk == 0, 1);  // snroffste
         if (blk == 0) {
-            w.Put(63, 6);
-            for (int n = 0; n < (cpl ? 3 : 2); ++n) w.Put(15 << 3, 7);  // fsnroffst 15, fgaincod 0
+            w.Put(static_cast<uint32_t>(f.csnroffst), 6);
+            for (int n = 0; n < (cpl ? 3 : 2); ++n) {
+                w.Put(static_cast<uint32_t>(f.fsnroffst), 4);
+                w.Put(static_cast<uint32_t>(f.fgaincod), 3);
+            }
         }
         if (cpl) {
             w.Put(blk == 0, 1);  // cplleake
@@ -150,10 +185,9 @@ std::vector<uint8_t> BuildAc3Frame(const Ac3BuildFrame& f) {
         }
         w.Put(0, 1);  // skiple
         for (int ch = 0; ch < 2; ++ch) {
-            for (int bin = 0; bin < chEnd; ++bin) w.Put(static_cast<uint16_t>(f.ch[ch].mantissa[blk][bin]), 16);
+            for (int bin = 0; bin < chEnd; ++bin) putMantissa(w, f.ch[ch].mantissa[blk][bin], bits[ch][bin]);
             if (cpl && ch == 0)
-                for (int bin = kCplStart; bin < kCplEnd; ++bin)
-                    w.Put(static_cast<uint16_t>(f.cpl.mantissa[blk][bin]), 16);
+                for (int bin = kCplStart; bin < kCplEnd; ++bin) putMantissa(w, f.cpl.mantissa[blk][bin], bits[2][bin]);
         }
     }
     std::vector<uint8_t> bytes = w.Bytes();

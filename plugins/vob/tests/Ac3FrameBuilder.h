@@ -2,11 +2,13 @@
 // takes: dual mono (1+1), short blocks, coupling with phase flags, delta bit
 // allocation. Every frame is 48 kHz at 640 kbit/s with both CRC words right.
 //
-// The allocation is pinned so that the writer knows every mantissa's size
-// without computing a masking curve: the largest SNR offsets and floor code 0
-// keep the mask below the floor for any spectrum of these levels, so each bin's
-// size follows from its exponent alone; exponents of at most 4 give every bin
-// 16-bit mantissas (bap 15).
+// The writer sizes each mantissa by the parametric allocation with the mask
+// taken as the hearing threshold plus the deltas, which is what it is for the
+// spectra written here: either the SNR offsets are so large that the mask,
+// whatever it is, stays under the floor (the defaults, with exponents of at
+// most 4: every bin takes 16 bits), or the fast gain is so large and the
+// exponents so high that the excitation never reaches the threshold. Only the
+// asymmetric quantisers are written (bap 0 or 6 to 15).
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,9 @@
 namespace kova::vob::testing {
 
 struct Ac3BuildChannel {
-    int exponent = 4;                  // every bin's, 0 to 4
-    int16_t mantissa[6][256] = {};     // per block and bin: value = mantissa / 32768 * 2^-exponent
+    int exponent = 4;                  // every bin's
+    int16_t mantissa[6][256] = {};     // per block and bin: value about mantissa / 32768 * 2^-exponent,
+                                       // the bits below the bin's size dropped
     bool blksw[6] = {};                // the block is a pair of short transforms
 };
 
@@ -37,8 +40,14 @@ struct Ac3BuildFrame {
     bool phsflg[3] = {};
     // Delta bit allocation for both full-bandwidth channels, sent in block 0.
     std::vector<Ac3BuildDelta> delta;
+    // Allocation parameters of every channel.
+    int csnroffst = 63;
+    int fsnroffst = 15;
+    int floorcod = 0;
+    int fgaincod = 0;
 };
 
+// Empty when a bin would need a quantiser the writer does not write.
 std::vector<uint8_t> BuildAc3Frame(const Ac3BuildFrame& frame);
 
 // Rewrites both CRC words of a whole frame as an encoder would have written them.

@@ -3,6 +3,8 @@
 // values, and natively against ffmpeg's decode of the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -20,12 +22,13 @@ using testing::BuildAc3Frame;
 
 constexpr int kFrames = 10;
 
-// Sparse random mantissas, loud enough that the 16-bit output does not limit
-// the comparison, quiet enough that no sum reaches full scale.
-void Fill(testing::Ac3BuildChannel& c, std::mt19937& rng, int from, int to) {
+// Random mantissas in one bin out of `every`, loud enough that the 16-bit
+// output does not limit the comparison, quiet enough that no sum reaches full
+// scale.
+void Fill(testing::Ac3BuildChannel& c, std::mt19937& rng, int from, int to, unsigned every = 6) {
     for (auto& block : c.mantissa) {
         for (int bin = from; bin < to; ++bin) {
-            if (rng() % 6 == 0) block[bin] = static_cast<int16_t>(static_cast<int>(rng() % 24001) - 12000);
+            if (rng() % every == 0) block[bin] = static_cast<int16_t>(static_cast<int>(rng() % 24001) - 12000);
         }
     }
 }
@@ -36,6 +39,7 @@ std::vector<int16_t> Decode(const std::string& file, Make make) {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < kFrames; ++i) {
         const std::vector<uint8_t> frame = BuildAc3Frame(make(i));
+        EXPECT_FALSE(frame.empty()) << file << " frame " << i;
         bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     EXPECT_TRUE(testing::WriteBytes(file, bytes));
@@ -52,8 +56,8 @@ int Peak(const std::vector<int16_t>& pcm, int channel) {
 }
 
 // ffmpeg's decode of the file through the 2/0 rule (left = 32767 x first
-// channel, right = 32767 x second), against ours; natively only, where ffmpeg
-// runs.
+// channel, right = 32767 x second), sample by sample against ours; natively
+// only, where ffmpeg runs.
 void ExpectFfmpegAgrees(const std::string& file, const std::vector<int16_t>& pcm) {
 #ifdef _WIN32
     (void)file;
@@ -65,10 +69,12 @@ void ExpectFfmpegAgrees(const std::string& file, const std::vector<int16_t>& pcm
         "ffmpeg -nostdin -loglevel error -y -drc_scale 0 -i " + file + " -f f32le -c:a pcm_f32le " + ref;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<float> floats = testing::ReadFloats(ref);
-    std::vector<double> scaled(floats.begin(), floats.end());
-    for (double& v : scaled) v *= 32767.0;
-    ASSERT_EQ(scaled.size(), pcm.size()) << "ffmpeg decodes every frame";
-    for (int ch = 0; ch < 2; ++ch) EXPECT_GE(testing::SnrDb(scaled, pcm, ch), 70.0) << file << " channel " << ch;
+    ASSERT_EQ(floats.size(), pcm.size()) << "ffmpeg decodes every frame";
+    // Ours truncates toward zero; a frame read otherwise would be off by the
+    // size of the signal itself.
+    double worst = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) worst = std::max(worst, std::abs(floats[i] * 32767.0 - pcm[i]));
+    EXPECT_LE(worst, 2.0) << file;
 #endif
 }
 
@@ -177,20 +183,30 @@ TEST(Ac3HandBuilt, PhaseFlagsNegateTheRightChannelsCoupledBands) {
     ExpectFfmpegAgrees("cpl-phase1.ac3", one);
 }
 
-// Delta bit allocation segments in block 0. At these levels the mask stays
-// under the floor whatever the deltas add, so the mantissas keep their sizes:
-// the frames decode exactly as without deltas, which they could not if the
-// segments were read with other field widths or in another order.
-TEST(Ac3HandBuilt, DeltaBitAllocationSegmentsAreReadInPlace) {
+// Delta bit allocation segments in block 0 move the mask of their bands up or
+// down, and with it the mantissa sizes: the exponents are high and the fast
+// gain large, so the mask is the hearing threshold plus the deltas, and the
+// offsets leave it above the floor, where every delta counts.
+TEST(Ac3HandBuilt, DeltaBitAllocationMovesTheMaskOfItsBands) {
     std::mt19937 rng(40);
     std::vector<Ac3BuildFrame> frames(kFrames);
-    for (auto& f : frames)
-        for (auto& c : f.ch) Fill(c, rng, 0, 73);
+    for (auto& f : frames) {
+        f.csnroffst = 31;
+        f.fsnroffst = 0;
+        f.floorcod = 7;
+        f.fgaincod = 7;
+        for (auto& c : f.ch) {
+            c.exponent = 12;
+            Fill(c, rng, 0, 73, 1);
+        }
+    }
     const std::vector<int16_t> plain = Decode("nodelta.ac3", [&](int i) { return frames[i]; });
+    EXPECT_GT(Peak(plain, 0), 40);
+    ExpectFfmpegAgrees("nodelta.ac3", plain);
     const std::vector<std::vector<testing::Ac3BuildDelta>> cases = {
         {{3, 5, 7}},
         {{0, 2, 0}, {4, 15, 6}, {1, 1, 3}},
-        {{10, 15, 4}, {0, 15, 5}, {0, 9, 1}},
+        {{10, 15, 4}, {0, 15, 1}, {0, 9, 7}},
     };
     for (const auto& delta : cases) {
         const std::vector<int16_t> with = Decode("delta.ac3", [&](int i) {
@@ -198,7 +214,7 @@ TEST(Ac3HandBuilt, DeltaBitAllocationSegmentsAreReadInPlace) {
             f.delta = delta;
             return f;
         });
-        EXPECT_EQ(with, plain) << delta.size() << " segments";
+        EXPECT_NE(with, plain) << delta.size() << " segments";
         ExpectFfmpegAgrees("delta.ac3", with);
     }
 }
