@@ -2,7 +2,6 @@
 
 #include "tools/ToolEntries.h"
 
-#include <direct.h>
 #include <shlobj.h>
 #include <stdio.h>
 #include <string.h>

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "TestKovaApp.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "PlayerEvent.h"
 
 #include <string>
 #include <vector>
@@ -245,4 +248,28 @@ TEST_F(JobListTest, FollowsTheListBox)
         for (int i = 0; i < theApp.m_jobs.GetSize(); ++i)
             EXPECT_EQ(-1, theApp.m_jobs[i]->format->mergeLink) << c.label;
     }
+}
+
+TEST(JobList, ResumeIfPausedPostsPlayOnlyToAPausedPlayer)
+{
+    PlayerEngine engine;
+    // A list-holding player never runs its loop: what is posted stays queued.
+    Player* player = engine.CreateDumbPlayer();
+    ASSERT_NE(nullptr, player);
+    PlayerEngine* previous = theApp.m_pEngine;
+    theApp.m_pEngine = &engine;
+    PlayerEvent* event = nullptr;
+    for (int32_t state : {kStateStopped, kStatePlaying}) {
+        player->SetState(state);
+        EXPECT_EQ(-1, theApp.ResumeIfPaused(player)) << state;
+        EXPECT_FALSE(player->TakeEvent(&event, 0)) << state;
+    }
+    player->SetState(kStatePaused);
+    EXPECT_EQ(0, theApp.ResumeIfPaused(player));
+    ASSERT_TRUE(player->TakeEvent(&event, 0));
+    EXPECT_EQ(2, event->code);  // Play
+    delete event;
+    EXPECT_EQ(-1, theApp.ResumeIfPaused(nullptr));
+    theApp.m_pEngine = previous;
+    delete player;
 }
