@@ -744,3 +744,26 @@ TEST_F(Bars, DisabledPaneShowsNoTextAndTheGripSizesTheFrame)
     LRESULT hit = bar.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.bottom - 2));
     EXPECT_EQ(hit, HTBOTTOMRIGHT);
 }
+
+TEST_F(BarsInput, ChildWindowOfABarShowsTheTipOfItsId)
+{
+    // No hit test of its own: the child under the mouse is the tool.
+    CDialogBar bar;
+    ASSERT_TRUE(bar.Create(frame, IDD_BARS_DIALOGBAR, CBRS_BOTTOM | CBRS_TOOLTIPS | WS_VISIBLE, AFX_IDW_DIALOGBAR));
+    frame->RecalcLayout();
+    HWND button = ::GetDlgItem(bar.m_hWnd, IDC_BARS_BUTTON);
+    ::SetWindowLongPtrA(button, GWLP_ID, ID_BARS_OPEN);  // a command the frame handles: enabled
+    CRect r;
+    ::GetWindowRect(button, &r);
+    MoveMouse(r.CenterPoint());
+    MoveMouse(r.CenterPoint() + CPoint(1, 1));
+    HWND tip = AfxGetToolTipWindow();
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(tip); }));
+    TOOLINFOA ti = {};
+    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    ASSERT_TRUE(::SendMessageA(tip, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_TRUE(ti.uFlags & TTF_IDISHWND);
+    EXPECT_EQ(ti.uId, reinterpret_cast<UINT_PTR>(button));
+    EXPECT_EQ(Text(tip), "Open");
+    bar.DestroyWindow();
+}

@@ -105,10 +105,11 @@ void CWnd::FilterToolTipMessage(MSG* pMsg)
     // The tip window hit-tests the message against the tool: give it the
     // tool's window and its coordinates.
     MSG relay = *pMsg;
-    if (!(ti.uFlags & TTF_IDISHWND) && relay.hwnd != ti.hwnd) {
+    HWND toolWnd = (ti.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(ti.uId) : ti.hwnd;
+    if (relay.hwnd != toolWnd) {
         POINT p = pMsg->pt;
-        ::ScreenToClient(ti.hwnd, &p);
-        relay.hwnd = ti.hwnd;
+        ::ScreenToClient(toolWnd, &p);
+        relay.hwnd = toolWnd;
         relay.lParam = MAKELPARAM(p.x, p.y);
     }
     ::SendMessageA(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
