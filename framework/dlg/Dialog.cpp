@@ -99,8 +99,10 @@ INT_PTR CDialog::DoModal()
     // OnInitDialog may already have ended the dialog.
     if (modalRunning_ && !(GetStyle() & WS_VISIBLE))
         ShowWindow(SW_SHOWNORMAL);
-    if (!CModalOwner::RunModalLoop(m_hWnd, [this] { return modalRunning_ != FALSE; }))
-        modalResult_ = IDCANCEL;  // WM_QUIT ends the dialog and goes on to the outer loop
+    // WM_QUIT ends the dialog and goes on to the outer loop; a dialog
+    // destroyed without EndDialog counts as cancelled.
+    if (!CModalOwner::RunModalLoop(m_hWnd, [this] { return modalRunning_ != FALSE; }) || modalRunning_)
+        modalResult_ = IDCANCEL;
     modalRunning_ = FALSE;
     owner.End(this);
     return modalResult_;
@@ -202,7 +204,9 @@ BOOL CModalOwner::RunModalLoop(HWND hWndModal, const std::function<bool()>& keep
     BOOL idle = TRUE;
     BOOL noQuit = TRUE;
     MSG msg;
-    while (keepRunning()) {
+    // A modal window destroyed by someone else ends its run too: nothing
+    // could end it any more.
+    while (keepRunning() && ::IsWindow(hWndModal)) {
         if (idle && !::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             IdleUpdate(hWndModal);
             idle = FALSE;

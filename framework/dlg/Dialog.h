@@ -26,8 +26,9 @@ public:
     // Runs the thread's messages while keepRunning() holds: window messages
     // through the modal window's PreTranslateMessage tree, thread messages
     // through the thread's (ON_THREAD_MESSAGE), and each time the queue runs
-    // empty WM_IDLEUPDATECMDUI goes down the modal window's tree. FALSE when
-    // WM_QUIT came first; it is posted again for the outer loop.
+    // empty WM_IDLEUPDATECMDUI goes down the modal window's tree. The run
+    // also ends when the modal window is destroyed. FALSE when WM_QUIT came
+    // first; it is posted again for the outer loop.
     static BOOL RunModalLoop(HWND hWndModal, const std::function<bool()>& keepRunning);
     // Enables the owner, then hides and destroys the modal window: hidden
     // first, so that activation returns to the owner, not some other program.

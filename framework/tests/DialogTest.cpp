@@ -183,6 +183,19 @@ TEST(Dialog, ModalDisablesItsOwnerAndMissingTemplateFails)
     EXPECT_EQ(-1, missing.DoModal());
 }
 
+TEST(Dialog, ModalDialogDestroyedWithoutEndDialogEndsItsRun)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    CSettingsDlg dlg;
+    dlg.m_pParentWnd = &owner;
+    dlg.script = [](CSettingsDlg& d) { ::DestroyWindow(d.m_hWnd); };
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    EXPECT_EQ(nullptr, dlg.m_hWnd);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
+}
+
 TEST(Dialog, ModelessLivesUntilDestroyed)
 {
     CSettingsDlg dlg;
