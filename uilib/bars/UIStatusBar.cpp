@@ -53,7 +53,22 @@ CUIStatusBar::~CUIStatusBar()
 
 void CUIStatusBar::Serialize(CArchive& ar)
 {
-    m_panes.Serialize(ar);
+    // The count, then each pane's own three values.
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(m_panes.GetSize()));
+        for (int i = 0; i < m_panes.GetSize(); ++i)
+            m_panes[i]->Serialize(ar);
+        return;
+    }
+    for (int i = 0; i < m_panes.GetSize(); ++i)
+        delete m_panes[i];
+    m_panes.RemoveAll();
+    DWORD count = ar.ReadCount();
+    for (DWORD i = 0; i < count; ++i) {
+        auto* pane = new CStatusBarPane;
+        pane->Serialize(ar);
+        m_panes.Add(pane);
+    }
 }
 
 void CUIStatusBar::AddPane(UINT id, int shown)

@@ -835,7 +835,9 @@ CoolMenuItem* CCCoolMenuManager::DetachItemData(CMenu* menu, UINT item, CoolMenu
 
 ULONG_PTR CCCoolMenuManager::GetItemData(HMENU menu, UINT item, bool byPosition)
 {
-    MenuItemState state = ReadItem(menu, item, byPosition);
-    CoolMenuItem* rec = (state.type & MFT_OWNERDRAW) ? CoolMenuItem::FromData(state.data) : nullptr;
-    return rec ? rec->previousData : state.data;
+    // A shell item carries a record without being owner-drawn: its owner
+    // wants the data it gave the item, not our record.
+    ULONG_PTR data = RawData(menu, item, byPosition);
+    CoolMenuItem* rec = CoolMenuItem::FromData(data);
+    return rec ? rec->previousData : data;
 }

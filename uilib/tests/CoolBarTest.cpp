@@ -10,9 +10,8 @@
 #include "audrel.h"
 #include "bars/CoolBar.h"
 
-#include <direct.h>
-
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +38,23 @@ Band BandInfo(CWnd& bar, int index)
 class CCoolFrame : public CFrameWnd {
 public:
     CWnd pane;
+    uitest::IdleScript script;
+    std::vector<std::string> popupTexts;  // of the last popup that opened
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_INITMENUPOPUP) {
+            popupTexts.clear();
+            auto menu = reinterpret_cast<HMENU>(wp);
+            for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+                char text[64] = {};
+                ::GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+                popupTexts.push_back(text);
+            }
+        }
+        if (msg == WM_ENTERIDLE && wp == MSGF_MENU)
+            script.OnIdle();
+        return CFrameWnd::WindowProc(msg, wp, lp);
+    }
     void PostNcDestroy() override {}
 };
 
@@ -105,14 +121,7 @@ TEST_F(ReallyCoolBar, MenuAnimationAndTheSmallToolBarHaveBands)
 
 TEST_F(WebBrowserCoolBar, BandsLargeButtonsAndTheirTexts)
 {
-    std::string root = kova::testing::ScratchDir() + "lang";
-    _mkdir(root.c_str());
-    _mkdir((root + "\\nls").c_str());
-    ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls.ini", "en,English\r\nde,Deutsch\r\n"));
-    ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls\\de.txt", "Path=Pfad\r\nCopy=Kopieren\r\n"));
-    ASSERT_EQ(lang_.Init(root.c_str()), 0);
-    ASSERT_EQ(lang_.SetLang("de"), 0);
-    theUIApp.m_pLang = &lang_;
+    ASSERT_TRUE(UseGermanTexts(lang_, "Path=Pfad\r\nCopy=Kopieren\r\n"));
     // The address band came before the translation: make it again.
     bar_.SendMessage(RB_DELETEBAND, 2);
     bar_.InsertAddressBand(-1);
@@ -176,6 +185,25 @@ TEST_F(WebBrowserCoolBar, AHeightChangeLaysOutTheFrameAgain)
     ASSERT_GT(after.Height(), before.Height());
     EXPECT_TRUE(uitest::PumpUntil(frame_.m_hWnd, [&] { return PaneBelowBar(); }, 5000))
         << "the pane is still where the old bar ended";
+}
+
+TEST_F(WebBrowserCoolBar, ContextMenuIsTranslatedAndOwnedByTheMainFrame)
+{
+    ASSERT_TRUE(UseGermanTexts(lang_, "Show Too&lbar=&Werkzeugleiste zeigen\r\n"));
+    theUIApp.m_pMainWnd = &frame_;
+
+    bool shown = false;
+    frame_.script.Add([&] {
+        shown = true;
+        ::EndMenu();
+    });
+    CRect rc;
+    bar_.GetWindowRect(&rc);
+    bar_.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar_.m_hWnd), MAKELPARAM(rc.left + 20, rc.top + 10));
+    theUIApp.m_pMainWnd = nullptr;
+    EXPECT_TRUE(shown) << "the menu went to the main frame, which saw it idle";
+    EXPECT_EQ(frame_.popupTexts,
+              (std::vector<std::string>{"&Werkzeugleiste zeigen", "L&arge image toolbar", "Show t&oolbar text"}));
 }
 
 }  // namespace

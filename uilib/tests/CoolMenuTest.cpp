@@ -11,8 +11,6 @@
 #include "gdi/SysBitmaps.h"
 #include "menus/CoolMenu.h"
 
-#include <direct.h>
-
 #include <functional>
 #include <string>
 
@@ -57,17 +55,7 @@ protected:
         host_.SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(index, FALSE));
     }
     // A language file of the scratch folder read by the real table.
-    void UseGerman(const std::string& texts)
-    {
-        std::string root = kova::testing::ScratchDir() + "lang";
-        _mkdir(root.c_str());
-        _mkdir((root + "\\nls").c_str());
-        ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls.ini", "en,English\r\nde,Deutsch\r\n"));
-        ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls\\de.txt", texts));
-        ASSERT_EQ(lang_.Init(root.c_str()), 0);
-        ASSERT_EQ(lang_.SetLang("de"), 0);
-        theUIApp.m_pLang = &lang_;
-    }
+    void UseGerman(const std::string& texts) { ASSERT_TRUE(UseGermanTexts(lang_, texts)); }
 
     CMenuHost host_;
     CMenu menu_;
@@ -283,6 +271,29 @@ TEST_F(CoolMenuFixture, MenuCharFindsTheMnemonicsOfTheShownTexts)
               MAKELRESULT(1, MNC_EXECUTE));
     manager_.ConvertMenu(CMenu::FromHandle(popup));
     ::DestroyMenu(popup);
+}
+
+TEST_F(CoolMenuFixture, AcceleratorTextsAreAppendedNewestFirst)
+{
+    ACCEL table[] = {
+        {FVIRTKEY | FCONTROL, 'O', ID_TEST_OPEN},
+        {FVIRTKEY | FSHIFT, VK_F5, ID_TEST_OPEN},
+        {FVIRTKEY | FALT, 'S', ID_TEST_SAVE},
+    };
+    HACCEL accel = ::CreateAcceleratorTableA(table, 3);
+    manager_.LoadAccel(accel);
+    ::DestroyAcceleratorTable(accel);
+    HMENU file = Popup(0);
+    InitPopup(file, 0);
+    CoolMenuItem* open = CoolMenuItem::FromData(ItemData(file, 0));
+    CoolMenuItem* save = CoolMenuItem::FromData(ItemData(file, 1));
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(save, nullptr);
+    EXPECT_STREQ(open->text, "&Open\tShift+F5, Ctrl+O") << "the text's own accelerator part is replaced";
+    EXPECT_STREQ(save->text, "&Save\tAlt+S");
+    manager_.ConvertMenu(CMenu::FromHandle(file));
+    EXPECT_EQ(ItemText(file, 0), "&Open\tShift+F5, Ctrl+O");
+
 }
 
 // ---- a real popup, opened by a click on the menu bar

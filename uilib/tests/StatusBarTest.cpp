@@ -246,4 +246,42 @@ TEST_F(StatusBarFixture, ProgressBarSitsOverItsPane)
     progress.DestroyWindow();
 }
 
+TEST(StatusBarPanes, AreStoredAsIdStyleAndShownFlag)
+{
+    CStatusBarPane pane(ID_PANE_B, SBPS_OWNERDRAW, TRUE);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        pane.Serialize(ar);
+    }
+    ASSERT_EQ(file.GetLength(), 12u);
+    file.SeekToBegin();
+    DWORD words[3] = {};
+    file.Read(words, sizeof words);
+    EXPECT_EQ(words[0], static_cast<DWORD>(ID_PANE_B));
+    EXPECT_EQ(words[1], static_cast<DWORD>(SBPS_OWNERDRAW));
+    EXPECT_EQ(words[2], 1u);
+
+    // The bar's list goes out and comes back pane for pane.
+    CUIStatusBar out, in;
+    out.AddPane(0, 1);
+    out.AddPane(ID_PANE_A, 0);
+    CMemFile list;
+    {
+        CArchive ar(&list, CArchive::store);
+        out.Serialize(ar);
+    }
+    list.SeekToBegin();
+    {
+        CArchive ar(&list, CArchive::load);
+        in.Serialize(ar);
+    }
+    ASSERT_EQ(in.m_panes.GetSize(), 2);
+    auto* second = static_cast<CStatusBarPane*>(in.m_panes[1]);
+    ASSERT_TRUE(second->IsKindOf(RUNTIME_CLASS(CStatusBarPane)));
+    EXPECT_EQ(second->m_nID, static_cast<UINT>(ID_PANE_A));
+    EXPECT_EQ(second->m_nStyle, static_cast<UINT>(SBPS_OWNERDRAW));
+    EXPECT_FALSE(second->m_bActive);
+}
+
 }  // namespace

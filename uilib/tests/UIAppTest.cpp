@@ -6,8 +6,6 @@
 #include "TestUIApp.h"
 #include "audrel.h"
 
-#include <direct.h>
-
 #include <string>
 
 namespace {
@@ -201,15 +199,7 @@ class UIAppLanguage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string root = kova::testing::ScratchDir() + "lang";
-        _mkdir(root.c_str());
-        _mkdir((root + "\\nls").c_str());
-        ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls.ini", "en,English\r\nde,Deutsch\r\n"));
-        ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls\\de.txt",
-                                             "&File=&Datei\r\n&Open=\xd6&ffnen\r\n&Recent=&Zuletzt\r\n"));
-        ASSERT_EQ(lang_.Init(root.c_str()), 0);
-        ASSERT_EQ(lang_.SetLang("de"), 0);
-        theUIApp.m_pLang = &lang_;
+        ASSERT_TRUE(UseGermanTexts(lang_, "&File=&Datei\r\n&Open=\xd6&ffnen\r\n&Recent=&Zuletzt\r\n"));
     }
     void TearDown() override { theUIApp.m_pLang = nullptr; }
     CLang lang_;
