@@ -1,8 +1,8 @@
 // Control bars in a real frame: a toolbar loaded from a resource, a status
 // bar with an owner-drawn pane, a dialog bar, docking at the sides and
 // floating, the bar commands, and the tooltip and status prompt of a button.
-// The cases of BarsInput move the real mouse (SetCursorPos and SendInput) and
-// run alone on the display.
+// The cases of BarsInput move the real mouse (SetCursorPos and SendInput),
+// those of BarsPixels read the screen; both run alone on the display.
 #include <gtest/gtest.h>
 
 #include "KovaFx.h"
@@ -249,10 +249,12 @@ protected:
 };
 
 class BarsInput : public Bars {};
+// Pixels read back from the screen: no other test's window may lie over the frame.
+class BarsPixels : public Bars {};
 
 }  // namespace
 
-TEST_F(Bars, ToolBarFromResourceHasItsButtonsSizesAndImages)
+TEST_F(BarsPixels, ToolBarFromResourceHasItsButtonsSizesAndImages)
 {
     CToolBar& bar = frame->toolbar;
     ASSERT_EQ(bar.GetCount(), 6);
@@ -284,12 +286,27 @@ TEST_F(Bars, ToolBarFromResourceHasItsButtonsSizesAndImages)
     EXPECT_EQ(folder, RGB(255, 255, 0));
 }
 
-TEST_F(Bars, MissingToolBarResourceFails)
+TEST_F(Bars, MissingOrDamagedToolBarResourceFails)
 {
-    CToolBar bar;
-    ASSERT_TRUE(bar.Create(frame));
-    EXPECT_FALSE(bar.LoadToolBar(999));
-    EXPECT_EQ(bar.GetCount(), 0);
+    // IDR_BARS_SHORT and IDR_BARS_VERSION have no bitmap either: they must fail before it.
+    for (UINT id : {999u, static_cast<UINT>(IDR_BARS_SHORT), static_cast<UINT>(IDR_BARS_VERSION)}) {
+        SCOPED_TRACE(id);
+        CToolBar bar;
+        ASSERT_TRUE(bar.Create(frame));
+        EXPECT_FALSE(bar.LoadToolBar(id));
+        EXPECT_EQ(bar.GetCount(), 0);
+    }
+}
+
+TEST_F(Bars, IndicatorWithoutAStringGivesAnEmptyPane)
+{
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(frame, WS_CHILD | CBRS_BOTTOM, AFX_IDW_STATUS_BAR + 0x10));
+    const UINT ids[] = {ID_SEPARATOR, ID_BARS_NO_STRING, ID_BARS_PANE_A};
+    EXPECT_FALSE(bar.SetIndicators(ids, 3));
+    ASSERT_EQ(bar.GetCount(), 3);
+    EXPECT_EQ(std::string(bar.GetPaneText(1)), "");
+    EXPECT_EQ(std::string(bar.GetPaneText(2)), "Alpha");
 }
 
 TEST_F(Bars, IdleUpdatesButtonsThroughCCmdUI)
@@ -355,7 +372,7 @@ TEST_F(Bars, StatusBarPanesFromIndicators)
     EXPECT_EQ(std::string(bar.GetPaneText(1)), "Alpha 2");
 }
 
-TEST_F(Bars, OwnerDrawnPaneIsDrawnWithItsText)
+TEST_F(BarsPixels, OwnerDrawnPaneIsDrawnWithItsText)
 {
     CTestStatusBar& bar = frame->status;
     bar.SetPaneText(1, "Drawn text");

@@ -1,6 +1,9 @@
 // Resource ids of the control-bar tests.
 #define IDR_BARS 130
 #define IDR_BARS_SIDE 131
+#define IDR_BARS_SHORT 132
+#define IDR_BARS_VERSION 133
+#define ID_BARS_NO_STRING 33020
 #define ID_BARS_OPEN 33001
 #define ID_BARS_PLAY 33002
 #define ID_BARS_STOP 33003
