@@ -138,8 +138,44 @@ int32_t AudiosInputFormat::PcmFrameBytes() const
     return audrel_ ? PcmSampleBytes() * std::max(1, audrel_->informat.channels) : 0;
 }
 
+namespace {
+
+// Bytes the file stores for one sample as it is delivered (16-bit for all but
+// 8-bit linear): a GSM frame holds 160 samples in 33 bytes.
+double StoredBytesPerSample(const SoundFormatRecord& in)
+{
+    switch (in.encoding) {
+    case kEncULaw:
+    case kEncALaw:
+        return 1.0;
+    case kEncAdpcm:
+    case kEncImaAdpcm:
+        return 0.5;
+    case kEncGsm:
+        return 33.0 / 160.0;
+    default:
+        break;
+    }
+    switch (in.size) {
+    case kSizeByte:
+        return 1.0;
+    case kSize24:
+        return 3.0;
+    case kSizeLong:
+    case kSizeFloat:
+        return 4.0;
+    case kSizeDouble:
+        return 8.0;
+    default:
+        return 2.0;
+    }
+}
+
+}  // namespace
+
 // The stream's length in PCM bytes as far as it is known: the plug-in's figures,
-// or the file's size (which counts the header and stands for compressed data).
+// or the file's size (which counts the header) scaled from the width it stores
+// to the width delivered, so that a u-law or 24-bit file's time is its own.
 int64_t AudiosInputFormat::PcmLength() const
 {
     if (!audrel_)
@@ -152,7 +188,8 @@ int64_t AudiosInputFormat::PcmLength() const
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(InputName(), GetFileExInfoStandard, &data))
         return 0;
-    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    int64_t bytes = (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return static_cast<int64_t>(static_cast<double>(bytes) * PcmSampleBytes() / StoredBytesPerSample(audrel_->informat));
 }
 
 int32_t AudiosInputFormat::GetTotalTime(const char*)

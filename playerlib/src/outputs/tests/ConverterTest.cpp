@@ -38,11 +38,12 @@ std::string Path(const std::string& name)
 }
 
 // A sox-made test file of two tones (different on every channel).
-void MakeTones(const std::string& name, int rate, int channels, int bits, double seconds)
+void MakeTones(const std::string& name, int rate, int channels, int bits, double seconds,
+               const std::string& encoding = "")
 {
     std::string synth = "synth " + std::to_string(seconds) + " sine 440 sine 660 sine 880 sine 990 sine 330";
     ASSERT_TRUE(Sox("-n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b " +
-                    std::to_string(bits) + " " + name + " " + synth + " vol 0.5"))
+                    std::to_string(bits) + encoding + " " + name + " " + synth + " vol 0.5"))
         << name;
 }
 
@@ -158,10 +159,18 @@ TEST_F(Converter, DecoderFiguresFollowTheFormat)
         const char* name;
         int rate, channels, bits;
         int32_t block;
-    } cases[] = {{"s16.wav", 44100, 2, 16, 4608}, {"m16.wav", 44100, 1, 16, 1152}, {"m8.wav", 22050, 1, 8, 576},
-                 {"c5.wav", 48000, 5, 16, 5760},  {"c8.wav", 8000, 8, 16, 8192}};
+        const char* encoding;  // sox's options beyond the width
+    } cases[] = {{"s16.wav", 44100, 2, 16, 4608, ""},
+                 {"m16.wav", 44100, 1, 16, 1152, ""},
+                 {"m8.wav", 22050, 1, 8, 576, ""},
+                 {"c5.wav", 48000, 5, 16, 5760, ""},
+                 {"c8.wav", 8000, 8, 16, 8192, ""},
+                 // Delivered as 16-bit PCM: the time is the file's, not its bytes'.
+                 {"s24.wav", 44100, 2, 24, 4608, ""},
+                 {"ulaw.wav", 8000, 1, 8, 1152, " -e u-law"},
+                 {"ima.wav", 22050, 2, 4, 4608, " -e ima-adpcm"}};
     for (const Case& c : cases) {
-        MakeTones(c.name, c.rate, c.channels, c.bits, 10.0);
+        MakeTones(c.name, c.rate, c.channels, c.bits, 10.0, c.encoding);
         AudiosInputFormat decoder(context.get());
         decoder.SetInputName(Path(c.name).c_str());
         ASSERT_EQ(0, decoder.CanDecode()) << c.name;
@@ -169,7 +178,8 @@ TEST_F(Converter, DecoderFiguresFollowTheFormat)
         EXPECT_EQ(c.block, decoder.BlockBytes()) << c.name;
         // The whole file in seconds, every channel counted.
         EXPECT_EQ(10, decoder.GetTotalTime(nullptr)) << c.name;
-        double perSecond = static_cast<double>(c.rate) * c.channels * c.bits / 8;
+        int delivered = c.bits == 8 && !*c.encoding ? 1 : 2;  // bytes a sample
+        double perSecond = static_cast<double>(c.rate) * c.channels * delivered;
         EXPECT_NEAR(c.block / perSecond, decoder.SecondsPerFrame(), 1e-6) << c.name;
     }
     PlayerEvent* event = player.TakeEvent();
