@@ -8,8 +8,6 @@
 
 namespace {
 
-const size_t kLinePieceLength = 259;
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -85,14 +83,13 @@ std::vector<PlayListEntry> ParseM3uText(const std::string& text)
 {
     std::vector<PlayListEntry> entries;
     for (const std::string& line : SplitLines(text)) {
-        // A long comment stays a comment in all its pieces.
+        // A line is one entry however long: the writer writes a long URL
+        // whole, and reading it back in pieces would make several items of it.
         if (line.empty() || line[0] == '#')
             continue;
-        for (size_t at = 0; at < line.size(); at += kLinePieceLength) {
-            PlayListEntry entry;
-            entry.location = line.substr(at, kLinePieceLength);
-            entries.push_back(std::move(entry));
-        }
+        PlayListEntry entry;
+        entry.location = line;
+        entries.push_back(std::move(entry));
     }
     return entries;
 }
@@ -196,6 +193,22 @@ std::string LocationPath(const std::string& url)
     return buffer;
 }
 
+namespace {
+
+// A tag's title may hold line ends (or other control characters): written as
+// they are, they would start lines of their own in the file (another File
+// entry, say). They become spaces.
+std::string OneLine(const std::string& text)
+{
+    std::string line = text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    return line;
+}
+
+}  // namespace
+
 std::string FormatPlsText(const std::vector<PlsWriteEntry>& entries)
 {
     std::string text = "[playlist]\r\n";
@@ -203,7 +216,7 @@ std::string FormatPlsText(const std::vector<PlsWriteEntry>& entries)
         std::string n = std::to_string(i + 1);
         text += "File" + n + "=" + entries[i].path + "\r\n";
         if (!entries[i].title.empty())
-            text += "Title" + n + "=" + entries[i].title + "\r\n";
+            text += "Title" + n + "=" + OneLine(entries[i].title) + "\r\n";
         if (entries[i].length > 0)
             text += "Length" + n + "=" + std::to_string(entries[i].length) + "\r\n";
     }

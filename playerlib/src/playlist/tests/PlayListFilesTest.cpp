@@ -123,13 +123,17 @@ TEST(PlayListFiles, WrittenListsReadBack)
     TrackMetaData tagged;
     tagged.title = "Alpha";
     tagged.length = 200;
+    // A title from a tag may hold line ends; a stream's URL may be long.
+    TrackMetaData twoLines;
+    twoLines.title = "Beta\r\nFile2=C:\\injected.mp3";
+    const std::string longUrl = "http://127.0.0.1/" + std::string(600, 'u');
     std::vector<PlayListItem*> items = {new PlayListItem("file://C|/a.mp3", &tagged),
-                                        new PlayListItem("file://C|/b.mp3"),
-                                        new PlayListItem("http://127.0.0.1/live")};
+                                        new PlayListItem("file://C|/b.mp3", &twoLines),
+                                        new PlayListItem("http://127.0.0.1/live"), new PlayListItem(longUrl.c_str())};
     ASSERT_EQ(manager.AddItems(&items, false), kResultOk);
 
     ASSERT_EQ(manager.WritePlayList(Url(folder + "out.m3u").c_str(), nullptr), kResultOk);
-    EXPECT_EQ(ReadFile("out.m3u"), "C:\\a.mp3\r\nC:\\b.mp3\r\nhttp://127.0.0.1/live\r\n");
+    EXPECT_EQ(ReadFile("out.m3u"), "C:\\a.mp3\r\nC:\\b.mp3\r\nhttp://127.0.0.1/live\r\n" + longUrl + "\r\n");
     ASSERT_EQ(manager.WritePlayList(Url(folder + "out.pls").c_str(), nullptr), kResultOk);
     EXPECT_EQ(ReadFile("out.pls").compare(0, 12, "[playlist]\r\n"), 0);
 
@@ -137,9 +141,10 @@ TEST(PlayListFiles, WrittenListsReadBack)
         std::vector<PlayListItem*> read;
         ASSERT_EQ(manager.ReadPlayList(Url(folder + name).c_str(), &read), kResultOk) << name;
         EXPECT_EQ(UrlsOf(read), UrlsOf(items)) << name;
-        if (std::string(name) == "out.pls" && read.size() == 3) {
+        if (std::string(name) == "out.pls" && read.size() == items.size()) {
             EXPECT_EQ(read[0]->GetMetaData().title, "Alpha");
             EXPECT_EQ(read[0]->GetMetaData().length, 200);
+            EXPECT_EQ(read[1]->GetMetaData().title, "Beta  File2=C:\\injected.mp3");
         }
         Free(&read);
     }

@@ -29,7 +29,7 @@ TEST(M3uText, CommentsEmptyLinesAndBothLineEnds)
         {"comments", "#EXTM3U\r\n#EXTINF:10,x\r\na.mp3\r\n", {"a.mp3"}},
         {"empty lines", "\r\n\na.mp3\r\n\r\n", {"a.mp3"}},
         {"empty file", "", {}},
-        {"long line in pieces", std::string(300, 'x') + "\n", {std::string(259, 'x'), std::string(41, 'x')}},
+        {"long line whole", std::string(700, 'x') + "\n", {std::string(700, 'x')}},
         {"long comment stays one", "#" + std::string(300, 'x') + "\n", {}},
     };
     for (const auto& row : cases)
@@ -77,8 +77,12 @@ TEST(PlsText, WrittenTextReadsBack)
     written[0].title = "A";
     written[0].length = 200;
     written[1].path = "http://127.0.0.1/s";
+    written[1].title = "Two\r\nFile9=C:\\injected.mp3\nTitle9=x\tz";
     written[2].path = "D:\\x\\c.mp3";
     std::string text = FormatPlsText(written);
+    // A title with line ends from a tag stays on its own line.
+    EXPECT_NE(text.find("\r\nTitle2=Two  File9=C:\\injected.mp3 Title9=x z\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("\nFile9"), std::string::npos);
     EXPECT_EQ(text.compare(0, 12, "[playlist]\r\n"), 0);
     EXPECT_NE(text.find("NumberOfEntries=3\r\n"), std::string::npos);
     EXPECT_NE(text.find("Version=2\r\n"), std::string::npos);
@@ -86,9 +90,11 @@ TEST(PlsText, WrittenTextReadsBack)
     ASSERT_EQ(read.size(), 3u);
     for (size_t i = 0; i < read.size(); ++i) {
         EXPECT_EQ(read[i].location, written[i].path);
-        EXPECT_EQ(read[i].title, written[i].title);
         EXPECT_EQ(read[i].length, written[i].length);
     }
+    EXPECT_EQ(read[0].title, "A");
+    EXPECT_EQ(read[1].title, "Two  File9=C:\\injected.mp3 Title9=x z");
+    EXPECT_EQ(read[2].title, "");
 }
 
 #ifdef _WIN32
