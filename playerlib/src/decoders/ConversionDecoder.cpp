@@ -51,12 +51,6 @@ AudiosInputFormat::~AudiosInputFormat()
     }
 }
 
-void AudiosInputFormat::Clear()
-{
-    if (OutputBuffer())
-        OutputBuffer()->Clear();
-}
-
 int AudiosInputFormat::InitDecoder(StreamBuffer* input, EventStreamBuffer** output)
 {
     inputBuffer_ = input;

@@ -16,7 +16,6 @@ public:
     explicit AudiosInputFormat(EngineContext* context);
     ~AudiosInputFormat() override;
 
-    void Clear() override;
     int InitDecoder(StreamBuffer* input, EventStreamBuffer** output) override;
     int ChangePosition(int32_t frame) override;
     int InitOutput() override;

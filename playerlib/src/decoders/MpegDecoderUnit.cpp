@@ -149,12 +149,6 @@ XingInputFormat::~XingInputFormat()
     delete[] scratch_;
 }
 
-void XingInputFormat::Clear()
-{
-    if (EventStreamBuffer* own = OutputBuffer())
-        own->Clear();
-}
-
 int XingInputFormat::InitDecoder(StreamBuffer* input, EventStreamBuffer** output)
 {
     pmiBuffer_ = input;

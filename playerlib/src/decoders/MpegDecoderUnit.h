@@ -37,7 +37,6 @@ public:
     explicit XingInputFormat(EngineContext* context);
     ~XingInputFormat() override;
 
-    void Clear() override;
     int InitDecoder(StreamBuffer* input, EventStreamBuffer** output) override;
     int ChangePosition(int32_t frame) override;
     int InitOutput() override;

@@ -34,8 +34,9 @@ public:
     virtual int EndRead(uint32_t n);
     virtual int DiscardBytes();
     virtual unsigned GetBufferPercentage();
-
-    void Clear();
+    // Empties the ring (and, in an EventStreamBuffer, its events) whichever
+    // type the caller holds it by: a unit clears its own buffer as a StreamBuffer.
+    virtual void Clear();
     int GetReadIndex();
     int GetWriteIndex();
     void WrapPointer(void** pointer);
@@ -85,7 +86,7 @@ public:
 
     int BeginRead(void** pointer, uint32_t n) override;
     virtual int AcceptEvent(PlayerEvent* event);
-    virtual void Clear();
+    void Clear() override;
     virtual PlayerEvent* GetEvent();
     virtual PlayerEvent* PeekEvent();
     virtual int GetBytesInUse();

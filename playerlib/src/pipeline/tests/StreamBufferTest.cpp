@@ -186,7 +186,8 @@ TEST(EventStreamBuffer, ClearDropsTheEvents)
         buffer.AcceptEvent(new Counted(&live));
         Write(buffer, 100);
         buffer.AcceptEvent(new Counted(&live));
-        buffer.Clear();
+        // Cleared as a unit clears its own buffer: through the base.
+        static_cast<StreamBuffer&>(buffer).Clear();
         EXPECT_EQ(live, 0);
         EXPECT_EQ(buffer.GetCount(), 0u);
         buffer.AcceptEvent(new Counted(&live));
