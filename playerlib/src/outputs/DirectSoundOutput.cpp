@@ -503,6 +503,7 @@ bool DSoundOuputDevice::HandleEvent(PlayerEvent* event, const char* errorPrefix)
             UpdateTime(static_cast<TimestampEvent*>(event));
         break;
     case kStreamEndOfStream:
+    case kStreamDecoderQuit:
         delete event;
         if (open_)
             Drain();

@@ -473,6 +473,7 @@ void AudiosFileOuputDevice::WorkerThread()
                 delete event;
                 break;
             case kStreamEndOfStream:
+            case kStreamDecoderQuit:
                 EndOfTrack();
                 delete event;
                 PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));

@@ -623,7 +623,7 @@ void MCIOuputDevice::Work()
             PlayerEvent* next = events->PeekEvent();
             if (!next)
                 continue;
-            if ((next->code == kStreamEndOfStream || next->code == kStreamDecoderQuit) && bytesInUse_ > 0) {
+            if (EndsItem(next->code) && bytesInUse_ > 0) {
                 // The last headers must come back before the track ends.
                 GetFreeHeader(true);
                 if (WaitForDrain()) {
@@ -649,7 +649,7 @@ void MCIOuputDevice::Work()
                 ReportDeviceError("01:%s");
                 return;
             }
-            if (code == kStreamEndOfStream || code == kStreamDecoderQuit) {
+            if (EndsItem(code)) {
                 PostEvent(new (std::nothrow) PlayerEvent(kEventTrackEnd));
                 return;
             }

@@ -277,7 +277,7 @@ void WfileOutputDevice::Work()
             return;
         }
         PlayerEvent* next = events->PeekEvent();
-        if (next && (next->code == kStreamEndOfStream || next->code == kStreamDecoderQuit) && events->GetCount() > 0) {
+        if (next && EndsItem(next->code) && events->GetCount() > 0) {
             // The last bytes before the end are shorter than a block.
             if (!WriteSpan(events->GetCount()))
                 return;
@@ -294,7 +294,7 @@ void WfileOutputDevice::Work()
         else if (code == kStreamTimestamp)
             UpdateTime();
         delete event;
-        if (code == kStreamEndOfStream || code == kStreamDecoderQuit) {
+        if (EndsItem(code)) {
             if (writer_->Close() != kResultOk)
                 ReportError("%s", Text("Write failed. Disk full?"));
             else

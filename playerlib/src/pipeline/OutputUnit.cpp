@@ -126,6 +126,11 @@ void PMO::JoinWorker()
     }
 }
 
+bool PMO::EndsItem(int32_t code)
+{
+    return code == kStreamEndOfStream || code == kStreamDecoderQuit;
+}
+
 PMO::EarlyEvent PMO::TakeEarlyEvent(EventStreamBuffer* events)
 {
     PlayerEvent* event = events->GetEvent();

@@ -45,6 +45,11 @@ public:
     typedef time_t (*Clock)();
     static Clock SetClock(Clock clock);
 
+    // Once the format is known, the stream events that end the item: its end,
+    // or a decoder that quit (a converter's decoder quits quietly on a damaged
+    // file). Every output ends the item on either, so no batch waits for ever.
+    static bool EndsItem(int32_t code);
+
 protected:
     // Before an output has opened its device or file: takes the decoder's next
     // stream event, opening on the output information (Init). Nothing queued

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EncodingOutput.h"
 #include "EngineContext.h"
 #include "WaveOutOutput.h"
 #include "MpegFile.h"
@@ -483,6 +484,39 @@ TEST_F(MainRoad, EventsBeforeTheFormatEndTheItemOnce)
         }
     }
     kova::testing::ClearMessageBoxes();
+}
+
+// A decoder that quits after the format (a converter's decoder on a damaged
+// file) ends the item in every output, as the end of its stream would.
+TEST_F(MainRoad, AQuitAfterTheFormatEndsTheItemInEveryOutput)
+{
+    OutputFormat format;
+    format.bits = 16;
+    format.channels = 2;
+    format.sampleRate = 44100;
+    format.blockSize = 4608;
+    char here[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, here);
+    const struct {
+        const char* name;
+        PMO* (*make)(EngineContext*);
+    } outputs[] = {{"waveOut", NewMCIOuputDevice}, {"WAV file", NewWfileOutputDevice},
+                   {"encoding", NewAudiosFileOuputDevice}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.name);
+        auto* decoder = new ScriptedDecoder(context.get(), {new OutputInfoEvent(format), new PlayerEvent(kStreamDecoderQuit)});
+        PMO* output = o.make(context.get());
+        std::unique_ptr<PMO> chain(output);
+        decoder->SetPMO(output);
+        decoder->SetOutputName((std::string(here) + "\\quit.wav").c_str());
+        output->SetLMC(decoder);
+        ASSERT_EQ(output->SetTo((std::string(here) + "\\quit.mp3").c_str()), 0);
+        output->Resume();
+        Events events;
+        Collect(&events, 10000);
+        EXPECT_EQ(events.Count(kEventTrackEnd), 1);
+        EXPECT_EQ(events.Count(kEventError), 0);
+    }
 }
 
 // An output that keeps the PCM it is given and takes no more after `gate` blocks

@@ -61,6 +61,7 @@ struct Feeder {
     OutputFormat format;
     int blocks;
     int tail = 0;
+    int32_t last = kStreamEndOfStream;  // or a decoder's quiet quit
     std::atomic<bool> stop{false};
 
     static void Run(void* self) { static_cast<Feeder*>(self)->Feed(); }
@@ -88,7 +89,7 @@ struct Feeder {
         }
         if (tail)
             Write(tail, 0);
-        ring->AcceptEvent(new PlayerEvent(kStreamEndOfStream));
+        ring->AcceptEvent(new PlayerEvent(last));
     }
 };
 
@@ -185,15 +186,17 @@ TEST_F(DSoundOutput, PlaysEveryBlockToTheEndOfTheTrack)
     struct Case {
         int blocks;
         int tail;
+        int32_t last;
     } cases[] = {
-        {60, 0},    // longer than the buffer: the fill machine runs through its states
-        {2, 1000},  // shorter than the start mark, with a part block at the end
+        {60, 0, kStreamEndOfStream},    // longer than the buffer: the fill machine runs through its states
+        {2, 1000, kStreamEndOfStream},  // shorter than the start mark, with a part block at the end
+        {5, 1000, kStreamDecoderQuit},  // a decoder that quits ends the item as its end would
     };
     for (const Case& c : cases) {
         seen.clear();
         FakeDecoder* decoder = nullptr;
         auto output = MakeOutput(&decoder);
-        Feeder feeder{decoder, Cd(), c.blocks, c.tail};
+        Feeder feeder{decoder, Cd(), c.blocks, c.tail, c.last};
         Start(&feeder);
         FeederGuard guard{this, &feeder};
         output->Resume();
