@@ -4,6 +4,7 @@
 // message brings its own.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,8 @@ public:
     void Enable() { enabled_ = true; }
     void EnableKind(int kind);
     bool IsEnabled() const { return enabled_; }
+    // The switches are flipped by the thread that starts the main player while
+    // every worker reads them for each line: both are atomic.
 
     // Disabled: false. Otherwise tries the file once, printing "Cannot open
     // logfile!\n" to standard output when it cannot be opened; true when it could.
@@ -45,8 +48,8 @@ private:
     void Write(const char* prefix, const char* format, va_list arguments);
 
     std::string path_;
-    uint32_t kinds_ = 0;
-    bool enabled_ = false;
+    std::atomic<uint32_t> kinds_{0};
+    std::atomic<bool> enabled_{false};
 };
 
 // The name a line of that kind carries; null for an unknown kind.
