@@ -219,6 +219,22 @@ TEST_F(WaveDisplayWindow, FeedingAndReconfiguringFromTwoThreads)
     }
     ctx.stop = true;
     feeder->Join();
+    // Whatever the interleaving, the display is as the last calls left it: the
+    // rows and bars of the last rectangle (69 by 59), a mode of its own.
+    EXPECT_EQ(display_.GetRows(), 59 / 4);
+    EXPECT_GE(display_.GetBarCount(), 1);
+    EXPECT_LE(display_.GetBarCount(), 69 / 4);
+    EXPECT_GE(display_.GetMode(), CWaveDisplay::kModeLine);
+    EXPECT_LE(display_.GetMode(), CWaveDisplay::kModeOff);
+    // And it still draws, inside that rectangle only.
+    for (int i = 0; i < 3 && display_.GetMode() != CWaveDisplay::kModeBars; ++i)
+        display_.SetMode(-1);
+    ASSERT_EQ(display_.GetMode(), CWaveDisplay::kModeBars);
+    const COLORREF kUntouched = RGB(1, 2, 3);
+    Paint(kUntouched);
+    Frame(20000, 4000);
+    EXPECT_NE(Pixel(2, 2), kUntouched);
+    EXPECT_EQ(Pixel(100, 120), kUntouched);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -413,6 +414,31 @@ TEST_F(PlayListManagerTest, SurvivesConcurrentChangesAndDeletionMidRead)
         });
         for (std::thread& thread : threads)
             thread.join();
+        // Every change was told once, and the list is whole: each item once,
+        // where IndexOf says, found by its own serial; the current one listed.
+        std::vector<int> codes = Drain();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventItemsAdded), 2 * 60);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), kEventItemAdded), 2 * 60);
+        {
+            CriticalSectionLock hold(manager->ItemLock());
+            int count = manager->CountItems();
+            std::set<uint32_t> serials;
+            for (int i = 0; i < count; ++i) {
+                PlayListItem* item = manager->ItemAt(i);
+                ASSERT_NE(item, nullptr) << i;
+                EXPECT_EQ(manager->IndexOf(item), i);
+                EXPECT_TRUE(serials.insert(item->serial).second) << i;
+                EXPECT_EQ(manager->FindLocked(item->serial), item) << i;
+            }
+            int32_t current = manager->GetCurrentIndex();
+            if (count == 0) {
+                EXPECT_EQ(current, -1);
+            } else {
+                EXPECT_GE(current, 0);
+                EXPECT_LT(current, count);
+                EXPECT_EQ(manager->ItemAt(current), manager->GetCurrentItem());
+            }
+        }
         // More to read, then the manager goes while the worker is at it.
         std::vector<PlayListItem*> last;
         for (int k = 0; k < 200; ++k)
