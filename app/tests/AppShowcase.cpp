@@ -31,8 +31,6 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
-INT_PTR NoDialog(CWnd*, MediaFileInfo*) { return IDCANCEL; }
-
 class CShowcaseApp : public CKovaApp {
 public:
     BOOL InitInstance() override
