@@ -192,6 +192,7 @@ TEST_F(WebBrowserCoolBar, ContextMenuIsTranslatedAndOwnedByTheMainFrame)
     ASSERT_TRUE(UseGermanTexts(lang_, "Show Too&lbar=&Werkzeugleiste zeigen\r\n"));
     theUIApp.m_pMainWnd = &frame_;
 
+    frame_.SetForegroundWindow();
     bool shown = false;
     frame_.script.Add([&] {
         shown = true;

@@ -6,7 +6,9 @@
 
 #include "TestUIApp.h"
 #include "UiTestIds.h"
-#include "bars/FlatToolBar.h"
+#include "InputScript.h"
+#include "TestEnv.h"
+#include "bars/MenuBar.h"
 
 #include <vector>
 
@@ -222,6 +224,75 @@ TEST(FlatToolBarMove, TheAreaItLeftIsRepainted)
     ::ReleaseDC(parent.m_hWnd, dc);
     EXPECT_EQ(after, RGB(0, 128, 0));
     parent.DestroyWindow();
+}
+
+// ---- drop-down buttons and the version warning
+
+class CDropDownFrame : public CFrameWnd {
+public:
+    uitest::IdleScript script;
+    HWND menuWindow = nullptr;  // of the menu that fell idle last
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_ENTERIDLE && wp == MSGF_MENU) {
+            menuWindow = reinterpret_cast<HWND>(lp);
+            script.OnIdle();
+        }
+        return CFrameWnd::WindowProc(msg, wp, lp);
+    }
+    void PostNcDestroy() override {}
+};
+
+TEST(FlatToolBarDropDown, TheButtonsMenuOpensBelowIt)
+{
+    CDropDownFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Drop-down", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 300)));
+    CFlatToolBar bar;
+    ASSERT_TRUE(bar.Create(&frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_TEST_TOOLBAR));
+    bar.SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    int index = bar.CommandToIndex(ID_TEST_PLAY);
+    bar.SetButtonStyle(index, bar.GetButtonStyle(index) | TBSTYLE_DROPDOWN);
+    bar.AddDropDownMenu(ID_TEST_PLAY, IDR_TEST_MENU);
+    frame.RecalcLayout();
+    frame.SetForegroundWindow();
+
+    CRect button;
+    bar.SendMessage(TB_GETRECT, ID_TEST_PLAY, reinterpret_cast<LPARAM>(&button));
+    bar.ClientToScreen(&button);
+    CRect popup;
+    frame.script.Add([&] {
+        ::GetWindowRect(frame.menuWindow, &popup);
+        ::EndMenu();
+    });
+    // What the control sends when its arrow is pressed.
+    NMTOOLBARA nm = {};
+    nm.hdr.hwndFrom = bar.m_hWnd;
+    nm.hdr.idFrom = bar.GetDlgCtrlID();
+    nm.hdr.code = TBN_DROPDOWN;
+    nm.iItem = ID_TEST_PLAY;
+    frame.SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    EXPECT_TRUE(frame.script.Done()) << "no menu opened";
+    EXPECT_EQ(popup.TopLeft(), CPoint(button.left, button.bottom));
+    frame.DestroyWindow();
+}
+
+TEST(MenuBarVersion, OldCommonControlsAreReportedOnce)
+{
+    kova::testing::ClearMessageBoxes();
+    {
+        VersionScope version(470);
+        CMenuBar bar;
+    }
+    {
+        VersionScope version(471);
+        CMenuBar bar;
+    }
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Warning: This program requires comctl32.dll version 4.71 or greater.");
+    EXPECT_EQ(boxes[0].type & 0xF, static_cast<UINT>(MB_OK));
+    kova::testing::ClearMessageBoxes();
 }
 
 }  // namespace
