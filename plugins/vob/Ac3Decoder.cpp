@@ -107,12 +107,14 @@ inline int16_t Saturate(int64_t v) {
 }
 
 // A gain times a sample as an integer; bounded (NaN included) so that the
-// conversion is always defined, far outside the 16-bit range.
+// conversion is always defined, far outside the 16-bit range but inside 32
+// bits: a 32-bit conversion is one SSE instruction on i686 too, where a 64-bit
+// one goes through the x87 unit and a change of its rounding mode.
 inline int64_t Scaled(float v) {
     constexpr float kLimit = 1.0e9f;
     if (!(v > -kLimit)) return -static_cast<int64_t>(kLimit);
     if (!(v < kLimit)) return static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(v);
+    return static_cast<int32_t>(v);
 }
 
 }  // namespace
