@@ -1,0 +1,385 @@
+#include "Win32Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int StrideOf(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
+
+uint16_t KeyOf(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint16_t((red >> 3) | ((green >> 3) << 5) | ((blue >> 3) << 10));
+}
+
+// A bottom-up section, as a loaded file is.
+HBITMAP CreateSection(int width, int height, int bitsPerPixel, const RGBQUAD* colors, int colorCount, void** bits)
+{
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    info.header.biWidth = width;
+    info.header.biHeight = height;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = WORD(bitsPerPixel);
+    info.header.biCompression = BI_RGB;
+    for (int i = 0; i < colorCount; ++i)
+        info.colors[i] = colors[i];
+    return CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+}  // namespace
+
+// One copy, clipped: dst (dx, dy) and src (sx, sy), w by h pixels, all inside
+// both bitmaps. Empty when nothing of the request lies inside them.
+struct Win32Bitmap::Area {
+    int sx, sy, dx, dy, w, h;
+
+    static bool Clip(SkinPoint srcPoint, const SkinRect& dstRect, int srcW, int srcH, int dstW, int dstH, Area& a)
+    {
+        a.sx = srcPoint.x;
+        a.sy = srcPoint.y;
+        a.dx = dstRect.left;
+        a.dy = dstRect.top;
+        a.w = dstRect.right - dstRect.left;
+        a.h = dstRect.bottom - dstRect.top;
+        int shift = std::max({0, -a.sx, -a.dx});
+        a.sx += shift;
+        a.dx += shift;
+        a.w -= shift;
+        shift = std::max({0, -a.sy, -a.dy});
+        a.sy += shift;
+        a.dy += shift;
+        a.h -= shift;
+        a.w = std::min({a.w, srcW - a.sx, dstW - a.dx});
+        a.h = std::min({a.h, srcH - a.sy, dstH - a.dy});
+        return a.w > 0 && a.h > 0;
+    }
+};
+
+Win32Bitmap::Win32Bitmap(const std::string& name) : Bitmap(name) {}
+
+Win32Bitmap::Win32Bitmap(int width, int height, const std::string& name) : Bitmap(name)
+{
+    if (width > 0 && height > 0 && MakeImage(width, height, 24, nullptr))
+        MakeMask();
+}
+
+Win32Bitmap::~Win32Bitmap()
+{
+    FreeMask();
+    FreeImage();
+}
+
+bool Win32Bitmap::MakeImage(int width, int height, int bitsPerPixel, const RGBQUAD* colorTable)
+{
+    void* bits = nullptr;
+    HBITMAP image = CreateSection(width, height, bitsPerPixel, colorTable, colorTable ? 256 : 0, &bits);
+    if (!image)
+        return false;
+    FreeImage();
+    image_ = image;
+    bits_ = static_cast<uint8_t*>(bits);
+    width_ = width;
+    height_ = height;
+    bitsPerPixel_ = bitsPerPixel;
+    stride_ = StrideOf(width, bitsPerPixel);
+    if (colorTable)
+        colorTable_.assign(colorTable, colorTable + 256);
+    else
+        colorTable_.clear();
+    std::memset(bits_, 0, size_t(stride_) * size_t(height));
+    return true;
+}
+
+bool Win32Bitmap::MakeMask()
+{
+    FreeMask();
+    if (!image_)
+        return false;
+    const RGBQUAD blackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};  // 1 is white: transparent
+    void* bits = nullptr;
+    mask_ = CreateSection(width_, height_, 1, blackWhite, 2, &bits);
+    if (!mask_)
+        return false;
+    maskBits_ = static_cast<uint8_t*>(bits);
+    maskStride_ = StrideOf(width_, 1);
+    std::memset(maskBits_, 0, size_t(maskStride_) * size_t(height_));
+    return true;
+}
+
+void Win32Bitmap::FreeImage()
+{
+    if (image_)
+        DeleteObject(image_);
+    image_ = nullptr;
+    bits_ = nullptr;
+    width_ = height_ = stride_ = 0;
+}
+
+void Win32Bitmap::FreeMask()
+{
+    if (mask_)
+        DeleteObject(mask_);
+    mask_ = nullptr;
+    maskBits_ = nullptr;
+}
+
+uint8_t* Win32Bitmap::Row(int y) const { return bits_ + size_t(height_ - 1 - y) * size_t(stride_); }
+
+uint8_t* Win32Bitmap::MaskRowBits(int y) const { return maskBits_ + size_t(height_ - 1 - y) * size_t(maskStride_); }
+
+const uint8_t* Win32Bitmap::MaskRow(int y) const
+{
+    if (!maskBits_ || y < 0 || y >= height_)
+        return nullptr;
+    GdiFlush();
+    return MaskRowBits(y);
+}
+
+bool Win32Bitmap::MaskBit(int x, int y) const
+{
+    return (MaskRowBits(y)[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void Win32Bitmap::ReadRgb(int x, int y, uint8_t bgr[3]) const
+{
+    const uint8_t* row = Row(y);
+    if (bitsPerPixel_ == 24) {
+        std::memcpy(bgr, row + x * 3, 3);
+    } else {
+        const RGBQUAD& c = colorTable_[row[x]];
+        bgr[0] = c.rgbBlue;
+        bgr[1] = c.rgbGreen;
+        bgr[2] = c.rgbRed;
+    }
+}
+
+bool Win32Bitmap::IsOpaqueAt(const SkinPoint& point) const
+{
+    if (!image_ || point.x < 0 || point.y < 0 || point.x >= width_ || point.y >= height_)
+        return false;
+    if (!mask_)
+        return true;
+    GdiFlush();
+    return !MaskBit(point.x, point.y);
+}
+
+bool Win32Bitmap::GetPixel(const SkinPoint& point, SkinColor& out) const
+{
+    out = SkinColor();
+    if (!image_ || point.x < 0 || point.y < 0 || point.x >= width_ || point.y >= height_)
+        return false;
+    GdiFlush();
+    uint8_t bgr[3];
+    ReadRgb(point.x, point.y, bgr);
+    out.blue = bgr[0];
+    out.green = bgr[1];
+    out.red = bgr[2];
+    return true;
+}
+
+void Win32Bitmap::GetSize(SkinPoint& out) const
+{
+    out.x = width_;
+    out.y = height_;
+}
+
+int Win32Bitmap::LoadBitmapFromDisk(const std::string& path)
+{
+    HBITMAP loaded = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!loaded) {
+        SetErrorText("File " + path + " not found");
+        return 47;
+    }
+    BITMAP info{};
+    bool ok = GetObjectA(loaded, sizeof(info), &info) == sizeof(info) && info.bmWidth > 0 && info.bmHeight > 0 &&
+              MakeImage(info.bmWidth, info.bmHeight, 24, nullptr);
+    if (ok) {
+        // Whatever depth the file has, the image becomes 24 bits a pixel, so
+        // every later step reads one layout.
+        BITMAPINFO want{};
+        want.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        want.bmiHeader.biWidth = width_;
+        want.bmiHeader.biHeight = height_;
+        want.bmiHeader.biPlanes = 1;
+        want.bmiHeader.biBitCount = 24;
+        want.bmiHeader.biCompression = BI_RGB;
+        HDC screen = GetDC(nullptr);
+        ok = GetDIBits(screen, loaded, 0, UINT(height_), bits_, &want, DIB_RGB_COLORS) == height_;
+        ReleaseDC(nullptr, screen);
+    }
+    DeleteObject(loaded);
+    if (!ok) {
+        FreeImage();
+        SetErrorText("File " + path + " not found");
+        return 47;
+    }
+    FreeMask();
+    if (hasTransColor_)
+        BuildMask();
+    return 0;
+}
+
+void Win32Bitmap::BuildMask()
+{
+    FreeMask();
+    if (!hasTransColor_ || !MakeMask())
+        return;
+    GdiFlush();
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* maskRow = MaskRowBits(y);
+        for (int x = 0; x < width_; ++x) {
+            uint8_t bgr[3];
+            ReadRgb(x, y, bgr);
+            if (bgr[0] == transColor_.blue && bgr[1] == transColor_.green && bgr[2] == transColor_.red)
+                maskRow[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        }
+    }
+}
+
+int Win32Bitmap::Copy(const Win32Bitmap& src, const SkinPoint& srcPoint, const SkinRect& dstRect, bool transparent)
+{
+    if (!src.image_)
+        return 1;
+    Area a;
+    if (!image_ || !Area::Clip(srcPoint, dstRect, src.width_, src.height_, width_, height_, a))
+        return 0;
+    // An 8-bit target only takes the bytes of a source that shares its table.
+    if (bitsPerPixel_ == 8 && src.bitsPerPixel_ != 8)
+        return 0;
+    GdiFlush();
+    bool masked = transparent && src.mask_;
+    int bytes = bitsPerPixel_ / 8;
+    for (int row = 0; row < a.h; ++row) {
+        uint8_t* out = Row(a.dy + row) + a.dx * bytes;
+        if (!masked && src.bitsPerPixel_ == bitsPerPixel_) {
+            std::memmove(out, src.Row(a.sy + row) + a.sx * bytes, size_t(a.w) * size_t(bytes));
+            continue;
+        }
+        for (int col = 0; col < a.w; ++col, out += bytes) {
+            if (masked && src.MaskBit(a.sx + col, a.sy + row))
+                continue;
+            if (bytes == 1)
+                *out = src.Row(a.sy + row)[a.sx + col];
+            else
+                src.ReadRgb(a.sx + col, a.sy + row, out);
+        }
+    }
+    return 0;
+}
+
+int Win32Bitmap::CopyFrom(const Bitmap& src, const SkinPoint& srcPoint, const SkinRect& dstRect)
+{
+    return Copy(static_cast<const Win32Bitmap&>(src), srcPoint, dstRect, false);
+}
+
+int Win32Bitmap::DrawTransparent(const Bitmap& src, const SkinPoint& srcPoint, const SkinRect& dstRect)
+{
+    return Copy(static_cast<const Win32Bitmap&>(src), srcPoint, dstRect, true);
+}
+
+int Win32Bitmap::CopyMaskFrom(const Bitmap& bitmap, const SkinPoint& srcPoint, const SkinRect& dstRect)
+{
+    const Win32Bitmap& src = static_cast<const Win32Bitmap&>(bitmap);
+    if (!mask_)
+        return 1;
+    Area a;
+    // A source without an image still has a size of 0: nothing to copy.
+    int srcW = src.image_ ? src.width_ : 0;
+    int srcH = src.image_ ? src.height_ : 0;
+    if (!src.mask_) {
+        srcW = dstRect.right - dstRect.left + std::max(0, srcPoint.x);
+        srcH = dstRect.bottom - dstRect.top + std::max(0, srcPoint.y);
+    }
+    if (!Area::Clip(srcPoint, dstRect, srcW, srcH, width_, height_, a))
+        return 0;
+    GdiFlush();
+    for (int row = 0; row < a.h; ++row) {
+        uint8_t* out = MaskRowBits(a.dy + row);
+        for (int col = 0; col < a.w; ++col) {
+            int x = a.dx + col;
+            bool clear = src.mask_ && src.MaskBit(a.sx + col, a.sy + row);
+            if (clear)
+                out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            else
+                out[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
+        }
+    }
+    return 0;
+}
+
+Bitmap* Win32Bitmap::Clone() const
+{
+    Win32Bitmap* copy = new Win32Bitmap(width_, height_, name_);
+    if (hasTransColor_)
+        copy->SetTransColor(transColor_);
+    SkinRect whole{0, 0, width_, height_};
+    copy->CopyFrom(*this, SkinPoint{0, 0}, whole);
+    copy->CopyMaskFrom(*this, SkinPoint{0, 0}, whole);
+    return copy;
+}
+
+int Win32Bitmap::ClearMask(const SkinRect& rect)
+{
+    if (!mask_)
+        return 1;
+    int left = std::max(0, rect.left), right = std::min(width_, rect.right);
+    int top = std::max(0, rect.top), bottom = std::min(height_, rect.bottom);
+    GdiFlush();
+    for (int y = top; y < bottom; ++y) {
+        uint8_t* row = MaskRowBits(y);
+        for (int x = left; x < right; ++x)
+            row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return 0;
+}
+
+void Win32Bitmap::AddToHistogram(uint16_t* histogram) const
+{
+    if (!image_)
+        return;
+    GdiFlush();
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            uint8_t bgr[3];
+            ReadRgb(x, y, bgr);
+            // Only a transparent colour that was set is left out: black is an
+            // ordinary colour of a bitmap without one.
+            if (hasTransColor_ && bgr[0] == transColor_.blue && bgr[1] == transColor_.green &&
+                bgr[2] == transColor_.red)
+                continue;
+            uint16_t& counter = histogram[KeyOf(bgr[2], bgr[1], bgr[0])];
+            if (counter != 0xFFFF)
+                ++counter;
+        }
+    }
+}
+
+int Win32Bitmap::RemapToPalette(const uint16_t* map, const RGBQUAD* colorTable)
+{
+    if (!image_)
+        return 1;
+    if (bitsPerPixel_ != 24)
+        return 0;
+    GdiFlush();
+    Win32Bitmap remapped(name_);
+    if (!remapped.MakeImage(width_, height_, 8, colorTable))
+        return 2;
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* in = Row(y);
+        uint8_t* out = remapped.Row(y);
+        for (int x = 0; x < width_; ++x, in += 3)
+            out[x] = uint8_t(map[KeyOf(in[2], in[1], in[0])] + 10);
+    }
+    // The mask made from the colours before remapping stays.
+    std::swap(image_, remapped.image_);
+    std::swap(bits_, remapped.bits_);
+    std::swap(stride_, remapped.stride_);
+    std::swap(bitsPerPixel_, remapped.bitsPerPixel_);
+    std::swap(colorTable_, remapped.colorTable_);
+    return 0;
+}

@@ -1,0 +1,173 @@
+// Theme bitmaps: loading, the transparency mask and the clipped copies.
+#include "BmpFile.h"
+
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const SkinColor kMagenta = Rgb(255, 0, 255);
+const SkinColor kRed = Rgb(200, 10, 20);
+const SkinColor kBlue = Rgb(10, 20, 230);
+
+// 8 x 6: red with a magenta 4 x 2 hole at (2, 2).
+Picture HolePicture()
+{
+    Picture p(8, 6, kRed);
+    p.Fill(2, 2, 6, 4, kMagenta);
+    return p;
+}
+
+SkinColor PixelOf(const Bitmap& b, int x, int y)
+{
+    SkinColor c;
+    b.GetPixel(SkinPoint{x, y}, c);
+    return c;
+}
+
+TEST(BitmapLoad, ReadsEveryDepthAsItsColours)
+{
+    for (int bits : {24, 8}) {
+        SCOPED_TRACE(bits);
+        auto bitmap = LoadPicture(HolePicture(), nullptr, "pic", bits);
+        ASSERT_TRUE(bitmap);
+        SkinPoint size;
+        bitmap->GetSize(size);
+        EXPECT_EQ(8, size.x);
+        EXPECT_EQ(6, size.y);
+        EXPECT_EQ(kRed, PixelOf(*bitmap, 0, 0));
+        EXPECT_EQ(kMagenta, PixelOf(*bitmap, 2, 2));
+        EXPECT_EQ(kRed, PixelOf(*bitmap, 7, 5));
+    }
+}
+
+TEST(BitmapLoad, MissingOrDamagedFileGives47)
+{
+    Win32Bitmap missing("m");
+    EXPECT_EQ(47, missing.LoadBitmapFromDisk(kova::testing::ScratchDir() + "nothing.bmp"));
+    std::string err;
+    missing.GetErrorText(err);
+    EXPECT_FALSE(err.empty());
+    kova::testing::WriteFile(kova::testing::ScratchDir() + "bad.bmp", "BM not really a bitmap");
+    Win32Bitmap bad("b");
+    EXPECT_EQ(47, bad.LoadBitmapFromDisk(kova::testing::ScratchDir() + "bad.bmp"));
+    // Neither has an image: copies from them change nothing and say so.
+    Win32Bitmap target(4, 4, "t");
+    EXPECT_EQ(1, target.CopyFrom(bad, SkinPoint{0, 0}, SkinRect{0, 0, 4, 4}));
+    EXPECT_EQ(1, target.DrawTransparent(bad, SkinPoint{0, 0}, SkinRect{0, 0, 4, 4}));
+    EXPECT_FALSE(bad.IsOpaqueAt(SkinPoint{0, 0}));
+}
+
+TEST(BitmapMask, FollowsTheTransparentColourSetBeforeLoading)
+{
+    auto late = LoadPicture(HolePicture());
+    late->SetTransColor(kMagenta);  // too late: no mask, opaque everywhere
+    EXPECT_EQ(nullptr, late->GetMask());
+    EXPECT_TRUE(late->IsOpaqueAt(SkinPoint{3, 3}));
+
+    Picture p = HolePicture();
+    p.At(0, 0) = Rgb(254, 0, 255);  // one unit off in one channel
+    p.At(1, 0) = Rgb(255, 1, 255);
+    auto masked = LoadPicture(p, &kMagenta);
+    ASSERT_NE(nullptr, masked->GetMask());
+    struct {
+        int x, y;
+        bool opaque;
+    } cases[] = {{0, 0, true}, {1, 0, true}, {2, 2, false}, {5, 3, false}, {6, 3, true}, {5, 4, true},
+                 // outside the bitmap counts as transparent
+                 {-1, 0, false}, {0, -1, false}, {8, 0, false}, {0, 6, false}, {-100000, 100000, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.opaque, masked->IsOpaqueAt(SkinPoint{c.x, c.y})) << c.x << "," << c.y;
+    SkinColor out = kBlue;
+    EXPECT_FALSE(masked->GetPixel(SkinPoint{8, 0}, out));
+    EXPECT_EQ(SkinColor(), out);
+    EXPECT_FALSE(masked->GetPixel(SkinPoint{0, -1}, out));
+}
+
+TEST(BitmapCopy, CopiesAreClippedToBothBitmaps)
+{
+    auto src = LoadPicture(HolePicture());
+    struct {
+        SkinPoint from;
+        SkinRect to;
+        int x, y;          // a target pixel
+        SkinColor expect;  // its colour afterwards
+    } cases[] = {
+        {{0, 0}, {-4, -4, 4, 4}, 0, 0, kRed},        // source (4, 4) lands at (0, 0)
+        {{0, 0}, {-4, -4, 4, 4}, 3, 3, kBlue},       // past the source's end: untouched
+        {{-3, 0}, {0, 0, 5, 5}, 2, 0, kBlue},        // source left of 0: not read
+        {{-3, 0}, {0, 0, 5, 5}, 3, 0, kRed},
+        {{6, 4}, {8, 8, 20, 20}, 9, 9, kRed},        // only 2 x 2 of the source remain
+        {{6, 4}, {8, 8, 20, 20}, 10, 10, kBlue},
+        {{0, 0}, {10, 10, 100, 100}, 11, 11, kRed},  // runs off the target's edge
+    };
+    for (const auto& c : cases) {
+        Picture blue(12, 12, kBlue);
+        auto dst = LoadPicture(blue);
+        EXPECT_EQ(0, dst->CopyFrom(*src, c.from, c.to));
+        EXPECT_EQ(c.expect, PixelOf(*dst, c.x, c.y)) << c.x << "," << c.y;
+    }
+    auto dst = LoadPicture(Picture(12, 12, kBlue));
+    // Entirely outside either bitmap, or an empty area: nothing, and no fault.
+    EXPECT_EQ(0, dst->CopyFrom(*src, SkinPoint{100, 100}, SkinRect{0, 0, 12, 12}));
+    EXPECT_EQ(0, dst->CopyFrom(*src, SkinPoint{0, 0}, SkinRect{50, 50, 60, 60}));
+    EXPECT_EQ(0, dst->CopyFrom(*src, SkinPoint{0, 0}, SkinRect{5, 5, 2, 2}));
+    EXPECT_EQ(kBlue, PixelOf(*dst, 5, 5));
+    Win32Bitmap blank(12, 12, "blank");
+    EXPECT_EQ(0, blank.ClearMask(SkinRect{-5, -5, 500, 500}));
+    EXPECT_FALSE(blank.IsOpaqueAt(SkinPoint{11, 11}));
+}
+
+TEST(BitmapCopy, TransparentCopyKeepsTheTargetWhereTheSourceIsTransparent)
+{
+    auto src = LoadPicture(HolePicture(), &kMagenta);
+    auto dst = LoadPicture(Picture(8, 6, kBlue));
+    EXPECT_EQ(0, dst->DrawTransparent(*src, SkinPoint{0, 0}, SkinRect{0, 0, 8, 6}));
+    EXPECT_EQ(kRed, PixelOf(*dst, 0, 0));
+    EXPECT_EQ(kBlue, PixelOf(*dst, 3, 3));
+    EXPECT_EQ(kRed, PixelOf(*dst, 6, 3));
+    // Without a mask the transparent copy is an opaque one.
+    auto plain = LoadPicture(HolePicture());
+    EXPECT_EQ(0, dst->DrawTransparent(*plain, SkinPoint{0, 0}, SkinRect{0, 0, 8, 6}));
+    EXPECT_EQ(kMagenta, PixelOf(*dst, 3, 3));
+}
+
+TEST(BitmapMask, MaskCopiesClearsAndClones)
+{
+    auto src = LoadPicture(HolePicture(), &kMagenta);
+    Win32Bitmap blank(8, 6, "blank");  // starts black and opaque
+    EXPECT_TRUE(blank.IsOpaqueAt(SkinPoint{3, 3}));
+    EXPECT_EQ(SkinColor(), PixelOf(blank, 3, 3));
+    EXPECT_EQ(0, blank.ClearMask(SkinRect{0, 0, 8, 6}));
+    EXPECT_FALSE(blank.IsOpaqueAt(SkinPoint{0, 0}));
+    EXPECT_EQ(0, blank.CopyMaskFrom(*src, SkinPoint{0, 0}, SkinRect{0, 0, 8, 6}));
+    EXPECT_TRUE(blank.IsOpaqueAt(SkinPoint{0, 0}));
+    EXPECT_FALSE(blank.IsOpaqueAt(SkinPoint{3, 3}));
+    // A source without a mask marks its area opaque.
+    auto plain = LoadPicture(HolePicture());
+    EXPECT_EQ(0, blank.CopyMaskFrom(*plain, SkinPoint{2, 2}, SkinRect{2, 2, 4, 3}));
+    EXPECT_TRUE(blank.IsOpaqueAt(SkinPoint{3, 2}));
+    EXPECT_FALSE(blank.IsOpaqueAt(SkinPoint{4, 2}));
+    EXPECT_FALSE(blank.IsOpaqueAt(SkinPoint{3, 3}));
+
+    std::unique_ptr<Bitmap> clone(src->Clone());
+    std::string name;
+    clone->GetName(name);
+    EXPECT_EQ("pic", name);
+    SkinColor trans;
+    EXPECT_TRUE(clone->GetTransColor(trans));
+    EXPECT_EQ(kMagenta, trans);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(src->IsOpaqueAt(SkinPoint{x, y}), clone->IsOpaqueAt(SkinPoint{x, y}));
+            EXPECT_EQ(PixelOf(*src, x, y), PixelOf(*clone, x, y));
+        }
+    Win32Bitmap none("n");
+    EXPECT_EQ(1, none.ClearMask(SkinRect{0, 0, 1, 1}));
+    Win32Bitmap empty(0, -3, "e");
+    EXPECT_EQ(nullptr, empty.GetImage());
+    EXPECT_EQ(1, empty.ClearMask(SkinRect{0, 0, 1, 1}));
+}
+
+}  // namespace
