@@ -41,3 +41,6 @@
 #include "bars/ToolBar.h"
 #include "bars/DialogBar.h"
 #include "bars/Docking.h"
+#include "ole/DataObject.h"
+#include "ole/DataSource.h"
+#include "ole/DropTarget.h"

@@ -70,10 +70,6 @@ int CWinApp::Run()
 int CWinApp::ExitInstance()
 {
     SaveStdProfileSettings();
-    if (g_oleInitialized) {
-        ::OleUninitialize();
-        g_oleInitialized = false;
-    }
     return static_cast<int>(m_msgCur.wParam);
 }
 
@@ -132,5 +128,11 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPSTR lpCmdLine, int nCmdShow)
     }
     AfxDeleteTempMaps();
     AfxGetWndThreadState().pThread = nullptr;
+    // Last, whatever path the start-up took: every window, and so every
+    // registered drop target and hosted control, is gone by now.
+    if (g_oleInitialized) {
+        ::OleUninitialize();
+        g_oleInitialized = false;
+    }
     return result;
 }

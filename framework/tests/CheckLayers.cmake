@@ -1,7 +1,7 @@
 # Fails when a folder of the framework includes from a folder above it. The
 # layers, lowest first; a folder may include from its own layer and below.
 # Run as: cmake -DROOT=<framework folder> -P CheckLayers.cmake
-set(layers base core gdi win app ctrl dlg doc bars)
+set(layers base core gdi win app ctrl dlg doc bars ole)
 
 set(faults "")
 foreach(layer IN LISTS layers)

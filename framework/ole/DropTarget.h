@@ -1,0 +1,39 @@
+// COleDropTarget: a window that takes drops. Register it on the window
+// (after OleInitialize, which AfxOleInit does); it is revoked when the window
+// is destroyed or the object goes, whichever comes first. The handlers get
+// the dragged data as a COleDataObject and the pointer in the window's
+// client coordinates. The defaults take nothing: no effect, and OnDrop
+// answers FALSE, so a target overrides the events it wants.
+#pragma once
+
+#include "gdi/Types.h"
+#include "ole/DataObject.h"
+#include "win/CmdTarget.h"
+
+class CWnd;
+
+class COleDropTarget : public CCmdTarget {
+    DECLARE_DYNAMIC(COleDropTarget)
+public:
+    COleDropTarget();
+    ~COleDropTarget() override;
+
+    BOOL Register(CWnd* pWnd);
+    virtual void Revoke();
+
+    virtual DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
+    virtual void OnDragLeave(CWnd* pWnd);
+    // Called with the effect of the last enter or drag-over (within what the
+    // source allows); TRUE reports that effect to the source, FALSE that
+    // nothing was dropped. A drag that ends where the answer was no effect
+    // gets OnDragLeave instead.
+    virtual BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
+
+    LPDROPTARGET GetIDropTarget(BOOL bAddRef);
+    HWND m_hWnd = nullptr;
+
+private:
+    class XDropTarget;
+    XDropTarget* object_;
+};

@@ -1,0 +1,278 @@
+// A drag from one window of the test to another with real mouse input: the
+// pointer presses on the source, leaves its start rectangle, crosses to the
+// target and releases there (or Escape is pressed on the way). The target
+// sees the formats the source cached and reads them; the source learns the
+// effect the target really took; every reference the drag took is given back.
+#include "OleTestSupport.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using oletest::MakeGlobal;
+using oletest::RefCount;
+
+namespace {
+
+::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new oletest::OleEnvironment);
+
+const CLIPFORMAT kUrlFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("UniformResourceLocator"));
+
+// Real input at screen coordinates, as a user's mouse gives it.
+void MouseAt(int x, int y, DWORD buttons = 0)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dx = (x * 65536 + width - 1) / width;
+    input.mi.dy = (y * 65536 + height - 1) / height;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+void Key(WORD vk, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    ::SendInput(1, &input, sizeof(input));
+}
+
+// Waits for a flag another thread sets, at most two seconds.
+bool WaitFor(const std::atomic<bool>& flag)
+{
+    for (int i = 0; i < 200 && !flag; ++i) {
+        HANDLE none = nullptr;
+        ::MsgWaitForMultipleObjects(0, &none, FALSE, 10, 0);
+    }
+    return flag;
+}
+
+class CDragTarget : public COleDropTarget {
+public:
+    DROPEFFECT answer = DROPEFFECT_MOVE;
+    BOOL take = TRUE;
+    // The formats seen at each enter: Wine's drag loop may leave and enter
+    // again over the same window while the pointer moves.
+    std::vector<std::vector<CLIPFORMAT>> formatsAtEnter;
+    CString text, url;
+    CStringArray names;
+    CPoint dropPoint;
+    DROPEFFECT dropEffect = DROPEFFECT_NONE;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> over{false};
+    int leaves = 0, drops = 0;
+    ULONG dataRefsInDrop = 0;
+
+    DROPEFFECT OnDragEnter(CWnd*, COleDataObject* data, DWORD, CPoint) override
+    {
+        formatsAtEnter.emplace_back();
+        data->BeginEnumFormats();
+        FORMATETC fe;
+        while (data->GetNextFormat(&fe))
+            formatsAtEnter.back().push_back(fe.cfFormat);
+        entered = true;
+        return answer;
+    }
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override
+    {
+        over = true;
+        return answer;
+    }
+    void OnDragLeave(CWnd*) override { ++leaves; }
+    BOOL OnDrop(CWnd*, COleDataObject* data, DROPEFFECT effect, CPoint point) override
+    {
+        ++drops;
+        dropEffect = effect;
+        dropPoint = point;
+        data->GetText(text);
+        data->GetText(url, kUrlFormat);
+        data->GetFileNames(names);
+        return take;
+    }
+};
+
+// Starts a drag of its data when pressed.
+class CDragSource : public CWnd {
+public:
+    COleDataSource source;
+    COleDropSource dropSource;
+    DROPEFFECT result = static_cast<DROPEFFECT>(-1);
+    std::atomic<bool> done{false};
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnLButtonDown(UINT, CPoint point)
+    {
+        std::string drop(20, '\0');
+        drop[0] = 20;
+        drop += std::string("C:\\music\\one.mp3\0\0", 18);
+        source.CacheGlobalData(CF_TEXT, MakeGlobal(std::string("dragged text", 13)));
+        source.CacheGlobalData(kUrlFormat, MakeGlobal(std::string("http://127.0.0.1/x", 19)));
+        source.CacheGlobalData(CF_HDROP, MakeGlobal(drop));
+        ClientToScreen(&point);
+        CRect start(point.x - 4, point.y - 4, point.x + 4, point.y + 4);
+        result = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, &start, &dropSource);
+        source.Empty();
+        done = true;
+    }
+};
+BEGIN_MESSAGE_MAP(CDragSource, CWnd)
+    ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+enum class Ending { Release, Escape, OtherButton };
+
+struct DragCase {
+    const char* name;
+    const char* what;
+    DROPEFFECT answer;
+    BOOL take;
+    Ending ending;
+    bool dropped;  // the target's OnDrop runs (else its OnDragLeave)
+    DROPEFFECT expected;
+};
+
+class OleDrag : public ::testing::TestWithParam<DragCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(from.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "source",
+                                  WS_POPUP | WS_VISIBLE | WS_BORDER, 100, 100, 200, 150, nullptr, nullptr));
+        ASSERT_TRUE(to.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "target", WS_POPUP | WS_VISIBLE | WS_BORDER, 420, 100, 200,
+                                150, nullptr, nullptr));
+        ASSERT_TRUE(target.Register(&to));
+        from.SetForegroundWindow();
+        Pump();
+    }
+    void TearDown() override
+    {
+        to.DestroyWindow();
+        from.DestroyWindow();
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
+    }
+
+    CDragSource from;
+    CWnd to;
+    CDragTarget target;
+};
+
+TEST_P(OleDrag, TheTargetGetsTheDataAndTheSourceTheRealEffect)
+{
+    const DragCase& c = GetParam();
+    target.answer = c.answer;
+    target.take = c.take;
+    ULONG targetRefs = RefCount(target.GetIDropTarget(FALSE));
+
+    // The hand on the mouse: press on the source, cross to the target, end.
+    std::atomic<bool> crossed{false};
+    std::thread hand([&] {
+        MouseAt(150, 150);
+        MouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
+        for (int x = 160; x <= 520; x += 40)
+            MouseAt(x, 160);
+        crossed = WaitFor(target.entered);
+        MouseAt(515, 170);
+        WaitFor(target.over);
+        switch (c.ending) {
+        case Ending::Escape:
+            Key(VK_ESCAPE, false);
+            Key(VK_ESCAPE, true);
+            WaitFor(from.done);
+            break;
+        case Ending::OtherButton:
+            MouseAt(515, 170, MOUSEEVENTF_RIGHTDOWN);
+            MouseAt(515, 170, MOUSEEVENTF_RIGHTUP);
+            WaitFor(from.done);
+            break;
+        case Ending::Release:
+            break;
+        }
+        MouseAt(520, 175, MOUSEEVENTF_LEFTUP);
+    });
+    for (int i = 0; i < 500 && !from.done; ++i) {
+        Pump();
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    hand.join();
+    Pump();
+
+    ASSERT_TRUE(crossed) << c.what << ": the drag never reached the target";
+    ASSERT_TRUE(from.done) << c.what;
+    EXPECT_EQ(from.result, c.expected) << c.what;
+    ASSERT_FALSE(target.formatsAtEnter.empty()) << c.what;
+    for (const auto& formats : target.formatsAtEnter)
+        EXPECT_EQ(formats, (std::vector<CLIPFORMAT>{CF_TEXT, kUrlFormat, CF_HDROP})) << c.what;
+    // Every enter ends in a leave, but the one that ends in a drop.
+    const int enters = static_cast<int>(target.formatsAtEnter.size());
+    EXPECT_EQ(target.leaves, c.dropped ? enters - 1 : enters) << c.what;
+    if (c.dropped) {
+        ASSERT_EQ(target.drops, 1) << c.what;
+        EXPECT_EQ(target.dropEffect, c.answer) << c.what;
+        EXPECT_STREQ(target.text, "dragged text");
+        EXPECT_STREQ(target.url, "http://127.0.0.1/x");
+        ASSERT_EQ(target.names.GetSize(), 1);
+        EXPECT_STREQ(target.names[0], "C:\\music\\one.mp3");
+        // Client coordinates of the target, where the button came up.
+        EXPECT_NEAR(target.dropPoint.x, 100, 2);
+        EXPECT_NEAR(target.dropPoint.y, 75, 2);
+    } else {
+        EXPECT_EQ(target.drops, 0) << c.what;
+    }
+    // Every reference the drag took is back: the owners hold theirs alone.
+    EXPECT_EQ(RefCount(from.source.GetIDataObject(FALSE)), 1u) << c.what;
+    EXPECT_EQ(RefCount(from.dropSource.GetIDropSource(FALSE)), 1u) << c.what;
+    EXPECT_EQ(RefCount(target.GetIDropTarget(FALSE)), targetRefs) << c.what;
+    target.Revoke();
+    EXPECT_EQ(RefCount(target.GetIDropTarget(FALSE)), 1u) << c.what;
+}
+
+const DragCase kDrags[] = {
+    {"MoveTaken", "move taken", DROPEFFECT_MOVE, TRUE, Ending::Release, true, DROPEFFECT_MOVE},
+    {"CopyTaken", "copy taken", DROPEFFECT_COPY, TRUE, Ending::Release, true, DROPEFFECT_COPY},
+    {"MoveRefused", "move refused by the target", DROPEFFECT_MOVE, FALSE, Ending::Release, true, DROPEFFECT_NONE},
+    {"LinkNotAllowed", "link, which the source does not allow", DROPEFFECT_LINK, TRUE, Ending::Release, false,
+     DROPEFFECT_NONE},
+    {"Escape", "escape", DROPEFFECT_MOVE, TRUE, Ending::Escape, false, DROPEFFECT_NONE},
+    {"OtherButton", "the other button", DROPEFFECT_MOVE, TRUE, Ending::OtherButton, false, DROPEFFECT_NONE},
+};
+INSTANTIATE_TEST_SUITE_P(Drags, OleDrag, ::testing::ValuesIn(kDrags),
+                         [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+// A press released inside the start rectangle is a click: no drag at all.
+TEST(OleDragStart, AReleaseBeforeLeavingTheStartRectangleIsNoDrag)
+{
+    COleDataSource source;
+    source.CacheGlobalData(CF_TEXT, MakeGlobal("x"));
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "click", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, nullptr,
+                                nullptr));
+    window.SetForegroundWindow();
+    MouseAt(150, 150);
+    MouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
+    // Wait for the press to reach this thread, as a handler would have it.
+    for (int i = 0; i < 200 && ::GetKeyState(VK_LBUTTON) >= 0; ++i) {
+        MSG msg;
+        if (::PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE))
+            break;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    MouseAt(151, 151, MOUSEEVENTF_LEFTUP);
+    COleDropSource dropSource;
+    dropSource.m_nDragDelay = 5000;  // the release must decide, not the time
+    CRect start(140, 140, 160, 160);
+    DWORD began = ::GetTickCount();
+    EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY, &start, &dropSource), DROPEFFECT_NONE);
+    EXPECT_LT(::GetTickCount() - began, 4000u);
+    EXPECT_FALSE(dropSource.m_bDragStarted);
+    window.DestroyWindow();
+}
+
+}  // namespace
