@@ -44,3 +44,4 @@
 #include "ole/DataObject.h"
 #include "ole/DataSource.h"
 #include "ole/DropTarget.h"
+#include "ole/HtmlView.h"

@@ -3,7 +3,8 @@
 # the Wine session's display: the frame with menu, the framework's own bars
 # (a docked toolbar, a floating one, the status bar) and splitter views, a
 # dialog, the property sheet, the open dialog, the View menu with its radio
-# and check marks and the File menu with the recent files; and of the UI library's
+# and check marks, the File menu with the recent files and an HTML view (its
+# address: Wine has no HTML engine); and of the UI library's
 # frame (uilib/tests/UiShowcase.cpp): the cool bar with the menu bar, the
 # large toolbar and the animation, the scrolling status bar, and an open menu
 # drawn by the cool menus; and of the application's pieces
@@ -105,7 +106,7 @@ photograph() {
 
 for program in "${programs[@]}"; do
   case "$program" in
-    kovafx_showcase) photograph kovafx_showcase frame dialog sheet open menu recent ;;
+    kovafx_showcase) photograph kovafx_showcase frame dialog sheet open menu recent html ;;
     uilib_showcase) photograph uilib_showcase coolbar popup ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
   esac

@@ -1,13 +1,14 @@
 // The framework's showcase: a frame with menu, a docked toolbar, a floating
-// one, a status bar and a static splitter of a tree view and a list view; on
-// request a dialog, the property sheet, the open dialog, the View menu (radio
-// and check marks) or the File menu (the recent files) over it.
+// one, a status bar and a static splitter of a tree view and a list view (an
+// HTML view in the state html); on request a dialog, the property sheet, the
+// open dialog, the View menu (radio and check marks) or the File menu (the
+// recent files) over it.
 // scripts/screenshot.sh takes a picture of each state to check that the
 // framework looks like any Windows program. Not a test: nothing runs it but
 // that script.
 //
 //   kovafx_showcase.exe STATE MARKER
-//     STATE  frame | dialog | sheet | open | menu | recent
+//     STATE  frame | dialog | sheet | open | menu | recent | html
 //     MARKER a file written once the state is on screen; the program ends as
 //            soon as it is removed again (or after a minute).
 #include "KovaFx.h"
@@ -194,9 +195,10 @@ public:
 
     BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
     {
+        CRuntimeClass* right = state == "html" ? RUNTIME_CLASS(CHtmlView) : RUNTIME_CLASS(CFileView);
         return splitter.CreateStatic(this, 1, 2) &&
                splitter.CreateView(0, 0, RUNTIME_CLASS(CFolderView), CSize(200, 100), pContext) &&
-               splitter.CreateView(0, 1, RUNTIME_CLASS(CFileView), CSize(0, 0), pContext);
+               splitter.CreateView(0, 1, right, CSize(0, 0), pContext);
     }
 
     DECLARE_MESSAGE_MAP()
@@ -245,6 +247,9 @@ public:
             OnOptions();
         else if (state == "open")
             OnFileOpen();
+        else if (state == "html")
+            // Wine has no HTML engine: the view shows the address it was given.
+            static_cast<CHtmlView*>(splitter.GetPane(0, 1))->Navigate("file:///C:/Kova/Help/index.html");
         else if (state == "menu")
             OpenMenu(1);
         else if (state == "recent")
@@ -320,6 +325,7 @@ public:
     {
         INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&icc);
+        AfxOleInit();
         CString state = __argc > 1 ? __argv[1] : "frame";
         CString marker = __argc > 2 ? __argv[2] : "showcase.ready";
         // The recent-file list of the File menu, filled here and never saved.
