@@ -6,39 +6,71 @@ option(KOVA_FUZZ "Build libFuzzer targets in the native clang build" ON)
 # Seconds each fuzz target runs as a CTest case (0 leaves them out of CTest).
 set(KOVA_FUZZ_TEST_SECONDS 5 CACHE STRING "Length of the short fuzz runs in CTest")
 
-# kova_fuzz_target(name SOURCES src... LIBS lib... [DICT file] [SEEDS dir]): the libraries
-# get coverage instrumentation so the fuzzer sees inside them. Executables land
-# in bin/fuzz; a short bounded run joins CTest, longer runs are scripts/fuzz.sh.
+# kova_fuzz_target(name SOURCES src... [LIBS lib...] [INCLUDES dir...] [DICT file]
+#                  [SEEDS dir...] [DEPENDS target...] [MAX_LEN bytes])
+# Every target is built and run the same way:
+# - the listed libraries get coverage instrumentation so the fuzzer sees inside
+#   them; the executable lands in bin/fuzz;
+# - SEEDS are folders of the tests' own fixtures, in the source tree or made by
+#   a DEPENDS target at build time; they are only read, new inputs go to
+#   fuzz-corpus/<name> in the build tree;
+# - fuzz/<name>.conf tells scripts/fuzz.sh the dictionary, seeds and length, so
+#   the script needs no list of its own;
+# - a short seeded run joins CTest; a finding lands in fuzz-crashes/.
 function(kova_fuzz_target name)
   if(NOT (KOVA_NATIVE AND KOVA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
     return()
   endif()
-  cmake_parse_arguments(F "" "DICT;SEEDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "DICT;MAX_LEN" "SOURCES;LIBS;INCLUDES;SEEDS;DEPENDS" ${ARGN})
+  if(NOT F_MAX_LEN)
+    # Inputs past the parsers' own limits (4095-character texts, 100 tracks) need room.
+    set(F_MAX_LEN 16384)
+  endif()
   add_executable(${name} ${F_SOURCES})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(F_INCLUDES)
+    target_include_directories(${name} PRIVATE ${F_INCLUDES})
+  endif()
+  if(F_DEPENDS)
+    add_dependencies(${name} ${F_DEPENDS})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
   foreach(lib IN LISTS F_LIBS)
     if(TARGET ${lib})
-      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+      get_target_property(type ${lib} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+      endif()
     endif()
   endforeach()
-  # Inputs past the parsers' own limits (4095-character texts, 100 tracks) need room.
-  set(args -max_total_time=${KOVA_FUZZ_TEST_SECONDS} -max_len=16384 -timeout=10 -rss_limit_mb=1024)
+
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  set(crashes ${CMAKE_BINARY_DIR}/fuzz-crashes)
+  file(MAKE_DIRECTORY ${corpus} ${crashes})
+  foreach(dir IN LISTS F_SEEDS)
+    # A seed folder made at build time may stay empty (a missing peer tool).
+    file(MAKE_DIRECTORY ${dir})
+  endforeach()
+
+  set(conf "# Written by kova_fuzz_target for scripts/fuzz.sh.\n")
+  string(APPEND conf "max_len=${F_MAX_LEN}\ndict='${F_DICT}'\nseeds=(")
+  foreach(dir IN LISTS F_SEEDS)
+    string(APPEND conf " '${dir}'")
+  endforeach()
+  string(APPEND conf " )\n")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.conf "${conf}")
+
+  set(args -max_total_time=${KOVA_FUZZ_TEST_SECONDS} -seed=1 -max_len=${F_MAX_LEN}
+      -timeout=10 -rss_limit_mb=1024 -artifact_prefix=${crashes}/${name}-)
   if(F_DICT)
     list(APPEND args -dict=${F_DICT})
   endif()
-  set(corpus)
-  if(F_SEEDS)
-    # New inputs go to the first folder, in the build tree; the seeds are only read.
-    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name} ${F_SEEDS})
-    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
-  endif()
   if(KOVA_TESTS AND KOVA_FUZZ_TEST_SECONDS GREATER 0)
-    # Crash inputs land in the build folder, not in the source tree.
-    add_test(NAME fuzz.${name} COMMAND ${name} ${args} ${corpus} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    add_test(NAME fuzz.${name} COMMAND ${name} ${args} ${corpus} ${F_SEEDS}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     math(EXPR limit "${KOVA_FUZZ_TEST_SECONDS} + 60")
-    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT ${limit})
+    set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
   endif()
 endfunction()

@@ -1,11 +1,15 @@
 #!/bin/bash
 # Bounded fuzz runs of every libFuzzer target of the native build (AddressSanitizer
-# and UBSan on). Not part of test.sh, which runs each target for a few seconds only.
+# and UBSan on). Not part of test.sh, whose CTest pass runs each target for a few
+# seconds only.
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   default 60 seconds each, every target
 #
-# Corpora grow in build/native/fuzz-corpus/<target>; a crash leaves its input in
-# build/native/fuzz-crashes/ and makes the script exit non-zero.
+# Each target's dictionary, seed folders and input length come from the
+# fuzz/<target>.conf that kova_fuzz_target writes. Corpora grow in
+# build/native/fuzz-corpus/<target>; a finding leaves its input in
+# build/native/fuzz-crashes/ and makes the script exit non-zero. The last lines
+# give each target's executions per second and coverage features.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
@@ -13,49 +17,45 @@ seconds="${1:-60}"
 shift || true
 kova_build_native >/dev/null
 
-fuzz_bin="$KOVA_BUILD/native/bin/fuzz"
-crashes="$KOVA_BUILD/native/fuzz-crashes"
+native="$KOVA_BUILD/native"
+fuzz_bin="$native/bin/fuzz"
+crashes="$native/fuzz-crashes"
 mkdir -p "$crashes"
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
-  for exe in "$fuzz_bin"/*; do
-    [ -x "$exe" ] && targets+=("$(basename "$exe")")
+  for conf in "$native"/fuzz/*.conf; do
+    [ -e "$conf" ] && targets+=("$(basename "$conf" .conf)")
   done
 fi
 [ "${#targets[@]}" -gt 0 ] || { echo "fuzz: no targets (native build without clang or KOVA_FUZZ=OFF)"; exit 1; }
 
-# Dictionaries sit beside the targets' sources.
-dictionary() {
-  case "$1" in
-    fuzz_markup) echo "$KOVA_ROOT/skins/fuzz/markup.dict" ;;
-    fuzz_xmcd) echo "$KOVA_ROOT/tools/disc/fuzz/xmcd.dict" ;;
-    fuzz_zip_directory) echo "$KOVA_ROOT/tools/zip/fuzz/zip.dict" ;;
-  esac
-}
-
-# Seed inputs, read beside the growing corpus.
-seeds() {
-  case "$1" in
-    fuzz_zip_directory) echo "$KOVA_ROOT/tools/zip/fuzz/seeds" ;;
-  esac
-}
-
 status=0
+summary=()
 for target in "${targets[@]}"; do
-  corpus="$KOVA_BUILD/native/fuzz-corpus/$target"
+  max_len=16384 dict="" seeds=()
+  # shellcheck disable=SC1090
+  source "$native/fuzz/$target.conf"
+  corpus="$native/fuzz-corpus/$target"
+  log="$native/fuzz-$target.log"
   mkdir -p "$corpus"
-  args=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-        -artifact_prefix="$crashes/$target-")
-  dict="$(dictionary "$target")"
+  args=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
+        -print_final_stats=1 -artifact_prefix="$crashes/$target-")
   [ -n "$dict" ] && args+=(-dict="$dict")
-  seed="$(seeds "$target")"
   echo "== $target for ${seconds}s"
-  if ! "$fuzz_bin/$target" "${args[@]}" "$corpus" ${seed:+"$seed"} 2>"$KOVA_BUILD/native/fuzz-$target.log"; then
-    echo "fuzz: $target FAILED; see $KOVA_BUILD/native/fuzz-$target.log"
-    tail -n 30 "$KOVA_BUILD/native/fuzz-$target.log"
+  if ! "$fuzz_bin/$target" "${args[@]}" "$corpus" "${seeds[@]}" 2>"$log"; then
+    echo "fuzz: $target FAILED; see $log and $crashes/$target-*"
+    tail -n 30 "$log"
+    summary+=("$target: FAILED")
     status=1
-  else
-    grep -E 'stat::(number_of_executed_units|new_units_added)|cov:' "$KOVA_BUILD/native/fuzz-$target.log" | tail -n 3
+    continue
   fi
+  # libFuzzer's last words: "Done N runs in S second(s)", and its last status line.
+  read -r runs secs < <(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 \2/p' "$log" | tail -n 1) || true
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | tr -dc 0-9)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | tr -dc 0-9)
+  summary+=("$target: $((${runs:-0} / (${secs:-0} > 0 ? secs : 1))) exec/s, cov $cov, features $ft,\
+ corpus $(find "$corpus" -type f | wc -l) files")
 done
+echo "== summary (${seconds}s each)"
+printf '%s\n' "${summary[@]}"
 exit $status

@@ -1,8 +1,5 @@
 // libFuzzer target for the header parser, the frame decoders and the frame
-// index (native
-// build with clang; not built by default):
-//   cmake --build build/native --target mpeg_frame_fuzz
-//   build/native/bin/mpeg_frame_fuzz -max_total_time=60
+// index (native clang build; scripts/fuzz.sh SECONDS fuzz_mpeg_frame runs it).
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
