@@ -188,6 +188,25 @@ TEST_F(PlayerRoad, PauseNextPreviousAndStopOnAPlayingItem)
     EXPECT_EQ(CountMessages(kNotifyItemStarted), 4u);
 }
 
+TEST_F(PlayerRoad, AStopIsNeverHeldUpByThePrebufferSetting)
+{
+    // The output's worker waits PB milliseconds before its first block. A
+    // damaged value counts as none, and the longest one allowed ends with a
+    // stop: either way the stop is done long before PB would have run out.
+    MakeItems(3);
+    for (int32_t pb : {2000000000, static_cast<int32_t>(kMaxPrebufferMs)}) {
+        context->settings->SetInt(SettingName::kPrebuffer, pb);
+        Player* player = NewMainPlayer("MCIOuputDevice");
+        Add(player, {Url("one.mp3")});
+        Post(player, kEventPlay);
+        Settle(player);
+        ASSERT_EQ(player->GetState(), kStatePlaying) << pb;
+        Post(player, kEventStop);
+        EXPECT_TRUE(WaitFor([&] { return CountUi(kEventStopped) >= 1; }, kMaxPrebufferMs / 2)) << pb;
+        ForgetPlayers();
+    }
+}
+
 TEST_F(PlayerRoad, TheWavFileOutputWritesThePeerDecodersPcm)
 {
     MakeItems(0.5);

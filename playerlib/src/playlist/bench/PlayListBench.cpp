@@ -1,5 +1,6 @@
 // Playlist costs at folder size: adding items one by one (tags queued to the
-// worker), loading an M3U file, shuffling, removing everything. Each step runs
+// worker), loading an M3U file, shuffling, removing everything, and a started
+// player relaying the report of every item added. Each step runs
 // at n and 2n; a ratio near 2 shows the step is not quadratic. Prints its
 // figures; judges nothing.
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "EngineContext.h"
 #include "MediaUrl.h"
 #include "PlayListManager.h"
+#include "EventInbox.h"
 #include "Player.h"
 #include "PlayerEvent.h"
 
@@ -26,11 +28,40 @@ double Now()
     return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
 }
 
-void Drain(Player* player)
+void Drain(EventInbox* inbox)
 {
     PlayerEvent* event = nullptr;
-    while (player->TakeEvent(&event, 0))
+    while (inbox->TakeEvent(&event, 0))
         delete event;
+}
+
+// An event the player ignores (code 55) and deletes, which says when.
+class MarkerEvent : public PlayerEvent {
+public:
+    explicit MarkerEvent(HANDLE done) : PlayerEvent(55), done_(done) {}
+    ~MarkerEvent() override { SetEvent(done_); }
+
+private:
+    HANDLE done_;
+};
+
+// From the first of n items added one by one to a started player's list until
+// its event thread has relayed every report of them (each names its item,
+// which the relay looks up in the list).
+double Relay(EngineContext* context, int n)
+{
+    Player player(context);
+    player.StartEventThread();
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    double t = Now();
+    for (int i = 0; i < n; ++i)
+        player.GetPlayList()->AddItem(new PlayListItem(("file://C|/bench/" + std::to_string(i) + ".mp3").c_str()),
+                                      false);
+    player.AcceptEvent(new MarkerEvent(done));
+    WaitForSingleObject(done, INFINITE);
+    double elapsed = Now() - t;
+    CloseHandle(done);
+    return elapsed;
 }
 
 std::string FileUrl(const std::string& name)
@@ -45,10 +76,10 @@ std::string FileUrl(const std::string& name)
 }
 
 struct Figures {
-    double add, load, shuffle, removeAll, removeEach;
+    double add, load, shuffle, removeAll, removeEach, relay;
 };
 
-Figures Run(EngineContext* context, Player* player, int n)
+Figures Run(EngineContext* context, EventInbox* player, int n)
 {
     Figures f{};
     PlayListManager manager(context);
@@ -92,6 +123,9 @@ Figures Run(EngineContext* context, Player* player, int n)
         manager.RemoveAt(manager.CountItems() - 1);
     f.removeEach = Now() - t;
     Drain(player);
+
+    f.relay = Relay(context, n);
+    context->currentPlayer = player;
     return f;
 }
 
@@ -100,7 +134,7 @@ Figures Run(EngineContext* context, Player* player, int n)
 int main()
 {
     std::unique_ptr<EngineContext> context(CreateEngineContext());
-    Player player;
+    EventInbox player;
     context->currentPlayer = &player;
     const int n = 10000;
     Figures one = Run(context.get(), &player, n);
@@ -114,6 +148,7 @@ int main()
         {"shuffle 3n items", one.shuffle, two.shuffle},
         {"RemoveAll", one.removeAll, two.removeAll},
         {"RemoveAt, last first", one.removeEach, two.removeEach},
+        {"relay n ItemAdded", one.relay, two.relay},
     };
     std::printf("%-24s %12s %12s %8s\n", "step", "n=10000 ms", "n=20000 ms", "ratio");
     for (const auto& row : rows)
