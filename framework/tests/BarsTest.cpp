@@ -782,5 +782,16 @@ TEST_F(BarsInput, ChildWindowOfABarShowsTheTipOfItsId)
     EXPECT_TRUE(ti.uFlags & TTF_IDISHWND);
     EXPECT_EQ(ti.uId, reinterpret_cast<UINT_PTR>(button));
     EXPECT_EQ(Text(tip), "Open");
+
+    // A disabled child still has its tip.
+    ::SetWindowLongPtrA(button, GWLP_ID, ID_BARS_RECORD);  // no handler: disabled at idle
+    CPoint away = Client(frame->pane).CenterPoint();
+    frame->ClientToScreen(&away);
+    MoveMouse(away);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindowVisible(tip) && !::IsWindowEnabled(button); }));
+    MoveMouse(r.CenterPoint());
+    MoveMouse(r.CenterPoint() + CPoint(1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(tip); }));
+    EXPECT_EQ(Text(tip), "Record");
     bar.DestroyWindow();
 }

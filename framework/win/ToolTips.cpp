@@ -53,9 +53,16 @@ INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
     int id = ::GetDlgCtrlID(child);
     if (pTI) {
         pTI->hwnd = m_hWnd;
-        pTI->uId = reinterpret_cast<UINT_PTR>(child);
-        pTI->uFlags |= TTF_IDISHWND;
         pTI->lpszText = LPSTR_TEXTCALLBACKA;
+        if (::IsWindowEnabled(child)) {
+            pTI->uId = reinterpret_cast<UINT_PTR>(child);
+            pTI->uFlags |= TTF_IDISHWND;
+        } else {
+            // A disabled child gets no mouse of its own: the tool is its place in this window.
+            pTI->uId = static_cast<UINT_PTR>(id);
+            ::GetWindowRect(child, &pTI->rect);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&pTI->rect), 2);
+        }
     }
     return id;
 }

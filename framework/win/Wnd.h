@@ -88,7 +88,8 @@ public:
     // The tool under point (client coordinates): its id, or -1 for none; fills
     // pTI (which may be null) for the tip window. A text other than
     // LPSTR_TEXTCALLBACK must outlive the tool. By default a child window is
-    // a tool (TTF_IDISHWND), its id the child's control id.
+    // a tool (TTF_IDISHWND; a disabled one by its rectangle, as it gets no
+    // mouse of its own), its id the child's control id.
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const;
     // Relays a mouse message of the thread to the tip window (the thread's
     // PreTranslateMessage does it for every message).
