@@ -14,7 +14,6 @@ IMPLEMENT_DYNCREATE(CHtmlView, CView)
 BEGIN_MESSAGE_MAP(CHtmlView, CView)
     ON_WM_CREATE()
     ON_WM_SIZE()
-    ON_WM_DESTROY()
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
@@ -434,10 +433,11 @@ void CHtmlView::OnSize(UINT nType, int cx, int cy)
         address_.MoveWindow(8, 8, cx > 16 ? cx - 16 : 0, cy > 16 ? cy - 16 : 0);
 }
 
-void CHtmlView::OnDestroy()
+LRESULT CHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    DestroyBrowser();
-    CView::OnDestroy();
+    if (message == WM_DESTROY)
+        DestroyBrowser();
+    return CView::WindowProc(message, wParam, lParam);
 }
 
 HBRUSH CHtmlView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

@@ -79,11 +79,15 @@ public:
     IWebBrowser2* m_pBrowserApp = nullptr;
 
 protected:
+    // Lets the control go when the window is destroyed, before any handler
+    // of a derived view runs (one that replaces the view's destroy handling
+    // still leaves no control behind on a dead window).
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnDestroy();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
 

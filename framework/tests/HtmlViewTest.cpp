@@ -127,6 +127,40 @@ TEST_F(HtmlViewTest, TheBrowserIsHostedInPlaceAndLetGoWhole)
     EXPECT_EQ(browser->window, nullptr);
 }
 
+// A control-like view that replaces the view's destroy handling, releasing
+// the automation interface itself, and is not deleted with its window.
+class CEmbeddedHtml : public CHtmlView {
+public:
+    void PostNcDestroy() override {}
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnDestroy()
+    {
+        if (m_pBrowserApp) {
+            m_pBrowserApp->Release();
+            m_pBrowserApp = nullptr;
+        }
+        CWnd::OnDestroy();
+    }
+};
+BEGIN_MESSAGE_MAP(CEmbeddedHtml, CHtmlView)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(HtmlViewTest, AViewWithItsOwnDestroyHandlingStillLetsTheBrowserGo)
+{
+    Fake();
+    CEmbeddedHtml* embedded = new CEmbeddedHtml;
+    ASSERT_TRUE(embedded->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &parent, 2000));
+    FakeBrowser* browser = fake->Last();
+    ASSERT_NE(browser, nullptr);
+    embedded->DestroyWindow();
+    EXPECT_EQ(browser->References(), 0);
+    EXPECT_FALSE(browser->HasSink());
+    EXPECT_EQ(browser->window, nullptr);
+    delete embedded;
+}
+
 TEST_F(HtmlViewTest, NavigationsAndEventsReachTheView)
 {
     Fake();
