@@ -151,6 +151,7 @@ public:
         Fire(DISPID_COMMANDSTATECHANGE, args, 2);
     }
     void FollowLink(const std::string& url) override { Go(url); }
+    void FireRaw(DISPID id, VARIANT* args, UINT count) override { Fire(id, args, count); }
     long References() const override { return refs_; }
     bool HasSink() const override { return point_.sink != nullptr; }
 

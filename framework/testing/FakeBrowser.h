@@ -8,6 +8,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     // A link on the page followed: BeforeNavigate2, then, unless cancelled,
     // the navigation.
     virtual void FollowLink(const std::string& url) = 0;
+    // Any event with any arguments (last first, as the control passes them),
+    // for hosts that must survive events of the wrong shape.
+    virtual void FireRaw(DISPID id, VARIANT* args, UINT count) = 0;
 
     // References held on the browser now: 0 once its host let it go.
     virtual long References() const = 0;

@@ -12,6 +12,8 @@
 #include "ole/HtmlView.h"
 #include "ole/OleObject.h"
 
+#include <exdispid.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +217,32 @@ TEST_F(HtmlViewTest, AHandlerCancelsANavigation)
     browser->FollowLink("http://127.0.0.1/next");
     EXPECT_EQ(view->events.size(), 4u);
     EXPECT_EQ(browser->location, "http://127.0.0.1/next");
+}
+
+TEST_F(HtmlViewTest, EventsOfTheWrongShapeArePassedOver)
+{
+    Fake();
+    CreateView();
+    FakeBrowser* browser = fake->Last();
+    ASSERT_NE(browser, nullptr);
+    VARIANT args[7];
+    for (VARIANT& v : args) {
+        ::VariantInit(&v);
+        v.vt = VT_I4;  // nothing is a pointer
+        v.lVal = 0x10;
+    }
+    const struct {
+        DISPID id;
+        UINT count;
+    } events[] = {
+        {DISPID_BEFORENAVIGATE2, 7}, {DISPID_BEFORENAVIGATE2, 3}, {DISPID_NAVIGATECOMPLETE2, 2},
+        {DISPID_DOCUMENTCOMPLETE, 2}, {DISPID_DOCUMENTCOMPLETE, 0}, {DISPID_TITLECHANGE, 0},
+        {DISPID_COMMANDSTATECHANGE, 1},
+    };
+    for (const auto& e : events)
+        browser->FireRaw(e.id, args, e.count);
+    browser->FireRaw(DISPID_TITLECHANGE, args, 1);  // not a text: an empty title
+    EXPECT_EQ(view->events, std::vector<std::string>{"title "});
 }
 
 TEST_F(HtmlViewTest, ABrowserWithoutDocumentsLeavesTheAddressOnShow)

@@ -40,15 +40,19 @@ void Key(WORD vk, bool up)
     ::SendInput(1, &input, sizeof(input));
 }
 
-// Waits for a flag another thread sets, at most two seconds.
-bool WaitFor(const std::atomic<bool>& flag)
-{
-    for (int i = 0; i < 200 && !flag; ++i) {
-        HANDLE none = nullptr;
-        ::MsgWaitForMultipleObjects(0, &none, FALSE, 10, 0);
-    }
-    return flag;
-}
+// A manual-reset event that one thread sets and another waits on, with a bound.
+class Signal {
+public:
+    Signal() : event_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Signal() { ::CloseHandle(event_); }
+    void Set() { ::SetEvent(event_); }
+    bool IsSet() const { return Wait(0); }
+    bool Wait(DWORD ms = 2000) const { return ::WaitForSingleObject(event_, ms) == WAIT_OBJECT_0; }
+    HANDLE Handle() const { return event_; }
+
+private:
+    HANDLE event_;
+};
 
 class CDragTarget : public COleDropTarget {
 public:
@@ -61,8 +65,7 @@ public:
     CStringArray names;
     CPoint dropPoint;
     DROPEFFECT dropEffect = DROPEFFECT_NONE;
-    std::atomic<bool> entered{false};
-    std::atomic<bool> over{false};
+    Signal entered, over;
     int leaves = 0, drops = 0;
     ULONG dataRefsInDrop = 0;
 
@@ -73,12 +76,12 @@ public:
         FORMATETC fe;
         while (data->GetNextFormat(&fe))
             formatsAtEnter.back().push_back(fe.cfFormat);
-        entered = true;
+        entered.Set();
         return answer;
     }
     DROPEFFECT OnDragOver(CWnd*, COleDataObject*, DWORD, CPoint) override
     {
-        over = true;
+        over.Set();
         return answer;
     }
     void OnDragLeave(CWnd*) override { ++leaves; }
@@ -100,7 +103,7 @@ public:
     COleDataSource source;
     COleDropSource dropSource;
     DROPEFFECT result = static_cast<DROPEFFECT>(-1);
-    std::atomic<bool> done{false};
+    Signal done;
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -116,7 +119,7 @@ public:
         CRect start(point.x - 4, point.y - 4, point.x + 4, point.y + 4);
         result = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, &start, &dropSource);
         source.Empty();
-        done = true;
+        done.Set();
     }
 };
 BEGIN_MESSAGE_MAP(CDragSource, CWnd)
@@ -178,34 +181,38 @@ TEST_P(OleDrag, TheTargetGetsTheDataAndTheSourceTheRealEffect)
         MouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
         for (int x = 160; x <= 520; x += 40)
             MouseAt(x, 160);
-        crossed = WaitFor(target.entered);
+        crossed = target.entered.Wait();
         MouseAt(515, 170);
-        WaitFor(target.over);
+        target.over.Wait();
         switch (c.ending) {
         case Ending::Escape:
             Key(VK_ESCAPE, false);
             Key(VK_ESCAPE, true);
-            WaitFor(from.done);
+            from.done.Wait();
             break;
         case Ending::OtherButton:
             MouseAt(515, 170, MOUSEEVENTF_RIGHTDOWN);
             MouseAt(515, 170, MOUSEEVENTF_RIGHTUP);
-            WaitFor(from.done);
+            from.done.Wait();
             break;
         case Ending::Release:
             break;
         }
         MouseAt(520, 175, MOUSEEVENTF_LEFTUP);
     });
-    for (int i = 0; i < 500 && !from.done; ++i) {
+    // This thread runs the drag inside the source's button handler: pump
+    // until it ends, at most ten seconds.
+    const DWORD start = ::GetTickCount();
+    HANDLE done = from.done.Handle();
+    while (!from.done.IsSet() && ::GetTickCount() - start < 10000) {
         Pump();
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ::MsgWaitForMultipleObjects(1, &done, FALSE, 100, QS_ALLINPUT);
     }
     hand.join();
     Pump();
 
     ASSERT_TRUE(crossed) << c.what << ": the drag never reached the target";
-    ASSERT_TRUE(from.done) << c.what;
+    ASSERT_TRUE(from.done.IsSet()) << c.what;
     EXPECT_EQ(from.result, c.expected) << c.what;
     ASSERT_FALSE(target.formatsAtEnter.empty()) << c.what;
     for (const auto& formats : target.formatsAtEnter)
