@@ -1,0 +1,203 @@
+// CUIODListCtrl: the list control of the explorer window, its dialogs and
+// views. Every item carries an item data (ListCtrlData.h) holding its texts,
+// colours and fonts; the list asks for the texts. Columns come from one
+// heading string of space-separated titles, each column has a value type that
+// formats its input and decides how it sorts, and the layout (order, widths,
+// styles, view) is kept in "Settings\<profile name>".
+// CUIODHeaderCtrl: the list's header, which marks the sorted column.
+#pragma once
+
+#include "KovaFx.h"
+#include "list/ListCtrlData.h"
+
+// Private messages of the list (posted to itself by the keys, or by the header).
+enum : UINT {
+    WM_UILIST_CONTEXTMENU = 0x844C,
+    WM_UILIST_RENAME = 0x844E,
+    WM_UILIST_REFRESH = 0x844F,
+    WM_UILIST_DELETE = 0x8450,
+    WM_UILIST_PROPERTIES = 0x8451,
+    WM_UILIST_COLUMNWIDTH = 0x83FC,  // wParam the header, lParam the column
+    WM_UILIST_WIDTHCHANGED = 0x83FD,  // to the parent: wParam the list, lParam the column
+    WM_UILIST_UPDATEHINT = 0x83E9,
+};
+
+class CUIODHeaderCtrl : public CHeaderCtrl {
+    DECLARE_DYNAMIC(CUIODHeaderCtrl)
+public:
+    void DrawItem(LPDRAWITEMSTRUCT dis);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    int m_nSortCol = -1;
+    BOOL m_bSortAsc = TRUE;
+};
+
+class CUIODListCtrl : public CListCtrl {
+    DECLARE_DYNCREATE(CUIODListCtrl)
+public:
+    // Value types of a column: how its input is formatted and how it sorts.
+    enum ColumnType {
+        e_Text = 0,
+        e_Numeric = 1,        // leading digits
+        e_NumericDigits = 2,  // every digit, '-' and '+'
+        e_NumericFormat = 3,  // digits grouped
+        e_DurationFormat = 4, // seconds shown as m:s
+        e_Double = 5,
+        e_DoubleDigits = 6,
+        e_NumericFormatComma = 7,
+        e_DurationFormatSecs = 8,
+        e_DateTime = 9,
+    };
+    enum { kMaxHeadingBytes = 511, kMaxSavedColumns = 256 };
+
+    explicit CUIODListCtrl(BOOL bDropTarget = TRUE);
+    ~CUIODListCtrl() override;
+
+    // Items
+    int AddItem(CObject* pExtData, int nImage = -1);  // -1 without a column
+    int AddItem(int nImage = -1);                      // a string item
+    BOOL SetItemData(int nItem, CObject* pExtData, BOOL bAutoDelete);
+    CObject* GetItemObject(int nItem) const;
+    CUIListCtrlData* GetListCtrlData(int nItem) const;
+    CUIStrListCtrlData* GetStrListCtrlData(int nItem) const;
+    int SetIcon(int nItem, int nImage);
+    int SetCurSel(int nItem);
+    // Asked of the list, so that a delete it refused changes nothing.
+    int GetItemCount() const { return CListCtrl::GetItemCount(); }
+    int GetColumnCount() const;
+
+    // Appearance
+    void SetItemTextColor(int nItem, int nCol, COLORREF cr);
+    void ResetItemTextColor(int nItem, int nCol);
+    void SetItemBkColor(int nItem, int nCol, COLORREF cr);
+    virtual BOOL SetItemFont(int nItem, CFont* pFont);
+    virtual void SetItemBold(int nItem, BOOL bBold);
+    virtual BOOL SetSubItemFont(int nItem, int nCol, CFont* pFont);
+    virtual void SetSubItemBold(int nItem, int nCol, BOOL bBold);
+    virtual void SetItemExtraText(int nItem, LPCSTR pszText);
+    virtual BOOL SetColumnFormat(int nCol, int nFormat);
+    virtual BOOL RedrawItem(int nItem);
+    void SetFullRowSel(BOOL bOn);
+    BOOL GetFullRowSel() const { return m_bFullRowSel; }
+    void SetViewType(int nType);
+    int GetViewType() const;
+    void SetExtendedStyleBits(DWORD dwBits, BOOL bOn);
+
+    // Columns and values
+    virtual int InitListCtrl(const UINT* pIconIds, LPCSTR pszHeadings, LPCSTR pszProfile = nullptr);
+    int InitListCtrl(LPCSTR pszHeadings, LPCSTR pszProfile = nullptr) { return InitListCtrl(nullptr, pszHeadings, pszProfile); }
+    int InitListCtrl(UINT nIconId, LPCSTR pszHeadings, LPCSTR pszProfile = nullptr);
+    virtual int AddColumn(LPCSTR pszTitle);
+    virtual BOOL SetItemText(int nItem, int nCol, LPCSTR pszText, int nType = e_Text);
+    virtual BOOL SetItemText(int nItem, int nCol, int nValue, int nType = e_Numeric);
+    virtual BOOL SetItemText(int nItem, int nCol, double dValue, int nType = e_Double);
+    virtual BOOL SetItemText(int nItem, int nCol, const COleDateTime& date, int nType = e_DateTime);
+    CString GetItemText(int nItem, int nCol) const { return CListCtrl::GetItemText(nItem, nCol); }
+    int GetColumnType(int nCol) const;
+    const CString& GetHeadings() const { return m_strHeadings; }
+    virtual void FormatNumber(CString& text) const;
+    virtual int FormatDuration(CString& text) const;
+
+    // Sorting
+    virtual void Sort();
+    virtual PFNLVCOMPARE GetCompareFunc() const { return CompareItems; }
+    struct SortInfo {
+        BOOL bAscending;
+        int nColumn;
+        int nType;
+    };
+    static int CALLBACK CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    int GetSortColumn() const { return m_nSortCol; }
+    BOOL GetSortAscending() const { return m_bSortAsc; }
+
+    // Hit tests (report view)
+    int HitTestEx(CPoint point, int* pCol) const;
+    virtual int HitTestCell(CPoint point, CRect* pCell, int* pCol) const;
+
+    // Saved layout
+    virtual void LoadProfile();
+    virtual void SaveProfile();
+    void SetProfileName(LPCSTR pszName);
+    const CString& GetSection() const { return m_strSection; }
+    virtual void AdjustCreateStyle(DWORD& dwStyle);
+    void Serialize(CArchive& ar) override;
+
+    // Overridables
+    virtual CUIListCtrlData* NewItemData(CObject* pExtData, int nColumns);
+    virtual void Initialize() {}
+    virtual BOOL OnGetDispInfo(NMLVDISPINFOA* pDispInfo);
+    virtual BOOL OnColumnClick(NMLISTVIEW* pNMListView);
+    virtual BOOL OnDblClick(NMHDR*) { return FALSE; }
+    virtual BOOL OnReturn(NMHDR*) { return FALSE; }
+    virtual BOOL OnEndLabelEdit(NMLVDISPINFOA* pDispInfo, LRESULT* pResult);
+    virtual BOOL OnSelChanged(int nItem, LRESULT* pResult)
+    {
+        *pResult = 0;
+        return FALSE;
+    }
+    virtual BOOL CanDeleteItem(int nItem) { return FALSE; }
+    virtual void ShowProperties(int nItem) {}
+    virtual void Refresh() {}
+    virtual BOOL OnRename(int nItem, int nCol, const CString& text) { return FALSE; }
+    virtual void OnDeleteAllItems() {}
+    virtual BOOL OnItemPrePaint(NMLVCUSTOMDRAW* pCD, LRESULT* pResult);
+    virtual BOOL OnItemPostPaint(NMLVCUSTOMDRAW* pCD, LRESULT* pResult);
+    virtual BOOL OnSubItemPrePaint(NMLVCUSTOMDRAW* pCD, LRESULT* pResult);
+    virtual BOOL OnSubItemPostPaint(NMLVCUSTOMDRAW* pCD, LRESULT* pResult);
+    virtual void FreeItemData();
+    virtual LRESULT SendUpdateHint(WPARAM wParam, LPARAM lParam);
+
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void PreSubclassWindow() override;
+
+    // Helpers for derived lists
+    static void ReplaceText(CString& text, LPCSTR pszOld, LPCSTR pszNew);
+    static BOOL GetHeaderText(CHeaderCtrl* pHeader, int nCol, CString& text);
+
+    CUIODHeaderCtrl m_HeaderCtrl;
+    BOOL m_bSubItemEdit = TRUE;
+
+protected:
+    void EnsureColumnArrays(int nColumns);
+    void UpdateHeaderSort();
+    void ApplySavedLayout();
+    void DeleteSelection();
+    int CopyItemText(int nItem, int nCol, LPSTR pszBuffer, int cchMax);
+
+    int m_nSortCol = 0;
+    BOOL m_bFullRowSel = FALSE;
+    BOOL m_bSortAsc = TRUE;
+    CMap<UINT, UINT, int, int> m_iconMap;
+    COLORREF m_crBkColor;
+    COLORREF m_crTextBkColor;
+    COLORREF m_crTextColor;
+    BOOL m_bColumnsResizable = TRUE;
+    CUIObjList m_objList;
+    CArray<int, int> m_widths;
+    CArray<int, int> m_order;
+    CArray<int, int> m_types;
+    BOOL m_bHasWidths = FALSE;  // the width array exists
+    BOOL m_bHasOrder = FALSE;
+    DWORD m_dwExStyle = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
+    int m_nViewType = 1;
+    CImageList* m_pSmallImages = nullptr;
+    CImageList* m_pLargeImages = nullptr;
+    CString m_strHeadings;
+    CString m_strSection;
+    HFONT m_hSavedFont = nullptr;
+    BYTE m_bDropTarget;
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnDestroy();
+    afx_msg LRESULT OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetColorMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetColumnWidthMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnColumnWidth(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRenameMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRefreshMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDeleteMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPropertiesMsg(WPARAM wParam, LPARAM lParam);
+};

@@ -1,0 +1,434 @@
+// The owner-drawn list on a real window: columns from a heading string, typed
+// values and sorting, counts, texts through the list's own messages, the
+// layout kept in the scratch profile and in an archive, cell colours on screen.
+#include <gtest/gtest.h>
+
+#include "TestUIApp.h"
+#include "list/LocaleInfo.h"
+#include "list/UIODListCtrl.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Number and date formats of the tests, whatever the machine's locale.
+class LocaleScope {
+public:
+    LocaleScope()
+    {
+        CUILocaleInfo* l = CUILocaleInfo::Get();
+        saved_ = *l;
+        l->m_strThousand = ",";
+        l->m_strDecimal = ".";
+        l->m_strNegativeSign = "-";
+    }
+    ~LocaleScope() { *CUILocaleInfo::Get() = saved_; }
+
+private:
+    CUILocaleInfo saved_ = *CUILocaleInfo::Get();
+};
+
+class ListFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theUIApp.SetRegistryKey("KOVA");
+        theUIApp.WriteProfileString("Settings\\TestList", nullptr, nullptr);
+        ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "List", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     CRect(20, 20, 620, 420), nullptr, 0));
+        list_ = NewList();
+    }
+    void TearDown() override
+    {
+        if (list_->GetSafeHwnd())
+            list_->DestroyWindow();
+        delete list_;
+        parent_.DestroyWindow();
+    }
+    CUIODListCtrl* NewList()
+    {
+        auto* list = new CUIODListCtrl;
+        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+                                 CRect(0, 0, 600, 400), &parent_, 100));
+        return list;
+    }
+    std::vector<std::string> Column(int col)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list_->GetItemCount(); i++)
+            texts.emplace_back(static_cast<LPCSTR>(list_->GetItemText(i, col)));
+        return texts;
+    }
+    std::vector<std::string> Titles()
+    {
+        std::vector<std::string> titles;
+        for (int i = 0; i < list_->GetColumnCount(); i++) {
+            char buf[600] = "";
+            LVCOLUMNA col = {};
+            col.mask = LVCF_TEXT;
+            col.pszText = buf;
+            col.cchTextMax = sizeof buf;
+            list_->GetColumn(i, &col);
+            titles.emplace_back(buf);
+        }
+        return titles;
+    }
+    void ClickColumn(int col)
+    {
+        NMLISTVIEW nm = {};
+        nm.hdr.hwndFrom = list_->GetSafeHwnd();
+        nm.hdr.idFrom = 100;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = col;
+        parent_.SendMessage(WM_NOTIFY, 100, reinterpret_cast<LPARAM>(&nm));
+    }
+    DWORD ProfileInt(const char* key)
+    {
+        return theUIApp.GetProfileInt("Settings\\TestList", key, 0xDEAD);
+    }
+
+    CWnd parent_;
+    CUIODListCtrl* list_ = nullptr;
+};
+
+TEST_F(ListFixture, HeadingStringsMakeColumns)
+{
+    struct {
+        std::string headings;
+        std::vector<std::string> titles;
+    } const cases[] = {
+        {"Name Size Type", {"Name", "Size", "Type"}},
+        {"Name  Type", {"Name", "", "Type"}},
+        {"Solo", {"Solo"}},
+        {std::string(505, 'a') + " bcdefghij", {std::string(505, 'a'), "bcdef"}},  // cut at 511 bytes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(list_->InitListCtrl(c.headings.c_str()), static_cast<int>(c.titles.size())) << c.headings;
+        EXPECT_EQ(Titles(), c.titles) << c.headings;
+        EXPECT_EQ(list_->GetColumnWidth(0), 100);
+    }
+}
+
+TEST_F(ListFixture, SameHeadingsKeepItemsOthersClearThem)
+{
+    list_->InitListCtrl("Name Size");
+    list_->AddItem();
+    list_->AddItem();
+    EXPECT_EQ(list_->InitListCtrl("Name Size"), 2);
+    EXPECT_EQ(list_->GetItemCount(), 2);
+    EXPECT_EQ(list_->InitListCtrl("Title Length Artist"), 3);
+    EXPECT_EQ(list_->GetItemCount(), 0);
+}
+
+// An item with a caller's object needs a column; without one it is refused
+// with -1, not the valid index 0.
+TEST_F(ListFixture, AddItemWithoutColumnsIsRefused)
+{
+    CStringArray object;
+    EXPECT_EQ(list_->AddItem(&object), -1);
+    EXPECT_EQ(list_->GetItemCount(), 0);
+    EXPECT_EQ(list_->AddItem(), 0) << "a string item needs no column";
+    list_->InitListCtrl("Name");
+    EXPECT_EQ(list_->AddItem(&object), 1);
+    EXPECT_EQ(list_->GetItemObject(1), &object);
+}
+
+// A delete the list refuses changes no count: the next item and column land
+// where the list says.
+TEST_F(ListFixture, CountsComeFromTheList)
+{
+    list_->InitListCtrl("Name Size");
+    list_->AddItem();
+    list_->AddItem();
+    EXPECT_FALSE(list_->DeleteItem(7));
+    EXPECT_FALSE(list_->DeleteColumn(9));
+    EXPECT_EQ(list_->GetItemCount(), 2);
+    EXPECT_EQ(list_->GetColumnCount(), 2);
+    EXPECT_EQ(list_->AddItem(), 2);
+    EXPECT_EQ(list_->AddColumn("Type"), 2);
+    EXPECT_TRUE(list_->DeleteItem(0));
+    EXPECT_EQ(list_->AddItem(), 2);
+}
+
+// Whole titles only: "Size" is not the column "Filesize". A column added after
+// the items were made takes their texts.
+TEST_F(ListFixture, AddColumnMatchesWholeTitles)
+{
+    list_->InitListCtrl("Filesize Name");
+    int item = list_->AddItem();
+    EXPECT_EQ(list_->AddColumn("name"), 1);
+    EXPECT_EQ(list_->AddColumn("Size"), 2);
+    EXPECT_EQ(list_->GetColumnCount(), 3);
+    EXPECT_EQ(list_->GetHeadings(), "Filesize Name Size");
+    EXPECT_EQ(list_->AddColumn("Size"), 2);
+    EXPECT_EQ(list_->AddColumn("Extra"), 3);
+    EXPECT_FALSE(list_->SetItemText(item, 3, "late"));
+    EXPECT_EQ(list_->GetItemText(item, 3), "late");
+    EXPECT_FALSE(list_->SetItemText(item, 4, "no such column"));
+}
+
+TEST_F(ListFixture, SetItemTextFormatsByType)
+{
+    LocaleScope locale;
+    list_->InitListCtrl("Value");
+    int item = list_->AddItem();
+    struct {
+        int type;
+        const char* input;
+        const char* shown;
+    } const cases[] = {
+        {0, "1234567", "1234567"}, {1, "1234567", "1234567"},  {3, "1234567", "1,234,567"},
+        {7, "-1234.5", "-1,234.5"}, {4, "185", "3:5"},          {8, "60", "1:0"},
+        {4, "0", "0"},              {4, "90.9", "1:30"},        {5, "2.5", "2.5"},
+    };
+    for (const auto& c : cases) {
+        list_->SetItemText(item, 0, c.input, c.type);
+        EXPECT_EQ(list_->GetItemText(item, 0), c.shown) << c.type << " " << c.input;
+        EXPECT_EQ(list_->GetColumnType(0), c.type);
+    }
+    list_->SetItemText(item, 0, 42, CUIODListCtrl::e_Numeric);
+    EXPECT_EQ(list_->GetItemText(item, 0), "42");
+    list_->SetItemText(item, 0, 0.125, CUIODListCtrl::e_Double);
+    EXPECT_EQ(list_->GetItemText(item, 0), "0.125");
+    list_->SetItemText(item, 0, "");
+    EXPECT_FALSE(list_->SetItemText(item, 0, "again"));
+    EXPECT_TRUE(list_->SetItemText(item, 0, "again")) << "the cell had a text";
+}
+
+TEST_F(ListFixture, FormatNumberAndDuration)
+{
+    LocaleScope locale;
+    struct {
+        std::string in, out;
+    } const numbers[] = {
+        {"1234567", "1,234,567"}, {"-1234.5", "-1,234.5"}, {"-123.5", "-123.5"}, {"123", "123"},
+        {"1000", "1,000"},        {"-1000", "-1,000"},     {"", ""},              {std::string(129, '9'), std::string(129, '9')},
+        {"12345.678", "12,345.678"},
+    };
+    for (const auto& c : numbers) {
+        CString text(c.in.c_str());
+        list_->FormatNumber(text);
+        EXPECT_EQ(std::string(text), c.out) << c.in;
+    }
+    struct {
+        const char* in;
+        const char* out;
+        int value;
+    } const durations[] = {{"185", "3:5", 185}, {"60", "1:0", 60}, {"0", "0", 0}, {"abc", "abc", 0}, {"3600", "60:0", 3600}};
+    for (const auto& c : durations) {
+        CString text(c.in);
+        EXPECT_EQ(list_->FormatDuration(text), c.value) << c.in;
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+}
+
+// Each type sorts by its value, both ways; grouped numbers and durations by
+// their value too ("999" before "1,200", "9:59" before "10:0").
+TEST_F(ListFixture, SortingEachTypeBothWays)
+{
+    LocaleScope locale;
+    struct {
+        int type;
+        std::vector<std::string> input;
+        std::vector<std::string> ascending;
+    } const cases[] = {
+        {0, {"beta", "Alpha", "gamma"}, {"Alpha", "beta", "gamma"}},
+        {1, {"10 kb", "9 kb", "-3"}, {"-3", "9 kb", "10 kb"}},
+        {2, {"#12", "x3", "+7"}, {"x3", "+7", "#12"}},
+        {3, {"1200", "999", "1000000"}, {"999", "1,200", "1,000,000"}},
+        {7, {"-1500", "20", "3"}, {"-1,500", "3", "20"}},
+        {4, {"600", "599", "61"}, {"1:1", "9:59", "10:0"}},
+        {8, {"3600", "59", "60"}, {"0:59", "1:0", "60:0"}},
+        {5, {"2.5", "10", "-0.5"}, {"-0.5", "2.5", "10"}},
+        {6, {"v2.5", "1e", "#10.25"}, {"1e", "v2.5", "#10.25"}},
+        {9, {"2004-03-05 10:00:00", "", "1999-12-31 23:59:00"}, {"", "1999-12-31 23:59:00", "2004-03-05 10:00:00"}},
+    };
+    for (const auto& c : cases) {
+        list_->InitListCtrl(("Key Type" + std::to_string(c.type)).c_str());
+        for (const auto& text : c.input)
+            list_->SetItemText(list_->AddItem(), 0, text.c_str(), c.type);
+        ClickColumn(1);  // another column, so the next click starts ascending
+        ClickColumn(0);
+        EXPECT_TRUE(list_->GetSortAscending());
+        EXPECT_EQ(Column(0), c.ascending) << "type " << c.type;
+        ClickColumn(0);
+        EXPECT_FALSE(list_->GetSortAscending());
+        std::vector<std::string> descending(c.ascending.rbegin(), c.ascending.rend());
+        EXPECT_EQ(Column(0), descending) << "type " << c.type;
+    }
+}
+
+// LVM_GETITEMTEXT answers the characters it copied, as the list's own does.
+TEST_F(ListFixture, GetItemTextReturnsTheCharactersCopied)
+{
+    list_->InitListCtrl("Name");
+    int item = list_->AddItem();
+    list_->SetItemText(item, 0, "hello");
+    struct {
+        int room;
+        int copied;
+        const char* text;
+    } const cases[] = {{100, 5, "hello"}, {6, 5, "hello"}, {3, 2, "he"}, {1, 0, ""}};
+    for (const auto& c : cases) {
+        char buf[100];
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_EQ(list_->CListCtrl::GetItemText(item, 0, buf, c.room), c.copied) << c.room;
+        EXPECT_STREQ(buf, c.text);
+    }
+    char buf[10] = "zz";
+    EXPECT_EQ(list_->CListCtrl::GetItemText(9, 0, buf, 10), 0) << "no such item";
+}
+
+// A list whose items hold their caller's object answers texts from its own
+// display information.
+class DispInfoList : public CUIODListCtrl {
+public:
+    BOOL OnGetDispInfo(NMLVDISPINFOA* info) override
+    {
+        lstrcpynA(info->item.pszText, info->item.iSubItem == 0 ? "first" : "second", info->item.cchTextMax);
+        return TRUE;
+    }
+};
+
+TEST_F(ListFixture, ItemsWithoutTextsAnswerThroughDisplayInformation)
+{
+    DispInfoList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 200, 200), &parent_, 101));
+    list.InitListCtrl("A B");
+    CStringArray object;
+    int item = list.AddItem(&object);
+    char buf[4];
+    EXPECT_EQ(list.CListCtrl::GetItemText(item, 1, buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "sec");
+    EXPECT_EQ(list.GetItemText(item, 0), "first");
+    list.DestroyWindow();
+}
+
+// The layout saved at the window's end comes back with the same headings;
+// the order saved is not overwritten by the fresh columns' order.
+TEST_F(ListFixture, SavedOrderAndWidthsSurviveARestart)
+{
+    list_->InitListCtrl("Name Size Type", "TestList");
+    int order[3] = {2, 0, 1};
+    list_->SendMessage(LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
+    list_->SetColumnWidth(1, 77);
+    list_->SendMessage(WM_UILIST_COLUMNWIDTH, 0, 1);
+    list_->DestroyWindow();
+    EXPECT_EQ(ProfileInt("Number"), 3u);
+    EXPECT_EQ(ProfileInt("O1"), 2u);
+    EXPECT_EQ(ProfileInt("O3"), 1u);
+    EXPECT_EQ(ProfileInt("W2"), 77u);
+    EXPECT_EQ(theUIApp.GetProfileString("Settings\\TestList", "Title"), "Name Size Type");
+    EXPECT_EQ(ProfileInt("Ext"), static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP));
+
+    delete list_;
+    list_ = NewList();
+    ASSERT_EQ(list_->InitListCtrl("Name Size Type", "TestList"), 3);
+    int read[3] = {};
+    list_->SendMessage(LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(read));
+    EXPECT_EQ(std::vector<int>(read, read + 3), std::vector<int>({2, 0, 1}));
+    EXPECT_EQ(list_->GetColumnWidth(1), 77);
+    EXPECT_EQ(ProfileInt("O1"), 2u) << "saved again after it was applied";
+}
+
+// Values no saved layout of this control can have are refused: the columns
+// keep their own order and widths.
+TEST_F(ListFixture, HostileProfileValuesAreRefused)
+{
+    struct Value {
+        const char* key;
+        int value;
+    };
+    const std::vector<std::vector<Value>> cases = {
+        {{"Number", 100000000}, {"O1", 2}, {"O2", 1}, {"O3", 0}},
+        {{"Number", -5}},
+        {{"Number", 3}, {"O1", 0}, {"O2", 0}, {"O3", 1}},
+        {{"Number", 3}, {"O1", 0}, {"O2", 7}, {"O3", -1}, {"W1", -40}},
+        {{"Number", 300}, {"Orderno", -9}},
+    };
+    for (const auto& values : cases) {
+        theUIApp.WriteProfileString("Settings\\TestList", nullptr, nullptr);
+        theUIApp.WriteProfileString("Settings\\TestList", "Title", "Name Size Type");
+        for (const auto& v : values)
+            theUIApp.WriteProfileInt("Settings\\TestList", v.key, v.value);
+        list_->DestroyWindow();
+        delete list_;
+        list_ = NewList();
+        ASSERT_EQ(list_->InitListCtrl("Name Size Type", "TestList"), 3);
+        int read[3] = {};
+        list_->SendMessage(LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(read));
+        EXPECT_EQ(std::vector<int>(read, read + 3), std::vector<int>({0, 1, 2})) << values[0].value;
+        EXPECT_EQ(list_->GetColumnWidth(0), 100);
+        EXPECT_GE(list_->GetSortColumn(), 0);
+    }
+}
+
+TEST_F(ListFixture, ArchiveFormByteForByte)
+{
+    list_->InitListCtrl("A B");
+    list_->SetColumnWidth(1, 60);
+    list_->SetExtendedStyle(LVS_EX_GRIDLINES);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        list_->Serialize(ar);
+    }
+    const BYTE expected[] = {3, 'A', ' ', 'B', 2, 0, 0, 0,  // headings, column count
+                             0, 0, 0, 0, 100, 0, 0, 0,     // order 0, width 100
+                             1, 0, 0, 0, 60, 0, 0, 0,      // order 1, width 60
+                             1, 0, 0, 0,                   // grid lines
+                             0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};  // not full row, report, resizable
+    ASSERT_EQ(file.GetLength(), sizeof expected);
+    std::vector<BYTE> bytes(sizeof expected);
+    file.SeekToBegin();
+    file.Read(bytes.data(), sizeof expected);
+    EXPECT_EQ(bytes, std::vector<BYTE>(expected, expected + sizeof expected));
+
+    CUIODListCtrl other;
+    file.SeekToBegin();
+    CArchive in(&file, CArchive::load);
+    other.Serialize(in);
+    EXPECT_EQ(other.GetHeadings(), "A B");
+}
+
+// Per-cell colours reach the screen through custom draw.
+TEST_F(ListFixture, CellColoursAreDrawn)
+{
+    list_->InitListCtrl("Name Size");
+    list_->SetExtendedStyle(0);
+    int item = list_->AddItem();
+    list_->SetItemText(item, 0, "a");
+    list_->SetItemText(item, 1, "b");
+    list_->SetItemBkColor(item, 1, RGB(0, 200, 0));
+    list_->SetItemBkColor(item, 0, RGB(0, 0, 200));
+    list_->UpdateWindow();
+    CRect cell;
+    ASSERT_TRUE(list_->GetSubItemRect(item, 1, LVIR_LABEL, cell));
+    HDC dc = ::GetDC(list_->GetSafeHwnd());
+    COLORREF second = ::GetPixel(dc, cell.right - 3, cell.CenterPoint().y);
+    ::ReleaseDC(list_->GetSafeHwnd(), dc);
+    EXPECT_EQ(second, RGB(0, 200, 0));
+}
+
+TEST_F(ListFixture, DeleteAllItemsDeletesTheirAutoDeleteObjects)
+{
+    struct Counted : CObject {
+        explicit Counted(int* n) : n_(n) {}
+        ~Counted() override { ++*n_; }
+        int* n_;
+    };
+    int deleted = 0;
+    list_->InitListCtrl("Name");
+    Counted kept(&deleted);
+    list_->SetItemData(list_->AddItem(), new Counted(&deleted), TRUE);
+    list_->SetItemData(list_->AddItem(), &kept, FALSE);
+    EXPECT_FALSE(list_->SetItemData(-1, &kept, FALSE));
+    list_->DeleteAllItems();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(list_->GetItemCount(), 0);
+}
+
+}  // namespace
