@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,8 +21,11 @@ namespace {
 class CMenuHost : public CWnd {
 public:
     std::function<void(HWND popup)> onMenuIdle;
+    std::vector<UINT> commands;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
     {
+        if (msg == WM_COMMAND)
+            commands.push_back(LOWORD(wp));
         if (msg == WM_ENTERIDLE && wp == MSGF_MENU && onMenuIdle) {
             auto call = std::move(onMenuIdle);
             onMenuIdle = nullptr;
@@ -357,6 +361,22 @@ TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
     EXPECT_EQ(seen.markFace, ::GetSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(seen.radioDot, ::GetSysColor(COLOR_MENUTEXT)) << "the radio bitmap shows a dot";
     EXPECT_EQ(seen.radioFace, ::GetSysColor(COLOR_3DLIGHT));
+}
+
+TEST_F(CoolMenuPopup, AMnemonicKeyRunsItsOwnerDrawnItem)
+{
+    host_.SetForegroundWindow();
+    RECT bar;
+    ASSERT_TRUE(::GetMenuItemRect(host_.m_hWnd, menu_.m_hMenu, 1, &bar));
+    bool pressed = false;
+    host_.onMenuIdle = [&](HWND) {
+        pressed = true;
+        uitest::Press('W');  // "&Wrap lines", drawn by the manager
+    };
+    uitest::Click({(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2});
+    ASSERT_TRUE(uitest::PumpUntil(host_.m_hWnd, [&] { return !host_.commands.empty(); }));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(host_.commands, std::vector<UINT>{ID_TEST_WRAP});
 }
 
 }  // namespace
