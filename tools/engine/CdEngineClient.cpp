@@ -1,0 +1,213 @@
+#include "CdEngineClient.h"
+
+#include <cstdio>
+
+#include "MessageBoxSeam.h"
+
+namespace {
+
+constexpr DWORD kReplyKindA = 1130;
+constexpr DWORD kReplyKindB = 1131;
+// The real clock is read at least this often while waiting, so an injected
+// clock is consulted as well.
+constexpr DWORD kWaitSliceMs = 100;
+
+bool FileHasData(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    bool data = std::fgetc(file) != EOF;
+    std::fclose(file);
+    return data;
+}
+
+}  // namespace
+
+CdEngineClient::CdEngineClient(HWND mainWindow, const char* appFolder, const CdEngineSeams& seams)
+    : m_main(mainWindow), m_appFolder(appFolder ? appFolder : ""), m_seams(seams)
+{
+    while (!m_appFolder.empty() && (m_appFolder.back() == '\\' || m_appFolder.back() == '/'))
+        m_appFolder.pop_back();
+}
+
+DWORD CdEngineClient::Now() const
+{
+    return m_seams.clockMs ? m_seams.clockMs() : ::GetTickCount();
+}
+
+bool CdEngineClient::IsNtFamily() const
+{
+    if (m_seams.ntFamily >= 0)
+        return m_seams.ntFamily != 0;
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (!::GetVersionExA(&version))
+        return true;
+    return version.dwPlatformId == VER_PLATFORM_WIN32_NT || version.dwMajorVersion >= 5;
+}
+
+void CdEngineClient::Report(const char* prefix, const char* english) const
+{
+    std::string text = prefix ? std::string(prefix) + ":" : std::string();
+    text += m_seams.translate ? m_seams.translate(english) : english;
+    KovaMessageBox(m_main, text.c_str(), "Kova", MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CdEngineClient::Ping()
+{
+    if (!m_engine)
+        return false;
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(m_engine, kEngineGreeting, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs,
+                               &answer))
+        return false;
+    return static_cast<LRESULT>(answer) == kEngineAlive;
+}
+
+int CdEngineClient::StartCdEngine()
+{
+    if (Ping())
+        return 0;
+    m_engine = nullptr;
+    int result = 0;
+    m_programPath = m_appFolder + "\\tarvex.exe";
+    m_aspiPath = "WNASPI32.DLL";
+
+    if (!FileHasData(m_appFolder + "\\kovad.dat")) {
+        Report(m_programPath.c_str(), "Data file damaged,Please reinstall!");
+        result = -1;
+    }
+    bool nt = IsNtFamily();
+    if (nt) {
+        m_aspiPath = m_appFolder + "\\WQ5.DLL";
+        HMODULE aspi = ::LoadLibraryA(m_aspiPath.c_str());
+        if (!aspi) {
+            Report(nullptr, "Can not find ASPI driver,please install ASPI_ME or other ASPI drivers!");
+            return -1;
+        }
+        ::FreeLibrary(aspi);
+        result = 0;
+    }
+    if (result == 0) {
+        // Quoted: a blank in the folder would otherwise split the program path
+        // and shift the window handle out of its place.
+        char line[MAX_PATH + 64];
+        std::snprintf(line, sizeof line, "\"%s\" %08X %08X %02X", m_programPath.c_str(),
+                      static_cast<unsigned>(reinterpret_cast<UINT_PTR>(m_main)), kEngineGreeting, 0u);
+        HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        UINT started = m_seams.winExec ? m_seams.winExec(line, SW_SHOW) : ::WinExec(line, SW_SHOW);
+        if (started < 31) {
+            ::SetCursor(previous);
+            Report(m_programPath.c_str(), "can't start program!");
+            return -1;
+        }
+        if (WaitForGreeting() != 0) {
+            ::SetCursor(previous);
+            return -1;
+        }
+        ::SetCursor(previous);
+    }
+    if (m_engine) {
+        if (nt) {
+            DWORD_PTR ignored = 0;
+            ::SendMessageTimeoutA(m_engine, kEngineNtHello, 0x469, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                  m_seams.answerMs, &ignored);
+        }
+        return result;
+    }
+    Report(m_programPath.c_str(), "no window handle!");
+    return -1;
+}
+
+int CdEngineClient::WaitForGreeting()
+{
+    DWORD start = Now();
+    while (!m_engine) {
+        DWORD elapsed = Now() - start;
+        if (elapsed > m_seams.greetingMs)
+            break;
+        DWORD slice = m_seams.greetingMs - elapsed;
+        if (slice > kWaitSliceMs)
+            slice = kWaitSliceMs;
+        // Sleeps until a message comes or the slice ends: a silent engine costs
+        // no processor time while the user waits.
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_ALLINPUT);
+        MSG msg;
+        while (!m_engine && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The application's own loop must still see it.
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return -1;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return 0;
+}
+
+LRESULT CdEngineClient::OnGreeting(HWND engine)
+{
+    m_engine = engine;
+    return kEngineAlive;
+}
+
+BOOL CdEngineClient::OnCopyData(const COPYDATASTRUCT* data)
+{
+    if (!data || (data->dwData != kReplyKindA && data->dwData != kReplyKindB))
+        return FALSE;
+    if (data->lpData && data->cbData)
+        m_reply.assign(static_cast<const char*>(data->lpData), data->cbData);
+    else
+        m_reply.clear();
+    // The text ends at its first NUL, as the engine's texts do.
+    m_reply.resize(std::char_traits<char>::length(m_reply.c_str()));
+    m_replyKind = static_cast<DWORD>(data->dwData);
+    return TRUE;
+}
+
+LRESULT CdEngineClient::SendEngineCommand(const CdEngineCommand& block)
+{
+    if (block.refused) {
+        Report(nullptr, "The command is too long for the CD/DVD engine!");
+        return -1;
+    }
+    if (!m_engine)
+        return 0;
+    COPYDATASTRUCT data = {};
+    data.dwData = 0;
+    data.cbData = static_cast<DWORD>(std::char_traits<char>::length(block.text));
+    data.lpData = const_cast<char*>(block.text);
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(m_engine, WM_COPYDATA, reinterpret_cast<WPARAM>(m_main),
+                               reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs,
+                               &answer))
+        return 0;
+    return static_cast<LRESULT>(answer);
+}
+
+LRESULT CdEngineClient::Query(UINT message, CdEngineCommand* block)
+{
+    if (!m_engine)
+        return 0;
+    DWORD_PTR answer = 0;
+    // A hung engine must not hold the main thread for ever: the query fails.
+    if (!::SendMessageTimeoutA(m_engine, message, 0, reinterpret_cast<LPARAM>(block),
+                               SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs, &answer))
+        return 0;
+    return static_cast<LRESULT>(answer);
+}
+
+int CdEngineClient::GetEngineReply(CdEngineCommand* block) const
+{
+    CopyReplyToBlock(m_reply.c_str(), block);
+    return 0;
+}
+
+void CdEngineClient::StopEngine()
+{
+    if (m_engine)
+        ::PostMessageA(m_engine, WM_DESTROY, 0, 0);
+    m_engine = nullptr;
+}
