@@ -107,7 +107,11 @@ public:
 
     DECLARE_MESSAGE_MAP()
 public:
-    afx_msg void OnLButtonDown(UINT, CPoint point)
+    afx_msg void OnLButtonDown(UINT, CPoint point) { Drag(point); }
+    // A drag with the right button (as a tree's right-button drag) drops on its release.
+    afx_msg void OnRButtonDown(UINT, CPoint point) { Drag(point); }
+
+    void Drag(CPoint point)
     {
         std::string drop(20, '\0');
         drop[0] = 20;
@@ -124,6 +128,7 @@ public:
 };
 BEGIN_MESSAGE_MAP(CDragSource, CWnd)
     ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
 END_MESSAGE_MAP()
 
 enum class Ending { Release, Escape, OtherButton };
@@ -134,6 +139,7 @@ struct DragCase {
     DROPEFFECT answer;
     BOOL take;
     Ending ending;
+    bool right;    // the drag is made with the right button
     bool dropped;  // the target's OnDrop runs (else its OnDragLeave)
     DROPEFFECT expected;
 };
@@ -178,7 +184,11 @@ TEST_P(OleDrag, TheTargetGetsTheDataAndTheSourceTheRealEffect)
     std::atomic<bool> crossed{false};
     std::thread hand([&] {
         MouseAt(150, 150);
-        MouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
+        const DWORD down = c.right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+        const DWORD up = c.right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+        const DWORD otherDown = c.right ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
+        const DWORD otherUp = c.right ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
+        MouseAt(150, 150, down);
         for (int x = 160; x <= 520; x += 40)
             MouseAt(x, 160);
         crossed = target.entered.Wait();
@@ -191,14 +201,14 @@ TEST_P(OleDrag, TheTargetGetsTheDataAndTheSourceTheRealEffect)
             from.done.Wait();
             break;
         case Ending::OtherButton:
-            MouseAt(515, 170, MOUSEEVENTF_RIGHTDOWN);
-            MouseAt(515, 170, MOUSEEVENTF_RIGHTUP);
+            MouseAt(515, 170, otherDown);
+            MouseAt(515, 170, otherUp);
             from.done.Wait();
             break;
         case Ending::Release:
             break;
         }
-        MouseAt(520, 175, MOUSEEVENTF_LEFTUP);
+        MouseAt(520, 175, up);
     });
     // This thread runs the drag inside the source's button handler: pump
     // until it ends, at most ten seconds.
@@ -242,13 +252,18 @@ TEST_P(OleDrag, TheTargetGetsTheDataAndTheSourceTheRealEffect)
 }
 
 const DragCase kDrags[] = {
-    {"MoveTaken", "move taken", DROPEFFECT_MOVE, TRUE, Ending::Release, true, DROPEFFECT_MOVE},
-    {"CopyTaken", "copy taken", DROPEFFECT_COPY, TRUE, Ending::Release, true, DROPEFFECT_COPY},
-    {"MoveRefused", "move refused by the target", DROPEFFECT_MOVE, FALSE, Ending::Release, true, DROPEFFECT_NONE},
-    {"LinkNotAllowed", "link, which the source does not allow", DROPEFFECT_LINK, TRUE, Ending::Release, false,
+    {"MoveTaken", "move taken", DROPEFFECT_MOVE, TRUE, Ending::Release, false, true, DROPEFFECT_MOVE},
+    {"CopyTaken", "copy taken", DROPEFFECT_COPY, TRUE, Ending::Release, false, true, DROPEFFECT_COPY},
+    {"MoveRefused", "move refused by the target", DROPEFFECT_MOVE, FALSE, Ending::Release, false, true,
      DROPEFFECT_NONE},
-    {"Escape", "escape", DROPEFFECT_MOVE, TRUE, Ending::Escape, false, DROPEFFECT_NONE},
-    {"OtherButton", "the other button", DROPEFFECT_MOVE, TRUE, Ending::OtherButton, false, DROPEFFECT_NONE},
+    {"LinkNotAllowed", "link, which the source does not allow", DROPEFFECT_LINK, TRUE, Ending::Release, false,
+     false, DROPEFFECT_NONE},
+    {"Escape", "escape", DROPEFFECT_MOVE, TRUE, Ending::Escape, false, false, DROPEFFECT_NONE},
+    {"OtherButton", "the other button", DROPEFFECT_MOVE, TRUE, Ending::OtherButton, false, false, DROPEFFECT_NONE},
+    {"RightButtonCopy", "copy with the right button", DROPEFFECT_COPY, TRUE, Ending::Release, true, true,
+     DROPEFFECT_COPY},
+    {"RightButtonThenLeft", "right-button drag, left pressed", DROPEFFECT_MOVE, TRUE, Ending::OtherButton, true,
+     false, DROPEFFECT_NONE},
 };
 INSTANTIATE_TEST_SUITE_P(Drags, OleDrag, ::testing::ValuesIn(kDrags),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
