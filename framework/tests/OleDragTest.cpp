@@ -268,33 +268,71 @@ const DragCase kDrags[] = {
 INSTANTIATE_TEST_SUITE_P(Drags, OleDrag, ::testing::ValuesIn(kDrags),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
-// A press released inside the start rectangle is a click: no drag at all.
-TEST(OleDragStart, AReleaseBeforeLeavingTheStartRectangleIsNoDrag)
-{
-    COleDataSource source;
-    source.CacheGlobalData(CF_TEXT, MakeGlobal("x"));
-    CWnd window;
-    ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "click", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, nullptr,
-                                nullptr));
-    window.SetForegroundWindow();
-    MouseAt(150, 150);
-    MouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
-    // Wait for the press to reach this thread, as a handler would have it.
-    for (int i = 0; i < 200 && ::GetKeyState(VK_LBUTTON) >= 0; ++i) {
-        MSG msg;
-        if (::PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE))
-            break;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+// A press on a window of the test, waited for until this thread has seen it,
+// as a button handler that starts a drag would have it.
+class OleDragStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        source.CacheGlobalData(CF_TEXT, MakeGlobal("x"));
+        ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "press",
+                                    WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, nullptr, nullptr));
+        window.SetForegroundWindow();
+        MouseAt(150, 150);
+        MouseAt(150, 150, MOUSEEVENTF_LEFTDOWN);
+        for (int i = 0; i < 200 && ::GetKeyState(VK_LBUTTON) >= 0; ++i) {
+            MSG msg;
+            if (::PeekMessageA(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE))
+                break;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
     }
+    // Each test releases the button itself: a release more would reach the
+    // next test's window late, as if its own press had ended.
+    void TearDown() override { window.DestroyWindow(); }
+
+    COleDataSource source;
+    CWnd window;
+    const CRect start{140, 140, 160, 160};
+};
+
+// A press released inside the start rectangle is a click: no drag at all.
+TEST_F(OleDragStart, AReleaseBeforeLeavingTheStartRectangleIsNoDrag)
+{
     MouseAt(151, 151, MOUSEEVENTF_LEFTUP);
     COleDropSource dropSource;
     dropSource.m_nDragDelay = 5000;  // the release must decide, not the time
-    CRect start(140, 140, 160, 160);
     DWORD began = ::GetTickCount();
     EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY, &start, &dropSource), DROPEFFECT_NONE);
     EXPECT_LT(::GetTickCount() - began, 4000u);
     EXPECT_FALSE(dropSource.m_bDragStarted);
-    window.DestroyWindow();
+}
+
+// Tells when the system's drag loop first asks it.
+class CWatchedSource : public COleDropSource {
+public:
+    Signal asked;
+    SCODE QueryContinueDrag(BOOL bEscapePressed, DWORD dwKeyState) override
+    {
+        asked.Set();
+        return COleDropSource::QueryContinueDrag(bEscapePressed, dwKeyState);
+    }
+};
+
+// A press held still past the drag delay starts the drag where it is.
+TEST_F(OleDragStart, APressHeldPastTheDelayStartsTheDrag)
+{
+    CWatchedSource dropSource;
+    dropSource.m_nDragDelay = 50;
+    std::thread hand([&] {
+        dropSource.asked.Wait();
+        MouseAt(150, 150, MOUSEEVENTF_LEFTUP);
+    });
+    // Nothing takes a drop here: the drag starts and ends without an effect.
+    EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY, &start, &dropSource), DROPEFFECT_NONE);
+    hand.join();
+    EXPECT_TRUE(dropSource.asked.IsSet());
+    EXPECT_TRUE(dropSource.m_bDragStarted);
 }
 
 }  // namespace
