@@ -1,0 +1,238 @@
+#include "CdDevices.h"
+
+#include <ntddscsi.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "CdEngineClient.h"
+#include "tools/ToolEntries.h"
+
+namespace {
+
+bool QueryScsiAddress(const char* root, CdScsiAddress* address)
+{
+    char device[8];
+    std::snprintf(device, sizeof device, "\\\\.\\%c:", root[0]);
+    HANDLE handle = ::CreateFileA(device, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    SCSI_ADDRESS scsi = {};
+    scsi.Length = sizeof scsi;
+    DWORD returned = 0;
+    BOOL ok = ::DeviceIoControl(handle, IOCTL_SCSI_GET_ADDRESS, nullptr, 0, &scsi, sizeof scsi, &returned, nullptr);
+    ::CloseHandle(handle);
+    if (!ok)
+        return false;
+    address->port = scsi.PortNumber;
+    address->target = scsi.TargetId;
+    address->lun = scsi.Lun;
+    return true;
+}
+
+CdScsiAddressHandler g_scsiHandler = nullptr;
+
+// The engine names a device "port:target:lun".
+bool ParseEngineAddress(const char* text, CdScsiAddress* address)
+{
+    char tail = 0;
+    return std::sscanf(text, "%d:%d:%d%c", &address->port, &address->target, &address->lun, &tail) == 3;
+}
+
+bool SameAddress(const CdScsiAddress& a, const CdScsiAddress& b)
+{
+    return a.port == b.port && a.target == b.target && a.lun == b.lun;
+}
+
+// Letters C: to Z:; a larger count would walk past the alphabet.
+constexpr int kFirstLetter = 'C';
+constexpr int kLastLetter = 'Z';
+
+}  // namespace
+
+CdScsiAddressHandler CdSetScsiAddressHandler(CdScsiAddressHandler handler)
+{
+    CdScsiAddressHandler previous = g_scsiHandler;
+    g_scsiHandler = handler;
+    return previous;
+}
+
+bool CdGetScsiAddress(const char* root, CdScsiAddress* address)
+{
+    return g_scsiHandler ? g_scsiHandler(root, address) : QueryScsiAddress(root, address);
+}
+
+CdDevices::CdDevices(CdEngineClient* client, const char* appFolder)
+    : m_client(client), m_appFolder(appFolder ? appFolder : "")
+{
+    while (!m_appFolder.empty() && (m_appFolder.back() == '\\' || m_appFolder.back() == '/'))
+        m_appFolder.pop_back();
+}
+
+int CdDevices::EnsureCdEngine()
+{
+    if (m_client->Ping() && !m_devices.empty())
+        return 1;
+    if (!m_client->Ping())
+        m_client->StartCdEngine();
+    if (m_devices.empty())
+        ScanCdDevices();
+    return m_client->EngineWindow() && !m_devices.empty() ? 1 : 0;
+}
+
+int CdDevices::ScanEngineDevices()
+{
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    m_client->StartCdEngine();
+    m_devices.clear();
+
+    CdEngineCommand block;
+    CdCommandBegin(&block);  // the scan sends the empty text, without a count
+    m_client->SendEngineCommand(block);
+    LRESULT result = 0;
+    if (m_client->EngineWindow()) {
+        result = m_client->Query(kEngineListDevices, &block);
+        m_client->GetEngineReply(&block);
+    }
+    int added = 0;
+    if (result == kEngineSuccess) {
+        char countText[8];  // the count holds at most 7 characters
+        int count = -1;
+        if (ReadReplyField(block.text, 2, countText, sizeof countText) == 0)
+            std::sscanf(countText, "%d", &count);
+        // Only devices whose four fields are all there: the count alone could
+        // ask for millions of records.
+        for (int k = 0; k < count && ReadReplyField(block.text, 6 + 4 * k, nullptr, 0) == 0; ++k) {
+            std::unique_ptr<CdDeviceInfo> device(new CdDeviceInfo);
+            ReadReplyField(block.text, 3 + 4 * k, device->engineAddress, sizeof device->engineAddress);
+            ReadReplyField(block.text, 4 + 4 * k, device->vendor, sizeof device->vendor);
+            ReadReplyField(block.text, 5 + 4 * k, device->product, sizeof device->product);
+            ReadReplyField(block.text, 6 + 4 * k, device->revision, sizeof device->revision);
+            m_devices.push_back(std::move(device));
+            ++added;
+        }
+    }
+    ::SetCursor(previous);
+    return added;
+}
+
+void CdDevices::PairDriveLetters()
+{
+    // Windows says where each drive sits on the SCSI bus; a device takes the
+    // drive with its own address. Drives that do not say are handed out in
+    // order to the devices left over. A drive whose address belongs to no
+    // device is nobody's: taking it by order would point a device at another
+    // drive.
+    std::vector<std::string> unknown;
+    for (int letter = kFirstLetter; letter <= kLastLetter; ++letter) {
+        char root[4] = {static_cast<char>(letter), ':', '\\', '\0'};
+        if (!KovaIsCdDrive(root))
+            continue;
+        root[2] = '\0';
+        CdScsiAddress drive;
+        if (!CdGetScsiAddress(root, &drive)) {
+            unknown.push_back(root);
+            continue;
+        }
+        for (auto& device : m_devices) {
+            CdScsiAddress engine;
+            if (!device->driveRoot[0] && ParseEngineAddress(device->engineAddress, &engine) &&
+                SameAddress(engine, drive)) {
+                CopyBounded(device->driveRoot, root);
+                break;
+            }
+        }
+    }
+    size_t next = 0;
+    for (auto& device : m_devices) {
+        if (next >= unknown.size())
+            break;
+        if (!device->driveRoot[0])
+            CopyBounded(device->driveRoot, unknown[next++].c_str());
+    }
+}
+
+int CdDevices::QueryCdDeviceCaps(CdDeviceInfo* device)
+{
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CdEngineCommand block;
+    CdCommandBegin(&block);
+    CdCommandAddItem(&block, device->engineAddress);
+    CdCommandFinish(&block);
+    m_client->SendEngineCommand(block);
+    if (!m_client->EngineWindow() || m_client->Query(kEngineDeviceTest, nullptr) != kEngineSuccess) {
+        ::SetCursor(previous);
+        return -1;
+    }
+    device->usable = 1;
+    device->dvd = std::strstr(device->product, "DVD") ? 1 : 0;
+
+    m_client->SendEngineCommand(block);
+    if (m_client->Query(kEngineSpeedQuery, &block) == kEngineSuccess) {
+        m_client->GetEngineReply(&block);
+        device->maxReadSpeed = ReadReplyInt(block.text, 2, -1);
+        int write = ReadReplyInt(block.text, 3, -1);
+        if (write != -1) {
+            device->writer = 1;
+            if (write == 0)
+                write = -1;
+        }
+        device->maxWriteSpeed = write;
+    }
+    // The refresh before every write runs this query: the maximum is only a
+    // starting point, and a choice made in the burn options stays unless the
+    // drive cannot write that fast.
+    if (device->writeSpeed <= 0)
+        device->writeSpeed = device->maxWriteSpeed;
+    else if (device->maxWriteSpeed > 0 && device->writeSpeed > device->maxWriteSpeed)
+        device->writeSpeed = device->maxWriteSpeed;
+    ::SetCursor(previous);
+    return 0;
+}
+
+int CdDevices::Scan(bool shortLog)
+{
+    ScanEngineDevices();
+    PairDriveLetters();
+    FILE* log = std::fopen((m_appFolder + "\\kovacdrom.log").c_str(), "w+b");
+    for (auto& device : m_devices) {
+        if (log)
+            std::fprintf(log, "%s %s \"%s\" \"%s\" %s ", device->driveRoot, device->engineAddress, device->vendor,
+                         device->product, device->revision);
+        bool answered = QueryCdDeviceCaps(device.get()) == 0;
+        if (!answered)
+            device->usable = 0;
+        if (!log)
+            continue;
+        if (!shortLog)
+            std::fputs(answered ? "\n" : "no\n", log);
+        else if (!answered)
+            std::fputs("\n", log);
+    }
+    if (log)
+        std::fclose(log);
+    return 0;
+}
+
+int CdDevices::ScanCdDevices()
+{
+    return Scan(false);
+}
+
+int CdDevices::RescanCdDevices()
+{
+    return Scan(true);
+}
+
+CdDeviceInfo* CdDevices::FindByDriveRoot(const char* path) const
+{
+    if (!path || !path[0] || path[1] != ':')
+        return nullptr;
+    int letter = std::toupper(static_cast<unsigned char>(path[0]));
+    for (const auto& device : m_devices) {
+        if (device->driveRoot[0] && std::toupper(static_cast<unsigned char>(device->driveRoot[0])) == letter)
+            return device.get();
+    }
+    return nullptr;
+}
