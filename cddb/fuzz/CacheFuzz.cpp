@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -17,11 +18,13 @@
 
 namespace {
 
-void Check(bool condition)
+[[noreturn]] void Fail(const char* what, int line)
 {
-    if (!condition)
-        std::abort();
+    std::fprintf(stderr, "%s:%d: %s\n", __FILE__, line, what);
+    std::abort();
 }
+// The broken promise is named in the log beside the input that broke it.
+#define Check(condition) ((condition) ? (void)0 : Fail(#condition, __LINE__))
 
 std::string Lower(std::string s)
 {

@@ -16,11 +16,13 @@
 
 namespace {
 
-void Check(bool condition)
+[[noreturn]] void Fail(const char* what, int line)
 {
-    if (!condition)
-        std::abort();
+    std::fprintf(stderr, "%s:%d: %s\n", __FILE__, line, what);
+    std::abort();
 }
+// The broken promise is named in the log beside the input that broke it.
+#define Check(condition) ((condition) ? (void)0 : Fail(#condition, __LINE__))
 
 template <size_t N>
 void CheckField(const char (&field)[N])

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "AudioSpan.h"
 #include "EngineContext.h"
 #include "EngineResult.h"
 #include "LogFile.h"
@@ -196,35 +197,20 @@ int FileInputDevice::Open()
     return kResultOk;
 }
 
-// ID3v2 tags at the start (versions 2.2, 2.3 and 2.4, a 2.4 footer, a tag that
-// follows another) are skipped; a header whose size bytes are not the 7-bit form
-// is no tag, and the stream starts at byte 0. An ID3v1 block ends the stream.
+namespace {
+
+size_t ReadFileAt(void* source, int64_t offset, uint8_t* buffer, size_t count)
+{
+    FILE* file = static_cast<FILE*>(source);
+    return FileSeek(file, offset, SEEK_SET) == 0 ? std::fread(buffer, 1, count, file) : 0;
+}
+
+}  // namespace
+
 void FindAudioSpan(FILE* file, int64_t* start, int64_t* end)
 {
     FileSeek(file, 0, SEEK_END);
-    int64_t size = FileTell(file);
-    if (size < 0)
-        size = 0;
-    *end = size;
-    if (size >= 128 && FileSeek(file, -128, SEEK_END) == 0) {
-        char tag[128];
-        if (std::fread(tag, 1, sizeof tag, file) == sizeof tag && std::memcmp(tag, "TAG", 3) == 0)
-            *end = size - 128;
-    }
-    int64_t at = 0;
-    for (int tags = 0; tags < 16; ++tags) {
-        unsigned char header[10];
-        if (FileSeek(file, at, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, file) != sizeof header)
-            break;
-        bool isTag = std::memcmp(header, "ID3", 3) == 0 && header[3] >= 2 && header[3] <= 4 && header[3] != 0xFF &&
-                     header[4] != 0xFF && (header[6] | header[7] | header[8] | header[9]) < 0x80;
-        if (!isTag)
-            break;
-        int64_t tagSize = static_cast<int64_t>(header[6]) << 21 | header[7] << 14 | header[8] << 7 | header[9];
-        bool footer = header[3] == 4 && (header[5] & 0x10);
-        at += 10 + tagSize + (footer ? 10 : 0);
-    }
-    *start = at > *end ? *end : at;
+    FindAudioSpanIn(ReadFileAt, file, FileTell(file), start, end);
 }
 
 int FileInputDevice::CreateInputBuffer(StreamBuffer** buffer)

@@ -153,7 +153,10 @@ std::string PlayListFolder(const std::string& playListPath)
 
 bool EntryLocation(const std::string& raw, const std::string& folder, std::string* location)
 {
-    std::string entry = raw;
+    // Locations travel on as C strings: a zero byte in the line ends the entry,
+    // and blanks before it are trimmed as final ones (else a path ending in a
+    // CR or a blank would name a file that is not there).
+    std::string entry = raw.c_str();
     bool url = IsUrlEntry(entry);
     if (!url)
         for (char& c : entry)

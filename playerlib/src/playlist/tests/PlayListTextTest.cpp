@@ -134,6 +134,37 @@ TEST(EntryLocation, RelativeAbsoluteAndUrlEntries)
     }
 }
 
+// A zero byte inside a line ends the entry where the C string ends: the blanks
+// and CR before it go as final ones do (found by the playlist fuzzer).
+TEST(EntryLocation, ZeroByteEndsTheEntry)
+{
+    const std::string folder = "C:\\lists\\";
+    const struct {
+        std::string entry;
+        const char* expected;  // null: skipped
+    } cases[] = {
+        {std::string("Length1=61\r\0\0xttp://host/x", 26), "file://C|/lists/Length1=61"},
+        {std::string("a.mp3 \0junk", 11), "file://C|/lists/a.mp3"},
+        {std::string("http://127.0.0.1/s\0x", 20), "http://127.0.0.1/s"},
+        {std::string("\0b.mp3", 6), nullptr},
+    };
+    for (const auto& row : cases) {
+        std::string location;
+        bool made = EntryLocation(row.entry, folder, &location);
+        EXPECT_EQ(made, row.expected != nullptr) << row.entry;
+        if (row.expected) {
+            EXPECT_EQ(location, row.expected) << row.entry;
+        }
+    }
+    // The line as the fuzzer gave it, read from an M3U text first.
+    std::vector<PlayListEntry> entries =
+        ParseM3uText(std::string("Length1=61\r\0\0\0\0\0\0\0xttp://host/x\r\n", 33));
+    ASSERT_EQ(entries.size(), 1u);
+    std::string location;
+    ASSERT_TRUE(EntryLocation(entries[0].location, "D:\\", &location));
+    EXPECT_EQ(location, "file://D|/Length1=61");
+}
+
 TEST(EntryLocation, PathsOfUrlsForWriting)
 {
     EXPECT_EQ(LocationPath("file://C|/a.mp3"), "C:\\a.mp3");
