@@ -89,7 +89,9 @@ bool MakeTarHeader(unsigned char* block, const std::string& name, uint64_t size,
     text[156] = '0';
     std::memcpy(text + 257, "ustar  ", 8);
     std::memset(text + 148, ' ', 8);
-    std::snprintf(field, sizeof field, "%6o", static_cast<unsigned>(TarSignedSum(block)));
+    // A name of many bytes above 0x7F makes the signed sum negative: its low 18
+    // bits are what fits the six digits and what the reader compares.
+    std::snprintf(field, sizeof field, "%6o", static_cast<unsigned>(TarSignedSum(block)) & 0777777u);
     std::memcpy(text + 148, field, 6);
     text[154] = '\0';
     text[155] = ' ';

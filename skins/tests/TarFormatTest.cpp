@@ -42,6 +42,23 @@ TEST(TarFormatTest, HeaderRoundTripsAndChecksumIsChecked)
     EXPECT_FALSE(TarHeaderIsValid(block));
 }
 
+// Names of bytes above 0x7F (other code pages) make the signed sum negative; the
+// header written for one must still pass the check (found by the header fuzzer).
+TEST(TarFormatTest, HeaderWithNegativeChecksumReadsBack)
+{
+    const std::string names[] = {
+        "skin/in/mama" + std::string(78, '\xAD') + "in.bmp",
+        std::string(99, '\xFF'),
+        "caf\xE9.bmp",
+    };
+    for (const std::string& name : names) {
+        unsigned char block[kTarBlock];
+        ASSERT_TRUE(MakeTarHeader(block, name, 100, 0));
+        EXPECT_TRUE(TarHeaderIsValid(block)) << TarSignedSum(block);
+        EXPECT_EQ(name, TarHeaderName(block));
+    }
+}
+
 TEST(TarFormatTest, HeaderRefusesWhatItCannotHold)
 {
     unsigned char block[kTarBlock];
