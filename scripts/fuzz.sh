@@ -5,6 +5,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   default 60 seconds each, every target
 #
+# KOVA_FUZZ_JOBS targets run at once (default 1; the machine is shared).
+#
 # Each target's dictionary, seed folders and input length come from the
 # fuzz/<target>.conf that kova_fuzz_target writes. Corpora grow in
 # build/native/fuzz-corpus/<target>; a finding leaves its input in
@@ -29,33 +31,50 @@ if [ "${#targets[@]}" -eq 0 ]; then
 fi
 [ "${#targets[@]}" -gt 0 ] || { echo "fuzz: no targets (native build without clang or KOVA_FUZZ=OFF)"; exit 1; }
 
-status=0
-summary=()
-for target in "${targets[@]}"; do
-  max_len=16384 dict="" seeds=()
+jobs="${KOVA_FUZZ_JOBS:-1}"
+results="$native/fuzz-results"
+rm -rf "$results"
+mkdir -p "$results"
+
+# One target's run; its summary line goes to fuzz-results/<target>.
+run_target() {
+  local target="$1" max_len=16384 dict="" seeds=()
   # shellcheck disable=SC1090
   source "$native/fuzz/$target.conf"
-  corpus="$native/fuzz-corpus/$target"
-  log="$native/fuzz-$target.log"
+  local corpus="$native/fuzz-corpus/$target"
+  local log="$native/fuzz-$target.log"
   mkdir -p "$corpus"
-  args=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
-        -print_final_stats=1 -artifact_prefix="$crashes/$target-")
+  local args=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048
+              -print_final_stats=1 -artifact_prefix="$crashes/$target-")
   [ -n "$dict" ] && args+=(-dict="$dict")
   echo "== $target for ${seconds}s"
   if ! "$fuzz_bin/$target" "${args[@]}" "$corpus" "${seeds[@]}" 2>"$log"; then
     echo "fuzz: $target FAILED; see $log and $crashes/$target-*"
     tail -n 30 "$log"
-    summary+=("$target: FAILED")
-    status=1
-    continue
+    echo "$target: FAILED" >"$results/$target"
+    return 1
   fi
   # libFuzzer's last words: "Done N runs in S second(s)", and its last status line.
+  local runs secs ft cov
   read -r runs secs < <(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 \2/p' "$log" | tail -n 1) || true
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | tr -dc 0-9)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | tr -dc 0-9)
-  summary+=("$target: $((${runs:-0} / (${secs:-0} > 0 ? secs : 1))) exec/s, cov $cov, features $ft,\
- corpus $(find "$corpus" -type f | wc -l) files")
+  echo "$target: $((${runs:-0} / (${secs:-0} > 0 ? secs : 1))) exec/s, cov $cov, features $ft," \
+    "corpus $(find "$corpus" -type f | wc -l) files" >"$results/$target"
+}
+
+status=0
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || status=1
+  done
+  run_target "$target" &
+done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do
+  wait -n || status=1
 done
 echo "== summary (${seconds}s each)"
-printf '%s\n' "${summary[@]}"
+for target in "${targets[@]}"; do
+  cat "$results/$target" 2>/dev/null || { echo "$target: no result"; status=1; }
+done
 exit $status
