@@ -163,73 +163,52 @@ int MoveStaged(const std::string& from, const std::string& to, std::vector<std::
     });
 }
 
+class GzTarStream : public TarStream {
+public:
+    explicit GzTarStream(gzFile file) : file_(file) {}
+    int Read(unsigned char* data, unsigned size) override { return gzread(file_, data, size); }
+
+private:
+    gzFile file_;
+};
+
+// Members become files of the folder.
+class FolderSink : public TarMemberSink {
+public:
+    explicit FolderSink(const std::string& folder) : folder_(folder) {}
+    ~FolderSink() override { Close(); }
+    int Open(const std::string& base) override
+    {
+        std::string path = folder_ + "\\" + base;
+        if (path.size() >= MAX_PATH)
+            return kTarBadFormat;
+        out_ = std::fopen(path.c_str(), "wb");
+        return out_ ? kTarOk : kTarCannotOpen;
+    }
+    int Write(const unsigned char* data, unsigned size) override
+    {
+        return std::fwrite(data, 1, size, out_) == size ? kTarOk : kTarWriteFailed;
+    }
+    int Close() override
+    {
+        if (!out_)
+            return kTarOk;
+        int closed = std::fclose(out_);
+        out_ = nullptr;
+        return closed == 0 ? kTarOk : kTarWriteFailed;
+    }
+
+private:
+    std::string folder_;
+    FILE* out_ = nullptr;
+};
+
 // Unpacks the tar.gz members flat into the folder.
 int UnpackTgz(gzFile archive, const std::string& folder, std::vector<std::string>* failed)
 {
-    std::vector<unsigned char> buffer(kCopyChunk);
-    unsigned char header[kTarBlock];
-    bool folderSeen = false;
-    bool lastAligned = false;
-    for (;;) {
-        if (!ReadExactly(archive, header, kTarBlock))
-            return kTarReadFailed;
-        if (TarSignedSum(header) == 0 && TarBlockIsZero(header)) {
-            // Older archives of ours follow a member that ends on a block
-            // boundary with a whole zero block: look past that one.
-            if (!lastAligned)
-                return kTarOk;
-            int got = gzread(archive, header, kTarBlock);
-            if (got == 0 || (got == static_cast<int>(kTarBlock) && TarBlockIsZero(header)))
-                return kTarOk;
-            if (got != static_cast<int>(kTarBlock))
-                return kTarReadFailed;
-        }
-        lastAligned = false;
-        if (!TarHeaderIsValid(header))
-            return kTarBadFormat;
-        std::string name = TarHeaderName(header);
-        char type = static_cast<char>(header[156]);
-        if (type == '5') {
-            if (folderSeen)
-                return kTarBadFormat;
-            folderSeen = true;
-            continue;
-        }
-        if (type != '0' && type != '\0')
-            return kTarBadFormat;
-        int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
-        if (size < 0)
-            return kTarBadFormat;
-        std::string base = name.substr(name.find_last_of('/') + 1);
-        std::string path = folder + "\\" + base;
-        if (!IsSafeEntryName(base) || path.size() >= MAX_PATH) {
-            failed->push_back(name);
-            return kTarBadFormat;
-        }
-        FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out) {
-            failed->push_back(name);
-            return kTarCannotOpen;
-        }
-        int result = kTarOk;
-        for (uint64_t remaining = static_cast<uint64_t>(size); remaining > 0 && result == kTarOk;) {
-            unsigned step = static_cast<unsigned>(remaining < kCopyChunk ? remaining : kCopyChunk);
-            if (!ReadExactly(archive, buffer.data(), step))
-                result = kTarReadFailed;
-            else if (std::fwrite(buffer.data(), 1, step, out) != step)
-                result = kTarWriteFailed;
-            remaining -= step;
-        }
-        if (std::fclose(out) != 0 && result == kTarOk)
-            result = kTarWriteFailed;
-        if (result == kTarOk && !SkipBytes(archive, TarPadding(static_cast<uint64_t>(size)), buffer.data()))
-            result = kTarReadFailed;
-        if (result != kTarOk) {
-            failed->push_back(name);
-            return result;
-        }
-        lastAligned = size % kTarBlock == 0;
-    }
+    GzTarStream in(archive);
+    FolderSink out(folder);
+    return UnpackTarStream(in, out, failed);
 }
 
 }  // namespace

@@ -6,15 +6,7 @@
 #include <string>
 #include <vector>
 
-enum TarArchiveResult : int {
-    kTarOk = 0,
-    kTarCannotCreate = 9,
-    kTarCannotOpen = 12,
-    kTarBadFormat = 24,
-    kTarWriteFailed = 57,
-    kTarReadFailed = 58,
-    kTarCannotDelete = 61,
-};
+#include "TarFormat.h"
 
 class TarArchive {
 public:

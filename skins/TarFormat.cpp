@@ -175,3 +175,87 @@ bool SplitMemberPath(const std::string& path, std::vector<std::string>* parts, b
     }
     return !parts->empty();
 }
+
+namespace {
+
+const unsigned kUnpackChunk = 8192;
+
+bool ReadExactly(TarStream& in, unsigned char* data, unsigned size)
+{
+    return in.Read(data, size) == static_cast<int>(size);
+}
+
+bool SkipExactly(TarStream& in, uint64_t count, unsigned char* buffer)
+{
+    while (count > 0) {
+        unsigned step = static_cast<unsigned>(count < kUnpackChunk ? count : kUnpackChunk);
+        if (!ReadExactly(in, buffer, step))
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
+}  // namespace
+
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed)
+{
+    std::vector<unsigned char> buffer(kUnpackChunk);
+    unsigned char header[kTarBlock];
+    bool folderSeen = false;
+    bool lastAligned = false;
+    for (;;) {
+        if (!ReadExactly(in, header, kTarBlock))
+            return kTarReadFailed;
+        if (TarSignedSum(header) == 0 && TarBlockIsZero(header)) {
+            // Older archives of ours follow a member that ends on a block
+            // boundary with a whole zero block: look past that one.
+            if (!lastAligned)
+                return kTarOk;
+            int got = in.Read(header, kTarBlock);
+            if (got == 0 || (got == static_cast<int>(kTarBlock) && TarBlockIsZero(header)))
+                return kTarOk;
+            if (got != static_cast<int>(kTarBlock))
+                return kTarReadFailed;
+        }
+        lastAligned = false;
+        if (!TarHeaderIsValid(header))
+            return kTarBadFormat;
+        std::string name = TarHeaderName(header);
+        char type = static_cast<char>(header[156]);
+        if (type == '5') {
+            if (folderSeen)
+                return kTarBadFormat;
+            folderSeen = true;
+            continue;
+        }
+        if (type != '0' && type != '\0')
+            return kTarBadFormat;
+        int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
+        if (size < 0)
+            return kTarBadFormat;
+        std::string base = name.substr(name.find_last_of('/') + 1);
+        int result = IsSafeEntryName(base) ? out.Open(base) : kTarBadFormat;
+        if (result != kTarOk) {
+            failed->push_back(name);
+            return result;
+        }
+        for (uint64_t remaining = static_cast<uint64_t>(size); remaining > 0 && result == kTarOk;) {
+            unsigned step = static_cast<unsigned>(remaining < kUnpackChunk ? remaining : kUnpackChunk);
+            if (!ReadExactly(in, buffer.data(), step))
+                result = kTarReadFailed;
+            else if (out.Write(buffer.data(), step) != kTarOk)
+                result = kTarWriteFailed;
+            remaining -= step;
+        }
+        if (out.Close() != kTarOk && result == kTarOk)
+            result = kTarWriteFailed;
+        if (result == kTarOk && !SkipExactly(in, TarPadding(static_cast<uint64_t>(size)), buffer.data()))
+            result = kTarReadFailed;
+        if (result != kTarOk) {
+            failed->push_back(name);
+            return result;
+        }
+        lastAligned = size % kTarBlock == 0;
+    }
+}

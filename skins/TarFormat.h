@@ -8,6 +8,16 @@
 #include <string>
 #include <vector>
 
+enum TarArchiveResult : int {
+    kTarOk = 0,
+    kTarCannotCreate = 9,
+    kTarCannotOpen = 12,
+    kTarBadFormat = 24,
+    kTarWriteFailed = 57,
+    kTarReadFailed = 58,
+    kTarCannotDelete = 61,
+};
+
 const size_t kTarBlock = 512;
 // Longest name the 100-byte name field holds with its terminating NUL.
 const size_t kTarNameMax = 99;
@@ -47,3 +57,28 @@ bool IsSafeEntryName(const std::string& name);
 // for absolute paths, drive letters, "..", unsafe entries and empty paths. A
 // trailing separator (a folder member) sets *isFolder.
 bool SplitMemberPath(const std::string& path, std::vector<std::string>* parts, bool* isFolder);
+
+// The inflated tar stream of a tar.gz archive. Read answers the number of bytes
+// read (fewer only at the end) or -1 for damaged data.
+class TarStream {
+public:
+    virtual ~TarStream() = default;
+    virtual int Read(unsigned char* data, unsigned size) = 0;
+};
+
+// Takes the regular members of an archive being unpacked, one at a time.
+class TarMemberSink {
+public:
+    virtual ~TarMemberSink() = default;
+    // A member under its base name, already found safe: kTarOk, or the code
+    // that ends the unpacking.
+    virtual int Open(const std::string& base) = 0;
+    virtual int Write(const unsigned char* data, unsigned size) = 0;
+    // After the member's bytes, or after a failure while it was open.
+    virtual int Close() = 0;
+};
+
+// Unpacks a theme archive's members flat into the sink: regular members under
+// their base names, at most one folder member. kTarOk at the archive's end; the
+// names refused or not unpacked go to failed.
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed);
