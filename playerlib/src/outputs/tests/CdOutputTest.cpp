@@ -21,7 +21,7 @@
 #include "WaveOutOutput.h"
 #include "MessageBoxSeam.h"
 #include "Mutex.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "PropertyStore.h"
 #include "RegistrySettings.h"
@@ -45,14 +45,14 @@ bool CdLockFree()
     return free;
 }
 
-// A player that checks the CD lock whenever a unit reports something.
-class RecordingPlayer : public Player {
+// A player's inbox that checks the CD lock whenever a unit reports something.
+class RecordingPlayer : public EventInbox {
 public:
     int AcceptEvent(PlayerEvent* event) override
     {
         if (event && (event->code == kEventErrorText || event->code == kEventCdDiscInfo) && !CdLockFree())
             reportsUnderLock++;
-        return Player::AcceptEvent(event);
+        return EventInbox::AcceptEvent(event);
     }
     std::atomic<int> reportsUnderLock{0};
 };

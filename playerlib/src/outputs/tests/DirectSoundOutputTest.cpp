@@ -14,7 +14,7 @@
 #include "FakeMixer.h"
 #include "DecoderUnit.h"
 #include "WaveOutOutput.h"
-#include "Player.h"
+#include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "PropertyStore.h"
 #include "StreamBuffer.h"
@@ -173,7 +173,7 @@ protected:
         return n;
     }
 
-    Player player;
+    EventInbox player;
     std::unique_ptr<EngineContext> context;
     std::unique_ptr<Thread> thread;
     std::vector<int32_t> seen;
