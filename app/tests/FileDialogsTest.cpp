@@ -31,21 +31,23 @@ struct Driver {
 };
 Driver* g_driver = nullptr;
 
+// Enumeration callbacks are plain functions: on i686 a lambda does not
+// convert to a stdcall function pointer.
+BOOL CALLBACK FindCaptionedDialog(HWND hwnd, LPARAM param)
+{
+    char text[128] = "";
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    if (::IsWindowVisible(hwnd) && strcmp(text, kCaption) == 0) {
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindDialog()
 {
     HWND found = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            char text[128] = "";
-            ::GetWindowTextA(hwnd, text, sizeof text);
-            if (::IsWindowVisible(hwnd) && strcmp(text, kCaption) == 0) {
-                *reinterpret_cast<HWND*>(param) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindCaptionedDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -55,26 +57,28 @@ HWND FileList(HWND dialog)
     return view ? ::FindWindowExA(view, nullptr, "SysListView32", nullptr) : nullptr;
 }
 
+struct ButtonSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindButtonById(HWND hwnd, LPARAM param)
+{
+    ButtonSearch* s = reinterpret_cast<ButtonSearch*>(param);
+    char cls[32] = "";
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    if (::GetDlgCtrlID(hwnd) == s->id && _stricmp(cls, "Button") == 0) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A control anywhere below the dialog, the child template's included.
 HWND FindControl(HWND dialog, int id)
 {
-    struct Search {
-        int id;
-        HWND found;
-    } search = {id, nullptr};
-    ::EnumChildWindows(
-        dialog,
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            Search* s = reinterpret_cast<Search*>(param);
-            char cls[32] = "";
-            ::GetClassNameA(hwnd, cls, sizeof cls);
-            if (::GetDlgCtrlID(hwnd) == s->id && _stricmp(cls, "Button") == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ButtonSearch search = {id, nullptr};
+    ::EnumChildWindows(dialog, FindButtonById, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

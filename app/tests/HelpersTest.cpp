@@ -448,21 +448,22 @@ namespace {
 std::string g_questionTitle;
 int g_questionPolls = 0;
 
+// A plain function: on i686 a lambda does not convert to a stdcall pointer.
+BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM param)
+{
+    char cls[16] = "";
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    if (::IsWindowVisible(hwnd) && strcmp(cls, "#32770") == 0) {
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CALLBACK CancelQuestion(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND question = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) -> BOOL {
-            char cls[16] = "";
-            ::GetClassNameA(hwnd, cls, sizeof cls);
-            if (::IsWindowVisible(hwnd) && strcmp(cls, "#32770") == 0) {
-                *reinterpret_cast<HWND*>(param) = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&question));
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&question));
     if (!question && ++g_questionPolls < 200)
         return;
     ::KillTimer(nullptr, timer);
