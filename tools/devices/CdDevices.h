@@ -44,6 +44,17 @@ public:
     // The device of the path's drive ("e:", "E:\\x"), without case; null.
     CdDeviceInfo* FindByDriveRoot(const char* path) const;
 
+    // The CDDB look-up of an audio disc, run by the disc refresh while the
+    // record has no titles; until the look-up is installed, nothing happens.
+    typedef void (*LookUpHandler)(CdDevices* devices, CdDeviceInfo* device);
+    void SetLookUp(LookUpHandler handler) { m_lookUp = handler; }
+    void LookUpCddbTitles(CdDeviceInfo* device)
+    {
+        if (m_lookUp)
+            m_lookUp(this, device);
+    }
+
+    CdEngineClient* Client() const { return m_client; }
     size_t Count() const { return m_devices.size(); }
     CdDeviceInfo* At(size_t index) const { return index < m_devices.size() ? m_devices[index].get() : nullptr; }
     void Clear() { m_devices.clear(); }
@@ -55,4 +66,5 @@ private:
     CdEngineClient* m_client;
     std::string m_appFolder;
     std::vector<std::unique_ptr<CdDeviceInfo>> m_devices;
+    LookUpHandler m_lookUp = nullptr;
 };
