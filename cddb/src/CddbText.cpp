@@ -274,11 +274,15 @@ bool cddb_parse_match_line(CddbMatch* match, const char* line)
     p = SkipBlanks(p + n);
 
     n = std::strcspn(p, "/");
-    if (n >= sizeof m.artist || p[n] != '/')
+    if (p[n] != '/')
         return false;
+    // The blank of " / " is no part of the artist: an artist that fills the
+    // field is written "artist / title" as much as "artist/title".
     size_t artist = n;
     if (artist > 0 && IsBlank(p[artist - 1]))
         --artist;
+    if (artist >= sizeof m.artist)
+        return false;
     CddbCopyText(m.artist, sizeof m.artist, p, artist);
     p = SkipBlanks(p + n + 1);
 

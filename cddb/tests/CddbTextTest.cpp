@@ -143,6 +143,10 @@ TEST(CddbReplyParsers, MatchLines)
     const std::string artist81(81, 'a');
     const std::string l80 = "rock 1 " + artist80 + "/t";
     const std::string l81 = "rock 1 " + artist81 + "/t";
+    // The usual separator after a full artist (found by the reply fuzzer: the
+    // blank counted against the artist's room).
+    const std::string l80Spaced = "rock 1 " + artist80 + " / t";
+    const std::string l81Spaced = "rock 1 " + artist81 + " / t";
     const MatchCase cases[] = {
         {"rock 0800f302 Some Artist / Some Title", true, "rock", "0800f302", "Some Artist", "Some Title"},
         {"misc   abc   Artist  /   Title\r", true, "misc", "abc", "Artist ", "Title"},
@@ -157,6 +161,8 @@ TEST(CddbReplyParsers, MatchLines)
         {" rock 1 a / b", false, "", "", "", ""},
         {l80.c_str(), true, "rock", "1", artist80.c_str(), "t"},
         {l81.c_str(), false, "", "", "", ""},
+        {l80Spaced.c_str(), true, "rock", "1", artist80.c_str(), "t"},
+        {l81Spaced.c_str(), false, "", "", "", ""},
         // Lines split only at CR LF: what else breaks a line stays inside and is refused.
         {"rock 1 A\n[ABCD]\nNUMTRACKS=5 / T", false, "", "", "", ""},
         {"rock 1 A / T\r[ABCD]", false, "", "", "", ""},
