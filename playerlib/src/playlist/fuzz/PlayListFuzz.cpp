@@ -53,9 +53,9 @@ void CheckLocations(const std::vector<PlayListEntry>& entries, const std::string
             continue;
         Check(StartsWith(location, "file://"));
         // A drive-relative location (no current drive here) shares its form with
-        // the one other programs write, "file:///C:/": a path like "\C:\x",
-        // which Windows refuses anyway, does not come back as itself.
-        if (StartsWith(location, "file:///") && location.size() > 9 && location[9] == ':')
+        // the one other programs write, "file:///C:/": a path like "\C:\x" or
+        // "\C|", which Windows refuses anyway, does not come back as itself.
+        if (StartsWith(location, "file:///") && location.size() > 9 && (location[9] == ':' || location[9] == '|'))
             continue;
         // The path the writer puts in a playlist reads back to the same item.
         const std::string path = LocationPath(location);
