@@ -1,6 +1,7 @@
 #include "list/UIODListCtrl.h"
 
 #include "list/LocaleInfo.h"
+#include "list/ODInPlaceEdit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,14 @@ IMPLEMENT_DYNCREATE(CUIODListCtrl, CListCtrl)
 BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(WM_UILIST_PROPERTIES, OnPropertiesMsg)
     ON_MESSAGE(WM_UILIST_DELETE, OnDeleteMsg)
+    ON_MESSAGE(WM_UILIST_CONTEXTMENU, OnContextMenuMsg)
     ON_MESSAGE(WM_UILIST_RENAME, OnRenameMsg)
     ON_MESSAGE(WM_UILIST_REFRESH, OnRefreshMsg)
     ON_WM_DESTROY()
     ON_MESSAGE(LVM_SETCOLUMNWIDTH, OnSetColumnWidthMsg)
     ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItemsMsg)
     ON_MESSAGE(WM_UILIST_COLUMNWIDTH, OnColumnWidth)
+    ON_WM_CONTEXTMENU()
     ON_MESSAGE(LVM_SETTEXTCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETTEXTBKCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETBKCOLOR, OnSetColorMsg)
@@ -1317,4 +1320,69 @@ BOOL CUIODListCtrl::GetHeaderText(CHeaderCtrl* pHeader, int nCol, CString& text)
             return TRUE;
         }
     }
+}
+
+void CUIODListCtrl::OnContextMenu(CWnd*, CPoint point)
+{
+    CPoint client(point);
+    ScreenToClient(&client);
+    int col = 0;
+    int item = HitTestEx(client, &col);
+    if (item == -2)
+        return;  // the header
+    ShowContextMenu(item, col, point);
+}
+
+LRESULT CUIODListCtrl::OnContextMenuMsg(WPARAM, LPARAM)
+{
+    int item = GetNextItem(-1, LVNI_SELECTED);
+    CPoint pt(0, 0);
+    if (item >= 0)
+        SendMessage(LVM_GETITEMPOSITION, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&pt));
+    ClientToScreen(&pt);
+    ShowContextMenu(item, 0, pt);
+    return 1;
+}
+
+CEdit* CUIODListCtrl::EditSubItem(int nItem, int nCol)
+{
+    if (!m_bSubItemEdit || !(GetStyle() & LVS_EDITLABELS) || !EnsureVisible(nItem, TRUE))
+        return nullptr;
+    if (!reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER)) || nCol < 0 || nCol >= GetColumnCount() ||
+        GetColumnWidth(nCol) <= 4)
+        return nullptr;
+    CRect rc;
+    if (!GetItemRect(nItem, &rc, LVIR_BOUNDS))
+        return nullptr;
+    int left = rc.left;
+    for (int i = 0; i < nCol; i++)
+        left += GetColumnWidth(i);
+    CRect client;
+    GetClientRect(&client);
+    if (left < 0 || left > client.right) {
+        Scroll(CSize(left, 0));
+        GetItemRect(nItem, &rc, LVIR_BOUNDS);
+        left = rc.left;
+        for (int i = 0; i < nCol; i++)
+            left += GetColumnWidth(i);
+    }
+    LVCOLUMNA col = {};
+    col.mask = LVCF_FMT;
+    GetColumn(nCol, &col);
+    DWORD align = ES_LEFT;
+    if ((col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
+        align = ES_RIGHT;
+    else if ((col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
+        align = ES_CENTER;
+    int right = left + GetColumnWidth(nCol) - 3;
+    if (right > client.right)
+        right = client.right;
+    auto* edit = new CUIODInPlaceEdit(nItem, nCol, GetItemText(nItem, nCol));
+    if (!edit->CreateEx(0, "EDIT", nullptr, WS_BORDER | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align,
+                        CRect(left + 4, rc.top, right, rc.bottom), this, 0)) {
+        delete edit;
+        return nullptr;
+    }
+    edit->m_bAutoDelete = TRUE;
+    return edit;
 }

@@ -110,6 +110,13 @@ public:
     int GetSortColumn() const { return m_nSortCol; }
     BOOL GetSortAscending() const { return m_bSortAsc; }
 
+    // In-place editing of a sub-item: the new edit, or none when the cell
+    // cannot be edited (see the conditions in the source).
+    CEdit* EditSubItem(int nItem, int nCol);
+    // The context menu of an item and column at a screen point; the base list
+    // shows none (derived lists and the application offer theirs).
+    virtual void ShowContextMenu(int nItem, int nCol, CPoint ptScreen) {}
+
     // Hit tests (report view)
     int HitTestEx(CPoint point, int* pCol) const;
     virtual int HitTestCell(CPoint point, CRect* pCell, int* pCol) const;
@@ -191,6 +198,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg void OnDestroy();
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg LRESULT OnContextMenuMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColorMsg(WPARAM wParam, LPARAM lParam);
