@@ -123,9 +123,13 @@ bool AudioRange(const MpegReadAt& read, uint64_t size, uint64_t* begin, uint64_t
             if (!std::memcmp(d, "APETAGEX", 8)) {
                 uint64_t len = uint64_t(d[12]) | (uint64_t(d[13]) << 8) | (uint64_t(d[14]) << 16) |
                                (uint64_t(d[15]) << 24);
-                if (d[23] & 0x80) len += 32;  // a header precedes the items
-                e -= len < e - b ? len : e - b;
-                changed = true;
+                // The size counts the footer itself: a smaller one is no tag,
+                // and taking it would never move the end (a hang).
+                if (len >= 32) {
+                    if (d[23] & 0x80) len += 32;  // a header precedes the items
+                    e -= len < e - b ? len : e - b;
+                    changed = true;
+                }
             }
         }
     }

@@ -519,6 +519,19 @@ TEST(MpegFile, TagsJunkDamageAndTruncationEndCleanly) {
     ASSERT_TRUE(tagged.error.empty()) << tagged.error;
     EXPECT_EQ(tagged.pcm, reference.pcm);
 
+    // An APE footer whose size is smaller than the footer itself is no tag: it
+    // once kept the end from moving for ever (found by the frame fuzzer).
+    for (uint8_t size : {0, 31}) {
+        std::vector<uint8_t> ape = clean;
+        std::vector<uint8_t> footer(32, 0);
+        std::memcpy(footer.data(), "APETAGEX", 8);
+        footer[12] = size;
+        ape.insert(ape.end(), footer.begin(), footer.end());
+        MpegFileResult taggedApe = DecodeMpegFile(ape);
+        ASSERT_TRUE(taggedApe.error.empty()) << taggedApe.error;
+        EXPECT_EQ(taggedApe.frames, 6);
+    }
+
     // A damaged header in the middle and a truncated last frame.
     std::vector<uint8_t> damaged = clean;
     size_t third = frames[0].size() + frames[1].size() + frames[2].size();
