@@ -719,6 +719,32 @@ int CUIODListCtrl::FormatDuration(CString& text) const
 // ---------------------------------------------------------------------------
 // Sorting
 
+double CUIODListCtrl::SortValue(const CString& text, int nType)
+{
+    switch (nType) {
+    case e_Numeric:
+        return static_cast<double>(LeadingInteger(text));
+    case e_NumericDigits:
+        return static_cast<double>(LeadingInteger(KeepChars(text, "-+")));
+    // Grouped numbers and durations are shown as text but sort by value:
+    // "1,200" after "999", "10:0" after "9:59".
+    case e_NumericFormat:
+    case e_NumericFormatComma:
+        return GroupedValue(text);
+    case e_DurationFormat:
+    case e_DurationFormatSecs:
+        return static_cast<double>(DurationValue(text));
+    case e_Double:
+        return std::strtod(text, nullptr);
+    case e_DoubleDigits:
+        return std::strtod(KeepChars(text, ".-+"), nullptr);
+    case e_DateTime:
+        return DateValue(text);
+    default:
+        return 0;
+    }
+}
+
 int CALLBACK CUIODListCtrl::CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
 {
     auto* info = reinterpret_cast<const SortInfo*>(lParamSort);
@@ -726,40 +752,35 @@ int CALLBACK CUIODListCtrl::CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM 
     auto* b = reinterpret_cast<CUIListCtrlData*>(lParam2);
     if (!a || !b || !a->IsKindOf(RUNTIME_CLASS(CUIStrListCtrlData)) || !b->IsKindOf(RUNTIME_CLASS(CUIStrListCtrlData)))
         return 0;
-    const CString ta = static_cast<CUIStrListCtrlData*>(a)->GetText(info->nColumn);
-    const CString tb = static_cast<CUIStrListCtrlData*>(b)->GetText(info->nColumn);
     int result;
-    switch (info->nType) {
-    case e_Numeric:
-        result = Order(LeadingInteger(ta), LeadingInteger(tb));
-        break;
-    case e_NumericDigits:
-        result = Order(LeadingInteger(KeepChars(ta, "-+")), LeadingInteger(KeepChars(tb, "-+")));
-        break;
-    // Grouped numbers and durations are shown as text but sort by value:
-    // "1,200" after "999", "10:0" after "9:59".
-    case e_NumericFormat:
-    case e_NumericFormatComma:
-        result = Order(GroupedValue(ta), GroupedValue(tb));
-        break;
-    case e_DurationFormat:
-    case e_DurationFormatSecs:
-        result = Order(DurationValue(ta), DurationValue(tb));
-        break;
-    case e_Double:
-        result = Order(std::strtod(ta, nullptr), std::strtod(tb, nullptr));
-        break;
-    case e_DoubleDigits:
-        result = Order(std::strtod(KeepChars(ta, ".-+"), nullptr), std::strtod(KeepChars(tb, ".-+"), nullptr));
-        break;
-    case e_DateTime:
-        result = Order(DateValue(ta), DateValue(tb));
-        break;
-    default:
-        result = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, ta, -1, tb, -1) - 2;
-        break;
+    const bool text = info->nType <= e_Text || info->nType > e_DateTime;
+    if (!text && info->pValues) {
+        auto va = info->pValues->find(a), vb = info->pValues->find(b);
+        result = Order(va != info->pValues->end() ? va->second : 0.0, vb != info->pValues->end() ? vb->second : 0.0);
+    } else {
+        const CString ta = static_cast<CUIStrListCtrlData*>(a)->GetText(info->nColumn);
+        const CString tb = static_cast<CUIStrListCtrlData*>(b)->GetText(info->nColumn);
+        if (text)
+            result = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, ta, -1, tb, -1) - 2;
+        else
+            result = Order(SortValue(ta, info->nType), SortValue(tb, info->nType));
     }
     return info->bAscending ? result : -result;
+}
+
+void CUIODListCtrl::SortWithValues()
+{
+    SortInfo info = {m_bSortAsc, m_nSortCol, GetColumnType(m_nSortCol)};
+    std::unordered_map<const void*, double> values;
+    if (info.nType > e_Text && info.nType <= e_DateTime) {
+        const int count = GetItemCount();
+        values.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; i++)
+            if (CUIStrListCtrlData* data = GetStrListCtrlData(i))
+                values[data] = SortValue(data->GetText(m_nSortCol), info.nType);
+        info.pValues = &values;
+    }
+    SortItems(GetCompareFunc(), reinterpret_cast<DWORD_PTR>(&info));
 }
 
 void CUIODListCtrl::UpdateHeaderSort()
@@ -779,8 +800,7 @@ void CUIODListCtrl::UpdateHeaderSort()
 
 void CUIODListCtrl::Sort()
 {
-    SortInfo info = {m_bSortAsc, m_nSortCol, GetColumnType(m_nSortCol)};
-    SortItems(GetCompareFunc(), reinterpret_cast<DWORD_PTR>(&info));
+    SortWithValues();
     UpdateHeaderSort();
 }
 
@@ -790,8 +810,7 @@ BOOL CUIODListCtrl::OnColumnClick(NMLISTVIEW* pNMListView)
     m_bSortAsc = col != m_nSortCol ? TRUE : !m_bSortAsc;
     m_nSortCol = col;
     UpdateHeaderSort();
-    SortInfo info = {m_bSortAsc, m_nSortCol, GetColumnType(m_nSortCol)};
-    SortItems(GetCompareFunc(), reinterpret_cast<DWORD_PTR>(&info));
+    SortWithValues();
     int first = GetNextItem(-1, LVNI_SELECTED);
     if (first >= 0)
         EnsureVisible(first, FALSE);

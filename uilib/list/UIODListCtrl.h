@@ -10,6 +10,8 @@
 #include "KovaFx.h"
 #include "list/ListCtrlData.h"
 
+#include <unordered_map>
+
 // Private messages of the list (posted to itself by the keys, or by the header).
 enum : UINT {
     WM_UILIST_CONTEXTMENU = 0x844C,
@@ -105,7 +107,13 @@ public:
         BOOL bAscending;
         int nColumn;
         int nType;
+        // The value of every item's cell for the typed columns, read once per
+        // sort rather than once per comparison (dates parse slowly); null
+        // makes the comparison read the texts.
+        const std::unordered_map<const void*, double>* pValues = nullptr;
     };
+    // The value a typed column's text sorts by (not used for text columns).
+    static double SortValue(const CString& text, int nType);
     static int CALLBACK CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     int GetSortColumn() const { return m_nSortCol; }
     BOOL GetSortAscending() const { return m_bSortAsc; }
@@ -168,6 +176,7 @@ public:
 protected:
     void EnsureColumnArrays(int nColumns);
     void UpdateHeaderSort();
+    void SortWithValues();
     void ApplySavedLayout();
     void DeleteSelection();
     int CopyItemText(int nItem, int nCol, LPSTR pszBuffer, int cchMax);
