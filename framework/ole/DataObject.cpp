@@ -260,7 +260,10 @@ BOOL AfxCheckIdListArray(const COleDataBlock& block)
     const UINT* count = block.At<UINT>(0);
     if (!count)
         return FALSE;
-    // The parent list and one list per item.
+    // The parent list and one list per item; a count that cannot fit is
+    // refused first, since on i686 0xFFFFFFFF + 1 would wrap to no list at all.
+    if (*count >= block.GetSize() / sizeof(UINT))
+        return FALSE;
     SIZE_T lists = static_cast<SIZE_T>(*count) + 1;
     const UINT* offsets = block.At<UINT>(sizeof(UINT), lists);
     if (!offsets)
