@@ -49,7 +49,9 @@ BOOL CCoolBar::Create(CWnd* parent, DWORD style, DWORD barStyle, UINT id)
     if (id == AFX_IDW_TOOLBAR)
         m_dwStyle |= CBRS_HIDE_INPLACE;
     InitCoolClasses();
-    DWORD windowStyle = ((style & ~CBRS_ALL) & ~CCS_NORESIZE) | CCS_NODIVIDER | CCS_NOPARENTALIGN | WS_CHILD;
+    // The rebar's own styles (RBS_*) share the low word with the bar styles,
+    // so the window style is taken as given, not masked with CBRS_ALL.
+    DWORD windowStyle = (style & ~CCS_NORESIZE) | CCS_NODIVIDER | CCS_NOPARENTALIGN | WS_CHILD;
     return CWnd::CreateEx(WS_EX_TOOLWINDOW, REBARCLASSNAMEA, nullptr, windowStyle, CRect(0, 0, 0, 0), parent, id);
 }
 

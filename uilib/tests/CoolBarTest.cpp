@@ -97,6 +97,8 @@ using WebBrowserCoolBar = CoolBarFixture<CWebBrowserCoolBar>;
 TEST_F(ReallyCoolBar, MenuAnimationAndTheSmallToolBarHaveBands)
 {
     ASSERT_EQ(BandCount(), 3);
+    const DWORD rebarStyles = RBS_BANDBORDERS | RBS_VARHEIGHT;
+    EXPECT_EQ(bar_.GetStyle() & rebarStyles, rebarStyles) << "the rebar keeps the styles it was created with";
     Band menu = BandInfo(bar_, 0), animation = BandInfo(bar_, 1), toolbar = BandInfo(bar_, 2);
     EXPECT_EQ(menu.child, bar_.m_wndMenuBar.m_hWnd);
     EXPECT_EQ(menu.id, 0u);
