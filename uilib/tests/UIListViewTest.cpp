@@ -1,0 +1,76 @@
+// The list view in a test frame: the list fills the view, keeps its layout
+// under the view's class name and takes the view's focus.
+#include <gtest/gtest.h>
+
+#include "TestUIApp.h"
+#include "views/UIListView.h"
+
+namespace {
+
+class CPlaylistTestView : public CUIListView {
+    DECLARE_DYNCREATE(CPlaylistTestView)
+};
+IMPLEMENT_DYNCREATE(CPlaylistTestView, CUIListView)
+
+class UIListViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theUIApp.SetRegistryKey("KOVA");
+        frame_ = new CFrameWnd;
+        ASSERT_TRUE(frame_->Create(nullptr, "Views", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 640, 400)));
+    }
+    void TearDown() override { frame_->DestroyWindow(); }
+    template <class View>
+    View* MakeView(const CRect& rc, UINT id)
+    {
+        auto* view = new View;
+        EXPECT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, frame_, id, nullptr));
+        return view;
+    }
+    CFrameWnd* frame_ = nullptr;
+};
+
+TEST_F(UIListViewFixture, ListFillsTheViewAndFollowsItsSize)
+{
+    auto* view = MakeView<CUIListView>(CRect(0, 0, 300, 200), AFX_IDW_PANE_FIRST);
+    CUIODListCtrl* list = view->GetListCtrl();
+    ASSERT_TRUE(list && list->GetSafeHwnd());
+    EXPECT_EQ(list->GetParent(), view);
+    EXPECT_TRUE(list->GetStyle() & LVS_SHOWSELALWAYS);
+    view->MoveWindow(0, 0, 250, 120);
+    CRect rc;
+    list->GetWindowRect(&rc);
+    view->ScreenToClient(&rc);
+    EXPECT_EQ(rc, CRect(0, 0, 250, 120));
+    view->MoveWindow(0, 0, 0, 0);
+    list->GetWindowRect(&rc);
+    EXPECT_TRUE(rc.IsRectEmpty());
+    view->SetFocus();
+    EXPECT_EQ(::GetFocus(), list->GetSafeHwnd());
+}
+
+// Each view class has its own section; the view type saved there is the one
+// the next list of that class starts with.
+TEST_F(UIListViewFixture, LayoutsAreKeptPerViewClass)
+{
+    theUIApp.WriteProfileString("Settings\\CUIListView", nullptr, nullptr);
+    theUIApp.WriteProfileString("Settings\\CPlaylistTestView", nullptr, nullptr);
+    auto* plain = MakeView<CUIListView>(CRect(0, 0, 200, 200), 0xE901);
+    auto* playlist = MakeView<CPlaylistTestView>(CRect(200, 0, 400, 200), 0xE902);
+    EXPECT_EQ(plain->GetListCtrl()->GetSection(), "Settings\\CUIListView");
+    EXPECT_EQ(playlist->GetListCtrl()->GetSection(), "Settings\\CPlaylistTestView");
+    plain->GetListCtrl()->InitListCtrl("Name Size");
+    playlist->GetListCtrl()->InitListCtrl("Title Length");
+    playlist->GetListCtrl()->SetViewType(LVS_LIST);
+    playlist->DestroyWindow();
+    plain->DestroyWindow();
+    EXPECT_EQ(theUIApp.GetProfileString("Settings\\CPlaylistTestView", "Title"), "Title Length");
+    EXPECT_EQ(theUIApp.GetProfileInt("Settings\\CPlaylistTestView", "Like", 9), static_cast<UINT>(LVS_LIST));
+    EXPECT_EQ(theUIApp.GetProfileInt("Settings\\CUIListView", "Like", 9), static_cast<UINT>(LVS_REPORT));
+
+    auto* again = MakeView<CPlaylistTestView>(CRect(0, 0, 200, 200), 0xE903);
+    EXPECT_EQ(again->GetListCtrl()->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_LIST));
+}
+
+}  // namespace
