@@ -1,0 +1,182 @@
+// Benchmarks of the skin graphics, run under Wine by scripts/bench/skins-gfx.sh:
+//   region               the window region of a 1024 x 768 mask with a round
+//                        hole, made in one call from the mask's runs, beside
+//                        one CombineRgn per run;
+//   quantise DIR         the palette quantiser on a 256 x 256 photo-like
+//                        picture; writes DIR/photo.ppm (for the peer) and
+//                        DIR/ours.ppm (our result) and prints our time.
+#include "gfx/Win32Bitmap.h"
+#include "palette/PaletteQuantiser.h"
+#include "window/Win32WindowSurface.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+int Region()
+{
+    const int w = 1024, h = 768, r = 200;
+    Win32Bitmap mask(w, h, "mask");
+    for (int y = 0; y < h; ++y) {
+        int dy = y - h / 2;
+        if (dy * dy >= r * r)
+            continue;
+        int dx = int(std::sqrt(double(r * r - dy * dy)));
+        mask.ClearMask(SkinRect{w / 2 - dx, y, w / 2 + dx, y + 1});
+    }
+    Win32WindowSurface surface;
+    surface.SetBackground(&mask);
+    const int rounds = 20;
+    double start = Now();
+    for (int i = 0; i < rounds; ++i)
+        DeleteObject(surface.MakeRegion());
+    double ours = (Now() - start) / rounds;
+
+    start = Now();
+    const int slowRounds = 2;
+    for (int i = 0; i < slowRounds; ++i) {
+        HRGN all = CreateRectRgn(0, 0, 0, 0);
+        for (int y = 0; y < h; ++y) {
+            int x = 0;
+            while (x < w) {
+                while (x < w && mask.MaskBit(x, y))
+                    ++x;
+                int begin = x;
+                while (x < w && !mask.MaskBit(x, y))
+                    ++x;
+                if (x > begin) {
+                    HRGN run = CreateRectRgn(begin, y, x, y + 1);
+                    CombineRgn(all, all, run, RGN_OR);
+                    DeleteObject(run);
+                }
+            }
+        }
+        DeleteObject(all);
+    }
+    double peer = (Now() - start) / slowRounds;
+    std::printf("MakeRegion 1024x768 with a round hole: %.2f ms (one ExtCreateRegion)\n", ours);
+    std::printf("CombineRgn per run:                    %.2f ms\n", peer);
+    std::printf("ratio CombineRgn / MakeRegion: %.1f\n", peer / ours);
+    return 0;
+}
+
+// Smooth gradients, a few soft blobs and a little noise: the colour spread
+// of a photograph without being one.
+std::vector<unsigned char> Photo(int w, int h)
+{
+    std::vector<unsigned char> rgb(size_t(w) * h * 3);
+    unsigned seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            int noise = int((seed >> 16) % 13) - 6;
+            double blob = std::exp(-((x - 80) * (x - 80) + (y - 90) * (y - 90)) / 2000.0);
+            double blob2 = std::exp(-((x - 190) * (x - 190) + (y - 170) * (y - 170)) / 3500.0);
+            int r = int(40 + 150.0 * x / w + 60 * blob) + noise;
+            int g = int(30 + 120.0 * y / h + 90 * blob2) + noise;
+            int b = int(90 + 100.0 * std::sin(x * 0.03 + y * 0.02) * 0.5 + 80 * blob) + noise;
+            unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            p[0] = (unsigned char)std::min(255, std::max(0, r));
+            p[1] = (unsigned char)std::min(255, std::max(0, g));
+            p[2] = (unsigned char)std::min(255, std::max(0, b));
+        }
+    return rgb;
+}
+
+bool WritePpm(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    return bool(out);
+}
+
+bool WriteBmp(const std::string& path, int w, int h, const std::vector<unsigned char>& rgb)
+{
+    int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = file.bfOffBits + DWORD(stride * h);
+    info.biSize = sizeof(info);
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    std::vector<char> row(size_t(stride), 0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
+            row[size_t(x) * 3] = char(p[2]);
+            row[size_t(x) * 3 + 1] = char(p[1]);
+            row[size_t(x) * 3 + 2] = char(p[0]);
+        }
+        out.write(row.data(), stride);
+    }
+    return bool(out);
+}
+
+int Quantise(const std::string& dir)
+{
+    const int w = 256, h = 256;
+    std::vector<unsigned char> rgb = Photo(w, h);
+    if (!WritePpm(dir + "\\photo.ppm", w, h, rgb) || !WriteBmp(dir + "\\photo.bmp", w, h, rgb)) {
+        std::fprintf(stderr, "cannot write the pictures in %s\n", dir.c_str());
+        return 1;
+    }
+    const int rounds = 10;
+    double total = 0;
+    std::vector<unsigned char> result(rgb.size());
+    for (int i = 0; i < rounds; ++i) {
+        Win32Bitmap bitmap("photo");
+        if (bitmap.LoadBitmapFromDisk(dir + "\\photo.bmp") != 0)
+            return 1;
+        double start = Now();
+        HPALETTE palette = QuantiseBitmaps({&bitmap});
+        total += Now() - start;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                SkinColor c;
+                bitmap.GetPixel(SkinPoint{x, y}, c);
+                unsigned char* p = &result[(size_t(y) * w + x) * 3];
+                p[0] = c.red;
+                p[1] = c.green;
+                p[2] = c.blue;
+            }
+        DeleteObject(palette);
+    }
+    WritePpm(dir + "\\ours.ppm", w, h, result);
+    std::printf("quantiser 256x256 photo-like, 236 colours: %.2f ms\n", total / rounds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "region")
+        return Region();
+    if (mode == "quantise" && argc > 2)
+        return Quantise(argv[2]);
+    std::fprintf(stderr, "usage: skins_gfx_bench region | quantise DIR\n");
+    return 2;
+}
