@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "CdAudio.h"
 #include "CddbToc.h"
+#include "ScopedMci.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
     std::snprintf(reply, size, "%s", found->second.c_str());
     return 0;
 }
-int NoErrorText(unsigned long, char* text, unsigned size)
-{
-    if (size)
-        text[0] = '\0';
-    return 0;
-}
-const MciStringApi kScriptedMci = {ScriptedMci, NoErrorText};
 
 std::map<std::string, std::string> TwoTrackDisc()
 {
@@ -66,7 +59,7 @@ std::map<std::string, std::string> TwoTrackDisc()
 
 TEST(CddbToc, TablesOfContentsFromTheDrive)
 {
-    const MciStringApi* previous = SetMciApi(&kScriptedMci);
+    ScopedMci mci(ScriptedMci);
     struct Case {
         const char* name;
         std::map<std::string, std::string> answers;
@@ -103,7 +96,6 @@ TEST(CddbToc, TablesOfContentsFromTheDrive)
         for (size_t i = 0; i < c.toc.size(); ++i)
             EXPECT_EQ(toc[i], c.toc[i]) << i;
     }
-    SetMciApi(previous);
 }
 
 TEST(CddbToc, CategoriesGiveGenresWithoutCase)

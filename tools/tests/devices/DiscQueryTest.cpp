@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CdAudio.h"
 #include "CdDevices.h"
 #include "CdQueries.h"
 #include "EngineFixture.h"
+#include "ScopedMci.h"
 #include "TestEnv.h"
 #include "tools/ToolEntries.h"
 
@@ -38,20 +38,12 @@ unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
         std::snprintf(reply, size, "%s", answer);
     return 0;
 }
-int NoErrorText(unsigned long, char* text, unsigned size)
-{
-    if (size)
-        text[0] = '\0';
-    return 0;
-}
-const MciStringApi kScriptedMci = {ScriptedMci, NoErrorText};
 
 class DiscQuery : public testing::Test {
 protected:
     void SetUp() override
     {
         m_previousDrive = KovaSetDriveTypeHandler(DrivesEandG);
-        m_previousMci = SetMciApi(&kScriptedMci);
         g_mciLines.clear();
         g_mciHasDisc = true;
         engine.WriteScenario(
@@ -65,7 +57,6 @@ protected:
     void TearDown() override
     {
         KovaSetDriveTypeHandler(m_previousDrive);
-        SetMciApi(m_previousMci);
     }
 
     EngineFixture engine;
@@ -73,7 +64,7 @@ protected:
 
 private:
     KovaDriveTypeHandler m_previousDrive = nullptr;
-    const MciStringApi* m_previousMci = nullptr;
+    ScopedMci m_mci{ScriptedMci};
 };
 
 }  // namespace
