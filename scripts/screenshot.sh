@@ -14,7 +14,7 @@
 #
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
 #                                   every program: kovafx_showcase uilib_showcase
-#                                   kova_app_showcase)
+#                                   uilib_list_showcase kova_app_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -24,7 +24,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase kova_app_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase kova_app_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -108,6 +108,7 @@ for program in "${programs[@]}"; do
   case "$program" in
     kovafx_showcase) photograph kovafx_showcase frame dialog sheet open menu recent html ;;
     uilib_showcase) photograph uilib_showcase coolbar popup ;;
+    uilib_list_showcase) photograph uilib_list_showcase lists ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
   esac
 done
