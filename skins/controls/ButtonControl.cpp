@@ -1,0 +1,188 @@
+#include "controls/ButtonControl.h"
+
+#include "window/Panel.h"
+#include "window/Window.h"
+#include "window/WindowSurface.h"
+
+namespace {
+
+using S = ControlState;
+using E = ControlEvent;
+constexpr int32_t I(S s) { return int32_t(s); }
+constexpr int32_t I(E e) { return int32_t(e); }
+
+const ControlTransition kButtonTable[] = {
+    {I(S::Normal), I(E::MouseEnter), I(S::MouseOver)},
+    {I(S::Normal), I(E::Disable), I(S::Disabled)},
+    {I(S::Normal), I(E::Hide), I(S::Hidden)},
+    {I(S::Normal), I(E::Show), I(S::Normal)},
+    {I(S::MouseOver), I(E::MouseLeave), I(S::Normal)},
+    {I(S::MouseOver), I(E::ButtonDown), I(S::Pressed)},
+    {I(S::MouseOver), I(E::Disable), I(S::Disabled)},
+    {I(S::MouseOver), I(E::Hide), I(S::Hidden)},
+    {I(S::MouseOver), I(E::Show), I(S::MouseOver)},
+    {I(S::Pressed), I(E::ButtonUp), I(S::MouseOver)},
+    {I(S::Pressed), I(E::Disable), I(S::Disabled)},
+    {I(S::Pressed), I(E::MouseLeave), I(S::Normal)},
+    {I(S::Pressed), I(E::Show), I(S::Pressed)},
+    {I(S::Disabled), I(E::Enable), I(S::Normal)},
+    {I(S::Disabled), I(E::MouseEnter), I(S::DisabledMouseOver)},
+    {I(S::DisabledMouseOver), I(E::MouseLeave), I(S::Disabled)},
+    {I(S::Hidden), I(E::Show), I(S::Normal)},
+    {kEndOfTable, 0, 0},
+};
+
+}  // namespace
+
+ButtonControl::ButtonControl(Window* owner, const std::string& controlName) : Control(owner, controlName, kButtonTable)
+{
+}
+
+ButtonControl::ButtonControl(Window* owner, const std::string& controlName, const std::string& url)
+    : Control(owner, controlName, kButtonTable)
+{
+    stringValue = url;
+}
+
+void ButtonControl::SetTargetWindow(const std::string& target)
+{
+    MutexLock hold(lock);
+    targetWindow = target;
+}
+
+void ButtonControl::SetTogglePanel(Panel* target)
+{
+    MutexLock hold(lock);
+    togglePanel = target;
+}
+
+void ButtonControl::Init()
+{
+    {
+        MutexLock hold(lock);
+        state = S::Normal;
+        if (!hasStateBitmaps) {
+            // Four equal parts: Normal, MouseOver, Pressed, Disabled.
+            stateRects.assign(1, {});
+            stateBitmaps.assign(1, {});
+            int w = (bitmapRect.right - bitmapRect.left + 1) / 4;
+            int h = (bitmapRect.bottom - bitmapRect.top + 1) / 4;
+            for (int i = 0; i < 4; ++i) {
+                SkinRect part = horizontalFrames
+                                    ? SkinRect{bitmapRect.left + i * w, bitmapRect.top, bitmapRect.left + i * w + w - 1,
+                                               bitmapRect.bottom}
+                                    : SkinRect{bitmapRect.left, bitmapRect.top + i * h, bitmapRect.right,
+                                               bitmapRect.top + i * h + h - 1};
+                stateRects[0][S(i)] = part;
+                stateBitmaps[0][S(i)] = bitmap;
+            }
+        }
+        if ((rect.right == -1 || rect.bottom == -1) && !stateRects.empty()) {
+            auto normal = stateRects[0].find(S::Normal);
+            if (normal != stateRects[0].end()) {
+                rect.right = rect.left + (normal->second.right - normal->second.left);
+                rect.bottom = rect.top + (normal->second.bottom - normal->second.top);
+            }
+        }
+    }
+    HandleEvent(E::Initialised, SkinPoint());
+}
+
+void ButtonControl::Send(ControlMessageCode code)
+{
+    Window* owner;
+    {
+        MutexLock hold(lock);
+        owner = window;
+    }
+    if (owner)
+        owner->ControlMessage(this, int(code));
+}
+
+void ButtonControl::Redraw()
+{
+    EraseBackground();
+    SkinRect r;
+    Window* owner;
+    {
+        MutexLock hold(lock);
+        r = rect;
+        owner = window;
+    }
+    if (owner && owner->GetSurface())
+        owner->GetSurface()->Invalidate(SkinRect{r.left, r.top, r.right + 1, r.bottom + 1});
+    DrawState(GetState(), 0, nullptr, true);
+}
+
+void ButtonControl::HandleEvent(ControlEvent event, const SkinPoint&)
+{
+    if (PanelHidden())
+        return;
+    if (event == E::MouseEnter)
+        Send(ControlMessageCode::PointerEntered);
+    else if (event == E::MouseLeave)
+        Send(ControlMessageCode::PointerLeft);
+    if (event == E::ButtonUp && GetState() == S::MouseOver) {
+        std::string target;
+        Panel* toggle;
+        bool reload;
+        {
+            MutexLock hold(lock);
+            target = targetWindow;
+            toggle = togglePanel;
+            // Decided before the message: a reload deletes this button while
+            // the theme handles it, so nothing of it may be touched after.
+            reload = name == "ReloadTheme";
+        }
+        if (!target.empty()) {
+            {
+                MutexLock hold(lock);
+                stringValue = target;
+            }
+            Send(ControlMessageCode::ChangeWindow);
+            return;
+        }
+        if (toggle) {
+            toggle->Toggle();
+            Send(ControlMessageCode::PanelToggled);
+            {
+                MutexLock hold(lock);
+                state = S::MouseOver;
+            }
+            DrawState(S::MouseOver, 0, nullptr, true);
+            return;
+        }
+        if (reload) {
+            Send(ControlMessageCode::Activated);
+            return;
+        }
+        Send(ControlMessageCode::Activated);
+    }
+    Redraw();
+}
+
+bool ButtonControl::HitTest(const SkinPoint& point)
+{
+    if (!Control::HitTest(point))
+        return false;
+    MutexLock hold(lock);
+    if (!bitmap || stateRects.empty())
+        return true;
+    auto image = stateRects[0].find(state);
+    if (image == stateRects[0].end())
+        image = stateRects[0].find(S::Normal);
+    if (image == stateRects[0].end())
+        return true;
+    Bitmap* source = stateBitmaps[0][image->first];
+    if (!source)
+        return true;
+    // A point outside the bitmap reads as transparent.
+    return source->IsOpaqueAt(
+        SkinPoint{image->second.left + point.x - rect.left, image->second.top + point.y - rect.top});
+}
+
+bool ButtonControl::IsDragArea()
+{
+    MutexLock hold(lock);
+    return name == "WindowStatus";
+}
