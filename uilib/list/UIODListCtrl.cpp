@@ -22,6 +22,11 @@ BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItemsMsg)
     ON_MESSAGE(WM_UILIST_COLUMNWIDTH, OnColumnWidth)
     ON_WM_CONTEXTMENU()
+    ON_MESSAGE(WM_APP_OLE_DD_DROP, OnDragMsg)
+    ON_MESSAGE(WM_APP_OLE_DD_BEGINDRAG, OnBeginDragMsg)
+    ON_MESSAGE(WM_APP_OLE_DD_OVER, OnDragMsg)
+    ON_MESSAGE(WM_APP_OLE_DD_ENTER, OnDragMsg)
+    ON_MESSAGE(WM_APP_OLE_DD_LEAVE, OnDragMsg)
     ON_MESSAGE(LVM_SETTEXTCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETTEXTBKCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETBKCOLOR, OnSetColorMsg)
@@ -1208,6 +1213,11 @@ BOOL CUIODListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
             return FALSE;
         }
     }
+    case LVN_BEGINDRAG:
+    case LVN_BEGINRDRAG:
+        BeginDrag(reinterpret_cast<NMLISTVIEW*>(hdr), hdr->code == LVN_BEGINRDRAG);
+        *result = 0;
+        return FALSE;  // the parent hears of it too
     case NM_RETURN:
         return OnReturn(hdr);
     case NM_DBLCLK:
@@ -1404,4 +1414,99 @@ CEdit* CUIODListCtrl::EditSubItem(int nItem, int nCol)
     }
     edit->m_bAutoDelete = TRUE;
     return edit;
+}
+
+LRESULT CUIODListCtrl::OnDragMsg(WPARAM wParam, LPARAM)
+{
+    auto* info = reinterpret_cast<CDD_OleDropTargetInfo*>(wParam);
+    if (!info)
+        return 0;
+    const UINT message = GetCurrentMessage()->message;
+    if (message != WM_APP_OLE_DD_LEAVE) {
+        UINT flags = 0;
+        info->m_nListItem = HitTest(CPoint(info->m_point), &flags);
+    }
+    switch (message) {
+    case WM_APP_OLE_DD_ENTER:
+        return OnDragEnter(info);
+    case WM_APP_OLE_DD_LEAVE:
+        return OnDragLeave(info);
+    case WM_APP_OLE_DD_DROP:
+        return OnDrop(info);
+    default:
+        return OnDragOver(info);
+    }
+}
+
+LRESULT CUIODListCtrl::OnBeginDragMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_bDropTarget)
+        return DROPEFFECT_COPY;
+    return static_cast<LRESULT>(OnBeginDrag(reinterpret_cast<const int*>(wParam), reinterpret_cast<void*>(lParam)));
+}
+
+std::vector<int> CUIODListCtrl::SelectedIndexes() const
+{
+    std::vector<int> items;
+    for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED))
+        items.push_back(i);
+    items.push_back(-1);
+    return items;
+}
+
+namespace {
+void PutInt(std::vector<BYTE>& block, size_t at, LONG value)
+{
+    for (int i = 0; i < 4; i++)
+        block[at + static_cast<size_t>(i)] = static_cast<BYTE>(static_cast<DWORD>(value) >> (8 * i));
+}
+}  // namespace
+
+std::vector<BYTE> CUIODListCtrl::BuildDragImage(CPoint ptDrag) const
+{
+    std::vector<int> items = SelectedIndexes();
+    const size_t selected = items.size() - 1;
+    std::vector<BYTE> block(40 * selected + 24, 0);
+    PutInt(block, 0, GetViewType());
+    size_t at = 8;
+    LONG written = 0;
+    CRect lastIcon, lastLabel;
+    LONG iconBottoms = 0;
+    for (size_t k = 0; k < selected; k++) {
+        CRect label, icon;
+        GetItemRect(items[k], &label, LVIR_LABEL);
+        GetItemRect(items[k], &icon, LVIR_ICON);
+        UINT flags = 0;
+        HitTest(label.TopLeft(), &flags);
+        if (flags & (LVHT_ABOVE | LVHT_BELOW))
+            continue;
+        const LONG fields[10] = {label.left, label.top, label.right, label.bottom, icon.left,
+                                 icon.top,   icon.right, icon.bottom, ptDrag.x,   ptDrag.y};
+        for (LONG f : fields) {
+            PutInt(block, at, f);
+            at += 4;
+        }
+        written++;
+        iconBottoms += icon.bottom;
+        lastIcon = icon;
+        lastLabel = label;
+    }
+    PutInt(block, 4, written);
+    // The closing rectangle no reader uses: kept for the block's layout.
+    PutInt(block, at, lastIcon.left);
+    PutInt(block, at + 4, lastLabel.right + lastIcon.right);
+    PutInt(block, at + 8, lastIcon.top);
+    PutInt(block, at + 12, iconBottoms);
+    return block;
+}
+
+DROPEFFECT CUIODListCtrl::BeginDrag(NMLISTVIEW* pNM, BOOL bRightButton)
+{
+    m_lastDragEffects = 0;
+    if (!pNM || pNM->iItem < 0 || GetSelectedCount() == 0)
+        return 0;
+    std::vector<int> items = SelectedIndexes();
+    m_lastDragEffects = static_cast<DROPEFFECT>(
+        SendDragMessage(GetSafeHwnd(), WM_APP_OLE_DD_BEGINDRAG, reinterpret_cast<WPARAM>(items.data()), 0));
+    return m_lastDragEffects;
 }

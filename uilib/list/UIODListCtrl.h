@@ -8,9 +8,11 @@
 #pragma once
 
 #include "KovaFx.h"
+#include "dragdrop/DropTargetInfo.h"
 #include "list/ListCtrlData.h"
 
 #include <unordered_map>
+#include <vector>
 
 // Private messages of the list (posted to itself by the keys, or by the header).
 enum : UINT {
@@ -125,6 +127,25 @@ public:
     // shows none (derived lists and the application offer theirs).
     virtual void ShowContextMenu(int nItem, int nCol, CPoint ptScreen) {}
 
+    // Drag and drop. Each drop message takes the item under the record's
+    // point into the record and asks these (0: the parent is asked).
+    virtual LRESULT OnDragEnter(CDD_OleDropTargetInfo*) { return 0; }
+    virtual LRESULT OnDragLeave(CDD_OleDropTargetInfo*) { return 0; }
+    virtual LRESULT OnDrop(CDD_OleDropTargetInfo*) { return 0; }
+    virtual LRESULT OnDragOver(CDD_OleDropTargetInfo*) { return 0; }
+    // The allowed effects of a drag of these items (-1 ends the array).
+    virtual DROPEFFECT OnBeginDrag(const int* pItems, void* pDataSource) { return DROPEFFECT_COPY; }
+    // The drag image block of the selected items, as the drop targets read
+    // it: view type, count, then label and icon rectangles and the drag point
+    // of each visible selected item, and a closing rectangle. Allocated for
+    // every selected item (40 bytes each, 24 more).
+    std::vector<BYTE> BuildDragImage(CPoint ptDrag) const;
+    // The selected items in list order, ended by -1.
+    std::vector<int> SelectedIndexes() const;
+    // Asks the control, then its parent, for the allowed effects of dragging
+    // the selection; 0 when there is nothing to drag or nobody allows it.
+    DROPEFFECT BeginDrag(NMLISTVIEW* pNM, BOOL bRightButton);
+
     // Hit tests (report view)
     int HitTestEx(CPoint point, int* pCol) const;
     virtual int HitTestCell(CPoint point, CRect* pCell, int* pCol) const;
@@ -203,12 +224,17 @@ protected:
     CString m_strSection;
     HFONT m_hSavedFont = nullptr;
     BYTE m_bDropTarget;
+public:
+    DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
+protected:
 
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg void OnDestroy();
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg LRESULT OnContextMenuMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDragMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnBeginDragMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColorMsg(WPARAM wParam, LPARAM lParam);

@@ -431,4 +431,114 @@ TEST_F(ListFixture, DeleteAllItemsDeletesTheirAutoDeleteObjects)
     EXPECT_EQ(list_->GetItemCount(), 0);
 }
 
+// Drop messages go to the list first, then to its parent when it answers 0.
+class DropParent : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_APP_OLE_DD_ENTER && message <= WM_APP_OLE_DD_BEGINDRAG) {
+            asked.push_back(message);
+            if (message == WM_APP_OLE_DD_BEGINDRAG) {
+                const int* items = reinterpret_cast<const int*>(wParam);
+                indexes.clear();
+                for (int i = 0; items[i] != -1; i++)
+                    indexes.push_back(items[i]);
+            }
+            return answer;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> asked;
+    std::vector<int> indexes;
+    LRESULT answer = 0;
+};
+
+class DropList : public CUIODListCtrl {
+public:
+    LRESULT OnDragOver(CDD_OleDropTargetInfo* info) override
+    {
+        overItem = info->m_nListItem;
+        info->m_dropEffect = DROPEFFECT_MOVE;
+        return answer;
+    }
+    DROPEFFECT OnBeginDrag(const int*, void*) override { return beginAnswer; }
+    int overItem = -5;
+    LRESULT answer = 0;
+    DROPEFFECT beginAnswer = 0;
+};
+
+TEST(ListDrag, DropAnswersComeFromTheControlThenTheParent)
+{
+    DropParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Drop", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    DropList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 380, 280), &parent, 100));
+    list.InitListCtrl("Name Size");
+    for (int i = 0; i < 4; i++)
+        list.SetItemText(list.AddItem(), 0, "row");
+    CRect second;
+    list.GetItemRect(1, &second, LVIR_LABEL);
+    POINT pt = second.CenterPoint();
+    CDD_OleDropTargetInfo info(list.GetSafeHwnd(), &pt, nullptr);
+
+    parent.answer = 3;
+    EXPECT_EQ(SendDragMessage(list.GetSafeHwnd(), WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(&info)), 3);
+    EXPECT_EQ(list.overItem, 1) << "the item under the point";
+    EXPECT_EQ(info.m_nListItem, 1);
+    EXPECT_EQ(info.m_dropEffect, static_cast<DWORD>(DROPEFFECT_MOVE));
+    EXPECT_EQ(parent.asked, std::vector<UINT>{WM_APP_OLE_DD_OVER});
+    list.answer = 1;
+    parent.asked.clear();
+    EXPECT_EQ(SendDragMessage(list.GetSafeHwnd(), WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(&info)), 1);
+    EXPECT_TRUE(parent.asked.empty()) << "the control answered";
+
+    // The drag of the selection: the parent hears the indexes when the list
+    // allows nothing, and a drag nobody allows does not start.
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    NMLISTVIEW nm = {};
+    nm.iItem = 2;
+    parent.answer = DROPEFFECT_MOVE;
+    EXPECT_EQ(list.BeginDrag(&nm, FALSE), static_cast<DROPEFFECT>(DROPEFFECT_MOVE));
+    EXPECT_EQ(parent.indexes, (std::vector<int>{0, 2}));
+    parent.answer = 0;
+    EXPECT_EQ(list.BeginDrag(&nm, FALSE), 0u);
+    list.beginAnswer = DROPEFFECT_COPY;
+    parent.asked.clear();
+    EXPECT_EQ(list.BeginDrag(&nm, FALSE), static_cast<DROPEFFECT>(DROPEFFECT_COPY));
+    EXPECT_TRUE(parent.asked.empty());
+    nm.iItem = -1;
+    EXPECT_EQ(list.BeginDrag(&nm, FALSE), 0u) << "no item: no drag";
+
+    // The image block: the view, the count, each visible selected item's
+    // label and icon rectangles with the drag point, the closing rectangle.
+    std::vector<BYTE> block = list.BuildDragImage(CPoint(5, 6));
+    ASSERT_EQ(block.size(), 40u * 2 + 24);
+    auto at = [&](size_t offset) {
+        return static_cast<LONG>(block[offset] | (block[offset + 1] << 8) | (block[offset + 2] << 16) |
+                                 (static_cast<DWORD>(block[offset + 3]) << 24));
+    };
+    EXPECT_EQ(at(0), 1) << "report view";
+    EXPECT_EQ(at(4), 2);
+    for (int k = 0; k < 2; k++) {
+        CRect label, icon;
+        list.GetItemRect(k * 2, &label, LVIR_LABEL);
+        list.GetItemRect(k * 2, &icon, LVIR_ICON);
+        const LONG expected[10] = {label.left, label.top, label.right, label.bottom, icon.left,
+                                   icon.top,   icon.right, icon.bottom, 5, 6};
+        for (int f = 0; f < 10; f++)
+            EXPECT_EQ(at(8 + 40 * static_cast<size_t>(k) + 4 * static_cast<size_t>(f)), expected[f]) << k << " " << f;
+    }
+    CRect icon0, icon2, label2;
+    list.GetItemRect(0, &icon0, LVIR_ICON);
+    list.GetItemRect(2, &icon2, LVIR_ICON);
+    list.GetItemRect(2, &label2, LVIR_LABEL);
+    EXPECT_EQ(at(88), icon2.left);
+    EXPECT_EQ(at(92), label2.right + icon2.right);
+    EXPECT_EQ(at(96), icon2.top);
+    EXPECT_EQ(at(100), icon0.bottom + icon2.bottom);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 }  // namespace

@@ -1,0 +1,3 @@
+#include "dragdrop/DropTargetInfo.h"
+
+IMPLEMENT_DYNAMIC(CDD_OleDropTargetInfo, CObject)
