@@ -84,4 +84,25 @@ private:
     std::deque<std::function<void()>> steps_;
 };
 
+// A left-button drag from one screen point to another in steps; between the
+// press, each move and the release, between() runs (a bounded pump), so the
+// control's drag detection sees each step.
+inline void Drag(POINT from, POINT to, int steps, const std::function<void()>& between)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    ::SetCursorPos(from.x, from.y);
+    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ::SendInput(1, &in, sizeof in);
+    between();
+    for (int step = 1; step <= steps; step++) {
+        ::SetCursorPos(from.x + (to.x - from.x) * step / steps, from.y + (to.y - from.y) * step / steps);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &in, sizeof in);
+        between();
+    }
+    in.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(1, &in, sizeof in);
+}
+
 }  // namespace uitest

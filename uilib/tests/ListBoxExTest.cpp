@@ -201,25 +201,7 @@ TEST_F(ListBoxExInput, DraggingARowMovesItAndItsData)
     list_.GetItemRect(3, &last);
     CPoint from = ScreenOf(list_, first.CenterPoint());
     CPoint to = ScreenOf(list_, CPoint(last.CenterPoint().x, last.top + 1));
-    ::SetCursorPos(from.x, from.y);
-    INPUT in[8] = {};
-    for (auto& i : in)
-        i.type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, in, sizeof(INPUT));
-    Pump();
-    for (int step = 1; step <= 6; step++) {
-        ::SetCursorPos(from.x, from.y + (to.y - from.y) * step / 6);
-        INPUT move = {};
-        move.type = INPUT_MOUSE;
-        move.mi.dwFlags = MOUSEEVENTF_MOVE;
-        ::SendInput(1, &move, sizeof move);
-        Pump();
-    }
-    INPUT up = {};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &up, sizeof up);
+    uitest::Drag(from, to, 6, [&] { Pump(); });
     ASSERT_TRUE(PumpUntil([&] { return Rows()[2] == "row 0"; })) << Rows()[0];
     EXPECT_EQ(Data(), (std::vector<DWORD_PTR>{101, 102, 100, 103}));
 }

@@ -217,24 +217,7 @@ TEST_F(ListInput, ClicksAndDragsAreStillReported)
     EXPECT_TRUE(list_.GetItemState(1, LVIS_SELECTED));
 
     CPoint from = CellPoint(2, 0);
-    ::SetCursorPos(from.x, from.y);
-    INPUT down = {};
-    down.type = INPUT_MOUSE;
-    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, &down, sizeof down);
-    Pump();
-    for (int step = 1; step <= 4; step++) {
-        ::SetCursorPos(from.x + 10 * step, from.y + 10 * step);
-        INPUT move = {};
-        move.type = INPUT_MOUSE;
-        move.mi.dwFlags = MOUSEEVENTF_MOVE;
-        ::SendInput(1, &move, sizeof move);
-        Pump();
-    }
-    INPUT up = {};
-    up.type = INPUT_MOUSE;
-    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &up, sizeof up);
+    uitest::Drag(from, CPoint(from.x + 40, from.y + 40), 4, [&] { Pump(); });
     EXPECT_TRUE(PumpUntil([&] { return parent_.drags > 0; }));
 }
 
