@@ -57,14 +57,26 @@ public:
         captured = on;
         return 0;
     }
-    int ShowPointer(bool) override { return 0; }
+    int ShowPointer(bool hide) override
+    {
+        ++(hide ? pointerHides : pointerShows);
+        return 0;
+    }
     int Minimize() override { return 0; }
     int Restore() override { return 0; }
     bool IsLeftButtonDown() override { return leftDown; }
     int GetWorkArea(int32_t& right, int32_t& bottom) override;
     int BringToFront() override { return 0; }
-    int SetPointerPos(const SkinPoint&) override { return 0; }
-    int GetPointerPos(SkinPoint&) override { return 0; }
+    int SetPointerPos(const SkinPoint& p) override
+    {
+        pointer = p;
+        return 0;
+    }
+    int GetPointerPos(SkinPoint& p) override
+    {
+        p = pointer;
+        return 0;
+    }
     int MoveTo(const SkinRect& r) override
     {
         rect = r;
@@ -84,6 +96,8 @@ public:
     bool workAreaKnown = true;
     bool leftDown = true;
     bool captured = false;
+    int pointerHides = 0, pointerShows = 0;
+    SkinPoint pointer{0, 0};
 };
 
 // Records every event that its table lets through; a table like a button's.
