@@ -27,6 +27,13 @@ struct EchoReply {
 
 const IcmpApi* g_override = nullptr;
 
+// Through void(*)(), the one function type every other converts to quietly.
+template <class Function>
+void Resolve(HMODULE module, const char* name, Function* out)
+{
+    *out = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
 // Loaded once and kept to the end of the process.
 const IcmpApi* SystemApi()
 {
@@ -38,9 +45,9 @@ const IcmpApi* SystemApi()
         HMODULE icmp = ::LoadLibraryA("ICMP.DLL");
         if (!icmp)
             return false;
-        api.createFile = reinterpret_cast<decltype(api.createFile)>(::GetProcAddress(icmp, "IcmpCreateFile"));
-        api.sendEcho = reinterpret_cast<decltype(api.sendEcho)>(::GetProcAddress(icmp, "IcmpSendEcho"));
-        api.closeHandle = reinterpret_cast<decltype(api.closeHandle)>(::GetProcAddress(icmp, "IcmpCloseHandle"));
+        Resolve(icmp, "IcmpCreateFile", &api.createFile);
+        Resolve(icmp, "IcmpSendEcho", &api.sendEcho);
+        Resolve(icmp, "IcmpCloseHandle", &api.closeHandle);
         return api.createFile && api.sendEcho && api.closeHandle;
     }();
     return ready ? &api : nullptr;
