@@ -1174,6 +1174,15 @@ BOOL CUIODListCtrl::OnSubItemPostPaint(NMLVCUSTOMDRAW* pCD, LRESULT* pResult)
 
 BOOL CUIODListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
+    if (message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+        if (message == WM_DRAWITEM)
+            DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        else
+            MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
     if (message != WM_NOTIFY)
         return CListCtrl::OnChildNotify(message, wParam, lParam, pResult);
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
@@ -1509,4 +1518,97 @@ DROPEFFECT CUIODListCtrl::BeginDrag(NMLISTVIEW* pNM, BOOL bRightButton)
     m_lastDragEffects = static_cast<DROPEFFECT>(
         SendDragMessage(GetSafeHwnd(), WM_APP_OLE_DD_BEGINDRAG, reinterpret_cast<WPARAM>(items.data()), 0));
     return m_lastDragEffects;
+}
+
+void CUIODListCtrl::MeasureItem(LPMEASUREITEMSTRUCT mis)
+{
+    mis->itemHeight = static_cast<UINT>(3 * ::GetSystemMetrics(SM_CYSMICON) + 3);
+}
+
+CString CUIODListCtrl::ShortenText(HDC dc, const CString& text, int width, int margin)
+{
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+    if (size.cx + margin <= width)
+        return text;
+    SIZE dots{};
+    ::GetTextExtentPoint32A(dc, "...", 3, &dots);
+    int n = text.GetLength();
+    while (n > 1) {
+        --n;
+        ::GetTextExtentPoint32A(dc, text, n, &size);
+        if (size.cx + dots.cx + margin <= width)
+            break;
+    }
+    return text.Left(n) + "...";
+}
+
+void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    const int item = static_cast<int>(dis->itemID);
+    if (item < 0)
+        return;
+    HDC dc = dis->hDC;
+    const UINT state = GetItemState(item, static_cast<UINT>(-1));
+    const bool focus = ::GetFocus() == GetSafeHwnd();
+    const bool selected = ((focus || (GetStyle() & LVS_SHOWSELALWAYS)) && (state & LVIS_SELECTED)) ||
+                          (state & LVIS_DROPHILITED);
+    CUIListCtrlData* data = GetListCtrlData(item);
+    CRect bounds, label;
+    GetItemRect(item, &bounds, LVIR_BOUNDS);
+    GetItemRect(item, &label, LVIR_LABEL);
+    CRect highlight(label.left, bounds.top, bounds.right, bounds.bottom);
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = nullptr;
+    if (data && data->HasFonts(-1))
+        oldFont = ::SelectObject(dc, data->GetFont(0)->GetSafeHandle());
+    COLORREF text = data ? data->GetTextColor(0) : m_crTextColor;
+    if (selected && focus) {
+        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+        ::FillRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+    } else {
+        HBRUSH brush = ::CreateSolidBrush(data ? data->GetBkColor(0) : m_crTextBkColor);
+        ::FillRect(dc, &highlight, brush);
+        ::DeleteObject(brush);
+        if (selected)
+            ::FrameRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    const COLORREF oldText = ::SetTextColor(dc, text);
+    // Column 0 at the label, the others each over its width.
+    CString cell = GetItemText(item, 0);
+    CRect rc(label.left + 2, bounds.top, label.right - 2, label.bottom);
+    CString shown = ShortenText(dc, cell, label.Width(), 4);
+    ::DrawTextA(dc, shown, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    int left = label.right;
+    const int columns = GetColumnCount();
+    for (int col = 1; col < columns; col++) {
+        const int width = GetColumnWidth(col);
+        cell = GetItemText(item, col);
+        if (!cell.IsEmpty()) {
+            LVCOLUMNA lvc = {};
+            lvc.mask = LVCF_FMT;
+            GetColumn(col, &lvc);
+            shown = ShortenText(dc, cell, width, 12);
+            UINT align = DT_LEFT;
+            if (shown == cell && (lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
+                align = DT_RIGHT;
+            else if (shown == cell && (lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
+                align = DT_CENTER;
+            CRect cellRect(left + 6, bounds.top, left + width - 6, label.bottom);
+            ::DrawTextA(dc, shown, -1, &cellRect, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+        }
+        left += width;
+    }
+    if (CUIStrListCtrlData* str = GetStrListCtrlData(item)) {
+        if (!str->GetExtraText().IsEmpty()) {
+            CRect second(label.left + 2, bounds.top + ::GetSystemMetrics(SM_CYSMICON) + 1, bounds.right, bounds.bottom);
+            ::DrawTextA(dc, str->GetExtraText(), -1, &second, DT_LEFT | DT_NOPREFIX);
+        }
+    }
+    if ((state & LVIS_FOCUSED) && focus)
+        ::DrawFocusRect(dc, &highlight);
+    ::SetTextColor(dc, oldText);
+    ::SetBkMode(dc, oldMode);
+    if (oldFont)
+        ::SelectObject(dc, oldFont);
 }

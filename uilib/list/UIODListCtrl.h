@@ -146,6 +146,13 @@ public:
     // the selection; 0 when there is nothing to drag or nobody allows it.
     DROPEFFECT BeginDrag(NMLISTVIEW* pNM, BOOL bRightButton);
 
+    // Owner drawing (LVS_OWNERDRAWFIXED): a row with its colours, fonts and
+    // second line; texts too wide for their cell end in "...".
+    virtual void DrawItem(LPDRAWITEMSTRUCT dis);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
+    // The text cut to fit the width with the margin, "..." appended when cut.
+    static CString ShortenText(HDC dc, const CString& text, int width, int margin);
+
     // Hit tests (report view)
     int HitTestEx(CPoint point, int* pCol) const;
     virtual int HitTestCell(CPoint point, CRect* pCell, int* pCol) const;

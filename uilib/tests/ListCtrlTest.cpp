@@ -541,4 +541,63 @@ TEST(ListDrag, DropAnswersComeFromTheControlThenTheParent)
     parent.DestroyWindow();
 }
 
+TEST(ListDraw, ShortenTextCutsWithDots)
+{
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+    SIZE whole{}, dots{};
+    ::GetTextExtentPoint32A(dc, "Concerto", 8, &whole);
+    ::GetTextExtentPoint32A(dc, "...", 3, &dots);
+    EXPECT_EQ(CUIODListCtrl::ShortenText(dc, "Concerto", whole.cx + 4, 4), "Concerto");
+    CString cut = CUIODListCtrl::ShortenText(dc, "Concerto", whole.cx + 3, 4);
+    EXPECT_EQ(cut.Right(3), "...");
+    EXPECT_LT(cut.GetLength(), 11);
+    EXPECT_EQ(CUIODListCtrl::ShortenText(dc, "Concerto", 1, 4), "C...") << "one character at least";
+    ::DeleteDC(dc);
+}
+
+// Owner-drawn rows: a selected row of a list with the focus is filled with the
+// highlight, one without the focus is framed; the second line is drawn.
+TEST_F(ListFixture, OwnerDrawnRows)
+{
+    list_->DestroyWindow();
+    delete list_;
+    list_ = new CUIODListCtrl;
+    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
+                              CRect(0, 0, 600, 400), &parent_, 100));
+    list_->InitListCtrl("Name Size");
+    list_->SetExtendedStyle(0);
+    for (int i = 0; i < 2; i++)
+        list_->SetItemText(list_->AddItem(), 0, "row");
+    list_->SetItemExtraText(1, "WWWWWWWW");
+    list_->SetCurSel(0);
+    auto pixelAt = [&](int item, int dx, int dy) {
+        CRect label;
+        list_->GetItemRect(item, &label, LVIR_LABEL);
+        list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+        HDC dc = ::GetDC(list_->GetSafeHwnd());
+        COLORREF c = ::GetPixel(dc, label.left + dx, label.top + dy);
+        ::ReleaseDC(list_->GetSafeHwnd(), dc);
+        return c;
+    };
+    parent_.SetFocus();  // no focus: framed
+    EXPECT_EQ(pixelAt(0, 0, 2), ::GetSysColor(COLOR_HIGHLIGHT)) << "the frame";
+    EXPECT_EQ(pixelAt(0, 40, 8), ::GetSysColor(COLOR_WINDOW)) << "inside the frame";
+    list_->SetFocus();
+    EXPECT_EQ(pixelAt(0, 60, 6), ::GetSysColor(COLOR_HIGHLIGHT)) << "filled";
+    // The second line: some pixel below the first line is the text colour.
+    CRect bounds;
+    list_->GetItemRect(1, &bounds, LVIR_BOUNDS);
+    list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    HDC dc = ::GetDC(list_->GetSafeHwnd());
+    bool seen = false;
+    const int top = bounds.top + ::GetSystemMetrics(SM_CYSMICON) + 1;
+    for (int y = top; y < bounds.bottom && !seen; y++)
+        for (int x = bounds.left; x < bounds.left + 120 && !seen; x++)
+            seen = ::GetPixel(dc, x, y) == ::GetSysColor(COLOR_WINDOWTEXT);
+    ::ReleaseDC(list_->GetSafeHwnd(), dc);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(bounds.Height(), 3 * ::GetSystemMetrics(SM_CYSMICON) + 3);
+}
+
 }  // namespace
