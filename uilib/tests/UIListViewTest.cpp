@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestUIApp.h"
+#include "views/ListViewEx.h"
 #include "views/UIListView.h"
 
 namespace {
@@ -71,6 +72,36 @@ TEST_F(UIListViewFixture, LayoutsAreKeptPerViewClass)
 
     auto* again = MakeView<CPlaylistTestView>(CRect(0, 0, 200, 200), 0xE903);
     EXPECT_EQ(again->GetListCtrl()->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_LIST));
+}
+
+// A selected row is highlighted over every column up to the window's right
+// edge, also without the focus; switching full rows off gives the list its
+// own drawing back.
+TEST_F(UIListViewFixture, FullRowViewHighlightsWholeRows)
+{
+    auto* view = MakeView<CListViewEx>(CRect(0, 0, 500, 200), AFX_IDW_PANE_FIRST + 1);
+    view->ModifyStyle(0, LVS_SHOWSELALWAYS);
+    CListCtrl& list = view->GetListCtrl();
+    EXPECT_TRUE(view->GetStyle() & LVS_OWNERDRAWFIXED);
+    list.InsertColumn(0, "Title", LVCFMT_LEFT, 100, 0);
+    list.InsertColumn(1, "Length", LVCFMT_RIGHT, 80, 1);
+    list.InsertItem(0, "Allegro");
+    list.SetItemText(0, 1, "3:05");
+    list.InsertItem(1, "Andante");
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    frame_->SetFocus();
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    CRect row, client;
+    list.GetItemRect(0, &row, LVIR_BOUNDS);
+    view->GetClientRect(&client);
+    HDC dc = ::GetDC(view->GetSafeHwnd());
+    EXPECT_EQ(::GetPixel(dc, 170, row.top + 1), ::GetSysColor(COLOR_HIGHLIGHT)) << "the second column";
+    EXPECT_EQ(::GetPixel(dc, client.right - 3, row.top + 1), ::GetSysColor(COLOR_HIGHLIGHT)) << "to the edge";
+    ::ReleaseDC(view->GetSafeHwnd(), dc);
+    EXPECT_TRUE(view->SetFullRowSel(FALSE));
+    EXPECT_FALSE(view->GetStyle() & LVS_OWNERDRAWFIXED);
+    EXPECT_FALSE(view->SetFullRowSel(FALSE));
+    EXPECT_TRUE(view->SetFullRowSel(TRUE));
 }
 
 }  // namespace
