@@ -88,17 +88,6 @@ void ButtonControl::Init()
     HandleEvent(E::Initialised, SkinPoint());
 }
 
-void ButtonControl::Send(ControlMessageCode code)
-{
-    Window* owner;
-    {
-        MutexLock hold(lock);
-        owner = window;
-    }
-    if (owner)
-        owner->ControlMessage(this, int(code));
-}
-
 void ButtonControl::Redraw()
 {
     EraseBackground();
@@ -161,25 +150,7 @@ void ButtonControl::HandleEvent(ControlEvent event, const SkinPoint&)
     Redraw();
 }
 
-bool ButtonControl::HitTest(const SkinPoint& point)
-{
-    if (!Control::HitTest(point))
-        return false;
-    MutexLock hold(lock);
-    if (!bitmap || stateRects.empty())
-        return true;
-    auto image = stateRects[0].find(state);
-    if (image == stateRects[0].end())
-        image = stateRects[0].find(S::Normal);
-    if (image == stateRects[0].end())
-        return true;
-    Bitmap* source = stateBitmaps[0][image->first];
-    if (!source)
-        return true;
-    // A point outside the bitmap reads as transparent.
-    return source->IsOpaqueAt(
-        SkinPoint{image->second.left + point.x - rect.left, image->second.top + point.y - rect.top});
-}
+bool ButtonControl::HitTest(const SkinPoint& point) { return Control::HitTest(point) && ImageOpaqueAt(point, 0); }
 
 bool ButtonControl::IsDragArea()
 {

@@ -19,7 +19,6 @@ public:
     bool IsDragArea() override;
 
 private:
-    void Send(ControlMessageCode code);
     void Redraw();
 
     std::string targetWindow;

@@ -237,6 +237,35 @@ ControlState Control::GetState()
 
 bool Control::GetTextColor(SkinColor&) { return false; }
 
+bool Control::ImageOpaqueAt(const SkinPoint& point, int set)
+{
+    MutexLock hold(lock);
+    if (!bitmap || set < 0 || size_t(set) >= stateRects.size())
+        return true;
+    auto image = stateRects[size_t(set)].find(state);
+    if (image == stateRects[size_t(set)].end())
+        image = stateRects[size_t(set)].find(ControlState::Normal);
+    if (image == stateRects[size_t(set)].end())
+        return true;
+    Bitmap* source = stateBitmaps[size_t(set)][image->first];
+    if (!source)
+        return true;
+    // A point outside the bitmap reads as transparent.
+    return source->IsOpaqueAt(
+        SkinPoint{image->second.left + point.x - rect.left, image->second.top + point.y - rect.top});
+}
+
+void Control::Send(ControlMessageCode code)
+{
+    Window* owner;
+    {
+        MutexLock hold(lock);
+        owner = window;
+    }
+    if (owner)
+        owner->ControlMessage(this, int(code));
+}
+
 bool Control::PanelHidden()
 {
     Panel* owner = GetPanel();

@@ -121,6 +121,12 @@ public:
 
 protected:
     bool PanelHidden();
+    // Reports a message to the theme through the window.
+    void Send(ControlMessageCode code);
+    // With a bitmap, whether the point falls on an opaque pixel of the image
+    // of the current state in state set `set` (a round button's corners do not
+    // react); true when there is no image to ask.
+    bool ImageOpaqueAt(const SkinPoint& point, int set);
     int Flag(bool& field, bool set, bool& value, ControlEvent on, ControlEvent off);
     void DrawFrameFrom(const SkinRect& source, SkinRect* rect, bool flush);
     void Blit(Bitmap* bitmap, const SkinRect& source, SkinRect* rect, bool flush);

@@ -53,17 +53,6 @@ void DialControl::Init()
         DrawFrame(shown, count, nullptr, true);
 }
 
-void DialControl::Send(ControlMessageCode code)
-{
-    Window* owner;
-    {
-        MutexLock hold(lock);
-        owner = window;
-    }
-    if (owner)
-        owner->ControlMessage(this, int(code));
-}
-
 void DialControl::HandleEvent(ControlEvent event, const SkinPoint& argument)
 {
     if (PanelHidden())

@@ -15,7 +15,6 @@ public:
     int Frame();
 
 private:
-    void Send(ControlMessageCode code);
 
     int32_t frame = 0;
     int32_t numFrames;
