@@ -22,6 +22,7 @@ BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItemsMsg)
     ON_MESSAGE(WM_UILIST_COLUMNWIDTH, OnColumnWidth)
     ON_WM_CONTEXTMENU()
+    ON_COMMAND_RANGE(42771, 42786, OnViewCommand)
     ON_MESSAGE(WM_APP_OLE_DD_DROP, OnDragMsg)
     ON_MESSAGE(WM_APP_OLE_DD_BEGINDRAG, OnBeginDragMsg)
     ON_MESSAGE(WM_APP_OLE_DD_OVER, OnDragMsg)
@@ -1611,4 +1612,64 @@ void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     ::SetBkMode(dc, oldMode);
     if (oldFont)
         ::SelectObject(dc, oldFont);
+}
+
+BOOL CUIODListCtrl::TrackCustomMenu(int nItem, int nCol, CPoint ptScreen)
+{
+    const UINT selected = GetSelectedCount();
+    const UINT id = selected <= 1 ? m_nSingleMenuID : m_nMultiMenuID;
+    if (!id || nCol != 0 || nItem < 0)
+        return selected >= 2;
+    CMenu menu;
+    if (!menu.LoadMenu(id))
+        return TRUE;
+    CMenu* popup = menu.GetSubMenu(0);
+    if (popup)
+        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y,
+                              m_pMenuOwner ? m_pMenuOwner : this);
+    return TRUE;
+}
+
+void CUIODListCtrl::OnViewCommand(UINT nID)
+{
+    static const struct {
+        UINT id;
+        DWORD bit;
+    } kExtended[] = {{ID_UILIST_GRID, LVS_EX_GRIDLINES},
+                     {ID_UILIST_CHECKBOXES, LVS_EX_CHECKBOXES},
+                     {ID_UILIST_HEADERDRAG, LVS_EX_HEADERDRAGDROP},
+                     {ID_UILIST_TRACKSELECT, LVS_EX_TRACKSELECT}};
+    switch (nID) {
+    case ID_UILIST_ICONS:
+        SetViewType(LVS_ICON);
+        return;
+    case ID_UILIST_SMALLICONS:
+        SetViewType(LVS_SMALLICON);
+        return;
+    case ID_UILIST_DETAILS:
+        SetViewType(LVS_REPORT);
+        return;
+    case ID_UILIST_LIST:
+        SetViewType(LVS_LIST);
+        if (CWnd* frame = GetParentFrame())
+            frame->SendMessage(WM_COMMAND, 59410);
+        return;
+    case ID_UILIST_FULLROW:
+        SetFullRowSel(!m_bFullRowSel);
+        return;
+    case ID_UILIST_RESIZABLE:
+        m_bColumnsResizable = !m_bColumnsResizable;
+        SaveProfile();
+        return;
+    case ID_UILIST_RESTORECOLUMNS:
+        for (int i = 0; i < GetColumnCount() && i < m_widths.GetSize(); i++)
+            SetColumnWidth(i, LOWORD(m_widths[i]));
+        return;
+    default:
+        for (const auto& e : kExtended)
+            if (e.id == nID) {
+                SetExtendedStyleBits(e.bit, !(GetExtendedStyle() & e.bit));
+                return;
+            }
+    }
 }

@@ -153,6 +153,26 @@ public:
     // The text cut to fit the width with the margin, "..." appended when cut.
     static CString ShortenText(HDC dc, const CString& text, int width, int margin);
 
+    // The custom popup menus of derived lists: the single-selection menu when
+    // at most one item is selected, the multiple-selection one otherwise.
+    // TrackCustomMenu shows it and answers TRUE; with no menu, a column other
+    // than 0 or no item it shows nothing and answers TRUE only when two or
+    // more items are selected (the base list then shows no menu at all).
+    virtual BOOL TrackCustomMenu(int nItem, int nCol, CPoint ptScreen);
+    UINT m_nSingleMenuID = 0;
+    UINT m_nMultiMenuID = 0;
+    CWnd* m_pMenuOwner = nullptr;
+
+    // View commands of the list's menus (42771-42786).
+    enum : UINT {
+        ID_UILIST_ICONS = 42771, ID_UILIST_SMALLICONS, ID_UILIST_DETAILS, ID_UILIST_LIST, ID_UILIST_GRID,
+        ID_UILIST_FULLROW, ID_UILIST_CHECKBOXES, ID_UILIST_HEADERDRAG, ID_UILIST_TRACKSELECT = 42780,
+        ID_UILIST_RESIZABLE, ID_UILIST_HIDECOLUMN, ID_UILIST_RENAMECOLUMN, ID_UILIST_RESTORECOLUMNS,
+        ID_UILIST_EDITCELL = 42786,
+    };
+    void OnViewCommand(UINT nID);
+    BOOL GetColumnsResizable() const { return m_bColumnsResizable; }
+
     // Hit tests (report view)
     int HitTestEx(CPoint point, int* pCol) const;
     virtual int HitTestCell(CPoint point, CRect* pCell, int* pCol) const;

@@ -600,4 +600,60 @@ TEST_F(ListFixture, OwnerDrawnRows)
     EXPECT_EQ(bounds.Height(), 3 * ::GetSystemMetrics(SM_CYSMICON) + 3);
 }
 
+// Which menu a right click gets, before any menu is shown: the rows are the
+// selection, the clicked cell and the menus a derived list set.
+TEST_F(ListFixture, CustomMenuRules)
+{
+    list_->InitListCtrl("Name Size");
+    for (int i = 0; i < 3; i++)
+        list_->AddItem();
+    struct {
+        int selected;
+        int item;
+        int col;
+        BOOL expected;  // TRUE: the list's own menu is not shown
+    } const cases[] = {
+        {0, -1, 0, FALSE}, {1, 0, 0, FALSE}, {1, 0, 1, FALSE}, {2, 0, 0, TRUE}, {3, 1, 1, TRUE}, {2, -1, 0, TRUE},
+    };
+    for (const auto& c : cases) {
+        list_->SetItemState(-1, 0, LVIS_SELECTED);
+        for (int i = 0; i < c.selected; i++)
+            list_->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(list_->TrackCustomMenu(c.item, c.col, CPoint(0, 0)), c.expected)
+            << c.selected << " selected, item " << c.item << " column " << c.col;
+    }
+    // A multiple-selection menu that cannot be loaded shows nothing, but the
+    // list's own menu stays away too; a sub-item column never gets it.
+    list_->m_nMultiMenuID = 9999;
+    EXPECT_TRUE(list_->TrackCustomMenu(1, 0, CPoint(0, 0)));
+    list_->SetItemState(-1, 0, LVIS_SELECTED);
+    list_->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list_->m_nSingleMenuID = 9998;
+    EXPECT_FALSE(list_->TrackCustomMenu(0, 1, CPoint(0, 0))) << "a sub-item column shows the list's menu";
+}
+
+TEST_F(ListFixture, ViewCommandsChangeAndSaveTheLayout)
+{
+    list_->InitListCtrl("Name Size", "TestList");
+    struct {
+        UINT id;
+        const char* key;
+        DWORD expected;
+    } const cases[] = {
+        {CUIODListCtrl::ID_UILIST_LIST, "Like", LVS_LIST},
+        {CUIODListCtrl::ID_UILIST_SMALLICONS, "Like", LVS_SMALLICON},
+        {CUIODListCtrl::ID_UILIST_DETAILS, "Like", LVS_REPORT},
+        {CUIODListCtrl::ID_UILIST_GRID, "Ext", LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP},
+        {CUIODListCtrl::ID_UILIST_HEADERDRAG, "Ext", LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_HEADERDRAGDROP},
+        {CUIODListCtrl::ID_UILIST_FULLROW, "Whole", 1},
+        {CUIODListCtrl::ID_UILIST_RESIZABLE, "Reset", 0},
+    };
+    for (const auto& c : cases) {
+        list_->SendMessage(WM_COMMAND, c.id);
+        EXPECT_EQ(ProfileInt(c.key), c.expected) << c.id;
+    }
+    EXPECT_EQ(list_->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+    EXPECT_FALSE(list_->GetColumnsResizable());
+}
+
 }  // namespace
