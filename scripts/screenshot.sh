@@ -9,12 +9,15 @@
 # large toolbar and the animation, the scrolling status bar, and an open menu
 # drawn by the cool menus; and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
-# the file-type lists with their icons. Each is a PNG file. A tool for looking
+# the file-type lists with their icons; and of a skin window built in code
+# (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with a button, a dial
+# and a multi-state control, and with a toggled panel. Each is a PNG file. A tool for looking
 # at the program, not part of the test suite.
 #
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
 #                                   every program: kovafx_showcase uilib_showcase
-#                                   uilib_list_showcase kova_app_showcase)
+#                                   uilib_list_showcase kova_app_showcase
+#                                   skins_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -24,7 +27,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase kova_app_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase kova_app_showcase skins_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -110,5 +113,6 @@ for program in "${programs[@]}"; do
     uilib_showcase) photograph uilib_showcase coolbar popup ;;
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
+    skins_showcase) photograph skins_showcase skin pressed ;;
   esac
 done
