@@ -2,6 +2,7 @@
 // local cache only.
 #pragma once
 
+#include <winsock2.h>  // before windows.h, which would bring the old sockets
 #include <windows.h>
 
 struct IcmpApi {

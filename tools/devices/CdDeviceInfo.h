@@ -25,6 +25,7 @@ struct CdDeviceInfo {
     char cddbArtist[64] = {};
     char cddbExtra[32] = {};
     int cddbDone = 0;
+    int cddbTried = 0;  // a look-up ran for this disc, found or not
     char* trackTitles[kCdTrackTitles] = {};  // C heap, owned
     char driveRoot[8] = {};                  // "X:" once paired with a drive
     char vendor[64] = {};

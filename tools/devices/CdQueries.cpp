@@ -148,7 +148,7 @@ int RefreshDiscInfo(CdDevices* devices, CdDeviceInfo* device)
     char label[MAX_PATH];
     if (device->driveRoot[0] && VolumeLabel(device->driveRoot, label, sizeof label))
         device->mediaPresent = 1;
-    if (device->driveRoot[0] && HasCdAudio(device->driveRoot) && !device->cddbDone)
+    if (device->driveRoot[0] && HasCdAudio(device->driveRoot) && !device->cddbDone && !device->cddbTried)
         devices->LookUpCddbTitles(device);
     ::SetCursor(previous);
     return 0;
@@ -196,6 +196,7 @@ int AppendSpeedItems(const CdDeviceInfo* device, CdEngineCommand* block)
 int ClearCddbInfo(CdDeviceInfo* device)
 {
     device->cddbDone = 0;
+    device->cddbTried = 0;
     device->FreeCddbStrings();
     return 0;
 }
