@@ -1673,3 +1673,29 @@ void CUIODListCtrl::OnViewCommand(UINT nID)
             }
     }
 }
+
+BOOL CUIODListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && hdr->hwndFrom == m_HeaderCtrl.GetSafeHwnd()) {
+        auto* nm = reinterpret_cast<NMHEADERA*>(lParam);
+        switch (hdr->code) {
+        case HDN_BEGINTRACKA:
+        case HDN_BEGINTRACKW:
+        case HDN_DIVIDERDBLCLICKA:
+        case HDN_DIVIDERDBLCLICKW:
+            if (!m_bColumnsResizable) {
+                if (pResult)
+                    *pResult = TRUE;  // the border stays where it is
+                return TRUE;
+            }
+            break;
+        case HDN_ENDTRACKA:
+        case HDN_ENDTRACKW:
+            if (m_bColumnsResizable)
+                PostMessage(WM_UILIST_COLUMNWIDTH, reinterpret_cast<WPARAM>(hdr->hwndFrom), nm->iItem);
+            break;
+        }
+    }
+    return CListCtrl::OnNotify(wParam, lParam, pResult);
+}

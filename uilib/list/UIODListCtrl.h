@@ -211,6 +211,7 @@ public:
     virtual LRESULT SendUpdateHint(WPARAM wParam, LPARAM lParam);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PreSubclassWindow() override;
 

@@ -46,8 +46,15 @@ public:
             drags++;
         return CWnd::OnNotify(wParam, lParam, pResult);
     }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_UILIST_WIDTHCHANGED)
+            widthColumn = static_cast<int>(lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
     int clicks = 0;
     int drags = 0;
+    int widthColumn = -1;
 };
 
 class ListInput : public ::testing::Test {
@@ -219,6 +226,32 @@ TEST_F(ListInput, ClicksAndDragsAreStillReported)
     CPoint from = CellPoint(2, 0);
     uitest::Drag(from, CPoint(from.x + 40, from.y + 40), 4, [&] { Pump(); });
     EXPECT_TRUE(PumpUntil([&] { return parent_.drags > 0; }));
+}
+
+// Dragging a column border stores the width in the profile and tells the
+// parent; with resizable columns off the border does not move.
+TEST_F(ListInput, ColumnBorderDragsAreKeptOrRefused)
+{
+    theUIApp.SetRegistryKey("KOVA");
+    list_.SetProfileName("InputList");
+    CRect item;
+    list_.GetHeaderCtrl()->GetItemRect(0, &item);
+    CPoint border(item.right - 1, item.CenterPoint().y);
+    list_.GetHeaderCtrl()->ClientToScreen(&border);
+    uitest::Drag(border, CPoint(border.x + 40, border.y), 4, [&] { Pump(); });
+    ASSERT_TRUE(PumpUntil([&] { return parent_.widthColumn == 0; }));
+    const int width = list_.GetColumnWidth(0);
+    EXPECT_GT(width, 110);
+    EXPECT_EQ(static_cast<int>(theUIApp.GetProfileInt("Settings\\InputList", "W1", 0)), width);
+
+    list_.SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_RESIZABLE);
+    ASSERT_FALSE(list_.GetColumnsResizable());
+    list_.GetHeaderCtrl()->GetItemRect(0, &item);
+    border = CPoint(item.right - 1, item.CenterPoint().y);
+    list_.GetHeaderCtrl()->ClientToScreen(&border);
+    uitest::Drag(border, CPoint(border.x + 40, border.y), 4, [&] { Pump(); });
+    Pump();
+    EXPECT_EQ(list_.GetColumnWidth(0), width);
 }
 
 }  // namespace
