@@ -1,0 +1,107 @@
+// Item-ID lists and the shell namespace: copies, splits and comparisons of
+// lists, display names, attributes and parsing. Every list these helpers make
+// is allocated with the shell allocator and must be freed with it.
+//
+// Data handed over by other programs (a data object's item-ID list array or
+// URL text) is read only inside the block it came in; the lists of our own
+// shell folders are trusted to end with their zero terminator.
+#pragma once
+
+#include "core/String.h"
+
+#include <shlobj.h>
+
+class COleDataObject;
+
+// One owned item-ID list, freed with the process's shell allocator.
+class CPidl {
+public:
+    CPidl() = default;
+    explicit CPidl(LPITEMIDLIST pidl) : m_pidl(pidl) {}
+    // Parses a path in the folder (the desktop when none is given); empty on failure.
+    CPidl(LPCSTR pszPath, IShellFolder* pFolder);
+    virtual ~CPidl();
+    CPidl(const CPidl&) = delete;
+    CPidl& operator=(const CPidl&) = delete;
+
+    void Attach(LPITEMIDLIST pidl);
+    LPITEMIDLIST Detach();
+    LPITEMIDLIST Get() const { return m_pidl; }
+    operator LPITEMIDLIST() const { return m_pidl; }
+
+    // parent: all items but the last (left empty for a one-item list);
+    // last: the last item. Both are fresh copies.
+    void SplitParent(CPidl& parent, CPidl& last) const;
+    // The item's UI object, asked of its parent folder (the desktop itself
+    // for a one-item list).
+    HRESULT GetUIObjectOf(HWND hwnd, REFIID riid, void** ppv, IShellFolder* pDesktop) const;
+
+private:
+    LPITEMIDLIST m_pidl = nullptr;
+};
+
+// The request word of GetAttributes: can copy, can move, can link. The bits
+// equal DROPEFFECT_COPY, _MOVE and _LINK, so the answer is the allowed effects.
+enum { kPidlDropAttributes = SFGAO_CANCOPY | SFGAO_CANMOVE | SFGAO_CANLINK };
+
+struct CPidlAttributeRequest {
+    IShellFolder* pFolder;  // null: the desktop
+    LPCITEMIDLIST pidl;     // relative to the folder
+};
+
+class CPidlManager {
+public:
+    CPidlManager();
+    virtual ~CPidlManager();
+    CPidlManager(const CPidlManager&) = delete;
+    CPidlManager& operator=(const CPidlManager&) = delete;
+
+    // A STRRET as a new allocator-owned ANSI string; E_FAIL for an unknown
+    // type, an offset outside the item, or no memory.
+    virtual HRESULT StrRetToStr(STRRET* pStrRet, LPCITEMIDLIST pidl, LPSTR* ppszOut);
+    // Parses a path in the folder (the desktop when none); the list is the caller's.
+    virtual HRESULT ParseDisplayName(LPCSTR pszPath, LPITEMIDLIST* ppidl, IShellFolder* pFolder);
+    virtual HRESULT GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFolder* pFolder, DWORD dwFlags);
+    // The "UniformResourceLocator" text of a data object, read inside its block.
+    virtual HRESULT GetUrlFromDataObject(IDataObject* pData, CString& out);
+
+    DWORD GetAttributes(const CPidlAttributeRequest& request);
+    // The effects every item of a "Shell IDList Array" allows; all three when
+    // the array cannot be read or is not sound.
+    DWORD GetDataObjectAttributes(IDataObject* pData);
+
+    LPITEMIDLIST GetDesktopPidl() { return reinterpret_cast<LPITEMIDLIST>(m_empty); }
+    BOOL IsDesktopFolder(IShellFolder* pFolder) const { return !pFolder || pFolder == m_pDesktop; }
+    IShellFolder* GetDesktop() const { return m_pDesktop; }
+    IMalloc* GetMalloc() const { return m_pMalloc; }
+    // A folder for an absolute list with one reference for the caller (the
+    // desktop for a null or empty list), or null.
+    IShellFolder* BindToFolder(LPCITEMIDLIST pidl);
+
+    // n = 0 or 1: the first item; n-th item (1-based), the last when the
+    // list is shorter; null for an empty list.
+    LPITEMIDLIST CopyItemAt(LPCITEMIDLIST pidl, UINT n);
+    LPITEMIDLIST CopyLastItem(LPCITEMIDLIST pidl);
+    LPITEMIDLIST CopyFirstItems(LPCITEMIDLIST pidl, UINT n);
+    LPITEMIDLIST CopyPidl(LPCITEMIDLIST pidl);
+    // Same bytes, terminator included (lists of different sizes never are).
+    BOOL IsSameBytes(LPCITEMIDLIST a, LPCITEMIDLIST b) const;
+    // Equal by the folder's own ordering (the desktop when null).
+    BOOL IsEqualPidl(IShellFolder* pFolder, LPCITEMIDLIST a, LPCITEMIDLIST b);
+    void FreePidl(LPITEMIDLIST pidl);
+    static UINT CountItems(LPCITEMIDLIST pidl);
+    // Bytes including the 2-byte terminator; 0 for null.
+    static UINT GetSize(LPCITEMIDLIST pidl);
+    LPITEMIDLIST Concatenate(LPCITEMIDLIST a, LPCITEMIDLIST b);
+    BOOL StrRetToCString(IShellFolder* pFolder, LPCITEMIDLIST pidl, DWORD dwFlags, CString& out);
+
+    static CLIPFORMAT GetIdListFormat();
+    static CLIPFORMAT GetUrlFormat();
+
+private:
+    LPITEMIDLIST Allocate(UINT cb);
+
+    BYTE m_empty[3] = {0, 0, 0};
+    IMalloc* m_pMalloc = nullptr;
+    IShellFolder* m_pDesktop = nullptr;
+};
