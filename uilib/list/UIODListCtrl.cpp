@@ -193,6 +193,7 @@ CUIODListCtrl::~CUIODListCtrl()
 void CUIODListCtrl::PreSubclassWindow()
 {
     CListCtrl::PreSubclassWindow();
+    EnableToolTips(m_bCellTips);
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     if (header && !m_HeaderCtrl.GetSafeHwnd())
         m_HeaderCtrl.SubclassWindow(header);
@@ -1677,6 +1678,24 @@ void CUIODListCtrl::OnViewCommand(UINT nID)
 BOOL CUIODListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (hdr && (hdr->code == TTN_GETDISPINFOA || hdr->code == TTN_GETDISPINFOW)) {
+        if (hdr->idFrom == 0)
+            return FALSE;
+        const int id = static_cast<int>(hdr->idFrom) - 1;
+        m_strTipText = GetItemText(id / 1024, id % 1024);
+        if (hdr->code == TTN_GETDISPINFOA) {
+            reinterpret_cast<NMTTDISPINFOA*>(lParam)->lpszText = const_cast<LPSTR>(static_cast<LPCSTR>(m_strTipText));
+        } else {
+            static WCHAR wide[511];
+            wide[0] = 0;
+            ::MultiByteToWideChar(CP_ACP, 0, m_strTipText, -1, wide, 511);
+            wide[510] = 0;
+            reinterpret_cast<NMTTDISPINFOW*>(lParam)->lpszText = wide;
+        }
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
     if (hdr && hdr->hwndFrom == m_HeaderCtrl.GetSafeHwnd()) {
         auto* nm = reinterpret_cast<NMHEADERA*>(lParam);
         switch (hdr->code) {
@@ -1698,4 +1717,32 @@ BOOL CUIODListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         }
     }
     return CListCtrl::OnNotify(wParam, lParam, pResult);
+}
+
+INT_PTR CUIODListCtrl::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
+{
+    CRect cell;
+    int col = 0;
+    const int item = HitTestCell(point, &cell, &col);
+    if (item < 0)
+        return -1;
+    const CString text = GetItemText(item, col);
+    HDC dc = ::GetDC(GetSafeHwnd());
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+    SIZE size{};
+    ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(GetSafeHwnd(), dc);
+    if (size.cx - 10 < cell.Width())
+        return -1;
+    if (HWND tip = AfxGetToolTipWindow())
+        ::SendMessageA(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 10000);
+    const INT_PTR id = static_cast<INT_PTR>(item) * 1024 + col + 1;
+    if (pTI) {
+        pTI->hwnd = GetSafeHwnd();
+        pTI->uId = static_cast<UINT_PTR>(id);
+        pTI->rect = cell;
+        pTI->lpszText = LPSTR_TEXTCALLBACKA;
+    }
+    return id;
 }

@@ -212,6 +212,14 @@ public:
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // Cell tips: the full text of a cell too narrow for it, as a tool
+    // (item * 1024 + column) + 1 over the cell.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
+    void EnableCellTips(BOOL bEnable)
+    {
+        m_bCellTips = bEnable;
+        EnableToolTips(bEnable);
+    }
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void PreSubclassWindow() override;
 
@@ -252,6 +260,8 @@ protected:
     CString m_strSection;
     HFONT m_hSavedFont = nullptr;
     BYTE m_bDropTarget;
+    BOOL m_bCellTips = FALSE;
+    CString m_strTipText;
 public:
     DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
 protected:

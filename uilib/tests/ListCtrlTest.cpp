@@ -656,4 +656,38 @@ TEST_F(ListFixture, ViewCommandsChangeAndSaveTheLayout)
     EXPECT_FALSE(list_->GetColumnsResizable());
 }
 
+// A cell too narrow for its text is a tool showing the whole text; a cell
+// whose text fits is none.
+TEST_F(ListFixture, CellTipsForCutTexts)
+{
+    list_->InitListCtrl("Name Size");
+    list_->SetColumnWidth(1, 40);
+    int item = list_->AddItem();
+    list_->SetItemText(item, 0, "short");
+    list_->SetItemText(item, 1, "a rather long text for forty pixels");
+    CRect cell;
+    ASSERT_TRUE(list_->GetSubItemRect(item, 1, LVIR_LABEL, cell));
+    TOOLINFOA ti = {};
+    ti.cbSize = sizeof ti;
+    EXPECT_EQ(list_->OnToolHitTest(cell.CenterPoint(), &ti), 2) << "(item 0 x 1024 + column 1) + 1";
+    EXPECT_EQ(ti.hwnd, list_->GetSafeHwnd());
+    EXPECT_EQ(CRect(ti.rect).left, cell.left);
+    CRect first;
+    list_->GetSubItemRect(item, 0, LVIR_LABEL, first);
+    EXPECT_EQ(list_->OnToolHitTest(CPoint(first.left + 5, first.CenterPoint().y), nullptr), -1) << "the text fits";
+
+    NMTTDISPINFOA a = {};
+    a.hdr.code = TTN_GETDISPINFOA;
+    a.hdr.idFrom = 2;
+    list_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&a));
+    ASSERT_NE(a.lpszText, nullptr);
+    EXPECT_STREQ(a.lpszText, "a rather long text for forty pixels");
+    NMTTDISPINFOW w = {};
+    w.hdr.code = TTN_GETDISPINFOW;
+    w.hdr.idFrom = 1;
+    list_->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&w));
+    ASSERT_NE(w.lpszText, nullptr);
+    EXPECT_STREQ(w.lpszText, L"short");
+}
+
 }  // namespace
