@@ -100,7 +100,7 @@ void CdTrackTitles::SetAskTimeout(DWORD ms)
 
 int CdTrackTitles::Answer(char* title, const char* path, int track, char* artist, char* album, size_t size)
 {
-    if (!m_enabled || !title || !size || !m_devices->EnsureCdEngine())
+    if (!m_enabled || !title || !size || m_devices->Busy() || !m_devices->EnsureCdEngine())
         return -1;
     char drive[4] = {};
     if (track == -1) {

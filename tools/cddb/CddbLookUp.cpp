@@ -113,6 +113,7 @@ int LookUpCddbTitles(CdDevices* devices, const char* root)
     if (!device)
         return -1;
     g_busy = true;
+    CdDevices::BusyScope busy(devices);
     char volume[4] = {root[0], ':', '\\', '\0'};
     DWORD serial = 0;
     ::GetVolumeInformationA(volume, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0);

@@ -193,6 +193,7 @@ int CdDevices::QueryCdDeviceCaps(CdDeviceInfo* device)
 
 int CdDevices::Scan(bool shortLog)
 {
+    BusyScope busy(this);
     ScanEngineDevices();
     PairDriveLetters();
     FILE* log = std::fopen((m_appFolder + "\\kovacdrom.log").c_str(), "w+b");

@@ -54,6 +54,19 @@ public:
             m_lookUp(this, device);
     }
 
+    // Nonzero while a scan, a disc refresh or a look-up runs. The main thread
+    // answers messages sent from other threads while it waits for the engine,
+    // so a request may arrive in the middle of one; it must not touch the
+    // records then.
+    int Busy() const { return m_busy; }
+    struct BusyScope {
+        explicit BusyScope(CdDevices* devices) : owner(devices) { ++owner->m_busy; }
+        ~BusyScope() { --owner->m_busy; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        CdDevices* owner;
+    };
+
     CdEngineClient* Client() const { return m_client; }
     size_t Count() const { return m_devices.size(); }
     CdDeviceInfo* At(size_t index) const { return index < m_devices.size() ? m_devices[index].get() : nullptr; }
@@ -67,4 +80,5 @@ private:
     std::string m_appFolder;
     std::vector<std::unique_ptr<CdDeviceInfo>> m_devices;
     LookUpHandler m_lookUp = nullptr;
+    int m_busy = 0;
 };

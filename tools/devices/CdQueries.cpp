@@ -112,6 +112,7 @@ int SendMciCdCommand(const char* drive, const char* command, const char* argumen
 
 int RefreshDiscInfo(CdDevices* devices, CdDeviceInfo* device)
 {
+    CdDevices::BusyScope busy(devices);
     HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     device->mediaPresent = 0;
     char reply[256];

@@ -146,3 +146,28 @@ TEST_F(TrackTitles, AThreadTheMainThreadDoesNotServeGivesUpAndLeavesItsBuffers)
     PumpUntil(never, 300);
     EXPECT_STREQ(title, "G:");
 }
+
+TEST_F(TrackTitles, AThreadAskingDuringARescanIsRefusedAndTheRecordsStayWhole)
+{
+    // The engine takes its time over the device list; meanwhile the main
+    // thread answers the worker's request from inside its wait.
+    engine.WriteScenario(
+        "greet 0\nhang 300\nreply 41F a~'!b~'!2~'!1:0:0~'!KOVA~'!CD-RW~'!1.0~'!1:1:0~'!ACME~'!DVD-RW~'!2.0~'!\n");
+    std::atomic<bool> asked{false};
+    int result = 0;
+    char title[64] = "G:";
+    std::thread worker([&] {
+        result = GetCdTrackInfo(title, nullptr, 1, nullptr, nullptr, sizeof title);
+        asked = true;
+    });
+    devices->RescanCdDevices();
+    EXPECT_TRUE(PumpUntil(asked, 10000));
+    worker.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_STREQ(title, "G:");
+    ASSERT_EQ(devices->Count(), 2u);
+    EXPECT_STREQ(devices->At(1)->driveRoot, "G:");
+    // The rescan made new records: their titles are gone until a look-up.
+    char again[64] = "G:";
+    EXPECT_EQ(GetCdTrackInfo(again, nullptr, 1, nullptr, nullptr, sizeof again), -1);
+}
