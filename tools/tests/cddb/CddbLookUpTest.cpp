@@ -15,6 +15,7 @@
 #include "EngineFixture.h"
 #include "HostReach.h"
 #include "ScopedMci.h"
+#include "ScriptedEcho.h"
 #include "tools/ToolEntries.h"
 
 using testing::ElementsAre;
@@ -49,29 +50,6 @@ unsigned long DiscInG(const char* command, char* reply, unsigned size)
     return 0;
 }
 
-bool g_echoAnswers = true;
-HANDLE WINAPI EchoCreate()
-{
-    return reinterpret_cast<HANDLE>(1);
-}
-BOOL WINAPI EchoClose(HANDLE)
-{
-    return TRUE;
-}
-DWORD WINAPI EchoSend(HANDLE, DWORD target, LPVOID, WORD size, LPVOID, LPVOID buffer, DWORD, DWORD)
-{
-    struct Reply {
-        ULONG address, status, roundTrip;
-        USHORT dataSize, reserved;
-        void* data;
-    };
-    auto* reply = static_cast<Reply*>(buffer);
-    unsigned char* data = static_cast<unsigned char*>(buffer) + sizeof(Reply) + 8;
-    std::memset(data, 0x45, size);
-    *reply = {target, 0, 1, size, 0, data};
-    return g_echoAnswers ? 1 : 0;
-}
-const IcmpApi kEcho = {EchoCreate, EchoSend, EchoClose};
 
 std::vector<std::string> g_statuses;
 void RecordStatus(const char* text)
@@ -89,7 +67,7 @@ std::string HttpOk(const std::string& body)
 TEST(CddbLookUp, TitlesOfTheDiscFromTheServer)
 {
     KovaDriveTypeHandler previousDrive = KovaSetDriveTypeHandler(DriveG);
-    const IcmpApi* previousEcho = SetIcmpApi(&kEcho);
+    ScopedEcho echo;
     ScopedMci mci(DiscInG);
     // The CD Player cache of the test prefix must not answer for the server;
     // a disc read once is kept there.
@@ -150,14 +128,14 @@ TEST(CddbLookUp, TitlesOfTheDiscFromTheServer)
     EXPECT_EQ(device->cddbTried, 0);
 
     // No echo: the cache alone, which does not know the disc.
-    g_echoAnswers = false;
+    ScopedEcho::Script().replies = 0;
     g_statuses.clear();
     size_t requests = server.RequestCount();
     EXPECT_EQ(LookUpCddbTitles(&devices, "G:"), 0);
     EXPECT_THAT(g_statuses,
                 ElementsAre("Get CD information from local database...", "Return nothing from CDDB database."));
     EXPECT_EQ(server.RequestCount(), requests);
-    g_echoAnswers = true;
+    ScopedEcho::Script().replies = 1;
 
     // Switched off, or a drive without device.
     config.enabled = false;
@@ -168,6 +146,5 @@ TEST(CddbLookUp, TitlesOfTheDiscFromTheServer)
     EXPECT_EQ(LookUpCddbTitles(&devices, "H:"), -1);
 
     SetCddbLookUpConfig(CddbLookUpConfig());
-    SetIcmpApi(previousEcho);
     KovaSetDriveTypeHandler(previousDrive);
 }

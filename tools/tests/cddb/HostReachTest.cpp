@@ -7,60 +7,16 @@
 #include <cstring>
 
 #include "HostReach.h"
+#include "ScriptedEcho.h"
 
-namespace {
 
-struct Script {
-    DWORD replies;
-    ULONG status;
-    int dataSize;  // -1: the request's size
-    unsigned char fill;
-    bool dataOutside;
-} g_script;
-ULONG g_lastTarget = 0;
-int g_handles = 0;
-unsigned char g_elsewhere[64];
-
-HANDLE WINAPI FakeCreate()
-{
-    ++g_handles;
-    return reinterpret_cast<HANDLE>(0x1234);
-}
-BOOL WINAPI FakeClose(HANDLE)
-{
-    --g_handles;
-    return TRUE;
-}
-DWORD WINAPI FakeSend(HANDLE, DWORD target, LPVOID, WORD size, LPVOID, LPVOID buffer, DWORD bufferSize, DWORD)
-{
-    g_lastTarget = target;
-    struct Reply {
-        ULONG address, status, roundTrip;
-        USHORT dataSize, reserved;
-        void* data;
-    };
-    auto* reply = static_cast<Reply*>(buffer);
-    unsigned char* data = static_cast<unsigned char*>(buffer) + sizeof(Reply) + 16;
-    if (sizeof(Reply) + 16 + size > bufferSize)
-        return 0;
-    std::memset(data, g_script.fill, size);
-    reply->address = target;
-    reply->status = g_script.status;
-    reply->roundTrip = 3;
-    reply->dataSize = static_cast<USHORT>(g_script.dataSize < 0 ? size : g_script.dataSize);
-    reply->data = g_script.dataOutside ? g_elsewhere : data;
-    return g_script.replies;
-}
-const IcmpApi kFakeIcmp = {FakeCreate, FakeSend, FakeClose};
-
-}  // namespace
 
 TEST(HostReach, OneWholeReplyOnly)
 {
-    const IcmpApi* previous = SetIcmpApi(&kFakeIcmp);
+    ScopedEcho echo;
     struct Case {
         const char* name;
-        Script script;
+        EchoScript script;
         bool reachable;
         DWORD error;
     } cases[] = {
@@ -72,10 +28,9 @@ TEST(HostReach, OneWholeReplyOnly)
         {"other data", {1, 0, -1, 0x00, false}, false, ERROR_UNEXP_NET_ERR},
         {"data outside the reply buffer", {1, 0, -1, 0x45, true}, false, ERROR_UNEXP_NET_ERR},
     };
-    std::memset(g_elsewhere, 0x45, sizeof g_elsewhere);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_script = c.script;
+        ScopedEcho::Script() = c.script;
         int reply[2] = {-1, -1};
         ::SetLastError(0);
         EXPECT_EQ(IsHostReachable("127.0.0.1", reply, 10, 1000, 32), c.reachable);
@@ -86,9 +41,8 @@ TEST(HostReach, OneWholeReplyOnly)
             EXPECT_EQ(::GetLastError(), c.error);
             EXPECT_EQ(reply[0], -1);
         }
-        EXPECT_EQ(g_handles, 0);
+        EXPECT_EQ(ScopedEcho::OpenHandles(), 0);
     }
-    SetIcmpApi(previous);
 }
 
 TEST(HostReach, ARealEchoToTheLoopback)
