@@ -408,3 +408,144 @@ BOOL CPidlManager::StrRetToCString(IShellFolder* pFolder, LPCITEMIDLIST pidl, DW
     // Through the allocator-owned form: one conversion, one set of bounds.
     return pFolder && SUCCEEDED(GetDisplayName(pidl, out, pFolder, dwFlags));
 }
+
+// ---- links, URLs and icons ----------------------------------------------------
+HRESULT CPidlManager::GetLinkTargetName(IShellFolder* pFolder, LPCITEMIDLIST pidl, LPSTR* ppszOut)
+{
+    *ppszOut = nullptr;
+    if (!pFolder)
+        pFolder = m_pDesktop;
+    if (!pFolder)
+        return E_FAIL;
+    IShellLinkA* pLink = nullptr;
+    HRESULT hr = pFolder->GetUIObjectOf(nullptr, 1, &pidl, IID_IShellLinkA, nullptr, reinterpret_cast<void**>(&pLink));
+    if (FAILED(hr))
+        return hr;
+    LPITEMIDLIST target = nullptr;
+    hr = pLink->GetIDList(&target);
+    pLink->Release();
+    if (FAILED(hr) || !target)
+        return FAILED(hr) ? hr : E_FAIL;
+    IShellFolder* pDesktop = nullptr;
+    hr = ::SHGetDesktopFolder(&pDesktop);
+    if (SUCCEEDED(hr)) {
+        STRRET strret;
+        std::memset(&strret, 0, sizeof(strret));
+        hr = pDesktop->GetDisplayNameOf(target, SHGDN_NORMAL, &strret);
+        if (SUCCEEDED(hr)) {
+            hr = StrRetToStr(&strret, target, ppszOut);
+            if (strret.uType == STRRET_WSTR && strret.pOleStr)
+                ::CoTaskMemFree(strret.pOleStr);
+        }
+        pDesktop->Release();
+    }
+    // The target list is ours once the link has handed it out.
+    FreePidl(target);
+    return hr;
+}
+
+HRESULT CPidlManager::GetUrlOfItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, CString& out)
+{
+    out.Empty();
+    if (!pFolder)
+        pFolder = m_pDesktop;
+    if (!pFolder)
+        return E_FAIL;
+    IDataObject* pData = nullptr;
+    HRESULT hr = pFolder->GetUIObjectOf(nullptr, 1, &pidl, IID_IDataObject, nullptr, reinterpret_cast<void**>(&pData));
+    if (FAILED(hr))
+        return hr;
+    hr = GetUrlFromDataObject(pData, out);
+    pData->Release();
+    return hr;
+}
+
+HRESULT CPidlManager::ResolveLink(HWND hwnd, LPCSTR pszPath, LPSTR* ppszOut)
+{
+    *ppszOut = nullptr;
+    WCHAR wide[MAX_PATH + 1];
+    if (!WidenPath(pszPath, wide) || !m_pMalloc)
+        return E_INVALIDARG;
+    IShellLinkA* pLink = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                    reinterpret_cast<void**>(&pLink));
+    if (FAILED(hr))
+        return hr;
+    IPersistFile* pFile = nullptr;
+    hr = pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile));
+    if (SUCCEEDED(hr)) {
+        hr = pFile->Load(wide, 0);
+        if (SUCCEEDED(hr))
+            hr = pLink->Resolve(hwnd, SLR_NO_UI);
+        if (hr == S_OK) {
+            LPSTR path = static_cast<LPSTR>(m_pMalloc->Alloc(MAX_PATH));
+            if (!path) {
+                hr = E_OUTOFMEMORY;
+            } else {
+                std::memset(path, 0, MAX_PATH);
+                WIN32_FIND_DATAA fd;
+                hr = pLink->GetPath(path, MAX_PATH - 1, &fd, SLGP_UNCPRIORITY);
+                if (SUCCEEDED(hr))
+                    *ppszOut = path;
+                else
+                    m_pMalloc->Free(path);
+            }
+        }
+        pFile->Release();
+    }
+    pLink->Release();
+    return hr;
+}
+
+int CPidlManager::GetIconIndex(LPCITEMIDLIST pidl, UINT uFlags)
+{
+    SHFILEINFOA info;
+    std::memset(&info, 0, sizeof(info));
+    if (!pidl || !::SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &info, sizeof(info), uFlags | SHGFI_PIDL))
+        return -1;
+    return info.iIcon;
+}
+
+BOOL CPidlManager::GetFileInfoName(LPCITEMIDLIST pidl, CString& out)
+{
+    SHFILEINFOA info;
+    std::memset(&info, 0, sizeof(info));
+    if (!pidl || !::SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidl), 0, &info, sizeof(info), SHGFI_DISPLAYNAME | SHGFI_PIDL))
+        return FALSE;
+    info.szDisplayName[MAX_PATH - 1] = 0;
+    out = info.szDisplayName;
+    return TRUE;
+}
+
+void CPidlManager::GetIcons(LPCITEMIDLIST pidl, int& nNormal, int& nOpen)
+{
+    nNormal = GetIconIndex(pidl, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    nOpen = GetIconIndex(pidl, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_OPENICON);
+}
+
+// ---- CShellSettings ------------------------------------------------------------
+CShellSettings::CShellSettings()
+{
+    std::memset(&m_state, 0, sizeof(m_state));
+    m_state.fWin95Classic = TRUE;
+    m_hShell = ::LoadLibraryA("shell32.dll");
+}
+
+CShellSettings::~CShellSettings()
+{
+    if (m_hShell)
+        ::FreeLibrary(m_hShell);
+}
+
+BOOL CShellSettings::Load()
+{
+    if (!m_hShell)
+        return FALSE;
+    typedef void(WINAPI * GetSettings)(LPSHELLFLAGSTATE, DWORD);
+    GetSettings get = reinterpret_cast<GetSettings>(reinterpret_cast<void*>(::GetProcAddress(m_hShell, "SHGetSettings")));
+    if (get) {
+        std::memset(&m_state, 0, sizeof(m_state));
+        get(&m_state, 0xFFAB);
+    }
+    return TRUE;
+}

@@ -64,6 +64,12 @@ public:
     virtual HRESULT GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFolder* pFolder, DWORD dwFlags);
     // The "UniformResourceLocator" text of a data object, read inside its block.
     virtual HRESULT GetUrlFromDataObject(IDataObject* pData, CString& out);
+    // The normal display name of a shell link's target (allocator-owned).
+    virtual HRESULT GetLinkTargetName(IShellFolder* pFolder, LPCITEMIDLIST pidl, LPSTR* ppszOut);
+    virtual HRESULT GetUrlOfItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, CString& out);
+    // The target path of a link file, resolved without any user interface
+    // (allocator-owned, 260 bytes).
+    virtual HRESULT ResolveLink(HWND hwnd, LPCSTR pszPath, LPSTR* ppszOut);
 
     DWORD GetAttributes(const CPidlAttributeRequest& request);
     // The effects every item of a "Shell IDList Array" allows; all three when
@@ -93,6 +99,10 @@ public:
     // Bytes including the 2-byte terminator; 0 for null.
     static UINT GetSize(LPCITEMIDLIST pidl);
     LPITEMIDLIST Concatenate(LPCITEMIDLIST a, LPCITEMIDLIST b);
+    // System image-list indexes and the shell's display name of an absolute list.
+    int GetIconIndex(LPCITEMIDLIST pidl, UINT uFlags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    BOOL GetFileInfoName(LPCITEMIDLIST pidl, CString& out);
+    void GetIcons(LPCITEMIDLIST pidl, int& nNormal, int& nOpen);
     BOOL StrRetToCString(IShellFolder* pFolder, LPCITEMIDLIST pidl, DWORD dwFlags, CString& out);
 
     static CLIPFORMAT GetIdListFormat();
@@ -104,4 +114,46 @@ private:
     BYTE m_empty[3] = {0, 0, 0};
     IMalloc* m_pMalloc = nullptr;
     IShellFolder* m_pDesktop = nullptr;
+};
+
+// One COM interface pointer holding one reference.
+class CInterfaceHolder {
+public:
+    CInterfaceHolder() = default;
+    virtual ~CInterfaceHolder() { Attach(nullptr); }
+    CInterfaceHolder(const CInterfaceHolder&) = delete;
+    CInterfaceHolder& operator=(const CInterfaceHolder&) = delete;
+    void Attach(IUnknown* p)
+    {
+        if (p)
+            p->AddRef();
+        if (m_p)
+            m_p->Release();
+        m_p = p;
+    }
+    BOOL IsValid() const { return m_p != nullptr; }
+    IUnknown* Get() const { return m_p; }
+
+private:
+    IUnknown* m_p = nullptr;
+};
+
+// The user's shell settings the controls follow (extensions shown, compressed
+// files in colour, double click in web view).
+class CShellSettings {
+public:
+    CShellSettings();
+    virtual ~CShellSettings();
+    CShellSettings(const CShellSettings&) = delete;
+    CShellSettings& operator=(const CShellSettings&) = delete;
+    // FALSE when the shell library is missing; the flags stay as they were
+    // when it has no settings reader.
+    BOOL Load();
+    BOOL ShowExtensions() const { return m_state.fShowExtensions; }
+    BOOL ShowCompColor() const { return m_state.fShowCompColor; }
+    BOOL DoubleClickInWebView() const { return m_state.fDoubleClickInWebView; }
+
+private:
+    SHELLFLAGSTATE m_state;
+    HMODULE m_hShell = nullptr;
 };

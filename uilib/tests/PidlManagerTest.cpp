@@ -181,6 +181,7 @@ protected:
     void TearDown() override
     {
         ::DeleteFileA(Path("Music\\song.mp3").c_str());
+        ::DeleteFileA(Path("Music\\song.lnk").c_str());
         ::RemoveDirectoryA(Path("Music\\Rock").c_str());
         ::RemoveDirectoryA(Path("Music").c_str());
         ::RemoveDirectoryA(root_.c_str());
@@ -337,6 +338,80 @@ TEST(PidlDataObject, UrlTextEndsInsideItsBlock)
     CString url("stale");
     EXPECT_TRUE(FAILED(m.GetUrlFromDataObject(&none, url)));
     EXPECT_TRUE(url.IsEmpty());
+}
+
+TEST_F(ScratchNamespace, LinksIconsAndSettings)
+{
+    // A shell link to the song, saved in the scratch folder.
+    const std::string song = Path("Music\\song.mp3"), link = Path("Music\\song.lnk");
+    {
+        IShellLinkA* pLink = nullptr;
+        ASSERT_EQ(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                     reinterpret_cast<void**>(&pLink)),
+                  S_OK);
+        pLink->SetPath(song.c_str());
+        IPersistFile* pFile = nullptr;
+        ASSERT_EQ(pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile)), S_OK);
+        WCHAR wide[MAX_PATH];
+        ::MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+        EXPECT_EQ(pFile->Save(wide, TRUE), S_OK);
+        pFile->Release();
+        pLink->Release();
+    }
+    LPSTR target = nullptr;
+    EXPECT_EQ(m_.ResolveLink(nullptr, link.c_str(), &target), S_OK);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(lstrcmpiA(target, song.c_str()), 0) << target;
+    m_.GetMalloc()->Free(target);
+    // Not a link: nothing comes back.
+    target = reinterpret_cast<LPSTR>(1);
+    EXPECT_TRUE(FAILED(m_.ResolveLink(nullptr, song.c_str(), &target)));
+    EXPECT_EQ(target, nullptr);
+
+    CPidl music(Path("Music").c_str(), nullptr);
+    IShellFolder* folder = m_.BindToFolder(music);
+    ASSERT_NE(folder, nullptr);
+    LPITEMIDLIST linkItem = nullptr;
+    ASSERT_EQ(m_.ParseDisplayName("song.lnk", &linkItem, folder), S_OK);
+    CPidl linkOwned(linkItem);
+    LPSTR name = nullptr;
+    EXPECT_EQ(m_.GetLinkTargetName(folder, linkItem, &name), S_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name).find("song"), 0u) << name;
+    m_.GetMalloc()->Free(name);
+    folder->Release();
+
+    // Icons and the shell's display name of an absolute list.
+    CPidl rock(Path("Music\\Rock").c_str(), nullptr);
+    int normal = -2, open = -2;
+    m_.GetIcons(rock, normal, open);
+    EXPECT_GE(normal, 0);
+    EXPECT_GE(open, 0);
+    CString shown;
+    EXPECT_TRUE(m_.GetFileInfoName(rock, shown));
+    EXPECT_EQ(std::string(shown), "Rock");
+    EXPECT_EQ(m_.GetIconIndex(nullptr), -1);
+
+    CShellSettings settings;
+    EXPECT_TRUE(settings.Load());
+}
+
+TEST(InterfaceHolder, HoldsOneReference)
+{
+    oletest::HandMadeData a, b;
+    {
+        CInterfaceHolder holder;
+        EXPECT_FALSE(holder.IsValid());
+        holder.Attach(&a);
+        EXPECT_TRUE(holder.IsValid());
+        EXPECT_EQ(a.refs, 1);
+        holder.Attach(&a);  // the same pointer again keeps one reference
+        EXPECT_EQ(a.refs, 1);
+        holder.Attach(&b);
+        EXPECT_EQ(a.refs, 0);
+        EXPECT_EQ(b.refs, 1);
+    }
+    EXPECT_EQ(b.refs, 0);
 }
 
 }  // namespace
