@@ -95,6 +95,8 @@ IMPLEMENT_SERIAL(CCF_App, CObject, 0)
 IMPLEMENT_SERIAL(CCF_String, CObject, 0)
 IMPLEMENT_SERIAL(CCF_WebSite, CObject, 0)
 IMPLEMENT_SERIAL(CCF_FolderType, CObject, 0)
+IMPLEMENT_SERIAL(CCF_WebSites, CObject, 0)
+IMPLEMENT_SERIAL(CCF_DBFolderList, CObList, 0)
 IMPLEMENT_SERIAL(CCF_RightMenu, CObject, 0)
 IMPLEMENT_SERIAL(CCF_FileGroupDescriptor, CObject, 0)
 IMPLEMENT_SERIAL(CCF_ShellIDList, CObject, 0)
@@ -143,6 +145,61 @@ void CCF_FolderType::Serialize(CArchive& ar)
         ar << m_nValue << m_strSecond << m_strFirst;
     else
         ar >> m_nValue >> m_strSecond >> m_strFirst;
+}
+
+namespace {
+
+void DeleteAll(CObList& list)
+{
+    while (list.GetCount())
+        delete list.RemoveHead();
+}
+
+// The count, then each element; loading appends new elements of type T. A
+// count larger than the data ends where the data ends (the archive throws).
+template <class T>
+void SerializeOwnedList(CArchive& ar, CObList& list)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(list.GetCount()));
+        for (POSITION p = list.GetHeadPosition(); p;)
+            list.GetNext(p)->Serialize(ar);
+        return;
+    }
+    DWORD count = ar.ReadCount();
+    for (DWORD i = 0; i < count; ++i) {
+        T* element = new T;
+        list.AddTail(element);
+        element->Serialize(ar);
+    }
+}
+
+}  // namespace
+
+CCF_WebSites::~CCF_WebSites()
+{
+    DeleteAll(m_sites);
+}
+
+void CCF_WebSites::Serialize(CArchive& ar)
+{
+    m_app.Serialize(ar);
+    SerializeOwnedList<CCF_WebSite>(ar, m_sites);
+}
+
+CCF_DBFolderList::~CCF_DBFolderList()
+{
+    DeleteAll(*this);
+}
+
+void CCF_DBFolderList::Serialize(CArchive& ar)
+{
+    m_app.Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_strName;
+    else
+        ar >> m_strName;
+    SerializeOwnedList<CCF_FolderType>(ar, *this);
 }
 
 void CCF_RightMenu::Serialize(CArchive& ar)

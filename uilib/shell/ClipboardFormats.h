@@ -77,6 +77,26 @@ public:
     CString m_strSecond;
 };
 
+// Web sites of one application; the list owns its sites.
+class CCF_WebSites : public CObject {
+    DECLARE_SERIAL(CCF_WebSites)
+public:
+    ~CCF_WebSites() override;
+    void Serialize(CArchive& ar) override;
+    CCF_App m_app;
+    CObList m_sites;  // of CCF_WebSite
+};
+
+// A list of folder types (owned) with the application and a name.
+class CCF_DBFolderList : public CObList {
+    DECLARE_SERIAL(CCF_DBFolderList)
+public:
+    ~CCF_DBFolderList() override;
+    void Serialize(CArchive& ar) override;
+    CCF_App m_app;
+    CString m_strName;
+};
+
 class CCF_RightMenu : public CObject {
     DECLARE_SERIAL(CCF_RightMenu)
 public:

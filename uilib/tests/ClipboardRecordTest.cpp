@@ -173,6 +173,50 @@ TEST(ClipboardRecords, LoadedTexts)
     EXPECT_EQ(std::string(folder->m_strSecond), "bc");
 }
 
+TEST(ClipboardRecords, Lists)
+{
+    CCF_WebSites sites;
+    sites.m_app.m_nValue = 3;
+    for (const char* url : {"a", "b"}) {
+        CCF_WebSite* site = new CCF_WebSite;
+        site->m_strFirst = url;
+        site->m_strSecond = "t";
+        sites.m_sites.AddTail(site);
+    }
+    const std::string sitesBytes = U32(3) + U16(2) + Str("a") + Str("t") + Str("b") + Str("t");
+    EXPECT_EQ(Cached(sites, CClipboardFormats::kWebSite), sitesBytes);
+    auto sitesBack = Loaded<CCF_WebSites>(sitesBytes);
+    ASSERT_EQ(sitesBack->m_sites.GetCount(), 2);
+    EXPECT_EQ(std::string(static_cast<CCF_WebSite*>(sitesBack->m_sites.GetTail())->GetFirstText()), "b");
+
+    CCF_DBFolderList folders;
+    folders.m_app.m_nValue = 1;
+    folders.m_strName = "db";
+    CCF_FolderType* type = new CCF_FolderType;
+    type->m_nValue = 7;
+    type->m_strFirst = "a";
+    type->m_strSecond = "bc";
+    folders.AddTail(type);
+    const std::string foldersBytes = U32(1) + Str("db") + U16(1) + U32(7) + Str("bc") + Str("a");
+    EXPECT_EQ(Cached(folders, CClipboardFormats::kWebSiteCategory), foldersBytes);
+    auto foldersBack = Loaded<CCF_DBFolderList>(foldersBytes);
+    ASSERT_EQ(foldersBack->GetCount(), 1);
+    EXPECT_EQ(std::string(foldersBack->m_strName), "db");
+
+    // A count the data cannot hold ends at the data's end; what was read is freed.
+    auto refused = [](auto load) {
+        try {
+            load();
+        } catch (CArchiveException* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { Loaded<CCF_WebSites>(U32(3) + U16(0xFFFE) + Str("a") + Str("t")); }));
+    EXPECT_TRUE(refused([&] { Loaded<CCF_DBFolderList>(U32(1) + Str("db") + U16(0xFFFF) + U32(0xFFFFFFFFu)); }));
+}
+
 TEST(ClipboardFormatTable, FormatsAndOffers)
 {
     CClipboardFormats& formats = CClipboardFormats::Instance();
