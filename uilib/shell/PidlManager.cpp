@@ -2,6 +2,8 @@
 
 #include "ole/DataObject.h"
 
+#include <intshcut.h>
+
 #include <cstring>
 
 namespace {
@@ -494,6 +496,34 @@ HRESULT CPidlManager::ResolveLink(HWND hwnd, LPCSTR pszPath, LPSTR* ppszOut)
         pFile->Release();
     }
     pLink->Release();
+    return hr;
+}
+
+HRESULT CPidlManager::GetUrlFromFile(LPCSTR pszPath, LPSTR* ppszOut)
+{
+    // The Internet shortcut object and its ANSI URL interface.
+    static const GUID kInternetShortcut = {0xFBF23B40, 0xE3F0, 0x101B, {0x84, 0x88, 0x00, 0xAA, 0x00, 0x3E, 0x56, 0xF8}};
+    static const GUID kUrlInterface = {0xFBF23B80, 0xE3F0, 0x101B, {0x84, 0x88, 0x00, 0xAA, 0x00, 0x3E, 0x56, 0xF8}};
+    *ppszOut = nullptr;
+    WCHAR wide[MAX_PATH + 1];
+    if (!WidenPath(pszPath, wide))
+        return E_INVALIDARG;
+    IUniformResourceLocatorA* pUrl = nullptr;
+    HRESULT hr = ::CoCreateInstance(kInternetShortcut, nullptr, CLSCTX_INPROC_SERVER, kUrlInterface,
+                                    reinterpret_cast<void**>(&pUrl));
+    if (FAILED(hr))
+        return hr;
+    IPersistFile* pFile = nullptr;
+    hr = pUrl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile));
+    if (SUCCEEDED(hr)) {
+        hr = pFile->Load(wide, 0);
+        if (SUCCEEDED(hr))
+            hr = pUrl->GetURL(ppszOut);
+        if (FAILED(hr))
+            *ppszOut = nullptr;
+        pFile->Release();
+    }
+    pUrl->Release();
     return hr;
 }
 

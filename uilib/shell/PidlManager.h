@@ -67,6 +67,8 @@ public:
     // The normal display name of a shell link's target (allocator-owned).
     virtual HRESULT GetLinkTargetName(IShellFolder* pFolder, LPCITEMIDLIST pidl, LPSTR* ppszOut);
     virtual HRESULT GetUrlOfItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, CString& out);
+    // The URL an Internet shortcut file holds (allocator-owned).
+    virtual HRESULT GetUrlFromFile(LPCSTR pszPath, LPSTR* ppszOut);
     // The target path of a link file, resolved without any user interface
     // (allocator-owned, 260 bytes).
     virtual HRESULT ResolveLink(HWND hwnd, LPCSTR pszPath, LPSTR* ppszOut);

@@ -182,6 +182,7 @@ protected:
     {
         ::DeleteFileA(Path("Music\\song.mp3").c_str());
         ::DeleteFileA(Path("Music\\song.lnk").c_str());
+        ::DeleteFileA(Path("Music\\radio.url").c_str());
         ::RemoveDirectoryA(Path("Music\\Rock").c_str());
         ::RemoveDirectoryA(Path("Music").c_str());
         ::RemoveDirectoryA(root_.c_str());
@@ -394,6 +395,28 @@ TEST_F(ScratchNamespace, LinksIconsAndSettings)
 
     CShellSettings settings;
     EXPECT_TRUE(settings.Load());
+}
+
+TEST_F(ScratchNamespace, InternetShortcutUrl)
+{
+    const std::string file = Path("Music\\radio.url");
+    HANDLE h = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const char text[] = "[InternetShortcut]\r\nURL=http://127.0.0.1/radio\r\n";
+    DWORD written = 0;
+    ::WriteFile(h, text, sizeof(text) - 1, &written, nullptr);
+    ::CloseHandle(h);
+    LPSTR url = nullptr;
+    HRESULT hr = m_.GetUrlFromFile(file.c_str(), &url);
+    ::DeleteFileA(file.c_str());
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(url, "http://127.0.0.1/radio");
+    ::CoTaskMemFree(url);
+
+    url = reinterpret_cast<LPSTR>(1);
+    EXPECT_TRUE(FAILED(m_.GetUrlFromFile(Path("Music\\none.url").c_str(), &url)));
+    EXPECT_EQ(url, nullptr);
 }
 
 TEST(InterfaceHolder, HoldsOneReference)
