@@ -499,6 +499,26 @@ HRESULT CPidlManager::ResolveLink(HWND hwnd, LPCSTR pszPath, LPSTR* ppszOut)
     return hr;
 }
 
+BOOL CPidlManager::HandleMenuMessage(const CShellMenuMessage& message)
+{
+    if (!message.pFolder || !message.pidl)
+        return FALSE;
+    IContextMenu* pMenu = nullptr;
+    LPCITEMIDLIST pidl = message.pidl;
+    if (FAILED(message.pFolder->GetUIObjectOf(message.hwnd, 1, &pidl, IID_IContextMenu, nullptr,
+                                              reinterpret_cast<void**>(&pMenu))) ||
+        !pMenu)
+        return FALSE;
+    IContextMenu2* pMenu2 = nullptr;
+    BOOL handled = SUCCEEDED(pMenu->QueryInterface(IID_IContextMenu2, reinterpret_cast<void**>(&pMenu2))) && pMenu2;
+    if (handled) {
+        pMenu2->HandleMenuMsg(message.msg, message.wParam, message.lParam);
+        pMenu2->Release();
+    }
+    pMenu->Release();
+    return handled;
+}
+
 HRESULT CPidlManager::GetUrlFromFile(LPCSTR pszPath, LPSTR* ppszOut)
 {
     // The Internet shortcut object and its ANSI URL interface.

@@ -49,6 +49,16 @@ struct CPidlAttributeRequest {
     LPCITEMIDLIST pidl;     // relative to the folder
 };
 
+// A menu message for the shell's menu of one item.
+struct CShellMenuMessage {
+    HWND hwnd;
+    IShellFolder* pFolder;
+    LPCITEMIDLIST pidl;  // relative to the folder
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
 class CPidlManager {
 public:
     CPidlManager();
@@ -56,6 +66,9 @@ public:
     CPidlManager(const CPidlManager&) = delete;
     CPidlManager& operator=(const CPidlManager&) = delete;
 
+    // Passes the message to the item's menu: 0 when the folder gives no
+    // menu for it (or none that takes messages), else 1.
+    virtual BOOL HandleMenuMessage(const CShellMenuMessage& message);
     // A STRRET as a new allocator-owned ANSI string; E_FAIL for an unknown
     // type, an offset outside the item, or no memory.
     virtual HRESULT StrRetToStr(STRRET* pStrRet, LPCITEMIDLIST pidl, LPSTR* ppszOut);

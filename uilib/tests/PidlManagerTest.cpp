@@ -419,6 +419,22 @@ TEST_F(ScratchNamespace, InternetShortcutUrl)
     EXPECT_EQ(url, nullptr);
 }
 
+TEST_F(ScratchNamespace, MenuMessagesReachTheItemsMenu)
+{
+    CPidl music(Path("Music").c_str(), nullptr);
+    IShellFolder* folder = m_.BindToFolder(music);
+    ASSERT_NE(folder, nullptr);
+    LPITEMIDLIST song = nullptr;
+    ASSERT_EQ(m_.ParseDisplayName("song.mp3", &song, folder), S_OK);
+    CPidl owned(song);
+    HMENU popup = ::CreatePopupMenu();
+    EXPECT_TRUE(m_.HandleMenuMessage({nullptr, folder, song, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0}));
+    ::DestroyMenu(popup);
+    folder->Release();
+    // No folder, no menu.
+    EXPECT_FALSE(m_.HandleMenuMessage({nullptr, nullptr, song, WM_INITMENUPOPUP, 0, 0}));
+}
+
 TEST(InterfaceHolder, HoldsOneReference)
 {
     oletest::HandMadeData a, b;
