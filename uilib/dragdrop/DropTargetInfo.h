@@ -20,7 +20,7 @@ class CDD_OleDropTargetInfo : public CObject {
 public:
     CDD_OleDropTargetInfo(HWND hWnd, const POINT* pPoint, COleDataObject* pDataObject, DWORD dwEffect = 0,
                           DWORD dwKeyState = 0, HTREEITEM hItem = nullptr, int nItem = -1)
-        : m_hWnd(hWnd), m_pDataObject(pDataObject), m_dropEffect(dwEffect), m_dwKeyState(dwKeyState),
+        : m_hWnd(hWnd), m_dropEffect(dwEffect), m_pDataObject(pDataObject), m_dwKeyState(dwKeyState),
           m_hTreeItem(hItem), m_nListItem(nItem)
     {
         if (pPoint)
