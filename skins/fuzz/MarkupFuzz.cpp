@@ -3,9 +3,9 @@
 #include "MarkupParser.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -50,12 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckingParser parser;
     int result;
     if (data[0] & 1) {
-        static const std::string path = "/tmp/kova-fuzz-markup-" + std::to_string(getpid()) + ".txt";
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file)
+        // An anonymous in-memory file: the run leaves nothing behind, however it ends.
+        static const int fd = memfd_create("markup", 0);
+        static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        if (fd < 0 || ftruncate(fd, 0) != 0)
             return 0;
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
+        if (!text.empty() && pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+            return 0;
         result = parser.ParseFile(path);
     } else {
         result = parser.ParseString(text);
