@@ -40,23 +40,6 @@ bool WriteZeros(gzFile file, uint64_t count)
     return true;
 }
 
-// Reads exactly `size` bytes; false on a short read or damaged data.
-bool ReadExactly(gzFile file, unsigned char* data, unsigned size)
-{
-    return gzread(file, data, size) == static_cast<int>(size);
-}
-
-bool SkipBytes(gzFile file, uint64_t count, unsigned char* buffer)
-{
-    while (count > 0) {
-        unsigned step = static_cast<unsigned>(count < kCopyChunk ? count : kCopyChunk);
-        if (!ReadExactly(file, buffer, step))
-            return false;
-        count -= step;
-    }
-    return true;
-}
-
 int CopyMember(FILE* source, gzFile archive, uint64_t size, unsigned char* buffer)
 {
     while (size > 0) {
@@ -301,48 +284,8 @@ int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
-    std::vector<unsigned char> buffer(kCopyChunk);
-    unsigned char header[kTarBlock];
-    bool lastAligned = false;
-    for (;;) {
-        if (!ReadExactly(file.get(), header, kTarBlock))
-            return kTarReadFailed;
-        if (TarBlockIsZero(header)) {
-            int got = lastAligned ? gzread(file.get(), header, kTarBlock) : 0;
-            if (got <= 0 || TarBlockIsZero(header))
-                return kTarOk;
-            if (got != static_cast<int>(kTarBlock))
-                return kTarReadFailed;
-        }
-        if (!TarHeaderIsValid(header))
-            return kTarBadFormat;
-        std::string name = TarHeaderName(header);
-        if (header[156] == '5') {
-            std::string cut = name;
-            while (!cut.empty() && cut[cut.size() - 1] == '/')
-                cut.erase(cut.size() - 1);
-            cut = cut.substr(cut.find_last_of('/') + 1);
-            size_t dat = cut.rfind(".dat");
-            *title = dat == std::string::npos ? cut : cut.substr(0, dat);
-            return kTarOk;
-        }
-        int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
-        if (size < 0)
-            return kTarBadFormat;
-        lastAligned = size % kTarBlock == 0;
-        if (lstrcmpiA(name.c_str(), "title.txt") == 0 && size > 0) {
-            // Only the first line matters: the rest is never held in memory.
-            unsigned keep = static_cast<unsigned>(size < static_cast<int64_t>(kCopyChunk) ? size : kCopyChunk);
-            if (!ReadExactly(file.get(), buffer.data(), keep))
-                return kTarReadFailed;
-            std::string text(reinterpret_cast<char*>(buffer.data()), keep);
-            text = text.substr(0, text.find('\n'));
-            *title = text.substr(0, text.find('\r'));
-            return kTarOk;
-        }
-        if (!SkipBytes(file.get(), static_cast<uint64_t>(size) + TarPadding(static_cast<uint64_t>(size)), buffer.data()))
-            return kTarReadFailed;
-    }
+    GzTarStream in(file.get());
+    return ReadTarThemeTitle(in, title);
 }
 
 int TarArchive::UnlinkExtracted()

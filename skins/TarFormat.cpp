@@ -196,6 +196,18 @@ bool SkipExactly(TarStream& in, uint64_t count, unsigned char* buffer)
     return true;
 }
 
+bool SameAsciiNoCase(const std::string& a, const char* b)
+{
+    size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed)
@@ -256,6 +268,57 @@ int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>*
             failed->push_back(name);
             return result;
         }
+        lastAligned = size % kTarBlock == 0;
+    }
+}
+
+int ReadTarThemeTitle(TarStream& in, std::string* title)
+{
+    title->clear();
+    std::vector<unsigned char> buffer(kUnpackChunk);
+    unsigned char header[kTarBlock];
+    bool lastAligned = false;
+    for (;;) {
+        if (!ReadExactly(in, header, kTarBlock))
+            return kTarReadFailed;
+        if (TarBlockIsZero(header)) {
+            // The same look past one zero block as the unpacking.
+            if (!lastAligned)
+                return kTarOk;
+            int got = in.Read(header, kTarBlock);
+            if (got == 0 || (got == static_cast<int>(kTarBlock) && TarBlockIsZero(header)))
+                return kTarOk;
+            if (got != static_cast<int>(kTarBlock))
+                return kTarReadFailed;
+        }
+        lastAligned = false;
+        if (!TarHeaderIsValid(header))
+            return kTarBadFormat;
+        std::string name = TarHeaderName(header);
+        if (header[156] == '5') {
+            while (!name.empty() && name[name.size() - 1] == '/')
+                name.erase(name.size() - 1);
+            name = name.substr(name.find_last_of('/') + 1);
+            size_t dat = name.rfind(".dat");
+            *title = dat == std::string::npos ? name : name.substr(0, dat);
+            return kTarOk;
+        }
+        int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
+        if (size < 0)
+            return kTarBadFormat;
+        uint64_t left = static_cast<uint64_t>(size) + TarPadding(static_cast<uint64_t>(size));
+        if (size > 0 && SameAsciiNoCase(name, "title.txt")) {
+            // Only the first line matters: the rest is never held in memory.
+            unsigned keep = static_cast<unsigned>(static_cast<uint64_t>(size) < kUnpackChunk ? size : kUnpackChunk);
+            if (!ReadExactly(in, buffer.data(), keep))
+                return kTarReadFailed;
+            std::string text(reinterpret_cast<char*>(buffer.data()), keep);
+            text = text.substr(0, text.find('\n'));
+            *title = text.substr(0, text.find('\r'));
+            return kTarOk;
+        }
+        if (!SkipExactly(in, left, buffer.data()))
+            return kTarReadFailed;
         lastAligned = size % kTarBlock == 0;
     }
 }

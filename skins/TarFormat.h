@@ -82,3 +82,9 @@ public:
 // their base names, at most one folder member. kTarOk at the archive's end; the
 // names refused or not unpacked go to failed.
 int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed);
+
+// The title a theme archive gives itself, read without unpacking it: the name
+// of its folder member without ".dat", else the first line of its "title.txt";
+// empty when it has neither. kTarOk, or the code of the damage that ended the
+// walk first.
+int ReadTarThemeTitle(TarStream& in, std::string* title);

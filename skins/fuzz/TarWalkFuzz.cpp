@@ -1,8 +1,9 @@
 // libFuzzer target: the member walk of a theme archive, over the inflated tar
 // stream in memory; members go to memory, nothing is written to disk. Besides
 // the sanitizers it checks that members are safe names with no more bytes than
-// the archive had, and that the members of an archive that unpacked, written
-// into a new archive the way we write one, unpack again the same.
+// the archive had, that the members of an archive that unpacked, written into a
+// new archive the way we write one, unpack again the same, and that the title
+// read from that archive is its "title.txt"'s first line.
 #include "TarFormat.h"
 
 #include <algorithm>
@@ -93,6 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         total += kTarBlock + member.second.size();
     Check(total <= size);
     Check(result == kTarOk ? failed.empty() : failed.size() <= 1);
+    std::string title;
+    {
+        MemoryStream in(archive);
+        ReadTarThemeTitle(in, &title);
+        Check(title.size() <= 8192 && title.find('\n') == std::string::npos);
+    }
     if (result != kTarOk)
         return 0;
 
@@ -111,5 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     failed.clear();
     Check(Unpack(rewritten, &again, &failed) == kTarOk);
     Check(again == members);
+
+    // There the title is the first line of the first "title.txt" with bytes.
+    std::string expected;
+    for (const auto& member : members) {
+        std::string lower = member.first;
+        for (char& c : lower)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (lower == "title.txt" && !member.second.empty()) {
+            expected = member.second.substr(0, 8192);
+            expected = expected.substr(0, expected.find('\n'));
+            expected = expected.substr(0, expected.find('\r'));
+            break;
+        }
+    }
+    MemoryStream in(rewritten);
+    Check(ReadTarThemeTitle(in, &title) == kTarOk && title == expected);
     return 0;
 }
