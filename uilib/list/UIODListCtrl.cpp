@@ -1,5 +1,7 @@
 #include "list/UIODListCtrl.h"
 
+#include "app/UIApp.h"
+#include "list/ListMenus.h"
 #include "list/LocaleInfo.h"
 #include "list/ODInPlaceEdit.h"
 
@@ -22,6 +24,7 @@ BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItemsMsg)
     ON_MESSAGE(WM_UILIST_COLUMNWIDTH, OnColumnWidth)
     ON_WM_CONTEXTMENU()
+    ON_WM_INITMENUPOPUP()
     ON_COMMAND_RANGE(42771, 42786, OnViewCommand)
     ON_MESSAGE(WM_APP_OLE_DD_DROP, OnDragMsg)
     ON_MESSAGE(WM_APP_OLE_DD_BEGINDRAG, OnBeginDragMsg)
@@ -1364,12 +1367,19 @@ BOOL CUIODListCtrl::GetHeaderText(CHeaderCtrl* pHeader, int nCol, CString& text)
 
 void CUIODListCtrl::OnContextMenu(CWnd*, CPoint point)
 {
+    if (point.x == -1 && point.y == -1) {
+        // The menu key: the menu of the selection, as Shift+F10 gives it.
+        OnContextMenuMsg(0, 0);
+        return;
+    }
     CPoint client(point);
     ScreenToClient(&client);
     int col = 0;
     int item = HitTestEx(client, &col);
-    if (item == -2)
-        return;  // the header
+    if (item == -2) {
+        ShowHeaderMenu(point);
+        return;
+    }
     ShowContextMenu(item, col, point);
 }
 
@@ -1382,6 +1392,128 @@ LRESULT CUIODListCtrl::OnContextMenuMsg(WPARAM, LPARAM)
     ClientToScreen(&pt);
     ShowContextMenu(item, 0, pt);
     return 1;
+}
+
+namespace {
+// The first popup of a menu resource, translated; false when the resource
+// does not load.
+bool LoadPopup(CMenu& menu, UINT id, CMenu*& popup)
+{
+    if (!menu.LoadMenu(id))
+        return false;
+    popup = menu.GetSubMenu(0);
+    if (!popup)
+        return false;
+    if (CUIApp* app = UIGetApp())
+        app->TranslateMenu(popup);
+    return true;
+}
+}  // namespace
+
+CWnd* CUIODListCtrl::FrameForMenus()
+{
+    // The application's commands reach it through the frame; a list outside
+    // any frame hands them to its parent.
+    CWnd* owner = GetParentFrame();
+    if (!owner)
+        owner = GetParent();
+    return owner ? owner : this;
+}
+
+void CUIODListCtrl::ShowContextMenu(int nItem, int nCol, CPoint ptScreen)
+{
+    CMenu menu;
+    CMenu* popup = nullptr;
+    if (!LoadPopup(menu, IDR_LISTCTRL, popup))
+        return;
+    m_ptMenu = CPoint(0, 0);
+    if (TrackCustomMenu(nItem, nCol, ptScreen))
+        return;
+    m_ptMenu = ptScreen;
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y, FrameForMenus());
+}
+
+void CUIODListCtrl::ShowItemMenu(int, int, CPoint ptScreen)
+{
+    CMenu menu;
+    CMenu* popup = nullptr;
+    if (!LoadPopup(menu, IDR_RIGHTCLICK, popup))
+        return;
+    m_ptMenu = ptScreen;
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y, FrameForMenus());
+}
+
+void CUIODListCtrl::ShowHeaderMenu(CPoint ptScreen)
+{
+    // The title under the point; the header's own hit test names the column
+    // left of a border for points just right of it.
+    m_nHeaderMenuCol = -1;
+    if (m_HeaderCtrl.GetSafeHwnd()) {
+        CPoint pt(ptScreen);
+        m_HeaderCtrl.ScreenToClient(&pt);
+        const int count = m_HeaderCtrl.GetItemCount();
+        for (int i = 0; i < count && m_nHeaderMenuCol < 0; i++) {
+            CRect rc;
+            if (m_HeaderCtrl.GetItemRect(i, &rc) && rc.PtInRect(pt))
+                m_nHeaderMenuCol = i;
+        }
+    }
+    CMenu menu;
+    CMenu* popup = nullptr;
+    if (!LoadPopup(menu, IDR_LISTHEADER, popup))
+        return;
+    m_ptMenu = ptScreen;
+    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, ptScreen.x, ptScreen.y, this);
+}
+
+void CUIODListCtrl::OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu)
+{
+    CListCtrl::OnInitMenuPopup(pPopup, nIndex, bSysMenu);
+    if (bSysMenu || !pPopup || m_ptMenu == CPoint(0, 0))
+        return;
+    if (pPopup->GetMenuItemID(0) == ID_UILIST_HIDECOLUMN) {
+        if (m_nHeaderMenuCol < 0) {
+            pPopup->EnableMenuItem(ID_UILIST_RENAMECOLUMN, MF_BYCOMMAND | MF_GRAYED);
+            pPopup->EnableMenuItem(ID_UILIST_RESTORECOLUMNS, MF_BYCOMMAND | MF_GRAYED);
+        }
+        return;
+    }
+    const DWORD style = GetStyle();
+    const bool report = (style & LVS_TYPEMASK) == LVS_REPORT;
+    const UINT reportOnly = MF_BYCOMMAND | (report ? MF_ENABLED : MF_GRAYED);
+    for (UINT id : {ID_UILIST_FULLROW, ID_UILIST_GRID, ID_UILIST_RESIZABLE, ID_UILIST_HEADERDRAG})
+        pPopup->EnableMenuItem(id, reportOnly);
+    const bool editable = report && m_bSubItemEdit && (style & LVS_EDITLABELS);
+    pPopup->EnableMenuItem(ID_UILIST_EDITCELL, MF_BYCOMMAND | (editable ? MF_ENABLED : MF_GRAYED));
+    if (style & LVS_OWNERDRAWFIXED)
+        pPopup->EnableMenuItem(ID_UILIST_CHECKBOXES, MF_BYCOMMAND | MF_GRAYED);
+    UINT current = ID_UILIST_DETAILS;
+    switch (style & LVS_TYPEMASK) {
+    case LVS_ICON:
+        current = ID_UILIST_ICONS;
+        break;
+    case LVS_SMALLICON:
+        current = ID_UILIST_SMALLICONS;
+        break;
+    case LVS_LIST:
+        current = ID_UILIST_LIST;
+        break;
+    }
+    pPopup->CheckMenuRadioItem(ID_UILIST_ICONS, ID_UILIST_LIST, current, MF_BYCOMMAND);
+    const DWORD ext = GetExtendedStyle();
+    const struct {
+        UINT id;
+        bool on;
+    } checks[] = {
+        {ID_UILIST_FULLROW, m_bFullRowSel != FALSE},
+        {ID_UILIST_RESIZABLE, m_bColumnsResizable != FALSE},
+        {ID_UILIST_HEADERDRAG, (ext & LVS_EX_HEADERDRAGDROP) != 0},
+        {ID_UILIST_GRID, (ext & LVS_EX_GRIDLINES) != 0},
+        {ID_UILIST_CHECKBOXES, (ext & LVS_EX_CHECKBOXES) != 0},
+        {ID_UILIST_TRACKSELECT, (ext & LVS_EX_TRACKSELECT) != 0},
+    };
+    for (const auto& c : checks)
+        pPopup->CheckMenuItem(c.id, MF_BYCOMMAND | (c.on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 CEdit* CUIODListCtrl::EditSubItem(int nItem, int nCol)
@@ -1423,6 +1555,31 @@ CEdit* CUIODListCtrl::EditSubItem(int nItem, int nCol)
         delete edit;
         return nullptr;
     }
+    edit->m_bAutoDelete = TRUE;
+    return edit;
+}
+
+CEdit* CUIODListCtrl::EditHeaderItem(int nCol)
+{
+    if (nCol < 0 || nCol >= GetColumnCount() || !m_HeaderCtrl.GetSafeHwnd())
+        return nullptr;
+    int left = 0;
+    for (int i = 0; i < nCol; i++)
+        left += GetColumnWidth(i);
+    // The header moves left as the rows scroll.
+    CRect header;
+    m_HeaderCtrl.GetWindowRect(&header);
+    ScreenToClient(&header);
+    left += header.left;
+    CString title;
+    GetHeaderText(&m_HeaderCtrl, nCol, title);
+    auto* edit = new CUIODInPlaceEdit(-1, nCol, title);
+    const CRect rc(left, 0, left + GetColumnWidth(nCol), ::GetSystemMetrics(SM_CXHSCROLL));
+    if (!edit->CreateEx(0, "EDIT", nullptr, WS_BORDER | WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, rc, this, 0)) {
+        delete edit;
+        return nullptr;
+    }
+    ::SetWindowPos(edit->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     edit->m_bAutoDelete = TRUE;
     return edit;
 }
@@ -1665,7 +1822,30 @@ void CUIODListCtrl::OnViewCommand(UINT nID)
     case ID_UILIST_RESTORECOLUMNS:
         for (int i = 0; i < GetColumnCount() && i < m_widths.GetSize(); i++)
             SetColumnWidth(i, LOWORD(m_widths[i]));
+        m_nHeaderMenuCol = -1;
         return;
+    case ID_UILIST_HIDECOLUMN:
+        if (m_nHeaderMenuCol >= 0 && m_nHeaderMenuCol < GetColumnCount()) {
+            EnsureColumnArrays(m_nHeaderMenuCol + 1);
+            m_widths[m_nHeaderMenuCol] = GetColumnWidth(m_nHeaderMenuCol);
+            m_bHasWidths = TRUE;
+            SetColumnWidth(m_nHeaderMenuCol, 0);
+        }
+        m_nHeaderMenuCol = -1;
+        return;
+    case ID_UILIST_RENAMECOLUMN:
+        EditHeaderItem(m_nHeaderMenuCol);
+        m_nHeaderMenuCol = -1;
+        return;
+    case ID_UILIST_EDITCELL: {
+        CPoint client(m_ptMenu);
+        ScreenToClient(&client);
+        int col = 0;
+        const int item = HitTestEx(client, &col);
+        if (item >= 0 && col != 0 && (GetItemState(item, LVIS_FOCUSED) & LVIS_FOCUSED))
+            EditSubItem(item, col);
+        return;
+    }
     default:
         for (const auto& e : kExtended)
             if (e.id == nID) {

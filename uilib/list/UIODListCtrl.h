@@ -123,9 +123,24 @@ public:
     // In-place editing of a sub-item: the new edit, or none when the cell
     // cannot be edited (see the conditions in the source).
     CEdit* EditSubItem(int nItem, int nCol);
-    // The context menu of an item and column at a screen point; the base list
-    // shows none (derived lists and the application offer theirs).
-    virtual void ShowContextMenu(int nItem, int nCol, CPoint ptScreen) {}
+    // The in-place edit of a column title (item -1), over the header item.
+    CEdit* EditHeaderItem(int nCol);
+    // The context menu of an item and column at a screen point: a derived
+    // list's own menu (TrackCustomMenu), else the list menu (IDR_LISTCTRL),
+    // whose commands go to the parent frame.
+    virtual void ShowContextMenu(int nItem, int nCol, CPoint ptScreen);
+    // The item menu of the explorer's file list (IDR_RIGHTCLICK), commands to
+    // the parent frame.
+    virtual void ShowItemMenu(int nItem, int nCol, CPoint ptScreen);
+    // The header menu (IDR_LISTHEADER) for the column under a screen point on
+    // the header; the list takes its commands.
+    void ShowHeaderMenu(CPoint ptScreen);
+    // Where the last menu opened (screen), (0,0) when none; the column the
+    // header menu acts on, -1 when none.
+    CPoint GetMenuPoint() const { return m_ptMenu; }
+    void SetMenuPoint(CPoint ptScreen) { m_ptMenu = ptScreen; }
+    int GetHeaderMenuColumn() const { return m_nHeaderMenuCol; }
+    void SetHeaderMenuColumn(int nCol) { m_nHeaderMenuCol = nCol; }
 
     // Drag and drop. Each drop message takes the item under the record's
     // point into the record and asks these (0: the parent is asked).
@@ -232,6 +247,7 @@ public:
 
 protected:
     void EnsureColumnArrays(int nColumns);
+    CWnd* FrameForMenus();
     void UpdateHeaderSort();
     void SortWithValues();
     void ApplySavedLayout();
@@ -262,6 +278,8 @@ protected:
     BYTE m_bDropTarget;
     BOOL m_bCellTips = FALSE;
     CString m_strTipText;
+    CPoint m_ptMenu{0, 0};
+    int m_nHeaderMenuCol = -1;
 public:
     DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
 protected:
@@ -270,6 +288,7 @@ protected:
 public:
     afx_msg void OnDestroy();
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnContextMenuMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDragMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnBeginDragMsg(WPARAM wParam, LPARAM lParam);

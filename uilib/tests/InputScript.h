@@ -45,6 +45,16 @@ inline void Click(POINT screen)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
+inline void RightClick(POINT screen)
+{
+    ::SetCursorPos(screen.x, screen.y);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    ::SendInput(2, in, sizeof(INPUT));
+}
+
 // Pumps until done() holds or ms pass; messages first go through the
 // PreTranslateMessage of their window and its parents up to top.
 inline bool PumpUntil(HWND top, const std::function<bool()>& done, DWORD ms = 10000)
