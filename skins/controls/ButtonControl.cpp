@@ -77,13 +77,7 @@ void ButtonControl::Init()
                 stateBitmaps[0][S(i)] = bitmap;
             }
         }
-        if ((rect.right == -1 || rect.bottom == -1) && !stateRects.empty()) {
-            auto normal = stateRects[0].find(S::Normal);
-            if (normal != stateRects[0].end()) {
-                rect.right = rect.left + (normal->second.right - normal->second.left);
-                rect.bottom = rect.top + (normal->second.bottom - normal->second.top);
-            }
-        }
+        SizeFromNormalImage();
     }
     HandleEvent(E::Initialised, SkinPoint());
 }

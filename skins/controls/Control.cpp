@@ -255,6 +255,32 @@ bool Control::ImageOpaqueAt(const SkinPoint& point, int set)
         SkinPoint{image->second.left + point.x - rect.left, image->second.top + point.y - rect.top});
 }
 
+void Control::CutStateGrid(int sets)
+{
+    stateRects.assign(size_t(sets), {});
+    stateBitmaps.assign(size_t(sets), {});
+    int w = (bitmapRect.right - bitmapRect.left + 1) / 4;
+    int h = (bitmapRect.bottom - bitmapRect.top + 1) / sets;
+    for (int row = 0; row < sets; ++row)
+        for (int col = 0; col < 4; ++col) {
+            stateRects[size_t(row)][ControlState(col)] =
+                SkinRect{bitmapRect.left + col * w, bitmapRect.top + row * h, bitmapRect.left + col * w + w - 1,
+                         bitmapRect.top + row * h + h - 1};
+            stateBitmaps[size_t(row)][ControlState(col)] = bitmap;
+        }
+}
+
+void Control::SizeFromNormalImage()
+{
+    if ((rect.right != -1 && rect.bottom != -1) || stateRects.empty())
+        return;
+    auto normal = stateRects[0].find(ControlState::Normal);
+    if (normal == stateRects[0].end())
+        return;
+    rect.right = rect.left + (normal->second.right - normal->second.left);
+    rect.bottom = rect.top + (normal->second.bottom - normal->second.top);
+}
+
 void Control::Send(ControlMessageCode code)
 {
     Window* owner;

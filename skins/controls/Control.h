@@ -128,6 +128,11 @@ protected:
     // react); true when there is no image to ask.
     bool ImageOpaqueAt(const SkinPoint& point, int set);
     int Flag(bool& field, bool set, bool& value, ControlEvent on, ControlEvent off);
+    // With the lock held: cuts bitmapRect into 4 columns (Normal, MouseOver,
+    // Pressed, Disabled) by `sets` rows, the state sets; and gives a control
+    // placed by position only the size of set 0's Normal image.
+    void CutStateGrid(int sets);
+    void SizeFromNormalImage();
     void DrawFrameFrom(const SkinRect& source, SkinRect* rect, bool flush);
     void Blit(Bitmap* bitmap, const SkinRect& source, SkinRect* rect, bool flush);
 

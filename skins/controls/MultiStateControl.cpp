@@ -77,26 +77,9 @@ void MultiStateControl::Init()
         Split(desc, descs);
         Split(tip, tips);
         // No state sets: nothing to cut the bitmap into (and nothing drawn).
-        if (!hasStateBitmaps && numStates > 0) {
-            stateRects.assign(size_t(numStates), {});
-            stateBitmaps.assign(size_t(numStates), {});
-            int w = (bitmapRect.right - bitmapRect.left + 1) / 4;
-            int h = (bitmapRect.bottom - bitmapRect.top + 1) / numStates;
-            for (int row = 0; row < numStates; ++row)
-                for (int col = 0; col < 4; ++col) {
-                    stateRects[size_t(row)][S(col)] = SkinRect{bitmapRect.left + col * w, bitmapRect.top + row * h,
-                                                               bitmapRect.left + col * w + w - 1,
-                                                               bitmapRect.top + row * h + h - 1};
-                    stateBitmaps[size_t(row)][S(col)] = bitmap;
-                }
-        }
-        if ((rect.right == -1 || rect.bottom == -1) && !stateRects.empty()) {
-            auto first = stateRects[0].find(S::Normal);
-            if (first != stateRects[0].end()) {
-                rect.right = rect.left + (first->second.right - first->second.left);
-                rect.bottom = rect.top + (first->second.bottom - first->second.top);
-            }
-        }
+        if (!hasStateBitmaps && numStates > 0)
+            CutStateGrid(numStates);
+        SizeFromNormalImage();
         shown = index;
     }
     if (numStates > 0)

@@ -67,12 +67,7 @@ struct ButtonSkin {
         window.ButtonDown(Screen(20, 20));
         window.ButtonUp(Screen(20, 20));
     }
-    SkinColor At(int x, int y)
-    {
-        SkinColor c;
-        window.Surface()->GetBackBuffer()->GetPixel(SkinPoint{x, y}, c);
-        return c;
-    }
+    SkinColor At(int x, int y) { return window.Pixel(x, y); }
 };
 
 TEST(ButtonClick, WhatAClickSends)

@@ -110,12 +110,7 @@ struct Drawing {
         window.AddPanel(panel);
         window.Init();
     }
-    SkinColor At(int x, int y)
-    {
-        SkinColor c;
-        window.Surface()->GetBackBuffer()->GetPixel(SkinPoint{x, y}, c);
-        return c;
-    }
+    SkinColor At(int x, int y) { return window.Pixel(x, y); }
 };
 
 TEST(ControlDrawing, FramesAcrossAndACountOfZero)

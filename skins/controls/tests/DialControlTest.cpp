@@ -41,19 +41,8 @@ struct DialSkin {
         theme.Clear();
     }
     static SkinPoint Screen(int x, int y) { return SkinPoint{x + 100, y + 100}; }
-    SkinColor At(int x, int y)
-    {
-        SkinColor c;
-        window.Surface()->GetBackBuffer()->GetPixel(SkinPoint{x, y}, c);
-        return c;
-    }
-    std::vector<int> Codes()
-    {
-        std::vector<int> codes;
-        for (const auto& m : theme.Messages())
-            codes.push_back(m.second);
-        return codes;
-    }
+    SkinColor At(int x, int y) { return window.Pixel(x, y); }
+    std::vector<int> Codes() { return theme.Codes(); }
 };
 
 TEST(DialDrag, PointerScripts)

@@ -41,12 +41,7 @@ struct MultiSkin {
         window.Init();
         theme.Clear();
     }
-    SkinColor At(int x, int y)
-    {
-        SkinColor c;
-        window.Surface()->GetBackBuffer()->GetPixel(SkinPoint{x, y}, c);
-        return c;
-    }
+    SkinColor At(int x, int y) { return window.Pixel(x, y); }
     void Set(int32_t v) { control->IntValue(true, v); }
 };
 

@@ -1,5 +1,7 @@
 #include "SkinFixtures.h"
 
+#include "gfx/Win32Bitmap.h"
+
 int RecordingTheme::HandleControlMessage(const std::string& name, int code)
 {
     mutex_.Enter();
@@ -16,6 +18,14 @@ std::vector<std::pair<std::string, int>> RecordingTheme::Messages()
     return copy;
 }
 
+std::vector<int> RecordingTheme::Codes()
+{
+    std::vector<int> codes;
+    for (const auto& m : Messages())
+        codes.push_back(m.second);
+    return codes;
+}
+
 void RecordingTheme::Clear()
 {
     mutex_.Enter();
@@ -26,6 +36,13 @@ void RecordingTheme::Clear()
 MemoryWindow::MemoryWindow(ThemeOps* theme, const std::string& name) : Window(theme, name)
 {
     surface = new Win32WindowSurface();
+}
+
+SkinColor MemoryWindow::Pixel(int x, int y)
+{
+    SkinColor c;
+    Surface()->GetBackBuffer()->GetPixel(SkinPoint{x, y}, c);
+    return c;
 }
 
 int MemoryWindow::GetWorkArea(int32_t& right, int32_t& bottom)

@@ -29,6 +29,8 @@ public:
     void DropFiles(const std::vector<std::string>& files) override { drops.push_back(files); }
 
     std::vector<std::pair<std::string, int>> Messages();
+    // The codes of the messages, in order.
+    std::vector<int> Codes();
     void Clear();
 
     std::vector<int> keys, commands, wheel;
@@ -89,6 +91,8 @@ public:
     }
 
     Win32WindowSurface* Surface() { return static_cast<Win32WindowSurface*>(surface); }
+    // A pixel of the back buffer, in window coordinates.
+    SkinColor Pixel(int x, int y);
     int LockCount() const { return lockCount; }
 
     SkinRect rect{100, 100, 300, 200};

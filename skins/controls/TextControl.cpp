@@ -1,0 +1,189 @@
+#include "controls/TextControl.h"
+
+#include "gfx/Font.h"
+#include "window/Window.h"
+#include "window/WindowSurface.h"
+
+namespace {
+
+using S = ControlState;
+using E = ControlEvent;
+constexpr int32_t I(S s) { return int32_t(s); }
+constexpr int32_t I(E e) { return int32_t(e); }
+
+const ControlTransition kTextTable[] = {
+    {I(S::Normal), I(E::ValueChanged), I(S::Normal)},
+    {I(S::Normal), I(E::Show), I(S::Normal)},
+    {I(S::Normal), I(E::Tick), I(S::Normal)},
+    {I(S::Normal), I(E::MouseEnter), I(S::MouseOver)},
+    {I(S::Normal), I(E::Hide), I(S::Hidden)},
+    {I(S::MouseOver), I(E::ValueChanged), I(S::MouseOver)},
+    {I(S::MouseOver), I(E::Tick), I(S::MouseOver)},
+    {I(S::MouseOver), I(E::MouseLeave), I(S::Normal)},
+    {I(S::MouseOver), I(E::ButtonDown), I(S::Pressed)},
+    {I(S::Pressed), I(E::ButtonUp), I(S::MouseOver)},
+    {I(S::Pressed), I(E::MouseLeave), I(S::Normal)},
+    {I(S::Hidden), I(E::Show), I(S::Normal)},
+    {kAnyState, I(E::DoubleClick), kKeepState},
+    {kEndOfTable, 0, 0},
+};
+
+bool SameText(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
+
+}  // namespace
+
+struct TextControl::Look {
+    std::string name, text, face;
+    SkinRect rect;
+    SkinColor textColor, backColor;
+    int32_t align = 0;
+    bool bold = false, italic = false, underline = false;
+    int32_t offset = 0;
+    WindowSurface* surface = nullptr;
+};
+
+TextControl::TextControl(Window* owner, const std::string& controlName) : Control(owner, controlName, kTextTable) {}
+
+void TextControl::SetStyle(Font* f, const std::string& alignText, const SkinColor& c, bool b, bool i, bool u)
+{
+    MutexLock hold(lock);
+    font = f;
+    align = SameText(alignText, "right") ? 2 : SameText(alignText, "center") ? 1 : 0;
+    textColor = c;
+    bold = b;
+    italic = i;
+    underline = u;
+    hasStyle = true;
+}
+
+bool TextControl::HasStyle()
+{
+    MutexLock hold(lock);
+    return hasStyle;
+}
+
+bool TextControl::IsDragArea()
+{
+    MutexLock hold(lock);
+    return name != "Time" && name != "TimeRemaining" && name != "HeadlineInfo" && name != "HeadlineStreamInfo";
+}
+
+bool TextControl::GetTextColor(SkinColor& out)
+{
+    MutexLock hold(lock);
+    out = textColor;
+    return true;
+}
+
+int TextControl::ScrollOffset()
+{
+    MutexLock hold(lock);
+    return scrollOffset;
+}
+
+void TextControl::Init() { Draw(); }
+
+TextControl::Look TextControl::GetLook()
+{
+    Look look;
+    MutexLock hold(lock);
+    look.name = name;
+    look.text = stringValue;
+    if (font)
+        font->GetFace(look.face);
+    look.rect = rect;
+    look.textColor = textColor;
+    look.backColor = color;
+    look.align = align;
+    look.bold = bold;
+    look.italic = italic;
+    look.underline = underline;
+    look.offset = scrollOffset;
+    look.surface = window ? window->GetSurface() : nullptr;
+    return look;
+}
+
+void TextControl::HandleEvent(ControlEvent event, const SkinPoint&)
+{
+    switch (event) {
+    case E::ButtonUp:
+        if (GetState() != S::MouseOver)
+            break;
+        {
+            bool stale;
+            {
+                MutexLock hold(lock);
+                stale = drawnText != stringValue;
+            }
+            if (stale)
+                Draw();
+        }
+        Send(ControlMessageCode::Activated);
+        break;
+    case E::Show:
+    case E::ValueChanged: Draw(); break;
+    case E::MouseEnter: Send(ControlMessageCode::PointerEntered); break;
+    case E::MouseLeave: Send(ControlMessageCode::PointerLeft); break;
+    case E::DoubleClick: Send(ControlMessageCode::DoubleClicked); break;
+    case E::Tick: ScrollStep(); break;
+    default: break;
+    }
+}
+
+void TextControl::Draw()
+{
+    if (PanelHidden())
+        return;
+    {
+        MutexLock hold(lock);
+        scrollOffset = 0;
+        drawnText = stringValue;
+    }
+    Look look = GetLook();
+    if (!look.surface)
+        return;
+    int height = look.rect.bottom - look.rect.top;
+    look.surface->SetSuspendFlush(true);
+    EraseBackground();
+    int overflow = look.surface->DrawText(height, look.rect, look.text, look.align, look.face, look.textColor,
+                                          look.backColor, look.bold, look.italic, look.underline);
+    if (look.name == "TimeRemaining" || (look.name == "Time" && overflow > 0)) {
+        EraseBackground();
+        look.surface->DrawText(height, look.rect, look.text, 2, look.face, look.textColor, look.backColor,
+                               look.bold, look.italic, look.underline);
+        overflow = 0;
+    }
+    look.surface->SetSuspendFlush(false);
+    look.surface->Invalidate(SkinRect{look.rect.left, look.rect.top, look.rect.right + 1, look.rect.bottom + 1});
+    look.surface->Update();
+    MutexLock hold(lock);
+    wantsTimer = overflow > 0;
+}
+
+void TextControl::ScrollStep()
+{
+    if (PanelHidden())
+        return;
+    {
+        MutexLock hold(lock);
+        if (!wantsTimer)
+            return;
+        scrollOffset += 5;
+    }
+    Look look = GetLook();
+    if (!look.surface)
+        return;
+    int height = look.rect.bottom - look.rect.top;
+    EraseBackground();
+    int wrapped = look.surface->DrawScrollingText(height, look.rect, look.text, look.offset, look.face,
+                                                  look.textColor, look.bold, look.italic, look.underline);
+    if (wrapped < 0) {
+        // Past the text and its gap: start again by the excess, seamlessly.
+        {
+            MutexLock hold(lock);
+            scrollOffset = -wrapped;
+        }
+        look.surface->DrawScrollingText(height, look.rect, look.text, -wrapped, look.face, look.textColor,
+                                        look.bold, look.italic, look.underline);
+    }
+}
