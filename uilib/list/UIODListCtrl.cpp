@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(LVM_SETTEXTCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETTEXTBKCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETBKCOLOR, OnSetColorMsg)
+    ON_MESSAGE(LVM_SETIMAGELIST, OnSetImageListMsg)
     ON_MESSAGE(LVM_GETITEMTEXTA, OnGetItemText)
 END_MESSAGE_MAP()
 
@@ -315,6 +316,64 @@ int CUIODListCtrl::SetIcon(int nItem, int nImage)
     return nImage;
 }
 
+void CUIODListCtrl::CreateImageLists()
+{
+    m_sizeSmall = CSize(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    m_sizeLarge = CSize(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
+    // The list may still hold the old ones: install the new lists first.
+    auto* small = new CImageList;
+    auto* large = new CImageList;
+    small->Create(m_sizeSmall.cx, m_sizeSmall.cy, ILC_COLOR16 | ILC_MASK, 1, 1);
+    large->Create(m_sizeLarge.cx, m_sizeLarge.cy, ILC_COLOR16 | ILC_MASK, 1, 1);
+    if (GetSafeHwnd()) {
+        SetImageList(small, LVSIL_SMALL);
+        SetImageList(large, LVSIL_NORMAL);
+    }
+    delete m_pSmallImages;
+    delete m_pLargeImages;
+    m_pSmallImages = small;
+    m_pLargeImages = large;
+}
+
+void CUIODListCtrl::GetImageLists(CImageList*& pSmall, CImageList*& pLarge)
+{
+    if (!GetSafeHwnd() || !SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL))
+        CreateImageLists();
+    pSmall = GetSafeHwnd() ? GetImageList(LVSIL_SMALL) : m_pSmallImages;
+    pLarge = GetSafeHwnd() ? GetImageList(LVSIL_NORMAL) : m_pLargeImages;
+}
+
+int CUIODListCtrl::AddIcon(UINT nIconId)
+{
+    HICON icon = static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIconId), IMAGE_ICON, 0, 0, 0));
+    if (!icon)
+        return -1;
+    CImageList* small = nullptr;
+    CImageList* large = nullptr;
+    GetImageLists(small, large);
+    const int index = small && small->GetSafeHandle() ? small->Add(icon) : -1;
+    const int normal = large && large->GetSafeHandle() ? large->Add(icon) : -1;
+    ::DestroyIcon(icon);
+    if (nIconId && index >= 0)
+        m_iconMap[nIconId] = index;
+    return index < 0 || normal < 0 ? -1 : index;
+}
+
+int CUIODListCtrl::GetIconIndex(UINT nIconId) const
+{
+    int index = -1;
+    return m_iconMap.Lookup(nIconId, index) ? index : -1;
+}
+
+LRESULT CUIODListCtrl::OnSetImageListMsg(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == LVSIL_STATE) {
+        int cx = 0, cy = 0;
+        m_nStateOffset = lParam && ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(lParam), &cx, &cy) ? cx : 0;
+    }
+    return Default();
+}
+
 int CUIODListCtrl::SetCurSel(int nItem)
 {
     if (GetItemCount() == 0)
@@ -528,22 +587,8 @@ int CUIODListCtrl::InitListCtrl(const UINT* pIconIds, LPCSTR pszHeadings, LPCSTR
     if (m_dwExStyle)
         SetExtendedStyle(m_dwExStyle);
 
-    for (const UINT* id = pIconIds; id && *id; id++) {
-        HICON icon = static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(*id), IMAGE_ICON, 0, 0, 0));
-        if (!icon)
-            continue;
-        if (!m_pSmallImages) {
-            m_pSmallImages = new CImageList;
-            m_pSmallImages->Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), ILC_COLOR16 | ILC_MASK, 1, 1);
-            m_pLargeImages = new CImageList;
-            m_pLargeImages->Create(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), ILC_COLOR16 | ILC_MASK, 1, 1);
-            SetImageList(m_pSmallImages, LVSIL_SMALL);
-            SetImageList(m_pLargeImages, LVSIL_NORMAL);
-        }
-        m_iconMap[*id] = m_pSmallImages->Add(icon);
-        m_pLargeImages->Add(icon);
-        ::DestroyIcon(icon);
-    }
+    for (const UINT* id = pIconIds; id && *id; id++)
+        AddIcon(*id);  // an icon that does not load is skipped
 
     // Every space ends a title: two in a row make an empty one.
     int col = 0, start = 0;
@@ -1702,6 +1747,37 @@ CString CUIODListCtrl::ShortenText(HDC dc, const CString& text, int width, int m
     return text.Left(n) + "...";
 }
 
+void CUIODListCtrl::DrawItemImages(HDC dc, int nItem, UINT state, bool selected, const CRect& bounds)
+{
+    // The state image (check boxes) at the row's top-left.
+    const int stateImage = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12) - 1;
+    HIMAGELIST stateList = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, LVSIL_STATE));
+    if (stateImage >= 0 && stateList)
+        ImageList_Draw(stateList, stateImage, dc, bounds.left, bounds.top, ILD_TRANSPARENT);
+    HIMAGELIST small = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL));
+    if (!small || bounds.Width() <= 1)
+        return;
+    LVITEMA lvi = {};
+    lvi.mask = LVIF_IMAGE;
+    lvi.iItem = nItem;
+    if (!GetItem(&lvi) || lvi.iImage < 0)
+        return;
+    CRect icon;
+    GetItemRect(nItem, &icon, LVIR_ICON);
+    // A cut item fades into the background, a selected row into the highlight.
+    UINT style = ILD_TRANSPARENT;
+    COLORREF blend = CLR_NONE;
+    if (state & LVIS_CUT) {
+        style = ILD_BLEND50;
+        blend = m_crBkColor;
+    } else if (selected) {
+        style = ILD_BLEND50;
+        blend = ::GetSysColor(COLOR_HIGHLIGHT);
+    }
+    ImageList_DrawEx(small, lvi.iImage, dc, icon.left, icon.top, 16, 16, m_crBkColor, blend,
+                     style | (state & LVIS_OVERLAYMASK));
+}
+
 void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
 {
     const int item = static_cast<int>(dis->itemID);
@@ -1733,7 +1809,9 @@ void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
             ::FrameRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
     }
     const COLORREF oldText = ::SetTextColor(dc, text);
+    DrawItemImages(dc, item, state, selected, bounds);
     // Column 0 at the label, the others each over its width.
+    label.right -= m_nStateOffset;
     CString cell = GetItemText(item, 0);
     CRect rc(label.left + 2, bounds.top, label.right - 2, label.bottom);
     CString shown = ShortenText(dc, cell, label.Width(), 4);

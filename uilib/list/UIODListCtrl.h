@@ -65,6 +65,17 @@ public:
     CUIListCtrlData* GetListCtrlData(int nItem) const;
     CUIStrListCtrlData* GetStrListCtrlData(int nItem) const;
     int SetIcon(int nItem, int nImage);
+    // Appends the icon resource to the small and the normal image list and
+    // enters it in the icon map; the small list's index, -1 when the icon
+    // does not load or a list refuses it.
+    int AddIcon(UINT nIconId);
+    // The small-list index of an icon added by its id, -1 for an unknown id.
+    int GetIconIndex(UINT nIconId) const;
+    // The installed small and normal lists, made first when there is no small one.
+    virtual void GetImageLists(CImageList*& pSmall, CImageList*& pLarge);
+    // Two masked lists of the system's small and large icon sizes, installed.
+    virtual void CreateImageLists();
+    int GetStateImageOffset() const { return m_nStateOffset; }
     int SetCurSel(int nItem);
     // Asked of the list, so that a delete it refused changes nothing.
     int GetItemCount() const { return CListCtrl::GetItemCount(); }
@@ -252,6 +263,7 @@ protected:
     void SortWithValues();
     void ApplySavedLayout();
     void DeleteSelection();
+    void DrawItemImages(HDC dc, int nItem, UINT state, bool selected, const CRect& bounds);
     int CopyItemText(int nItem, int nCol, LPSTR pszBuffer, int cchMax);
 
     int m_nSortCol = 0;
@@ -270,8 +282,10 @@ protected:
     BOOL m_bHasOrder = FALSE;
     DWORD m_dwExStyle = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
     int m_nViewType = 1;
-    CImageList* m_pSmallImages = nullptr;
+    CImageList* m_pSmallImages = nullptr;  // made by CreateImageLists
     CImageList* m_pLargeImages = nullptr;
+    CSize m_sizeSmall, m_sizeLarge;
+    int m_nStateOffset = 0;
     CString m_strHeadings;
     CString m_strSection;
     HFONT m_hSavedFont = nullptr;
@@ -295,6 +309,7 @@ public:
     afx_msg LRESULT OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColorMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetImageListMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColumnWidthMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnColumnWidth(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRenameMsg(WPARAM wParam, LPARAM lParam);

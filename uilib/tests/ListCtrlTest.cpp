@@ -6,7 +6,9 @@
 #include "TestUIApp.h"
 #include "list/LocaleInfo.h"
 #include "list/UIODListCtrl.h"
+#include "UiTestIds.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -598,6 +600,72 @@ TEST_F(ListFixture, OwnerDrawnRows)
     ::ReleaseDC(list_->GetSafeHwnd(), dc);
     EXPECT_TRUE(seen);
     EXPECT_EQ(bounds.Height(), 3 * ::GetSystemMetrics(SM_CYSMICON) + 3);
+}
+
+// Icons: AddIcon fills both lists and the icon map; an owner-drawn row draws
+// its image plainly, faded into the background when cut, into the highlight
+// when selected; a state list moves the label by its icon width.
+TEST_F(ListFixture, OwnerDrawnRowIcons)
+{
+    list_->DestroyWindow();
+    delete list_;
+    list_ = new CUIODListCtrl;
+    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
+                              CRect(0, 0, 600, 400), &parent_, 100));
+    EXPECT_EQ(list_->AddIcon(9999), -1) << "no such icon";
+    const UINT icons[] = {IDI_TEST_SQUARE, 9999, 0};
+    list_->InitListCtrl(icons, "Name Size");
+    EXPECT_EQ(list_->GetIconIndex(IDI_TEST_SQUARE), 0);
+    EXPECT_EQ(list_->AddIcon(IDI_TEST_SQUARE), 1) << "added again: the map takes the new index";
+    EXPECT_EQ(list_->GetIconIndex(IDI_TEST_SQUARE), 1);
+    CImageList *small = nullptr, *large = nullptr;
+    list_->GetImageLists(small, large);
+    ASSERT_TRUE(small && large);
+    EXPECT_EQ(small->GetImageCount(), 2);
+    EXPECT_EQ(large->GetImageCount(), 2);
+
+    list_->SetExtendedStyle(0);
+    for (int i = 0; i < 3; i++)
+        list_->SetItemText(list_->AddItem(0), 0, "row");
+    list_->SetItemState(1, LVIS_CUT, LVIS_CUT);
+    list_->SetFocus();
+    list_->SetCurSel(2);
+    list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    // The centre of an item's icon: how many of its pixels are the icon's
+    // green and how many another colour (the blend is a half-tone pattern).
+    auto countIn = [&](int item, COLORREF other) {
+        CRect icon;
+        list_->GetItemRect(item, &icon, LVIR_ICON);
+        HDC dc = ::GetDC(list_->GetSafeHwnd());
+        std::pair<int, int> n{0, 0};
+        for (int y = 4; y < 12; y++)
+            for (int x = 4; x < 12; x++) {
+                COLORREF c = ::GetPixel(dc, icon.left + x, icon.top + y);
+                if (GetRValue(c) < 40 && GetGValue(c) > 140 && GetBValue(c) < 40)
+                    n.first++;
+                else if (std::abs(GetRValue(c) - GetRValue(other)) < 24 && std::abs(GetGValue(c) - GetGValue(other)) < 24 &&
+                         std::abs(GetBValue(c) - GetBValue(other)) < 24)
+                    n.second++;
+            }
+        ::ReleaseDC(list_->GetSafeHwnd(), dc);
+        return n;
+    };
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW), highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(countIn(0, window), std::make_pair(64, 0)) << "plain";
+    auto cut = countIn(1, window);
+    EXPECT_GT(cut.first, 0) << "cut";
+    EXPECT_GT(cut.second, 0) << "cut: blended with the background";
+    auto selected = countIn(2, highlight);
+    EXPECT_GT(selected.first, 0) << "selected";
+    EXPECT_GT(selected.second, 0) << "selected: blended with the highlight";
+
+    EXPECT_EQ(list_->GetStateImageOffset(), 0);
+    CImageList states;
+    states.Create(13, 13, ILC_COLOR16 | ILC_MASK, 1, 1);
+    list_->SetImageList(&states, LVSIL_STATE);
+    EXPECT_EQ(list_->GetStateImageOffset(), 13);
+    list_->SetImageList(nullptr, LVSIL_STATE);
+    EXPECT_EQ(list_->GetStateImageOffset(), 0);
 }
 
 // Which menu a right click gets, before any menu is shown: the rows are the

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures of the library tests' resource file: the toolbar strips,
-the large toolbar bitmap and the busy animation. Run at build time:
+the large toolbar bitmap, the busy animation and a square icon. Run at build time:
     draw_test_res.py OUTDIR
 Every picture is made of plain shapes in colours the tests look for."""
 import struct
@@ -141,6 +141,31 @@ def busy_avi(path, size=24, frames=8):
         f.write(avi)
 
 
+def square_icon(path, colour):
+    """An icon of 16 and 32 pixels: a square of the colour, the outer two
+    pixels transparent."""
+    images = []
+    for size in (16, 32):
+        inside = lambda x, y: 2 <= x < size - 2 and 2 <= y < size - 2
+        xor = dib24_rows(size, size, lambda x, y: colour if inside(x, y) else BLACK)
+        mask = bytearray()
+        for y in range(size - 1, -1, -1):
+            row = 0
+            for x in range(size):
+                row = (row << 1) | (0 if inside(x, y) else 1)
+            bits = row.to_bytes(size // 8, "big")
+            mask += bits + b"\0" * (-len(bits) % 4)
+        head = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
+        images.append((size, head + xor + bytes(mask)))
+    offset = 6 + 16 * len(images)
+    out = struct.pack("<HHH", 0, 1, len(images))
+    for size, data in images:
+        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 24, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(data for _, data in images))
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -149,6 +174,7 @@ def main():
     toolbar_strip(os.path.join(out, "toolbar130.bmp"), 1, 20, 20, first_colour=8)
     large_strip(os.path.join(out, "large211.bmp"), 12, 22)
     busy_avi(os.path.join(out, "busy181.avi"))
+    square_icon(os.path.join(out, "square300.ico"), (0, 160, 0))
 
 
 if __name__ == "__main__":
