@@ -1,0 +1,278 @@
+#include "theme/Theme.h"
+
+#include "TarArchive.h"
+#include "controls/ButtonControl.h"
+#include "gfx/Win32Bitmap.h"
+#include "gfx/Win32Font.h"
+#include "store/ThemeStore.h"
+#include "theme/ThemeMessageBox.h"
+#include "window/Win32Window.h"
+#include "window/WindowSurface.h"
+
+#include "EngineContext.h"
+
+#include <windows.h>
+
+namespace {
+
+const char kCaption[] = "KOVA";
+const char kNotFound[] = "Player config file not found!";
+
+bool IsFolder(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A new folder "kv..." in the system's temporary folder; empty on failure.
+std::string MakeTemporaryFolder()
+{
+    char base[MAX_PATH + 1] = {};
+    DWORD length = GetTempPathA(sizeof base, base);
+    if (length == 0 || length > MAX_PATH)
+        return std::string();
+    // The unique name comes as a file; the folder takes its place.
+    char name[MAX_PATH + 1] = {};
+    if (!GetTempFileNameA(base, "kv", 0, name))
+        return std::string();
+    DeleteFileA(name);
+    if (!CreateDirectoryA(name, nullptr))
+        return std::string();
+    return name;
+}
+
+}  // namespace
+
+Theme::Theme(EngineContext* engineContext)
+    : context(engineContext),
+      store(new ThemeStore(engineContext)),
+      host(new Win32Window(this, "KOVAWindow")),
+      player(engineContext ? engineContext->currentPlayer : nullptr)
+{
+    host->SetBorrowed(true);
+}
+
+Theme::~Theme()
+{
+    DiscardLoad();
+    delete store;
+    delete host;
+    DeleteSet(current);
+}
+
+TarArchive* Theme::NewArchive() { return new TarArchive(); }
+
+// --- loading --------------------------------------------------------------------
+
+int Theme::LoadTheme(const std::string& path, const std::string& windowName)
+{
+    // No control may tick while its objects are being replaced.
+    host->SetTimerEnabled(false);
+    BeginLoad();
+    bool fellBack = false;
+    int result;
+    if (IsFolder(path)) {
+        SetThemeDir(path);
+        result = ParseFile(themeDir + "stfile.txt");
+    } else {
+        result = ParseArchive(path, fellBack);
+    }
+    if (result == ParseOk)
+        result = Switch(windowName);
+    else
+        DiscardLoad();
+    host->SetTimerEnabled(true);
+    return result == ParseOk && fellBack ? LoadedDefault : result;
+}
+
+int Theme::ParseArchive(const std::string& path, bool& fellBack)
+{
+    ThemeMessageBox box(context);
+    std::string folder = MakeTemporaryFolder();
+    if (folder.empty()) {
+        box.Show("Create file error!", kCaption, 0);
+        return LoadFailed;
+    }
+    SetThemeDir(folder);
+    TarArchive* archive = NewArchive();
+    int unpacked = archive->ExtractThemeData(path, folder);
+    if (unpacked != 0) {
+        if (unpacked == kTarCannotOpen && !path.empty())
+            box.Show(kNotFound, kCaption, 0);
+        else if (unpacked != kTarCannotOpen)
+            box.Show(kGeneric, kCaption, 0);
+        std::string fallback;
+        store->DefaultThemePath(fallback);
+        if (archive->ExtractThemeData(fallback, folder) != 0) {
+            SetErrorText(kNotFound);
+            archive->RemoveTree(folder);
+            RemoveDirectoryA(folder.c_str());
+            delete archive;
+            return LoadFailed;
+        }
+        // A theme that cannot be opened is given up for good; one that did not
+        // unpack stays named, as the next try may succeed.
+        if (unpacked == kTarCannotOpen)
+            store->UseTheme(fallback);
+        fellBack = true;
+    }
+    int result = ParseFile(themeDir + "stfile.txt");
+    archive->RemoveTree(folder);
+    RemoveDirectoryA(folder.c_str());
+    delete archive;
+    return result;
+}
+
+int Theme::Switch(const std::string& windowName)
+{
+    Window* chosen = ChooseWindow(fresh, windowName);
+    if (!chosen) {
+        // Nothing to show: the theme on screen stays.
+        SetErrorText(NoWindowKey() + windowName);
+        DiscardLoad();
+        return ParseFailed;
+    }
+    ObjectSet old = TakeNewSet();
+    std::vector<Win32Bitmap*> bitmaps;
+    for (const NamedBitmap& b : current.bitmaps)
+        bitmaps.push_back(static_cast<Win32Bitmap*>(b.bitmap));
+    host->Quantise(bitmaps);
+    host->ChangeWindow(*chosen);
+    // Only now does nothing show the old objects.
+    DeleteSet(old);
+    loaded = true;
+    return ParseOk;
+}
+
+int Theme::SelectWindow(const std::string& name)
+{
+    Window* chosen = ChooseWindow(current, name);
+    if (!chosen)
+        return 30;
+    return host->ChangeWindow(*chosen);
+}
+
+int Theme::Run(SkinPoint& position)
+{
+    if (!loaded)
+        return 30;
+    ApplyWindowSettings();
+    return host->Run(position);
+}
+
+int Theme::Close() { return host ? host->Close() : 0; }
+
+// --- the objects ----------------------------------------------------------------
+
+Bitmap* Theme::MakeBitmap(const std::string& name, const SkinColor* transColor, const std::string& path, int& code,
+                          std::string& message)
+{
+    Win32Bitmap* bitmap = new Win32Bitmap(name);
+    if (transColor)
+        bitmap->SetTransColor(*transColor);
+    code = bitmap->LoadBitmapFromDisk(path);
+    if (code != 0) {
+        bitmap->GetErrorText(message);
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+Font* Theme::MakeFont(const std::string& name, const std::string& faces, const std::string& path)
+{
+    return new Win32Font(name, faces, path, defaultFontFace);
+}
+
+Window* Theme::MakeWindow(const std::string& name) { return new Win32Window(this, name); }
+
+void Theme::SetBackground(Window* window, Bitmap* bitmap, const SkinRect& rect)
+{
+    window->GetSurface()->SetBackground(bitmap);
+    window->GetSurface()->SetBackgroundRect(rect);
+}
+
+void Theme::SetDockPosition(Window* window, const SkinPoint& pos) { window->SetPosition(pos); }
+
+Panel* Theme::MakePanel(const std::string& name, Window* window)
+{
+    Panel* panel = new Panel(name);
+    if (window)
+        panel->SetWindow(window);
+    return panel;
+}
+
+void Theme::SetupPanel(Panel* panel, const PanelSpec& spec, Window* window)
+{
+    panel->SetBitmap(spec.bitmap);
+    panel->SetZOrder(spec.zOrder);
+    panel->SetRect(spec.rect);
+    panel->SetPos(spec.pos);
+    panel->SetWindow(window);
+    panel->SetOpen(spec.open);
+    panel->SetHidden(spec.hidden);
+    if (spec.hasTogglePos)
+        panel->SetTogglePos(spec.togglePos);
+}
+
+void Theme::LinkPanel(Panel* panel, PanelLink link, Panel* target)
+{
+    switch (link) {
+    case PanelLink::OnCloseHide:
+        panel->SetOnCloseHide(target);
+        break;
+    case PanelLink::OnCloseShow:
+        panel->SetOnCloseShow(target);
+        break;
+    case PanelLink::OnOpenHide:
+        panel->SetOnOpenHide(target);
+        break;
+    case PanelLink::OnOpenShow:
+        panel->SetOnOpenShow(target);
+        break;
+    }
+}
+
+void Theme::AddPanel(Window* window, Panel* panel) { window->AddPanel(panel); }
+
+void Theme::SetControlRect(Control* control, const SkinRect& rect) { control->SetRect(rect); }
+void Theme::SetControlPos(Control* control, const SkinPoint& pos) { control->SetPos(pos); }
+
+void Theme::SetControlBitmap(Control* control, Bitmap* bitmap, const SkinRect& rect, bool horizontal)
+{
+    control->SetBitmap(bitmap, rect, horizontal);
+}
+
+void Theme::SetControlStateBitmap(Control* control, Bitmap* bitmap, const SkinRect& rect, int32_t state,
+                                  int32_t stateNum)
+{
+    control->SetStateBitmap(bitmap, rect, static_cast<ControlState>(state), stateNum);
+}
+
+void Theme::SetControlDesc(Control* control, const std::string& text) { control->SetDesc(text); }
+void Theme::SetControlTip(Control* control, const std::string& text) { control->SetTip(text); }
+
+// The reader calls the kind-specific setters only on a control of that kind.
+void Theme::SetTargetWindow(Control* control, const std::string& window)
+{
+    static_cast<ButtonControl*>(control)->SetTargetWindow(window);
+}
+
+void Theme::SetTogglePanel(Control* control, Panel* panel)
+{
+    static_cast<ButtonControl*>(control)->SetTogglePanel(panel);
+}
+
+void Theme::AddControl(Panel* panel, Control* control) { panel->AddControl(control); }
+
+void Theme::DeleteBitmap(Bitmap* bitmap) { delete bitmap; }
+void Theme::DeleteFont(Font* font) { delete font; }
+void Theme::DeleteWindow(Window* window) { delete window; }
+
+void Theme::DeletePanel(Panel* panel)
+{
+    panel->DeleteControls();
+    delete panel;
+}
+
+void Theme::DeleteControl(Control* control) { delete control; }

@@ -1,0 +1,484 @@
+// The theme loader driven through LoadTheme on theme folders written by the
+// test: every refusal with its key, value and line, the objects a good theme
+// builds (read back through the window's by-name operations), archives, the
+// fallbacks to the default theme and reloads.
+#include "ThemeFixture.h"
+
+#include "TarArchive.h"
+#include "store/ThemeStore.h"
+#include "window/Win32Window.h"
+
+#include "HostTool.h"
+#include "RegistrySettings.h"
+#include "SettingsStore.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+using kova::testing::ClearMessageBoxes;
+using kova::testing::MessageBoxes;
+using kova::testing::ScratchDir;
+
+namespace {
+
+const char kPrelude[] =
+    "<Bitmap Name=\"bg\" File=\"bg.bmp\" TransColor=\"#FF00FF\"/>\n"
+    "<Font Name=\"f\" Face=\"Tahoma\"/>\n";
+const int kPreludeLines = 2;
+
+// A window holding one panel around the body.
+std::string InWindow(const std::string& body, const std::string& name = "MainWindow")
+{
+    return "<Window Name=\"" + name + "\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\">" +
+           body + "</Panel></Window>";
+}
+
+// A complete control of the kind with the children it needs.
+std::string Button(const std::string& name, const std::string& position = "Rect=\"1,1,10,10\"")
+{
+    return "<ButtonControl Name=\"" + name + "\"><Position " + position +
+           "/><ControlBitmap Rect=\"0,0,10,10\" Name=\"bg\"/><Info Tip=\"tip\"/></ButtonControl>";
+}
+
+class ThemeLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = ScratchDir() + "home";
+        context = MakeContext(home);
+        theme = std::make_unique<TestTheme>(context.get());
+        ClearMessageBoxes();
+    }
+
+    std::string Folder(const std::string& markup, const std::string& name = "theme")
+    {
+        return WriteThemeFolder(ScratchDir() + name, markup);
+    }
+
+    int Load(const std::string& markup, const std::string& window = "MainWindow")
+    {
+        return theme->LoadTheme(Folder(markup), window);
+    }
+
+    std::string ErrorLine()
+    {
+        std::string line;
+        theme->GetErrorLine(line);
+        return line;
+    }
+
+    std::string Setting(const char* name)
+    {
+        char buffer[512] = {};
+        uint32_t size = sizeof buffer;
+        context->settings->GetString(name, buffer, &size);
+        return buffer;
+    }
+
+    std::string home;
+    std::unique_ptr<EngineContext> context;
+    std::unique_ptr<TestTheme> theme;
+};
+
+struct RefusalCase {
+    const char* snippet;  // after the prelude, from its own first line
+    const char* error;    // the error text: key and value
+    int line;             // of the snippet, 1 for its first line
+};
+
+// Each row is refused with its key (and the offending value) on its line.
+const RefusalCase kRefusals[] = {
+    // Document and window elements.
+    {"<Window Name=\"MainWindow\"><BackgroundBitmap Name=\"bg\" Rect=\"0,0,64,32\"/>\n"
+     "<Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\"/>",
+     "0001", 2},
+    {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\" "
+     "TogglePos=\"7;8\"/>",
+     "00027;8", 1},
+    {"<Window Name=\"MainWindow\">\n<ButtonControl Name=\"Play\"><DockPosition Pos=\"1,1\"/>",
+     "0039", 2},
+    {"<DockPosition Pos=\"1,1\"/>", "0040", 1},
+    {"<Window Name=\"MainWindow\"><DockPosition/>", "0041", 1},
+    {"<Window Name=\"MainWindow\"><DockPosition Pos=\"a,b\"/>", "0042a,b", 1},
+    {"<ButtonControl Name=\"Play\"><ThemeInfo Name=\"x\"/>", "0069", 1},
+    {"<Window Name=\"MainWindow\"><Headlines URL=\"u\" XMLPath=\"p\" DownloadInterval=\"1\" ChangeInterval=\"1\"/>",
+     "0070", 1},
+    {"<Headlines URL=\"u\" XMLPath=\"p\" DownloadInterval=\"1\" ChangeInterval=\"1\"/>\n"
+     "<Headlines URL=\"u\" XMLPath=\"p\" DownloadInterval=\"1\" ChangeInterval=\"1\"/>",
+     "0071", 2},
+    {"<Headlines XMLPath=\"p\" DownloadInterval=\"1\" ChangeInterval=\"1\"/>", "0072", 1},
+    {"<Headlines URL=\"u\" DownloadInterval=\"1\" ChangeInterval=\"1\"/>", "0073", 1},
+    {"<Headlines URL=\"u\" XMLPath=\"p\" ChangeInterval=\"1\"/>", "0074", 1},
+    {"<Headlines URL=\"u\" XMLPath=\"p\" DownloadInterval=\"1\"/>", "0075", 1},
+    {"</Controls>", "0076", 1},
+    // A control inside an open control, and without its Name.
+    {"<ButtonControl Name=\"a\"><ButtonControl Name=\"b\">", "0003", 1},
+    {"<ButtonControl>", "0004", 1},
+    {"<ButtonControl Name=\"a\"><DialControl Name=\"b\" NumFrames=\"1\" PixelsPerFrame=\"1\">", "0006", 1},
+    {"<DialControl NumFrames=\"1\" PixelsPerFrame=\"1\">", "0007", 1},
+    {"<ButtonControl Name=\"a\"><MultiStateControl Name=\"b\" NumStates=\"2\">", "0010", 1},
+    {"<MultiStateControl NumStates=\"2\">", "0011", 1},
+    {"<ButtonControl Name=\"a\"><PixSliderControl Name=\"b\" NumStates=\"2\">", "0013", 1},
+    {"<PixSliderControl NumStates=\"2\">", "0014", 1},
+    {"<ButtonControl Name=\"a\"><SliderControl Name=\"b\">", "0016", 1},
+    {"<SliderControl>", "0017", 1},
+    {"<ButtonControl Name=\"a\"><VSliderControl Name=\"b\">", "0018", 1},
+    {"<VSliderControl>", "0019", 1},
+    {"<ButtonControl Name=\"a\"><TextControl Name=\"b\">", "0020", 1},
+    {"<TextControl>", "0021", 1},
+    {"<ButtonControl Name=\"a\"><PixmapFontControl Name=\"b\">", "0022", 1},
+    {"<PixmapFontControl>", "0023", 1},
+    {"<ButtonControl Name=\"a\"><PixmapTimeControl Name=\"b\">", "0026", 1},
+    {"<PixmapTimeControl>", "0027", 1},
+    // Required attributes of control elements.
+    {"<ButtonControl Name=\"Play\" URL=\"http://127.0.0.1/\">", "0005", 1},
+    {"<DialControl Name=\"d\" PixelsPerFrame=\"1\">", "0008", 1},
+    {"<DialControl Name=\"d\" NumFrames=\"1\">", "0009", 1},
+    {"<MultiStateControl Name=\"m\">", "0012", 1},
+    {"<PixSliderControl Name=\"s\">", "0015", 1},
+    // Children in the wrong control, or without their attributes.
+    {"<ButtonControl Name=\"a\"><FontMap Map=\"abc\"/>", "0024", 1},
+    {"<ButtonControl Name=\"a\"><PartName Part=\"Minus\" Name=\"m\"/>", "0028", 1},
+    {"<ButtonControl Name=\"a\"><Style Font=\"f\"/>", "0031", 1},
+    {"<DialControl Name=\"d\" NumFrames=\"2\" PixelsPerFrame=\"3\"><ChangeWindow Window=\"w\"/>", "0035", 1},
+    {"<ButtonControl Name=\"a\"><ChangeWindow/>", "0036", 1},
+    {"<DialControl Name=\"d\" NumFrames=\"2\" PixelsPerFrame=\"3\"><TogglePanel Panel=\"p\"/>", "0037", 1},
+    {"<ButtonControl Name=\"a\"><TogglePanel/>", "0038", 1},
+    {"<Position Rect=\"1,1,2,2\"/>", "0043", 1},
+    {"<ButtonControl Name=\"a\"><Position/>", "0044", 1},
+    {"<DialControl Name=\"d\" NumFrames=\"2\" PixelsPerFrame=\"3\"><Position Pos=\"1,1\"/>", "0045", 1},
+    {"<ButtonControl Name=\"a\"><Position Rect=\"1,2,3\"/>", "00461,2,3", 1},
+    {"<ButtonControl Name=\"a\"><Position Pos=\"x\"/>", "0047x", 1},
+    {"<Info Tip=\"t\"/>", "0068", 1},
+    // Control bitmaps.
+    {"<ControlBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0048", 1},
+    {"<ButtonControl Name=\"a\"><ControlBitmap Name=\"bg\"/>", "0049", 1},
+    {"<ButtonControl Name=\"a\"><ControlBitmap Rect=\"0,0,1,1\"/>", "0050", 1},
+    {"<ButtonControl Name=\"a\"><ControlBitmap Rect=\"0,0\" Name=\"bg\"/>", "00510,0", 1},
+    {"<SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"bg\" NumFrames=\"1\"/>", "0052", 1},
+    {"<DialControl Name=\"d\" NumFrames=\"2\" PixelsPerFrame=\"3\">\n"
+     "<SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"bg\" NumFrames=\"1\"/>",
+     "0053", 2},
+    {"<ActivationBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0058", 1},
+    {"<ButtonControl Name=\"a\"><ActivationBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0059", 1},
+    {"<ControlStateBitmap Rect=\"0,0,1,1\" Name=\"bg\" State=\"Normal\"/>", "0063", 1},
+    {"<ButtonControl Name=\"a\"><ControlStateBitmap Name=\"bg\" State=\"Normal\"/>", "0064", 1},
+    {"<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,0,1,1\" State=\"Normal\"/>", "0065", 1},
+    {"<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0066", 1},
+    {"<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"-\" Name=\"bg\" State=\"Normal\"/>", "0067-", 1},
+    {"<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,0,1,1\" Name=\"bg\" State=\"pressed\"/>",
+     "Unknown State: pressed", 1},
+    // The checks at the end of a control.
+    {"<ButtonControl Name=\"a\"><ControlBitmap Rect=\"0,0,1,1\" Name=\"bg\"/><Info/>\n</ButtonControl>", "0077", 2},
+    {"<ButtonControl Name=\"a\"><Position Rect=\"0,0,1,1\"/><Info/></ButtonControl>", "0078", 1},
+    {"<ButtonControl Name=\"a\"><Position Pos=\"0,0\"/><ControlBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>"
+     "</ButtonControl>",
+     "0079", 1},
+    {"\n\n<Window Name=\"MainWindow\">stray text", "0081stray text\n", 3},
+    // Faults of the format closed by keys of our own: a count below 1 would
+    // reach a division in the control, a panel defined twice would be added
+    // (and deleted) twice.
+    {"<DialControl Name=\"d\" NumFrames=\"0\" PixelsPerFrame=\"3\">", "00820", 1},
+    {"<DialControl Name=\"d\" NumFrames=\"4\" PixelsPerFrame=\"none\">", "0082none", 1},
+    {"<MultiStateControl Name=\"m\" NumStates=\"-2\">", "0082-2", 1},
+    {"<PixSliderControl Name=\"s\" NumStates=\"0\">", "00820", 1},
+    {"<SliderControl Name=\"s\" ThumbStates=\"0\">", "00820", 1},
+    {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\"/>\n"
+     "<Panel Name=\"p\" ZOrder=\"2\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\"/>",
+     "0083p", 2},
+    {"<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,0,1,1\" Name=\"bg\" State=\"Normal\" "
+     "StateNum=\"99999999\"/>",
+     "008299999999", 1},
+    // The generic text.
+    {"<Version Version=\"2.0\"/>", ThemeReader::kGeneric, 1},
+    {"<Version/>", ThemeReader::kGeneric, 1},
+    {"<Bitmap Name=\"x\"/>", ThemeReader::kGeneric, 1},
+    {"<Font Name=\"x\"/>", ThemeReader::kGeneric, 1},
+    {"<Font Face=\"Tahoma\"/>", ThemeReader::kGeneric, 1},
+    {"<Window/>", ThemeReader::kGeneric, 1},
+    {"<Window Name=\"a\"><Window Name=\"b\">", ThemeReader::kGeneric, 1},
+    {"</Window>", ThemeReader::kGeneric, 1},
+    {"<Window Name=\"a\"></Panel>", ThemeReader::kGeneric, 1},
+    {"<BackgroundBitmap Name=\"bg\" Rect=\"0,0,1,1\"/>", ThemeReader::kGeneric, 1},
+    {"<Window Name=\"a\"><BackgroundBitmap Name=\"nope\" Rect=\"0,0,1,1\"/>", ThemeReader::kGeneric, 1},
+    {"<Window Name=\"a\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\"/>", ThemeReader::kGeneric,
+     1},
+    {"<Window Name=\"a\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"later\"/>",
+     ThemeReader::kGeneric, 1},
+    {"<Controls/>", ThemeReader::kGeneric, 1},
+    {"<ButtonControl Name=\"a\"><ControlBitmap Rect=\"0,0,1,1\" Name=\"later\"/>", ThemeReader::kGeneric, 1},
+    {"</Position>", ThemeReader::kGeneric, 1},
+    {"</Action>", ThemeReader::kGeneric, 1},
+    {"</ButtonControl>", ThemeReader::kGeneric, 1},
+};
+
+TEST_F(ThemeLoaderTest, BrokenThemesAreRefusedWithTheirKeyAndLine)
+{
+    for (const RefusalCase& row : kRefusals) {
+        SCOPED_TRACE(row.snippet);
+        // A line break after the failing tag: the line reported is its own.
+        EXPECT_EQ(39, Load(std::string(kPrelude) + row.snippet + "\n"));
+        EXPECT_EQ(row.error, theme->ErrorText());
+        EXPECT_EQ(std::to_string(kPreludeLines + row.line) + ".", ErrorLine());
+        EXPECT_FALSE(theme->IsLoaded());
+    }
+}
+
+TEST_F(ThemeLoaderTest, BitmapFilesAreFoundInTheThemeOrWhereAnAbsolutePathPoints)
+{
+    std::string folder = Folder(InWindow(Button("Play")));
+    std::string absolute = folder + "\\bg.bmp";
+    // A drive path and a rooted path are read where they point.
+    std::string rooted = absolute.substr(2);
+    for (const std::string& file : {std::string("bg.bmp"), absolute, rooted}) {
+        std::string markup = "<Bitmap Name=\"bg\" File=\"" + file + "\"/>\n" + InWindow(Button("Play"));
+        EXPECT_EQ(0, theme->LoadTheme(WriteThemeFolder(folder, markup), "MainWindow")) << file;
+    }
+    // A file that does not load names itself and the bitmap's message.
+    EXPECT_EQ(39, Load("<Bitmap Name=\"bg\" File=\"missing.bmp\"/>"));
+    EXPECT_EQ(0u, theme->ErrorText().find(std::string(ThemeReader::kGeneric) + "missing.bmp: "));
+    EXPECT_GT(theme->ErrorText().size(), std::string(ThemeReader::kGeneric).size() + 13);
+}
+
+TEST_F(ThemeLoaderTest, AGoodThemeBuildsItsWindowsPanelsAndControls)
+{
+    std::string markup = std::string(kPrelude) +
+                         "<Version Version=\" 1.0\"/>\n"
+                         "<ThemeInfo Name=\"Test\" Author=\"Us\"/>\n"
+                         "<Headlines URL=\"http://127.0.0.1/h\" XMLPath=\"a/b\" DownloadInterval=\"60\" "
+                         "ChangeInterval=\"5\"/>\n"
+                         "<MaskBitmap Name=\"ignored\"/>\n"
+                         "<Window Name=\"MainWindow\">\n"
+                         "<DockPosition Pos=\"5,6\"/>\n"
+                         // Controls straight in the window share one DummyPanel.
+                         + Button("Play") + Button("Stop", "Rect=\"11,1,20,10\"") +
+                         "<Panel Name=\"main\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\" "
+                         "OnOpenShow=\"eq\"/>\n"
+                         "<Panel Name=\"eq\" ZOrder=\"2\" Rect=\"0,0,64,32\" Pos=\"0,32\" Bitmap=\"bg\" Hide=\"yes\">"
+                         "<Controls/>" +
+                         Button("Pos", "Pos=\"3,4\"") +
+                         "<DialControl Name=\"Dial\" NumFrames=\"3\" PixelsPerFrame=\"2\"><Position Rect=\"20,2,29,11\"/>"
+                         "<ControlBitmap Rect=\"0,0,30,10\" Name=\"bg\"/><Info Desc=\"d\"/><Action/></DialControl>"
+                         "<MultiStateControl Name=\"Repeat\" NumStates=\"2\"><Position Pos=\"40,2\"/>"
+                         "<ControlStateBitmap Rect=\"0,0,8,8\" Name=\"bg\" State=\"Pressed\" StateNum=\"1\"/>"
+                         "<Info Tip=\"a||b\"/></MultiStateControl>"
+                         "</Panel>\n"
+                         "<ButtonControl Name=\"Toggle\"><Position Rect=\"30,1,39,10\"/><TogglePanel Panel=\"main\"/>"
+                         "<ControlBitmap Rect=\"0,0,10,10\" Name=\"bg\" Style=\"vert\"/><Info/></ButtonControl>"
+                         "</Window>\n"
+                         "<Window Name=\"Small\">" +
+                         Button("Back") + "</Window>\n";
+    ASSERT_EQ(0, Load(markup)) << theme->ErrorText() << " " << ErrorLine();
+    ASSERT_EQ(2u, theme->Windows().size());
+    EXPECT_EQ("Test", theme->Info().name);
+    EXPECT_EQ("Us", theme->Info().author);
+    ASSERT_NE(nullptr, theme->Headlines());
+    EXPECT_EQ(60, theme->Headlines()->downloadInterval);
+    EXPECT_EQ("a/b", theme->Headlines()->xmlPath);
+
+    Window* main = theme->Windows()[0].window;
+    std::vector<std::string> panels;
+    for (Panel* p : main->Panels())
+        panels.push_back(p->GetName());
+    // The DummyPanel of the first two buttons was replaced by "main" before
+    // the window ended: it is not shown. The toggle button, after "eq"
+    // ended, is in a DummyPanel of its own that the window took at its end.
+    std::vector<std::string> expected{"main", "eq", "DummyPanel"};
+    EXPECT_EQ(expected, panels);
+    Panel* mainPanel = main->Panels()[0];
+    Panel* eq = main->Panels()[1];
+    EXPECT_TRUE(eq->IsHidden());
+    EXPECT_TRUE(mainPanel->IsOpen());
+    // The link named a panel defined after it: it is that panel.
+    mainPanel->Toggle();
+    EXPECT_FALSE(mainPanel->IsOpen());
+    mainPanel->Toggle();
+    EXPECT_FALSE(eq->IsHidden());
+
+    // The host window shows MainWindow: the controls answer by name there.
+    Win32Window* host = theme->HostWindow();
+    EXPECT_TRUE(host->HasControl("Dial"));
+    EXPECT_TRUE(host->HasControl("Toggle"));
+    EXPECT_FALSE(host->HasControl("Play")) << "its DummyPanel was replaced";
+    SkinRect rect;
+    host->ControlRect("Dial", rect);
+    EXPECT_EQ(20, rect.left);
+    EXPECT_EQ(11, rect.bottom);
+    std::string desc;
+    host->ControlDesc("Dial", desc);
+    EXPECT_EQ("d", desc);
+    EXPECT_EQ(1, theme->initControls);
+
+    // Another window of the theme by name; an unknown one falls back on
+    // MainWindow.
+    EXPECT_EQ(0, theme->SelectWindow("Small"));
+    EXPECT_TRUE(host->HasControl("Back"));
+    EXPECT_EQ(0, theme->SelectWindow("Nowhere"));
+    EXPECT_TRUE(host->HasControl("Dial"));
+}
+
+TEST_F(ThemeLoaderTest, ControlsTakeTheirAttributes)
+{
+    // A button with a position only lies at it; the pointer's button is a
+    // Logo with a URL.
+    std::string markup = std::string(kPrelude) +
+                         InWindow(Button("Pos", "Pos=\"3,4\"") +
+                                  "<ButtonControl Name=\"Logo\" URL=\"http://127.0.0.1/\"><Position Rect=\"1,1,5,5\"/>"
+                                  "<ControlBitmap Rect=\"0,0,4,4\" Name=\"bg\"/><Info/></ButtonControl>");
+    ASSERT_EQ(0, Load(markup)) << theme->ErrorText();
+    std::string url;
+    EXPECT_EQ(0, theme->HostWindow()->ControlStringValue("Logo", false, url));
+    EXPECT_EQ("http://127.0.0.1/", url);
+    SkinRect rect;
+    theme->HostWindow()->ControlRect("Pos", rect);
+    EXPECT_EQ(3, rect.left);
+    EXPECT_EQ(4, rect.top);
+}
+
+TEST_F(ThemeLoaderTest, AThemeWithoutTheWindowToShowIsRefusedAndTheShownOneStays)
+{
+    ASSERT_EQ(0, Load(std::string(kPrelude) + InWindow(Button("Play"), "Side"), "Side"));
+    EXPECT_EQ(39, Load(std::string(kPrelude) + InWindow(Button("Other"), "Side"), "Front"));
+    EXPECT_EQ("0084Front", theme->ErrorText());
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+    // Neither the name nor MainWindow: nothing changes.
+    EXPECT_EQ(30, theme->SelectWindow("Front"));
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+}
+
+TEST_F(ThemeLoaderTest, AFailedReloadKeepsTheThemeAndTheNextLoadCountsLinesAfresh)
+{
+    ASSERT_EQ(0, Load(std::string(kPrelude) + InWindow(Button("Play"))));
+    Window* shown = theme->Windows()[0].window;
+    std::string broken = std::string(kPrelude) + "\n\n\n\n\n\n\n\n\n<Window Name=\"MainWindow\"><Window Name=\"x\">\n";
+    EXPECT_EQ(39, Load(broken));
+    EXPECT_EQ("12.", ErrorLine());
+    EXPECT_EQ(shown, theme->Windows()[0].window);
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+    EXPECT_EQ(39, Load(broken));
+    EXPECT_EQ("12.", ErrorLine());
+    // The next good load builds only its own objects.
+    ASSERT_EQ(0, Load(std::string(kPrelude) + InWindow(Button("Stop"))));
+    EXPECT_FALSE(theme->HostWindow()->HasControl("Play"));
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Stop"));
+    EXPECT_EQ(1u, theme->Windows().size());
+}
+
+TEST_F(ThemeLoaderTest, AFolderWithoutTheMarkupIsNotFound)
+{
+    std::string folder = ScratchDir() + "empty";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    EXPECT_EQ(12, theme->LoadTheme(folder, "MainWindow"));
+    EXPECT_EQ("File " + folder + "\\stfile.txt not found", theme->ErrorText());
+}
+
+// --- archives and the default theme ----------------------------------------------
+
+std::string Host(const std::string& line)
+{
+    HostToolRun run = RunHostTool("sh", {"-c", line + "; echo rc=$?"});
+    return run.output;
+}
+
+class ThemeArchiveTest : public ThemeLoaderTest {
+protected:
+    // The theme folder packed by our tar.gz writer.
+    std::string PackTgz(const std::string& folder, const std::string& archive)
+    {
+        TarArchive tar;
+        std::vector<std::string> files{folder + "\\stfile.txt", folder + "\\bg.bmp", folder + "\\knob.bmp"};
+        EXPECT_EQ(0, tar.WriteTgz(archive, files));
+        return archive;
+    }
+    void InstallDefault(const std::string& markup)
+    {
+        PackTgz(Folder(markup, "default"), home + "\\layout\\Kova.dat");
+    }
+};
+
+TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
+{
+    std::string folder = Folder(std::string(kPrelude) + InWindow(Button("Play") + Button("Stop", "Pos=\"9,9\"")));
+    std::vector<std::string> paths{folder, PackTgz(folder, ScratchDir() + "ours.tgz")};
+    if (HaveHostTool("sh") && HaveHostTool("zip") && HaveHostTool("tar")) {
+        std::string host = HostPath(folder);
+        EXPECT_NE(std::string::npos,
+                  Host("cd " + host + " && zip -q " + HostPath(ScratchDir() + "t.zip") + " stfile.txt bg.bmp knob.bmp")
+                      .find("rc=0"));
+        EXPECT_NE(std::string::npos, Host("cd " + host + " && tar --format=oldgnu -czf " +
+                                          HostPath(ScratchDir() + "gnu.tgz") + " stfile.txt bg.bmp knob.bmp")
+                                         .find("rc=0"));
+        paths.push_back(ScratchDir() + "t.zip");
+        paths.push_back(ScratchDir() + "gnu.tgz");
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        TestTheme fresh(context.get());
+        ASSERT_EQ(0, fresh.LoadTheme(path, "MainWindow")) << fresh.ErrorText();
+        SkinRect play, stop;
+        fresh.HostWindow()->ControlRect("Play", play);
+        fresh.HostWindow()->ControlRect("Stop", stop);
+        EXPECT_EQ(10, play.right);
+        EXPECT_EQ(9, stop.left);
+    }
+    EXPECT_TRUE(MessageBoxes().empty());
+    // The temporary folders went with the loads.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((std::string(temp) + "kv*").c_str(), &found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, find);
+    if (find != INVALID_HANDLE_VALUE)
+        FindClose(find);
+}
+
+TEST_F(ThemeArchiveTest, AnArchiveThatDoesNotLoadFallsBackOnTheDefaultTheme)
+{
+    InstallDefault(std::string(kPrelude) + InWindow(Button("Default")));
+    std::string garbage = ScratchDir() + "garbage.dat";
+    kova::testing::WriteFile(garbage, std::string(3000, 'x'));
+    kova::testing::WriteFile(ScratchDir() + "empty.dat", "");
+    struct {
+        std::string path;
+        const char* box;  // null: no message
+        bool named;       // "Datdir" names the default theme afterwards
+    } rows[] = {
+        {ScratchDir() + "missing.dat", "Player config file not found!", true},
+        {"", nullptr, true},
+        {garbage, "Get player config file error!", false},
+        {ScratchDir() + "empty.dat", "Get player config file error!", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        context->settings->SetString(SettingName::kDatdir, "before");
+        ClearMessageBoxes();
+        TestTheme fresh(context.get());
+        EXPECT_EQ(Theme::LoadedDefault, fresh.LoadTheme(row.path, "MainWindow"));
+        EXPECT_TRUE(fresh.HostWindow()->HasControl("Default"));
+        auto boxes = MessageBoxes();
+        if (row.box) {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ(row.box, boxes[0].text);
+            EXPECT_EQ("KOVA", boxes[0].caption);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_EQ(row.named ? home + "\\layout\\Kova.dat" : std::string("before"), Setting(SettingName::kDatdir));
+    }
+}
+
+TEST_F(ThemeArchiveTest, WithoutTheDefaultThemeTheLoadFailsAndTheShownThemeStays)
+{
+    ASSERT_EQ(0, Load(std::string(kPrelude) + InWindow(Button("Play"))));
+    EXPECT_EQ(2, theme->LoadTheme(ScratchDir() + "missing.dat", "MainWindow"));
+    EXPECT_EQ("Player config file not found!", theme->ErrorText());
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+    // A default theme that is itself broken gives the parser's result.
+    InstallDefault(std::string(kPrelude) + "<Window/>");
+    EXPECT_EQ(39, theme->LoadTheme(ScratchDir() + "missing.dat", "MainWindow"));
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+}
+
+}  // namespace
