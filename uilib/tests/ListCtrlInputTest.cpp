@@ -198,6 +198,55 @@ TEST_F(ListInput, SubItemEditsEndByEnterEscOrAClickElsewhere)
     EXPECT_EQ(list_.EditSubItem(3, 7), nullptr) << "no such column";
 }
 
+// Typing past the edit's right edge widens it to the text and 5 pixels more,
+// up to the list's right edge; after that the text scrolls.
+TEST_F(ListInput, SubItemEditWidensWithItsTextUpToTheListsEdge)
+{
+    CEdit* edit = list_.EditSubItem(0, 2);
+    ASSERT_NE(edit, nullptr);
+    HWND hwnd = edit->GetSafeHwnd();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == hwnd; }));
+    auto rectOf = [&] {
+        CRect rc;
+        ::GetWindowRect(hwnd, &rc);
+        list_.ScreenToClient(&rc);
+        return rc;
+    };
+    const CRect first = rectOf();
+    auto textWidth = [&] {
+        char text[256] = "";
+        ::GetWindowTextA(hwnd, text, sizeof text);
+        HDC dc = ::GetDC(hwnd);
+        HGDIOBJ old = ::SelectObject(dc, list_.GetFont()->GetSafeHandle());
+        SIZE size{};
+        ::GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(hwnd, dc);
+        return static_cast<int>(size.cx);
+    };
+    int typed = 0;
+    while (textWidth() + 5 <= first.Width() + 20) {
+        uitest::Press('W');
+        typed++;
+        ASSERT_TRUE(PumpUntil([&] { return ::GetWindowTextLengthA(hwnd) == typed; }));
+    }
+    CRect wider = rectOf();
+    EXPECT_EQ(wider.left, first.left);
+    EXPECT_EQ(wider.Width(), textWidth() + 5);
+    CRect client;
+    list_.GetClientRect(&client);
+    while (textWidth() < client.Width()) {
+        uitest::Press('W');
+        typed++;
+        ASSERT_TRUE(PumpUntil([&] { return ::GetWindowTextLengthA(hwnd) == typed; }));
+    }
+    EXPECT_EQ(rectOf().right, client.right) << "no further than the list";
+    EXPECT_EQ(rectOf().top, first.top);
+    uitest::Press(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(hwnd); }));
+    EXPECT_EQ(list_.GetItemText(0, 2), "file");
+}
+
 TEST_F(ListInput, HeaderClicksSortAndFlip)
 {
     CRect header;

@@ -396,6 +396,76 @@ TEST_F(ListFixture, ArchiveFormByteForByte)
     EXPECT_EQ(other.GetHeadings(), "A B");
 }
 
+// A layout stored in an archive and loaded into a new control comes back
+// whole when that control is made and its columns set up, as a hosting view
+// does: view, column order and widths, extended style and flags. A cut
+// archive changes nothing.
+TEST_F(ListFixture, ArchiveRoundTripRestoresTheLayout)
+{
+    list_->InitListCtrl("Title Length Artist");
+    const int order[] = {2, 0, 1};
+    list_->SendMessage(LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order));
+    list_->SetColumnWidth(0, 150);
+    list_->SetColumnWidth(2, 70);
+    list_->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
+    list_->SetFullRowSel(TRUE);
+    list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_RESIZABLE);
+    auto store = [](CUIODListCtrl& list) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            list.Serialize(ar);
+        }
+        std::vector<BYTE> bytes(static_cast<size_t>(file.GetLength()));
+        file.SeekToBegin();
+        file.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+        return bytes;
+    };
+    const std::vector<BYTE> stored = store(*list_);
+
+    CUIODListCtrl copy;
+    {
+        CMemFile file;
+        file.Write(stored.data(), static_cast<UINT>(stored.size()));
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        copy.Serialize(ar);
+    }
+    DWORD style = WS_CHILD | WS_VISIBLE | LVS_ICON;
+    copy.AdjustCreateStyle(style);
+    EXPECT_EQ(style & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+    ASSERT_TRUE(copy.Create(style, CRect(0, 0, 500, 300), &parent_, 101));
+    EXPECT_EQ(copy.InitListCtrl("Title Length Artist"), 3);
+    int got[3] = {};
+    copy.SendMessage(LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(got));
+    EXPECT_EQ(std::vector<int>(got, got + 3), std::vector<int>(order, order + 3));
+    EXPECT_EQ(copy.GetColumnWidth(0), 150);
+    EXPECT_EQ(copy.GetColumnWidth(2), 70);
+    EXPECT_EQ(copy.GetExtendedStyle() & (LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP),
+              static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP));
+    EXPECT_TRUE(copy.GetFullRowSel());
+    EXPECT_FALSE(copy.GetColumnsResizable());
+    EXPECT_EQ(store(copy), stored) << "stored again, byte for byte";
+    copy.DestroyWindow();
+
+    // Cut after the column pairs: the load fails and the control keeps its own.
+    CUIODListCtrl untouched;
+    CMemFile file;
+    file.Write(stored.data(), static_cast<UINT>(stored.size() - 8));
+    file.SeekToBegin();
+    bool thrown = false;
+    try {
+        CArchive ar(&file, CArchive::load);
+        untouched.Serialize(ar);
+    } catch (CException* e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(untouched.GetHeadings(), "");
+    EXPECT_TRUE(untouched.GetColumnsResizable());
+}
+
 // Per-cell colours reach the screen through custom draw.
 TEST_F(ListFixture, CellColoursAreDrawn)
 {
