@@ -5,6 +5,7 @@
 #include "ThemeFixture.h"
 
 #include "TarArchive.h"
+#include "gfx/tests/BmpFile.h"
 #include "store/ThemeStore.h"
 #include "window/Win32Window.h"
 
@@ -152,6 +153,13 @@ const RefusalCase kRefusals[] = {
     {"<ButtonControl Name=\"a\"><Position Rect=\"1,2,3\"/>", "00461,2,3", 1},
     {"<ButtonControl Name=\"a\"><Position Pos=\"x\"/>", "0047x", 1},
     {"<Info Tip=\"t\"/>", "0068", 1},
+    {"<PixmapFontControl Name=\"t\"><FontMap/>", "0025", 1},
+    {"<PixmapTimeControl Name=\"t\"><PartName Name=\"m\"/>", "0029", 1},
+    {"<PixmapTimeControl Name=\"t\"><PartName Part=\"Minus\"/>", "0030", 1},
+    {"<TextControl Name=\"t\"><Style/>", "0032", 1},
+    {"<TextControl Name=\"t\"><Style Font=\"g\"/>", "0033g", 1},
+    {"<TextControl Name=\"t\"><Style Font=\"f\" Color=\"red\"/>", "0034red", 1},
+    {"<VSliderControl Name=\"s\"><Position Pos=\"1,1\"/>", "0045", 1},
     // Control bitmaps.
     {"<ControlBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0048", 1},
     {"<ButtonControl Name=\"a\"><ControlBitmap Name=\"bg\"/>", "0049", 1},
@@ -161,7 +169,16 @@ const RefusalCase kRefusals[] = {
     {"<DialControl Name=\"d\" NumFrames=\"2\" PixelsPerFrame=\"3\">\n"
      "<SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"bg\" NumFrames=\"1\"/>",
      "0053", 2},
+    {"<SliderControl Name=\"s\"><SliderTroughBitmap Name=\"bg\" NumFrames=\"1\"/>", "0054", 1},
+    {"<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,1\" NumFrames=\"1\"/>", "0055", 1},
+    {"<VSliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0056", 1},
+    {"<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"1\" Name=\"bg\" NumFrames=\"1\"/>", "00571", 1},
+    {"<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"bg\" NumFrames=\"x\"/>", "0082x", 1},
     {"<ActivationBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0058", 1},
+    {"<SliderControl Name=\"s\"><ActivationBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0059", 1},
+    {"<PixSliderControl Name=\"s\" NumStates=\"2\"><ActivationBitmap Name=\"bg\"/>", "0060", 1},
+    {"<PixSliderControl Name=\"s\" NumStates=\"2\"><ActivationBitmap Rect=\"0,0,1,1\"/>", "0061", 1},
+    {"<PixSliderControl Name=\"s\" NumStates=\"2\"><ActivationBitmap Rect=\"0\" Name=\"bg\"/>", "00620", 1},
     {"<ButtonControl Name=\"a\"><ActivationBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>", "0059", 1},
     {"<ControlStateBitmap Rect=\"0,0,1,1\" Name=\"bg\" State=\"Normal\"/>", "0063", 1},
     {"<ButtonControl Name=\"a\"><ControlStateBitmap Name=\"bg\" State=\"Normal\"/>", "0064", 1},
@@ -176,6 +193,11 @@ const RefusalCase kRefusals[] = {
     {"<ButtonControl Name=\"a\"><Position Pos=\"0,0\"/><ControlBitmap Rect=\"0,0,1,1\" Name=\"bg\"/>"
      "</ButtonControl>",
      "0079", 1},
+    // A slider's trough is not its bitmap.
+    {"<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"bg\" NumFrames=\"2\"/>"
+     "<Position Rect=\"0,0,9,9\"/><Info/></SliderControl>",
+     "0078", 1},
+    {"<TextControl Name=\"t\"><Position Rect=\"0,0,1,1\"/></TextControl>", "0080", 1},
     {"\n\n<Window Name=\"MainWindow\">stray text", "0081stray text\n", 3},
     // Faults of the format closed by keys of our own: a count below 1 would
     // reach a division in the control, a panel defined twice would be added
@@ -335,6 +357,37 @@ TEST_F(ThemeLoaderTest, ControlsTakeTheirAttributes)
     theme->HostWindow()->ControlRect("Pos", rect);
     EXPECT_EQ(3, rect.left);
     EXPECT_EQ(4, rect.top);
+}
+
+TEST_F(ThemeLoaderTest, TextAndTimeControlsEndWithoutWhatTheyDoNotNeed)
+{
+    std::string markup =
+        std::string(kPrelude) +
+        InWindow("<TextControl Name=\"Title\"><Style Font=\"f\" Color=\"#102030\"/><Position Rect=\"1,1,40,9\"/>"
+                 "</TextControl>"
+                 "<TextControl Name=\"Plain\"><Style Font=\"f\" Color=\"\"/><Position Rect=\"1,10,40,19\"/>"
+                 "</TextControl>"
+                 "<PixmapFontControl Name=\"Digits\" IgnoreCase=\"yes\"><Position Rect=\"1,20,9,29\"/>"
+                 "<ControlBitmap Rect=\"0,0,30,10\" Name=\"bg\"/><FontMap Map=\"012\"/><FontMap Map=\"345\"/>"
+                 "</PixmapFontControl>"
+                 "<PixmapTimeControl Name=\"Time\"><PartName Part=\"SecondOne\" Name=\"Digits\"/>"
+                 "</PixmapTimeControl>"
+                 "<SliderControl Name=\"Seek\"><Position Rect=\"10,20,49,29\"/>"
+                 "<ControlBitmap Rect=\"0,0,30,10\" Name=\"bg\"/><Info/></SliderControl>");
+    ASSERT_EQ(0, Load(markup)) << theme->ErrorText();
+    Win32Window* host = theme->HostWindow();
+    SkinColor color;
+    host->ControlTextColor("Title", color);
+    EXPECT_EQ(Rgb(0x10, 0x20, 0x30), color);
+    color = Rgb(1, 1, 1);
+    host->ControlTextColor("Plain", color);
+    EXPECT_EQ(Rgb(0, 0, 0), color) << "an empty Color keeps black";
+    EXPECT_TRUE(host->HasControl("Digits"));
+    EXPECT_TRUE(host->HasControl("Time"));
+    // A slider holds no value until the player sets one.
+    int32_t value = 0;
+    host->ControlIntValue("Seek", false, value);
+    EXPECT_EQ(-1, value);
 }
 
 TEST_F(ThemeLoaderTest, AThemeWithoutTheWindowToShowIsRefusedAndTheShownOneStays)
