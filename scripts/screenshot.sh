@@ -17,7 +17,9 @@
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
 #                                   every program: kovafx_showcase uilib_showcase
 #                                   uilib_list_showcase kova_app_showcase
-#                                   skins_showcase)
+#                                   skins_showcase skins_theme_harness: the
+#                                   default theme's main window, with its
+#                                   equalizer open, and its compact window)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -27,7 +29,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase kova_app_showcase skins_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase kova_app_showcase skins_showcase skins_theme_harness)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -114,5 +116,6 @@ for program in "${programs[@]}"; do
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed ;;
+    skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
   esac
 done
