@@ -7,7 +7,9 @@
 # address: Wine has no HTML engine); and of the UI library's
 # frame (uilib/tests/UiShowcase.cpp): the cool bar with the menu bar, the
 # large toolbar and the animation, the scrolling status bar, and an open menu
-# drawn by the cool menus; and of the application's pieces
+# drawn by the cool menus; and of the UI library's docking "Workspace" tab
+# bar (uilib/tests/DockingShowcase.cpp), docked at the bottom and floating;
+# and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
 # the file-type lists with their icons; and of a skin window built in code
 # (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with a button, a dial
@@ -16,7 +18,8 @@
 #
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
 #                                   every program: kovafx_showcase uilib_showcase
-#                                   uilib_list_showcase kova_app_showcase
+#                                   uilib_list_showcase uilib_docking_showcase
+#                                   kova_app_showcase
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window)
@@ -29,7 +32,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase kova_app_showcase skins_showcase skins_theme_harness)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase kova_app_showcase skins_showcase skins_theme_harness)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -114,6 +117,7 @@ for program in "${programs[@]}"; do
     kovafx_showcase) photograph kovafx_showcase frame dialog sheet open menu recent html ;;
     uilib_showcase) photograph uilib_showcase coolbar popup ;;
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
+    uilib_docking_showcase) photograph uilib_docking_showcase tabbar tabfloat ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
