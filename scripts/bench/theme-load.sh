@@ -1,0 +1,44 @@
+#!/bin/bash
+# The theme loader under Wine, on the shipped build's flags: a theme of about
+# 1.7 MB of generated bitmaps loaded and reloaded as a ZIP archive (made by
+# zip) and as a tar.gz archive (our writer), each step of the load timed
+# (unpack, parse with the bitmaps, temporary folder removed, switch), beside
+# unzip and GNU tar unpacking the same archives in the same run. Goal: a whole
+# load under 250 ms.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+arch="$(kova_test_arch)"
+kova_configure "$KOVA_BUILD/$arch" \
+  -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON
+cmake --build "$KOVA_BUILD/$arch" --target skins_theme_bench >/dev/null
+flag=""
+[ "$arch" = x86_64 ] && flag=--win64
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+bench="$KOVA_BUILD/$arch/bin/skins_theme_bench.exe"
+win() { echo "Z:$(echo "$1" | tr / '\\')"; }
+
+"$KOVA_ROOT/scripts/kova-wine" $flag "$bench" make "$(win "$scratch/big")"
+(cd big && zip -q -9 ../big.zip stfile.txt main.bmp second.bmp controls.bmp)
+echo "theme: $(du -cb big/*.bmp big/stfile.txt | tail -1 | cut -f1) bytes unpacked;" \
+  "zip $(stat -c %s big.zip) bytes, tar.gz $(stat -c %s big.tgz) bytes"
+"$KOVA_ROOT/scripts/kova-wine" $flag "$bench" load "$(win "$scratch/big.zip")" "$(win "$scratch/big.tgz")" | tr -d '\r'
+
+# The peers, natively, the median of nine runs each (process start included).
+peer() {
+  local name="$1" times=() start end
+  shift
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    rm -rf out && mkdir out
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    times+=($(((end - start) / 1000)))
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 5p)
+  echo "$name: $(echo "$median / 1000" | bc -l | xargs printf '%.2f') ms"
+}
+peer "unzip -q big.zip" unzip -q -o big.zip -d out
+peer "tar xzf big.tgz" tar xzf big.tgz -C out

@@ -1,0 +1,222 @@
+// The theme loader's benchmark (scripts/bench/theme-load.sh): a theme of large
+// generated bitmaps loaded and reloaded from an archive, each step of the load
+// timed: unpack, parse with the bitmaps, removal of the temporary folder, and
+// the switch of the shown window.
+//
+//   skins_theme_bench make FOLDER       writes the theme into FOLDER and packs
+//                                       it as FOLDER.tgz with our writer
+//   skins_theme_bench load ARCHIVE...   times loads and reloads of each
+#include "TarArchive.h"
+#include "theme/Theme.h"
+#include "window/Win32Window.h"
+
+#include "EngineContext.h"
+#include "RegistrySettings.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now()
+{
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
+// A picture with texture, so that the archives compress as real art does.
+void WriteBmp(const std::string& path, int w, int h, uint32_t seed)
+{
+    int stride = (w * 3 + 3) & ~3;
+    std::string data(54 + size_t(stride) * h, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            data[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    data[0] = 'B';
+    data[1] = 'M';
+    put32(2, uint32_t(data.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    data[26] = 1;
+    data[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
+            data[at] = char((x * 255 / w) ^ ((seed >> 16) & 0x0F));
+            data[at + 1] = char((y * 255 / h) ^ ((seed >> 20) & 0x0F));
+            data[at + 2] = char(((x + y) & 0xFF) ^ ((seed >> 24) & 0x0F));
+        }
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+int Make(const std::string& folder)
+{
+    CreateDirectoryA(folder.c_str(), nullptr);
+    WriteBmp(folder + "\\main.bmp", 640, 400, 1);
+    WriteBmp(folder + "\\second.bmp", 640, 400, 2);
+    WriteBmp(folder + "\\controls.bmp", 480, 160, 3);
+    std::ostringstream m;
+    m << "<Version Version=\"1.0\"/>\n"
+         "<Bitmap Name=\"main\" File=\"main.bmp\" TransColor=\"#FF00FF\"/>\n"
+         "<Bitmap Name=\"second\" File=\"second.bmp\"/>\n"
+         "<Bitmap Name=\"controls\" File=\"controls.bmp\"/>\n"
+         "<Font Name=\"f\" Face=\"Tahoma\"/>\n";
+    for (const char* window : {"MainWindow", "Second"}) {
+        m << "<Window Name=\"" << window << "\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,640,400\" Pos=\"0,0\" Bitmap=\""
+          << (std::string(window) == "MainWindow" ? "main" : "second") << "\">\n";
+        for (int i = 0; i < 40; ++i)
+            m << "<ButtonControl Name=\"B" << i << "\"><Position Pos=\"" << (i % 20) * 30 << "," << (i / 20) * 30
+              << "\"/><ControlBitmap Name=\"controls\" Rect=\"0," << (i % 8) * 20 << ",95," << (i % 8) * 20 + 19
+              << "\"/><Info Tip=\"b\"/></ButtonControl>\n";
+        for (int i = 0; i < 11; ++i)
+            m << "<VSliderControl Name=\"Eq" << i << "\"><Position Rect=\"" << 20 + i * 30 << ",100,"
+              << 31 + i * 30 << ",220\"/><ControlBitmap Name=\"controls\" Rect=\"96,0,131,5\"/><Info/></VSliderControl>\n";
+        for (int i = 0; i < 10; ++i)
+            m << "<TextControl Name=\"T" << i << "\"><Position Rect=\"400," << 100 + i * 14 << ",630,"
+              << 111 + i * 14 << "\"/><Style Font=\"f\" Color=\"#FFFFFF\"/></TextControl>\n";
+        m << "</Panel></Window>\n";
+    }
+    std::ofstream(folder + "\\stfile.txt", std::ios::binary) << m.str();
+    TarArchive tar;
+    return tar.WriteTgz(folder + ".tgz", {folder + "\\stfile.txt", folder + "\\main.bmp", folder + "\\second.bmp",
+                                          folder + "\\controls.bmp"});
+}
+
+struct Steps {
+    double unpack = 0, parse = 0, cleanup = 0, switchWindow = 0, total = 0;
+    double unpacked = 0, cleaned = 0;  // when those steps ended
+};
+
+// Times the archive's two steps from inside the load.
+class TimedArchive : public TarArchive {
+public:
+    explicit TimedArchive(Steps& steps) : steps(steps) {}
+    int ExtractThemeData(const std::string& archive, const std::string& folder) override
+    {
+        double start = Now();
+        unpacking = true;
+        int result = TarArchive::ExtractThemeData(archive, folder);
+        unpacking = false;
+        steps.unpacked = Now();
+        steps.unpack += steps.unpacked - start;
+        return result;
+    }
+    // Also called by the unpacking itself (its staging folder) and for
+    // subfolders: only the outermost call after the parse counts.
+    int RemoveTree(const std::string& folder) override
+    {
+        if (unpacking || removing)
+            return TarArchive::RemoveTree(folder);
+        double start = Now();
+        steps.parse += start - steps.unpacked;
+        removing = true;
+        int result = TarArchive::RemoveTree(folder);
+        removing = false;
+        steps.cleaned = Now();
+        steps.cleanup += steps.cleaned - start;
+        return result;
+    }
+    Steps& steps;
+    bool unpacking = false, removing = false;
+};
+
+class BenchTheme : public Theme {
+public:
+    explicit BenchTheme(EngineContext* context) : Theme(context) {}
+    int Load(const std::string& path, Steps& steps)
+    {
+        current = &steps;
+        double start = Now();
+        int result = LoadTheme(path, "MainWindow");
+        double end = Now();
+        steps.total = end - start;
+        // The folder is removed (and the directory itself) right before the
+        // switch; what follows is the switch and the old theme's deletion.
+        steps.switchWindow = end - steps.cleaned;
+        return result;
+    }
+
+    int HandleControlMessage(const std::string&, int) override { return 0; }
+    void OnKeyChar(int) override {}
+    bool OnSystemCommand(int) override { return false; }
+    void ChangeVolume(int) override {}
+    void ToggleMute() override {}
+    void QueryVolume() override {}
+    void InitControls() override {}
+    void ApplyWindowSettings() override {}
+    void DropFiles(const std::vector<std::string>&) override {}
+
+protected:
+    TarArchive* NewArchive() override { return new TimedArchive(*current); }
+
+private:
+    Steps* current = nullptr;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void Report(const char* what, const std::vector<Steps>& runs)
+{
+    auto pick = [&](double Steps::*field) {
+        std::vector<double> v;
+        for (const Steps& s : runs)
+            v.push_back(s.*field);
+        return Median(v);
+    };
+    std::printf("  %-6s total %7.2f ms  (unpack %6.2f, parse with bitmaps %6.2f, temporary folder removed %5.2f, "
+                "switch %5.2f)\n",
+                what, pick(&Steps::total), pick(&Steps::unpack), pick(&Steps::parse), pick(&Steps::cleanup),
+                pick(&Steps::switchWindow));
+}
+
+int Load(int count, char** archives)
+{
+    EngineContext context(new RegistrySettings(), nullptr);
+    const int kRuns = 9;
+    for (int i = 0; i < count; ++i) {
+        std::vector<Steps> loads, reloads;
+        for (int run = 0; run < kRuns; ++run) {
+            BenchTheme theme(&context);
+            Steps first, second;
+            if (theme.Load(archives[i], first) != 0 || theme.Load(archives[i], second) != 0) {
+                std::fprintf(stderr, "%s did not load: %s\n", archives[i], theme.ErrorText().c_str());
+                return 1;
+            }
+            loads.push_back(first);
+            reloads.push_back(second);
+        }
+        std::printf("%s (median of %d):\n", archives[i], kRuns);
+        Report("load", loads);
+        Report("reload", reloads);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "make")
+        return Make(argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "load")
+        return Load(argc - 2, argv + 2);
+    std::fprintf(stderr, "usage: skins_theme_bench make FOLDER | load ARCHIVE...\n");
+    return 2;
+}

@@ -1,0 +1,120 @@
+// A theme on screen: a reload that fails leaves it drawing and answering
+// clicks; one that succeeds switches what the running window shows.
+#include "ThemeFixture.h"
+
+#include "gfx/tests/BmpFile.h"
+#include "window/Win32Window.h"
+
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <thread>
+
+namespace {
+
+const char kTheme[] =
+    "<Bitmap Name=\"bg\" File=\"bg.bmp\" TransColor=\"#FF00FF\"/>\n"
+    "<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\">"
+    "<ButtonControl Name=\"%s\"><Position Rect=\"30,10,49,25\"/><ControlBitmap Rect=\"0,0,39,15\" Name=\"bg\"/>"
+    "<Info/></ButtonControl></Panel></Window>\n";
+
+std::string ThemeWith(const char* button)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, kTheme, button);
+    return text;
+}
+
+// Signals when the window shows and when a control reports a message.
+class ShownTheme : public TestTheme {
+public:
+    explicit ShownTheme(EngineContext* context)
+        : TestTheme(context),
+          shown(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          message(CreateEventA(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
+    ~ShownTheme() override
+    {
+        CloseHandle(shown);
+        CloseHandle(message);
+    }
+    void OnWindowCreated() override
+    {
+        host->Show();
+        SetEvent(shown);
+    }
+    int HandleControlMessage(const std::string& name, int code) override
+    {
+        TestTheme::HandleControlMessage(name, code);
+        if (code == 0)
+            SetEvent(message);
+        return 0;
+    }
+    HANDLE shown, message;
+};
+
+COLORREF PixelAt(HWND hwnd, int x, int y)
+{
+    HDC dc = GetDC(hwnd);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(hwnd, dc);
+    return c;
+}
+
+// A click as the window receives it: pointer over the control, press, release.
+void Click(HWND hwnd, int x, int y)
+{
+    LPARAM at = MAKELPARAM(x, y);
+    PostMessageA(hwnd, WM_MOUSEMOVE, 0, at);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+TEST(ThemeRunTest, AFailedReloadKeepsTheShownThemeDrawingAndClickable)
+{
+    auto context = MakeContext(kova::testing::ScratchDir() + "home");
+    ShownTheme theme(context.get());
+    std::string folder = WriteThemeFolder(kova::testing::ScratchDir() + "running", ThemeWith("Play"));
+    ASSERT_EQ(0, theme.LoadTheme(folder, "MainWindow"));
+    std::thread window([&] {
+        SkinPoint at{100, 100};
+        theme.Run(at);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.shown, 10000));
+    HWND hwnd = theme.HostWindow()->GetHandle();
+    ASSERT_NE(nullptr, hwnd);
+
+    WriteThemeFolder(kova::testing::ScratchDir() + "broken", "<Window Name=\"MainWindow\"><Window Name=\"x\">");
+    EXPECT_EQ(39, theme.LoadTheme(kova::testing::ScratchDir() + "broken", "MainWindow"));
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // The yellow square of the background and the panel's blue are still
+    // drawn; the magenta corner is outside the window's shape.
+    EXPECT_EQ(RGB(250, 250, 40), PixelAt(hwnd, 12, 12));
+    EXPECT_EQ(RGB(40, 80, 160), PixelAt(hwnd, 60, 28));
+    Click(hwnd, 20 + 20, 18);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.message, 10000));
+    bool played = false;
+    for (const auto& m : theme.messages)
+        played = played || (m.first == "Play" && m.second == 0);
+    EXPECT_TRUE(played);
+
+    // A good reload switches the running window to the new theme's controls.
+    WriteThemeFolder(folder, ThemeWith("Stop"));
+    ASSERT_EQ(0, theme.LoadTheme(folder, "MainWindow"));
+    theme.messages.clear();
+    Click(hwnd, 40, 18);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.message, 10000));
+    bool stopped = false;
+    for (const auto& m : theme.messages)
+        stopped = stopped || (m.first == "Stop" && m.second == 0);
+    EXPECT_TRUE(stopped);
+
+    theme.Close();
+    window.join();
+}
+
+}  // namespace
