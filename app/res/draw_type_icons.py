@@ -94,7 +94,12 @@ def draw(size, sign, colour):
 
 
 def image(size, sign, colour):
-    px = draw(size, sign, colour)
+    return encode(draw(size, sign, colour))
+
+
+def encode(px):
+    """One icon image from square rows of palette indexes (None: transparent)."""
+    size = len(px)
     xor = bytearray()
     mask = bytearray()
     for y in range(size - 1, -1, -1):  # bottom-up
@@ -122,7 +127,11 @@ def image(size, sign, colour):
 
 
 def write_icon(path, sign, colour):
-    images = [(16, image(16, sign, colour)), (32, image(32, sign, colour))]
+    write_images(path, [(16, image(16, sign, colour)), (32, image(32, sign, colour))])
+
+
+def write_images(path, images):
+    """An .ico file of (size, encoded image) pairs."""
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:

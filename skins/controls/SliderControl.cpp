@@ -307,11 +307,14 @@ void SliderControl::DragThumb(const SkinPoint& point)
         owner = window;
         if (Along(dragAnchor) == -1) {
             dragAnchor = point;
+            dragStart = thumbPos;
             moved = -1;
         } else {
             if (Along(point) < 0)
                 return;
-            int32_t position = std::min(std::max(Along(point) - End() + range, 0), std::max(range, 0));
+            // Moved by the pointer's way since the press, so the thumb does not
+            // leap to put its far edge under the pointer wherever it was grabbed.
+            int32_t position = std::min(std::max(dragStart + Along(point) - Along(dragAnchor), 0), std::max(range, 0));
             if (notch > 0) {
                 int32_t at = range * notch / 100;
                 if (position >= at - notchTolerance && position <= at + notchTolerance)

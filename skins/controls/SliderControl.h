@@ -45,6 +45,9 @@ private:
     int32_t notch;
     int32_t notchTolerance;
     int32_t thumbPos = 0;
+    // The thumb's position when the anchor was taken: a drag moves it by the
+    // pointer's way from the anchor.
+    int32_t dragStart = 0;
     int32_t thumbSize = 0;
     bool grabbed = false;
     bool drawing = false;

@@ -7,6 +7,8 @@
 #include "window/Win32WindowSurface.h"
 
 #include "MediaFiles.h"
+#include "audrel.h"
+#include "res/SkinResource.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -28,6 +30,44 @@ bool ScreenHasPalette()
     bool palette = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
     ReleaseDC(nullptr, screen);
     return palette;
+}
+
+// Menu texts are language keys: each item's text is replaced by its
+// translation, in submenus too.
+void TranslateMenu(HMENU menu)
+{
+    CLang* lang = GetLangPointer();
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        MENUITEMINFOA item{};
+        item.cbSize = sizeof(item);
+        item.fMask = MIIM_STRING | MIIM_SUBMENU | MIIM_FTYPE;
+        item.dwTypeData = text;
+        item.cch = sizeof(text);
+        if (!GetMenuItemInfoA(menu, UINT(i), TRUE, &item))
+            continue;
+        if (item.hSubMenu)
+            TranslateMenu(item.hSubMenu);
+        if ((item.fType & MFT_SEPARATOR) || !text[0] || !lang)
+            continue;
+        const char* translated = lang->GetText(text);
+        if (!translated || lstrcmpA(translated, text) == 0)
+            continue;
+        MENUITEMINFOA change{};
+        change.cbSize = sizeof(change);
+        change.fMask = MIIM_STRING;
+        change.dwTypeData = const_cast<char*>(translated);
+        SetMenuItemInfoA(menu, UINT(i), TRUE, &change);
+    }
+}
+
+HMENU LoadSkinMenu(int id)
+{
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id));
+    if (menu)
+        TranslateMenu(menu);
+    return menu;
 }
 
 SkinPoint ClientToScreenPoint(HWND hwnd, LPARAM lParam)
@@ -66,7 +106,7 @@ int Win32Window::Run(SkinPoint& position)
     wc.style = CS_DBLCLKS | CS_OWNDC;
     wc.lpfnWndProc = StaticProc;
     wc.hInstance = GetModuleHandleA(nullptr);
-    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(101));
+    wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(IDI_SKIN_PLAYER));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     RegisterClassA(&wc);  // already registered by an earlier window: fine
@@ -235,15 +275,15 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         const char* name = nullptr;
         int code = int(ControlMessageCode::Activated);
         switch (LOWORD(wParam)) {
-        case 6900: name = "Explorer"; break;
-        case 40013: name = "Files"; break;
-        case 40014: name = "Related Playlist"; break;
-        case 40015: name = "TrackLookup"; break;
-        case 40016:
+        case ID_SKIN_SHOW_EXPLORER: name = "Explorer"; break;
+        case ID_SKIN_OPEN_FILES: name = "Files"; break;
+        case ID_SKIN_RELATED_PLAYLIST: name = "Related Playlist"; break;
+        case ID_SKIN_TRACK_LOOKUP: name = "TrackLookup"; break;
+        case ID_SKIN_TRACK_TITLE:
             name = "Title";
             code = int(ControlMessageCode::DoubleClicked);
             break;
-        case 6906:
+        case ID_SKIN_QUIT:
             UserClose();
             return 0;
         default: return 0;
@@ -283,7 +323,7 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_RBUTTONUP: {
-        HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(201));
+        HMENU menu = LoadSkinMenu(IDR_SKIN_CONTEXT_MENU);
         if (menu) {
             POINT p;
             GetCursorPos(&p);
@@ -419,7 +459,7 @@ void Win32Window::AddSystemMenu()
         return;
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     if (!systemMenu)
-        systemMenu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(192));
+        systemMenu = LoadSkinMenu(IDR_SKIN_SYSTEM_MENU);
     HMENU sub = systemMenu ? GetSubMenu(systemMenu, 0) : nullptr;
     InsertMenuA(menu, 0, MF_BYPOSITION | (sub ? MF_POPUP : MF_STRING), UINT_PTR(sub), kClassName);
     InsertMenuA(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);

@@ -141,12 +141,14 @@ TEST(SliderDrag, PointerScripts)
         int pos, endValue;
         std::vector<int> codes;
     } cases[] = {
-        // The thumb's far edge follows the pointer: position = pointer - 19.
-        {"grab and drag", false, 20, 35, {69, 79}, 60, 60, {1, 4, 4, 5}},
-        {"press beside the thumb jumps, then drags", false, 0, 80, {90, 100}, 81, 81, {1, 4, 5}},
+        // The thumb moves by the pointer's way from where it was grabbed.
+        {"grab and drag", false, 20, 35, {69, 79}, 64, 64, {1, 4, 4, 5}},
+        {"a move back to the press point moves nothing", false, 20, 35, {35, 45}, 30, 30, {1, 4, 5}},
+        // A press beside the thumb centres it there; the next move anchors the drag.
+        {"press beside the thumb jumps, then drags", false, 0, 80, {90, 100}, 76, 76, {1, 4, 5}},
         {"clamped at the end; a negative point is no position", false, 50, 65, {200, -5}, 100, 100, {1, 4, 5}},
         {"no move: only the end", false, 50, 65, {}, 50, 50, {1, 5}},
-        {"vertical: up raises the value", true, 50, 65, {39}, 20, 80, {1, 4, 5}},
+        {"vertical: up raises the value", true, 50, 65, {39}, 24, 76, {1, 4, 5}},
         {"vertical jump", true, 100, 80, {85, 90}, 71, 29, {1, 4, 5}},
     };
     for (const auto& c : cases) {
@@ -182,11 +184,11 @@ TEST(SliderDrag, PointerComesBackOnTheThumbCentre)
         SkinPoint away = vertical ? SkinPoint{200, 69} : SkinPoint{69, 200};
         s.window.MouseMove(SliderSkin::Screen(away));
         s.window.ButtonUp(SliderSkin::Screen(away));
-        EXPECT_EQ(50, s.slider->ThumbPos());
+        EXPECT_EQ(54, s.slider->ThumbPos());
         EXPECT_EQ(1, s.window.pointerShows);
         // Window origin + control edge + position + half the thumb; across the
         // axis where the press was.
-        SkinPoint expect = vertical ? SkinPoint{113, 100 + 10 + 50 + 4} : SkinPoint{100 + 10 + 50 + 4, 113};
+        SkinPoint expect = vertical ? SkinPoint{113, 100 + 10 + 54 + 4} : SkinPoint{100 + 10 + 54 + 4, 113};
         EXPECT_EQ(expect, s.window.pointer);
     }
 }
@@ -217,7 +219,7 @@ TEST(SliderDrag, NotchSnapsWithinHalfItsWidth)
         spec.notch = 50;
         spec.notchWidth = 10;
         SliderSkin s(spec, 0);
-        s.Drag(15, {c.to + 19});
+        s.Drag(15, {c.to + 15});
         EXPECT_EQ(c.pos, s.slider->ThumbPos());
         EXPECT_EQ(c.pos * 100 / 200, s.Value());
     }
@@ -232,8 +234,8 @@ TEST(SliderDrag, ValueFromThePlayerWaitsForTheDrag)
     EXPECT_EQ(20, s.slider->ThumbPos());
     s.window.MouseMove(SliderSkin::Screen(s.At(49)));
     s.window.ButtonUp(SliderSkin::Screen(s.At(49)));
-    EXPECT_EQ(30, s.Value());
-    EXPECT_EQ(30, s.slider->ThumbPos());
+    EXPECT_EQ(34, s.Value());
+    EXPECT_EQ(34, s.slider->ThumbPos());
 }
 
 TEST(SliderDrawing, ThumbRowsFollowThePosition)
