@@ -12,8 +12,9 @@
 # and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
 # the file-type lists with their icons; and of a skin window built in code
-# (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with a button, a dial
-# and a multi-state control, and with a toggled panel. Each is a PNG file. A tool for looking
+# (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with every control
+# kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a
+# held button with its toggled panel, and a dragged slider. Each is a PNG file. A tool for looking
 # at the program, not part of the test suite.
 #
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
@@ -119,7 +120,7 @@ for program in "${programs[@]}"; do
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
     uilib_docking_showcase) photograph uilib_docking_showcase tabbar tabfloat ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
-    skins_showcase) photograph skins_showcase skin pressed ;;
+    skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
   esac
 done

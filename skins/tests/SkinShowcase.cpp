@@ -1,15 +1,23 @@
 // A skin window built in code for scripts/screenshot.sh: a shaped panel with
-// a round hole, a toggled panel beside it, a button, a dial and a multi-state
-// control, all drawn from bitmaps made here.
+// a round hole, a toggled panel beside it, and every control kind: a button,
+// a dial, a multi-state control, a slider with a trough, a vertical slider, a
+// pixel slider revealing a wedge, a scrolling title, and a time made of pixmap
+// font digits; all drawn from bitmaps made here.
 //
-//   skins_showcase.exe [skin|pressed] [marker file]
+//   skins_showcase.exe [skin|pressed|dragged] [marker file]
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (or a minute passes).
 #include "controls/ButtonControl.h"
 #include "controls/DialControl.h"
 #include "controls/MultiStateControl.h"
+#include "controls/PixSliderControl.h"
+#include "controls/PixmapFontControl.h"
+#include "controls/PixmapTimeControl.h"
+#include "controls/SliderControl.h"
+#include "controls/TextControl.h"
 #include "gfx/Win32Bitmap.h"
+#include "gfx/Win32Font.h"
 #include "window/ThemeOps.h"
 #include "window/Win32Window.h"
 
@@ -106,7 +114,7 @@ struct Canvas {
 // The main panel: a rounded slab with a round hole, shaded top to bottom.
 std::unique_ptr<Win32Bitmap> MainPanel()
 {
-    Canvas c(300, 120);
+    Canvas c(300, 170);
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
             int dx = x < 20 ? 20 - x : x >= c.w - 20 ? x - (c.w - 21) : 0;
@@ -116,7 +124,7 @@ std::unique_ptr<Win32Bitmap> MainPanel()
             if (corner || hole)
                 c.Put(x, y, 255, 0, 255);
             else
-                c.Put(x, y, 40 + y / 3, 60 + y / 2, 110 + y);
+                c.Put(x, y, 40 + y / 4, 60 + y / 3, 110 + y * 2 / 3);
         }
     return c.Load("main", true);
 }
@@ -180,6 +188,119 @@ std::unique_ptr<Win32Bitmap> MultiStates()
     return c.Load("multi", false);
 }
 
+// Slider thumbs: Normal, MouseOver (and Dragging), Disabled; round knobs.
+std::unique_ptr<Win32Bitmap> Thumbs()
+{
+    const int shades[3] = {190, 250, 110};
+    Canvas c(36, 12);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                int d = (2 * x - 11) * (2 * x - 11) + (2 * y - 11) * (2 * y - 11);
+                if (d > 121)
+                    c.Put(i * 12 + x, y, 255, 0, 255);
+                else
+                    c.Put(i * 12 + x, y, shades[i] - d / 6, shades[i] - d / 6, shades[i] + 5 - d / 8);
+            }
+    return c.Load("thumbs", true);
+}
+
+// Four trough frames of 200 x 12 side by side: a groove lit up to its frame.
+std::unique_ptr<Win32Bitmap> Trough()
+{
+    Canvas c(4 * 200, 12);
+    for (int f = 0; f < 4; ++f)
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 200; ++x) {
+                bool groove = y >= 4 && y < 8;
+                bool lit = groove && x < f * 50 + 25;
+                if (!groove)
+                    c.Put(f * 200 + x, y, 255, 0, 255);
+                else if (lit)
+                    c.Put(f * 200 + x, y, 60 + f * 40, 200, 120);
+                else
+                    c.Put(f * 200 + x, y, 20, 30, 40);
+            }
+    return c.Load("trough", true);
+}
+
+// The vertical slider's groove, one frame of 12 x 60.
+std::unique_ptr<Win32Bitmap> Groove()
+{
+    Canvas c(12, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 12; ++x) {
+            if (x >= 4 && x < 8)
+                c.Put(x, y, 20, 30, 40);
+            else if (y == 29 || y == 30)
+                c.Put(x, y, 150, 170, 190);  // the notch
+            else
+                c.Put(x, y, 255, 0, 255);
+        }
+    return c.Load("groove", true);
+}
+
+// A wedge from (140, 109) rising to (219, 80): the pixel slider's activation
+// map (grey rising to the right, magenta outside) and its two looks, all of
+// the panel's size so that they line up with the window.
+bool InWedge(int x, int y) { return x >= 140 && x < 220 && y < 110 && y >= 109 - (x - 140) * 29 / 79; }
+
+std::unique_ptr<Win32Bitmap> Wedge(int look)
+{
+    Canvas c(300, 170);
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            if (!InWedge(x, y)) {
+                c.Put(x, y, 255, 0, 255);
+                continue;
+            }
+            int g = (x - 140) * 255 / 79;
+            if (look == 0)
+                c.Put(x, y, g, g, g);
+            else if (look == 1)
+                c.Put(x, y, 50, 60, 70);
+            else
+                c.Put(x, y, 60 + g * 3 / 4, 220 - g / 3, 60);
+        }
+    return c.Load(look == 0 ? "activation" : look == 1 ? "wedge" : "wedgelit", true);
+}
+
+// Digit glyphs of 6 x 10 for "0123456789:- ", from 3 x 5 patterns doubled.
+const char kGlyphMap[] = "0123456789:- ";
+std::unique_ptr<Win32Bitmap> Digits()
+{
+    static const char* const patterns[13] = {
+        "111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+        "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111",
+        "000010000010000", "000000111000000", "000000000000000"};
+    Canvas c(13 * 6, 10);
+    for (int g = 0; g < 13; ++g)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 6; ++x) {
+                bool on = patterns[g][(y / 2) * 3 + x / 2] == '1';
+                if (on)
+                    c.Put(g * 6 + x, y, 150, 250, 140);
+                else
+                    c.Put(g * 6 + x, y, 255, 0, 255);
+            }
+    return c.Load("digits", true);
+}
+
+// The minus sign as a button whose Disabled image alone shows the dash.
+std::unique_ptr<Win32Bitmap> MinusImages()
+{
+    Canvas c(4 * 6, 10);
+    for (int i = 0; i < 4; ++i)
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 6; ++x) {
+                if (i == 3 && y >= 4 && y < 6)
+                    c.Put(i * 6 + x, y, 150, 250, 140);
+                else
+                    c.Put(i * 6 + x, y, 255, 0, 255);
+            }
+    return c.Load("minus", true);
+}
+
 // The panel that the button toggles open beside the main one.
 std::unique_ptr<Win32Bitmap> ExtraPanel()
 {
@@ -202,13 +323,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     auto dial = DialFrames();
     auto multi = MultiStates();
     auto extra = ExtraPanel();
+    auto thumbs = Thumbs();
+    auto trough = Trough();
+    auto groove = Groove();
+    auto activation = Wedge(0), wedge = Wedge(1), wedgeLit = Wedge(2);
+    auto digits = Digits();
+    auto minusImages = MinusImages();
+    Win32Font font("title", "DejaVu Sans", "", "Tahoma");
 
     Win32Window window(&theme, "Showcase");
     g_window = &window;
     Panel* panel = new Panel("main");
     panel->SetBitmap(main.get());
     panel->SetPos(SkinPoint{0, 0});
-    panel->SetRect(SkinRect{0, 0, 300, 120});
+    panel->SetRect(SkinRect{0, 0, 300, 170});
     panel->SetZOrder(2);
     Panel* side = new Panel("extra");
     side->SetBitmap(extra.get());
@@ -231,8 +359,47 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     lamps->SetPos(SkinPoint{140, 52});
     lamps->SetBitmap(multi.get(), SkinRect{0, 0, 191, 47}, true);
     panel->AddControl(lamps);
+
+    auto* seek = new SliderControl(&window, "Seek", 1, 3, -1, -1);
+    seek->SetRect(SkinRect{20, 130, 219, 141});
+    seek->SetBitmap(thumbs.get(), SkinRect{0, 0, 35, 11}, true);
+    seek->SetTroughBitmap(trough.get(), SkinRect{0, 0, 799, 11}, 4, true, 0, false);
+    panel->AddControl(seek);
+    auto* preamp = new VSliderControl(&window, "Preamp", 1, 3, 50, 10);
+    preamp->SetRect(SkinRect{272, 90, 283, 149});
+    preamp->SetBitmap(thumbs.get(), SkinRect{0, 0, 35, 11}, true);
+    preamp->SetTroughBitmap(groove.get(), SkinRect{0, 0, 11, 59}, 1, false, 0, false);
+    panel->AddControl(preamp);
+    auto* level = new PixSliderControl(&window, "Volume2", 1, true);
+    level->SetRect(SkinRect{140, 80, 219, 109});
+    level->SetStateBitmap(wedge.get(), SkinRect{0, 0, 299, 169}, ControlState::Normal, 0);
+    level->SetStateBitmap(wedgeLit.get(), SkinRect{0, 0, 299, 169}, ControlState::Pressed, 0);
+    level->SetActivationBitmap(activation.get(), SkinRect{0, 0, 299, 169});
+    panel->AddControl(level);
+    auto* title = new TextControl(&window, "Title");
+    title->SetRect(SkinRect{20, 12, 219, 27});
+    title->SetStyle(&font, "left", SkinColor{255, 240, 160}, true, false, false);
+    panel->AddControl(title);
+    auto* minus = new ButtonControl(&window, "Minus");
+    minus->SetRect(SkinRect{20, 95, 25, 104});
+    minus->SetBitmap(minusImages.get(), SkinRect{0, 0, 23, 9}, true);
+    panel->AddControl(minus);
+    const char* places[] = {"MinuteTen", "MinuteOne", "SecondColon", "SecondTen", "SecondOne"};
+    auto* time = new PixmapTimeControl(&window, "Time");
+    time->SetRect(SkinRect{20, 95, 67, 104});
+    time->SetPart("Minus", "Minus");
+    for (int i = 0; i < 5; ++i) {
+        auto* digit = new PixmapFontControl(&window, std::string("Digit") + places[i]);
+        digit->SetRect(SkinRect{28 + 8 * i, 95, 33 + 8 * i, 104});
+        digit->SetBitmap(digits.get(), SkinRect{0, 0, 77, 9}, true);
+        digit->AddMapLine(kGlyphMap);
+        panel->AddControl(digit);
+        time->SetPart(places[i], std::string("Digit") + places[i]);
+    }
+    panel->AddControl(time);
     window.AddPanel(panel);
     window.AddPanel(side);
+    window.SetTimerEnabled(true);
 
     if (g_shot == "pressed") {
         // The toggle opened the side panel; the lamps show their third set.
@@ -241,6 +408,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         lamps->IntValue(true, v);
     }
     window.Init();
+    std::string text = "Kova skins: a title too long for its box scrolls sideways";
+    window.ControlStringValue("Title", true, text);
+    std::string clock = g_shot == "pressed" ? "-1:05" : "12:34";
+    window.ControlStringValue("Time", true, clock);
+    int32_t v = g_shot == "skin" ? 30 : 65;
+    window.ControlIntValue("Seek", true, v);
+    v = 50;
+    window.ControlIntValue("Preamp", true, v);
+    v = g_shot == "skin" ? 40 : 75;
+    window.ControlIntValue("Volume2", true, v);
+    if (g_shot == "dragged") {
+        // The seek thumb grabbed and dragged 40 pixels to the right.
+        int at = 20 + 187 * 65 / 100 + 6;
+        window.MouseMove(SkinPoint{at, 136});
+        window.ButtonDown(SkinPoint{at, 136});
+        window.MouseMove(SkinPoint{at + 40, 136});
+    }
     if (g_shot == "pressed") {
         // The button held down.
         window.MouseMove(SkinPoint{40, 60});
