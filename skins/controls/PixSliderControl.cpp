@@ -144,12 +144,22 @@ void PixSliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
         }
         Send(ControlMessageCode::ValueSet);
     }
-    if (!reveal)
+    if (!reveal) {
         DrawIndex();
-    else if (withPoint)
+    } else if (withPoint) {
         RevealAt(point);
-    else
-        RevealDraw(LevelOf(std::max(intValue, 0)));
+    } else {
+        int level;
+        {
+            MutexLock hold(lock);
+            // A panel shown again was composed afresh: its level must be
+            // drawn again, although it did not change.
+            if (event == E::Show)
+                revealLevel = -1;
+            level = LevelOf(std::max(intValue, 0));
+        }
+        RevealDraw(level);
+    }
 }
 
 int PixSliderControl::Grey(const SkinPoint& point)

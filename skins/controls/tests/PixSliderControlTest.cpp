@@ -191,6 +191,14 @@ TEST(PixSliderReveal, ShapeShownPressedUpToTheLevel)
     EXPECT_EQ(100, s.Value());
     EXPECT_EQ(kPressed, s.At(49, 20));
 
+    // A panel shown again draws its level again.
+    s.window.MouseMove(PixSkin::Screen(55, 35));  // off the control: Normal
+    s.window.Surface()->EraseRect(SkinRect{0, 0, 60, 40});
+    bool on = true;
+    s.slider->Show(true, on);
+    EXPECT_EQ(kPressed, s.At(40, 20));
+    EXPECT_EQ(254, s.slider->RevealLevel());  // from the value 100
+
     // Level 0 shows the shape unrevealed again, not the last level.
     s.Set(0);
     EXPECT_EQ(0, s.slider->RevealLevel());
