@@ -322,6 +322,8 @@ TEST(SkinControlInput, PointerScriptsPerKind)
         }
         std::vector<int> codes;
         for (const auto& m : s.theme.Messages()) {
+            if (m.first == "WindowStatus")
+                continue;  // the window's own, when its timer sees the pointer come in
             EXPECT_EQ(c.name, m.first);
             codes.push_back(m.second);
         }
