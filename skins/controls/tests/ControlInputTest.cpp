@@ -16,7 +16,12 @@
 #include "window/Win32Window.h"
 #include "window/tests/SkinFixtures.h"
 
+#include "TestEnv.h"
+#include "audrel.h"
+
 #include <gtest/gtest.h>
+
+#include <direct.h>
 
 #include <memory>
 
@@ -413,6 +418,15 @@ TEST(SkinResources, MenusAndIcon)
 
 TEST(SkinResources, SystemMenuEntryAndWindowIcon)
 {
+    // Menu texts are keys of the language table.
+    std::string root = kova::testing::ScratchDir() + "lang";
+    _mkdir(root.c_str());
+    _mkdir((root + "\\nls").c_str());
+    ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls.ini", "en,English\r\nde,Deutsch\r\n"));
+    ASSERT_TRUE(kova::testing::WriteFile(root + "\\nls\\de.txt", "&Play=&Abspielen\r\n"));
+    CLang lang;
+    ASSERT_EQ(0, lang.Init(root.c_str()));
+    ASSERT_EQ(0, lang.SetLang("de"));
     InputSkin s;
     ASSERT_TRUE(s.Start());
     HWND hwnd = s.window.GetHandle();
@@ -425,6 +439,8 @@ TEST(SkinResources, SystemMenuEntryAndWindowIcon)
     ASSERT_EQ(9u, items.size());
     EXPECT_EQ(6900u, items.front().id);
     EXPECT_EQ(6906u, items.back().id);
+    EXPECT_EQ("&Abspielen", items[2].text);
+    EXPECT_EQ("&Stop", items[3].text);  // no translation: the key itself
     // A command of the submenu reaches the theme.
     SendMessageA(hwnd, WM_SYSCOMMAND, 6903, 0);
     EXPECT_EQ(std::vector<int>{6903}, s.theme.commands);
