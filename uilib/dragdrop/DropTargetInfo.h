@@ -13,6 +13,13 @@ enum : UINT {
     WM_APP_OLE_DD_BEGINDRAG = 0x87D5,  // wParam what is dragged, lParam the data source; result the allowed effects
 };
 
+// The registered format of the drag image block a list puts on its drags:
+// view mode, count n, n entries of label rectangle, icon rectangle and drag
+// point, then 16 unused bytes.
+#ifndef APP_CF_DD_LISTCTRL_IMAGE
+#define APP_CF_DD_LISTCTRL_IMAGE "APP_CF_DD_LISTCTRL_IMAGE"
+#endif
+
 class COleDataObject;
 
 class CDD_OleDropTargetInfo : public CObject {

@@ -3,7 +3,10 @@
 #include "app/UIApp.h"
 #include "list/ListMenus.h"
 #include "list/LocaleInfo.h"
+#include "shell/ClipboardFormats.h"
 #include "list/ODInPlaceEdit.h"
+
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +22,9 @@ BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(WM_UILIST_CONTEXTMENU, OnContextMenuMsg)
     ON_MESSAGE(WM_UILIST_RENAME, OnRenameMsg)
     ON_MESSAGE(WM_UILIST_REFRESH, OnRefreshMsg)
+    ON_WM_CREATE()
     ON_WM_DESTROY()
+    ON_WM_DROPFILES()
     ON_MESSAGE(LVM_SETCOLUMNWIDTH, OnSetColumnWidthMsg)
     ON_MESSAGE(LVM_DELETEALLITEMS, OnDeleteAllItemsMsg)
     ON_MESSAGE(WM_UILIST_COLUMNWIDTH, OnColumnWidth)
@@ -201,6 +206,34 @@ void CUIODListCtrl::PreSubclassWindow()
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     if (header && !m_HeaderCtrl.GetSafeHwnd())
         m_HeaderCtrl.SubclassWindow(header);
+}
+
+int CUIODListCtrl::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CListCtrl::OnCreate(lpcs) == -1)
+        return -1;
+    if (m_bDropTarget && m_bAcceptFiles)
+        ::DragAcceptFiles(GetSafeHwnd(), TRUE);
+    return 0;
+}
+
+void CUIODListCtrl::OnDropFiles(HDROP hDrop)
+{
+    POINT pt = {0, 0};
+    ::DragQueryPoint(hDrop, &pt);
+    UINT flags = 0;
+    const int item = HitTest(CPoint(pt), &flags);
+    const UINT count = ::DragQueryFileA(hDrop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; i++) {
+        // A name longer than a path can be would arrive cut: it is left out.
+        char path[MAX_PATH];
+        const UINT length = ::DragQueryFileA(hDrop, i, nullptr, 0);
+        if (length == 0 || length >= MAX_PATH || ::DragQueryFileA(hDrop, i, path, MAX_PATH) != length)
+            continue;
+        OnDropFile(item, path, flags);
+    }
+    // The drop's memory is the receiver's to free.
+    ::DragFinish(hDrop);
 }
 
 void CUIODListCtrl::OnDestroy()
@@ -1655,7 +1688,7 @@ LRESULT CUIODListCtrl::OnBeginDragMsg(WPARAM wParam, LPARAM lParam)
 {
     if (!m_bDropTarget)
         return DROPEFFECT_COPY;
-    return static_cast<LRESULT>(OnBeginDrag(reinterpret_cast<const int*>(wParam), reinterpret_cast<void*>(lParam)));
+    return static_cast<LRESULT>(OnBeginDrag(reinterpret_cast<const int*>(wParam), reinterpret_cast<COleDataSource*>(lParam)));
 }
 
 std::vector<int> CUIODListCtrl::SelectedIndexes() const
@@ -1713,14 +1746,45 @@ std::vector<BYTE> CUIODListCtrl::BuildDragImage(CPoint ptDrag) const
     return block;
 }
 
+DROPEFFECT CUIODListCtrl::DragOverItem(CDD_OleDropTargetInfo* pInfo)
+{
+    if (!pInfo)
+        return DROPEFFECT_NONE;
+    UINT flags = 0;
+    pInfo->m_nListItem = HitTest(CPoint(pInfo->m_point), &flags);
+    const LRESULT answer = SendDragMessage(GetSafeHwnd(), WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(pInfo));
+    return answer ? pInfo->m_dropEffect : DROPEFFECT_NONE;
+}
+
 DROPEFFECT CUIODListCtrl::BeginDrag(NMLISTVIEW* pNM, BOOL bRightButton)
 {
-    m_lastDragEffects = 0;
+    m_lastDragEffects = m_lastDropEffect = 0;
     if (!pNM || pNM->iItem < 0 || GetSelectedCount() == 0)
         return 0;
     std::vector<int> items = SelectedIndexes();
-    m_lastDragEffects = static_cast<DROPEFFECT>(
-        SendDragMessage(GetSafeHwnd(), WM_APP_OLE_DD_BEGINDRAG, reinterpret_cast<WPARAM>(items.data()), 0));
+    m_OleDataSource.Empty();
+
+    const std::vector<BYTE> image = BuildDragImage(pNM->ptAction);
+    if (HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, image.size())) {
+        std::memcpy(::GlobalLock(block), image.data(), image.size());
+        ::GlobalUnlock(block);
+        static const CLIPFORMAT imageFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA(APP_CF_DD_LISTCTRL_IMAGE));
+        m_OleDataSource.CacheGlobalData(imageFormat, block);
+    }
+    const CClipboardFormats& formats = CClipboardFormats::Instance();
+    // One text for the whole drag: that of the last selected item.
+    CCF_String text(GetItemText(items[items.size() - 2], 0));
+    formats.CacheObject(&m_OleDataSource, &text, CClipboardFormats::kText);
+    CCF_RightMenu right;
+    right.SetRightMenu(bRightButton);
+    formats.CacheObject(&m_OleDataSource, &right, CClipboardFormats::kRightMenu);
+
+    m_lastDragEffects = static_cast<DROPEFFECT>(SendDragMessage(GetSafeHwnd(), WM_APP_OLE_DD_BEGINDRAG,
+                                                                reinterpret_cast<WPARAM>(items.data()),
+                                                                reinterpret_cast<LPARAM>(&m_OleDataSource)));
+    if (m_lastDragEffects)
+        m_lastDropEffect = m_OleDataSource.DoDragDrop(m_lastDragEffects);
+    m_OleDataSource.Empty();
     return m_lastDragEffects;
 }
 

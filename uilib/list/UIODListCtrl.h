@@ -159,8 +159,17 @@ public:
     virtual LRESULT OnDragLeave(CDD_OleDropTargetInfo*) { return 0; }
     virtual LRESULT OnDrop(CDD_OleDropTargetInfo*) { return 0; }
     virtual LRESULT OnDragOver(CDD_OleDropTargetInfo*) { return 0; }
-    // The allowed effects of a drag of these items (-1 ends the array).
-    virtual DROPEFFECT OnBeginDrag(const int* pItems, void* pDataSource) { return DROPEFFECT_COPY; }
+    // A file dropped from the shell (WM_DROPFILES) on the item, or -1, with
+    // the list's hit-test flags of the drop point.
+    virtual void OnDropFile(int nItem, LPCSTR pszPath, UINT nFlags) {}
+    // The allowed effects of a drag of these items (-1 ends the array); the
+    // source holds the first column's text, the right-button flag and the
+    // drag image already, and a handler may cache more.
+    virtual DROPEFFECT OnBeginDrag(const int* pItems, COleDataSource* pDataSource) { return DROPEFFECT_COPY; }
+    // The item under the record's point goes into the record; the control,
+    // then its parent, is asked (0x87D4); the record's effect when one of
+    // them allows the item as a target, else none.
+    virtual DROPEFFECT DragOverItem(CDD_OleDropTargetInfo* pInfo);
     // The drag image block of the selected items, as the drop targets read
     // it: view type, count, then label and icon rectangles and the drag point
     // of each visible selected item, and a closing rectangle. Allocated for
@@ -168,8 +177,11 @@ public:
     std::vector<BYTE> BuildDragImage(CPoint ptDrag) const;
     // The selected items in list order, ended by -1.
     std::vector<int> SelectedIndexes() const;
-    // Asks the control, then its parent, for the allowed effects of dragging
-    // the selection; 0 when there is nothing to drag or nobody allows it.
+    // Puts the selection's drag image, the text of the last selected item's
+    // first column and the right-button flag on the data source, asks the
+    // control, then its parent, for the allowed effects (0x87D5) and runs
+    // the drag with them. The allowed effects; 0 when there is nothing to
+    // drag or nobody allows it (no drag then).
     DROPEFFECT BeginDrag(NMLISTVIEW* pNM, BOOL bRightButton);
 
     // Owner drawing (LVS_OWNERDRAWFIXED): a row with its colours, fonts and
@@ -255,6 +267,7 @@ public:
 
     CUIODHeaderCtrl m_HeaderCtrl;
     BOOL m_bSubItemEdit = TRUE;
+    BYTE m_bAcceptFiles = 1;  // with drops enabled, files from the shell too
 
 protected:
     void EnsureColumnArrays(int nColumns);
@@ -292,15 +305,19 @@ protected:
     BYTE m_bDropTarget;
     BOOL m_bCellTips = FALSE;
     CString m_strTipText;
+    COleDataSource m_OleDataSource;  // the source of the list's own drags
     CPoint m_ptMenu{0, 0};
     int m_nHeaderMenuCol = -1;
 public:
     DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
+    DROPEFFECT m_lastDropEffect = 0;   // and what its drop took
 protected:
 
     DECLARE_MESSAGE_MAP()
 public:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
+    afx_msg void OnDropFiles(HDROP hDrop);
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu);
     afx_msg LRESULT OnContextMenuMsg(WPARAM wParam, LPARAM lParam);

@@ -45,6 +45,19 @@ inline void Click(POINT screen)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
+// The pointer to a screen point with the buttons given, as a real mouse
+// moves it (absolute input); safe from another thread than the windows'.
+inline void MouseAt(int x, int y, DWORD buttons = 0)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = (x * 65536 + width - 1) / width;
+    in.mi.dy = (y * 65536 + height - 1) / height;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    ::SendInput(1, &in, sizeof in);
+}
+
 inline void RightClick(POINT screen)
 {
     ::SetCursorPos(screen.x, screen.y);

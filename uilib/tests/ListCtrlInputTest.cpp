@@ -29,6 +29,8 @@ public:
         return acceptRename;
     }
     BOOL CanDeleteItem(int nItem) override { return GetItemText(nItem, 0) != "keep"; }
+    // Nobody allows a drag here, so no OLE drag runs (ListDragTest.cpp runs one).
+    DROPEFFECT OnBeginDrag(const int*, COleDataSource*) override { return 0; }
     std::vector<std::string> calls;
     CPoint menuPoint;
     BOOL acceptRename = TRUE;

@@ -3,6 +3,8 @@
 // layout kept in the scratch profile and in an archive, cell colours on screen.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include "TestUIApp.h"
 #include "list/LocaleInfo.h"
 #include "list/UIODListCtrl.h"
@@ -533,7 +535,7 @@ public:
         info->m_dropEffect = DROPEFFECT_MOVE;
         return answer;
     }
-    DROPEFFECT OnBeginDrag(const int*, void*) override { return beginAnswer; }
+    DROPEFFECT OnBeginDrag(const int*, COleDataSource*) override { return beginAnswer; }
     int overItem = -5;
     LRESULT answer = 0;
     DROPEFFECT beginAnswer = 0;
@@ -609,6 +611,52 @@ TEST(ListDrag, DropAnswersComeFromTheControlThenTheParent)
     EXPECT_EQ(at(92), label2.right + icon2.right);
     EXPECT_EQ(at(96), icon2.top);
     EXPECT_EQ(at(100), icon0.bottom + icon2.bottom);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+// Files dropped from the shell: each readable name reaches OnDropFile with
+// the item under the drop point; a name longer than a path can be is left out.
+class FileDropList : public CUIODListCtrl {
+public:
+    using CUIODListCtrl::CUIODListCtrl;
+    void OnDropFile(int nItem, LPCSTR pszPath, UINT nFlags) override
+    {
+        drops.push_back(std::to_string(nItem) + " " + pszPath + ((nFlags & LVHT_ONITEM) ? " on item" : ""));
+    }
+    std::vector<std::string> drops;
+};
+
+TEST(ListDrop, FilesFromTheShellReachOnDropFile)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Files", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    FileDropList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 100));
+    EXPECT_TRUE(list.GetExStyle() & WS_EX_ACCEPTFILES);
+    list.InitListCtrl("Name");
+    for (int i = 0; i < 3; i++)
+        list.SetItemText(list.AddItem(), 0, "row");
+    CRect second;
+    list.GetItemRect(1, &second, LVIR_LABEL);
+
+    const std::string names = std::string("C:\\music\\a.mp3") + '\0' + "C:\\" + std::string(300, 'x') + '\0' +
+                              "C:\\music\\b.wav" + '\0' + '\0';
+    DROPFILES head = {};
+    head.pFiles = sizeof head;
+    head.pt = second.CenterPoint();
+    HGLOBAL drop = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof head + names.size());
+    auto* bytes = static_cast<char*>(::GlobalLock(drop));
+    std::memcpy(bytes, &head, sizeof head);
+    std::memcpy(bytes + sizeof head, names.data(), names.size());
+    ::GlobalUnlock(drop);
+    list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop));  // the list frees it
+    EXPECT_EQ(list.drops, (std::vector<std::string>{"1 C:\\music\\a.mp3 on item", "1 C:\\music\\b.wav on item"}));
+
+    FileDropList noDrops(FALSE);
+    ASSERT_TRUE(noDrops.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 101));
+    EXPECT_FALSE(noDrops.GetExStyle() & WS_EX_ACCEPTFILES) << "drops disabled";
+    noDrops.DestroyWindow();
     list.DestroyWindow();
     parent.DestroyWindow();
 }
