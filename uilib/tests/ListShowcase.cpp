@@ -1,6 +1,6 @@
 // The list pictures of scripts/screenshot.sh: the owner-drawn list in report
-// view in its list view (cell colours, a bold row, the sort mark, an open
-// sub-item edit) and the editable list box with its button bar. Not a test.
+// view in its list view (icons, a cut row, cell colours, a bold row, the sort
+// mark, an open sub-item edit) and the editable list box with its button bar. Not a test.
 //
 //   uilib_list_showcase.exe [marker file]
 #include "KovaFx.h"
@@ -54,13 +54,17 @@ public:
         CUIODListCtrl* list = view->GetListCtrl();
         list->ModifyStyle(0, LVS_EDITLABELS);
         list->InitListCtrl("Title Size Length Date");
+        CImageList *small = nullptr, *large = nullptr;
+        list->GetImageLists(small, large);
+        const int note = small->Add(::LoadIcon(nullptr, IDI_INFORMATION));
+        large->Add(::LoadIcon(nullptr, IDI_INFORMATION));
         static const char* const rows[][4] = {
             {"Allegro.mp3", "4812345", "412", "2004-03-05 10:00"},  {"Andante.mp3", "3120400", "305", "2004-03-05 10:07"},
             {"Minuet.wav", "51234567", "290", "2003-11-21 18:30"},  {"Rondo.ogg", "998", "61", "2005-01-02 08:15"},
             {"Finale.mp3", "7345000", "733", "2004-03-06 21:45"},   {"Encore.mp3", "1200", "185", "2004-03-06 22:01"},
         };
         for (const auto& r : rows) {
-            int item = list->AddItem();
+            int item = list->AddItem(note);
             list->SetItemText(item, 0, r[0]);
             list->SetItemText(item, 1, r[1], CUIODListCtrl::e_NumericFormat);
             list->SetItemText(item, 2, r[2], CUIODListCtrl::e_DurationFormat);
@@ -73,6 +77,7 @@ public:
         list->SetItemTextColor(1, 0, RGB(200, 0, 0));
         list->SetItemBkColor(2, -1, RGB(220, 235, 255));
         list->SetItemBold(3, TRUE);
+        list->SetItemState(2, LVIS_CUT, LVIS_CUT);
         list->SetCurSel(4);
         list->EditSubItem(5, 2);
         for (const char* f : {"C:\\Music", "D:\\Recordings\\2004", "E:\\Radio"})
