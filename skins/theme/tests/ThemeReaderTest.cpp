@@ -1,0 +1,339 @@
+// The theme file's elements, natively: what each element hands to the objects
+// it makes, recorded by a builder of stand-ins.
+#include "theme/ThemeReader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every object is a record of what it was given; the log holds the calls.
+struct Thing {
+    std::string kind, name;
+    std::vector<std::string> log;
+    std::vector<Thing*> children;  // panels of a window, controls of a panel
+    Thing* window = nullptr;
+};
+
+template <typename T>
+T* As(Thing* t)
+{
+    return reinterpret_cast<T*>(t);
+}
+template <typename T>
+Thing* Of(T* p)
+{
+    return reinterpret_cast<Thing*>(p);
+}
+
+std::string Str(const SkinRect& r)
+{
+    std::ostringstream s;
+    s << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    return s.str();
+}
+
+class RecordingReader : public ThemeReader {
+public:
+    RecordingReader() { themeDir = "C:\\theme\\"; }
+    ~RecordingReader() override
+    {
+        DiscardLoad();
+        DeleteSet(current);
+    }
+
+    int Load(const std::string& text)
+    {
+        BeginLoad();
+        int result = ParseString(text);
+        if (result != 0) {
+            DiscardLoad();
+            return result;
+        }
+        ObjectSet old = TakeNewSet();
+        DeleteSet(old);
+        return 0;
+    }
+    const ObjectSet& Current() const { return current; }
+    Thing* Find(const std::string& kind, const std::string& name)
+    {
+        for (auto& t : things)
+            if (t->kind == kind && t->name == name)
+                return t.get();
+        return nullptr;
+    }
+    std::string Log(const std::string& kind, const std::string& name)
+    {
+        Thing* t = Find(kind, name);
+        if (!t)
+            return "missing";
+        std::string out;
+        for (const std::string& l : t->log)
+            out += (out.empty() ? "" : " ") + l;
+        return out;
+    }
+    int deleted = 0;
+
+protected:
+    Thing* New(const std::string& kind, const std::string& name)
+    {
+        things.push_back(std::make_unique<Thing>());
+        things.back()->kind = kind;
+        things.back()->name = name;
+        return things.back().get();
+    }
+    Bitmap* MakeBitmap(const std::string& name, const SkinColor* trans, const std::string& path, int&,
+                       std::string&) override
+    {
+        Thing* t = New("bitmap", name);
+        t->log.push_back(path);
+        t->log.push_back(trans ? "trans" : "opaque");
+        return As<Bitmap>(t);
+    }
+    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path) override
+    {
+        Thing* t = New("font", name);
+        t->log.push_back("[" + faces + "][" + path + "]");
+        return As<Font>(t);
+    }
+    Window* MakeWindow(const std::string& name) override { return As<Window>(New("window", name)); }
+    void SetBackground(Window* w, Bitmap* b, const SkinRect& r) override
+    {
+        Of(w)->log.push_back("background " + Of(b)->name + " " + Str(r));
+    }
+    void SetDockPosition(Window* w, const SkinPoint& p) override
+    {
+        Of(w)->log.push_back("dock " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    Panel* MakePanel(const std::string& name, Window* w) override
+    {
+        Thing* t = New("panel", name);
+        t->window = Of(w);
+        return As<Panel>(t);
+    }
+    void SetupPanel(Panel* p, const PanelSpec& s, Window* w) override
+    {
+        Of(p)->window = Of(w);
+        Of(p)->log.push_back("z" + std::to_string(s.zOrder) + " " + Str(s.rect) + " at " + std::to_string(s.pos.x) +
+                             "," + std::to_string(s.pos.y) + (s.open ? " open" : " closed") +
+                             (s.hidden ? " hidden" : "") + (s.hasTogglePos ? " toggle" : ""));
+    }
+    void LinkPanel(Panel* p, PanelLink link, Panel* target) override
+    {
+        static const char* const names[] = {"OnCloseHide", "OnCloseShow", "OnOpenHide", "OnOpenShow"};
+        Of(p)->log.push_back(std::string(names[int(link)]) + "=" + Of(target)->name + "@" +
+                             std::to_string(reinterpret_cast<uintptr_t>(target) % 100000));
+        links[Of(p)->name + names[int(link)]] = Of(target);
+    }
+    void AddPanel(Window* w, Panel* p) override { Of(w)->children.push_back(Of(p)); }
+    Control* MakeControl(const ControlSpec& s, Window* w) override
+    {
+        Thing* t = New("control", s.name);
+        t->window = Of(w);
+        std::ostringstream d;
+        d << "kind" << s.kind;
+        if (s.kind == kSliderControl || s.kind == kVSliderControl)
+            d << " thumbs" << s.thumbStates << " frames" << s.frames << " notch" << s.notch << " width" << s.notchWidth;
+        if (s.kind == kPixSliderControl)
+            d << " states" << s.numStates << (s.reveal ? " reveal" : " plain");
+        if (s.kind == kPixmapFontControl)
+            d << (s.ignoreCase ? " ignorecase" : " case");
+        if (s.hasUrl)
+            d << " url " << s.url;
+        t->log.push_back(d.str());
+        return As<Control>(t);
+    }
+    void SetControlRect(Control* c, const SkinRect& r) override { Of(c)->log.push_back("rect " + Str(r)); }
+    void SetControlPos(Control* c, const SkinPoint& p) override
+    {
+        Of(c)->log.push_back("pos " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    void SetControlBitmap(Control* c, Bitmap* b, const SkinRect& r, bool horizontal) override
+    {
+        Of(c)->log.push_back("bitmap " + Of(b)->name + " " + Str(r) + (horizontal ? " across" : " down"));
+    }
+    void SetControlStateBitmap(Control* c, Bitmap* b, const SkinRect&, int32_t state, int32_t num) override
+    {
+        Of(c)->log.push_back("state " + Of(b)->name + " " + std::to_string(state) + "/" + std::to_string(num));
+    }
+    void SetControlDesc(Control* c, const std::string& t) override { Of(c)->log.push_back("desc " + t); }
+    void SetControlTip(Control* c, const std::string& t) override { Of(c)->log.push_back("tip " + t); }
+    void SetTextStyle(Control* c, const TextStyle& s) override
+    {
+        Of(c)->log.push_back("style " + Of(s.font)->name + " " + std::to_string(s.color.red) + " [" + s.align + "]" +
+                             (s.bold ? " bold" : "") + (s.italic ? " italic" : "") + (s.underline ? " underline" : ""));
+    }
+    void SetTargetWindow(Control* c, const std::string& w) override { Of(c)->log.push_back("goes to " + w); }
+    void SetTogglePanel(Control* c, Panel* p) override { Of(c)->log.push_back("toggles " + Of(p)->name); }
+    void AddFontMapLine(Control* c, const std::string& l) override { Of(c)->log.push_back("map " + l); }
+    void SetTimePart(Control* c, const std::string& p, const std::string& n) override
+    {
+        Of(c)->log.push_back("part " + p + "=" + n);
+    }
+    void SetTroughBitmap(Control* c, const TroughSpec& t) override
+    {
+        Of(c)->log.push_back("trough " + std::to_string(t.numFrames) + (t.horizontal ? " across" : " down") + " gap" +
+                             std::to_string(t.gap) + (t.maxInCenter ? " centre" : ""));
+    }
+    void SetActivationBitmap(Control* c, Bitmap* b, const SkinRect&) override
+    {
+        Of(c)->log.push_back("activation " + Of(b)->name);
+    }
+    void AddControl(Panel* p, Control* c) override
+    {
+        Of(p)->children.push_back(Of(c));
+        Of(c)->log.push_back("in " + Of(p)->name);
+    }
+    void DeleteBitmap(Bitmap*) override { ++deleted; }
+    void DeleteFont(Font*) override { ++deleted; }
+    void DeleteWindow(Window*) override { ++deleted; }
+    void DeletePanel(Panel*) override { ++deleted; }
+    void DeleteControl(Control*) override { ++deleted; }
+
+public:
+    std::map<std::string, Thing*> links;
+
+private:
+    std::vector<std::unique_ptr<Thing>> things;
+};
+
+const char kBitmaps[] = "<Bitmap Name=\"b\" File=\"b.bmp\" TransColor=\"#ff00FF\"/><Font Name=\"f\" Face=\"Tahoma\"/>";
+
+TEST(ThemeReaderTest, ControlElementsHandOnTheirAttributes)
+{
+    struct {
+        const char* markup;
+        const char* control;
+        const char* log;
+    } rows[] = {
+        {"<SliderControl Name=\"s\"><Position Rect=\"1,2,3,4\"/><ControlBitmap Rect=\"0,0,9,9\" Name=\"b\"/><Info/>"
+         "</SliderControl>",
+         "s", "kind2 thumbs1 frames3 notch-1 width-1 rect 1,2,3,4 bitmap b 0,0,9,9 across in DummyPanel"},
+        {"<VSliderControl Name=\"v\" ThumbStates=\"4\" Frames=\"2\" Notch=\"50\" NotchWidth=\"10\"><Position "
+         "Rect=\"1,2,3,4 and more\"/><ControlBitmap Rect=\"0,0,9,9\" Name=\"b\" Style=\"Vert\"/>"
+         "<SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"b\" NumFrames=\"5\" Style=\"vert\" DeltaBetweenFrames=\"2\" "
+         "MaxInCenter=\"True\"/><Info/></VSliderControl>",
+         "v", "kind3 thumbs4 frames2 notch50 width10 rect 1,2,3,4 bitmap b 0,0,9,9 down trough 5 across gap2 in DummyPanel"},
+        {"<VSliderControl Name=\"v\"><Position Rect=\"1,2,3,4\"/><ControlBitmap Rect=\"0,0,9,9\" Name=\"b\" "
+         "Style=\"vert\"/><SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"b\" NumFrames=\"5\" Style=\"Vert\" "
+         "MaxInCenter=\"true\"/><Info/></VSliderControl>",
+         "v", "kind3 thumbs1 frames3 notch-1 width-1 rect 1,2,3,4 bitmap b 0,0,9,9 across trough 5 down gap0 centre in DummyPanel"},
+        {"<PixSliderControl Name=\"p\" NumStates=\"3\" Reveal=\"no\"><Position Pos=\"5,6\"/><ActivationBitmap "
+         "Rect=\"0,0,1,1\" Name=\"b\"/><ControlStateBitmap Rect=\"0,0,1,1\" Name=\"b\" State=\"Pressed\"/><Info "
+         "Desc=\"d\" Tip=\"t\"/></PixSliderControl>",
+         "p", "kind8 states3 plain pos 5,6 activation b state b 2/0 desc d tip t in DummyPanel"},
+        {"<PixSliderControl Name=\"p\" NumStates=\"3\"><Position Pos=\"5,6\"/><ControlStateBitmap Rect=\"0,0,1,1\" "
+         "Name=\"b\" State=\"HiddenMouseOver\" StateNum=\"2\"/><Info/></PixSliderControl>",
+         "p", "kind8 states3 reveal pos 5,6 state b 7/2 in DummyPanel"},
+        {"<ButtonControl Name=\"Logo\" URL=\"http://127.0.0.1/\"><Position Rect=\"1,1,2,2\" Pos=\"3,4\"/>"
+         "<ControlBitmap Rect=\"0,0,1,1\" Name=\"b\"/><Info/><ChangeWindow Window=\"w\"/><TogglePanel Panel=\"x\"/>"
+         "<Action/></ButtonControl>",
+         "Logo", "kind0 url http://127.0.0.1/ rect 1,1,2,2 pos 3,4 bitmap b 0,0,1,1 across goes to w toggles x in DummyPanel"},
+        {"<TextControl Name=\"t\"><Style Font=\"f\" Color=\"#100000\" Bold=\"YES\" Italic=\"no\" Underline=\"yes\" "
+         "Align=\"Center\"/><Position Rect=\"1,1,2,2\"/></TextControl>",
+         "t", "kind1 style f 16 [Center] bold underline rect 1,1,2,2 in DummyPanel"},
+        {"<PixmapFontControl Name=\"d\" IgnoreCase=\"Yes\"><Position Rect=\"1,1,2,2\"/><ControlBitmap Rect=\"0,0,1,1\" "
+         "Name=\"b\"/><FontMap Map=\"ABC\"/><FontMap Map=\"abc\"/></PixmapFontControl>",
+         "d", "kind6 ignorecase rect 1,1,2,2 bitmap b 0,0,1,1 across map ABC map abc in DummyPanel"},
+        {"<PixmapTimeControl Name=\"T\"><PartName Part=\"Minus\" Name=\"m\"/><PartName Part=\"Other\" Name=\"o\"/>"
+         "</PixmapTimeControl>",
+         "T", "kind7 part Minus=m part Other=o in DummyPanel"},
+    };
+    for (const auto& row : rows) {
+        RecordingReader reader;
+        std::string markup = std::string(kBitmaps) + "<Window Name=\"MainWindow\">" + row.markup + "</Window>";
+        ASSERT_EQ(0, reader.Load(markup)) << row.markup << "\n" << reader.ErrorText();
+        EXPECT_EQ(row.log, reader.Log("control", row.control)) << row.markup;
+    }
+}
+
+TEST(ThemeReaderTest, DocumentElementsHandOnTheirAttributes)
+{
+    RecordingReader reader;
+    std::string markup =
+        "<Bitmap Name=\"a\" File=\"a.bmp\" TransColor=\"red\"/>"
+        "<Bitmap Name=\"r\" File=\"\\top\\r.bmp\"/><Bitmap Name=\"d\" File=\"D:\\art\\d.bmp\"/>"
+        "<Bitmap File=\"c:relative.bmp\"/>"
+        "<Font Name=\"f\" Face=\"Tahoma,Arial\"/><Font Name=\"g\" File=\"\\g.ttf\"/>"
+        "<ThemeInfo Name=\"N\" Author=\"A\"/><ThemeInfo EMail=\"E\"/>"
+        "<Window Name=\"MainWindow\"><DockPosition Pos=\" 7 , 8 \"/>"
+        "<Panel Name=\"one\" ZOrder=\"x\" Rect=\"0,0,5,5\" Pos=\"1,1\" Bitmap=\"a\" Open=\"YES\" Hide=\"yes\" "
+        "TogglePos=\"2,2\" OnOpenShow=\"two\"/>"
+        "<Panel Name=\"two\" ZOrder=\"3\" Rect=\"0,0,5,5\" Pos=\"1,1\" Bitmap=\"a\" Open=\"no\"/>"
+        "</Window>"
+        "<Window Name=\"Other\"><BackgroundBitmap Name=\"a\" Rect=\"0,0,5,5\"/>"
+        "<ButtonControl Name=\"b1\"><Position Pos=\"1,1\"/><ControlBitmap Rect=\"0,0,1,1\" Name=\"a\"/><Info/>"
+        "</ButtonControl>"
+        "<ButtonControl Name=\"b2\"><Position Pos=\"1,1\"/><ControlBitmap Rect=\"0,0,1,1\" Name=\"a\"/><Info/>"
+        "</ButtonControl></Window>";
+    ASSERT_EQ(0, reader.Load(markup)) << reader.ErrorText();
+    EXPECT_EQ("C:\\theme\\a.bmp opaque", reader.Log("bitmap", "a"));
+    EXPECT_EQ("\\top\\r.bmp opaque", reader.Log("bitmap", "r"));
+    EXPECT_EQ("D:\\art\\d.bmp opaque", reader.Log("bitmap", "d"));
+    EXPECT_EQ("C:\\theme\\c:relative.bmp opaque", reader.Log("bitmap", ""));
+    EXPECT_EQ("[Tahoma,Arial][]", reader.Log("font", "f"));
+    EXPECT_EQ("[][C:\\theme\\\\g.ttf]", reader.Log("font", "g"));
+    EXPECT_EQ("N", reader.Current().info.name);
+    EXPECT_EQ("A", reader.Current().info.author);
+    EXPECT_EQ("E", reader.Current().info.email);
+    EXPECT_EQ("dock 7,8", reader.Log("window", "MainWindow"));
+    EXPECT_EQ("z0 0,0,5,5 at 1,1 open hidden toggle OnOpenShow=two@" +
+                  std::to_string(reinterpret_cast<uintptr_t>(reader.Find("panel", "two")) % 100000),
+              reader.Log("panel", "one"));
+    EXPECT_EQ("z3 0,0,5,5 at 1,1 closed", reader.Log("panel", "two"));
+    // Both buttons of the second window share its one DummyPanel.
+    Thing* other = reader.Find("window", "Other");
+    ASSERT_EQ(1u, other->children.size());
+    EXPECT_EQ("DummyPanel", other->children[0]->name);
+    EXPECT_EQ(2u, other->children[0]->children.size());
+    EXPECT_EQ("background a 0,0,5,5", reader.Log("window", "Other"));
+}
+
+TEST(ThemeReaderTest, WhatNoWindowTakesIsLooseAndDeletedWithTheTheme)
+{
+    RecordingReader reader;
+    // A control outside every window, a panel only linked to, and a
+    // DummyPanel that a Panel element replaced.
+    std::string markup = std::string(kBitmaps) +
+                         "<ButtonControl Name=\"stray\"><Position Pos=\"1,1\"/><ControlBitmap Rect=\"0,0,1,1\" "
+                         "Name=\"b\"/><Info/></ButtonControl>"
+                         "<Window Name=\"MainWindow\">"
+                         "<Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,5,5\" Pos=\"0,0\" Bitmap=\"b\" OnCloseShow=\"ghost\">"
+                         "</Panel></Window>"
+                         "<Window Name=\"Second\"><ButtonControl Name=\"lost\"><Position Pos=\"1,1\"/>"
+                         "<ControlBitmap Rect=\"0,0,1,1\" Name=\"b\"/><Info/></ButtonControl>"
+                         "<Panel Name=\"q\" ZOrder=\"1\" Rect=\"0,0,5,5\" Pos=\"0,0\" Bitmap=\"b\"></Panel></Window>";
+    ASSERT_EQ(0, reader.Load(markup)) << reader.ErrorText();
+    // The stray control's DummyPanel stayed open until the first Panel
+    // element replaced it.
+    Thing* main = reader.Find("window", "MainWindow");
+    ASSERT_EQ(1u, main->children.size());
+    EXPECT_EQ("p", main->children[0]->name);
+    EXPECT_EQ(nullptr, reader.Find("control", "stray")->window);
+    // That DummyPanel, the ghost and the replaced DummyPanel of "Second" are
+    // loose: the theme deletes them with its other objects.
+    EXPECT_EQ(3u, reader.Current().loosePanels.size());
+    EXPECT_EQ(1u, reader.Find("window", "Second")->children.size());
+}
+
+TEST(ThemeReaderTest, AFailedLoadDeletesWhatItMadeAndKeepsTheCurrentSet)
+{
+    RecordingReader reader;
+    ASSERT_EQ(0, reader.Load(std::string(kBitmaps) + "<Window Name=\"MainWindow\"></Window>"));
+    int before = reader.deleted;
+    EXPECT_EQ(39, reader.Load(std::string(kBitmaps) +
+                              "<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,5,5\" Pos=\"0,0\" "
+                              "Bitmap=\"b\" OnOpenShow=\"later\"><ButtonControl Name=\"x\"><Window Name=\"y\">"));
+    // The bitmap, the font, the open window, the open control and the two
+    // panels (the open one, only linked, and "later") went.
+    EXPECT_EQ(before + 6, reader.deleted);
+    EXPECT_EQ(1u, reader.Current().windows.size());
+    EXPECT_EQ(1u, reader.Current().bitmaps.size());
+}
+
+}  // namespace
