@@ -89,6 +89,8 @@ public:
             inPlaceSite_->Release();
         if (site_)
             site_->Release();
+        if (ownDocument_)
+            ownDocument_->Release();
         document_->Release();
         frame_->Release();
         if (window)
@@ -149,6 +151,14 @@ public:
         args[0].vt = VT_BOOL;
         args[0].boolVal = enable ? VARIANT_TRUE : VARIANT_FALSE;
         Fire(DISPID_COMMANDSTATECHANGE, args, 2);
+    }
+    void SetDocument(IDispatch* document) override
+    {
+        if (document)
+            document->AddRef();
+        if (ownDocument_)
+            ownDocument_->Release();
+        ownDocument_ = document;
     }
     void FollowLink(const std::string& url) override { Go(url); }
     void FireRaw(DISPID id, VARIANT* args, UINT count) override { Fire(id, args, count); }
@@ -227,8 +237,9 @@ public:
         *ppDisp = nullptr;
         if (!hasDocument)
             return S_FALSE;
-        document_->AddRef();
-        *ppDisp = document_;
+        IDispatch* document = ownDocument_ ? ownDocument_ : static_cast<IDispatch*>(document_);
+        document->AddRef();
+        *ppDisp = document;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_LocationName(BSTR* name) override
@@ -445,6 +456,7 @@ private:
     IOleClientSite* site_ = nullptr;
     IOleInPlaceSite* inPlaceSite_ = nullptr;
     PlainDispatch* document_ = new PlainDispatch;
+    IDispatch* ownDocument_ = nullptr;
     PlainDispatch* frame_ = new PlainDispatch;
     EventPoint point_;
 };

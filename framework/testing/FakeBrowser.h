@@ -50,6 +50,11 @@ public:
     // for hosts that must survive events of the wrong shape.
     virtual void FireRaw(DISPID id, VARIANT* args, UINT count) = 0;
 
+    // The document get_Document hands out while hasDocument holds: one of
+    // the test's own (the browser keeps a reference), or null for a plain
+    // dispatch object with nothing behind it.
+    virtual void SetDocument(IDispatch* document) = 0;
+
     // References held on the browser now: 0 once its host let it go.
     virtual long References() const = 0;
     // Whether a host's event sink is connected.
