@@ -447,6 +447,26 @@ void CHtmlCtrl::Navigate(LPCSTR lpszURL)
     EndBusyWithoutEngine();
 }
 
+BOOL CHtmlCtrl::CreateInView(CWnd* pView, UINT nID)
+{
+    if (!pView || !pView->m_hWnd ||
+        !Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), pView, nID))
+        return FALSE;
+    CWnd* frame = pView->GetParentFrame();
+    SetNotifyWnd(frame ? frame->m_hWnd : nullptr);
+    GoHome();
+    EndBusyWithoutEngine();
+    return TRUE;
+}
+
+void CHtmlCtrl::ReportLocation()
+{
+    if (!m_hNotifyWnd)
+        return;
+    CString url = GetLocationURL();
+    ::SendMessageA(m_hNotifyWnd, WM_UIHTML_LOCATIONCHANGED, reinterpret_cast<WPARAM>(static_cast<LPCSTR>(url)), 0);
+}
+
 void CHtmlCtrl::OnDestroy()
 {
     // The view's destroy handling would make its frame forget an active

@@ -132,6 +132,14 @@ public:
     // shows no documents.
     void Navigate(LPCSTR lpszURL);
 
+    // What a view that shows the Internet folder in place of its list needs
+    // (the shell list view): the control made as its child (id 2000 there),
+    // its frame told of every navigation, at the browser's home page...
+    BOOL CreateInView(CWnd* pView, UINT nID);
+    // ... and, when the folder is chosen again, the frame told where the
+    // browser is, so that the address box can show it.
+    void ReportLocation();
+
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg void OnDestroy();

@@ -322,6 +322,56 @@ TEST_F(HtmlFixture, ScanHandsEveryElementToItsHandler)
     EXPECT_EQ(ctrl_.others, 3) << "tag names are compared exactly";
 }
 
+// A frame that keeps the locations its views report (0x83F0).
+class CLocationFrame : public CFrameWnd {
+public:
+    std::vector<std::string> locations;
+    void PostNcDestroy() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_UIHTML_LOCATIONCHANGED) {
+            locations.push_back(wParam ? reinterpret_cast<LPCSTR>(wParam) : "(null)");
+            return 0;
+        }
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// The Internet folder shown in a view in place of its list: the control is
+// the view's child 2000, starts at the home page and reports to the frame;
+// asked again, it only tells the frame where it is.
+TEST_F(HtmlFixture, InternetPaneOfAViewReportsToItsFrame)
+{
+    for (bool engine : {true, false}) {
+        SCOPED_TRACE(engine ? "with documents" : "without documents");
+        CLocationFrame frame;
+        ASSERT_TRUE(frame.Create(nullptr, "Explorer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 530, 430)));
+        CWnd view;
+        ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), &frame,
+                                AFX_IDW_PANE_FIRST));
+        CProbeHtmlCtrl pane;
+        size_t made = registration_.Browsers().size();
+        ASSERT_TRUE(pane.CreateInView(&view, 2000));
+        ASSERT_EQ(registration_.Browsers().size(), made + 1);
+        FakeBrowser* browser = registration_.Last();
+        EXPECT_EQ(pane.GetParent(), &view);
+        EXPECT_EQ(pane.GetDlgCtrlID(), 2000);
+        EXPECT_EQ(pane.GetNotifyWnd(), frame.m_hWnd);
+        EXPECT_EQ(browser->location, browser->homePage);
+        EXPECT_EQ(frame.locations, std::vector<std::string>{browser->homePage});
+        browser->hasDocument = engine;
+
+        browser->FollowLink("http://127.0.0.1/news");
+        frame.locations.clear();
+        pane.ReportLocation();
+        EXPECT_EQ(frame.locations, std::vector<std::string>{"http://127.0.0.1/news"});
+        EXPECT_FALSE(pane.IsBusy());
+        pane.DestroyWindow();
+        frame.DestroyWindow();
+    }
+    EXPECT_FALSE(CHtmlCtrl().CreateInView(nullptr, 2000));
+}
+
 // A browser that never has a document, as Wine's without an HTML engine: the
 // window exists and shows the address, nothing stays busy, the helpers fail.
 TEST_F(HtmlFixture, BrowserWithoutDocumentsFallsBackCleanly)
