@@ -394,6 +394,41 @@ TEST_F(DockingBarInput, GripperOnlyWhileDocked)
     EXPECT_EQ(pixel(CPoint(20, 6)), face);
 }
 
+void MoveMouseTo(CPoint screen)
+{
+    ::SetCursorPos(screen.x, screen.y);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ::SendInput(1, &in, sizeof in);
+}
+
+// A flat button polls the cursor once the mouse moved over it: a raised frame
+// while the cursor stays, gone when it leaves.
+TEST_F(DockingBarInput, FlatButtonShowsItsHotFrameWhileTheCursorIsOnIt)
+{
+    CCJButton button;
+    ASSERT_TRUE(button.Create(nullptr, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(60, 40, 84, 64), &bar_, 77));
+    ASSERT_TRUE(button.m_bFlatLook);
+    button.UpdateWindow();
+    CRect r;
+    button.GetWindowRect(&r);
+    auto pixel = [](CPoint at) {
+        HDC screen = ::GetDC(nullptr);
+        COLORREF colour = ::GetPixel(screen, at.x, at.y);
+        ::ReleaseDC(nullptr, screen);
+        return colour;
+    };
+    EXPECT_EQ(pixel(r.TopLeft()), ::GetSysColor(COLOR_BTNFACE)) << "flat: no frame of its own";
+    MoveMouseTo(r.CenterPoint());
+    ASSERT_TRUE(Pump([] { return CCJButton::IsHotFrameShown() != FALSE; }));
+    EXPECT_EQ(pixel(r.TopLeft()), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(pixel(CPoint(r.right - 1, r.bottom - 1)), ::GetSysColor(COLOR_BTNSHADOW));
+    MoveMouseTo(r.BottomRight() + CPoint(30, 30));
+    ASSERT_TRUE(Pump([] { return CCJButton::IsHotFrameShown() == FALSE; }));
+    ASSERT_TRUE(Pump([&] { return pixel(r.TopLeft()) == ::GetSysColor(COLOR_BTNFACE); }));
+}
+
 // Runs inside the menu loop: notes where the open popup lies and closes it.
 CRect g_menuRect;
 void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR, DWORD)
