@@ -182,6 +182,10 @@ TEST_F(DockingBar, NonClientLayoutOfEachSide)
         case AFX_IDW_DOCKBAR_LEFT:
             EXPECT_EQ(edge, CRect(inner.right - e, inner.top, inner.right, inner.bottom));
             EXPECT_EQ(window.Width(), bar_.GetDockedWidth());
+            // A side bar takes the length of its side once the frame has been idle.
+            Idle();
+            bar_.GetWindowRect(&window);
+            EXPECT_EQ(window.Height(), frameClient.Height());
             break;
         default:
             EXPECT_EQ(edge, CRect(inner.left, inner.top, inner.left + e, inner.bottom));
@@ -487,6 +491,31 @@ TEST_F(TabBar, OnlyTheFirstViewIsActiveAfterAdding)
     // A class that is not a window adds nothing.
     EXPECT_FALSE(bar_.AddView("Nothing", RUNTIME_CLASS(CObject)));
     EXPECT_EQ(bar_.GetViewCount(), 4);
+}
+
+TEST_F(TabBar, EachTabHasATipOverItsItem)
+{
+    for (const char* title : {"Playlist", "Favorites", "Burning list"})
+        ASSERT_TRUE(bar_.AddView(title, RUNTIME_CLASS(CTabTestView)));
+    HWND tip = bar_.GetTabToolTip();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(bar_.SetTabTooltip(1, "Your favourite files"), 0);
+    EXPECT_EQ(bar_.SetTabTooltip(7, "no such tab"), 0);
+    const char* expected[] = {"Playlist", "Your favourite files", "Burning list"};
+    for (int i = 0; i < 3; ++i) {
+        char text[80] = {};
+        TOOLINFOA ti = {};
+        ti.cbSize = TTTOOLINFOA_V1_SIZE;
+        ti.hwnd = bar_.GetTabCtrl().m_hWnd;
+        ti.uId = static_cast<UINT_PTR>(i);
+        ASSERT_TRUE(::SendMessageA(tip, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&ti))) << i;
+        CRect item;
+        bar_.GetTabCtrl().GetItemRect(i, &item);
+        EXPECT_EQ(CRect(ti.rect), item) << i;
+        ti.lpszText = text;
+        ::SendMessageA(tip, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
+        EXPECT_STREQ(text, expected[i]);
+    }
 }
 
 TEST_F(TabBar, SetActiveViewShowsExactlyOneView)
