@@ -20,7 +20,19 @@ class CDockTestFrame : public CFrameWnd {
 public:
     CWnd pane;
     std::vector<UINT> commands;
+    CRect menuRect;  // of the popup open when a menu loop fell idle; the loop is ended then
     void PostNcDestroy() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ENTERIDLE && wParam == MSGF_MENU) {
+            HWND popup = ::FindWindowA("#32768", nullptr);
+            if (popup && ::IsWindowVisible(popup)) {
+                ::GetWindowRect(popup, &menuRect);
+                ::EndMenu();
+            }
+        }
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         if (lParam == 0)
@@ -433,25 +445,28 @@ TEST_F(DockingBarInput, FlatButtonShowsItsHotFrameWhileTheCursorIsOnIt)
     ASSERT_TRUE(Pump([&] { return pixel(r.TopLeft()) == ::GetSysColor(COLOR_BTNFACE); }));
 }
 
-// Runs inside the menu loop: notes where the open popup lies and closes it.
-CRect g_menuRect;
-void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR, DWORD)
+// Ends a menu loop that nobody ended: the bound of the context menu test.
+void CALLBACK EndForgottenMenu(HWND, UINT, UINT_PTR, DWORD)
 {
-    HWND popup = ::FindWindowA("#32768", nullptr);
-    if (popup && ::IsWindowVisible(popup)) {
-        ::GetWindowRect(popup, &g_menuRect);
-        ::EndMenu();
-    }
+    ::EndMenu();
 }
 
+// The popup's owner hears the menu loop fall idle: the frame, docked or
+// floating (a floating bar's own top-level window is its mini frame, which
+// would route the commands to no view).
 TEST_F(DockingBarInput, KeyboardContextMenuOpensInsideTheTopLeftCorner)
 {
     bar_.SetContextMenu(IDR_TEST_MENU);
-    g_menuRect.SetRectEmpty();
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &ReadOpenMenu);
-    bar_.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar_.m_hWnd), MAKELPARAM(-1, -1));
-    ::KillTimer(nullptr, timer);
-    EXPECT_EQ(g_menuRect.TopLeft(), Screen(bar_, CPoint(5, 5)));
+    for (UINT side : {static_cast<UINT>(AFX_IDW_DOCKBAR_BOTTOM), 0u}) {
+        SCOPED_TRACE(SideName(side));
+        Dock(side);
+        frame_.menuRect.SetRectEmpty();
+        UINT_PTR bound = ::SetTimer(nullptr, 0, 5000, &EndForgottenMenu);
+        bar_.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar_.m_hWnd), MAKELPARAM(-1, -1));
+        ::KillTimer(nullptr, bound);
+        EXPECT_FALSE(frame_.menuRect.IsRectEmpty()) << "the frame owns the menu";
+        EXPECT_EQ(frame_.menuRect.TopLeft(), Screen(bar_, CPoint(5, 5)));
+    }
 }
 
 TEST_F(TabBar, OnlyTheFirstViewIsActiveAfterAdding)
