@@ -7,9 +7,11 @@
 #include "TarArchive.h"
 #include "gfx/tests/BmpFile.h"
 #include "store/ThemeStore.h"
+#include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 
 #include "HostTool.h"
+#include "PropertyStore.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
@@ -419,6 +421,51 @@ TEST_F(ThemeLoaderTest, AFailedReloadKeepsTheThemeAndTheNextLoadCountsLinesAfres
     EXPECT_EQ(1u, theme->Windows().size());
 }
 
+TEST_F(ThemeLoaderTest, NothingRunsBeforeAThemeLoaded)
+{
+    SkinPoint at{0, 0};
+    EXPECT_EQ(30, theme->Run(at));
+    EXPECT_EQ(30, theme->SelectWindow("MainWindow"));
+}
+
+TEST_F(ThemeLoaderTest, MessageBoxesTakeThePlayerWindowAsOwnerAndMapTheirAnswers)
+{
+    ThemeMessageBox box(context.get());
+    struct {
+        int kind;
+        unsigned style;
+        int answer;
+        int result;
+    } rows[] = {
+        {0, MB_OK, IDOK, ThemeMessageBox::Ok},          {1, MB_YESNO, IDYES, ThemeMessageBox::Yes},
+        {1, MB_YESNO, IDNO, ThemeMessageBox::No},       {2, MB_OKCANCEL, IDCANCEL, ThemeMessageBox::Cancel},
+        {3, MB_RETRYCANCEL, IDRETRY, ThemeMessageBox::Retry}, {7, MB_ABORTRETRYIGNORE, IDIGNORE, ThemeMessageBox::Other},
+    };
+    // Without the player window's handle the box comes to the front alone.
+    for (const auto& row : rows) {
+        ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(row.answer);
+        EXPECT_EQ(row.result, box.Show("text", "KOVA", row.kind, MB_ABORTRETRYIGNORE));
+        auto boxes = MessageBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(row.style | MB_SETFOREGROUND, boxes[0].type) << row.kind;
+        EXPECT_EQ(nullptr, boxes[0].owner);
+    }
+    kova::testing::SetMessageBoxAnswer(IDOK);
+    HWND owner = CreateWindowA("STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    PropertyStore properties;
+    properties.SetProperty("MainWindow", new IntPropertyValue(static_cast<int32_t>(reinterpret_cast<intptr_t>(owner))));
+    context->properties = &properties;
+    ClearMessageBoxes();
+    EXPECT_EQ(ThemeMessageBox::Ok, box.Show("text", "KOVA", 0));
+    auto boxes = MessageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(static_cast<unsigned>(MB_OK), boxes[0].type);
+    EXPECT_EQ(owner, boxes[0].owner);
+    context->properties = nullptr;
+    DestroyWindow(owner);
+}
+
 TEST_F(ThemeLoaderTest, AFolderWithoutTheMarkupIsNotFound)
 {
     std::string folder = ScratchDir() + "empty";
@@ -453,6 +500,12 @@ protected:
 
 TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
 {
+    // A temporary folder of this test's own: other tests load themes at the
+    // same time.
+    std::string temp = ScratchDir() + "tmp\\";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", temp.c_str());
+    SetEnvironmentVariableA("TEMP", temp.c_str());
     std::string folder = Folder(std::string(kPrelude) + InWindow(Button("Play") + Button("Stop", "Pos=\"9,9\"")));
     std::vector<std::string> paths{folder, PackTgz(folder, ScratchDir() + "ours.tgz")};
     if (HaveHostTool("sh") && HaveHostTool("zip") && HaveHostTool("tar")) {
@@ -478,10 +531,8 @@ TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
     }
     EXPECT_TRUE(MessageBoxes().empty());
     // The temporary folders went with the loads.
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
     WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((std::string(temp) + "kv*").c_str(), &found);
+    HANDLE find = FindFirstFileA((temp + "kv*").c_str(), &found);
     EXPECT_EQ(INVALID_HANDLE_VALUE, find);
     if (find != INVALID_HANDLE_VALUE)
         FindClose(find);
