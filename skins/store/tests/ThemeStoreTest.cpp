@@ -121,9 +121,10 @@ TEST_F(ThemeStoreTest, AddingCopiesUnderTheTitleAndNeverReplacesTheDefault)
     };
     for (const auto& row : rows) {
         std::string path = ThemeFile(row.file, row.title, row.file);
+        std::string bytes = ReadFile(path);
         EXPECT_EQ(0, store.AddTheme(path, row.useTitle)) << row.file;
         EXPECT_EQ(row.installed, path);
-        EXPECT_EQ(ReadFile(ThemeFile(std::string("again-") + row.file, row.title, row.file)), ReadFile(path));
+        EXPECT_EQ(bytes, ReadFile(path));
     }
     EXPECT_EQ("the shipped theme", ReadFile(layout + "\\Kova.dat"));
 
