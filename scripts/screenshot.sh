@@ -11,7 +11,10 @@
 # bar (uilib/tests/DockingShowcase.cpp), docked at the bottom and floating;
 # and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
-# the file-type lists with their icons; and of a skin window built in code
+# the file-type lists with their icons; of the UI library's trees
+# (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour
+# and font, a drop highlight and a tiled background picture; and of a skin
+# window built in code
 # (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with every control
 # kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a
 # held button with its toggled panel, and a dragged slider. Each is a PNG file. A tool for looking
@@ -20,7 +23,7 @@
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
 #                                   every program: kovafx_showcase uilib_showcase
 #                                   uilib_list_showcase uilib_docking_showcase
-#                                   kova_app_showcase
+#                                   uilib_tree_showcase kova_app_showcase
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window)
@@ -33,7 +36,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase kova_app_showcase skins_showcase skins_theme_harness)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase kova_app_showcase skins_showcase skins_theme_harness)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -119,6 +122,7 @@ for program in "${programs[@]}"; do
     uilib_showcase) photograph uilib_showcase coolbar popup ;;
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
     uilib_docking_showcase) photograph uilib_docking_showcase tabbar tabfloat ;;
+    uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;

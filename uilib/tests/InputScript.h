@@ -68,6 +68,19 @@ inline void RightClick(POINT screen)
     ::SendInput(2, in, sizeof(INPUT));
 }
 
+// For a thread that drives input while the window's thread runs a modal
+// loop: polls the window's state until done() holds or ms pass.
+inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
+{
+    const DWORD end = ::GetTickCount() + ms;
+    while (!done()) {
+        if (static_cast<LONG>(end - ::GetTickCount()) <= 0)
+            return false;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
 // Pumps until done() holds or ms pass; messages first go through the
 // PreTranslateMessage of their window and its parents up to top.
 inline bool PumpUntil(HWND top, const std::function<bool()>& done, DWORD ms = 10000)

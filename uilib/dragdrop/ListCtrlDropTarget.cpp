@@ -1,0 +1,53 @@
+#include "dragdrop/ListCtrlDropTarget.h"
+
+#include "list/UIODListCtrl.h"
+
+IMPLEMENT_DYNAMIC(CDD_ListCtrlDropTarget, CDD_OleDropTarget)
+
+DROPEFFECT CDD_ListCtrlDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState,
+                                               CPoint point)
+{
+    CDD_OleDropTarget::OnDragEnter(pWnd, pDataObject, dwKeyState, point);
+    if (!pWnd)
+        return DROPEFFECT_NONE;
+    POINT pt = point;
+    CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, 0, dwKeyState);
+    SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_ENTER, reinterpret_cast<WPARAM>(&info));
+    return info.m_dropEffect;
+}
+
+DROPEFFECT CDD_ListCtrlDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
+{
+    if (m_pImage)
+        CDD_OleDropTarget::OnDragOver(pWnd, pDataObject, dwKeyState, point);
+    m_dwKeyState = dwKeyState;
+    if (!pWnd || !m_pList)
+        return DROPEFFECT_NONE;
+    POINT pt = point;
+    CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, 0, dwKeyState);
+    return m_pList->DragOverItem(&info);
+}
+
+BOOL CDD_ListCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+{
+    const BOOL fallback = CDD_OleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+    if (!pWnd || !pWnd->GetSafeHwnd())
+        return fallback;
+    LVHITTESTINFO hit = {};
+    hit.pt = point;
+    const int item = static_cast<int>(pWnd->SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    POINT pt = point;
+    CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, m_dwKeyState, nullptr, item);
+    // A drop that the list or its parent took is reported to the source as
+    // taken: a source that moves deletes its items only then.
+    return SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) != 0;
+}
+
+void CDD_ListCtrlDropTarget::OnDragLeave(CWnd* pWnd)
+{
+    CDD_OleDropTarget::OnDragLeave(pWnd);
+    if (!pWnd)
+        return;
+    CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), nullptr, nullptr);
+    SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_LEAVE, reinterpret_cast<WPARAM>(&info));
+}

@@ -1,0 +1,21 @@
+// The drop target of the owner-drawn list: the drag image of its base, and
+// each drag event as the list's message, to the list and then its parent.
+#pragma once
+
+#include "dragdrop/DragDropImage.h"
+
+class CUIODListCtrl;
+
+class CDD_ListCtrlDropTarget : public CDD_OleDropTarget {
+    DECLARE_DYNAMIC(CDD_ListCtrlDropTarget)
+public:
+    explicit CDD_ListCtrlDropTarget(CUIODListCtrl* pList = nullptr) : m_pList(pList) {}
+
+    DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    void OnDragLeave(CWnd* pWnd) override;
+
+    CUIODListCtrl* m_pList;
+    DWORD m_dwKeyState = 0;  // of the last drag-over: the buttons are up at the drop
+};
