@@ -84,7 +84,7 @@ public:
     // Waits until the condition holds, each input handled waking it; false
     // when the bound passes first.
     template <typename Done>
-    bool WaitFor(Done done)
+    bool WaitFor(Done done, DWORD bound = kBound)
     {
         DWORD start = GetTickCount();
         for (;;) {
@@ -94,7 +94,7 @@ public:
                     return true;
             }
             DWORD spent = GetTickCount() - start;
-            if (spent >= kBound || WaitForSingleObject(seen, kBound - spent) != WAIT_OBJECT_0) {
+            if (spent >= bound || WaitForSingleObject(seen, bound - spent) != WAIT_OBJECT_0) {
                 CriticalSectionLock hold(mutex);
                 return done();
             }
@@ -246,13 +246,24 @@ struct InputSkin {
     bool MoveTo(int x, int y)
     {
         SkinPoint screen{origin.x + x, origin.y + y};
+        // A move onto the point where the pointer already is makes no message
+        // (an earlier test may have left it there): come from beside it.
+        POINT now;
+        if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y && !MoveTo(x + 1, y))
+            return false;
         INPUT in{};
         in.type = INPUT_MOUSE;
         in.mi.dx = LONG((screen.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
         in.mi.dy = LONG((screen.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
         in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        SendInput(1, &in, sizeof(in));
-        return window.WaitFor([&] { return window.last == screen; });
+        // The display may drop a move that comes while the window is still
+        // being mapped: the move is given again, within the same bound.
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
+            SendInput(1, &in, sizeof(in));
+            if (window.WaitFor([&] { return window.last == screen; }, 1000))
+                return true;
+        }
+        return false;
     }
     bool Button(bool down)
     {
@@ -352,7 +363,7 @@ TEST(SkinControlInput, SliderPointerComesBackOnTheThumb)
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.MoveTo(35, 45));
     ASSERT_TRUE(s.Button(true));
-    ASSERT_TRUE(s.MoveTo(69, 200));  // below the window: the capture keeps it
+    ASSERT_TRUE(s.MoveTo(69, 130));  // off the slider: the capture keeps it
     ASSERT_TRUE(s.Button(false));
     POINT p;
     GetCursorPos(&p);
