@@ -135,6 +135,9 @@ int Win32WindowSurface::DrawText(int height, const SkinRect& rect, const std::st
             SetBkMode(text.dc, TRANSPARENT);
         }
         SetTextColor(text.dc, textColor.Ref());
+        // The box reaches above and below the control by the font's leading:
+        // an opaque background would be painted there, outside the control.
+        IntersectClipRect(text.dc, rect.left, rect.top, rect.right, rect.bottom);
         UINT format = (align == 1 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT) | DT_NOPREFIX;
         ::DrawTextA(text.dc, value.c_str(), int(value.size()), &text.box, format);
         width = text.Width(value);

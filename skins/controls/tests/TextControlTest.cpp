@@ -385,6 +385,18 @@ TEST(TextControlDraw, ScrollingStaysInItsBoxAndLoops)
     EXPECT_LE(last, 10);
 }
 
+TEST(TextControlDraw, AnOpaqueBackgroundStaysInTheControl)
+{
+    SystemTextSkin s;
+    TextControl* text = s.Add("Title", 60, Rgb(0, 0, 128));
+    TextSkin::SetText(text, "Kova");
+    EXPECT_EQ(Rgb(0, 0, 128), s.At(10, 6));  // behind the first letter, above its top
+    for (int x = 0; x < 100; ++x) {
+        EXPECT_EQ(kGround, s.At(x, 4)) << "above, " << x;
+        EXPECT_EQ(kGround, s.At(x, 20)) << "below, " << x;
+    }
+}
+
 TEST(TextControlInput, ClicksAndDoubleClicks)
 {
     SystemTextSkin s;
