@@ -1,12 +1,14 @@
 #!/bin/bash
 # The owner-drawn list against the plain system list view under Wine: 10,000
-# four-column rows added, then sorted by each column type; prints both and the
+# four-column rows added (three times each, in turn; the medians), then sorted
+# by each column type; prints both and the
 # ratio (goal: at most 1.5). Builds the benchmark first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"
-kova_build_windows "$arch" ON >/dev/null
-cmake --build "$KOVA_BUILD/$arch" --target uilib_list_bench >/dev/null
+mkdir -p "$KOVA_BUILD"
+kova_configure "$KOVA_BUILD/$arch" -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON
+cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS" --target uilib_list_bench >/dev/null
 flag=""
 [ "$arch" = x86_64 ] && flag=--win64
 scratch="$(mktemp -d)"

@@ -6,6 +6,7 @@
 #include "list/LocaleInfo.h"
 #include "list/UIODListCtrl.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -34,12 +35,43 @@ public:
 using Row = std::array<std::string, 4>;
 constexpr int kRows = 10000;
 
-double Now()
+// Wall time and the thread's own processor time, in ms. Other programs on a
+// busy machine stretch the first; the second counts this thread's work alone.
+struct Times {
+    double wall = 0, cpu = 0;
+    Times operator-(const Times& o) const { return {wall - o.wall, cpu - o.cpu}; }
+    Times& operator+=(const Times& o)
+    {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
+Times Now()
 {
     LARGE_INTEGER f, t;
     ::QueryPerformanceFrequency(&f);
     ::QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+    FILETIME created, exited, kernel, user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& ft) {
+        return static_cast<double>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e4;
+    };
+    return {static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart), ms(kernel) + ms(user)};
+}
+
+void Report(const char* what, const Times& ours, const Times& plain)
+{
+    std::printf("%s: ours %.1f ms, plain %.1f ms, ratio %.2f (processor time: ours %.0f ms, plain %.0f ms, ratio %.2f)\n",
+                what, ours.wall, plain.wall, ours.wall / plain.wall, ours.cpu, plain.cpu,
+                plain.cpu > 0 ? ours.cpu / plain.cpu : 0.0);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // Rows of a file list: a name, a size, a length in seconds and a date.
@@ -102,52 +134,68 @@ int main()
     BenchList ours;
     ours.Create(style, CRect(0, 0, 600, 400), &parent, 100);
     ours.InitListCtrl("Name Size Length Date");
-    double t0 = Now();
-    for (const Row& r : rows) {
-        int item = ours.AddItem();
-        ours.SetItemText(item, 0, r[0].c_str(), 0);
-        ours.SetItemText(item, 1, r[1].c_str(), 3);
-        ours.SetItemText(item, 2, r[2].c_str(), 4);
-        ours.SetItemText(item, 3, r[3].c_str(), 9);
-    }
-    const double oursAdd = Now() - t0;
-
     CListCtrl plain;
     plain.Create(style, CRect(0, 0, 600, 400), &parent, 101);
     const char* titles[4] = {"Name", "Size", "Length", "Date"};
     for (int c = 0; c < 4; c++)
         plain.InsertColumn(c, titles[c], LVCFMT_LEFT, 100, c);
-    t0 = Now();
-    for (int i = 0; i < kRows; i++) {
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = i;
-        item.pszText = const_cast<LPSTR>(rows[static_cast<size_t>(i)][0].c_str());
-        item.lParam = i;
-        int index = plain.InsertItem(&item);
-        for (int c = 1; c < 4; c++)
-            plain.SetItemText(index, c, rows[static_cast<size_t>(i)][static_cast<size_t>(c)].c_str());
-    }
-    const double plainAdd = Now() - t0;
-    std::printf("add %d rows x 4 columns: ours %.1f ms, plain %.1f ms, ratio %.2f\n", kRows, oursAdd, plainAdd,
-                oursAdd / plainAdd);
 
-    double oursTotal = 0, plainTotal = 0;
-    for (const Column& s : kSorts) {
-        t0 = Now();
-        ours.SortBy(s.col, s.type);
-        const double o = Now() - t0;
-        PlainSort ps = {s.col, s.type};
+    auto addOurs = [&] {
+        ours.DeleteAllItems();
+        const Times t0 = Now();
+        for (const Row& r : rows) {
+            int item = ours.AddItem();
+            ours.SetItemText(item, 0, r[0].c_str(), 0);
+            ours.SetItemText(item, 1, r[1].c_str(), 3);
+            ours.SetItemText(item, 2, r[2].c_str(), 4);
+            ours.SetItemText(item, 3, r[3].c_str(), 9);
+        }
+        return Now() - t0;
+    };
+    auto addPlain = [&] {
+        plain.DeleteAllItems();
+        const Times t0 = Now();
+        for (int i = 0; i < kRows; i++) {
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = i;
+            item.pszText = const_cast<LPSTR>(rows[static_cast<size_t>(i)][0].c_str());
+            item.lParam = i;
+            int index = plain.InsertItem(&item);
+            for (int c = 1; c < 4; c++)
+                plain.SetItemText(index, c, rows[static_cast<size_t>(i)][static_cast<size_t>(c)].c_str());
+        }
+        return Now() - t0;
+    };
+    // Turn about, three times each: a busy machine slows whichever runs at
+    // that moment, and the medians leave such moments out.
+    std::vector<double> oursWall, oursCpu, plainWall, plainCpu;
+    for (int round = 0; round < 3; round++) {
+        const Times o = addOurs(), p = addPlain();
+        oursWall.push_back(o.wall);
+        oursCpu.push_back(o.cpu);
+        plainWall.push_back(p.wall);
+        plainCpu.push_back(p.cpu);
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "add %d rows x 4 columns, median of 3", kRows);
+    Report(what, {Median(oursWall), Median(oursCpu)}, {Median(plainWall), Median(plainCpu)});
+
+    Times oursTotal, plainTotal;
+    for (const Column& c : kSorts) {
+        Times t0 = Now();
+        ours.SortBy(c.col, c.type);
+        const Times o = Now() - t0;
+        PlainSort ps = {c.col, c.type};
         t0 = Now();
         plain.SortItems(ComparePlain, reinterpret_cast<DWORD_PTR>(&ps));
-        const double p = Now() - t0;
+        const Times p = Now() - t0;
         oursTotal += o;
         plainTotal += p;
-        std::printf("sort type %d (column %d): ours %.1f ms, plain %.1f ms, ratio %.2f\n", s.type, s.col, o, p, o / p);
+        std::snprintf(what, sizeof what, "sort type %d (column %d)", c.type, c.col);
+        Report(what, o, p);
     }
-    std::printf("all sorts: ours %.1f ms, plain %.1f ms, ratio %.2f\n", oursTotal, plainTotal, oursTotal / plainTotal);
-    std::printf("total: ours %.1f ms, plain %.1f ms, ratio %.2f\n", oursAdd + oursTotal, plainAdd + plainTotal,
-                (oursAdd + oursTotal) / (plainAdd + plainTotal));
+    Report("all sorts", oursTotal, plainTotal);
     ours.DestroyWindow();
     plain.DestroyWindow();
     parent.DestroyWindow();

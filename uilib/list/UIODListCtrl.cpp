@@ -8,6 +8,7 @@
 
 #include <shellapi.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,6 +41,9 @@ BEGIN_MESSAGE_MAP(CUIODListCtrl, CListCtrl)
     ON_MESSAGE(LVM_SETTEXTBKCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETBKCOLOR, OnSetColorMsg)
     ON_MESSAGE(LVM_SETIMAGELIST, OnSetImageListMsg)
+    ON_MESSAGE(LVM_INSERTCOLUMNA, OnInsertColumnMsg)
+    ON_MESSAGE(LVM_INSERTCOLUMNW, OnInsertColumnMsg)
+    ON_MESSAGE(LVM_DELETECOLUMN, OnDeleteColumnMsg)
     ON_MESSAGE(LVM_GETITEMTEXTA, OnGetItemText)
 END_MESSAGE_MAP()
 
@@ -202,6 +206,7 @@ CUIODListCtrl::~CUIODListCtrl()
 void CUIODListCtrl::PreSubclassWindow()
 {
     CListCtrl::PreSubclassWindow();
+    m_nColumns = CountColumns();  // a list of a dialog may have its columns already
     EnableToolTips(m_bCellTips);
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     if (header && !m_HeaderCtrl.GetSafeHwnd())
@@ -242,9 +247,27 @@ void CUIODListCtrl::OnDestroy()
     CListCtrl::OnDestroy();
 }
 
-int CUIODListCtrl::GetColumnCount() const
+// The column count follows what the list did with each insert and delete
+// (a refused one changes nothing), so the many callers that check a column
+// need not ask the header every time.
+LRESULT CUIODListCtrl::OnInsertColumnMsg(WPARAM, LPARAM)
 {
-    // The header knows what the list holds, whatever it refused or deleted.
+    const LRESULT index = Default();
+    if (index >= 0)
+        m_nColumns++;
+    return index;
+}
+
+LRESULT CUIODListCtrl::OnDeleteColumnMsg(WPARAM, LPARAM)
+{
+    const LRESULT done = Default();
+    if (done && m_nColumns > 0)
+        m_nColumns--;
+    return done;
+}
+
+int CUIODListCtrl::CountColumns() const
+{
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     if (header)
         return static_cast<int>(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
@@ -271,7 +294,7 @@ int InsertWithData(CUIODListCtrl& list, CUIListCtrlData* data, int image)
 {
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-    item.iItem = list.GetItemCount();
+    item.iItem = INT_MAX;  // after the last: the list takes its count
     item.pszText = LPSTR_TEXTCALLBACKA;
     item.iImage = image;
     item.lParam = reinterpret_cast<LPARAM>(data);
@@ -708,9 +731,9 @@ int CUIODListCtrl::GetColumnType(int nCol) const
 
 BOOL CUIODListCtrl::SetItemText(int nItem, int nCol, LPCSTR pszText, int nType)
 {
-    if (GetItemCount() == 0 || nCol < 0 || nCol >= GetColumnCount())
+    if (nCol < 0 || nCol >= GetColumnCount())
         return FALSE;
-    CUIStrListCtrlData* data = GetStrListCtrlData(nItem);
+    CUIStrListCtrlData* data = GetStrListCtrlData(nItem);  // none without items
     if (!data)
         return FALSE;
     EnsureColumnArrays(nCol + 1);
@@ -721,7 +744,9 @@ BOOL CUIODListCtrl::SetItemText(int nItem, int nCol, LPCSTR pszText, int nType)
     else if (nType == e_DurationFormat || nType == e_DurationFormatSecs)
         FormatDuration(text);
     BOOL had = data->SetText(nCol, text);
-    RedrawItems(nItem, nItem);
+    // The list asks for its texts when it paints: a hidden one needs no nudge.
+    if (IsWindowVisible())
+        RedrawItems(nItem, nItem);
     return had;
 }
 

@@ -79,7 +79,8 @@ public:
     int SetCurSel(int nItem);
     // Asked of the list, so that a delete it refused changes nothing.
     int GetItemCount() const { return CListCtrl::GetItemCount(); }
-    int GetColumnCount() const;
+    // Counted as the list inserts and deletes columns.
+    int GetColumnCount() const { return m_nColumns; }
 
     // Appearance
     void SetItemTextColor(int nItem, int nCol, COLORREF cr);
@@ -272,6 +273,7 @@ public:
 protected:
     void EnsureColumnArrays(int nColumns);
     CWnd* FrameForMenus();
+    int CountColumns() const;
     void UpdateHeaderSort();
     void SortWithValues();
     void ApplySavedLayout();
@@ -308,6 +310,7 @@ protected:
     COleDataSource m_OleDataSource;  // the source of the list's own drags
     CPoint m_ptMenu{0, 0};
     int m_nHeaderMenuCol = -1;
+    int m_nColumns = 0;
 public:
     DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
     DROPEFFECT m_lastDropEffect = 0;   // and what its drop took
@@ -327,6 +330,8 @@ public:
     afx_msg LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColorMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetImageListMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInsertColumnMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDeleteColumnMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColumnWidthMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnColumnWidth(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRenameMsg(WPARAM wParam, LPARAM lParam);
