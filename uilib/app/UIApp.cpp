@@ -2,13 +2,39 @@
 
 #include "audrel.h"
 
+#include <cstdlib>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CUIApp, CWinApp)
 
 CUIApp::CUIApp() : CWinApp(nullptr) {}
 
-CUIApp::~CUIApp() = default;
+CUIApp::~CUIApp()
+{
+    SetTransferList(0, nullptr);
+}
+
+void CUIApp::SetTransferList(int nMode, LPSTR pList)
+{
+    if (m_pTransferList != pList)
+        free(m_pTransferList);
+    m_pTransferList = pList;
+    m_nTransferMode = nMode;
+}
+
+BOOL CUIApp::SetStatusPaneText(UINT nIndicator, LPCSTR pszText)
+{
+    CFrameWnd* frame = GetMainFrame();
+    CControlBar* found = frame ? frame->GetControlBar(AFX_IDW_STATUS_BAR) : nullptr;
+    if (!found || !found->IsKindOf(RUNTIME_CLASS(CStatusBar)) || !found->GetSafeHwnd())
+        return FALSE;
+    auto* bar = static_cast<CStatusBar*>(found);
+    int pane = bar->CommandToIndex(nIndicator);
+    if (pane < 0 || !bar->SetPaneText(pane, pszText ? pszText : "", TRUE))
+        return FALSE;
+    bar->UpdateWindow();
+    return TRUE;
+}
 
 BOOL CUIApp::InitInstance()
 {

@@ -9,6 +9,19 @@
 
 class CLang;
 
+// What the application tells of a path (CUIApp::GetPathInfo).
+struct UIPathInfo {
+    DWORD dwReserved;
+    DWORD bFolder;
+    DWORD nFiles;      // a folder's files and sub-folders directly inside
+    DWORD nFolders;
+    DWORD tLastWrite;  // seconds since 1970
+    DWORD nSize;       // a file's size, or the sum of a folder's files
+};
+
+// Transfer modes of the application's cut and copy.
+enum { UI_TRANSFER_CUT = 2, UI_TRANSFER_COPY = 3 };
+
 class CUIApp : public CWinApp {
     DECLARE_DYNAMIC(CUIApp)
 public:
@@ -28,6 +41,40 @@ public:
     CObject* FindView(CRuntimeClass* cls);
     // Replaces each item's text by its translation, in place; submenus stay.
     int TranslateMenu(CMenu* menu);
+
+    // Services of the application that the shell controls ask for. The
+    // library's bodies do nothing (or answer "no"); the application, and the
+    // tests, override them.
+    virtual BOOL IsPlayableFile(LPCSTR) { return FALSE; }
+    virtual BOOL IsPlayListFile(LPCSTR) { return FALSE; }
+    virtual BOOL IsArchiveFile(LPCSTR) { return FALSE; }
+    // 0, or -1 for an empty or missing path.
+    virtual int GetPathInfo(LPCSTR, UIPathInfo&) { return -1; }
+    // Copies (2), moves (1), deletes (3) or renames (4) the NUL-separated
+    // sources to the destinations; the SHFileOperation result (0 done).
+    virtual int ShellFileOperation(LPCSTR, LPCSTR, int, BOOL) { return -1; }
+    // Every shell file operation of the library runs through here, so that a
+    // test sees the flags and can keep the user's trash out of it.
+    virtual int RunShellOperation(SHFILEOPSTRUCTA& op) { return ::SHFileOperationA(&op); }
+    // The main frame's current folder.
+    virtual CString GetCurrentFolder() { return m_strCurrentFolder; }
+    virtual void SetCurrentFolder(LPCSTR pszFolder) { m_strCurrentFolder = pszFolder ? pszFolder : ""; }
+    // The pane (list or tree) the frame's commands concern.
+    virtual void SetFocusedPane(CWnd*) {}
+    // The main frame's folder tree (it opens folders on 0x83ED), or null.
+    virtual CWnd* GetFolderTree() { return nullptr; }
+    // Fills the folder tree again; bQuiet: its watcher reports nothing of it.
+    virtual void RefreshFolderTree(BOOL bQuiet) {}
+    // The paths of the main frame's selection, as its last command collected them.
+    virtual int GetSelectionList(CStringArray& paths) { return 0; }
+    // The text of the main frame's status-bar pane with this indicator, shown at once.
+    virtual BOOL SetStatusPaneText(UINT nIndicator, LPCSTR pszText);
+
+    // The cut or copied paths: NUL-terminated, ended by an empty one (owned).
+    void SetTransferList(int nMode, LPSTR pList);
+    int m_nTransferMode = 0;
+    LPSTR m_pTransferList = nullptr;
+    CString m_strCurrentFolder;
 
     CString m_strWndClass;          // empty: frames use the framework's class
     UINT m_nIconID = 0;             // icon of that class; 0 = none

@@ -125,3 +125,8 @@ LRESULT CALLBACK HookWndProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     return 0;
 }
+
+int CCSubclassWnd::HookCount()
+{
+    return static_cast<int>(HookMap().GetCount());
+}

@@ -20,6 +20,9 @@ public:
     BOOL IsHooked() const { return m_hWnd != nullptr; }
     HWND GetHwnd() const { return m_hWnd; }
 
+    // The number of windows hooked now.
+    static int HookCount();
+
     // Derived hooks handle what they want and call this for the rest.
     virtual LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp);
     // Passes the message being handled on, unchanged.

@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "audrel.h"
 
+#include <cstring>
 #include <direct.h>
 
 CTestUIApp theUIApp;
@@ -18,4 +19,90 @@ bool UseGermanTexts(CLang& lang, const std::string& texts)
         return false;
     theUIApp.m_pLang = &lang;
     return true;
+}
+
+namespace {
+// NUL-separated names without the closing extra NUL.
+std::string NameList(LPCSTR list)
+{
+    std::string names;
+    for (LPCSTR p = list; p && *p; p += std::strlen(p) + 1)
+        names.append(p, std::strlen(p) + 1);
+    return names;
+}
+}  // namespace
+
+void CTestUIApp::ResetServices()
+{
+    shellOps.clear();
+    playableExts.clear();
+    playListExts.clear();
+    archiveExts.clear();
+    folderTree = nullptr;
+    treeRefreshes = 0;
+    selection.clear();
+    focusedPane = nullptr;
+    statusText.clear();
+    SetTransferList(0, nullptr);
+    SetCurrentFolder("");
+}
+
+BOOL CTestUIApp::HasExt(const std::set<std::string>& exts, LPCSTR path)
+{
+    LPCSTR dot = path ? std::strrchr(path, '.') : nullptr;
+    if (!dot)
+        return FALSE;
+    std::string ext(dot);
+    for (char& c : ext)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return exts.count(ext) != 0;
+}
+
+int CTestUIApp::GetPathInfo(LPCSTR path, UIPathInfo& info)
+{
+    info = UIPathInfo{};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !*path || !::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return -1;
+    info.bFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+    info.nSize = data.nFileSizeLow;
+    // Seconds since 1970 from the 100 ns ticks since 1601.
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    ticks.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    info.tLastWrite = static_cast<DWORD>(ticks.QuadPart / 10000000ULL - 11644473600ULL);
+    return 0;
+}
+
+int CTestUIApp::ShellFileOperation(LPCSTR sources, LPCSTR destinations, int op, BOOL)
+{
+    if (!sources || !*sources || !destinations || !*destinations)
+        return 0;
+    static const UINT kFuncs[] = {0, FO_MOVE, FO_COPY, FO_DELETE, FO_RENAME};
+    SHFILEOPSTRUCTA fo = {};
+    fo.hwnd = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    fo.wFunc = op >= 1 && op <= 4 ? kFuncs[op] : FO_COPY;
+    fo.pFrom = sources;
+    fo.pTo = destinations;
+    fo.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_MULTIDESTFILES | FOF_ALLOWUNDO;
+    return RunShellOperation(fo);
+}
+
+int CTestUIApp::RunShellOperation(SHFILEOPSTRUCTA& op)
+{
+    shellOps.push_back({op.wFunc, op.fFlags, NameList(op.pFrom), NameList(op.pTo)});
+    SHFILEOPSTRUCTA quiet = op;
+    quiet.fFlags = static_cast<FILEOP_FLAGS>((op.fFlags & ~FOF_ALLOWUNDO) | FOF_NOCONFIRMATION | FOF_SILENT |
+                                             FOF_NOERRORUI | FOF_NOCONFIRMMKDIR);
+    const int result = ::SHFileOperationA(&quiet);
+    op.fAnyOperationsAborted = quiet.fAnyOperationsAborted;
+    return result;
+}
+
+int CTestUIApp::GetSelectionList(CStringArray& paths)
+{
+    paths.RemoveAll();
+    for (const std::string& path : selection)
+        paths.Add(path.c_str());
+    return static_cast<int>(paths.GetSize());
 }
