@@ -9,7 +9,8 @@
 # large toolbar and the animation, the scrolling status bar, and an open menu
 # drawn by the cool menus; and of the UI library's docking "Workspace" tab
 # bar (uilib/tests/DockingShowcase.cpp), docked at the bottom and floating;
-# and of the application's pieces
+# of the shell file list on a sample folder
+# (uilib/tests/ShellListShowcase.cpp); and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
 # the file-type lists with their icons; of the UI library's trees
 # (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour
@@ -23,7 +24,8 @@
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
 #                                   every program: kovafx_showcase uilib_showcase
 #                                   uilib_list_showcase uilib_docking_showcase
-#                                   uilib_tree_showcase kova_app_showcase
+#                                   uilib_tree_showcase uilib_shelllist_showcase
+#                                   kova_app_showcase
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window)
@@ -36,7 +38,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase kova_app_showcase skins_showcase skins_theme_harness)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -123,6 +125,7 @@ for program in "${programs[@]}"; do
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
     uilib_docking_showcase) photograph uilib_docking_showcase tabbar tabfloat ;;
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
+    uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;

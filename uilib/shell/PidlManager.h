@@ -66,6 +66,9 @@ public:
     CPidlManager(const CPidlManager&) = delete;
     CPidlManager& operator=(const CPidlManager&) = delete;
 
+    // The shell's context menu of items of one folder (the desktop when
+    // null) at a screen point; the chosen command is carried out. Always TRUE.
+    virtual BOOL ShowContextMenu(HWND hwnd, IShellFolder* pFolder, LPCITEMIDLIST* ppidl, UINT count, POINT pt);
     // Passes the message to the item's menu: 0 when the folder gives no
     // menu for it (or none that takes messages), else 1.
     virtual BOOL HandleMenuMessage(const CShellMenuMessage& message);
@@ -167,6 +170,9 @@ public:
     BOOL ShowExtensions() const { return m_state.fShowExtensions; }
     BOOL ShowCompColor() const { return m_state.fShowCompColor; }
     BOOL DoubleClickInWebView() const { return m_state.fDoubleClickInWebView; }
+    // The flags as a caller that knows them better sets them (tests, mostly).
+    const SHELLFLAGSTATE& GetState() const { return m_state; }
+    void SetState(const SHELLFLAGSTATE& state) { m_state = state; }
 
 private:
     SHELLFLAGSTATE m_state;

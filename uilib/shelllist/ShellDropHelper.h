@@ -1,0 +1,34 @@
+// CShellDropHelper: hands the steps of a drag over one of our controls to the
+// shell's own drop target of a folder item, so that a drop on the file list
+// or the folder tree does what a drop on that folder in the shell does.
+#pragma once
+
+#include "KovaFx.h"
+#include "dragdrop/DropTargetInfo.h"
+#include "shell/PidlManager.h"
+
+class CShellDropHelper {
+public:
+    CShellDropHelper();
+    virtual ~CShellDropHelper();
+    CShellDropHelper(const CShellDropHelper&) = delete;
+    CShellDropHelper& operator=(const CShellDropHelper&) = delete;
+
+    // Each takes the drag record, a folder (null: the desktop) and the item
+    // of that folder that is the target; FALSE when the folder offers no
+    // drop target for it. The record's effect becomes the target's answer.
+    virtual BOOL Drop(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
+    virtual BOOL DragOver(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
+    virtual BOOL DragEnter(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
+    virtual BOOL DragLeave(CDD_OleDropTargetInfo*, IShellFolder*, LPCITEMIDLIST) { return FALSE; }
+
+    // The effect a drag asks for with these keys: Ctrl+Shift link, Ctrl copy,
+    // Shift move, neither all three.
+    static DWORD EffectForKeys(DWORD dwKeyState);
+
+protected:
+    IDropTarget* GetDropTarget(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
+
+    CPidlManager m_pidls;
+    IShellFolder* m_pDesktop = nullptr;
+};

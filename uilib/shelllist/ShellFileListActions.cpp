@@ -1,0 +1,612 @@
+// What the user does with the file list (open, delete, rename, properties,
+// cut, copy, paste, copy to, move to, drag and drop, menus, the status text)
+// and the directory watcher that keeps the list current.
+#include "shelllist/ShellFileListCtrl.h"
+
+#include "app/UIApp.h"
+#include "ole/DataSource.h"
+#include "shell/ClipboardFormats.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// Main-window commands of the open action.
+enum { ID_PLAY = 32779, ID_COMPRESS = 32866 };
+
+// NUL-separated names ended by an extra NUL, as SHFileOperation reads them;
+// sized for the whole text, so no name loses its terminator.
+class CNameList {
+public:
+    void Add(LPCSTR name)
+    {
+        m_text.append(name);
+        m_text.push_back('\0');
+        m_count++;
+    }
+    LPCSTR Get() const
+    {
+        m_terminated = m_text;
+        m_terminated.push_back('\0');
+        return m_terminated.c_str();
+    }
+    int Count() const { return m_count; }
+
+private:
+    std::string m_text;
+    mutable std::string m_terminated;
+    int m_count = 0;
+};
+
+int RunShellOperation(SHFILEOPSTRUCTA& op)
+{
+    CUIApp* app = UIGetApp();
+    return app ? app->RunShellOperation(op) : ::SHFileOperationA(&op);
+}
+
+CString LastPart(const CString& path)
+{
+    const int slash = path.ReverseFind('\\');
+    return slash < 0 ? CString() : path.Mid(slash + 1);
+}
+
+CString WithBackslash(const CString& folder)
+{
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\')
+        return folder + "\\";
+    return folder;
+}
+
+bool PathIsFolder(LPCSTR path)
+{
+    // A missing or virtual item has no attributes at all, which is not a folder.
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathExists(LPCSTR path)
+{
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+struct WatcherStart {
+    HANDLE hStop;
+    HANDLE hRearm;
+    CShellFileListCtrl* pList;
+    HWND hList;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Open, status text, rename
+
+BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
+{
+    const int item = GetNextItem(-1, LVNI_SELECTED);
+    CString path = GetItemPath(item);
+    CUIApp* app = UIGetApp();
+    CWnd* main = AfxGetMainWnd();
+    if (app && !path.IsEmpty() && (app->IsPlayableFile(path) || app->IsPlayListFile(path))) {
+        if (main)
+            main->SendMessage(WM_COMMAND, ID_PLAY);
+        return TRUE;
+    }
+    if (app && !path.IsEmpty() && app->IsArchiveFile(path)) {
+        if (main)
+            main->SendMessage(WM_COMMAND, ID_COMPRESS);
+        return TRUE;
+    }
+    if (!path.IsEmpty() && PathIsFolder(path)) {
+        if (CWnd* tree = app ? app->GetFolderTree() : nullptr)
+            tree->SendMessage(WM_SHELLLIST_OPENFOLDER, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(path)));
+        return TRUE;
+    }
+    if (item >= 0 && m_settings.DoubleClickInWebView()) {
+        ExecuteItem(item, nullptr);
+        return TRUE;
+    }
+    return CUIODListCtrl::OnDblClick(pHdr);
+}
+
+BOOL CShellFileListCtrl::OnReturn(NMHDR*)
+{
+    // Enter names no item: it opens the first selected one, as a double click does.
+    const int item = GetNextItem(-1, LVNI_SELECTED);
+    if (item >= 0)
+        ExecuteItem(item, nullptr);
+    return TRUE;
+}
+
+BOOL CShellFileListCtrl::ExecuteItem(int nItem, LPCSTR pszVerb)
+{
+    SHELLEXECUTEINFOA sei = {};
+    sei.cbSize = sizeof sei;
+    sei.fMask = SEE_MASK_INVOKEIDLIST;
+    sei.hwnd = GetSafeHwnd();
+    ShellListItem* rec = nItem >= 0 ? GetShellItem(nItem) : nullptr;
+    sei.lpIDList = rec ? rec->pidlAbs : nullptr;
+    sei.lpVerb = pszVerb;
+    sei.nShow = SW_SHOW;
+    return ::ShellExecuteExA(&sei);
+}
+
+BOOL CShellFileListCtrl::OnSelChanged(int nItem, LRESULT* pResult)
+{
+    *pResult = 0;
+    CUIApp* app = UIGetApp();
+    if (!app)
+        return FALSE;
+    app->SetFocusedPane(this);
+    CString path = GetItemPath(nItem);
+    UIPathInfo info = {};
+    if (path.IsEmpty() || app->GetPathInfo(path, info) != 0 || info.bFolder)
+        return FALSE;
+    char title[MAX_PATH] = "", ext[MAX_PATH] = "";
+    _splitpath(path, nullptr, nullptr, title, ext);
+    CString size;
+    size.Format("%lu", static_cast<unsigned long>(info.nSize));
+    FormatNumber(size);
+    char when[64] = "";
+    const time_t t = static_cast<time_t>(info.tLastWrite);
+    if (const struct tm* local = localtime(&t))
+        strftime(when, sizeof when, "%m/%d/%Y %H:%M:%S", local);
+    CString text;
+    text.Format("%s%s %s (%s)", title, ext, static_cast<LPCSTR>(size), when);
+    app->SetStatusPaneText(UI_STATUS_FILEPANE, text);
+    *pResult = 1;
+    return TRUE;
+}
+
+BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
+{
+    if (nCol != 0)
+        return CUIODListCtrl::OnRename(nItem, nCol, text);
+    CString path = GetItemPath(nItem);
+    if (path.IsEmpty() || text.IsEmpty() || text.FindOneOf("\\/:*?\"<>|") >= 0)
+        return FALSE;
+    char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "", title[_MAX_FNAME] = "", ext[_MAX_EXT] = "";
+    _splitpath(path, drive, dir, title, ext);
+    CString name = text;
+    // With extensions hidden the label is the title alone, unless the shell
+    // showed this item's extension anyway (a type it does not know): then
+    // the label already carries it.
+    const CString shown = GetItemText(nItem, 0);
+    const CString oldExt(ext);
+    const bool labelHasExt = !oldExt.IsEmpty() && shown.GetLength() >= oldExt.GetLength() &&
+                             shown.Right(oldExt.GetLength()).CompareNoCase(oldExt) == 0;
+    if (!m_settings.ShowExtensions() && !labelHasExt)
+        name += oldExt;
+    // The new name replaces the last part of the path only: the folders on
+    // the way keep their names even when they are called the same.
+    CString target = CString(drive) + dir + name;
+    if (target.CompareNoCase(path) == 0 && target == path)
+        return FALSE;
+    CNameList from, to;
+    from.Add(path);
+    to.Add(target);
+    SHFILEOPSTRUCTA op = {};
+    op.hwnd = GetSafeHwnd();
+    op.wFunc = FO_RENAME;
+    op.pFrom = from.Get();
+    LPCSTR toText = to.Get();
+    op.pTo = toText;
+    // The list fills itself again: the change the rename causes is its own.
+    m_bNotifyOnChange = false;
+    const int result = RunShellOperation(op);
+    const bool done = result == 0 && !op.fAnyOperationsAborted;
+    Refresh();
+    if (done && PathIsFolder(target))
+        if (CUIApp* app = UIGetApp())
+            app->RefreshFolderTree(TRUE);
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Delete and properties
+
+void CShellFileListCtrl::DeleteSelectedItems()
+{
+    for (int item = GetItemCount() - 1; item >= 0; item--)
+        if (GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED)
+            DeleteItem(item);
+}
+
+LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
+{
+    if (GetSelectedCount() == 0)
+        return 0;
+    m_bNotifyOnChange = false;
+    CNameList paths;
+    bool anyFolder = false;
+    for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
+        CString path = GetItemPath(item);
+        if (path.IsEmpty())
+            continue;
+        anyFolder = anyFolder || PathIsFolder(path);
+        paths.Add(path);
+    }
+    if (paths.Count() == 0)
+        return 1;
+    SHFILEOPSTRUCTA op = {};
+    op.hwnd = GetSafeHwnd();
+    op.wFunc = FO_DELETE;
+    op.pFrom = paths.Get();
+    // Shift deletes for good, after the shell's own question.
+    op.fFlags = ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO;
+    const int result = RunShellOperation(op);
+    if (result == 0 && !op.fAnyOperationsAborted) {
+        DeleteSelectedItems();
+        if (anyFolder)
+            if (CUIApp* app = UIGetApp())
+                app->RefreshFolderTree(FALSE);
+    } else if (result != 0) {
+        m_bNotifyOnChange = true;  // nothing changed that the watcher should swallow
+    }
+    // The watcher swallows the change of the delete and reports again after it.
+    return 1;
+}
+
+LRESULT CShellFileListCtrl::OnPropertiesMsg(WPARAM, LPARAM)
+{
+    const int item = GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0)
+        return 0;
+    CString path = GetItemPath(item);
+    SHELLEXECUTEINFOA sei = {};
+    sei.cbSize = sizeof sei;
+    sei.fMask = SEE_MASK_INVOKEIDLIST;
+    sei.hwnd = GetSafeHwnd();
+    sei.lpVerb = "properties";
+    sei.lpFile = path;
+    sei.nShow = SW_SHOW;
+    ::ShellExecuteExA(&sei);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Cut, copy, paste, copy to, move to
+
+int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
+{
+    CUIApp* app = UIGetApp();
+    if (!app)
+        return -1;
+    switch (nOperation) {
+    case UI_FILEOP_CUT:
+    case UI_FILEOP_COPY: {
+        if (GetSelectedCount() == 0)
+            return -1;
+        CNameList paths;
+        for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
+            CString path = GetItemPath(item);
+            if (!path.IsEmpty())
+                paths.Add(path);
+            if (nOperation == UI_FILEOP_CUT)
+                SetItemState(item, LVIS_CUT, LVIS_CUT);
+        }
+        const char* text = paths.Get();
+        size_t length = 0;
+        while (text[length])
+            length += std::strlen(text + length) + 1;
+        auto* list = static_cast<LPSTR>(malloc(length + 1));
+        if (!list)
+            return -1;
+        std::memcpy(list, text, length + 1);
+        app->SetTransferList(nOperation, list);
+        return 0;
+    }
+    case UI_FILEOP_PASTE: {
+        if (!app->m_pTransferList ||
+            (app->m_nTransferMode != UI_TRANSFER_COPY && app->m_nTransferMode != UI_TRANSFER_CUT))
+            return -1;
+        CString target = app->GetCurrentFolder();
+        if (target.IsEmpty())
+            return -1;
+        target = WithBackslash(target);
+        CNameList sources, destinations;
+        for (LPCSTR p = app->m_pTransferList; *p; p += std::strlen(p) + 1) {
+            CString source(p);
+            // A source a cut's paste moved away is not asked for again.
+            if (source.Find('\\') < 0 || !PathExists(source))
+                continue;
+            sources.Add(source);
+            destinations.Add(target + LastPart(source));
+        }
+        if (sources.Count() == 0)
+            return -1;
+        const int op = app->m_nTransferMode == UI_TRANSFER_COPY ? 2 : 1;
+        m_bNotifyOnChange = false;
+        if (app->ShellFileOperation(sources.Get(), destinations.Get(), op, TRUE) != 0) {
+            m_bNotifyOnChange = true;
+            return -1;
+        }
+        SetFocus();
+        Refresh();
+        return 0;
+    }
+    case UI_FILEOP_COPYTO:
+    case UI_FILEOP_MOVETO: {
+        CStringArray selection;
+        if (!pszTarget || !*pszTarget || app->GetSelectionList(selection) == 0 || selection.GetSize() == 0)
+            return -1;
+        const CString target = WithBackslash(pszTarget);
+        const BOOL skip = app->GetProfileInt("Settings", "CopySkip", 0) != 0;
+        CNameList sources, destinations;
+        for (int i = 0; i < selection.GetSize(); i++) {
+            const CString& source = selection[i];
+            CString destination = target + LastPart(source);
+            if (skip && PathExists(destination))
+                continue;
+            sources.Add(source);
+            destinations.Add(destination);
+        }
+        if (sources.Count() == 0)
+            return -1;
+        if (app->ShellFileOperation(sources.Get(), destinations.Get(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
+                                    TRUE) != 0)
+            return -1;
+        SetFocus();
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+void CShellFileListCtrl::ShowContextMenu(int nItem, int nCol, CPoint ptScreen)
+{
+    if (nCol != 0 || nItem < 0 || m_nSingleMenuID || m_nMultiMenuID) {
+        if (!TrackCustomMenu(nItem, nCol, ptScreen))
+            CUIODListCtrl::ShowContextMenu(nItem, nCol, ptScreen);
+        return;
+    }
+    ShowShellContextMenu(ptScreen);
+}
+
+void CShellFileListCtrl::ShowShellContextMenu(CPoint ptScreen)
+{
+    const UINT count = GetSelectedCount();
+    if (count == 0)
+        return;
+    auto* lists = static_cast<LPCITEMIDLIST*>(m_pMalloc->Alloc(sizeof(LPCITEMIDLIST) * count));
+    if (!lists)
+        return;
+    UINT n = 0;
+    IShellFolder* folder = nullptr;
+    for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0 && n < count; item = GetNextItem(item, LVNI_SELECTED)) {
+        if (ShellListItem* rec = GetShellItem(item)) {
+            lists[n++] = rec->pidlRel;
+            folder = rec->pFolder;
+        }
+    }
+    if (n > 0)
+        m_pidls.ShowContextMenu(GetSafeHwnd(), folder, lists, n, ptScreen);
+    m_pMalloc->Free(lists);
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+LRESULT CShellFileListCtrl::OnDrop(CDD_OleDropTargetInfo* pInfo)
+{
+    return m_dropHelper.Drop(pInfo, m_pParentFolder, m_pidlRel);
+}
+
+LRESULT CShellFileListCtrl::OnDragOver(CDD_OleDropTargetInfo* pInfo)
+{
+    return m_dropHelper.DragOver(pInfo, m_pParentFolder, m_pidlRel);
+}
+
+LRESULT CShellFileListCtrl::OnDragEnter(CDD_OleDropTargetInfo* pInfo)
+{
+    return m_dropHelper.DragEnter(pInfo, m_pParentFolder, m_pidlRel);
+}
+
+LRESULT CShellFileListCtrl::OnDragLeave(CDD_OleDropTargetInfo* pInfo)
+{
+    return m_dropHelper.DragLeave(pInfo, m_pParentFolder, m_pidlRel);
+}
+
+DROPEFFECT CShellFileListCtrl::OnBeginDrag(const int* pItems, COleDataSource* pDataSource)
+{
+    CCF_ShellIDList ids;
+    CCF_HDROP files;
+    CString text;
+    ids.Add(m_pidls.IsDesktopFolder(m_pFolder) ? m_pidls.GetDesktopPidl() : m_pidlAbs);
+    ShellListItem* last = nullptr;
+    for (const int* item = pItems; item && *item >= 0; item++) {
+        ShellListItem* rec = GetShellItem(*item);
+        if (!rec)
+            continue;
+        last = rec;
+        ids.Add(rec->pidlRel);
+        CString path;
+        if (FAILED(m_pidls.GetDisplayName(rec->pidlRel, path, rec->pFolder, SHGDN_FORPARSING)) || path.IsEmpty())
+            continue;
+        files.AddFile(path);
+        text += path + "\r\n";
+    }
+    if (!last)
+        return DROPEFFECT_NONE;
+    if (COleDataSource* source = pDataSource) {
+        CClipboardFormats& formats = CClipboardFormats::Instance();
+        CCF_String string(text);
+        formats.CacheObject(source, &string, CClipboardFormats::kText);
+        formats.CacheObject(source, &ids, CClipboardFormats::kShellIdList);
+        formats.CacheObject(source, &files, CClipboardFormats::kHDrop);
+    }
+    return m_pidls.GetAttributes(CPidlAttributeRequest{last->pFolder, last->pidlRel});
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != UI_HINT_FOLDERSELECTED)
+        return 1;
+    const ShellFolderRecord* record = RecordOfSelection(lParam);
+    if (!record)
+        return 1;
+    CUIApp* app = UIGetApp();
+    char path[MAX_PATH] = "";
+    if (app && ::SHGetPathFromIDListA(record->pidlAbs, path))
+        app->SetCurrentFolder(path);
+    const bool internet = m_pidlInternet && m_pidls.IsEqualPidl(nullptr, record->pidlAbs, m_pidlInternet);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, internet ? 1 : 0);
+    if (!internet)
+        SetFolderFromItem(record);
+    return 1;
+}
+
+void CShellFileListCtrl::OnSetFocus(CWnd*)
+{
+    if (CUIApp* app = UIGetApp())
+        app->SetFocusedPane(this);
+    Default();
+}
+
+LRESULT CShellFileListCtrl::OnSetMessageString(WPARAM wParam, LPARAM lParam)
+{
+    CWnd* parent = GetParent();
+    return parent ? parent->SendMessage(WM_SETMESSAGESTRING, wParam, lParam) : 0;
+}
+
+void CShellFileListCtrl::OnDestroy()
+{
+    // The image lists are the system's: the list must not destroy them.
+    ListView_SetImageList(GetSafeHwnd(), nullptr, LVSIL_SMALL);
+    ListView_SetImageList(GetSafeHwnd(), nullptr, LVSIL_NORMAL);
+    StopWatcher();
+    CUIODListCtrl::OnDestroy();
+}
+
+// ---------------------------------------------------------------------------
+// Directory watcher
+
+void CShellFileListCtrl::EnableWatcher(BOOL bOn)
+{
+    if (bOn)
+        StartWatcher();
+    else
+        StopWatcher();
+}
+
+void CShellFileListCtrl::PublishWatchPath()
+{
+    char path[MAX_PATH] = "";
+    if (!m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, path))
+        path[0] = 0;
+    ::EnterCriticalSection(&m_watchLock);
+    m_watchPath = path;
+    m_nWatchGeneration++;
+    ::LeaveCriticalSection(&m_watchLock);
+}
+
+LRESULT CShellFileListCtrl::OnGetWatchPath(WPARAM wParam, LPARAM)
+{
+    auto* buffer = reinterpret_cast<LPSTR>(wParam);
+    if (!buffer)
+        return 0;
+    if (!m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, buffer))
+        buffer[0] = 0;
+    return 1;
+}
+
+void CShellFileListCtrl::StartWatcher()
+{
+    if (m_nWatchers != 0 || !GetSafeHwnd())
+        return;
+    auto* start = new WatcherStart{m_stopEvent.m_hObject, m_rearmEvent.m_hObject, this, GetSafeHwnd()};
+    CWinThread* thread = AfxBeginThread(WatcherProc, start, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    if (!thread) {
+        delete start;
+        return;
+    }
+    thread->m_bAutoDelete = FALSE;
+    m_pWatcher = thread;
+    m_hWatcher = thread->m_hThread;
+    m_nWatchers = 1;
+    ::ResetEvent(m_stopEvent.m_hObject);
+    // A folder listed before the watcher started is watched at once.
+    m_rearmEvent.SetEvent();
+    thread->ResumeThread();
+}
+
+int CShellFileListCtrl::StopWatcher()
+{
+    if (m_nWatchers == 0)
+        return 0;
+    m_stopEvent.SetEvent();
+    // The watcher never waits for this thread, so it ends promptly; its
+    // thread object is deleted only once it has.
+    ::WaitForSingleObject(m_hWatcher, INFINITE);
+    delete m_pWatcher;
+    m_pWatcher = nullptr;
+    m_hWatcher = nullptr;
+    const int previous = m_nWatchers;
+    m_nWatchers = 0;
+    m_nWatching = -1;
+    return previous;
+}
+
+UINT CShellFileListCtrl::WatcherProc(LPVOID pParam)
+{
+    const WatcherStart start = *static_cast<WatcherStart*>(pParam);
+    delete static_cast<WatcherStart*>(pParam);
+    CShellFileListCtrl* list = start.pList;
+    HANDLE change = INVALID_HANDLE_VALUE;
+    LONG generation = 0;  // of the fill whose folder is watched
+    for (;;) {
+        HANDLE handles[3] = {start.hRearm, start.hStop, change};
+        const DWORD count = change != INVALID_HANDLE_VALUE ? 3 : 2;
+        const DWORD result = ::WaitForMultipleObjects(count, handles, FALSE, 5000);
+        if (result == WAIT_TIMEOUT)
+            continue;
+        if (result == WAIT_OBJECT_0) {
+            if (change != INVALID_HANDLE_VALUE)
+                ::FindCloseChangeNotification(change);
+            change = INVALID_HANDLE_VALUE;
+            ::EnterCriticalSection(&list->m_watchLock);
+            const std::string path = list->m_watchPath;
+            generation = list->m_nWatchGeneration;
+            ::LeaveCriticalSection(&list->m_watchLock);
+            if (!path.empty())
+                change = ::FindFirstChangeNotificationA(
+                    path.c_str(), FALSE,
+                    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
+            list->m_nWatching = generation;
+            continue;
+        }
+        if (result == WAIT_OBJECT_0 + 2) {
+            ::FindNextChangeNotification(change);
+            // A change while the list was busy with its own is swallowed; the
+            // reporting starts again with the next one.
+            if (list->m_bNotifyOnChange.exchange(true))
+                ::PostMessageA(start.hList, WM_SHELLLIST_FOLDERCHANGED, static_cast<WPARAM>(generation), 0);
+            continue;
+        }
+        break;  // stop, or a wait that failed
+    }
+    if (change != INVALID_HANDLE_VALUE)
+        ::FindCloseChangeNotification(change);
+    return 0;
+}
+
+LRESULT CShellFileListCtrl::OnFolderChanged(WPARAM wParam, LPARAM)
+{
+    // A report of a fill that has been replaced since is already in the list.
+    ::EnterCriticalSection(&m_watchLock);
+    const bool current = static_cast<LONG>(wParam) == m_nWatchGeneration;
+    ::LeaveCriticalSection(&m_watchLock);
+    if (current && m_bNotifyOnChange)
+        Refresh();
+    return 1;
+}

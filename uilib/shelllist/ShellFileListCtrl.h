@@ -1,0 +1,211 @@
+// CShellFileListCtrl: the file list of the explorer window. It shows the
+// items of one shell folder in four columns (name, size, type, date) with the
+// system's icons and overlays, optionally only the files that match a
+// pattern, optionally over a tiled bitmap, and a directory watcher keeps it
+// current. ShellFileListActions.cpp holds what the user does with it (open,
+// delete, rename, cut, copy, paste, drag and drop, menus) and the watcher.
+#pragma once
+
+#include "KovaFx.h"
+#include "list/UIODListCtrl.h"
+#include "shell/PidlManager.h"
+#include "shelllist/ShellDropHelper.h"
+
+#include <atomic>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// Private messages of the list and its watcher.
+enum : UINT {
+    WM_SHELLLIST_OPENFOLDER = 0x83ED,     // to the folder tree: lParam a folder path
+    WM_SHELLLIST_FOLDERCHANGED = 0x9389,  // watcher -> list (posted)
+    WM_SHELLLIST_GETWATCHPATH = 0x938A,   // wParam a 260-byte buffer for the folder's path
+};
+// Update hints of 0x83E9.
+enum { UI_HINT_FOLDERSELECTED = 1001, UI_HINT_SHOWHTML = 1002 };
+// The status-bar pane that shows the selected file.
+enum { UI_STATUS_FILEPANE = 57633 };
+// FileOperation's operations.
+enum { UI_FILEOP_CUT = 2, UI_FILEOP_COPY = 3, UI_FILEOP_PASTE = 6, UI_FILEOP_COPYTO = 7, UI_FILEOP_MOVETO = 8 };
+
+// The first three fields of the folder tree's item record: what the list
+// needs of a folder to show it.
+struct ShellFolderRecord {
+    IShellFolder* pParentFolder;  // null for a root
+    LPITEMIDLIST pidlRel;
+    LPITEMIDLIST pidlAbs;
+};
+
+// Texts and icon of one item, looked up when it is first drawn.
+struct ShellItemDisplayCache {
+    std::vector<CString> texts;  // one per column
+    std::vector<char> known;     // whether the column's text is there
+    LPITEMIDLIST pidlAbs = nullptr;
+    int nIcon = -1;
+};
+
+// One listed item (shell allocator, 20 bytes in the 32-bit build).
+struct ShellListItem {
+    IShellFolder* pFolder;  // the listed folder, one reference
+    LPITEMIDLIST pidlRel;   // the item's own ID
+    LPITEMIDLIST pidlAbs;   // the listed folder's list and the item
+    ULONG ulAttribs;
+    ShellItemDisplayCache* pCache;
+};
+
+class CShellFileListCtrl : public CUIODListCtrl {
+    DECLARE_DYNCREATE(CShellFileListCtrl)
+public:
+    CShellFileListCtrl();
+    ~CShellFileListCtrl() override;
+
+    // Overrides of the list
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    void AdjustCreateStyle(DWORD& dwStyle) override;
+    void Initialize() override;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    PFNLVCOMPARE GetCompareFunc() const override;
+    BOOL OnGetDispInfo(NMLVDISPINFOA* pDispInfo) override;
+    void Refresh() override;
+    void OnDeleteAllItems() override { FreeItems(); }
+    void PreSubclassWindow() override;
+    virtual void NotImplemented();
+    // Actions (ShellFileListActions.cpp)
+    BOOL OnDblClick(NMHDR*) override;
+    BOOL OnReturn(NMHDR*) override;
+    BOOL OnSelChanged(int nItem, LRESULT* pResult) override;
+    BOOL OnRename(int nItem, int nCol, const CString& text) override;
+    void ShowContextMenu(int nItem, int nCol, CPoint ptScreen) override;
+    LRESULT OnDrop(CDD_OleDropTargetInfo* pInfo) override;
+    LRESULT OnDragOver(CDD_OleDropTargetInfo* pInfo) override;
+    LRESULT OnDragEnter(CDD_OleDropTargetInfo* pInfo) override;
+    LRESULT OnDragLeave(CDD_OleDropTargetInfo* pInfo) override;
+    DROPEFFECT OnBeginDrag(const int* pItems, COleDataSource* pDataSource) override;
+
+    // Own operations
+    virtual void ShowShellContextMenu(CPoint ptScreen);
+    virtual BOOL ExecuteItem(int nItem, LPCSTR pszVerb);
+    virtual void EnableWatcher(BOOL bOn);
+    virtual BOOL SetFolderFromItem(const ShellFolderRecord* pRecord);
+    virtual BOOL SetFolderFromPath(LPCSTR pszPath, BOOL bCallbackMode);
+    virtual BOOL SetFolder(const ShellFolderRecord* pRecord, IShellFolder* pFolder, BOOL bCallbackMode);
+    virtual void BeginFill();
+    virtual void EndFill();
+    virtual int StopWatcher();
+    virtual BOOL FillWithWaitCursor();
+    virtual void AutoSizeColumns();
+    virtual void StripExtension(CString& text);
+    virtual void SetupColumns();
+    virtual CString GetHeadingString();
+    virtual BOOL SetSystemImageLists();
+    virtual BOOL Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMode);
+    virtual BOOL LoadShellSettings() { return m_settings.Load(); }
+    virtual BOOL IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, ULONG ulAttribs);
+    virtual BOOL GetCustomColumnText(int nCol, LPCITEMIDLIST pidlAbs, ShellListItem* pItem, CString& text)
+    {
+        return FALSE;
+    }
+    virtual BOOL GetColumnText(int nCol, ShellListItem* pItem, CString& text);
+    virtual void GetSizeAndDate(LPCITEMIDLIST pidlAbs, CString& size, CString& date);
+    virtual void StartWatcher();
+    virtual void ReleaseFolder();
+    virtual void ReleaseInterface(IUnknown* p)
+    {
+        if (p)
+            p->Release();
+    }
+    virtual BOOL HasDetailsProvider() const { return m_details.IsValid(); }
+    // The next pattern of a list separated by ';' or ',' into out (at most
+    // 259 characters); the rest of the list, or null at its end.
+    virtual LPCSTR NextPattern(LPCSTR pszList, CString& out);
+
+    BOOL SetEnumFlags(DWORD dwFlags)
+    {
+        m_dwEnumFlags = dwFlags;
+        return TRUE;
+    }
+    DWORD GetEnumFlags() const { return m_dwEnumFlags; }
+    // The item's file-system path (-1: the first selected item); an item
+    // without a record gives its text; empty when there is no such item.
+    CString GetItemPath(int nItem);
+    void UpdateColumnTitles();
+    int SetBackgroundBitmap(HBITMAP hBitmap);
+    void ReapplySmallImageList();
+    // 0 done, -1 not done.
+    virtual int FileOperation(LPCSTR pszTarget, int nOperation);
+    void CollectPatternMatches();
+    ShellListItem* GetShellItem(int nItem) const;
+    IShellFolder* GetFolder() const { return m_pFolder; }
+    LPCITEMIDLIST GetFolderPidl() const { return m_pidlAbs; }
+    BOOL IsWatching() const { return m_nWatchers != 0; }
+    BOOL GetNotifyOnChange() const { return m_bNotifyOnChange.load(); }
+    // Whether the watcher watches the folder of the last fill already (a
+    // change before that is in the fill or lost).
+    BOOL IsWatcherArmed() const { return m_nWatching == m_nWatchGeneration && m_nWatchers != 0; }
+
+    CString m_strPattern;    // ';' or ',' separated; empty, "*.*" or "*": everything
+    int m_nHighlight = 1;    // 0 the label, 1 to the item's right, 2 to the client's right
+    CShellSettings m_settings;
+
+protected:
+    void FreeItems();
+    BOOL IsCallbackMode() const { return m_bCallbackMode; }
+    ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
+    void DeleteSelectedItems();
+    // The folder record a selection in the folder tree announces (hint 1001's
+    // object); the tree's own list view supplies it.
+    virtual const ShellFolderRecord* RecordOfSelection(LPARAM lParam) { return nullptr; }
+    // What the watcher reads: the folder to watch (empty: none).
+    void PublishWatchPath();
+    static UINT WatcherProc(LPVOID pParam);
+
+    std::vector<ShellListItem*> m_items;
+    CPidlManager m_pidls;
+    IShellFolder* m_pParentFolder = nullptr;
+    LPITEMIDLIST m_pidlRel = nullptr;
+    LPITEMIDLIST m_pidlAbs = nullptr;
+    IShellFolder* m_pFolder = nullptr;
+    LPITEMIDLIST m_pidlInternet = nullptr;
+    IMalloc* m_pMalloc = nullptr;
+    HANDLE m_hWatcher = nullptr;
+    CWinThread* m_pWatcher = nullptr;
+    CEvent m_stopEvent;
+    CEvent m_rearmEvent;
+    CShellDropHelper m_dropHelper;
+    CInterfaceHolder m_details;
+    CString m_strFallbackHeading = "N S T D";
+    std::unordered_set<std::string> m_matches;  // upper-cased full paths
+    int m_nWatchers = 0;
+    BOOL m_bCallbackMode = TRUE;
+    std::atomic<bool> m_bNotifyOnChange{true};
+    BOOL m_bFilling = FALSE;
+    BOOL m_bImagesSet = FALSE;
+    BOOL m_bInitialized = FALSE;
+    CPalette m_palette;
+    CBitmap m_bitmap;
+    int m_nBitmapWidth = 0;
+    int m_nBitmapHeight = 0;
+    DWORD m_dwEnumFlags = 0;
+    // The watcher's folder, written by the list and read by the watcher.
+    CRITICAL_SECTION m_watchLock;
+    std::string m_watchPath;
+    LONG m_nWatchGeneration = 0;  // counts the fills
+    std::atomic<LONG> m_nWatching{-1};  // the fill whose folder the watcher watches
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg LRESULT OnUpdateHint(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDeleteMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnPropertiesMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnGetWatchPath(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
+    afx_msg void OnSettingChange(UINT uFlags, LPCSTR lpszSection);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+};

@@ -1,0 +1,656 @@
+// The shell file list on scratch folders: what a fill shows (real folders and
+// a folder that forwards to a real one but has no details interface and
+// answers attributes of our choosing), patterns, the user's actions through
+// the services fake, and the directory watcher against outside changes.
+#include <gtest/gtest.h>
+
+#include "../../framework/tests/OleTestSupport.h"
+#include "InputScript.h"
+#include "TestEnv.h"
+#include "TestUIApp.h"
+#include "list/LocaleInfo.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+#include <shlwapi.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new oletest::OleEnvironment);
+
+using kova::testing::ScratchDir;
+using kova::testing::WriteFile;
+
+std::string ItemName(IShellFolder* folder, LPCITEMIDLIST pidl)
+{
+    STRRET sr = {};
+    char name[MAX_PATH] = "";
+    if (SUCCEEDED(folder->GetDisplayNameOf(pidl, SHGDN_INFOLDER | SHGDN_FORPARSING, &sr)))
+        ::StrRetToBufA(&sr, pidl, name, sizeof name);
+    return name;
+}
+
+// A folder that forwards to a real one, with no details interface, the
+// attributes and normal names a test gives its items, and a context menu of
+// its own.
+class FakeFolder : public IShellFolder {
+public:
+    explicit FakeFolder(IShellFolder* real) : real_(real) { real_->AddRef(); }
+    virtual ~FakeFolder() { real_->Release(); }
+
+    std::map<std::string, ULONG> extraAttributes;  // by file name
+    std::map<std::string, std::string> shownNames;  // SHGDN_NORMAL, by file name
+    IContextMenu* menu = nullptr;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** out) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IShellFolder) {
+            *out = static_cast<IShellFolder*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const LONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+    STDMETHODIMP ParseDisplayName(HWND h, LPBC bc, LPOLESTR name, ULONG* eaten, LPITEMIDLIST* pidl,
+                                  ULONG* attributes) override
+    {
+        return real_->ParseDisplayName(h, bc, name, eaten, pidl, attributes);
+    }
+    STDMETHODIMP EnumObjects(HWND h, SHCONTF flags, IEnumIDList** out) override
+    {
+        return real_->EnumObjects(h, flags, out);
+    }
+    STDMETHODIMP BindToObject(LPCITEMIDLIST pidl, LPBC bc, REFIID riid, void** out) override
+    {
+        return real_->BindToObject(pidl, bc, riid, out);
+    }
+    STDMETHODIMP BindToStorage(LPCITEMIDLIST pidl, LPBC bc, REFIID riid, void** out) override
+    {
+        return real_->BindToStorage(pidl, bc, riid, out);
+    }
+    STDMETHODIMP CompareIDs(LPARAM column, LPCITEMIDLIST a, LPCITEMIDLIST b) override
+    {
+        return real_->CompareIDs(column, a, b);
+    }
+    STDMETHODIMP CreateViewObject(HWND, REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP GetAttributesOf(UINT count, LPCITEMIDLIST* pidls, SFGAOF* attributes) override
+    {
+        const SFGAOF asked = *attributes;
+        HRESULT hr = real_->GetAttributesOf(count, pidls, attributes);
+        for (UINT i = 0; i < count; i++) {
+            auto it = extraAttributes.find(ItemName(real_, pidls[i]));
+            if (it != extraAttributes.end())
+                *attributes |= it->second & asked;
+        }
+        return hr;
+    }
+    STDMETHODIMP GetUIObjectOf(HWND h, UINT count, LPCITEMIDLIST* pidls, REFIID riid, UINT* reserved,
+                               void** out) override
+    {
+        if (menu && riid == IID_IContextMenu) {
+            lastMenuItems.clear();
+            for (UINT i = 0; i < count; i++)
+                lastMenuItems.push_back(ItemName(real_, pidls[i]));
+            menu->AddRef();
+            *out = menu;
+            return S_OK;
+        }
+        return real_->GetUIObjectOf(h, count, pidls, riid, reserved, out);
+    }
+    STDMETHODIMP GetDisplayNameOf(LPCITEMIDLIST pidl, SHGDNF flags, STRRET* out) override
+    {
+        if (flags == SHGDN_NORMAL) {
+            auto it = shownNames.find(ItemName(real_, pidl));
+            if (it != shownNames.end()) {
+                out->uType = STRRET_CSTR;
+                lstrcpynA(out->cStr, it->second.c_str(), MAX_PATH);
+                return S_OK;
+            }
+        }
+        return real_->GetDisplayNameOf(pidl, flags, out);
+    }
+    STDMETHODIMP SetNameOf(HWND h, LPCITEMIDLIST pidl, LPCOLESTR name, SHGDNF flags, LPITEMIDLIST* out) override
+    {
+        return real_->SetNameOf(h, pidl, name, flags, out);
+    }
+
+    std::vector<std::string> lastMenuItems;
+
+private:
+    IShellFolder* real_;
+    LONG refs_ = 1;
+};
+
+// The list with its shell settings and its item execution in the test's hands.
+class CTestShellList : public CShellFileListCtrl {
+public:
+    std::vector<int> executed;
+    int refreshes = 0;
+    BOOL LoadShellSettings() override { return TRUE; }
+    BOOL ExecuteItem(int nItem, LPCSTR) override
+    {
+        executed.push_back(nItem);
+        return TRUE;
+    }
+    void Refresh() override
+    {
+        refreshes++;
+        CShellFileListCtrl::Refresh();
+    }
+    void SetFlags(bool showExtensions, bool doubleClickInWebView, bool compressedInColour)
+    {
+        SHELLFLAGSTATE state = m_settings.GetState();
+        state.fShowExtensions = showExtensions;
+        state.fDoubleClickInWebView = doubleClickInWebView;
+        state.fShowCompColor = compressedInColour;
+        m_settings.SetState(state);
+    }
+};
+
+// A main window that records the commands it gets, and a stand-in folder tree.
+class CRecordingWnd : public CFrameWnd {
+public:
+    std::vector<std::pair<UINT, std::string>> got;  // message (WM_COMMAND: the id), text
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_COMMAND && HIWORD(wp) == 0 && lp == 0)
+            got.push_back({LOWORD(wp), ""});
+        if (msg == 0x83ED)
+            got.push_back({msg, reinterpret_cast<LPCSTR>(lp)});
+        return CFrameWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+class ShellListFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theUIApp.ResetServices();
+        theUIApp.SetRegistryKey("KOVA");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ::CreateDirectoryA((ScratchDir() + "lists").c_str(), nullptr);
+        root_ = ScratchDir() + "lists\\" + name;
+        ::CreateDirectoryA(root_.c_str(), nullptr);
+        frame_ = new CRecordingWnd;
+        ASSERT_TRUE(frame_->Create(nullptr, "Files", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 760, 460)));
+        theUIApp.m_pMainWnd = frame_;
+        theUIApp.SetCurrentFolder(root_.c_str());
+        ASSERT_TRUE(list_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS |
+                                     LVS_SHAREIMAGELISTS,
+                                 CRect(0, 0, 700, 380), frame_, 229));
+        list_.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+        list_.SetFlags(false, false, true);
+    }
+    void TearDown() override
+    {
+        list_.DestroyWindow();
+        theUIApp.m_pMainWnd = nullptr;
+        frame_->DestroyWindow();
+        theUIApp.ResetServices();
+    }
+    std::string Path(const std::string& name) const { return root_ + "\\" + name; }
+    void Make(const std::string& name, size_t bytes) { ASSERT_TRUE(WriteFile(Path(name), std::string(bytes, 'x'))); }
+    void MakeFolder(const std::string& name) { ::CreateDirectoryA(Path(name).c_str(), nullptr); }
+    // The row of the item whose path ends in the name; -1 when none.
+    int Row(const std::string& name)
+    {
+        for (int i = 0; i < list_.GetItemCount(); i++) {
+            std::string path = static_cast<LPCSTR>(list_.GetItemPath(i));
+            if (path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+                path[path.size() - name.size() - 1] == '\\')
+                return i;
+        }
+        return -1;
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < list_.GetItemCount(); i++) {
+            std::string path = static_cast<LPCSTR>(list_.GetItemPath(i));
+            names.push_back(path.substr(path.rfind('\\') + 1));
+        }
+        return names;
+    }
+    void Select(const std::string& name)
+    {
+        list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        const int row = Row(name);
+        ASSERT_GE(row, 0) << name;
+        list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    // Shows the scratch folder through a fake folder; the fake stays the test's.
+    FakeFolder* ShowThroughFake()
+    {
+        IShellFolder* desktop = nullptr;
+        ::SHGetDesktopFolder(&desktop);
+        CPidlManager pidls;
+        LPITEMIDLIST abs = nullptr;
+        pidls.ParseDisplayName(root_.c_str(), &abs, nullptr);
+        IShellFolder* real = pidls.BindToFolder(abs);
+        auto* fake = new FakeFolder(real);
+        real->Release();
+        ShellFolderRecord record = {nullptr, pidls.CopyLastItem(abs), abs};
+        list_.SetFolder(&record, fake, TRUE);
+        pidls.FreePidl(record.pidlRel);
+        pidls.FreePidl(abs);
+        desktop->Release();
+        return fake;
+    }
+    bool PumpUntil(const std::function<bool()>& done) { return uitest::PumpUntil(frame_->GetSafeHwnd(), done); }
+
+    std::string root_;
+    CRecordingWnd* frame_ = nullptr;
+    CTestShellList list_;
+};
+
+TEST_F(ShellListFixture, ShowsTheFolderSorted)
+{
+    Make("b.mp3", 10);
+    Make("a.txt", 0);
+    MakeFolder("Rock");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    EXPECT_EQ(list_.GetColumnCount(), 4);
+    // The shell's order: folders first, then by name.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Rock", "a.txt", "b.mp3"}));
+    EXPECT_FALSE(list_.GetItemText(Row("a.txt"), 0).IsEmpty());
+    EXPECT_FALSE(list_.GetItemText(Row("a.txt"), 3).IsEmpty()) << "a date";
+    EXPECT_TRUE(list_.IsWatching());
+
+    EXPECT_FALSE(list_.SetFolderFromPath((root_ + "\\missing").c_str(), TRUE));
+    EXPECT_EQ(list_.GetItemCount(), 3) << "a folder that cannot be shown leaves the list";
+}
+
+// Without a details interface the list computes sizes in whole kilobytes
+// (rounded up, at least 1) and dates in local time itself.
+TEST_F(ShellListFixture, SizesAndDatesWithoutDetails)
+{
+    CUILocaleInfo* locale = CUILocaleInfo::Get();
+    const CString thousand = locale->m_strThousand;
+    locale->m_strThousand = ",";
+    const struct {
+        const char* name;
+        size_t bytes;
+        const char* size;
+    } cases[] = {
+        {"empty.bin", 0, "1 KB"},        {"k.bin", 1024, "1 KB"},       {"k1.bin", 1025, "2 KB"},
+        {"big.bin", 5000000, "4,883 KB"}, {"small.bin", 1, "1 KB"},
+    };
+    for (const auto& c : cases)
+        Make(c.name, c.bytes);
+    MakeFolder("Sub");
+    // 15 June 2020 12:00 UTC as the last write.
+    SYSTEMTIME utc = {2020, 6, 1, 15, 12, 0, 0, 0};
+    FILETIME written;
+    ::SystemTimeToFileTime(&utc, &written);
+    HANDLE h = ::CreateFileA(Path("k.bin").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::SetFileTime(h, nullptr, nullptr, &written);
+    ::CloseHandle(h);
+
+    FakeFolder* fake = ShowThroughFake();
+    EXPECT_FALSE(list_.HasDetailsProvider());
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(list_.GetItemText(Row(c.name), 1)), c.size) << c.name;
+    EXPECT_EQ(list_.GetItemText(Row("Sub"), 1), "") << "folders have no size";
+    EXPECT_NE(list_.GetItemText(Row("Sub"), 3), "") << "but a date";
+    SYSTEMTIME local;
+    ::SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local);
+    EXPECT_EQ(list_.GetItemText(Row("k.bin"), 3), locale->FormatDateTime(COleDateTime(local)));
+
+    // A drive root has neither.
+    CString size = "x", date = "x";
+    LPITEMIDLIST drive = nullptr;
+    CPidlManager pidls;
+    pidls.ParseDisplayName("C:\\", &drive, nullptr);
+    list_.GetSizeAndDate(drive, size, date);
+    EXPECT_EQ(size, "");
+    EXPECT_EQ(date, "");
+    pidls.FreePidl(drive);
+    locale->m_strThousand = thousand;
+    fake->Release();
+}
+
+TEST_F(ShellListFixture, PatternsShowFoldersAndMatchingFiles)
+{
+    Make("a.mp3", 1);
+    Make("b.MP3", 1);
+    Make("c.txt", 1);
+    Make("d.wav", 1);
+    MakeFolder("Rock");
+    const struct {
+        const char* pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*.mp3", {"Rock", "a.mp3", "b.MP3"}},
+        {"*.mp3;*.wav", {"Rock", "a.mp3", "b.MP3", "d.wav"}},
+        {"*.txt, *.wav", {"Rock", "c.txt", "d.wav"}},
+        {"*.*", {"Rock", "a.mp3", "b.MP3", "c.txt", "d.wav"}},
+        {"", {"Rock", "a.mp3", "b.MP3", "c.txt", "d.wav"}},
+        {"*.ogg", {"Rock"}},
+    };
+    for (const auto& c : cases) {
+        list_.m_strPattern = c.pattern;
+        ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+        EXPECT_EQ(Names(), c.names) << c.pattern;
+    }
+    // A folder without a file-system path shows nothing while a pattern is set.
+    list_.m_strPattern = "*.mp3";
+    LPITEMIDLIST drives = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)));
+    CPidlManager pidls;
+    IShellFolder* computer = pidls.BindToFolder(drives);
+    ShellFolderRecord record = {nullptr, pidls.CopyLastItem(drives), drives};
+    list_.SetFolder(&record, computer, TRUE);
+    EXPECT_EQ(list_.GetItemCount(), 0);
+    computer->Release();
+    pidls.FreePidl(record.pidlRel);
+    pidls.FreePidl(drives);
+}
+
+// Attributes the shell reports: compressed items in blue, links and shared
+// items with their overlays (shared wins), ghosted items cut.
+TEST_F(ShellListFixture, AttributesGiveColoursAndOverlays)
+{
+    for (const char* name : {"plain.txt", "packed.txt", "link.txt", "shared.txt", "both.txt", "ghost.txt"})
+        Make(name, 1);
+    IShellFolder* desktop = nullptr;
+    ::SHGetDesktopFolder(&desktop);
+    FakeFolder* fake = ShowThroughFake();
+    fake->extraAttributes = {{"packed.txt", SFGAO_COMPRESSED}, {"link.txt", SFGAO_LINK}, {"shared.txt", SFGAO_SHARE},
+                             {"both.txt", SFGAO_LINK | SFGAO_SHARE}, {"ghost.txt", SFGAO_GHOSTED}};
+    list_.Refresh();
+    const struct {
+        const char* name;
+        UINT overlay;
+        bool cut;
+        COLORREF text;
+    } cases[] = {
+        {"plain.txt", 0, false, ::GetSysColor(COLOR_WINDOWTEXT)},
+        {"packed.txt", 0, false, RGB(0, 0, 255)},
+        {"link.txt", INDEXTOOVERLAYMASK(2), false, ::GetSysColor(COLOR_WINDOWTEXT)},
+        {"shared.txt", INDEXTOOVERLAYMASK(1), false, ::GetSysColor(COLOR_WINDOWTEXT)},
+        {"both.txt", INDEXTOOVERLAYMASK(1), false, ::GetSysColor(COLOR_WINDOWTEXT)},
+        {"ghost.txt", 0, true, ::GetSysColor(COLOR_WINDOWTEXT)},
+    };
+    for (const auto& c : cases) {
+        const int row = Row(c.name);
+        ASSERT_GE(row, 0) << c.name;
+        EXPECT_EQ(list_.GetItemState(row, LVIS_OVERLAYMASK), c.overlay) << c.name;
+        EXPECT_EQ((list_.GetItemState(row, LVIS_CUT) & LVIS_CUT) != 0, c.cut) << c.name;
+        EXPECT_EQ(list_.GetListCtrlData(row)->GetTextColor(0), c.text) << c.name;
+    }
+    desktop->Release();
+    fake->Release();
+}
+
+// The new name replaces the file name only, and keeps the extension the
+// label does not show.
+TEST_F(ShellListFixture, RenameTable)
+{
+    const struct {
+        const char* file;
+        const char* shown;  // the label the shell gives
+        bool showExtensions;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"a.mp3", "a", false, "b", "b.mp3"},
+        {"c.mp3", "c.mp3", true, "d", "d"},
+        {"e.xyz", "e.xyz", false, "f.xyz", "f.xyz"},  // an extension shown anyway is not doubled
+        {"Music\\Music.mp3", "Music", false, "Rock", "Music\\Rock.mp3"},  // the folder keeps its name
+    };
+    MakeFolder("Music");
+    for (const auto& c : cases)
+        Make(c.file, 3);
+    for (const auto& c : cases) {
+        const std::string file = c.file;
+        const size_t slash = file.rfind('\\');
+        const std::string folder = slash == std::string::npos ? root_ : Path(file.substr(0, slash));
+        const std::string leaf = slash == std::string::npos ? file : file.substr(slash + 1);
+        ASSERT_TRUE(list_.SetFolderFromPath(folder.c_str(), TRUE));
+        // The labels come from a folder that shows what the case says.
+        CPidlManager pidls;
+        LPITEMIDLIST abs = nullptr;
+        pidls.ParseDisplayName(folder.c_str(), &abs, nullptr);
+        IShellFolder* real = pidls.BindToFolder(abs);
+        auto* fake = new FakeFolder(real);
+        real->Release();
+        fake->shownNames[leaf] = c.shown;
+        ShellFolderRecord record = {nullptr, pidls.CopyLastItem(abs), abs};
+        list_.SetFolder(&record, fake, TRUE);
+        list_.SetFlags(c.showExtensions, false, false);
+        theUIApp.SetCurrentFolder(folder.c_str());
+        const int row = Row(leaf);
+        ASSERT_GE(row, 0) << c.file;
+        ASSERT_EQ(list_.GetItemText(row, 0), c.shown);
+        EXPECT_FALSE(list_.OnRename(row, 0, c.text));
+        EXPECT_EQ(::GetFileAttributesA(Path(c.expected).c_str()) != INVALID_FILE_ATTRIBUTES, true) << c.file;
+        EXPECT_EQ(::GetFileAttributesA(Path(c.file).c_str()), INVALID_FILE_ATTRIBUTES) << c.file;
+        ASSERT_FALSE(theUIApp.shellOps.empty());
+        EXPECT_EQ(theUIApp.shellOps.back().func, static_cast<UINT>(FO_RENAME));
+        EXPECT_GE(Row(std::string(c.expected).substr(std::string(c.expected).rfind('\\') + 1)), 0)
+            << "the list shows the new name";
+        pidls.FreePidl(record.pidlRel);
+        pidls.FreePidl(abs);
+        fake->Release();
+    }
+    // A name with a path separator is refused without asking the shell.
+    const size_t ops = theUIApp.shellOps.size();
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    EXPECT_FALSE(list_.OnRename(Row("b.mp3"), 0, "x\\y"));
+    EXPECT_EQ(theUIApp.shellOps.size(), ops);
+}
+
+TEST_F(ShellListFixture, CutPasteTwiceAndCopyPasteTwice)
+{
+    Make("song.mp3", 7);
+    Make("tune.mp3", 8);
+    const std::string target = Path("Target");
+    MakeFolder("Target");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+
+    Select("song.mp3");
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), 0);
+    EXPECT_TRUE(list_.GetItemState(Row("song.mp3"), LVIS_CUT) & LVIS_CUT);
+    theUIApp.SetCurrentFolder(target.c_str());
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0);
+    EXPECT_NE(::GetFileAttributesA((target + "\\song.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1) << "the moved file is gone";
+
+    theUIApp.SetCurrentFolder(root_.c_str());
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("tune.mp3");
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
+    EXPECT_FALSE(list_.GetItemState(Row("tune.mp3"), LVIS_CUT) & LVIS_CUT);
+    theUIApp.SetCurrentFolder(target.c_str());
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0);
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0) << "the transfer list stays";
+    EXPECT_NE(::GetFileAttributesA((target + "\\tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA(Path("tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_FALSE(theUIApp.shellOps.empty());
+    EXPECT_EQ(theUIApp.shellOps.back().func, static_cast<UINT>(FO_COPY));
+    EXPECT_EQ(theUIApp.shellOps.back().to, target + "\\tune.mp3" + std::string(1, '\0'));
+
+    list_.SetItemState(-1, 0, LVIS_SELECTED);
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), -1) << "nothing selected";
+    EXPECT_EQ(list_.FileOperation(nullptr, 99), -1);
+}
+
+TEST_F(ShellListFixture, CopyToSkipsWhatIsThereWithCopySkip)
+{
+    Make("one.mp3", 1);
+    Make("two.mp3", 2);
+    MakeFolder("Target");
+    ASSERT_TRUE(WriteFile(Path("Target\\two.mp3"), "old"));
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    theUIApp.selection = {Path("one.mp3"), Path("two.mp3")};
+    theUIApp.WriteProfileInt("Settings", "CopySkip", 1);
+    EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), 0);
+    EXPECT_EQ(kova::testing::ReadFile(Path("Target\\one.mp3")), "x");
+    EXPECT_EQ(kova::testing::ReadFile(Path("Target\\two.mp3")), "old");
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(theUIApp.shellOps[0].from, Path("one.mp3") + std::string(1, '\0'));
+
+    theUIApp.WriteProfileInt("Settings", "CopySkip", 0);
+    EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_MOVETO), 0);
+    EXPECT_EQ(kova::testing::ReadFile(Path("Target\\two.mp3")), "xx");
+    EXPECT_EQ(::GetFileAttributesA(Path("one.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+    theUIApp.selection.clear();
+    EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), -1);
+}
+
+TEST_F(ShellListFixture, DoubleClickTable)
+{
+    Make("song.mp3", 1);
+    Make("list.m3u", 1);
+    Make("pack.zip", 1);
+    Make("notes.txt", 1);
+    Make("gone.txt", 1);
+    MakeFolder("Rock");
+    theUIApp.playableExts = {".mp3"};
+    theUIApp.playListExts = {".m3u"};
+    theUIApp.archiveExts = {".zip"};
+    CRecordingWnd tree;
+    ASSERT_TRUE(tree.Create(nullptr, "Tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+    theUIApp.folderTree = &tree;
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    ::DeleteFileA(Path("gone.txt").c_str());  // gone since the fill
+    const struct {
+        const char* name;
+        bool webViewClicks;
+        UINT toMain;         // WM_COMMAND id, or 0
+        bool toTree;         // 0x83ED with the path
+        bool executed;
+    } cases[] = {
+        {"song.mp3", false, 32779, false, false}, {"list.m3u", false, 32779, false, false},
+        {"pack.zip", false, 32866, false, false}, {"Rock", false, 0, true, false},
+        {"notes.txt", false, 0, false, false},    {"notes.txt", true, 0, false, true},
+        {"gone.txt", false, 0, false, false},  // a missing item is no folder
+    };
+    for (const auto& c : cases) {
+        frame_->got.clear();
+        tree.got.clear();
+        list_.executed.clear();
+        list_.SetFlags(false, c.webViewClicks, false);
+        Select(c.name);
+        NMHDR hdr = {list_.GetSafeHwnd(), 229, NM_DBLCLK};
+        list_.OnDblClick(&hdr);
+        std::vector<std::pair<UINT, std::string>> toMain, toTree;
+        if (c.toMain)
+            toMain.push_back({c.toMain, ""});
+        if (c.toTree)
+            toTree.push_back({0x83ED, Path(c.name)});
+        EXPECT_EQ(frame_->got, toMain) << c.name;
+        EXPECT_EQ(tree.got, toTree) << c.name;
+        EXPECT_EQ(list_.executed.size(), c.executed ? 1u : 0u) << c.name;
+    }
+    tree.DestroyWindow();
+}
+
+TEST_F(ShellListFixture, StatusTextOfTheSelectedFile)
+{
+    Make("song.mp3", 1234);
+    MakeFolder("Rock");
+    CUILocaleInfo* locale = CUILocaleInfo::Get();
+    const CString thousand = locale->m_strThousand;
+    locale->m_strThousand = ",";
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("song.mp3");
+    const std::string text = theUIApp.statusText;
+    EXPECT_EQ(text.substr(0, 15), "song.mp3 1,234 ") << text;
+    EXPECT_EQ(text.size(), std::string("song.mp3 1,234 (01/02/2020 10:11:12)").size()) << text;
+    EXPECT_EQ(theUIApp.focusedPane, &list_);
+    theUIApp.statusText = "kept";
+    Select("Rock");
+    EXPECT_EQ(theUIApp.statusText, "kept") << "a folder shows nothing";
+    locale->m_strThousand = thousand;
+}
+
+TEST_F(ShellListFixture, DeleteGoesToTheTrashUnlessShiftAndSwallowsItsChange)
+{
+    Make("a.mp3", 1);
+    Make("b.mp3", 1);
+    MakeFolder("Old");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("a.mp3");
+    list_.SetItemState(Row("Old"), LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    list_.refreshes = 0;
+    list_.SendMessage(WM_UILIST_DELETE);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(theUIApp.shellOps[0].func, static_cast<UINT>(FO_DELETE));
+    EXPECT_EQ(theUIApp.shellOps[0].flags & FOF_ALLOWUNDO, FOF_ALLOWUNDO);
+    EXPECT_EQ(theUIApp.shellOps[0].from, Path("Old") + '\0' + Path("a.mp3") + '\0');
+    EXPECT_EQ(Names(), std::vector<std::string>{"b.mp3"});
+    EXPECT_EQ(theUIApp.treeRefreshes, 1) << "a folder went";
+    // The watcher sees the delete, swallows it and reports again after it.
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetNotifyOnChange(); }));
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+    EXPECT_EQ(list_.refreshes, 0);
+    EXPECT_EQ(list_.SendMessage(WM_UILIST_DELETE), 0);
+    EXPECT_EQ(theUIApp.shellOps.size(), 1u) << "nothing selected, nothing deleted";
+}
+
+TEST_F(ShellListFixture, WatcherShowsOutsideChanges)
+{
+    Make("a.mp3", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    ASSERT_EQ(list_.GetItemCount(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    Make("b.mp3", 1);
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    ::DeleteFileA(Path("a.mp3").c_str());
+    EXPECT_TRUE(PumpUntil([&] { return Names() == std::vector<std::string>{"b.mp3"}; }));
+    // A folder made outside, then shown and changed, is watched too.
+    MakeFolder("Later");
+    ASSERT_TRUE(list_.SetFolderFromPath(Path("Later").c_str(), TRUE));
+    EXPECT_EQ(list_.GetItemCount(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    Make("Later\\c.mp3", 1);
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 1; }));
+}
+
+TEST_F(ShellListFixture, StopsAHundredTimesWhileFilesChange)
+{
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    std::atomic<bool> done{false};
+    const std::string file = Path("churn.bin");
+    std::thread churn([&] {
+        while (!done) {
+            WriteFile(file, "data");
+            ::DeleteFileA(file.c_str());
+        }
+    });
+    for (int i = 0; i < 100; i++) {
+        ASSERT_TRUE(list_.IsWatching());
+        EXPECT_EQ(list_.StopWatcher(), 1);
+        EXPECT_FALSE(list_.IsWatching());
+        list_.EnableWatcher(TRUE);
+    }
+    done = true;
+    churn.join();
+    EXPECT_EQ(list_.StopWatcher(), 1);
+    EXPECT_EQ(list_.StopWatcher(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The shell list pictures of scripts/screenshot.sh: the explorer's file list
+// view on a sample folder the program makes (folders, files of a few types,
+// a selected row). Not a test.
+//
+//   uilib_shelllist_showcase.exe [shot] [marker file]
+#include "KovaFx.h"
+#include "app/UIApp.h"
+#include "shelllist/IEShellListView.h"
+
+#include <string>
+
+namespace {
+
+const UINT_PTR kWatchTimer = 7;
+const UINT WM_SHOW_STATE = WM_APP + 1;
+
+// The sample folder: a few folders and files of the kinds a music folder holds.
+std::string MakeSample()
+{
+    char temp[MAX_PATH] = "";
+    ::GetTempPathA(sizeof temp, temp);
+    std::string root = std::string(temp) + "Kova sample music";
+    ::CreateDirectoryA(root.c_str(), nullptr);
+    for (const char* folder : {"Jazz", "Rock", "Live 2004"})
+        ::CreateDirectoryA((root + "\\" + folder).c_str(), nullptr);
+    const struct {
+        const char* name;
+        DWORD bytes;
+    } files[] = {{"Allegro.mp3", 4812345}, {"Andante.mp3", 3120400}, {"Minuet.wav", 5123456},
+                 {"Playlist.m3u", 420},    {"Notes.txt", 1025},      {"Cover.bmp", 30054}};
+    for (const auto& f : files) {
+        HANDLE h = ::CreateFileA((root + "\\" + f.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        ::SetFilePointer(h, static_cast<LONG>(f.bytes), nullptr, FILE_BEGIN);
+        ::SetEndOfFile(h);
+        ::CloseHandle(h);
+    }
+    return root;
+}
+
+class CShowFrame : public CFrameWnd {
+public:
+    CIEShellListView* view = nullptr;
+    CString marker;
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        view = new CIEShellListView;
+        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 8, 744, 470), this, 300,
+                          nullptr))
+            return -1;
+        return 0;
+    }
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        if (id != kWatchTimer) {
+            CFrameWnd::OnTimer(id);
+            return;
+        }
+        ++ticks_;
+        if (ticks_ == 12) {
+            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE)
+                ::CloseHandle(h);
+        } else if ((ticks_ > 12 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
+            ::ExitProcess(0);
+        }
+    }
+    afx_msg LRESULT OnShowState(WPARAM, LPARAM)
+    {
+        CShellFileListCtrl* list = view->GetShellListCtrl();
+        list->SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+        const std::string root = MakeSample();
+        UIGetApp()->SetCurrentFolder(root.c_str());
+        list->SetFolderFromPath(root.c_str(), TRUE);
+        for (int col = 0; col < list->GetColumnCount(); col++)
+            list->SetColumnWidth(col, col == 0 ? 220 : 150);
+        list->SetCurSel(4);
+        list->SetFocus();
+        return 0;
+    }
+
+private:
+    int ticks_ = 0;
+};
+
+BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_SHOW_STATE, OnShowState)
+END_MESSAGE_MAP()
+
+class CShowcaseApp : public CUIApp {
+public:
+    BOOL InitInstance() override
+    {
+        ::OleInitialize(nullptr);
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+        ::InitCommonControlsEx(&icc);
+        auto* frame = new CShowFrame;
+        frame->marker = __argc > 1 ? __argv[__argc - 1] : "uilib_shelllist_showcase.ready";
+        if (!frame->Create(nullptr, "Kova files", WS_OVERLAPPEDWINDOW, CRect(40, 30, 800, 550)))
+            return FALSE;
+        m_pMainWnd = frame;
+        frame->ShowWindow(SW_SHOWNORMAL);
+        frame->UpdateWindow();
+        frame->SetTimer(kWatchTimer, 100);
+        frame->PostMessage(WM_SHOW_STATE);
+        return TRUE;
+    }
+} theApp;
+
+}  // namespace
