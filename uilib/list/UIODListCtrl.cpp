@@ -217,8 +217,12 @@ int CUIODListCtrl::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CListCtrl::OnCreate(lpcs) == -1)
         return -1;
-    if (m_bDropTarget && m_bAcceptFiles)
-        ::DragAcceptFiles(GetSafeHwnd(), TRUE);
+    if (m_bDropTarget) {
+        // Without OLE in the thread there are no OLE drops, only the shell's files.
+        m_OleDropTarget.Register(this);
+        if (m_bAcceptFiles)
+            ::DragAcceptFiles(GetSafeHwnd(), TRUE);
+    }
     return 0;
 }
 
@@ -1690,6 +1694,8 @@ CEdit* CUIODListCtrl::EditHeaderItem(int nCol)
 LRESULT CUIODListCtrl::OnDragMsg(WPARAM wParam, LPARAM)
 {
     auto* info = reinterpret_cast<CDD_OleDropTargetInfo*>(wParam);
+    if (!m_bDropTarget)
+        return 1;  // a list that takes no drops answers for itself
     if (!info)
         return 0;
     const UINT message = GetCurrentMessage()->message;

@@ -9,6 +9,7 @@
 
 #include "KovaFx.h"
 #include "dragdrop/DropTargetInfo.h"
+#include "dragdrop/ListCtrlDropTarget.h"
 #include "list/ListCtrlData.h"
 
 #include <unordered_map>
@@ -269,6 +270,9 @@ public:
     CUIODHeaderCtrl m_HeaderCtrl;
     BOOL m_bSubItemEdit = TRUE;
     BYTE m_bAcceptFiles = 1;  // with drops enabled, files from the shell too
+    // Whether the list takes drops; set before its window is made.
+    void SetDropTarget(BOOL bOn) { m_bDropTarget = bOn ? 1 : 0; }
+    BOOL GetDropTarget() const { return m_bDropTarget; }
 
 protected:
     void EnsureColumnArrays(int nColumns);
@@ -308,6 +312,7 @@ protected:
     BOOL m_bCellTips = FALSE;
     CString m_strTipText;
     COleDataSource m_OleDataSource;  // the source of the list's own drags
+    CDD_ListCtrlDropTarget m_OleDropTarget{this};  // registered at creation with drops enabled
     CPoint m_ptMenu{0, 0};
     int m_nHeaderMenuCol = -1;
     int m_nColumns = 0;

@@ -611,6 +611,16 @@ TEST(ListDrag, DropAnswersComeFromTheControlThenTheParent)
     EXPECT_EQ(at(92), label2.right + icon2.right);
     EXPECT_EQ(at(96), icon2.top);
     EXPECT_EQ(at(100), icon0.bottom + icon2.bottom);
+
+    // A list that takes no drops answers every drop message itself.
+    DropList closed;
+    closed.SetDropTarget(FALSE);
+    ASSERT_TRUE(closed.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 101));
+    parent.asked.clear();
+    for (UINT message : {WM_APP_OLE_DD_ENTER, WM_APP_OLE_DD_OVER, WM_APP_OLE_DD_DROP, WM_APP_OLE_DD_LEAVE})
+        EXPECT_EQ(SendDragMessage(closed.GetSafeHwnd(), message, reinterpret_cast<WPARAM>(&info)), 1) << message;
+    EXPECT_TRUE(parent.asked.empty());
+    closed.DestroyWindow();
     list.DestroyWindow();
     parent.DestroyWindow();
 }

@@ -102,6 +102,32 @@ public:
     int asked = 0;
 };
 
+// The window around a list that takes drops: it answers every drag message
+// the list leaves to it, allowing a copy, and notes what it heard.
+class DropParent : public CWnd {
+public:
+    struct Heard {
+        UINT message;
+        int item;
+        DWORD effect;
+    };
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_APP_OLE_DD_ENTER && message <= WM_APP_OLE_DD_OVER) {
+            auto* info = reinterpret_cast<CDD_OleDropTargetInfo*>(wParam);
+            heard.push_back({message, info->m_nListItem, info->m_dropEffect});
+            if (message != WM_APP_OLE_DD_DROP)
+                info->m_dropEffect = DROPEFFECT_COPY;
+            if (message == WM_APP_OLE_DD_OVER && info->m_nListItem == 1)
+                overItem.Set();
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<Heard> heard;
+    Signal overItem;
+};
+
 // Tells when the list starts a drag; allows a copy, as the list's default does.
 class SignallingList : public CUIODListCtrl {
 public:
@@ -124,6 +150,12 @@ protected:
         ASSERT_TRUE(to_.CreateEx(WS_EX_TOPMOST, cls, "Target", WS_POPUP | WS_VISIBLE | WS_BORDER, 440, 60, 200, 150,
                                  nullptr, nullptr));
         ASSERT_TRUE(target_.Register(&to_));
+        ASSERT_TRUE(dropParent_.CreateEx(WS_EX_TOPMOST, cls, "Target list", WS_POPUP | WS_VISIBLE | WS_BORDER, 440, 260,
+                                         220, 150, nullptr, nullptr));
+        ASSERT_TRUE(listTo_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 210, 140), &dropParent_, 100));
+        listTo_.InitListCtrl("Name");
+        for (const char* name : {"one", "two", "three"})
+            listTo_.SetItemText(listTo_.AddItem(), 0, name);
         list_.InitListCtrl("Name Size");
         for (const char* name : {"alpha", "beta", "gamma", "delta"})
             list_.SetItemText(list_.AddItem(), 0, name);
@@ -136,37 +168,46 @@ protected:
     void TearDown() override
     {
         target_.Revoke();
+        dropParent_.DestroyWindow();
         to_.DestroyWindow();
         parent_.DestroyWindow();
     }
-    CPoint ItemPoint(int item)
+    static CPoint ItemPoint(CUIODListCtrl& list, int item)
     {
         CRect rc;
-        list_.GetItemRect(item, &rc, LVIR_LABEL);
+        list.GetItemRect(item, &rc, LVIR_LABEL);
         CPoint pt(rc.left + 8, rc.CenterPoint().y);
-        list_.ClientToScreen(&pt);
+        list.ClientToScreen(&pt);
         return pt;
+    }
+    // Presses on the source's item 2 and moves until the list starts its drag.
+    void StartDrag(DWORD down)
+    {
+        const CPoint from = ItemPoint(list_, 2);
+        uitest::MouseAt(from.x, from.y);
+        uitest::MouseAt(from.x, from.y, down);
+        // The list sees the pointer leave the drag rectangle; only then does
+        // the pointer cross (a queue that merges the moves could hand the
+        // list none of them).
+        for (int dx = 4; dx <= 24 && !list_.began.Wait(200); dx += 4)
+            uitest::MouseAt(from.x + dx, from.y);
     }
 
     DragParent parent_;
     SignallingList list_;
     CWnd to_;
     CRecordingTarget target_;
+    DropParent dropParent_;
+    CUIODListCtrl listTo_;
 };
 
 TEST_P(ListDragInput, TheTargetGetsTheImageTheTextAndTheButton)
 {
     const bool right = GetParam();
-    const CPoint from = ItemPoint(2);
+    const CPoint from = ItemPoint(list_, 2);
     std::atomic<bool> reached{false};
     std::thread hand([&] {
-        uitest::MouseAt(from.x, from.y);
-        uitest::MouseAt(from.x, from.y, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
-        // The list sees the pointer leave the drag rectangle; only then does
-        // the pointer cross (a queue that merges the moves could hand the
-        // list none of them).
-        for (int dx = 4; dx <= 24 && !list_.began.Wait(200); dx += 4)
-            uitest::MouseAt(from.x + dx, from.y);
+        StartDrag(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
         for (int x = from.x + 40; x <= 520; x += 30)
             uitest::MouseAt(x, from.y);
         reached = target_.entered.Wait();
@@ -194,6 +235,33 @@ TEST_P(ListDragInput, TheTargetGetsTheImageTheTextAndTheButton)
     CPoint start(At(target_.image, 40), At(target_.image, 44));
     list_.ClientToScreen(&start);
     EXPECT_NEAR(start.y, from.y, label.Height()) << "the drag point: where the drag began";
+}
+
+// Onto another list: its drop target tells the list's parent of the drag,
+// with the item under the pointer, and the drop there is taken.
+TEST_P(ListDragInput, AnotherListTakesTheDropOnTheItemUnderThePointer)
+{
+    const bool right = GetParam();
+    const CPoint from = ItemPoint(list_, 2), onto = ItemPoint(listTo_, 1);
+    std::atomic<bool> reached{false};
+    std::thread hand([&] {
+        StartDrag(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN);
+        for (int step = 1; step <= 10; step++)
+            uitest::MouseAt(from.x + (onto.x - from.x) * step / 10, from.y + (onto.y - from.y) * step / 10);
+        reached = dropParent_.overItem.Wait();
+        uitest::MouseAt(onto.x, onto.y, right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP);
+    });
+    const bool done = uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return list_.m_lastDropEffect != 0; });
+    hand.join();
+    ASSERT_TRUE(reached) << "the drag never came over item 1 of the other list";
+    ASSERT_TRUE(done);
+    EXPECT_EQ(list_.m_lastDropEffect, static_cast<DROPEFFECT>(DROPEFFECT_COPY));
+    ASSERT_GE(dropParent_.heard.size(), 3u);
+    EXPECT_EQ(dropParent_.heard.front().message, static_cast<UINT>(WM_APP_OLE_DD_ENTER));
+    const DropParent::Heard& last = dropParent_.heard.back();
+    EXPECT_EQ(last.message, static_cast<UINT>(WM_APP_OLE_DD_DROP));
+    EXPECT_EQ(last.item, 1);
+    EXPECT_EQ(last.effect, static_cast<DWORD>(DROPEFFECT_COPY));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ListDragInput, ::testing::Values(false, true),

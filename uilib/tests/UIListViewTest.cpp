@@ -51,6 +51,21 @@ TEST_F(UIListViewFixture, ListFillsTheViewAndFollowsItsSize)
     EXPECT_EQ(::GetFocus(), list->GetSafeHwnd());
 }
 
+// A view that takes no drops makes a list that takes none: no files from the
+// shell either.
+TEST_F(UIListViewFixture, TheViewsDropFlagReachesItsList)
+{
+    for (BOOL drops : {TRUE, FALSE}) {
+        auto* view = new CUIListView;
+        view->m_bDropTarget = drops;
+        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), frame_, 0xE902, nullptr));
+        CUIODListCtrl* list = view->GetListCtrl();
+        EXPECT_EQ(list->GetDropTarget(), drops);
+        EXPECT_EQ((list->GetExStyle() & WS_EX_ACCEPTFILES) != 0, drops != FALSE);
+        view->DestroyWindow();
+    }
+}
+
 // Each view class has its own section; the view type saved there is the one
 // the next list of that class starts with.
 TEST_F(UIListViewFixture, LayoutsAreKeptPerViewClass)

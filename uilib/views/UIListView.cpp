@@ -26,6 +26,7 @@ void CUIListView::CreateListCtrl()
 {
     delete m_pListCtrl;
     m_pListCtrl = new CUIODListCtrl(TRUE);
+    m_pListCtrl->SetDropTarget(m_bDropTarget);
 }
 
 int CUIListView::OnCreate(LPCREATESTRUCT lpcs)
