@@ -37,6 +37,9 @@ public:
     bool RegisterWindowClass();
     // The parent frame of wnd, or the main window when wnd is null.
     CFrameWnd* GetMainFrame(CWnd* wnd = nullptr);
+    // A copy of the main frame's current folder; empty when the main window
+    // is no CUIFrameWnd. Defined with the frame (frames/UIFrameWnd.cpp).
+    CString GetCurrentFolder();
     // The first view of the class among the documents of the first template.
     CObject* FindView(CRuntimeClass* cls);
     // Replaces each item's text by its translation, in place; submenus stay.

@@ -81,9 +81,9 @@ inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
     return true;
 }
 
-// Pumps until done() holds or ms pass; messages first go through the
-// PreTranslateMessage of their window and its parents up to top.
-inline bool PumpUntil(HWND top, const std::function<bool()>& done, DWORD ms = 10000)
+// Pumps until done() holds or ms pass; each message is first offered to
+// pre(), which answers true when it took the message.
+inline bool PumpWith(const std::function<bool(MSG*)>& pre, const std::function<bool()>& done, DWORD ms = 10000)
 {
     DWORD end = ::GetTickCount() + ms;
     while (!done()) {
@@ -93,13 +93,20 @@ inline bool PumpUntil(HWND top, const std::function<bool()>& done, DWORD ms = 10
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
         MSG msg;
         while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (CWnd::WalkPreTranslateTree(top, &msg))
+            if (pre(&msg))
                 continue;
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
     }
     return true;
+}
+
+// Pumps until done() holds or ms pass; messages first go through the
+// PreTranslateMessage of their window and its parents up to top.
+inline bool PumpUntil(HWND top, const std::function<bool()>& done, DWORD ms = 10000)
+{
+    return PumpWith([top](MSG* msg) { return CWnd::WalkPreTranslateTree(top, msg) != FALSE; }, done, ms);
 }
 
 // Steps that run one at a time, each when a menu loop next falls idle.

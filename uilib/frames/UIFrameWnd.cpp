@@ -1,0 +1,237 @@
+#include "frames/UIFrameWnd.h"
+
+#include "app/UIApp.h"
+#include "bars/CoolBar.h"
+
+IMPLEMENT_DYNCREATE(CUIFrameWnd, CFrameWnd)
+
+namespace {
+
+// Windows 95 and NT 3 send the wheel as a registered message of their own;
+// every later system sends WM_MOUSEWHEEL.
+UINT RegisterOldWheelMessage()
+{
+    DWORD version = ::GetVersion();
+    bool win9x = (version & 0x80000000u) != 0;
+    WORD word = LOWORD(version);
+    if ((win9x && word == 4) || (!win9x && word == 3))
+        return ::RegisterWindowMessageA("MSWHEEL_ROLLMSG");
+    return 0;
+}
+
+struct DefaultPane {
+    UINT id;
+    int width;
+};
+const DefaultPane kDefaultPanes[] = {{0, 300}, {kFilePaneId, 260}, {kMediaPaneId, 200}, {kLocationPaneId, 50}};
+
+}  // namespace
+
+CString CUIApp::GetCurrentFolder()
+{
+    if (m_pMainWnd && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CUIFrameWnd)))
+        return static_cast<CUIFrameWnd*>(m_pMainWnd)->m_strCurrentFolder;
+    return CString();
+}
+
+UINT CUIFrameWnd::s_nMsgMouseWheel = RegisterOldWheelMessage();
+
+BEGIN_MESSAGE_MAP(CUIFrameWnd, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_INITMENUPOPUP()
+    ON_WM_MENUSELECT()
+    ON_WM_MOUSEWHEEL()
+    ON_REGISTERED_MESSAGE(CUIFrameWnd::s_nMsgMouseWheel, OnRegisteredMouseWheel)
+    ON_MESSAGE(WM_UI_GOTOPATH, OnGoToPath)
+    ON_MESSAGE(WM_UI_FILLADDRESS, OnFillAddress)
+    ON_MESSAGE(WM_UI_NAVIGATE, OnNavigate)
+    ON_MESSAGE(WM_UI_LOCATIONCHANGED, OnLocationChanged)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, OnToolTipText)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFF, OnToolTipText)
+END_MESSAGE_MAP()
+
+CUIFrameWnd::CUIFrameWnd() = default;
+
+CUIFrameWnd::~CUIFrameWnd()
+{
+    delete m_pCoolBar;
+}
+
+int CUIFrameWnd::ShowWindowWithPlacement(int showCmd)
+{
+    CUIWindowPlacement placement;
+    if (placement.Restore("Settings", this))
+        return 1;
+    return ShowWindow(showCmd);
+}
+
+void CUIFrameWnd::OnCreateCoolBar()
+{
+    if (!m_pCoolBar)
+        m_pCoolBar = new CReallyCoolBar;
+}
+
+CMenuBar* CUIFrameWnd::GetMenuBar()
+{
+    if (!m_pCoolBar)
+        return nullptr;
+    if (m_pCoolBar->IsKindOf(RUNTIME_CLASS(CWebBrowserCoolBar)))
+        return &static_cast<CWebBrowserCoolBar*>(m_pCoolBar)->m_wndMenuBar;
+    if (m_pCoolBar->IsKindOf(RUNTIME_CLASS(CReallyCoolBar)))
+        return &static_cast<CReallyCoolBar*>(m_pCoolBar)->m_wndMenuBar;
+    return nullptr;
+}
+
+BOOL CUIFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
+{
+    CUIApp* app = UIGetApp();
+    if (app && app->m_bClassRegistered)
+        cs.lpszClass = app->m_strWndClass;
+    if (!cs.lpszClass)
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS);
+    // Only the rectangle here: whether it is on the screen is checked when
+    // the window is shown with its placement.
+    CUIWindowPlacement placement;
+    if (placement.ReadProfile("Settings")) {
+        const RECT& rc = placement.rcNormalPosition;
+        cs.x = rc.left;
+        cs.y = rc.top;
+        cs.cx = rc.right - rc.left;
+        cs.cy = rc.bottom - rc.top;
+    }
+    cs.style &= ~WS_VISIBLE;
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+int CUIFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
+{
+    // Without a toolbar resource there is nothing to build the bars from, but
+    // the views still come from the framework's creation.
+    if (m_nToolbarID != 0 && !CreateBars())
+        return -1;
+    return CFrameWnd::OnCreate(lpcs) == -1 ? -1 : 0;
+}
+
+bool CUIFrameWnd::CreateBars()
+{
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR))
+        return false;
+    for (const DefaultPane& pane : kDefaultPanes)
+        m_wndStatusBar.AddPane(pane.id, 1);
+    m_wndStatusBar.UpdatePanes(false);
+    for (const DefaultPane& pane : kDefaultPanes) {
+        int index = pane.id == 0 ? 0 : m_wndStatusBar.CommandToIndex(pane.id);
+        if (index < 0)
+            continue;
+        UINT id = 0, style = 0;
+        int width = 0;
+        m_wndStatusBar.GetPaneInfo(index, id, style, width);
+        m_wndStatusBar.SetPaneInfo(index, id, style, pane.width);
+    }
+    m_wndStatusBar.SetScrollPane(kMediaPaneId);
+
+    OnCreateCoolBar();
+    if (!m_pCoolBar)
+        return false;
+    if (m_pCoolBar->IsKindOf(RUNTIME_CLASS(CWebBrowserCoolBar)))
+        static_cast<CWebBrowserCoolBar*>(m_pCoolBar)->m_nToolbarID = m_nToolbarID;
+    else if (m_pCoolBar->IsKindOf(RUNTIME_CLASS(CReallyCoolBar)))
+        static_cast<CReallyCoolBar*>(m_pCoolBar)->m_nToolbarID = m_nToolbarID;
+    // A frame without its menu bar and toolbars is not one to show.
+    if (!m_pCoolBar->Create(this,
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | RBS_TOOLTIPS |
+                                RBS_VARHEIGHT | RBS_BANDBORDERS,
+                            CBRS_ALIGN_TOP, AFX_IDW_TOOLBAR))
+        return false;
+    m_pCoolBar->SetColors(::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNFACE));
+
+    m_menuManager.Install(this);
+    m_menuManager.LoadToolbar(m_nToolbarID);
+    if (m_pCoolBar->IsKindOf(RUNTIME_CLASS(CWebBrowserCoolBar)))
+        m_menuManager.LoadToolbar(kLargeToolBarResource);
+
+    if (m_bShowFieldChooser) {
+        if (!m_wndFieldChooser.Create(this, kFieldChooserTemplate,
+                                      CBRS_LEFT | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_HIDE_INPLACE,
+                                      kFieldChooserBarId))
+            return false;
+        EnableDocking(CBRS_ALIGN_ANY);
+        m_wndFieldChooser.EnableDocking(0);
+        m_wndFieldChooser.SetWindowText("Field Chooser");
+        FloatControlBar(&m_wndFieldChooser, CPoint(100, ::GetSystemMetrics(SM_CYSCREEN) / 3), CBRS_ALIGN_TOP);
+        ShowControlBar(&m_wndFieldChooser, FALSE, FALSE);
+    }
+    return true;
+}
+
+void CUIFrameWnd::OnClose()
+{
+    CUIWindowPlacement placement;
+    placement.Save("Settings", this);
+    CFrameWnd::OnClose();
+}
+
+BOOL CUIFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    CMenuBar* menuBar = GetMenuBar();
+    if (menuBar && menuBar->GetSafeHwnd() && menuBar->TranslateFrameMessage(pMsg))
+        return TRUE;
+    return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+void CUIFrameWnd::GetMessageString(UINT nID, CString& rMessage) const
+{
+    CFrameWnd::GetMessageString(nID, rMessage);
+    if (!rMessage.IsEmpty())
+        rMessage = UITranslate(rMessage);
+}
+
+// While a menu is open its prompts need the whole bar: the first pane
+// stretches over the others and gets its width back when the menu closes.
+void CUIFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    CFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+    if (m_wndStatusBar.GetSafeHwnd())
+        m_wndStatusBar.OnMenuPopup();
+}
+
+void CUIFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
+{
+    CFrameWnd::OnMenuSelect(nItemID, nFlags, hSysMenu);
+    if (!m_wndStatusBar.GetSafeHwnd())
+        return;
+    if (nFlags == 0xFFFF && !hSysMenu) {
+        if (m_wndStatusBar.m_nSavedFirstWidth != -1)
+            m_wndStatusBar.OnMenuClosed();
+    } else {
+        m_wndStatusBar.m_bMenuSelect = TRUE;
+    }
+}
+
+BOOL CUIFrameWnd::OnMouseWheel(UINT, short, CPoint)
+{
+    Default();
+    return TRUE;
+}
+
+// The old wheel message goes to the window under the cursor as WM_MOUSEWHEEL,
+// then up its parents until one takes it.
+LRESULT CUIFrameWnd::OnRegisteredMouseWheel(WPARAM wParam, LPARAM lParam)
+{
+    WORD keys = 0;
+    if (::GetKeyState(VK_CONTROL) < 0)
+        keys |= MK_CONTROL;
+    if (::GetKeyState(VK_SHIFT) < 0)
+        keys |= MK_SHIFT;
+    WPARAM wheel = MAKEWPARAM(keys, static_cast<WORD>(wParam));
+    POINT pt;
+    ::GetCursorPos(&pt);
+    HWND target = ::WindowFromPoint(pt);
+    if (!target)
+        return SendMessage(WM_MOUSEWHEEL, wheel, lParam);
+    HWND desktop = ::GetDesktopWindow();
+    while (target && target != desktop && !::SendMessageA(target, WM_MOUSEWHEEL, wheel, lParam))
+        target = ::GetParent(target);
+    return static_cast<LRESULT>(wParam);
+}
