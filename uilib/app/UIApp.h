@@ -37,9 +37,6 @@ public:
     bool RegisterWindowClass();
     // The parent frame of wnd, or the main window when wnd is null.
     CFrameWnd* GetMainFrame(CWnd* wnd = nullptr);
-    // A copy of the main frame's current folder; empty when the main window
-    // is no CUIFrameWnd. Defined with the frame (frames/UIFrameWnd.cpp).
-    CString GetCurrentFolder();
     // The first view of the class among the documents of the first template.
     CObject* FindView(CRuntimeClass* cls);
     // Replaces each item's text by its translation, in place; submenus stay.
@@ -59,9 +56,11 @@ public:
     // Every shell file operation of the library runs through here, so that a
     // test sees the flags and can keep the user's trash out of it.
     virtual int RunShellOperation(SHFILEOPSTRUCTA& op) { return ::SHFileOperationA(&op); }
-    // The main frame's current folder.
-    virtual CString GetCurrentFolder() { return m_strCurrentFolder; }
-    virtual void SetCurrentFolder(LPCSTR pszFolder) { m_strCurrentFolder = pszFolder ? pszFolder : ""; }
+    // The main frame's current folder: the CUIFrameWnd's own when the main
+    // window is one, else the application's copy. Defined with the frame
+    // (frames/UIFrameWnd.cpp).
+    virtual CString GetCurrentFolder();
+    virtual void SetCurrentFolder(LPCSTR pszFolder);
     // The pane (list or tree) the frame's commands concern.
     virtual void SetFocusedPane(CWnd*) {}
     // The main frame's folder tree (it opens folders on 0x83ED), or null.

@@ -27,11 +27,27 @@ const DefaultPane kDefaultPanes[] = {{0, 300}, {kFilePaneId, 260}, {kMediaPaneId
 
 }  // namespace
 
+namespace {
+
+CUIFrameWnd* MainUIFrame(CWnd* mainWnd)
+{
+    return mainWnd && mainWnd->IsKindOf(RUNTIME_CLASS(CUIFrameWnd)) ? static_cast<CUIFrameWnd*>(mainWnd) : nullptr;
+}
+
+}  // namespace
+
 CString CUIApp::GetCurrentFolder()
 {
-    if (m_pMainWnd && m_pMainWnd->IsKindOf(RUNTIME_CLASS(CUIFrameWnd)))
-        return static_cast<CUIFrameWnd*>(m_pMainWnd)->m_strCurrentFolder;
-    return CString();
+    if (CUIFrameWnd* frame = MainUIFrame(m_pMainWnd))
+        return frame->m_strCurrentFolder;
+    return m_strCurrentFolder;
+}
+
+void CUIApp::SetCurrentFolder(LPCSTR pszFolder)
+{
+    m_strCurrentFolder = pszFolder ? pszFolder : "";
+    if (CUIFrameWnd* frame = MainUIFrame(m_pMainWnd))
+        frame->m_strCurrentFolder = m_strCurrentFolder;
 }
 
 UINT CUIFrameWnd::s_nMsgMouseWheel = RegisterOldWheelMessage();

@@ -380,12 +380,17 @@ TEST_F(FrameFixture, OldWheelMessageReachesTheWindowUnderTheCursor)
 
 TEST_F(FrameFixture, CurrentFolderIsTheMainFrames)
 {
-    EXPECT_EQ(theUIApp.GetCurrentFolder(), "") << "no main window";
+    theUIApp.SetCurrentFolder("C:\\Own");
+    EXPECT_EQ(theUIApp.GetCurrentFolder(), "C:\\Own") << "no main frame: the application's copy";
     CTestFrame* frame = Make<CTestFrame>();
     ASSERT_NE(frame, nullptr);
     frame->m_strCurrentFolder = "C:\\Music";
     theUIApp.m_pMainWnd = frame;
     EXPECT_EQ(theUIApp.GetCurrentFolder(), "C:\\Music");
+    theUIApp.SetCurrentFolder("C:\\Video");
+    EXPECT_EQ(frame->m_strCurrentFolder, "C:\\Video");
+    theUIApp.m_pMainWnd = nullptr;
+    theUIApp.SetCurrentFolder("");
 }
 
 // Real keys: a menu of the menu bar shows its prompts in the first pane,
