@@ -50,7 +50,19 @@ public:
     int HandleControlMessage(const std::string& name, int code) override
     {
         TestTheme::HandleControlMessage(name, code);
-        if (code == 0)
+        // As the player window answers a window switch and a panel toggle.
+        if (code == 6) {
+            std::string target;
+            host->ControlStringValue(name, false, target);
+            host->Unlock();
+            host->Unlock();
+            SelectWindow(target);
+            host->Lock();
+            host->Lock();
+        } else if (code == 9) {
+            host->Relayout();
+        }
+        if (code == 0 || code == 6 || code == 9)
             SetEvent(message);
         return 0;
     }
@@ -112,6 +124,62 @@ TEST(ThemeRunTest, AFailedReloadKeepsTheShownThemeDrawingAndClickable)
     for (const auto& m : theme.messages)
         stopped = stopped || (m.first == "Stop" && m.second == 0);
     EXPECT_TRUE(stopped);
+
+    theme.Close();
+    window.join();
+}
+
+// The middle of a control, in the window's coordinates.
+POINT Middle(Win32Window* host, const char* name)
+{
+    SkinRect r;
+    host->ControlRect(name, r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+SIZE WindowSize(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+TEST(ThemeRunTest, TheDefaultThemesEqualizerOpensAndItsCompactWindowComesAndGoes)
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string themePath = path;
+    themePath = themePath.substr(0, themePath.find_last_of('\\') + 1) + "layout\\Kova.dat";
+    auto context = MakeContext(kova::testing::ScratchDir() + "home");
+    ShownTheme theme(context.get());
+    ASSERT_EQ(0, theme.LoadTheme(themePath, "MainWindow")) << theme.ErrorText();
+    std::thread window([&] {
+        SkinPoint at{50, 50};
+        theme.Run(at);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.shown, 10000));
+    Win32Window* host = theme.HostWindow();
+    HWND hwnd = host->GetHandle();
+    EXPECT_EQ(360, WindowSize(hwnd).cx);
+    EXPECT_EQ(132, WindowSize(hwnd).cy);
+
+    POINT eq = Middle(host, "EqPanel");
+    Click(hwnd, eq.x, eq.y);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.message, 10000));
+    EXPECT_EQ(132 + 74, WindowSize(hwnd).cy) << "the equalizer opened below";
+
+    POINT compact = Middle(host, "ToCompact");
+    Click(hwnd, compact.x, compact.y);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.message, 10000));
+    EXPECT_TRUE(host->HasControl("PlayPause"));
+    EXPECT_EQ(244, WindowSize(hwnd).cx);
+    EXPECT_EQ(40, WindowSize(hwnd).cy);
+
+    POINT back = Middle(host, "Back");
+    Click(hwnd, back.x, back.y);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.message, 10000));
+    EXPECT_TRUE(host->HasControl("Preamp"));
+    EXPECT_EQ(360, WindowSize(hwnd).cx);
 
     theme.Close();
     window.join();
