@@ -647,11 +647,9 @@ int ThemeReader::OnInfo(AttributeSet& a)
 
 int ThemeReader::OnStyle(AttributeSet& a)
 {
-    if (!openControl || openKind != kTextControl)
-        return Fail("0031");
+    if (int failed = ChildOf(kTextControl, "0031", a, {{"Font", "0032"}}))
+        return failed;
     const std::string* fontName = Find(a, "Font");
-    if (!fontName)
-        return Fail("0032");
     TextStyle style;
     style.font = FindFont(*fontName);
     if (!style.font)
@@ -673,50 +671,44 @@ int ThemeReader::OnStyle(AttributeSet& a)
     return 0;
 }
 
+// A child element of one control kind, with its required attributes.
+int ThemeReader::ChildOf(int32_t kind, const char* wrongKey, const AttributeSet& a,
+                         std::initializer_list<Required> required)
+{
+    if (!openControl || openKind != kind)
+        return Fail(wrongKey);
+    return Require(a, required);
+}
+
 int ThemeReader::OnChangeWindow(AttributeSet& a)
 {
-    if (!openControl || openKind != kButtonControl)
-        return Fail("0035");
-    const std::string* v = Find(a, "Window");
-    if (!v)
-        return Fail("0036");
-    SetTargetWindow(openControl, *v);
+    if (int failed = ChildOf(kButtonControl, "0035", a, {{"Window", "0036"}}))
+        return failed;
+    SetTargetWindow(openControl, *Find(a, "Window"));
     return 0;
 }
 
 int ThemeReader::OnTogglePanel(AttributeSet& a)
 {
-    if (!openControl || openKind != kButtonControl)
-        return Fail("0037");
-    const std::string* v = Find(a, "Panel");
-    if (!v)
-        return Fail("0038");
-    SetTogglePanel(openControl, FindOrCreatePanel(*v));
+    if (int failed = ChildOf(kButtonControl, "0037", a, {{"Panel", "0038"}}))
+        return failed;
+    SetTogglePanel(openControl, FindOrCreatePanel(*Find(a, "Panel")));
     return 0;
 }
 
 int ThemeReader::OnFontMap(AttributeSet& a)
 {
-    if (!openControl || openKind != kPixmapFontControl)
-        return Fail("0024");
-    const std::string* v = Find(a, "Map");
-    if (!v)
-        return Fail("0025");
-    AddFontMapLine(openControl, *v);
+    if (int failed = ChildOf(kPixmapFontControl, "0024", a, {{"Map", "0025"}}))
+        return failed;
+    AddFontMapLine(openControl, *Find(a, "Map"));
     return 0;
 }
 
 int ThemeReader::OnPartName(AttributeSet& a)
 {
-    if (!openControl || openKind != kPixmapTimeControl)
-        return Fail("0028");
-    const std::string* part = Find(a, "Part");
-    if (!part)
-        return Fail("0029");
-    const std::string* name = Find(a, "Name");
-    if (!name)
-        return Fail("0030");
-    SetTimePart(openControl, *part, *name);
+    if (int failed = ChildOf(kPixmapTimeControl, "0028", a, {{"Part", "0029"}, {"Name", "0030"}}))
+        return failed;
+    SetTimePart(openControl, *Find(a, "Part"), *Find(a, "Name"));
     return 0;
 }
 

@@ -224,6 +224,7 @@ private:
         const char* key;
     };
     int Require(const AttributeSet& a, std::initializer_list<Required> required);
+    int ChildOf(int32_t kind, const char* wrongKey, const AttributeSet& a, std::initializer_list<Required> required);
     int ReadRect(const AttributeSet& a, const char* badKey, SkinRect& out);
     int ReadBitmap(const AttributeSet& a, Bitmap*& out);
 
