@@ -6,6 +6,7 @@
 #include "app/UIApp.h"
 #include "ole/DataSource.h"
 #include "shell/ClipboardFormats.h"
+#include "tree/UITreeCtrl.h"
 
 #include <cstring>
 #include <ctime>
@@ -446,6 +447,14 @@ DROPEFFECT CShellFileListCtrl::OnBeginDrag(const int* pItems, COleDataSource* pD
 
 // ---------------------------------------------------------------------------
 // Messages
+
+const ShellFolderRecord* CShellFileListCtrl::RecordOfSelection(LPARAM lParam)
+{
+    auto* object = reinterpret_cast<CObject*>(lParam);
+    if (!object || !object->IsKindOf(RUNTIME_CLASS(CRefresh)))
+        return nullptr;
+    return reinterpret_cast<const ShellFolderRecord*>(static_cast<CRefresh*>(object)->m_dwValue);
+}
 
 LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
 {

@@ -304,6 +304,8 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
     const bool beganFill = !m_bFilling;
     if (beganFill)
         BeginFill();
+    // The control lays out and repaints once, after the last item, not after each.
+    SetRedraw(FALSE);
     const bool showCompressed = m_settings.ShowCompColor() != FALSE;
     const int columns = GetColumnCount();
     LPITEMIDLIST pidl = nullptr;
@@ -378,6 +380,8 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
     items->Release();
     if (beganFill)
         EndFill();
+    SetRedraw(TRUE);
+    Invalidate();
     return TRUE;
 }
 

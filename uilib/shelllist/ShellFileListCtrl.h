@@ -154,9 +154,9 @@ protected:
     BOOL IsCallbackMode() const { return m_bCallbackMode; }
     ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
     void DeleteSelectedItems();
-    // The folder record a selection in the folder tree announces (hint 1001's
-    // object); the tree's own list view supplies it.
-    virtual const ShellFolderRecord* RecordOfSelection(LPARAM lParam) { return nullptr; }
+    // The folder record a selection in the folder tree announces: hint
+    // 1001's object is a CRefresh whose value is the tree item's record.
+    virtual const ShellFolderRecord* RecordOfSelection(LPARAM lParam);
     // What the watcher reads: the folder to watch (empty: none).
     void PublishWatchPath();
     static UINT WatcherProc(LPVOID pParam);

@@ -9,7 +9,9 @@
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "list/LocaleInfo.h"
+#include "shelllist/IEShellListView.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "tree/UITreeCtrl.h"
 
 #include <shlwapi.h>
 
@@ -651,6 +653,97 @@ TEST_F(ShellListFixture, StopsAHundredTimesWhileFilesChange)
     churn.join();
     EXPECT_EQ(list_.StopWatcher(), 1);
     EXPECT_EQ(list_.StopWatcher(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The view with an HTML child of its own: a plain window made on request.
+class CTestListView : public CIEShellListView {
+public:
+    CWnd html;
+    int htmlMade = 0, locationReports = 0;
+    std::vector<std::string> navigated;
+
+protected:
+    CWnd* GetHtmlChild(BOOL bCreate) override
+    {
+        if (!html.GetSafeHwnd() && bCreate) {
+            html.Create("STATIC", "web", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, 2000);
+            htmlMade++;
+        }
+        return html.GetSafeHwnd() ? &html : nullptr;
+    }
+    void ReportHtmlLocation() override { locationReports++; }
+    void NavigateHtml(LPCSTR url) override { navigated.push_back(url); }
+    void PostNcDestroy() override {}
+};
+
+CRect ChildRect(CWnd* child, CWnd* parent)
+{
+    CRect rc;
+    child->GetWindowRect(&rc);
+    parent->ScreenToClient(&rc);
+    return rc;
+}
+
+TEST_F(ShellListFixture, ViewFollowsTheTreeAndSwitchesToTheInternet)
+{
+    Make("a.mp3", 1);
+    CTestListView view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame_, 0xE900, nullptr));
+    CShellFileListCtrl* list = view.GetShellListCtrl();
+    ASSERT_TRUE(list && list->GetSafeHwnd());
+    list->SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    EXPECT_EQ(view.GetCurrentChild(), list);
+
+    // A selection in the tree: the record rides in the CRefresh.
+    CPidlManager pidls;
+    LPITEMIDLIST abs = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root_.c_str(), &abs, nullptr)));
+    ShellFolderRecord record = {nullptr, pidls.CopyLastItem(abs), abs};
+    theUIApp.SetCurrentFolder("");
+    CRefresh refresh(reinterpret_cast<DWORD_PTR>(&record));
+    view.OnUpdate(nullptr, UI_HINT_FOLDERSELECTED, &refresh);
+    EXPECT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(std::string(theUIApp.GetCurrentFolder()), root_);
+    view.OnUpdate(nullptr, 1004, &refresh);  // other hints do nothing
+
+    view.SendMessage(WM_UI_NAVIGATE, 0, reinterpret_cast<LPARAM>("http://127.0.0.1/"));
+    EXPECT_TRUE(view.navigated.empty()) << "the list ignores navigation";
+
+    LPITEMIDLIST internet = nullptr;
+    if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_INTERNET, &internet)) && internet) {
+        ShellFolderRecord web = {nullptr, pidls.CopyLastItem(internet), internet};
+        CRefresh toWeb(reinterpret_cast<DWORD_PTR>(&web));
+        view.OnUpdate(nullptr, UI_HINT_FOLDERSELECTED, &toWeb);
+        EXPECT_EQ(list->GetItemCount(), 1) << "the list keeps its folder";
+        pidls.FreePidl(web.pidlRel);
+        pidls.FreePidl(internet);
+    } else {
+        view.SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, 1);  // what the list sends for it
+    }
+    EXPECT_EQ(view.htmlMade, 1);
+    EXPECT_EQ(view.GetCurrentChild(), &view.html);
+    EXPECT_FALSE(list->IsWindowVisible());
+    EXPECT_EQ(ChildRect(&view.html, &view), CRect(0, 0, 400, 300)) << "in the list's place";
+    view.SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, 1);
+    EXPECT_EQ(view.htmlMade, 1) << "made once";
+    EXPECT_EQ(view.locationReports, 1);
+    view.MoveWindow(0, 0, 300, 200);
+    EXPECT_EQ(ChildRect(&view.html, &view), CRect(0, 0, 300, 200));
+    EXPECT_EQ(ChildRect(list, &view), CRect(0, 0, 400, 300)) << "the hidden list stays";
+    view.SendMessage(WM_UI_ADDRESSCHOSEN, 0, reinterpret_cast<LPARAM>("http://127.0.0.1/a"));
+    EXPECT_EQ(view.navigated, std::vector<std::string>{"http://127.0.0.1/a"});
+
+    view.SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, 0);
+    EXPECT_EQ(view.GetCurrentChild(), list);
+    EXPECT_TRUE(list->IsWindowVisible());
+    EXPECT_EQ(ChildRect(list, &view), CRect(0, 0, 300, 200));
+    view.DestroyWindow();
+    pidls.FreePidl(record.pidlRel);
+    pidls.FreePidl(abs);
 }
 
 }  // namespace

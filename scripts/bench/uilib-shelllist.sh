@@ -1,0 +1,17 @@
+#!/bin/bash
+# The shell file list filling a folder of 10,000 files under Wine, without
+# and with the pattern "*.mp3", against a bare EnumObjects/GetAttributesOf
+# walk of the same folder (medians of three turns each); prints the ratios
+# (goal: at most 1.5). Builds the benchmark first.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+arch="$(kova_test_arch)"
+mkdir -p "$KOVA_BUILD"
+kova_configure "$KOVA_BUILD/$arch" -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON
+cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS" --target uilib_shelllist_bench >/dev/null
+flag=""
+[ "$arch" = x86_64 ] && flag=--win64
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+"$KOVA_ROOT/scripts/kova-wine" $flag "$KOVA_BUILD/$arch/bin/uilib_shelllist_bench.exe"

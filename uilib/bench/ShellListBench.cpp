@@ -1,0 +1,169 @@
+// The shell file list filling a folder of 10,000 files, without and with a
+// pattern, against a bare walk of the same folder: EnumObjects and one
+// GetAttributesOf per item, which is the least any list of the folder does.
+// Prints the medians of three turns each and the ratios.
+#include "app/UIApp.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CBenchApp : public CUIApp {
+public:
+    CBenchApp() { m_pszAppName = "KovaShellListBench"; }
+} theApp;
+
+constexpr int kFiles = 10000;
+
+double NowMs()
+{
+    LARGE_INTEGER f, t;
+    ::QueryPerformanceFrequency(&f);
+    ::QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Every third file an MP3, the others WAV and text files.
+bool MakeFolder(const std::string& root)
+{
+    ::CreateDirectoryA(root.c_str(), nullptr);
+    static const char* const kExts[] = {".mp3", ".wav", ".txt"};
+    for (int i = 0; i < kFiles; i++) {
+        char name[64];
+        std::snprintf(name, sizeof name, "\\track %05d%s", i, kExts[i % 3]);
+        HANDLE h = ::CreateFileA((root + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        ::CloseHandle(h);
+    }
+    return true;
+}
+
+// The bare walk; the number of items it saw.
+int BareWalk(const std::string& root)
+{
+    IShellFolder* desktop = nullptr;
+    ::SHGetDesktopFolder(&desktop);
+    WCHAR wide[MAX_PATH];
+    ::MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, wide, MAX_PATH);
+    LPITEMIDLIST pidl = nullptr;
+    ULONG eaten = 0;
+    desktop->ParseDisplayName(nullptr, nullptr, wide, &eaten, &pidl, nullptr);
+    IShellFolder* folder = nullptr;
+    desktop->BindToObject(pidl, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
+    IMalloc* malloc = nullptr;
+    ::SHGetMalloc(&malloc);
+    int count = 0;
+    IEnumIDList* items = nullptr;
+    if (folder && folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items) == S_OK) {
+        LPITEMIDLIST item = nullptr;
+        ULONG fetched = 0;
+        while (items->Next(1, &item, &fetched) == S_OK && fetched == 1) {
+            ULONG attributes = SFGAO_FOLDER | SFGAO_LINK | SFGAO_SHARE | SFGAO_GHOSTED;
+            LPCITEMIDLIST one[1] = {item};
+            folder->GetAttributesOf(1, one, &attributes);
+            malloc->Free(item);
+            count++;
+        }
+        items->Release();
+    }
+    if (folder)
+        folder->Release();
+    malloc->Free(pidl);
+    malloc->Release();
+    desktop->Release();
+    return count;
+}
+
+}  // namespace
+
+int main()
+{
+    ::OleInitialize(nullptr);
+    char temp[MAX_PATH] = "";
+    ::GetTempPathA(sizeof temp, temp);
+    char unique[32];
+    std::snprintf(unique, sizeof unique, "kova-shelllist-bench-%lu", ::GetCurrentProcessId());
+    const std::string root = std::string(temp) + unique;
+    if (!MakeFolder(root)) {
+        std::fprintf(stderr, "could not make %s\n", root.c_str());
+        return 1;
+    }
+    CWnd parent;
+    if (!parent.CreateEx(0, AfxRegisterWndClass(0), "Bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr, 0))
+        return 1;
+    CShellFileListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, CRect(0, 0, 600, 400),
+                &parent, 229);
+    list.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    UIGetApp()->SetCurrentFolder(root.c_str());
+
+    // What the system list view alone takes to hold the items: the floor of
+    // any list that shows them.
+    CListCtrl system;
+    system.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 600, 400), &parent, 230);
+    system.InsertColumn(0, "Name", LVCFMT_LEFT, 100, 0);
+    std::vector<double> inserts;
+    std::vector<double> bare, plain, pattern;
+    int walked = 0, listed = 0, matched = 0;
+    // Turn about: a busy machine slows whichever runs at that moment, and the
+    // medians leave such moments out.
+    for (int round = 0; round < 3; round++) {
+        double t0 = NowMs();
+        system.DeleteAllItems();
+        system.SetRedraw(FALSE);
+        for (int i = 0; i < kFiles; i++) {
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+            item.iItem = i;
+            item.pszText = LPSTR_TEXTCALLBACKA;
+            item.iImage = I_IMAGECALLBACK;
+            item.lParam = i;
+            system.InsertItem(&item);
+        }
+        system.SetRedraw(TRUE);
+        inserts.push_back(NowMs() - t0);
+
+        t0 = NowMs();
+        walked = BareWalk(root);
+        bare.push_back(NowMs() - t0);
+
+        list.m_strPattern.Empty();
+        t0 = NowMs();
+        list.SetFolderFromPath(root.c_str(), TRUE);
+        plain.push_back(NowMs() - t0);
+        listed = list.GetItemCount();
+
+        list.m_strPattern = "*.mp3";
+        t0 = NowMs();
+        list.SetFolderFromPath(root.c_str(), TRUE);
+        pattern.push_back(NowMs() - t0);
+        matched = list.GetItemCount();
+    }
+    const double b = Median(bare), p = Median(plain), m = Median(pattern);
+    std::printf("bare walk of %d items: %.1f ms\n", walked, b);
+    std::printf("system list view holding %d callback items: %.1f ms\n", kFiles, Median(inserts));
+    std::printf("list fill, %d items: %.1f ms, ratio %.2f\n", listed, p, p / b);
+    std::printf("list fill with \"*.mp3\", %d items: %.1f ms, ratio %.2f\n", matched, m, m / b);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    for (int i = 0; i < kFiles; i++) {
+        static const char* const kExts[] = {".mp3", ".wav", ".txt"};
+        char name[64];
+        std::snprintf(name, sizeof name, "\\track %05d%s", i, kExts[i % 3]);
+        ::DeleteFileA((root + name).c_str());
+    }
+    ::RemoveDirectoryA(root.c_str());
+    ::OleUninitialize();
+    return 0;
+}
