@@ -18,7 +18,10 @@
 # window built in code
 # (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with every control
 # kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a
-# held button with its toggled panel, and a dragged slider. Each is a PNG file. A tool for looking
+# held button with its toggled panel, and a dragged slider; and of the CD/DVD
+# tools' burn-options panel in a host dialog
+# (tools/tests/pages/PagesShowcase.cpp), shown and folded away. Each is a PNG
+# file. A tool for looking
 # at the program, not part of the test suite.
 #
 #   scripts/screenshot.sh [OUTDIR [PROGRAM...]]   (default build/screenshots,
@@ -28,7 +31,8 @@
 #                                   kova_app_showcase
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
-#                                   equalizer open, and its compact window)
+#                                   equalizer open, and its compact window;
+#                                   kova_tools_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -38,7 +42,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness kova_tools_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -129,5 +133,6 @@ for program in "${programs[@]}"; do
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
+    kova_tools_showcase) photograph kova_tools_showcase options folded ;;
   esac
 done
