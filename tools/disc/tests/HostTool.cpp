@@ -11,8 +11,6 @@
 
 namespace {
 
-const int TimeoutSeconds = 30;
-
 std::string HostProgram(const char* program)
 {
     return std::string("/usr/bin/") + program;
@@ -59,7 +57,7 @@ bool HaveHostTool(const char* program)
     return UnixFileName() && GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args)
+HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args, int timeoutSeconds)
 {
     HostToolRun run;
     // Wine starts a Unix program detached: its process handle neither waits for
@@ -82,7 +80,7 @@ HostToolRun RunHostTool(const char* program, const std::vector<std::string>& arg
         return run;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    for (int waited = 0; waited < TimeoutSeconds * 1000; waited += 50) {
+    for (int waited = 0; waited < timeoutSeconds * 1000; waited += 50) {
         if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES)
             break;
         Sleep(50);
@@ -103,10 +101,10 @@ bool HaveHostTool(const char* program)
     return access(HostProgram(program).c_str(), X_OK) == 0;
 }
 
-HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args)
+HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args, int timeoutSeconds)
 {
     HostToolRun run;
-    std::string command = "timeout " + std::to_string(TimeoutSeconds) + " " + HostProgram(program);
+    std::string command = "timeout " + std::to_string(timeoutSeconds) + " " + HostProgram(program);
     for (const std::string& arg : args)
         command += " '" + arg + "'";
     command += " 2>&1";

@@ -14,8 +14,8 @@ struct HostToolRun {
 // True when the program exists on the host and can be started from here.
 bool HaveHostTool(const char* program);
 
-// Runs /usr/bin/<program> with the arguments; gives up after 30 seconds.
-HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args);
+// Runs /usr/bin/<program> with the arguments; gives up after the bound.
+HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args, int timeoutSeconds = 30);
 
 // The host path of a path of this process (the same path in the native build).
 std::string HostPath(const std::string& path);

@@ -344,7 +344,8 @@ TEST(ZipLarge, ArchivesPast2GbOpenExtractAndGrow)
     zip.Close();
     EXPECT_TRUE(ReadFile("big-out\\grow.bin") == RandomBytes(300000, 11));
     if (HaveUnzip()) {
-        std::string test = Shell("unzip -tq " + Host("big.zip"));
+        // unzip reads all 2 GB: on a busy machine that takes a while.
+        std::string test = Shell("unzip -tq " + Host("big.zip"), 240);
         EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
     }
 }

@@ -110,9 +110,9 @@ void ExtractAll(const std::string& archivePath, const std::string& folder)
     }
 }
 
-std::string Shell(const std::string& script)
+std::string Shell(const std::string& script, int timeoutSeconds)
 {
-    HostToolRun run = RunHostTool("sh", {"-c", script});
+    HostToolRun run = RunHostTool("sh", {"-c", script}, timeoutSeconds);
     return run.started ? run.output : std::string("(not started)");
 }
 

@@ -29,8 +29,9 @@ int ZipErrorOf(Call call)
 // Extracts every entry of an archive into the folder with our reader.
 void ExtractAll(const std::string& archivePath, const std::string& folder);
 
-// Runs a shell script on the host (no quotes in it); the output of it.
-std::string Shell(const std::string& script);
+// Runs a shell script on the host (no quotes in it); the output of it, or
+// what it wrote within the bound.
+std::string Shell(const std::string& script, int timeoutSeconds = 30);
 // The host path of a path under the scratch folder.
 std::string Host(const std::string& path);
 
