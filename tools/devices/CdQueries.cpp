@@ -110,6 +110,67 @@ int SendMciCdCommand(const char* drive, const char* command, const char* argumen
     return 0;
 }
 
+namespace {
+
+constexpr int kCdBytesPerSecond = 44100 * 2 * 2;
+
+// A track file is 44 bytes: the start's frames, seconds and minutes at 36, the
+// length's at 40. Times no disc can hold mean it is no track file.
+bool ReadTrackFile(const char* name, CdTrackTimes* times)
+{
+    FILE* file = std::fopen(name, "rb");
+    if (!file)
+        return false;
+    unsigned char header[44];
+    bool whole = std::fread(header, 1, sizeof header, file) == sizeof header;
+    std::fclose(file);
+    if (!whole)
+        return false;
+    const unsigned char* start = header + 36;
+    const unsigned char* length = header + 40;
+    for (const unsigned char* t : {start, length}) {
+        if (t[0] >= 75 || t[1] >= 60 || t[2] >= 100)
+            return false;
+    }
+    times->fromTrackFile = 1;
+    std::snprintf(times->start, sizeof times->start, "%02d:%02d.%02d", start[2], start[1], start[0]);
+    std::snprintf(times->length, sizeof times->length, "%02d:%02d.%02d", length[2], length[1], length[0]);
+    times->lengthSeconds = length[2] * 60 + length[1];
+    times->lengthBytes = times->lengthSeconds * kCdBytesPerSecond;
+    return true;
+}
+
+}  // namespace
+
+int GetCdTrackTimes(const char* drive, int track, CdTrackTimes* times)
+{
+    *times = CdTrackTimes();
+    times->track = track;
+    std::string root = DriveOf(drive).substr(0, 2);
+    if (track < 1 || track > 99 || !KovaIsCdDrive((root + "\\").c_str()))
+        return -1;
+    char name[32];
+    std::snprintf(name, sizeof name, "%s\\track%02d.cda", root.c_str(), track);
+    if (ReadTrackFile(name, times))
+        return 0;
+
+    char argument[32], position[256], length[256];
+    std::snprintf(argument, sizeof argument, "position track %d", track);
+    SendMciCdCommand(root.c_str(), "status", argument, position, sizeof position);
+    std::snprintf(argument, sizeof argument, "length track %d", track);
+    SendMciCdCommand(root.c_str(), "status", argument, length, sizeof length);
+    int minutes = 0, seconds = 0;
+    // A drive without that track answers nothing: no times rather than zeros.
+    if (!position[0] || std::sscanf(length, "%02d:%02d", &minutes, &seconds) != 2)
+        return -1;
+    position[5] = length[5] = '\0';
+    std::snprintf(times->start, sizeof times->start, "00:%s", position);
+    std::snprintf(times->length, sizeof times->length, "00:%s", length);
+    times->lengthSeconds = minutes * 60 + seconds;
+    times->lengthBytes = times->lengthSeconds * kCdBytesPerSecond;
+    return 0;
+}
+
 int RefreshDiscInfo(CdDevices* devices, CdDeviceInfo* device)
 {
     CdDevices::BusyScope busy(devices);

@@ -22,6 +22,24 @@ int IsCdTrayOpen(const char* drive);
 // the drive is known or the engine refuses.
 int SetCdTray(CdDevices* devices, const char* drive, int open);
 
+// Where one audio track lies on the disc. The texts differ with their source:
+// "mm:ss.ff" (minutes, seconds, frames) from the track file, "00:mm:ss" from MCI.
+struct CdTrackTimes {
+    int track = 0;          // 1-based
+    int fromTrackFile = 0;  // 1: the track's .cda file, 0: MCI
+    int reserved1 = 0;
+    int reserved2 = 0;
+    int lengthSeconds = 0;
+    int lengthBytes = 0;  // seconds of 44.1 kHz 16-bit stereo
+    char start[10] = {};
+    char length[10] = {};
+};
+
+// The start and length of track n of the drive's disc: from the drive's
+// "trackNN.cda" file, else from MCI. -1 when the drive is no CD-ROM drive or
+// neither source knows the track.
+int GetCdTrackTimes(const char* drive, int track, CdTrackTimes* times);
+
 // One MCI "cdaudio" command on the drive; the reply (empty on failure).
 int SendMciCdCommand(const char* drive, const char* command, const char* argument, char* reply, size_t replySize);
 
