@@ -14,7 +14,8 @@
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
 # the file-type lists with their icons; of the UI library's trees
 # (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour
-# and font, a drop highlight and a tiled background picture; and of a skin
+# and font, a drop highlight, a tiled background picture and the shell folder
+# tree on a sample folder; and of a skin
 # window built in code
 # (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with every control
 # kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a

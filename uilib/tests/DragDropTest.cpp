@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "OleEnvironment.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "dragdrop/DragDropImage.h"
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-class OleEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
-    void TearDown() override { ::OleUninitialize(); }
-};
-::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
 
 void Pump()
 {

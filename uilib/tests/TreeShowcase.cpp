@@ -1,13 +1,18 @@
 // The tree pictures of scripts/screenshot.sh: the library's tree control in
 // its tree view (folder icons, an item in its own colour and font, a drop
-// highlight) and a second tree with a tiled background picture that scrolls
-// with the items. Not a test.
+// highlight), a second tree with a tiled background picture that scrolls
+// with the items, and the shell's folder tree opened on a sample folder
+// that the program makes in its temporary folder. Not a test.
 //
 //   uilib_tree_showcase.exe [marker file]
 #include "KovaFx.h"
 #include "ShowcaseMarker.h"
 #include "app/UIApp.h"
+#include "shell/ShellFolderTreeCtrl.h"
 #include "tree/UITreeView.h"
+
+#include <direct.h>
+#include <string>
 
 #include <vector>
 
@@ -45,6 +50,7 @@ class CShowFrame : public CFrameWnd {
 public:
     CUITreeView* left = nullptr;
     CUITreeView* right = nullptr;
+    CShellFolderTreeCtrl shell;
     CShowcaseMarker marker;
     CFont bold;
 
@@ -56,9 +62,13 @@ public:
             return -1;
         left = new CUITreeView(1);
         right = new CUITreeView(2);
-        if (!left->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(8, 8, 368, 470), this, 300, nullptr) ||
-            !right->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(376, 8, 736, 470), this, 301, nullptr))
+        if (!left->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(8, 8, 248, 470), this, 300, nullptr) ||
+            !right->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(254, 8, 494, 470), this, 301, nullptr) ||
+            !shell.CreateEx(WS_EX_CLIENTEDGE, WC_TREEVIEWA, nullptr, WS_CHILD | WS_VISIBLE, CRect(500, 8, 740, 470),
+                            this, 302))
             return -1;
+        // Drive watchers are of no use to a picture.
+        shell.EnableWatchers(FALSE);
         return 0;
     }
     void FillTree(CUITreeCtrl* tree, HTREEITEM* pRecordings)
@@ -114,6 +124,17 @@ public:
         FillTree(pictured, &rec2);
         pictured->SetBackgroundBitmap(Pattern());
         pictured->SelectItem(rec2);
+
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(sizeof temp, temp);
+        const std::string sample = std::string(temp) + "Kova sample";
+        for (const char* f : {"", "\\Music", "\\Music\\Classical", "\\Music\\Classical\\Baroque", "\\Music\\Jazz",
+                              "\\Music\\Rock", "\\Podcasts", "\\Recordings", "\\Recordings\\2004"})
+            _mkdir((sample + f).c_str());
+        shell.SetEnumFlags(SHCONTF_FOLDERS);
+        shell.PopulateFromPath(sample.c_str());
+        const std::string open = sample + "\\Music\\Classical\\Baroque";
+        shell.SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(open.c_str()));
         return 0;
     }
 };

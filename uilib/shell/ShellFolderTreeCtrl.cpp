@@ -1,0 +1,734 @@
+#include "shell/ShellFolderTreeCtrl.h"
+
+#include "app/UIApp.h"
+#include "shell/ClipboardFormats.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CShellFolderTreeCtrl, CShellTreeCtrl)
+
+BEGIN_MESSAGE_MAP(CShellFolderTreeCtrl, CShellTreeCtrl)
+    ON_MESSAGE(WM_SHELLTREE_GOTOPATH, OnGoToPath)
+    ON_MESSAGE(WM_SHELLTREE_SELECTPIDL, OnSelectPidl)
+    ON_MESSAGE(WM_SHELLTREE_DRIVECHANGED, OnDriveChanged)
+    ON_MESSAGE(WM_SHELLTREE_AFTERFILL, OnAfterFill)
+    ON_WM_DESTROY()
+    ON_WM_SETFOCUS()
+    ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+    ON_NOTIFY_REFLECT(TVN_SELCHANGEDA, OnSelChangedNotify)
+    ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, OnSelChangedNotify)
+    ON_NOTIFY_REFLECT(NM_RCLICK, OnRightClick)
+END_MESSAGE_MAP()
+
+namespace {
+
+// What a watcher thread is started with; the thread keeps its own copy.
+struct WatcherStart {
+    HANDLE hStop;
+    CShellFolderTreeCtrl* pTree;  // outlives the thread: stopping waits for its end
+    char path[MAX_PATH];
+};
+
+// Whether Wine maps the drive's root to the Unix root: watching it would
+// watch the whole machine.
+bool IsUnixRoot(LPCSTR root)
+{
+    typedef char*(CDECL * UnixName)(LPCWSTR);
+    static const auto unixName =
+        reinterpret_cast<UnixName>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    WCHAR wide[MAX_PATH] = {};
+    ::MultiByteToWideChar(CP_ACP, 0, root, -1, wide, MAX_PATH);
+    char* name = unixName(wide);
+    if (!name)
+        return false;
+    const bool unixRoot = std::strcmp(name, "/") == 0;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return unixRoot;
+}
+
+UINT WatcherProc(LPVOID pParam)
+{
+    auto* start = static_cast<WatcherStart*>(pParam);
+    const WatcherStart mine = *start;
+    delete start;
+    HANDLE change = ::FindFirstChangeNotificationA(mine.path, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
+    if (change == INVALID_HANDLE_VALUE)
+        return 1;
+    HANDLE waits[2] = {change, mine.hStop};
+    for (;;) {
+        const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, 5000);
+        if (which == WAIT_OBJECT_0) {
+            ::FindNextChangeNotification(change);
+            // A change that follows the tree's own work is swallowed once,
+            // which arms the reporting again.
+            BYTE expected = 0;
+            if (!mine.pTree->m_bNotifyOnChange.compare_exchange_strong(expected, 1))
+                ::PostMessageA(mine.pTree->GetSafeHwnd(), WM_SHELLTREE_DRIVECHANGED, 0, 0);
+        } else if (which == WAIT_OBJECT_0 + 1) {
+            break;
+        }
+    }
+    ::FindCloseChangeNotification(change);
+    return 0;
+}
+
+// Holds a list from the shell allocator.
+class OwnedPidl {
+public:
+    OwnedPidl(CPidlManager& pidls, LPITEMIDLIST pidl = nullptr) : pidls_(pidls), pidl_(pidl) {}
+    ~OwnedPidl() { pidls_.FreePidl(pidl_); }
+    OwnedPidl(const OwnedPidl&) = delete;
+    OwnedPidl& operator=(const OwnedPidl&) = delete;
+    LPITEMIDLIST get() const { return pidl_; }
+    LPITEMIDLIST* out() { return &pidl_; }
+    void reset(LPITEMIDLIST pidl)
+    {
+        pidls_.FreePidl(pidl_);
+        pidl_ = pidl;
+    }
+
+private:
+    CPidlManager& pidls_;
+    LPITEMIDLIST pidl_;
+};
+
+}  // namespace
+
+CShellFolderTreeCtrl::CShellFolderTreeCtrl()
+{
+    for (HANDLE& stop : m_hStopEvents)
+        stop = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
+
+CShellFolderTreeCtrl::~CShellFolderTreeCtrl()
+{
+    StopWatchers();
+    for (HANDLE stop : m_hStopEvents)
+        if (stop)
+            ::CloseHandle(stop);
+}
+
+void CShellFolderTreeCtrl::PreSubclassWindow()
+{
+    CShellTreeCtrl::PreSubclassWindow();
+    StartWatchers();
+}
+
+void CShellFolderTreeCtrl::InitTree()
+{
+    ModifyStyle(0, TVS_EDITLABELS);
+    CShellTreeCtrl::InitTree();
+}
+
+void CShellFolderTreeCtrl::OnDestroy()
+{
+    StopWatchers();
+    CShellTreeCtrl::OnDestroy();
+}
+
+void CShellFolderTreeCtrl::OnSetFocus(CWnd*)
+{
+    if (CUIApp* app = UIGetApp())
+        app->SetFocusedPane(this);
+    DefWindowProc(WM_SETFOCUS, 0, 0);
+}
+
+LRESULT CShellFolderTreeCtrl::OnSetMessageString(WPARAM wParam, LPARAM lParam)
+{
+    HWND parent = ::GetParent(m_hWnd);
+    return parent ? ::SendMessageA(parent, WM_SETMESSAGESTRING, wParam, lParam) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Finding and opening folders
+
+HTREEITEM CShellFolderTreeCtrl::FindChildByPidl(HTREEITEM hItem, LPCITEMIDLIST pidl)
+{
+    if (!hItem || !pidl)
+        return nullptr;
+    for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child)) {
+        ShellTreeItem* record = GetShellItem(child);
+        if (record && m_pidls.IsEqualPidl(nullptr, record->pidlAbs, pidl))
+            return child;
+        if (HTREEITEM below = FindChildByPidl(child, pidl))
+            return below;
+    }
+    return nullptr;
+}
+
+HTREEITEM CShellFolderTreeCtrl::FindAndExpand(LPCITEMIDLIST pidl)
+{
+    HTREEITEM item = FindChildByPidl(GetRootItem(), pidl);
+    if (item)
+        Expand(item, TVE_EXPAND);
+    return item;
+}
+
+void CShellFolderTreeCtrl::ExpandDrivesFor(LPCITEMIDLIST pidl)
+{
+    LPITEMIDLIST drives = nullptr;
+    if (!pidl || FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)) || !drives)
+        return;
+    OwnedPidl first(m_pidls, m_pidls.CopyItemAt(pidl, 1));
+    if (first.get() && m_pidls.IsEqualPidl(nullptr, first.get(), drives))
+        FindAndExpand(drives);
+    m_pidls.FreePidl(drives);
+}
+
+HTREEITEM CShellFolderTreeCtrl::SelectByPidl(LPCITEMIDLIST pidl, BOOL bSelect)
+{
+    HTREEITEM item = pidl ? FindChildByPidl(GetRootItem(), pidl) : GetRootItem();
+    if (item && bSelect && item != GetSelectedItem())
+        SelectItem(item);
+    return item;
+}
+
+HTREEITEM CShellFolderTreeCtrl::OpenLevels(LPCITEMIDLIST pidl)
+{
+    HTREEITEM root = GetRootItem();
+    ShellTreeItem* rootItem = GetShellItem(root);
+    if (!rootItem)
+        return nullptr;
+    const UINT levels = m_pidls.CountItems(pidl);
+    // A tree rooted below the desktop starts at its root's own level.
+    const UINT rootLevels = m_pidls.CountItems(rootItem->pidlAbs);
+    OwnedPidl prefix(m_pidls);
+    if (rootLevels > 0) {
+        OwnedPidl head(m_pidls, m_pidls.CopyFirstItems(pidl, rootLevels));
+        if (rootLevels > levels || !m_pidls.IsEqualPidl(nullptr, head.get(), rootItem->pidlAbs))
+            return nullptr;
+        prefix.reset(m_pidls.CopyPidl(rootItem->pidlAbs));
+    }
+    HTREEITEM found = root;
+    for (UINT level = rootLevels + 1; level <= levels; level++) {
+        OwnedPidl step(m_pidls, m_pidls.CopyItemAt(pidl, level));
+        prefix.reset(m_pidls.Concatenate(prefix.get(), step.get()));
+        found = FindAndExpand(prefix.get());
+        if (!found)
+            return nullptr;
+    }
+    if (rootLevels == 0 && levels == 0)
+        return root;
+    return m_pidls.IsEqualPidl(nullptr, prefix.get() ? prefix.get() : m_pidls.GetDesktopPidl(), pidl) ? found : nullptr;
+}
+
+LRESULT CShellFolderTreeCtrl::OnGoToPath(WPARAM, LPARAM lParam)
+{
+    auto text = reinterpret_cast<LPCSTR>(lParam);
+    if (!text || !*text)
+        return 0;
+    OwnedPidl pidl(m_pidls);
+    if (FAILED(m_pidls.ParseDisplayName(text, pidl.out(), nullptr)) || !pidl.get())
+        return 0;
+    const CString path(text);  // the text may live in what a refresh frees
+    // A request made while another runs (the tree opening its selection
+    // again inside a refresh) refreshes nothing: one refresh per request.
+    const bool nested = m_nGoToDepth > 0;
+    m_nGoToDepth++;
+    SetRedraw(FALSE);
+    for (int attempt = 0;; attempt++) {
+        if (HTREEITEM item = OpenLevels(pidl.get())) {
+            if (item != GetSelectedItem())
+                SelectItem(item);
+            break;
+        }
+        if (attempt == 0 && !nested) {
+            CUIApp* app = UIGetApp();
+            CWnd* tree = app ? app->GetFolderTree() : nullptr;
+            if (tree && tree != this)
+                app->RefreshFolderTree(TRUE);
+            else
+                Refresh();
+            pidl.reset(nullptr);
+            if (FAILED(m_pidls.ParseDisplayName(path, pidl.out(), nullptr)) || !pidl.get())
+                break;
+            continue;
+        }
+        if (!nested) {
+            CString message;
+            message.Format(UITranslate("No path:%s"), static_cast<LPCSTR>(path));
+            AfxMessageBox(message, MB_ICONHAND);
+        }
+        break;
+    }
+    SetRedraw(TRUE);
+    Invalidate();
+    m_nGoToDepth--;
+    return 1;
+}
+
+LRESULT CShellFolderTreeCtrl::OnSelectPidl(WPARAM wParam, LPARAM)
+{
+    OwnedPidl pidl(m_pidls, reinterpret_cast<LPITEMIDLIST>(wParam));
+    ExpandDrivesFor(pidl.get());
+    SelectByPidl(pidl.get(), TRUE);
+    SetFocus();
+    return 1;
+}
+
+LRESULT CShellFolderTreeCtrl::OnAfterFill(WPARAM wParam, LPARAM)
+{
+    HTREEITEM item = wParam == 1 ? GetRootItem() : GetSelectedItem();
+    if (!item)
+        return 1;
+    if (item != GetSelectedItem())
+        SelectItem(item);
+    else
+        Refresh(item, GetItemValue(item));
+    return 1;
+}
+
+BOOL CShellFolderTreeCtrl::PopulateFromPath(LPCSTR pszPath)
+{
+    return Populate(pszPath, 0);
+}
+
+HTREEITEM CShellFolderTreeCtrl::SelectParent(HTREEITEM hItem)
+{
+    if (!hItem)
+        hItem = GetSelectedItem();
+    HTREEITEM parent = hItem ? GetParentItem(hItem) : nullptr;
+    if (parent)
+        SelectItem(parent);
+    return parent;
+}
+
+int CShellFolderTreeCtrl::DeleteChildren(HTREEITEM hItem)
+{
+    int count = 0;
+    for (HTREEITEM child = GetChildItem(hItem); child;) {
+        HTREEITEM next = GetNextSiblingItem(child);
+        DeleteItem(child);
+        count++;
+        child = next;
+    }
+    return count;
+}
+
+HTREEITEM CShellFolderTreeCtrl::FindSiblingByText(HTREEITEM hItem, LPCSTR pszText)
+{
+    for (HTREEITEM item = hItem; item; item = GetNextSiblingItem(item))
+        if (GetItemText(item) == pszText)
+            return item;
+    return nullptr;
+}
+
+BOOL CShellFolderTreeCtrl::GetItemNames(HTREEITEM hItem, CString& name, CString& fileName)
+{
+    ShellTreeItem* record = GetShellItem(hItem);
+    if (!record)
+        return FALSE;
+    m_pidls.GetDisplayName(record->pidlAbs, name, nullptr, SHGDN_NORMAL);
+    m_pidls.GetFileInfoName(record->pidlAbs, fileName);
+    return TRUE;
+}
+
+CString CShellFolderTreeCtrl::ParsingName(HTREEITEM hItem)
+{
+    CString name;
+    if (ShellTreeItem* record = GetShellItem(hItem))
+        m_pidls.GetDisplayName(record->pidlAbs, name, nullptr, SHGDN_FORPARSING);
+    return name;
+}
+
+CString CShellFolderTreeCtrl::GetSelectedPath() const
+{
+    CString path;
+    GetItemPath(path, GetSelectedItem());
+    return path;
+}
+
+// ---------------------------------------------------------------------------
+// Expanding and announcing
+
+LRESULT CShellFolderTreeCtrl::OnExpanding(NMTREEVIEWA* pNMTreeView)
+{
+    HTREEITEM item = pNMTreeView->itemNew.hItem;
+    if (!item || item == GetRootItem())
+        return 0;
+    DeleteChildren(item);
+    ShellTreeItem* record = GetShellItem(item);
+    if (!record || !record->pParentFolder)
+        return 0;
+    IShellFolder* folder = nullptr;
+    if (SUCCEEDED(record->pParentFolder->BindToObject(record->pidlRel, nullptr, IID_IShellFolder,
+                                                      reinterpret_cast<void**>(&folder))) &&
+        folder) {
+        if (!PopulateChildren(item, folder) || !GetChildItem(item))
+            UpdateChildFlag(item);
+        folder->Release();
+    }
+    return 0;
+}
+
+CRefresh* CShellFolderTreeCtrl::CreateRefresh(HTREEITEM hItem, DWORD_PTR dwValue)
+{
+    if (!GetShellItem(hItem))
+        return nullptr;
+    return new CRefresh(dwValue, hItem);
+}
+
+void CShellFolderTreeCtrl::PostLocation(const ShellTreeItem* pItem)
+{
+    if (!pItem || !m_hFrameWnd)
+        return;
+    // A copy: a refresh may free the item's own list before the frame reads it.
+    LPITEMIDLIST copy = m_pidls.CopyPidl(pItem->pidlAbs);
+    if (copy && !::PostMessageA(m_hFrameWnd, WM_SHELLTREE_LOCATION, reinterpret_cast<WPARAM>(copy), 0))
+        m_pidls.FreePidl(copy);
+}
+
+LRESULT CShellFolderTreeCtrl::NotifyParentView(LPARAM lHint, CObject* pObject)
+{
+    if (lHint == UITREE_HINT_SELECTED && pObject && pObject->IsKindOf(RUNTIME_CLASS(CRefresh)))
+        PostLocation(reinterpret_cast<const ShellTreeItem*>(static_cast<CRefresh*>(pObject)->m_dwValue));
+    return CShellTreeCtrl::NotifyParentView(lHint, pObject);
+}
+
+void CShellFolderTreeCtrl::OnSelChangedNotify(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    CShellTreeCtrl::OnSelChanged(pNMHDR, pResult);
+    // The status of the folder just selected: the frame's current folder
+    // follows a keyboard selection only when the key is let go.
+    ShowFolderStatus(reinterpret_cast<NMTREEVIEWA*>(pNMHDR)->itemNew.hItem);
+    *pResult = 0;
+}
+
+BOOL CShellFolderTreeCtrl::ShowFolderStatus(HTREEITEM hItem)
+{
+    CUIApp* app = UIGetApp();
+    CString path;
+    GetItemPath(path, hItem);
+    UIPathInfo info = {};
+    if (!app || path.IsEmpty() || app->GetPathInfo(path, info) != 0)
+        return FALSE;
+    CString text, part;
+    if (info.nFolders) {
+        part.Format(" %u %s", static_cast<unsigned>(info.nFolders), UITranslate("folder(s)"));
+        text += part;
+    }
+    if (info.nFiles) {
+        part.Format(" %u %s", static_cast<unsigned>(info.nFiles), UITranslate("file(s)"));
+        text += part;
+    }
+    if (info.nSize) {
+        part.Format(" %.2fMB", info.nSize / 1048576.0);
+        text += part;
+    }
+    app->SetStatusPaneText(57633, "");
+    app->SetStatusPaneText(0, text);
+    return TRUE;
+}
+
+void CShellFolderTreeCtrl::OnRightClick(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    CPoint client;
+    HTREEITEM item = GetItemUnderCursor(&client);
+    if (!item)
+        return;
+    SelectItem(item);
+    CPoint screen(client);
+    ClientToScreen(&screen);
+    ShowContextMenu(item, screen.x, screen.y);
+}
+
+void CShellFolderTreeCtrl::ShowContextMenu(HTREEITEM hItem, int x, int y)
+{
+    if (GetPopupMenuId())
+        CShellTreeCtrl::ShowContextMenu(hItem, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Folder operations through the shell
+
+BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
+{
+    const CString oldPath = ParsingName(hItem);
+    if (oldPath.IsEmpty() || !pszNewText || !*pszNewText)
+        return FALSE;
+    // The new name goes beside the old one: replacing the old text inside the
+    // whole path also renamed a parent of the same name (C:\Music\Music).
+    const int slash = oldPath.ReverseFind('\\');
+    const CString newPath = (slash >= 0 ? oldPath.Left(slash + 1) : CString()) + pszNewText;
+    // The change the rename causes is the tree's own: the watcher swallows
+    // it. The byte is cleared first, since the watcher may see the change
+    // before the shell returns.
+    m_bNotifyOnChange = 0;
+    if (RunFileOperation(FO_RENAME, oldPath, newPath, 0) != 0) {
+        m_bNotifyOnChange = 1;
+        return FALSE;
+    }
+    // The item now stands for the new folder.
+    ShellTreeItem* record = GetShellItem(hItem);
+    LPITEMIDLIST pidl = nullptr;
+    if (record && SUCCEEDED(m_pidls.ParseDisplayName(newPath, &pidl, nullptr)) && pidl) {
+        m_pidls.FreePidl(record->pidlAbs);
+        m_pidls.FreePidl(record->pidlRel);
+        record->pidlAbs = pidl;
+        record->pidlRel = m_pidls.CopyLastItem(pidl);
+    }
+    return TRUE;
+}
+
+BOOL CShellFolderTreeCtrl::MoveFolder(HTREEITEM hSource, HTREEITEM hTarget)
+{
+    const CString from = ParsingName(hSource), to = ParsingName(hTarget);
+    if (from.IsEmpty() || to.IsEmpty())
+        return FALSE;
+    return RunFileOperation(FO_MOVE, from, to, 0) == 0;
+}
+
+BOOL CShellFolderTreeCtrl::CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent)
+{
+    return MoveFolder(hItem, hNewParent);
+}
+
+void CShellFolderTreeCtrl::OnDeleteRequest(HTREEITEM hItem)
+{
+    CString path;
+    GetItemPath(path, hItem);
+    if (path.IsEmpty())
+        return;
+    RunFileOperation(FO_DELETE, path, nullptr, (::GetKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO);
+}
+
+BOOL CShellFolderTreeCtrl::ExecuteVerb(HTREEITEM hItem, LPCSTR pszVerb)
+{
+    ShellTreeItem* record = GetShellItem(hItem);
+    if (!record)
+        return FALSE;
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_INVOKEIDLIST;
+    info.hwnd = m_hWnd;
+    info.lpIDList = record->pidlAbs;
+    info.lpVerb = pszVerb;
+    info.nShow = SW_SHOW;
+    return ::ShellExecuteExA(&info);
+}
+
+void CShellFolderTreeCtrl::ShowProperties(HTREEITEM hItem)
+{
+    ExecuteVerb(hItem, "properties");
+}
+
+void CShellFolderTreeCtrl::OnTreeCommand(HTREEITEM hItem)
+{
+    SelectParent(hItem);
+}
+
+int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
+{
+    HTREEITEM item = GetSelectedItem();
+    CString path;
+    GetItemPath(path, item);
+    CUIApp* app = UIGetApp();
+    if (!item || path.IsEmpty() || !app)
+        return -1;
+    switch (nOperation) {
+    case UI_TRANSFER_CUT:
+    case UI_TRANSFER_COPY: {
+        std::vector<char> list = ShellNameList(path);
+        auto* owned = static_cast<LPSTR>(::malloc(list.size()));
+        if (!owned)
+            return -1;
+        std::memcpy(owned, list.data(), list.size());
+        app->SetTransferList(nOperation, owned);
+        return 0;
+    }
+    case 7:
+    case 8: {
+        if (!pszTarget || !*pszTarget)
+            return -1;
+        // The folder lands inside the target: with one destination per
+        // source, the destination is the target plus the folder's own name
+        // (the target alone merged the folder's contents into it).
+        CString target(pszTarget);
+        if (target.Right(1) != "\\")
+            target += "\\";
+        const int slash = path.ReverseFind('\\');
+        target += path.Mid(slash + 1);
+        std::vector<char> from = ShellNameList(path), to = ShellNameList(target);
+        if (app->ShellFileOperation(from.data(), to.data(), nOperation == 7 ? FO_COPY : FO_MOVE, TRUE) != 0)
+            return -1;
+        SetFocus();
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+// The folder under the pointer is the shell's drop target: the drop does
+// what a drop on that folder in the shell does.
+LRESULT CShellFolderTreeCtrl::OnDragEnterData(CDD_OleDropTargetInfo* pInfo)
+{
+    ShellTreeItem* record = GetShellItem(pInfo->m_hTreeItem);
+    return record && m_dropHelper.DragEnter(pInfo, record->pParentFolder, record->pidlRel);
+}
+
+LRESULT CShellFolderTreeCtrl::OnDragOverData(CDD_OleDropTargetInfo* pInfo)
+{
+    if (!pInfo->m_pDataObject)
+        return CShellTreeCtrl::OnDragOverData(pInfo);  // the tree's own drag
+    pInfo->m_dropEffect = DROPEFFECT_NONE;
+    ShellTreeItem* record = GetShellItem(pInfo->m_hTreeItem);
+    return record && m_dropHelper.DragOver(pInfo, record->pParentFolder, record->pidlRel);
+}
+
+LRESULT CShellFolderTreeCtrl::OnDropData(CDD_OleDropTargetInfo* pInfo)
+{
+    // The tree's own drag moves the folder (CopyBranch is MoveFolder here).
+    if (!pInfo->m_pDataObject)
+        return CShellTreeCtrl::OnDropData(pInfo);
+    ShellTreeItem* record = GetShellItem(pInfo->m_hTreeItem);
+    return record && m_dropHelper.Drop(pInfo, record->pParentFolder, record->pidlRel);
+}
+
+LRESULT CShellFolderTreeCtrl::OnDragLeaveData(CDD_OleDropTargetInfo* pInfo)
+{
+    ShellTreeItem* record = GetShellItem(pInfo->m_hTreeItem);
+    return record && m_dropHelper.DragLeave(pInfo, record->pParentFolder, record->pidlRel);
+}
+
+DROPEFFECT CShellFolderTreeCtrl::OnBeginDragData(NMTREEVIEWA* pNMTreeView, COleDataSource* pDataSource)
+{
+    HTREEITEM item = pNMTreeView ? pNMTreeView->itemNew.hItem : nullptr;
+    ShellTreeItem* record = GetShellItem(item);
+    if (!item || item == GetRootItem() || !record || !pDataSource)
+        return DROPEFFECT_NONE;
+    CClipboardFormats& formats = CClipboardFormats::Instance();
+    HTREEITEM parent = GetParentItem(item);
+    ShellTreeItem* parentRecord = GetShellItem(parent);
+    CCF_ShellIDList lists;
+    lists.Add(m_pidls.IsDesktopFolder(record->pParentFolder) || !parentRecord ? m_pidls.GetDesktopPidl()
+                                                                               : parentRecord->pidlAbs);
+    lists.Add(record->pidlRel);
+    const CString name = ParsingName(item);
+    CCF_HDROP drop;
+    drop.AddFile(name);
+    drop.SetDropPoint(pNMTreeView->ptDrag, FALSE);
+    CCF_String text(name + "\r\n");
+    formats.CacheObject(pDataSource, &text, CClipboardFormats::kText);
+    formats.CacheObject(pDataSource, &drop, CClipboardFormats::kHDrop);
+    formats.CacheObject(pDataSource, &lists, CClipboardFormats::kShellIdList);
+    const CPidlAttributeRequest request = {record->pParentFolder, record->pidlRel};
+    return m_pidls.GetAttributes(request);
+}
+
+// ---------------------------------------------------------------------------
+// Watchers
+
+void CShellFolderTreeCtrl::StartWatchers()
+{
+    if (m_nWatchers)
+        return;
+    char drives[MAX_PATH] = {};
+    const DWORD length = ::GetLogicalDriveStringsA(sizeof drives, drives);
+    if (length == 0 || length > sizeof drives)
+        return;
+    for (const char* root = drives; *root; root += std::strlen(root) + 1) {
+        const UINT type = ::GetDriveTypeA(root);
+        if ((type == DRIVE_FIXED || type == DRIVE_REMOTE || type == DRIVE_RAMDISK) && !IsUnixRoot(root))
+            StartWatcher(root);
+    }
+}
+
+BOOL CShellFolderTreeCtrl::StartWatcher(LPCSTR pszPath)
+{
+    if (m_nWatchers >= kMaxWatchers || !pszPath)
+        return FALSE;
+    const int i = m_nWatchers;
+    auto* start = new WatcherStart{m_hStopEvents[i], this, {}};
+    lstrcpynA(start->path, pszPath, sizeof start->path);
+    ::ResetEvent(m_hStopEvents[i]);
+    CWinThread* thread = AfxBeginThread(WatcherProc, start, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    if (!thread) {
+        delete start;
+        return FALSE;
+    }
+    thread->m_bAutoDelete = FALSE;
+    m_pThreads[i] = thread;
+    m_hThreads[i] = thread->m_hThread;
+    m_nWatchers++;
+    thread->ResumeThread();
+    return TRUE;
+}
+
+int CShellFolderTreeCtrl::StopWatchers()
+{
+    if (!m_nWatchers)
+        return 0;
+    for (int i = 0; i < m_nWatchers; i++)
+        ::SetEvent(m_hStopEvents[i]);
+    // A watcher never waits for this thread, so it ends as soon as it sees
+    // its event: wait for every one before its object goes.
+    ::WaitForMultipleObjects(static_cast<DWORD>(m_nWatchers), m_hThreads, TRUE, INFINITE);
+    for (int i = 0; i < m_nWatchers; i++) {
+        delete m_pThreads[i];
+        m_pThreads[i] = nullptr;
+        m_hThreads[i] = nullptr;
+    }
+    const int stopped = m_nWatchers;
+    m_nWatchers = 0;
+    return stopped;
+}
+
+void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
+{
+    if (bOn)
+        StartWatchers();
+    else
+        StopWatchers();
+}
+
+LRESULT CShellFolderTreeCtrl::OnDriveChanged(WPARAM, LPARAM)
+{
+    if (!m_bNotifyOnChange)
+        return 1;
+    RefreshTree();
+    HWND parent = ::GetParent(m_hWnd);
+    if (parent)
+        ::SendMessageA(parent, WM_UITREE_UPDATEHINT, static_cast<WPARAM>(UITREE_HINT_WATCHED),
+                       reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_strRootPath)));
+    return 1;
+}
+
+void CShellFolderTreeCtrl::RefreshTree()
+{
+    HTREEITEM root = GetRootItem();
+    // A tree opened on a folder has no drives to spare: its whole expanded
+    // part is refreshed from the root.
+    if (!m_strRootPath.IsEmpty()) {
+        RefreshChildren(root);
+        return;
+    }
+    std::vector<HTREEITEM> visible;
+    for (HTREEITEM item = GetFirstVisibleItem(); item; item = GetNextVisibleItem(item))
+        if (item != root && GetParentItem(item) != root)
+            visible.push_back(item);
+    // Refreshing one item may delete others of the list: each is checked
+    // to be still in the tree before it is refreshed.
+    for (HTREEITEM item : visible) {
+        bool present = false;
+        for (HTREEITEM v = GetFirstVisibleItem(); v && !present; v = GetNextVisibleItem(v))
+            present = v == item;
+        if (present && !IsFloppyItem(item))
+            RefreshChildren(item);
+    }
+}
+
+void CShellFolderTreeCtrl::Refresh()
+{
+    m_bNotifyOnChange = 0;
+    CShellTreeCtrl::RefreshTree();
+    m_bNotifyOnChange = 1;
+}

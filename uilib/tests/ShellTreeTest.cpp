@@ -1,0 +1,443 @@
+// The shell folder tree on scratch folders of the real namespace (never a
+// drive or "/"): folders only, in the shell's order, with leaf buttons that
+// go once a folder is opened; refreshes that merge; go to path level by
+// level, after a refresh for a folder made outside, and "No path:" for one
+// the tree does not list; rename, delete and copy-to through the
+// application's seam; watchers that refresh after outside changes, swallow
+// the tree's own and stop at once; and the explorer's tree view.
+#include <gtest/gtest.h>
+
+#include "InputScript.h"
+#include "OleEnvironment.h"
+#include "TestEnv.h"
+#include "TestUIApp.h"
+#include "shell/ClipboardFormats.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shell/ShellTreeView.h"
+
+#include <direct.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One name as the application's seam records a name list.
+std::string One(const std::string& name)
+{
+    return name + std::string(1, '\0');
+}
+
+std::string Scratch(const std::string& name)
+{
+    return kova::testing::ScratchDir() + name;
+}
+
+// A folder of scratch folders, made fresh for each test.
+std::string MakeTree(const std::string& root, const std::vector<std::string>& folders)
+{
+    const std::string base = Scratch(root);
+    _mkdir(base.c_str());
+    for (const std::string& f : folders)
+        _mkdir((base + "\\" + f).c_str());
+    return base;
+}
+
+// The folder tree of a test: watchers only on the folder it names.
+class TestFolderTree : public CShellFolderTreeCtrl {
+public:
+    void StartWatchers() override
+    {
+        if (!watchPath.empty())
+            StartWatcher(watchPath.c_str());
+    }
+    std::string watchPath;
+};
+
+class HintRecorder : public CWnd {
+public:
+    struct Hint {
+        WPARAM hint;
+        HTREEITEM item;
+        std::string text;
+    };
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_UITREE_UPDATEHINT) {
+            Hint h = {wParam, nullptr, {}};
+            if (wParam == 1001)
+                h.item = reinterpret_cast<CRefresh*>(lParam)->m_hItem;
+            else if (lParam)
+                h.text = reinterpret_cast<LPCSTR>(lParam);
+            hints.push_back(h);
+            return 1;
+        }
+        if (message == WM_SHELLTREE_LOCATION) {
+            locations.push_back(reinterpret_cast<LPITEMIDLIST>(wParam));
+            return 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<Hint> hints;
+    std::vector<LPITEMIDLIST> locations;
+};
+
+class ShellTreeFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theUIApp.ResetServices();
+        kova::testing::ClearMessageBoxes();
+        ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP | WS_VISIBLE, 50, 50, 320, 400, nullptr,
+                                     nullptr));
+    }
+    void TearDown() override
+    {
+        parent_.DestroyWindow();
+        CPidlManager pidls;
+        for (LPITEMIDLIST pidl : parent_.locations)
+            pidls.FreePidl(pidl);
+    }
+    void Create(const std::string& watch = std::string())
+    {
+        tree_.watchPath = watch;
+        ASSERT_TRUE(tree_.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 400), &parent_, 7));
+        tree_.SetEnumFlags(SHCONTF_FOLDERS);
+        tree_.SetFrameWnd(parent_.GetSafeHwnd());
+    }
+    void Pump()
+    {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    std::vector<std::string> Children(HTREEITEM item)
+    {
+        std::vector<std::string> names;
+        for (HTREEITEM c = tree_.GetChildItem(item); c; c = tree_.GetNextSiblingItem(c))
+            names.push_back(static_cast<LPCSTR>(tree_.GetItemText(c)));
+        return names;
+    }
+    HTREEITEM Child(HTREEITEM item, const char* text)
+    {
+        return tree_.FindSiblingByText(tree_.GetChildItem(item), text);
+    }
+    int ChildrenFlag(HTREEITEM item)
+    {
+        TVITEMA tv = {};
+        tv.mask = TVIF_HANDLE | TVIF_CHILDREN;
+        tv.hItem = item;
+        tree_.GetItem(&tv);
+        return tv.cChildren;
+    }
+    LRESULT GoTo(const std::string& path)
+    {
+        return tree_.SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+    std::string SelectedPath() { return static_cast<LPCSTR>(tree_.GetSelectedPath()); }
+
+    HintRecorder parent_;
+    TestFolderTree tree_;
+};
+
+// Folders only, in the shell's order, each with a record that names it; the
+// root is the folder the tree was opened on.
+TEST_F(ShellTreeFixture, FillsFoldersInTheShellsOrder)
+{
+    const std::string base = MakeTree("fill", {"Rock", "jazz", "Blues", "Rock\\Live"});
+    kova::testing::WriteFile(base + "\\notes.txt", "x");
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(tree_.GetItemText(root), "fill");
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"Blues", "jazz", "Rock"}));
+    CString path;
+    tree_.GetItemPath(path, Child(root, "Rock"));
+    EXPECT_STREQ(path, (base + "\\Rock").c_str());
+    ShellTreeItem* record = tree_.GetShellItem(Child(root, "jazz"));
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->pParentFolder, nullptr);
+    EXPECT_EQ(CPidlManager::CountItems(record->pidlRel), 1u);
+    EXPECT_EQ(tree_.GetItemPidl(Child(root, "jazz")), record->pidlAbs);
+    EXPECT_EQ(tree_.GetRootPath(), base.c_str());
+}
+
+// A folder without sub-folders keeps its button until it is opened; then it
+// goes. One with sub-folders keeps it.
+TEST_F(ShellTreeFixture, LeafButtonsGoWhenOpened)
+{
+    const std::string base = MakeTree("leaf", {"empty", "full", "full\\inner"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM empty = Child(tree_.GetRootItem(), "empty"), full = Child(tree_.GetRootItem(), "full");
+    ASSERT_TRUE(empty && full);
+    EXPECT_EQ(ChildrenFlag(empty), 1);
+    tree_.Expand(empty, TVE_EXPAND);
+    EXPECT_EQ(ChildrenFlag(empty), 0);
+    tree_.Expand(full, TVE_EXPAND);
+    EXPECT_EQ(Children(full), (std::vector<std::string>{"inner"}));
+    // A refresh keeps the button of a folder that has sub-folders, opened or not.
+    HTREEITEM inner = Child(full, "inner");
+    _mkdir((base + "\\full\\inner\\deeper").c_str());
+    tree_.RefreshChildren(tree_.GetRootItem());
+    EXPECT_EQ(ChildrenFlag(inner), 1);
+    EXPECT_EQ(ChildrenFlag(tree_.GetRootItem()), 1);
+}
+
+// A refresh merges: a folder renamed outside leaves and comes back at its
+// sorted place under its new name, the others keep their items and their
+// expansion.
+TEST_F(ShellTreeFixture, RefreshMergesChanges)
+{
+    const std::string base = MakeTree("merge", {"a", "b", "c", "a\\a1"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    HTREEITEM a = Child(root, "a");
+    tree_.Expand(a, TVE_EXPAND);
+    ASSERT_TRUE(::MoveFileA((base + "\\b").c_str(), (base + "\\d").c_str()));
+    _mkdir((base + "\\bb").c_str());
+    tree_.RefreshChildren(root);
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"a", "bb", "c", "d"}));
+    EXPECT_EQ(Child(root, "a"), a);
+    EXPECT_TRUE(tree_.GetItemState(a, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(Children(a), (std::vector<std::string>{"a1"}));
+}
+
+// Go to path opens every level below the root, selects the last and tells
+// the parent and the frame; a folder made after the fill is found after one
+// refresh; a path that does not parse does nothing; one the tree does not
+// list (hidden, with hidden folders left out) ends in "No path:".
+TEST_F(ShellTreeFixture, GoToPathOpensLevelByLevel)
+{
+    const std::string base = MakeTree("goto", {"one", "one\\two", "one\\two\\three", "other"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    Pump();
+    parent_.hints.clear();
+    EXPECT_EQ(GoTo(base + "\\one\\two\\three"), 1);
+    EXPECT_EQ(SelectedPath(), base + "\\one\\two\\three");
+    ASSERT_FALSE(parent_.hints.empty());
+    EXPECT_EQ(parent_.hints.back().hint, 1001u);
+    EXPECT_EQ(parent_.hints.back().item, tree_.GetSelectedItem());
+    Pump();
+    ASSERT_FALSE(parent_.locations.empty());
+    CPidlManager pidls;
+    EXPECT_NE(parent_.locations.back(), tree_.GetItemPidl(tree_.GetSelectedItem()));  // a copy
+    EXPECT_TRUE(pidls.IsEqualPidl(nullptr, parent_.locations.back(), tree_.GetItemPidl(tree_.GetSelectedItem())));
+
+    _mkdir((base + "\\other\\made later").c_str());
+    EXPECT_EQ(GoTo(base + "\\other\\made later"), 1);
+    EXPECT_EQ(SelectedPath(), base + "\\other\\made later");
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+
+    EXPECT_EQ(GoTo(base + "\\no such folder"), 0);
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+
+    const std::string hidden = base + "\\one\\secret";
+    _mkdir(hidden.c_str());
+    ::SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(GoTo(hidden), 1);
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No path:" + hidden);
+    EXPECT_EQ(SelectedPath(), base + "\\other\\made later");  // the refresh opened the selection again
+}
+
+// Renames go beside the old folder (a parent of the same name stays), the
+// label stays only when the shell renamed; delete asks for the trash
+// without Shift and takes the item away.
+TEST_F(ShellTreeFixture, RenameAndDeleteThroughTheShell)
+{
+    const std::string base = MakeTree("Music", {"Music", "Taken"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM inner = Child(tree_.GetRootItem(), "Music");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(tree_.CanRename(inner, "Rock"));
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(theUIApp.shellOps[0].func, static_cast<UINT>(FO_RENAME));
+    EXPECT_EQ(theUIApp.shellOps[0].from, One(base + "\\Music"));
+    EXPECT_EQ(theUIApp.shellOps[0].to, One(base + "\\Rock"));
+    EXPECT_NE(::GetFileAttributesA((base + "\\Rock").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(tree_.IsNotifyOnChange());  // the change the rename makes is the tree's own
+    CString path;
+    tree_.GetItemPath(path, inner);
+    EXPECT_STREQ(path, (base + "\\Rock").c_str());
+
+    // A name that is taken: the shell refuses and the label stays as it was.
+    theUIApp.shellOps.clear();
+    EXPECT_FALSE(tree_.CanRename(inner, "Taken"));
+
+    tree_.SelectItem(inner);
+    tree_.SendMessage(WM_UITREE_DELETE);
+    ASSERT_FALSE(theUIApp.shellOps.empty());
+    EXPECT_EQ(theUIApp.shellOps.back().func, static_cast<UINT>(FO_DELETE));
+    EXPECT_TRUE(theUIApp.shellOps.back().flags & FOF_ALLOWUNDO);
+    EXPECT_EQ(theUIApp.shellOps.back().from, One(base + "\\Rock"));
+    EXPECT_EQ(::GetFileAttributesA((base + "\\Rock").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Children(tree_.GetRootItem()), (std::vector<std::string>{"Taken"}));
+}
+
+// Name lists end in two NULs whatever their length.
+TEST(ShellNameLists, EndInTwoNuls)
+{
+    for (size_t length : {0u, 1u, 258u, 259u, 300u}) {
+        const std::string name(length, 'x');
+        std::vector<char> list = ShellNameList(name.c_str());
+        ASSERT_EQ(list.size(), length + 2) << length;
+        EXPECT_EQ(list[length], '\0');
+        EXPECT_EQ(list[length + 1], '\0');
+        EXPECT_EQ(std::string(list.data()), name);
+    }
+}
+
+// Copy to puts the folder inside the target under its own name; cut and
+// copy hand the application its path.
+TEST_F(ShellTreeFixture, CopyToLandsInsideTheTarget)
+{
+    const std::string base = MakeTree("copyto", {"A", "T", "T\\old"});
+    kova::testing::WriteFile(base + "\\A\\song.mp3", "x");
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    tree_.SelectItem(Child(tree_.GetRootItem(), "A"));
+    EXPECT_EQ(tree_.FileOperation((base + "\\T").c_str(), 7), 0);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(theUIApp.shellOps[0].from, One(base + "\\A"));
+    EXPECT_EQ(theUIApp.shellOps[0].to, One(base + "\\T\\A"));
+    EXPECT_NE(::GetFileAttributesA((base + "\\T\\A\\song.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA((base + "\\T\\song.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_EQ(tree_.FileOperation(nullptr, UI_TRANSFER_CUT), 0);
+    EXPECT_EQ(theUIApp.m_nTransferMode, UI_TRANSFER_CUT);
+    ASSERT_NE(theUIApp.m_pTransferList, nullptr);
+    EXPECT_STREQ(theUIApp.m_pTransferList, (base + "\\A").c_str());
+    EXPECT_EQ(theUIApp.m_pTransferList[base.size() + 3], '\0');
+    tree_.SelectItem(nullptr);
+    EXPECT_EQ(tree_.FileOperation((base + "\\T").c_str(), 7), -1);
+}
+
+// A folder made outside appears once the watcher has seen it; the change
+// that follows the tree's own rename is swallowed.
+TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
+{
+    const std::string base = MakeTree("watch", {"a", "a\\first", "b"});
+    Create(base);
+    ASSERT_EQ(tree_.GetWatcherCount(), 1);
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    HTREEITEM a = Child(root, "a");
+    tree_.Expand(a, TVE_EXPAND);
+    _mkdir((base + "\\a\\made outside").c_str());
+    EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return Child(a, "made outside") != nullptr; }));
+    ASSERT_FALSE(parent_.hints.empty());
+    EXPECT_EQ(parent_.hints.back().hint, 1004u);
+    EXPECT_EQ(parent_.hints.back().text, base);
+
+    EXPECT_TRUE(tree_.CanRename(Child(root, "b"), "c"));
+    EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return tree_.IsNotifyOnChange(); }));
+    const size_t hints = parent_.hints.size();
+    Pump();
+    EXPECT_EQ(parent_.hints.size(), hints);  // swallowed: no refresh reported
+    EXPECT_EQ(tree_.StopWatchers(), 1);
+    EXPECT_EQ(tree_.GetWatcherCount(), 0);
+}
+
+// Starting and stopping the watcher a hundred times while folders change
+// neither hangs nor leaves a thread behind.
+TEST_F(ShellTreeFixture, WatchersStopAtOnceWhileFoldersChange)
+{
+    const std::string base = MakeTree("churn", {});
+    Create();
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (int i = 0; !done; i++) {
+            const std::string f = base + "\\f" + std::to_string(i % 5);
+            _mkdir(f.c_str());
+            _rmdir(f.c_str());
+        }
+    });
+    for (int i = 0; i < 100; i++) {
+        ASSERT_TRUE(tree_.StartWatcher(base.c_str()));
+        EXPECT_EQ(tree_.StopWatchers(), 1);
+    }
+    done = true;
+    churn.join();
+    Pump();
+}
+
+// A drag from the tree offers the folder to the shell as its item-ID lists,
+// a file name and text; dropped on another folder of the tree, that data
+// goes to the folder's own drop target, which accepts it.
+TEST_F(ShellTreeFixture, DragsOfferTheFolderToTheShell)
+{
+    const std::string base = MakeTree("drops", {"in", "src"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    NMTREEVIEWA nm = {};
+    nm.itemNew.hItem = Child(tree_.GetRootItem(), "src");
+    COleDataSource offered;
+    EXPECT_NE(tree_.OnBeginDragData(&nm, &offered), static_cast<DROPEFFECT>(0));
+    COleDataObject got;
+    got.Attach(offered.GetIDataObject(TRUE), TRUE);
+    CString text;
+    ASSERT_TRUE(got.GetText(text));
+    EXPECT_STREQ(text, (base + "\\src\r\n").c_str());
+    CStringArray files;
+    ASSERT_TRUE(got.GetFileNames(files));
+    ASSERT_EQ(files.GetSize(), 1);
+    EXPECT_STREQ(files[0], (base + "\\src").c_str());
+    COleDataBlock lists;
+    ASSERT_TRUE(got.GetIdListArray(CPidlManager::GetIdListFormat(), lists));
+
+    POINT pt = {5, 5};
+    CDD_OleDropTargetInfo over(tree_.GetSafeHwnd(), &pt, &got, 0, MK_LBUTTON | MK_CONTROL,
+                               Child(tree_.GetRootItem(), "in"));
+    EXPECT_EQ(tree_.SendMessage(WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(&over)), 1);
+    EXPECT_NE(over.m_dropEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+    // Over the root's own record, without a tree item, nothing is asked.
+    CDD_OleDropTargetInfo nowhere(tree_.GetSafeHwnd(), &pt, &got, 0, MK_LBUTTON, nullptr);
+    EXPECT_EQ(tree_.SendMessage(WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(&nowhere)), 0);
+
+    nm.itemNew.hItem = tree_.GetRootItem();
+    EXPECT_EQ(tree_.OnBeginDragData(&nm, &offered), static_cast<DROPEFFECT>(0));  // the root never drags
+}
+
+// ---------------------------------------------------------------------------
+// The explorer's tree view
+
+TEST(ShellTreeView, FillsOnceFromTheDesktop)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Explorer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 420, 420)));
+    auto* doc = new CDocument;
+    CCreateContext context;
+    context.m_pCurrentDoc = doc;
+    auto* view = static_cast<CIEShellTreeView*>(RUNTIME_CLASS(CIEShellTreeView)->CreateObject());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), frame, AFX_IDW_PANE_FIRST,
+                             &context));
+    CShellFolderTreeCtrl* tree = view->GetFolderTree();
+    ASSERT_TRUE(tree && tree->GetSafeHwnd());
+    EXPECT_EQ(tree->GetDlgCtrlID(), 228);
+    EXPECT_TRUE(tree->GetStyle() & TVS_EDITLABELS);
+    tree->EnableWatchers(FALSE);
+    view->OnInitialUpdate();
+    ASSERT_TRUE(view->IsFilled());
+    HTREEITEM root = tree->GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(CPidlManager::CountItems(tree->GetItemPidl(root)), 0u);  // the desktop
+    EXPECT_EQ(tree->GetFrameWnd(), frame->GetSafeHwnd());
+    EXPECT_NE(tree->GetChildItem(root), nullptr);
+    view->OnInitialUpdate();
+    EXPECT_EQ(tree->GetRootItem(), root);
+    frame->DestroyWindow();
+}
+
+}  // namespace
