@@ -255,7 +255,7 @@ void CShellTreeCtrl::ApplyItemAttributes(HTREEITEM hItem, IShellFolder* pFolder,
     SFGAOF attributes = SFGAO_REMOVABLE | SFGAO_LINK | SFGAO_SHARE | SFGAO_READONLY | SFGAO_GHOSTED | SFGAO_COMPRESSED;
     if (!pFolder || FAILED(pFolder->GetAttributesOf(1, &pidl, &attributes)))
         return;
-    if ((attributes & SFGAO_COMPRESSED) && m_settings.ShowCompColor())
+    if ((attributes & SFGAO_COMPRESSED) && ShowCompColor())
         SetItemTextColor(hItem, RGB(0, 0, 255));
     else
         ResetItemTextColor(hItem);

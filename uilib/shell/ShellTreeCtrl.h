@@ -67,6 +67,8 @@ public:
     BOOL IsFloppyItem(HTREEITEM hItem) const;
 
 protected:
+    // The shell's compressed-colour option (tests set it: Wine has none).
+    virtual BOOL ShowCompColor() const { return m_settings.ShowCompColor(); }
     ShellTreeItem* NewShellItem();
     void FreeShellItem(ShellTreeItem* pItem);
     // Runs a file operation through the application's seam (the shell itself

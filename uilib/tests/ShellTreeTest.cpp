@@ -18,6 +18,7 @@
 #include <direct.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -54,7 +55,9 @@ public:
         if (!watchPath.empty())
             StartWatcher(watchPath.c_str());
     }
+    BOOL ShowCompColor() const override { return compColor; }
     std::string watchPath;
+    BOOL compColor = FALSE;
 };
 
 class HintRecorder : public CWnd {
@@ -407,6 +410,192 @@ TEST_F(ShellTreeFixture, DragsOfferTheFolderToTheShell)
 
     nm.itemNew.hItem = tree_.GetRootItem();
     EXPECT_EQ(tree_.OnBeginDragData(&nm, &offered), static_cast<DROPEFFECT>(0));  // the root never drags
+}
+
+// A folder that answers as the real one does, with attributes added or
+// taken away by item name: what Wine never reports (compressed, shared,
+// ghosted and linked folders, leaf folders without the sub-folder bit).
+class FakeFolder : public IShellFolder {
+public:
+    FakeFolder(IShellFolder* real) : real_(real) { real_->AddRef(); }
+    std::map<std::string, std::pair<SFGAOF, SFGAOF>> changes;  // name: bits added, bits taken away
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IShellFolder) {
+            *ppv = static_cast<IShellFolder*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        ULONG left = --refs_;
+        if (!left) {
+            real_->Release();
+            delete this;
+        }
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND h, IBindCtx* b, LPWSTR n, ULONG* e, PIDLIST_RELATIVE* p,
+                                               ULONG* a) override
+    {
+        return real_->ParseDisplayName(h, b, n, e, p, a);
+    }
+    HRESULT STDMETHODCALLTYPE EnumObjects(HWND h, SHCONTF f, IEnumIDList** e) override
+    {
+        return real_->EnumObjects(h, f, e);
+    }
+    HRESULT STDMETHODCALLTYPE BindToObject(PCUIDLIST_RELATIVE p, IBindCtx* b, REFIID r, void** v) override
+    {
+        return real_->BindToObject(p, b, r, v);
+    }
+    HRESULT STDMETHODCALLTYPE BindToStorage(PCUIDLIST_RELATIVE p, IBindCtx* b, REFIID r, void** v) override
+    {
+        return real_->BindToStorage(p, b, r, v);
+    }
+    HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM l, PCUIDLIST_RELATIVE a, PCUIDLIST_RELATIVE b) override
+    {
+        return real_->CompareIDs(l, a, b);
+    }
+    HRESULT STDMETHODCALLTYPE CreateViewObject(HWND h, REFIID r, void** v) override
+    {
+        return real_->CreateViewObject(h, r, v);
+    }
+    HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT n, PCUITEMID_CHILD_ARRAY items, SFGAOF* inOut) override
+    {
+        const SFGAOF asked = *inOut;
+        HRESULT hr = real_->GetAttributesOf(n, items, inOut);
+        if (FAILED(hr) || n != 1)
+            return hr;
+        CString name;
+        pidls_.StrRetToCString(real_, items[0], SHGDN_INFOLDER, name);
+        auto found = changes.find(static_cast<LPCSTR>(name));
+        if (found != changes.end())
+            *inOut = ((*inOut | found->second.first) & ~found->second.second) & (asked | found->second.first);
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND h, UINT n, PCUITEMID_CHILD_ARRAY a, REFIID r, UINT* x,
+                                            void** v) override
+    {
+        return real_->GetUIObjectOf(h, n, a, r, x, v);
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD p, SHGDNF f, STRRET* s) override
+    {
+        return real_->GetDisplayNameOf(p, f, s);
+    }
+    HRESULT STDMETHODCALLTYPE SetNameOf(HWND h, PCUITEMID_CHILD p, LPCWSTR n, SHGDNF f, PITEMID_CHILD* o) override
+    {
+        return real_->SetNameOf(h, p, n, f, o);
+    }
+
+private:
+    virtual ~FakeFolder() = default;
+    IShellFolder* real_;
+    ULONG refs_ = 1;
+    CPidlManager pidls_;
+};
+
+COLORREF PixelOf(CWnd* wnd, int x, int y)
+{
+    HDC dc = ::GetDC(wnd->GetSafeHwnd());
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(wnd->GetSafeHwnd(), dc);
+    return c;
+}
+
+class ShellTreePixels : public ShellTreeFixture {};
+
+// Leaf folders are shown without a button; compressed folders are blue
+// while the shell's compressed colour is on; ghosted ones are cut, shared
+// and linked ones carry their overlays (shared wins).
+TEST_F(ShellTreePixels, AttributesOfAFakeFolder)
+{
+    const std::string base = MakeTree("fake", {"leaf", "packed", "ghost", "shared", "link", "both"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    tree_.DeleteChildren(root);
+    IShellFolder* real = tree_.GetItemFolder(root);
+    ASSERT_NE(real, nullptr);
+    auto* fake = new FakeFolder(real);
+    real->Release();
+    fake->changes["leaf"] = {0, SFGAO_HASSUBFOLDER};
+    fake->changes["packed"] = {SFGAO_COMPRESSED, 0};
+    fake->changes["ghost"] = {SFGAO_GHOSTED, 0};
+    fake->changes["shared"] = {SFGAO_SHARE, 0};
+    fake->changes["link"] = {SFGAO_LINK, 0};
+    fake->changes["both"] = {SFGAO_SHARE | SFGAO_LINK, 0};
+
+    // A settings change refreshes for the shell's own section alone.
+    EXPECT_EQ(tree_.SendMessage(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Other")), 1);
+    EXPECT_EQ(tree_.SendMessage(WM_SETTINGCHANGE, 0, 0), 0);
+    EXPECT_EQ(tree_.SendMessage(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("ShellState")), 1);
+    tree_.compColor = TRUE;
+    root = tree_.GetRootItem();
+    tree_.DeleteChildren(root);
+    ASSERT_TRUE(tree_.PopulateChildren(root, fake));
+    EXPECT_EQ(Children(root), (std::vector<std::string>{"both", "ghost", "leaf", "link", "packed", "shared"}));
+
+    EXPECT_EQ(ChildrenFlag(Child(root, "leaf")), 0);
+    EXPECT_EQ(ChildrenFlag(Child(root, "link")), 1);
+    EXPECT_TRUE(tree_.GetItemState(Child(root, "ghost"), TVIS_CUT) & TVIS_CUT);
+    EXPECT_FALSE(tree_.GetItemState(Child(root, "link"), TVIS_CUT) & TVIS_CUT);
+    struct Overlay {
+        const char* name;
+        UINT overlay;
+    } overlays[] = {{"shared", 1}, {"link", 2}, {"both", 1}, {"leaf", 0}};
+    for (const Overlay& o : overlays)
+        EXPECT_EQ(tree_.GetItemState(Child(root, o.name), TVIS_OVERLAYMASK), INDEXTOOVERLAYMASK(o.overlay)) << o.name;
+
+    auto blue = [&](const char* name) {
+        tree_.UpdateWindow();
+        CRect rc;
+        tree_.GetItemRect(Child(root, name), &rc, TRUE);
+        int n = 0;
+        for (int y = rc.top; y < rc.bottom; y++)
+            for (int x = rc.left; x < rc.right; x++)
+                n += PixelOf(&tree_, x, y) == RGB(0, 0, 255);
+        return n;
+    };
+    EXPECT_GT(blue("packed"), 5);
+    EXPECT_EQ(blue("shared"), 0);
+
+    tree_.compColor = FALSE;
+    root = tree_.GetRootItem();
+    tree_.DeleteChildren(root);
+    ASSERT_TRUE(tree_.PopulateChildren(root, fake));
+    EXPECT_EQ(blue("packed"), 0);
+    fake->Release();
+}
+
+// The status bar shows the folder just selected, with its totals.
+TEST_F(ShellTreeFixture, StatusShowsTheSelectedFolder)
+{
+    const std::string base = MakeTree("status", {"a", "b"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    theUIApp.statusText = "old";
+    tree_.SelectItem(Child(tree_.GetRootItem(), "b"));
+    EXPECT_EQ(theUIApp.statusText, "");  // the test application counts nothing in a folder
+    EXPECT_TRUE(tree_.ShowFolderStatus(Child(tree_.GetRootItem(), "a")));
+}
+
+// 0x83EF selects the folder of a list, which the tree frees.
+TEST_F(ShellTreeFixture, SelectsAGivenList)
+{
+    const std::string base = MakeTree("select", {"x", "x\\y"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    tree_.Expand(Child(tree_.GetRootItem(), "x"), TVE_EXPAND);
+    CPidlManager pidls;
+    LPITEMIDLIST pidl = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName((base + "\\x\\y").c_str(), &pidl, nullptr)));
+    EXPECT_EQ(tree_.SendMessage(WM_SHELLTREE_SELECTPIDL, reinterpret_cast<WPARAM>(pidl)), 1);
+    EXPECT_EQ(SelectedPath(), base + "\\x\\y");
 }
 
 // ---------------------------------------------------------------------------
