@@ -12,6 +12,7 @@ END_MESSAGE_MAP()
 
 namespace {
 const UINT kListId = 229;
+const UINT kHtmlId = 2000;
 }
 
 CIEShellListView::CIEShellListView() : CUIListView(kListId) {}
@@ -72,6 +73,24 @@ LRESULT CIEShellListView::OnUpdateHint(WPARAM wParam, LPARAM lParam)
         html = GetHtmlChild(TRUE);
     SwitchChild(html);
     return 1;
+}
+
+CWnd* CIEShellListView::GetHtmlChild(BOOL bCreate)
+{
+    if (!m_htmlCtrl.m_hWnd && bCreate)
+        m_htmlCtrl.CreateInView(this, kHtmlId);
+    return m_htmlCtrl.m_hWnd ? &m_htmlCtrl : nullptr;
+}
+
+void CIEShellListView::ReportHtmlLocation()
+{
+    m_htmlCtrl.ReportLocation();
+}
+
+void CIEShellListView::NavigateHtml(LPCSTR pszUrl)
+{
+    if (m_htmlCtrl.m_hWnd)
+        m_htmlCtrl.Navigate(pszUrl);
 }
 
 void CIEShellListView::OnSize(UINT, int cx, int cy)

@@ -4,6 +4,7 @@
 // passes navigation requests to the HTML control while that is shown.
 #pragma once
 
+#include "html/UIHtmlView.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "views/UIListView.h"
 
@@ -29,14 +30,15 @@ public:
 
 protected:
     // The HTML child: made on the first request (bCreate), or null when
-    // there is none. The view of the HTML control supplies it.
-    virtual CWnd* GetHtmlChild(BOOL bCreate) { return nullptr; }
+    // there is none.
+    virtual CWnd* GetHtmlChild(BOOL bCreate);
     // Shows the browser's location to the frame (a second request for the
     // Internet folder) and navigates it to a text.
-    virtual void ReportHtmlLocation() {}
-    virtual void NavigateHtml(LPCSTR pszUrl) {}
+    virtual void ReportHtmlLocation();
+    virtual void NavigateHtml(LPCSTR pszUrl);
 
     CWnd* m_pCurrentChild = nullptr;
+    CHtmlCtrl m_htmlCtrl;  // its window is made on the first request, id 2000
 
     DECLARE_MESSAGE_MAP()
 public:

@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "html/UIHtmlView.h"
+#include "shelllist/IEShellListView.h"
 
 #include <memory>
 #include <string>
@@ -370,6 +371,74 @@ TEST_F(HtmlFixture, InternetPaneOfAViewReportsToItsFrame)
         frame.DestroyWindow();
     }
     EXPECT_FALSE(CHtmlCtrl().CreateInView(nullptr, 2000));
+}
+
+// The shell list view switches to its HTML control for the Internet folder
+// (hint 1002 from its list) and back; addresses reach the control only while
+// it is shown.
+TEST_F(HtmlFixture, ShellListViewSwitchesToTheControlForTheInternet)
+{
+    CLocationFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Explorer", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(30, 30, 630, 480)));
+    auto* view = new CIEShellListView;  // deletes itself with its window
+    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 500, 350), &frame, AFX_IDW_PANE_FIRST,
+                             nullptr));
+    CWnd* list = view->GetShellListCtrl();
+    ASSERT_TRUE(list && list->m_hWnd);
+    const size_t browsers = registration_.Browsers().size();
+
+    view->SendMessage(WM_UIHTML_NAVIGATE, 0, reinterpret_cast<LPARAM>("http://127.0.0.1/early"));
+    EXPECT_EQ(registration_.Browsers().size(), browsers) << "no control before the Internet is chosen";
+
+    EXPECT_EQ(view->SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, 1), 1);
+    ASSERT_EQ(registration_.Browsers().size(), browsers + 1);
+    FakeBrowser* browser = registration_.Last();
+    CWnd* html = view->GetDlgItem(2000);
+    ASSERT_TRUE(html);
+    EXPECT_EQ(view->GetCurrentChild(), html);
+    EXPECT_TRUE(html->IsWindowVisible());
+    EXPECT_FALSE(list->IsWindowVisible());
+    CRect client, htmlRect;
+    view->GetClientRect(&client);
+    html->GetWindowRect(&htmlRect);
+    EXPECT_EQ(htmlRect.Size(), client.Size());
+    EXPECT_EQ(browser->location, browser->homePage);
+    EXPECT_EQ(frame.locations, std::vector<std::string>{browser->homePage});
+
+    // Chosen again: the frame is told where the browser is; nothing new is made.
+    browser->FollowLink("http://127.0.0.1/news");
+    frame.locations.clear();
+    view->SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, 1);
+    EXPECT_EQ(registration_.Browsers().size(), browsers + 1);
+    EXPECT_EQ(frame.locations, std::vector<std::string>{"http://127.0.0.1/news"});
+
+    // Addresses from the frame (0x83EF) and the address box (0x83ED) go to the control.
+    for (UINT message : {static_cast<UINT>(WM_UIHTML_NAVIGATE), static_cast<UINT>(WM_UI_NAVIGATE)}) {
+        browser->calls.clear();
+        EXPECT_EQ(view->SendMessage(message, 1, reinterpret_cast<LPARAM>("http://127.0.0.1/a")), 1);
+        EXPECT_EQ(browser->calls, std::vector<std::string>{"Navigate2 http://127.0.0.1/a"});
+    }
+
+    // Resizing moves the control, not the hidden list.
+    CRect listBefore;
+    list->GetWindowRect(&listBefore);
+    view->SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    view->GetClientRect(&client);
+    html->GetWindowRect(&htmlRect);
+    EXPECT_EQ(htmlRect.Size(), client.Size());
+    CRect listAfter;
+    list->GetWindowRect(&listAfter);
+    EXPECT_EQ(listAfter.Size(), listBefore.Size());
+
+    // Back to a folder: the list shows and addresses are left to the tree.
+    view->SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, 0);
+    EXPECT_EQ(view->GetCurrentChild(), list);
+    EXPECT_TRUE(list->IsWindowVisible());
+    EXPECT_FALSE(html->IsWindowVisible());
+    browser->calls.clear();
+    view->SendMessage(WM_UIHTML_NAVIGATE, 0, reinterpret_cast<LPARAM>("http://127.0.0.1/b"));
+    EXPECT_TRUE(browser->calls.empty());
+    frame.DestroyWindow();
 }
 
 // A browser that never has a document, as Wine's without an HTML engine: the
