@@ -712,4 +712,103 @@ TEST_F(DragTreeFixture, OleDragBetweenTwoTrees)
     otherParent.DestroyWindow();
 }
 
+
+// ---------------------------------------------------------------------------
+// A real drag from one list onto another: the target draws the dragged rows'
+// outlines under the pointer and, once the drop is done, its pixels are
+// exactly what they were.
+
+class StartingList : public CUIODListCtrl {
+public:
+    DROPEFFECT OnBeginDrag(const int* pItems, COleDataSource* pDataSource) override
+    {
+        began = true;
+        return CUIODListCtrl::OnBeginDrag(pItems, pDataSource);
+    }
+    std::atomic<bool> began{false};
+};
+
+class ListImageDrag : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+        ASSERT_TRUE(sourceParent_.CreateEx(WS_EX_TOPMOST, cls, "Source", WS_POPUP | WS_VISIBLE, 60, 60, 300, 200,
+                                           nullptr, nullptr));
+        ASSERT_TRUE(source_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 300, 200),
+                                   &sourceParent_, 10));
+        ASSERT_TRUE(targetParent_.CreateEx(WS_EX_TOPMOST, cls, "Target", WS_POPUP | WS_VISIBLE, 420, 60, 260, 220,
+                                           nullptr, nullptr));
+        ASSERT_TRUE(target_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 260, 220), &targetParent_, 11));
+        source_.InitListCtrl("Name");
+        target_.InitListCtrl("Name");
+        for (const char* name : {"alpha", "beta", "gamma"})
+            source_.SetItemText(source_.AddItem(), 0, name);
+        target_.SetItemText(target_.AddItem(), 0, "one");
+        source_.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        source_.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        sourceParent_.SetForegroundWindow();
+        source_.SetFocus();
+        targetParent_.UpdateWindow();
+        target_.UpdateWindow();
+        Pump();
+    }
+    void TearDown() override
+    {
+        targetParent_.DestroyWindow();
+        sourceParent_.DestroyWindow();
+    }
+    DragParent sourceParent_, targetParent_;
+    StartingList source_;
+    CUIODListCtrl target_;
+};
+
+TEST_F(ListImageDrag, OutlinesFollowThePointerAndLeaveNoTrace)
+{
+    const std::vector<DWORD> before = Snapshot(target_.GetSafeHwnd());
+    int drawnOvers = 0;
+    targetParent_.effect = DROPEFFECT_COPY;
+    targetParent_.onOver = [&] {
+        if (Snapshot(target_.GetSafeHwnd()) != before)
+            drawnOvers++;
+    };
+    CRect label;
+    source_.GetItemRect(1, &label, LVIR_LABEL);
+    CPoint from(label.left + 8, label.CenterPoint().y);
+    source_.ClientToScreen(&from);
+    CRect client;
+    target_.GetClientRect(&client);
+    target_.ClientToScreen(&client);
+    std::atomic<bool> reached{false};
+    std::thread hand([&] {
+        uitest::MouseAt(from.x, from.y);
+        uitest::MouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+        // Small steps until the list starts its drag (merged moves could
+        // hand it none), then across to the target.
+        for (int dx = 4; dx <= 40 && !uitest::WaitFor([&] { return source_.began.load(); }, 200); dx += 4)
+            uitest::MouseAt(from.x + dx, from.y);
+        for (int x = from.x + 60; x <= client.left + 60; x += 30)
+            uitest::MouseAt(x, client.top + 80);
+        reached = uitest::WaitFor([&] { return targetParent_.Count(WM_APP_OLE_DD_ENTER) > 0; });
+        for (int step = 1; step <= 4; step++) {
+            const size_t seen = targetParent_.seen.size();
+            uitest::MouseAt(client.left + 60 + 20 * step, client.top + 80 + 10 * step);
+            uitest::WaitFor([&] { return targetParent_.seen.size() > seen; });
+        }
+        uitest::MouseAt(client.left + 140, client.top + 120, MOUSEEVENTF_LEFTUP);
+    });
+    const bool dropped = uitest::PumpUntil(sourceParent_.GetSafeHwnd(),
+                                           [&] { return targetParent_.Count(WM_APP_OLE_DD_DROP) > 0; });
+    hand.join();
+    Pump();
+    ASSERT_TRUE(reached) << "the drag never reached the target";
+    ASSERT_TRUE(dropped);
+    EXPECT_GT(drawnOvers, 0) << "the outlines were drawn";
+    EXPECT_EQ(Snapshot(target_.GetSafeHwnd()), before);
+    const DragParent::Seen& drop = targetParent_.seen.back();
+    EXPECT_EQ(drop.message, static_cast<UINT>(WM_APP_OLE_DD_DROP));
+    EXPECT_EQ(drop.effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_TRUE(drop.data);
+}
+
 }  // namespace
