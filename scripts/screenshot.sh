@@ -9,8 +9,8 @@
 # large toolbar and the animation, the scrolling status bar, and an open menu
 # drawn by the cool menus; and of the UI library's docking "Workspace" tab
 # bar (uilib/tests/DockingShowcase.cpp), docked at the bottom and floating;
-# of the shell file list on a sample folder
-# (uilib/tests/ShellListShowcase.cpp); and of the application's pieces
+# of the shell file list on a sample folder under the address box showing
+# that folder (uilib/tests/ShellListShowcase.cpp); and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
 # the file-type lists with their icons; of the UI library's trees
 # (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour

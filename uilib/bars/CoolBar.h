@@ -7,6 +7,7 @@
 #pragma once
 
 #include "bars/MenuBar.h"
+#include "combo/IEAddressComboBox.h"
 
 class CCoolBar : public CControlBar {
     DECLARE_DYNAMIC(CCoolBar)
@@ -73,7 +74,7 @@ public:
     UINT m_nToolbarID = 0;
     CAnimateCtrl m_wndAnimate;
     CFlatToolBar m_wndLargeToolBar;
-    CComboBoxEx m_wndAddress;  // the address box of a later part takes its place
+    CIEAddressComboBox m_wndAddress;
     int m_nLargeButtons = 12;
 
 protected:

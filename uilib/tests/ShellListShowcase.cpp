@@ -1,10 +1,11 @@
 // The shell list pictures of scripts/screenshot.sh: the explorer's file list
 // view on a sample folder the program makes (folders, files of a few types,
-// a selected row). Not a test.
+// a selected row) under the address box showing that folder. Not a test.
 //
 //   uilib_shelllist_showcase.exe [shot] [marker file]
 #include "KovaFx.h"
 #include "app/UIApp.h"
+#include "combo/IEAddressComboBox.h"
 #include "shelllist/IEShellListView.h"
 
 #include <string>
@@ -42,6 +43,7 @@ std::string MakeSample()
 class CShowFrame : public CFrameWnd {
 public:
     CIEShellListView* view = nullptr;
+    CIEAddressComboBox address;
     CString marker;
 
     DECLARE_MESSAGE_MAP()
@@ -50,8 +52,11 @@ public:
     {
         if (CFrameWnd::OnCreate(lpcs) == -1)
             return -1;
+        if (!address.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(8, 8, 744, 400), this, 230))
+            return -1;
+        address.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
         view = new CIEShellListView;
-        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 8, 744, 470), this, 300,
+        if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(8, 40, 744, 470), this, 300,
                           nullptr))
             return -1;
         return 0;
@@ -82,6 +87,12 @@ public:
             list->SetColumnWidth(col, col == 0 ? 220 : 150);
         list->SetCurSel(4);
         list->SetFocus();
+        CPidlManager pidls;
+        LPITEMIDLIST pidl = nullptr;
+        if (SUCCEEDED(pidls.ParseDisplayName(root.c_str(), &pidl, nullptr))) {
+            address.SendMessage(WM_ADDRESS_SHOW, reinterpret_cast<WPARAM>(pidl));
+            pidls.FreePidl(pidl);
+        }
         return 0;
     }
 
