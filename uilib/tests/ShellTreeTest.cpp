@@ -572,6 +572,47 @@ TEST_F(ShellTreePixels, AttributesOfAFakeFolder)
     fake->Release();
 }
 
+// With Shift held the delete is permanent (no undo flag): the shell asks
+// its own question then.
+TEST_F(ShellTreePixels, ShiftDeletesPermanently)
+{
+    const std::string base = MakeTree("shiftdel", {"gone"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    tree_.SelectItem(Child(tree_.GetRootItem(), "gone"));
+    parent_.SetForegroundWindow();
+    tree_.SetFocus();
+    uitest::Key(VK_SHIFT, false);
+    const bool held = uitest::PumpUntil(parent_.GetSafeHwnd(), [] { return ::GetKeyState(VK_SHIFT) < 0; }, 3000);
+    tree_.SendMessage(WM_UITREE_DELETE);
+    uitest::Key(VK_SHIFT, true);
+    uitest::PumpUntil(parent_.GetSafeHwnd(), [] { return ::GetKeyState(VK_SHIFT) >= 0; }, 3000);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(theUIApp.shellOps[0].func, static_cast<UINT>(FO_DELETE));
+    EXPECT_EQ(theUIApp.shellOps[0].flags & FOF_ALLOWUNDO, 0);
+    EXPECT_EQ(tree_.GetChildItem(tree_.GetRootItem()), nullptr);
+}
+
+// After a fill the tree announces its current item: the root when asked
+// for it, else the selection; nothing without one.
+TEST_F(ShellTreeFixture, AfterAFillTheCurrentItemIsAnnounced)
+{
+    const std::string base = MakeTree("afterfill", {"a"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    Pump();
+    parent_.hints.clear();
+    tree_.SendMessage(WM_SHELLTREE_AFTERFILL, 0);
+    EXPECT_TRUE(parent_.hints.empty());
+    tree_.SendMessage(WM_SHELLTREE_AFTERFILL, 1);
+    ASSERT_EQ(parent_.hints.size(), 1u);
+    EXPECT_EQ(parent_.hints[0].item, tree_.GetRootItem());
+    tree_.SendMessage(WM_SHELLTREE_AFTERFILL, 0);
+    ASSERT_EQ(parent_.hints.size(), 2u);  // the selection again
+    EXPECT_EQ(parent_.hints[1].item, tree_.GetRootItem());
+}
+
 // The status bar shows the folder just selected, with its totals.
 TEST_F(ShellTreeFixture, StatusShowsTheSelectedFolder)
 {
