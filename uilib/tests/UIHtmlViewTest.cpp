@@ -405,6 +405,10 @@ TEST_F(HtmlFixture, ShellListViewSwitchesToTheControlForTheInternet)
     EXPECT_EQ(browser->location, browser->homePage);
     EXPECT_EQ(frame.locations, std::vector<std::string>{browser->homePage});
 
+    // A click makes the control no active view of the frame: it is a control.
+    html->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame.m_hWnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_NE(static_cast<CWnd*>(frame.GetActiveView()), html);
+
     // Chosen again: the frame is told where the browser is; nothing new is made.
     browser->FollowLink("http://127.0.0.1/news");
     frame.locations.clear();
