@@ -23,3 +23,70 @@
 #define IDC_HOST_PROGRESS 1092
 #define IDC_HOST_PAGE 1150
 #define IDC_HOST_OPTION 3
+
+// The CD/DVD operation dialogs. Controls of one meaning keep one number in
+// every dialog (the status line, the elapsed time, the progress bar, the
+// animation); a few numbers mean another control in another dialog.
+#define IDD_CD_INFO 165
+#define IDD_BLANK 220
+#define IDD_COPY_DISC 218
+#define IDD_DISC_IMAGE 222
+#define IDD_RIP 229
+
+#define IDC_DISC_STATUS_TEXT 1011
+#define IDC_DISC_PROGRESS_BAR 1135
+#define IDC_DISC_ELAPSED 1147
+#define IDC_DISC_ANIMATION 1115
+#define IDC_DISC_DEVICE 1131
+
+// Information (165).
+#define IDC_INFO_GROUP 1038
+#define IDC_INFO_DEVICE_TEXT 1156
+#define IDC_INFO_DISC_TEXT 1157
+#define IDC_INFO_TRACKS 1154
+#define IDC_INFO_BLANK 1155
+#define IDC_INFO_RIP 2
+#define IDC_INFO_SCAN 4
+#define IDC_INFO_EXIT 3
+
+// Blanking (220).
+#define IDC_BLANK_DISC_TEXT 1149
+#define IDC_BLANK_QUICK 1146
+
+// Disc copy (218).
+#define IDC_COPY_FROM_LABEL 1029
+#define IDC_COPY_TO_LABEL 1024
+#define IDC_COPY_TARGET 1132
+#define IDC_COPY_SOURCE_TEXT 1133
+#define IDC_COPY_TARGET_TEXT 1134
+#define IDC_COPY_OPTIONS_TEXT 1025
+#define IDC_COPY_SECOND_BAR 1151
+
+// Disc image (222).
+#define IDC_IMAGE_DISC_TEXT 1133
+#define IDC_IMAGE_RAW 1158
+#define IDC_IMAGE_CREATE 4
+#define IDC_IMAGE_CANCEL 5
+
+// Rip (229).
+#define IDC_RIP_SOURCE 1047
+#define IDC_RIP_FOLDER_GROUP 1024
+#define IDC_RIP_FOLDER 1034
+#define IDC_RIP_BROWSE 1012
+#define IDC_RIP_PATTERN_GROUP 1031
+#define IDC_RIP_PATTERN 1035
+#define IDC_RIP_FORMAT_GROUP 1038
+#define IDC_RIP_FORMAT 1076
+#define IDC_RIP_FORMAT_OPTIONS 1071
+#define IDC_RIP_TAG 1176
+
+// The animations of the operations: working, then the end once.
+#define IDR_AVI_FAILED 207
+#define IDR_AVI_DONE 208
+#define IDR_AVI_COPY 209
+#define IDR_AVI_BLANK 210
+#define IDR_AVI_RIP 211
+#define IDR_AVI_IMAGE 212
+// The information dialog's device icons.
+#define IDI_CD_DRIVE 548
+#define IDI_DVD_DRIVE 551

@@ -1,0 +1,453 @@
+#include "RipDlg.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "CdDevices.h"
+#include "CdEngineClient.h"
+#include "CdQueries.h"
+#include "DiscOperation.h"
+#include "KovaApp.h"
+#include "RipNames.h"
+#include "ToolsResource.h"
+#include "audrel.h"
+#include "helpers/PathHelpers.h"
+
+BEGIN_MESSAGE_MAP(CRipDlg, CDialog)
+    ON_WM_COPYDATA()
+    ON_WM_TIMER()
+    ON_MESSAGE(kEngineEnd, OnEngineEnd)
+    ON_BN_CLICKED(IDC_RIP_BROWSE, OnBrowse)
+    ON_BN_CLICKED(IDC_RIP_FORMAT_OPTIONS, OnFormatOptions)
+END_MESSAGE_MAP()
+
+namespace {
+
+const char* const kBuiltInPatterns[] = {
+    "Track<number>",
+    "<number>.<title>",
+    "<artist>.<number>",
+    "<artist>.<title>",
+    "<artist>.<album>.<title>",
+    "<artist>.<album>.<number>.<title>",
+    "<artist>\\<album>.<number>",
+    "<artist>\\<album>\\<number>.<title>",
+};
+
+const UINT kSettings[] = {IDC_RIP_BROWSE, IDC_RIP_TAG, IDCANCEL, IDC_RIP_FORMAT_OPTIONS,
+                          IDC_RIP_FOLDER, IDC_RIP_PATTERN, IDC_RIP_FORMAT};
+
+// A tag text: every blank a "_".
+std::string TagText(const char* text)
+{
+    std::string out = text ? text : "";
+    for (char& c : out)
+        if (c == ' ')
+            c = '_';
+    return out;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+CRipDlg::CRipDlg(CdDevices* devices, CWnd* pParent)
+    : CDialog(IDD_RIP, pParent), m_pFormat(new MediaFileInfo), m_pDevices(devices)
+{
+    m_pFormat->channels = 2;
+    m_pFormat->rate = 44100;
+}
+
+CRipDlg::~CRipDlg()
+{
+    FinishEncoder();
+    delete m_pFormat;
+    if (m_hWaitRip)
+        ::CloseHandle(m_hWaitRip);
+}
+
+void CRipDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_RIP_FOLDER, m_folder);
+    DDX_Control(pDX, IDC_RIP_PATTERN, m_pattern);
+    DDX_Control(pDX, IDC_RIP_FORMAT, m_format);
+    DDX_CBString(pDX, IDC_RIP_FOLDER, m_strFolder);
+    DDX_CBString(pDX, IDC_RIP_PATTERN, m_strPattern);
+    DDX_CBString(pDX, IDC_RIP_FORMAT, m_strFormat);
+    DDX_Check(pDX, IDC_RIP_TAG, m_nTag);
+}
+
+BOOL CRipDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {IDCANCEL, IDC_RIP_FOLDER_GROUP, IDC_RIP_BROWSE, IDC_RIP_PATTERN_GROUP,
+                                      IDC_RIP_TAG, IDC_RIP_FORMAT_GROUP, IDC_RIP_FORMAT_OPTIONS, IDOK,
+                                      IDC_HOST_PROGRESS, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, translated);
+    SetWindowText(UITranslate("Ripping CD/DVD track"));
+    m_nWriting = 0;
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_RIP, 0);
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
+    UpdateData(FALSE);
+
+    CString source;
+    if (app->m_jobs.GetSize() > 0 && app->m_jobs[0]->source)
+        source = app->m_jobs[0]->source;
+    if (app->m_jobs.GetSize() > 1) {
+        CString more;
+        more.Format("(%d %s)", static_cast<int>(app->m_jobs.GetSize()), UITranslate("file(s)"));
+        source += " ..." + more;
+    }
+    SetDlgItemText(IDC_RIP_SOURCE, source);
+
+    m_strFolder = m_folder.LoadHistory("RipDirs", "HistoryPath");
+    for (int row = 0; row < app->m_fileTypes.GetSize(); ++row) {
+        const FileTypeInfo* type = app->m_fileTypes[row];
+        if (!(type->kind & kTypeAudio))
+            continue;
+        CString text;
+        text.Format("(.%s)%s", static_cast<LPCSTR>(Lower(type->ext).c_str()), type->description);
+        m_format.SetItemData(m_format.AddString(text), static_cast<DWORD_PTR>(row));
+    }
+    m_format.SetCurSel(0);
+    m_strPattern = m_pattern.LoadHistory("RipPatterns", "HistoryPath");
+    int builtIn = 0;
+    for (const char* pattern : kBuiltInPatterns) {
+        if (m_pattern.FindStringExact(-1, pattern) == CB_ERR)
+            m_pattern.SetItemData(m_pattern.InsertString(-1, pattern), static_cast<DWORD_PTR>(builtIn));
+        ++builtIn;
+    }
+    if (m_strPattern.IsEmpty())
+        m_pattern.GetLBText(0, m_strPattern);
+    m_folder.SetWindowText(m_strFolder);
+    m_pattern.SetWindowText(m_strPattern);
+    m_hWaitRip = ::CreateEventA(nullptr, FALSE, FALSE, "Wait rip");
+    return TRUE;
+}
+
+void CRipDlg::EnableSettings(BOOL enable)
+{
+    for (UINT id : kSettings)
+        GetDlgItem(static_cast<int>(id))->EnableWindow(enable);
+}
+
+void CRipDlg::OnOK()
+{
+    if (m_nRipping) {
+        if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            Stop();
+        return;
+    }
+    UpdateData(TRUE);
+    SetDlgItemText(IDOK, UITranslate("&Stop"));
+    GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    if (!m_pDevices || !m_pDevices->EnsureCdEngine()) {
+        SetDlgItemText(IDOK, UITranslate("&Begin"));
+        GetDlgItem(IDCANCEL)->EnableWindow(TRUE);
+        return;
+    }
+    m_folder.SaveHistory(TRUE);
+    m_pattern.SaveHistory(TRUE);
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
+    m_nElapsed = 0;
+    SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(0));
+    SetTimer(kElapsedTimer, 1000, nullptr);
+    GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_SHOW);
+    m_nJob = 0;
+    m_nFailed = 0;
+    m_used.clear();
+    if (StartNextTrack() != 0) {
+        m_nRipping = 0;
+        m_nStopped = 1;
+        Stop();
+        SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Ripping failed."));
+    }
+}
+
+std::string CRipDlg::MakeOutputPath(CdDeviceInfo* device, int track)
+{
+    ID3Info* tags = m_pFormat->id3v1;
+    const char* title = nullptr;
+    if (device->cddbDone) {
+        tags->SetArtist(TagText(device->cddbArtist).c_str());
+        tags->SetAlbum(TagText(device->cddbTitle).c_str());
+        if (track >= 1 && track <= kCdTrackTitles)
+            title = device->trackTitles[track - 1];
+        // A track without a title of its own must not carry the last track's.
+        tags->SetTitle(TagText(title).c_str());
+    } else {
+        tags->SetArtist("");
+        tags->SetAlbum("");
+        tags->SetTitle("");
+    }
+
+    std::string path = static_cast<LPCSTR>(m_strFolder);
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    path += "\\";
+    RipNameParts parts;
+    std::string pattern = static_cast<LPCSTR>(m_strPattern);
+    parts.pattern = pattern.c_str();
+    parts.artist = device->cddbDone ? device->cddbArtist : nullptr;
+    parts.album = device->cddbTitle;
+    parts.title = title;
+    parts.track = track;
+    path += MakeRipName(parts);
+
+    int item = m_format.GetCurSel();
+    CKovaApp* app = KovaGetApp();
+    if (item == CB_ERR)
+        return std::string();
+    const FileTypeInfo* type = app->m_fileTypes[static_cast<int>(m_format.GetItemData(item))];
+    m_pFormat->SetPath(type->description);
+    m_pFormat->SetFormatName(type->ext);
+    m_pFormat->fileSize = 0;
+    // Two tracks of one name would overwrite each other: the later one
+    // carries its number as well.
+    if (m_used.count(Lower(path + "." + m_pFormat->type))) {
+        char number[8];
+        std::snprintf(number, sizeof number, " %02d", track);
+        path += number;
+    }
+    path += ".";
+    path += m_pFormat->type;
+    if (path.size() > kMaxPathText)
+        return std::string();
+    return path;
+}
+
+int CRipDlg::StartNextTrack()
+{
+    CKovaApp* app = KovaGetApp();
+    if (m_nJob >= app->m_jobs.GetSize())
+        return -1;
+    // Whatever stops a job from starting fails the rip.
+    int started = StartJob(app);
+    if (started != 0)
+        m_nFailed = 1;
+    return started;
+}
+
+int CRipDlg::StartJob(CKovaApp* app)
+{
+    const char* source = app->m_jobs[m_nJob]->source;
+    if (!source || !app->IsCdTrackFile(source))
+        return -1;
+    int track = app->GetCdTrackNumber(source);
+    if (GetCdDriveIndex(source) < 0 || track < 1)
+        return -1;
+    // The record of the track's own drive (the array need not follow the
+    // order of the drive letters).
+    m_pDevice = m_pDevices->FindByDriveRoot(source);
+    if (!m_pDevice)
+        return -1;
+    if (!m_pDevice->mediaPresent)
+        RefreshDiscInfo(m_pDevices, m_pDevice);
+    m_outputPath = MakeOutputPath(m_pDevice, track);
+    if (m_outputPath.empty())
+        return -1;
+    const FileTypeInfo* type = app->m_fileTypes[static_cast<int>(m_format.GetItemData(m_format.GetCurSel()))];
+    if ((type->kind & kTypeMedia) && !app->IsPluginTypeUsable(m_outputPath.c_str()))
+        return -1;
+    if (MakePath(GetParentFolder(m_outputPath.c_str())) != 0)
+        return -1;
+    ::ResetEvent(m_hWaitRip);
+    return StartTrack(track - 1);
+}
+
+int CRipDlg::StartTrack(int engineTrack)
+{
+    CAudrel* encoder = new CAudrel;
+    encoder->initInformat();
+    encoder->informat.rate = 44100;
+    encoder->informat.size = kSizeWord;
+    encoder->informat.encoding = kEncSigned;
+    encoder->informat.channels = 2;
+    bool ready = encoder->WriteToFile(m_outputPath.c_str()) == 0;
+    if (ready) {
+        encoder->outformat.channels = m_pFormat->channels;
+        encoder->outformat.size = m_pFormat->bits / 8;
+        encoder->outformat.rate = m_pFormat->rate;
+        ready = encoder->PrepareToWrite(0, nullptr) == 0 &&
+                (!m_nTag || encoder->WriteAudioMetaData(m_pFormat->id3v1, 1) == 0) &&
+                encoder->WriteAudioHeader() == 0;
+    }
+    m_pEncoder = encoder;
+    if (!ready || !m_pDevices->EnsureCdEngine()) {
+        FinishEncoder();
+        ::DeleteFileA(m_outputPath.c_str());
+        return -1;
+    }
+    m_used.insert(Lower(m_outputPath));
+
+    m_temp1 = MakeTempName();
+    m_temp2 = MakeTempName();
+    CdCommandBegin(&m_command);
+    CdCommandAddItem(&m_command, m_pDevice->engineAddress);
+    CdCommandAddItem(&m_command, std::to_string(engineTrack).c_str());
+    CdCommandAddItem(&m_command, m_temp1.c_str());
+    CdCommandAddItem(&m_command, m_temp2.c_str());
+    CdCommandAddSetting(&m_command, "fly", 1);
+    CdCommandFinish(&m_command);
+    m_pDevices->Client()->SendEngineCommand(m_command);
+
+    EnableSettings(FALSE);
+    m_nRipping = 1;
+    m_nStopped = 0;
+    m_nEngineBusy = 1;
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, m_outputPath.c_str());
+    SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nJob + 1, static_cast<int>(KovaGetApp()->m_jobs.GetSize())));
+    PostEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineRipTrack,
+                        &m_command);
+    return 0;
+}
+
+BOOL CRipDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pData)
+{
+    if (!pData || pData->dwData != kRipPcmBlock)
+        return CDialog::OnCopyData(pWnd, pData);
+    if (!m_pEncoder || m_nStopped)
+        return FALSE;
+    m_nWriting = 1;
+    m_pEncoder->WriteAudioData(static_cast<short*>(pData->lpData), static_cast<int>(pData->cbData / 2));
+    m_nWriting = 0;
+    return TRUE;
+}
+
+void CRipDlg::FinishEncoder()
+{
+    if (!m_pEncoder)
+        return;
+    m_pEncoder->EndWriting();
+    if (m_nTag) {
+        std::string type = m_pFormat->type;
+        m_pEncoder->outformat.filename = &m_outputPath[0];
+        m_pEncoder->outformat.filetype = &type[0];
+        m_pEncoder->WriteAudioMetaData(m_pFormat->id3v1, 1);
+        m_pEncoder->outformat.filename = nullptr;
+        m_pEncoder->outformat.filetype = nullptr;
+    }
+    delete m_pEncoder;
+    m_pEncoder = nullptr;
+}
+
+LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
+{
+    m_nEngineBusy = 0;
+    if (m_nStopped || !m_nRipping)
+        return 0;
+    bool done = wParam == 0x55AA;
+    ::DeleteFileA(m_temp1.c_str());
+    ::DeleteFileA(m_temp2.c_str());
+    FinishEncoder();
+    // A failed track leaves no half file under the name of a whole one.
+    if (!done) {
+        ::DeleteFileA(m_outputPath.c_str());
+        m_nFailed = 1;
+    }
+    ++m_nJob;
+    if (StartNextTrack() != 0) {
+        ToIdle();
+        // The last track's success does not hide an earlier failure.
+        SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate(m_nFailed ? "Ripping failed." : "Ripping finished."));
+    }
+    return 0;
+}
+
+void CRipDlg::ToIdle()
+{
+    SetDlgItemText(IDOK, UITranslate("&Begin"));
+    EnableSettings(TRUE);
+    m_nStopped = 1;
+    m_nRipping = 0;
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), FALSE);
+    GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_HIDE);
+}
+
+int CRipDlg::Stop()
+{
+    PostEngineStop(m_pDevices);
+    if (!PumpWhile(&m_nWriting, kStopWaitMs) && m_nWriting)
+        return -1;
+    bool running = m_pEncoder != nullptr;
+    ToIdle();
+    FinishEncoder();
+    if (running)
+        ::DeleteFileA(m_outputPath.c_str());
+    ::DeleteFileA(m_temp1.c_str());
+    ::DeleteFileA(m_temp2.c_str());
+    ::SetEvent(m_hWaitRip);
+    return 0;
+}
+
+void CRipDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kElapsedTimer) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_nRipping)
+        SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(++m_nElapsed));
+}
+
+void CRipDlg::OnBrowse()
+{
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%s", UITranslate("Please select a folder"));
+    if (BrowseForFolder(GetSafeHwnd(), folder))
+        m_folder.AddString(folder);
+}
+
+void CRipDlg::SetFormatFromCombo()
+{
+    int item = m_format.GetCurSel();
+    if (item == CB_ERR)
+        return;
+    const FileTypeInfo* type = KovaGetApp()->m_fileTypes[static_cast<int>(m_format.GetItemData(item))];
+    m_pFormat->SetPath(type->description);
+    m_pFormat->SetFormatName(type->ext);
+    m_pFormat->fileSize = 0;
+}
+
+void CRipDlg::OnFormatOptions()
+{
+    UpdateData(TRUE);
+    SetFormatFromCombo();
+    CKovaApp* app = KovaGetApp();
+    // The output-format dialog edits a copy; only a confirmed choice comes back.
+    MediaFileInfo copy;
+    app->CopyMediaFileInfo(&copy, m_pFormat);
+    if (app->ChooseOutputFormat(&copy, copy.type) == 0)
+        app->CopyMediaFileInfo(m_pFormat, &copy);
+}
+
+void CRipDlg::OnCancel()
+{
+    if (m_nRipping) {
+        // Escape or the close box while ripping: asked, stopped, and the
+        // engine's end awaited, so that nothing writes to a closed encoder.
+        if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        Stop();
+    }
+    PumpWhile(&m_nEngineBusy, kStopWaitMs);
+    KillTimer(kElapsedTimer);
+    if (m_hWaitRip) {
+        ::CloseHandle(m_hWaitRip);
+        m_hWaitRip = nullptr;
+    }
+    CDialog::OnCancel();
+}
+
+INT_PTR RunRipDialog(CdDevices* devices, CWnd* parent)
+{
+    CRipDlg dialog(devices, parent);
+    return dialog.DoModal();
+}

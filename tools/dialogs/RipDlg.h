@@ -1,0 +1,84 @@
+// The rip dialog (229): rips the CD tracks of the application's job list one
+// after the other. The engine reads each track and sends its PCM here in
+// WM_COPYDATA blocks; the dialog encodes them at once into the output file.
+#pragma once
+
+#include "KovaFx.h"
+
+#include <set>
+#include <string>
+
+#include "CdEngineCommand.h"
+#include "combo/RecentEntryCombo.h"
+
+class CAudrel;
+class CKovaApp;
+class CdDevices;
+class MediaFileInfo;
+struct CdDeviceInfo;
+
+class CRipDlg : public CDialog {
+public:
+    CRipDlg(CdDevices* devices, CWnd* pParent = nullptr);
+    ~CRipDlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    // "&Begin", and "&Stop" while ripping.
+    void OnOK() override;
+    // "&Exit", Escape and the close box.
+    void OnCancel() override;
+
+    // The output path of job's track (without starting anything): the folder,
+    // the pattern's name and the format's extension; empty when it cannot be
+    // made. Fills the tags of the output format as the track gets them.
+    std::string MakeOutputPath(CdDeviceInfo* device, int track);
+
+    CString m_strFolder;
+    CString m_strPattern;
+    CString m_strFormat;
+    int m_nTag = 1;
+    MediaFileInfo* m_pFormat;
+    CAudrel* m_pEncoder = nullptr;
+    std::string m_outputPath;
+    std::string m_temp1, m_temp2;
+    int m_nRipping = 0;
+    int m_nStopped = 0;
+    int m_nWriting = 0;
+    // The engine runs a track: set at a start, cleared by its end (also a late one).
+    int m_nEngineBusy = 0;
+    int m_nFailed = 0;  // a track of this rip failed
+    int m_nJob = 0;
+    CdDeviceInfo* m_pDevice = nullptr;
+    int m_nElapsed = 0;
+    CdEngineCommand m_command;
+    HANDLE m_hWaitRip = nullptr;
+
+protected:
+    afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pData);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnEngineEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnBrowse();
+    afx_msg void OnFormatOptions();
+    DECLARE_MESSAGE_MAP()
+
+    int StartNextTrack();
+    int StartJob(CKovaApp* app);
+    int StartTrack(int engineTrack);
+    void FinishEncoder();
+    int Stop();
+    void ToIdle();
+    void EnableSettings(BOOL enable);
+    void SetFormatFromCombo();
+
+    CdDevices* m_pDevices;
+    CRecentEntryCombo m_folder;
+    CRecentEntryCombo m_pattern;
+    CComboBox m_format;
+    // The names this rip has given, so that no track overwrites another.
+    std::set<std::string> m_used;
+};
+
+// The main frame's "Rip", Save As of CD tracks and the information dialog's
+// "&Rip": the application's job list names the tracks.
+INT_PTR RunRipDialog(CdDevices* devices, CWnd* parent);

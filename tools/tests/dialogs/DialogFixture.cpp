@@ -1,0 +1,214 @@
+#include "DialogFixture.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "KovaApp.h"
+#include "TestEnv.h"
+#include "base/MessageBoxSeam.h"
+
+CKovaApp theApp;
+
+namespace {
+
+struct UseRegistry {
+    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+} useRegistry;
+
+ModalScript* g_script = nullptr;
+
+void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_script)
+        g_script->Tick();
+}
+
+std::deque<int> g_answers;
+int g_fallback = IDOK;
+KovaMessageBoxHandler g_recorder = nullptr;
+
+int AnswerFromQueue(HWND owner, const char* text, const char* caption, UINT type)
+{
+    int answer = g_fallback;
+    if (!g_answers.empty()) {
+        answer = g_answers.front();
+        g_answers.pop_front();
+    }
+    kova::testing::SetMessageBoxAnswer(answer);
+    return g_recorder(owner, text, caption, type);
+}
+
+unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
+{
+    std::string line = command;
+    std::string answer;
+    if (line.find("media present") != std::string::npos)
+        answer = "true";
+    else if (line.find("number of tracks") != std::string::npos)
+        answer = std::to_string(DiscDialogTest::s_mciTracks);
+    if (reply && size)
+        std::snprintf(reply, size, "%s", answer.c_str());
+    return 0;
+}
+
+bool NoScsiAddress(const char*, CdScsiAddress*)
+{
+    return false;
+}
+
+}  // namespace
+
+int DiscDialogTest::s_mciTracks = 0;
+
+INT_PTR ModalScript::Run(CDialog* dialog, DWORD stepBoundMs)
+{
+    m_dialog = dialog;
+    m_bound = stepBoundMs;
+    m_next = 0;
+    m_stepStart = ::GetTickCount();
+    g_script = this;
+    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, ScriptTimer);
+    INT_PTR result = dialog->DoModal();
+    ::KillTimer(nullptr, timer);
+    g_script = nullptr;
+    EXPECT_TRUE(Done()) << "the dialog closed before step " << (m_next < m_steps.size() ? m_steps[m_next].name : "");
+    return result;
+}
+
+void ModalScript::Tick()
+{
+    // A step's action may run a nested loop (a message box, a wait); the
+    // timer must not start the next step inside it.
+    if (m_busy || !m_dialog || !m_dialog->GetSafeHwnd())
+        return;
+    while (m_next < m_steps.size()) {
+        Step& step = m_steps[m_next];
+        if (step.ready && !step.ready()) {
+            if (::GetTickCount() - m_stepStart > m_bound) {
+                ADD_FAILURE() << "step \"" << step.name << "\" waited in vain";
+                m_next = m_steps.size();
+                m_dialog->EndDialog(IDABORT);
+            }
+            return;
+        }
+        ++m_next;
+        m_stepStart = ::GetTickCount();
+        if (step.act) {
+            m_busy = true;
+            step.act();
+            m_busy = false;
+        }
+        if (!m_dialog->GetSafeHwnd())
+            return;
+    }
+}
+
+void QueueAnswers(std::initializer_list<int> answers, int fallback)
+{
+    g_answers.assign(answers.begin(), answers.end());
+    g_fallback = fallback;
+}
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& box : kova::testing::MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+void ClearBoxes()
+{
+    kova::testing::ClearMessageBoxes();
+}
+
+std::string TrackFile(int lengthMinutes, int lengthSeconds)
+{
+    std::string bytes(44, '\0');
+    bytes.replace(0, 4, "RIFF");
+    bytes.replace(8, 8, "CDDAfmt ");
+    bytes[37] = 2;
+    bytes[41] = static_cast<char>(lengthSeconds);
+    bytes[42] = static_cast<char>(lengthMinutes);
+    return bytes;
+}
+
+void DiscDialogTest::SetUp()
+{
+    ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), ::GetDriveTypeA("R:\\")) << "the session's CD-ROM drive R: is missing";
+    if (!g_recorder)
+        g_recorder = KovaSetMessageBoxHandler(AnswerFromQueue);
+    QueueAnswers({});
+    ClearBoxes();
+    s_mciTracks = 0;
+    PutTracks({});
+    CdSetScsiAddressHandler(NoScsiAddress);
+    m_mci.reset(new ScopedMci(ScriptedMci));
+    baseScenario =
+        "greet 0\n"
+        "reply 41F a~'!b~'!2~'!1:0:0~'!KOVA~'!CD-RW 52~'!1.0~'!1:1:0~'!ACME~'!DVD-RW~'!2.0~'!\n"
+        "reply 42A x~'!y~'!52~'!24~'!\n";
+    Scenario("");
+    engine.MakeClient();
+    devices.reset(new CdDevices(&engine.Client(), engine.Folder().c_str()));
+    ASSERT_TRUE(devices->EnsureCdEngine());
+    ASSERT_EQ(2u, devices->Count());
+    ASSERT_STREQ("R:", devices->At(0)->driveRoot);
+    ASSERT_STREQ("S:", devices->At(1)->driveRoot);
+    if (theApp.m_fileTypes.GetSize() == 0)
+        theApp.BuildFileTypeTable();
+}
+
+void DiscDialogTest::TearDown()
+{
+    PutTracks({});
+    m_mci.reset();
+    CdSetScsiAddressHandler(nullptr);
+    theApp.ClearJobList();
+}
+
+std::string DiscDialogTest::DiscReply(const char* address, int rewritable, const char* type, int speed, int blank)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "reply 428@%s a~'!b~'!%d~'!74:00~'!1~'!0~'!0~'!%s~'!0~'!%d~'!%d~'!\n", address,
+                  rewritable, type, speed, blank);
+    return line;
+}
+
+void DiscDialogTest::Scenario(const std::string& lines)
+{
+    engine.WriteScenario(baseScenario + lines);
+}
+
+void DiscDialogTest::PutTracks(const std::vector<int>& tracks)
+{
+    for (int n = 1; n <= 12; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "R:\\Track%02d.cda", n);
+        ::DeleteFileA(name);
+    }
+    for (int n : tracks) {
+        char name[32];
+        std::snprintf(name, sizeof name, "R:\\Track%02d.cda", n);
+        kova::testing::WriteFile(name, TrackFile(3, 10 + n));
+    }
+}
+
+std::string DiscDialogTest::LogFrom(const char* prefix) const
+{
+    std::string log = engine.EngineLog();
+    size_t at = log.find(prefix);
+    return at == std::string::npos ? std::string() : log.substr(at);
+}
+
+std::string DiscDialogTest::Text(CWnd* dialog, int id) const
+{
+    char text[1024] = "";
+    ::GetWindowTextA(Item(dialog, id), text, sizeof text);
+    return text;
+}
+
+void DiscDialogTest::Press(CWnd* dialog, int id) const
+{
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(dialog, id)));
+}

@@ -1,0 +1,91 @@
+// What the tests of the CD/DVD operation dialogs share: the application
+// object, an engine that knows two writers on the session's CD-ROM drives R:
+// and S:, a scripted MCI drive, track files on R:, message boxes answered
+// from a queue, and a script that drives a modal dialog from its own loop.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CdDevices.h"
+#include "EngineFixture.h"
+#include "KovaFx.h"
+#include "ScopedMci.h"
+
+// Steps that run in the modal loop of a dialog, one after the other: each
+// waits (bounded) for its condition, then acts. A step that waits too long
+// fails the test and ends the dialog.
+class ModalScript {
+public:
+    void Wait(const char* name, std::function<bool()> ready) { m_steps.push_back({name, std::move(ready), nullptr}); }
+    void Do(const char* name, std::function<void()> act) { m_steps.push_back({name, nullptr, std::move(act)}); }
+    void When(const char* name, std::function<bool()> ready, std::function<void()> act)
+    {
+        m_steps.push_back({name, std::move(ready), std::move(act)});
+    }
+    // Runs the dialog modally; the result of DoModal.
+    INT_PTR Run(CDialog* dialog, DWORD stepBoundMs = 10000);
+    bool Done() const { return m_next >= m_steps.size(); }
+
+    void Tick();
+
+private:
+    struct Step {
+        std::string name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    DWORD m_stepStart = 0;
+    DWORD m_bound = 10000;
+    CDialog* m_dialog = nullptr;
+    bool m_busy = false;
+};
+
+// Message boxes: each answer is taken from the queue (the default when it is
+// empty); texts are recorded by the test environment as always.
+void QueueAnswers(std::initializer_list<int> answers, int fallback = IDOK);
+std::vector<std::string> BoxTexts();
+void ClearBoxes();
+
+// A track file as the drive lists it (length in minutes and seconds).
+std::string TrackFile(int lengthMinutes, int lengthSeconds);
+
+class DiscDialogTest : public testing::Test {
+public:
+    // What MCI says of the number of tracks.
+    static int s_mciTracks;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The engine's disc reply for the drive's device ("1:0:0" is R:, "1:1:0" S:):
+    // rewritable, disc type, disc speed, blank.
+    static std::string DiscReply(const char* address, int rewritable, const char* type, int speed, int blank);
+    void Scenario(const std::string& lines);
+    // Track files Track01.cda... on R: for the numbers given, the rest removed.
+    void PutTracks(const std::vector<int>& tracks);
+    // The engine log from the first line that begins with the prefix.
+    std::string LogFrom(const char* prefix) const;
+
+    HWND Item(CWnd* dialog, int id) const { return ::GetDlgItem(dialog->GetSafeHwnd(), id); }
+    std::string Text(CWnd* dialog, int id) const;
+    bool Enabled(CWnd* dialog, int id) const { return ::IsWindowEnabled(Item(dialog, id)) != FALSE; }
+    bool Visible(CWnd* dialog, int id) const { return ::IsWindowVisible(Item(dialog, id)) != FALSE; }
+    void Press(CWnd* dialog, int id) const;
+
+    EngineFixture engine;
+    std::unique_ptr<CdDevices> devices;
+    std::string baseScenario;
+    ModalScript script;
+
+private:
+    std::unique_ptr<ScopedMci> m_mci;
+};
