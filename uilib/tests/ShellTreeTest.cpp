@@ -11,6 +11,7 @@
 #include "OleEnvironment.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
+#include "UiTestIds.h"
 #include "shell/ClipboardFormats.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellTreeView.h"
@@ -611,6 +612,57 @@ TEST_F(ShellTreeFixture, AfterAFillTheCurrentItemIsAnnounced)
     tree_.SendMessage(WM_SHELLTREE_AFTERFILL, 0);
     ASSERT_EQ(parent_.hints.size(), 2u);  // the selection again
     EXPECT_EQ(parent_.hints[1].item, tree_.GetRootItem());
+}
+
+// A right click selects the folder under the pointer and shows the popup
+// menu the application set there; its command goes to the menu's owner.
+class CommandOwner : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> commands;
+};
+
+class ShellTreeInput : public ShellTreeFixture {};
+
+TEST_F(ShellTreeInput, RightClickShowsThePopupMenu)
+{
+    const std::string base = MakeTree("popup", {"a", "b"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    CommandOwner owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    tree_.SetPopupMenu(IDR_COOLBAR_CONTEXT);
+    tree_.SetMenuOwner(&owner);
+    parent_.SetForegroundWindow();
+    tree_.SetFocus();
+    Pump();
+    CRect rc;
+    tree_.GetItemRect(Child(tree_.GetRootItem(), "b"), &rc, TRUE);
+    CPoint at(rc.left + 6, rc.CenterPoint().y);
+    tree_.ClientToScreen(&at);
+    std::atomic<bool> shown{false};
+    std::thread hand([&] {
+        uitest::MouseAt(at.x, at.y);
+        uitest::MouseAt(at.x, at.y, MOUSEEVENTF_RIGHTDOWN);
+        uitest::MouseAt(at.x, at.y, MOUSEEVENTF_RIGHTUP);
+        shown = uitest::WaitFor([] {
+            HWND menu = ::FindWindowA("#32768", nullptr);
+            return menu && ::IsWindowVisible(menu);
+        });
+        uitest::Press('L');
+    });
+    const bool done = uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return !owner.commands.empty(); }, 8000);
+    hand.join();
+    Pump();
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(owner.commands[0], 32909u);
+    EXPECT_EQ(SelectedPath(), base + "\\b");
+    owner.DestroyWindow();
 }
 
 // The status bar shows the folder just selected, with its totals.
