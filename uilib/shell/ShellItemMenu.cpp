@@ -24,8 +24,14 @@ CShellItemMenu::~CShellItemMenu()
     CCCoolMenuManager& manager = ShellMenuManager();
     if (m_pContextMenu)
         m_pContextMenu->Release();
-    for (CMenu* popup : m_popups)
+    for (CMenu* popup : m_popups) {
         manager.ConvertMenu(popup);
+        // The records that tie the shell's own items to its menu object stay
+        // on the items through the conversion: they end with this menu.
+        const int count = ::GetMenuItemCount(popup->GetSafeHmenu());
+        for (int i = 0; i < count; i++)
+            CoolMenuItem::Destroy(manager.DetachItemData(popup, static_cast<UINT>(i), nullptr, true));
+    }
     manager.SetHelpSource(nullptr, 0, 0);
     manager.SetImageSize(m_szOldImage);
 }

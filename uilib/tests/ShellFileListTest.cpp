@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "list/LocaleInfo.h"
+#include "hooks/SubclassWnd.h"
 #include "shelllist/IEShellListView.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "tree/UITreeCtrl.h"
@@ -744,6 +745,127 @@ TEST_F(ShellListFixture, ViewFollowsTheTreeAndSwitchesToTheInternet)
     view.DestroyWindow();
     pidls.FreePidl(record.pidlRel);
     pidls.FreePidl(abs);
+}
+
+}  // namespace
+
+namespace {
+
+// A shell context menu with two commands at offsets 0 and 5; the last is
+// owner-drawn, so the cool menu manager hands its messages back here.
+class FakeItemMenu : public IContextMenu2 {
+public:
+    LONG refs = 1;
+    std::vector<UINT_PTR> invoked;
+    std::vector<UINT> handled;
+    UINT first = 0;
+    STDMETHODIMP QueryInterface(REFIID riid, void** out) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IContextMenu || riid == IID_IContextMenu2) {
+            *out = static_cast<IContextMenu2*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
+    STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
+    STDMETHODIMP QueryContextMenu(HMENU menu, UINT index, UINT idFirst, UINT, UINT) override
+    {
+        first = idFirst;
+        ::InsertMenuA(menu, index, MF_BYPOSITION | MF_STRING, idFirst, "&Open");
+        ::InsertMenuA(menu, index + 1, MF_BYPOSITION | MF_OWNERDRAW, idFirst + 5, nullptr);
+        return MAKE_HRESULT(SEVERITY_SUCCESS, 0, 6);
+    }
+    STDMETHODIMP InvokeCommand(CMINVOKECOMMANDINFO* info) override
+    {
+        invoked.push_back(reinterpret_cast<UINT_PTR>(info->lpVerb));
+        return S_OK;
+    }
+    STDMETHODIMP GetCommandString(UINT_PTR, UINT, UINT*, LPSTR, UINT) override { return E_NOTIMPL; }
+    STDMETHODIMP HandleMenuMsg(UINT msg, WPARAM, LPARAM lp) override
+    {
+        handled.push_back(msg);
+        if (msg == WM_MEASUREITEM) {
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemWidth = 80;
+            reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->itemHeight = 18;
+        }
+        return S_OK;
+    }
+};
+
+// The list that picks a menu entry with keys once its popup idles.
+class CMenuDrivingList : public CTestShellList {
+public:
+    int downs = 0;
+    bool driven = false;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == WM_ENTERIDLE && wp == MSGF_MENU && !driven) {
+            driven = true;
+            for (int i = 0; i < downs; i++)
+                PostMessage(WM_KEYDOWN, VK_DOWN, 0);
+            PostMessage(WM_KEYDOWN, downs ? VK_RETURN : VK_ESCAPE, 0);
+        }
+        return CTestShellList::WindowProc(msg, wp, lp);
+    }
+};
+
+TEST(ShellContextMenu, ChosenCommandIsInvokedWithItsOffset)
+{
+    const std::string root = ScratchDir() + "menu";
+    ::CreateDirectoryA(root.c_str(), nullptr);
+    ASSERT_TRUE(WriteFile(root + "\\a.mp3", "x"));
+    ASSERT_TRUE(WriteFile(root + "\\b.mp3", "x"));
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Menu", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 500, 400)));
+    CMenuDrivingList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 400, 300), frame, 229));
+    list.SetEnumFlags(SHCONTF_NONFOLDERS);
+    CPidlManager pidls;
+    LPITEMIDLIST abs = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root.c_str(), &abs, nullptr)));
+    IShellFolder* real = pidls.BindToFolder(abs);
+    auto* fake = new FakeFolder(real);
+    real->Release();
+    FakeItemMenu menu;
+    fake->menu = &menu;
+    ShellFolderRecord record = {nullptr, pidls.CopyLastItem(abs), abs};
+    list.SetFolder(&record, fake, TRUE);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    list.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    const int hooks = CCSubclassWnd::HookCount();
+
+    const struct {
+        int downs;
+        std::vector<UINT_PTR> invoked;
+    } cases[] = {{2, {5}}, {1, {0}}, {0, {}}};  // the owner-drawn entry, the first, none
+    for (const auto& c : cases) {
+        menu.invoked.clear();
+        list.downs = c.downs;
+        list.driven = false;
+        CRect rc;
+        list.GetWindowRect(&rc);
+        list.ShowContextMenu(0, 0, rc.CenterPoint());
+        EXPECT_TRUE(list.driven) << "the popup opened";
+        EXPECT_EQ(menu.invoked, c.invoked) << c.downs;
+        EXPECT_EQ(menu.first, 20000u);
+        EXPECT_EQ(fake->lastMenuItems, (std::vector<std::string>{"a.mp3", "b.mp3"}));
+        EXPECT_EQ(CCSubclassWnd::HookCount(), hooks) << "the manager leaves the list";
+        EXPECT_EQ(menu.refs, 1) << "the menu object is released";
+    }
+    EXPECT_FALSE(menu.handled.empty()) << "the owner-drawn entry was measured and drawn by its menu object";
+
+    // A column other than the first shows no shell menu.
+    list.driven = false;
+    list.ShowContextMenu(0, 1, CPoint(100, 100));
+    EXPECT_FALSE(list.driven);
+    list.DestroyWindow();
+    pidls.FreePidl(record.pidlRel);
+    pidls.FreePidl(abs);
+    fake->Release();
+    frame->DestroyWindow();
 }
 
 }  // namespace
