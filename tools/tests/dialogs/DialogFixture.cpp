@@ -26,9 +26,12 @@ void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR, DWORD)
 std::deque<int> g_answers;
 int g_fallback = IDOK;
 KovaMessageBoxHandler g_recorder = nullptr;
+std::function<void(const std::string&)> g_onBox;
 
 int AnswerFromQueue(HWND owner, const char* text, const char* caption, UINT type)
 {
+    if (g_onBox)
+        g_onBox(text ? text : "");
     int answer = g_fallback;
     if (!g_answers.empty()) {
         answer = g_answers.front();
@@ -109,6 +112,11 @@ void QueueAnswers(std::initializer_list<int> answers, int fallback)
     g_fallback = fallback;
 }
 
+void OnBox(std::function<void(const std::string& text)> hook)
+{
+    g_onBox = std::move(hook);
+}
+
 std::vector<std::string> BoxTexts()
 {
     std::vector<std::string> texts;
@@ -139,6 +147,7 @@ void DiscDialogTest::SetUp()
     if (!g_recorder)
         g_recorder = KovaSetMessageBoxHandler(AnswerFromQueue);
     QueueAnswers({});
+    OnBox(nullptr);
     ClearBoxes();
     s_mciTracks = 0;
     PutTracks({});

@@ -51,6 +51,8 @@ private:
 // Message boxes: each answer is taken from the queue (the default when it is
 // empty); texts are recorded by the test environment as always.
 void QueueAnswers(std::initializer_list<int> answers, int fallback = IDOK);
+// Runs before each box is answered, with its text (a test changes the disc).
+void OnBox(std::function<void(const std::string& text)> hook);
 std::vector<std::string> BoxTexts();
 void ClearBoxes();
 

@@ -1,0 +1,310 @@
+#include "DiscImageDlg.h"
+
+#include <cctype>
+#include <string>
+
+#include "CdDevices.h"
+#include "CdEngineClient.h"
+#include "CdQueries.h"
+#include "DiscOperation.h"
+#include "KovaApp.h"
+#include "TocWriter.h"
+#include "ToolsResource.h"
+
+BEGIN_MESSAGE_MAP(CDiscImageDlg, CDiscWriteDlg)
+    ON_CBN_SELCHANGE(IDC_DISC_DEVICE, OnSelChangeDevice)
+    ON_BN_CLICKED(IDC_IMAGE_CREATE, OnCreate)
+    ON_BN_CLICKED(IDC_IMAGE_CANCEL, OnCancelOperation)
+END_MESSAGE_MAP()
+
+namespace {
+
+const int kLocked[] = {IDOK, IDCANCEL, IDC_IMAGE_CREATE, IDC_HOST_OPTION, IDC_DISC_DEVICE};
+
+std::string LowerExt(const std::string& path)
+{
+    size_t dot = path.find_last_of('.');
+    size_t slash = path.find_last_of("\\/");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+std::string ChooseImageFile(CWnd* owner, BOOL save, const char* defaultExt)
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->DoFileDialog(owner, kTypeImage, save, UITranslate("Please input a file name"), "", defaultExt, nullptr) ||
+        app->m_dialogResults.GetSize() == 0)
+        return std::string();
+    return static_cast<LPCSTR>(app->m_dialogResults[0]);
+}
+
+}  // namespace
+
+CDiscImageDlg::CDiscImageDlg(CdDevices* devices, CWnd* pParent)
+    : CDiscWriteDlg(devices, IDD_DISC_IMAGE, pParent), m_pChooseFile(ChooseImageFile)
+{
+}
+
+void CDiscImageDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_IMAGE_RAW, m_nRaw);
+}
+
+BOOL CDiscImageDlg::OnInitDialog()
+{
+    CDiscWriteDlg::OnInitDialog();
+    m_device.SubclassDlgItem(IDC_DISC_DEVICE, this);
+    static const UINT translated[] = {IDOK, IDCANCEL, IDC_HOST_OPTION, IDC_IMAGE_CREATE, IDC_IMAGE_CANCEL,
+                                      IDC_IMAGE_RAW, IDC_HOST_PROGRESS, 0};
+    KovaGetApp()->TranslateDialog(this, translated);
+    SetWindowText(UITranslate("CD/DVD image"));
+    FillDeviceCombo(&m_device, m_pDevices, kUsableDevices);
+    m_nBusy = 0;
+    m_nTocWritten = 0;
+    m_nRaw = 1;
+    UpdateData(FALSE);
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_IMAGE, 0);
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
+    CreatePanel();
+    Refresh();
+    CBurnOptionsPage::s_nExpanded = 0;
+    if (m_pPanel)
+        m_pPanel->LayoutHost(this);
+    m_tocPath = MakeTempName();
+    return TRUE;
+}
+
+void CDiscImageDlg::Refresh()
+{
+    m_pDevice = SelectedDevice(&m_device, m_pDevices);
+    if (!m_pDevice)
+        return;
+    RefreshDiscInfo(m_pDevices, m_pDevice);
+    char text[512];
+    FormatDiscStatus(m_pDevice, text, sizeof text);
+    SetDlgItemText(IDC_IMAGE_DISC_TEXT, text);
+    m_pDevice->burnType = -1;
+    if (m_pPanel) {
+        m_pPanel->m_pDevice = m_pDevice;
+        m_pPanel->LoadFromDevice();
+    }
+}
+
+void CDiscImageDlg::OnSelChangeDevice()
+{
+    Refresh();
+}
+
+void CDiscImageDlg::OpenTrayIfEject()
+{
+    if (m_pDevice && m_pDevice->ejectWhenDone)
+        SetCdTray(m_pDevices, m_pDevice->driveRoot, 1);
+}
+
+void CDiscImageDlg::Lock(BOOL busy)
+{
+    EnableIds(kLocked, 5, !busy);
+    GetDlgItem(IDC_IMAGE_CANCEL)->EnableWindow(busy);
+    GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(busy ? SW_SHOW : SW_HIDE);
+    if (m_pPanel)
+        m_pPanel->EnableControls(!busy);
+}
+
+void CDiscImageDlg::OnCreate()
+{
+    CreateImage();
+}
+
+void CDiscImageDlg::OnCancelOperation()
+{
+    CancelOperation();
+}
+
+void CDiscImageDlg::CreateImage()
+{
+    UpdateData(TRUE);
+    if (m_pPanel && !m_pPanel->Apply())
+        return;
+    Refresh();
+    if (!m_pDevice)
+        return;
+    if (HasCdAudio(m_pDevice->driveRoot) || !m_pDevice->mediaPresent) {
+        DiscMessage(this, !m_pDevice->mediaPresent ? "Can not find a disc!" : "Data CD only!", MB_OK);
+        SetCdTray(m_pDevices, m_pDevice->driveRoot, 1);
+        return;
+    }
+    if (m_pDevice->blank == 1) {
+        DiscMessage(this, "Source is a blank CD!", MB_OK);
+        return;
+    }
+    std::string chosen = m_pChooseFile(this, TRUE, m_nRaw ? "rawcd" : "iso");
+    if (chosen.empty() || !m_pDevices->EnsureCdEngine())
+        return;
+    m_imagePath = chosen;
+    // A read always gives a raw image: a name that says otherwise gets the
+    // right extension after it.
+    if (LowerExt(m_imagePath) != "rawcd")
+        m_imagePath += ".rawcd";
+    CdCommandBegin(&m_command);
+    CdCommandAddItem(&m_command, m_pDevice->engineAddress);
+    CdCommandAddItem(&m_command, m_imagePath.c_str());
+    CdCommandAddItem(&m_command, m_tocPath.c_str());
+    CdCommandAddSetting(&m_command, "go", 1);
+    CdCommandAddSetting(&m_command, "raw", 1);
+    if (!CdCommandFinish(&m_command)) {
+        m_pDevices->Client()->SendEngineCommand(m_command);
+        return;
+    }
+    m_pDevices->Client()->SendEngineCommand(m_command);
+    m_nBusy = 1;
+    CString status;
+    status.Format(UITranslate("Getting image from %s to %s ..."), m_pDevice->driveRoot, m_imagePath.c_str());
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, status);
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_IMAGE, 0);
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
+    Lock(TRUE);
+    StartClock();
+    m_nCreating = 1;
+    m_nTesting = 0;
+    PostOperation(kEngineReadImage, 0, false);
+}
+
+void CDiscImageDlg::OnOK()
+{
+    UpdateData(TRUE);
+    if (m_pPanel && !m_pPanel->Apply())
+        return;
+    Refresh();
+    if (!m_pDevice)
+        return;
+    if (!m_pDevice->writer) {
+        CString message;
+        message.Format("%s %s", m_pDevice->driveRoot, UITranslate("Not a writable drive!"));
+        AfxMessageBox(message, MB_OK);
+        return;
+    }
+    if (m_pDevice->blank == 0) {
+        DiscMessage(this, "Target is not a blank CD!", MB_OK);
+        OpenTrayIfEject();
+        return;
+    }
+    std::string chosen = m_pChooseFile(this, FALSE, m_nRaw ? "rawcd" : "iso");
+    if (chosen.empty())
+        return;
+    m_imagePath = chosen;
+    if (DiscMessage(this, "Ready to write the image?", MB_YESNO | MB_ICONQUESTION) != IDYES ||
+        !m_pDevices->EnsureCdEngine())
+        return;
+    m_nCopies = m_pDevice->testOnly ? 1 : m_pDevice->copies;
+    m_nCopyCounter = 1;
+    m_nBusy = 0;
+    m_nTesting = 0;
+    // Each burn writes the TOC of its own image.
+    m_nTocWritten = 0;
+    StartWrite(m_pDevice->testOnly || m_pDevice->testAndBurn ? 1 : 0);
+}
+
+void CDiscImageDlg::StartWrite(int test)
+{
+    UpdateData(TRUE);
+    for (;;) {
+        Refresh();
+        if (IsBlank(m_pDevice) && m_pDevice->mediaPresent)
+            break;
+        if (DiscMessage(this, "Target is not a blank CD!", MB_OKCANCEL) != IDOK)
+            return;
+    }
+    if (!m_pDevices->EnsureCdEngine())
+        return;
+    CdCommandBegin(&m_command);
+    CdCommandAddItem(&m_command, m_pDevice->engineAddress);
+    CdCommandAddItem(&m_command, m_tocPath.c_str());
+    if (!m_nTocWritten) {
+        WriteTocHeader(m_tocPath.c_str(), TocCdRomXa, "");
+        // Only an ISO image holds plain 2048-byte sectors.
+        WriteTocDataTrack(m_tocPath.c_str(), LowerExt(m_imagePath) == "iso" ? TocMode1 : TocMode2Raw, m_imagePath.c_str());
+        m_nFullProgress = 500;
+        SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETRANGE32, 0, m_nFullProgress);
+        m_nTocWritten = 1;
+    }
+    SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, 100, 0);
+    AppendWriteSpeed(m_pDevice);
+    CdCommandAddSetting(&m_command, "sim", test);
+    CdCommandFinish(&m_command);
+    m_pDevices->Client()->SendEngineCommand(m_command);
+    m_nBusy = 1;
+    CString status;
+    status.Format(UITranslate("Writing image %s to %s ..."), m_imagePath.c_str(), m_pDevice->driveRoot);
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, status);
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_IMAGE, 0);
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
+    Lock(TRUE);
+    StartClock();
+    m_nCreating = 0;
+    m_nTesting = test;
+    SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nCopyCounter, m_nCopies));
+    if (!test)
+        ++m_nCopyCounter;
+    PostOperation(kEngineWriteDisc, 0, true);
+}
+
+void CDiscImageDlg::CancelOperation()
+{
+    if (m_nBusy && ConfirmStop())
+        EndOperation(kOperationFailed);
+}
+
+void CDiscImageDlg::EndOperation(WPARAM result)
+{
+    m_nBusy = 0;
+    Lock(FALSE);
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), FALSE);
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
+    Refresh();
+    OpenTrayIfEject();
+    CString status;
+    if (result != 0x55AA) {
+        ShowEnd(false);
+        status.Format(UITranslate(m_nCreating ? "Image %s failed." : "Writing %s failed."), m_imagePath.c_str());
+        SetDlgItemText(IDC_DISC_STATUS_TEXT, status);
+        KillTimer(kElapsedTimer);
+        return;
+    }
+    ShowEnd(true);
+    KillTimer(kElapsedTimer);
+    if (m_nCreating) {
+        status.Format(UITranslate("Image %s finished."), m_imagePath.c_str());
+        SetDlgItemText(IDC_DISC_STATUS_TEXT, status);
+        return;
+    }
+    SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, m_nFullProgress, 0);
+    if (m_nTesting) {
+        SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Testing finished."));
+        SetCdTray(m_pDevices, m_pDevice->driveRoot, 1);
+        SetCdTray(m_pDevices, m_pDevice->driveRoot, 0);
+        if (m_pDevice->testAndBurn)
+            StartWrite(0);
+        return;
+    }
+    status.Format(UITranslate("Writing %s finished."), m_imagePath.c_str());
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, status);
+    if (m_nCopyCounter <= m_nCopies &&
+        DiscMessage(this, "Please insert next blank CD!", MB_OKCANCEL | MB_ICONINFORMATION) == IDOK)
+        StartWrite(0);
+}
+
+void CDiscImageDlg::DeleteFiles()
+{
+    // The image is the user's; the TOC was the dialog's.
+    ::DeleteFileA(m_tocPath.c_str());
+}
+
+INT_PTR RunDiscImageDialog(CdDevices* devices, CWnd* parent)
+{
+    CDiscImageDlg dialog(devices, parent);
+    return dialog.DoModal();
+}

@@ -1,0 +1,147 @@
+#include "DiscWriteDlg.h"
+
+#include <dbt.h>
+
+#include "CdDevices.h"
+#include "CdQueries.h"
+#include "DiscOperation.h"
+#include "ToolsResource.h"
+#include "app/UIApp.h"
+
+BEGIN_MESSAGE_MAP(CDiscWriteDlg, CPageHostDlg)
+    ON_WM_TIMER()
+    ON_MESSAGE(kEngineEnd, OnEngineEnd)
+    ON_MESSAGE(kEngineReading, OnEngineProgress)
+    ON_MESSAGE(kEngineWritingTrack, OnEngineProgress)
+    ON_MESSAGE(kEnginePreparing, OnEngineProgress)
+    ON_MESSAGE(kEngineWritingData, OnEngineProgress)
+    ON_MESSAGE(kEngineEnding, OnEngineProgress)
+    ON_BN_CLICKED(IDC_HOST_OPTION, OnOption)
+    ON_WM_DEVICECHANGE()
+END_MESSAGE_MAP()
+
+CDiscWriteDlg::CDiscWriteDlg(CdDevices* devices, UINT nIDTemplate, CWnd* pParent)
+    : CPageHostDlg(IDC_HOST_PAGE, nIDTemplate, pParent), m_pDevices(devices)
+{
+}
+
+CChildPageDlg* CDiscWriteDlg::CreatePage(int key)
+{
+    return key == IDD_BURN_OPTIONS ? new CBurnOptionsPage : nullptr;
+}
+
+void CDiscWriteDlg::CreatePanel()
+{
+    if (PageEntry* entry = AddPage(IDD_BURN_OPTIONS))
+        m_pPanel = static_cast<CBurnOptionsPage*>(entry->page);
+    ShowPage(IDD_BURN_OPTIONS);
+}
+
+void CDiscWriteDlg::StartClock()
+{
+    m_nElapsed = 0;
+    SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(0));
+    SetTimer(kElapsedTimer, 1000, nullptr);
+}
+
+void CDiscWriteDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kElapsedTimer) {
+        CPageHostDlg::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_nBusy)
+        SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(++m_nElapsed));
+}
+
+LRESULT CDiscWriteDlg::OnEngineEnd(WPARAM wParam, LPARAM)
+{
+    m_nEngineBusy = 0;
+    // An end for an operation this dialog no longer runs changes nothing.
+    if (m_nBusy)
+        EndOperation(wParam);
+    return 0;
+}
+
+LRESULT CDiscWriteDlg::OnEngineProgress(WPARAM wParam, LPARAM)
+{
+    const MSG* msg = GetCurrentMessage();
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, ProgressText(msg->message, wParam, m_nTesting));
+    return 0;
+}
+
+void CDiscWriteDlg::OnOption()
+{
+    CBurnOptionsPage::s_nExpanded = !CBurnOptionsPage::s_nExpanded;
+    if (m_pPanel)
+        m_pPanel->LayoutHost(this);
+}
+
+BOOL CDiscWriteDlg::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
+{
+    if (nEventType != DBT_DEVICEARRIVAL && nEventType != DBT_DEVICEREMOVECOMPLETE)
+        return CPageHostDlg::OnDeviceChange(nEventType, dwData);
+    Refresh();
+    return TRUE;
+}
+
+void CDiscWriteDlg::EnableIds(const int* ids, int count, BOOL enable)
+{
+    for (int i = 0; i < count; ++i)
+        if (CWnd* control = GetDlgItem(ids[i]))
+            control->EnableWindow(enable);
+}
+
+void CDiscWriteDlg::PostOperation(UINT operation, int secondBar, bool announceSecond)
+{
+    m_nEngineBusy = 1;
+    PostEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), secondBar ? GetDlgItem(secondBar) : nullptr,
+                        announceSecond, operation, &m_command);
+}
+
+void CDiscWriteDlg::ShowEnd(bool done)
+{
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), done ? IDR_AVI_DONE : IDR_AVI_FAILED, 1);
+}
+
+bool CDiscWriteDlg::ConfirmStop()
+{
+    if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    PostEngineStop(m_pDevices);
+    return true;
+}
+
+void CDiscWriteDlg::AppendWriteSpeed(CdDeviceInfo* device)
+{
+    // A disc slower than the chosen speed is written at its own speed, this
+    // time only: the record keeps the user's choice. A disc speed of 0 or -1
+    // says nothing and changes nothing.
+    int chosen = device->writeSpeed;
+    if (device->discSpeed > 0 && device->discSpeed < device->writeSpeed)
+        device->writeSpeed = device->discSpeed;
+    AppendSpeedItems(device, &m_command);
+    device->writeSpeed = chosen;
+}
+
+bool CDiscWriteDlg::IsBlank(const CdDeviceInfo* device) const
+{
+    // An engine that did not say (-1) is taken at its word as blank.
+    return device->blank != 0;
+}
+
+void CDiscWriteDlg::OnCancel()
+{
+    if (m_nBusy || m_nEngineBusy) {
+        if (m_nBusy && !ConfirmStop())
+            return;
+        // The engine may still read or write the files: they go only after
+        // its end, or after the bound.
+        PumpWhile(&m_nEngineBusy, kStopWaitMs);
+        if (m_nBusy)
+            EndOperation(kOperationFailed);
+    }
+    KillTimer(kElapsedTimer);
+    DeleteFiles();
+    CPageHostDlg::OnCancel();
+}

@@ -1,0 +1,61 @@
+// The base of the copy and image dialogs: a page host with the burn-options
+// panel that runs one engine operation at a time, shows its progress texts
+// and elapsed time, and ends it in one place (EndOperation) for the engine's
+// 0x423 and for its own cancels. Closing while the engine works asks, stops
+// the engine and waits (bounded) for its end before the files go.
+#pragma once
+
+#include "BurnOptionsPage.h"
+#include "CdEngineCommand.h"
+#include "PageHostDlg.h"
+
+class CdDevices;
+struct CdDeviceInfo;
+
+class CDiscWriteDlg : public CPageHostDlg {
+public:
+    CDiscWriteDlg(CdDevices* devices, UINT nIDTemplate, CWnd* pParent);
+
+    CChildPageDlg* CreatePage(int key) override;
+    void OnPageShown(int, int) override {}
+    // "&Exit", Escape and the close box.
+    void OnCancel() override;
+
+    CBurnOptionsPage* m_pPanel = nullptr;
+    int m_nBusy = 0;
+    int m_nTesting = 0;
+    int m_nCopies = 1;
+    int m_nCopyCounter = 1;
+    int m_nFullProgress = 0;
+    int m_nElapsed = 0;
+    // The engine runs an operation of this dialog: set when one is posted,
+    // cleared by the engine's end, also one that comes after a cancel.
+    int m_nEngineBusy = 0;
+    CdEngineCommand m_command;
+
+protected:
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg LRESULT OnEngineEnd(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnEngineProgress(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnOption();
+    afx_msg BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
+    DECLARE_MESSAGE_MAP()
+
+    virtual void Refresh() = 0;
+    virtual void EndOperation(WPARAM result) = 0;
+    // The temporary files the dialog leaves behind when it closes.
+    virtual void DeleteFiles() = 0;
+
+    void CreatePanel();
+    void StartClock();
+    void EnableIds(const int* ids, int count, BOOL enable);
+    void PostOperation(UINT operation, int secondBar, bool announceSecond);
+    void ShowEnd(bool done);
+    // Asks the user; on Yes posts the stop and ends at once as a failure.
+    bool ConfirmStop();
+    // The write speed for this write: lowered to a positive disc speed below it.
+    void AppendWriteSpeed(CdDeviceInfo* device);
+    bool IsBlank(const CdDeviceInfo* device) const;
+
+    CdDevices* m_pDevices;
+};

@@ -1,0 +1,152 @@
+// The disc image dialog against the simulated engine: a read into an image
+// that always ends in ".rawcd", burns through the TOC the dialog writes (the
+// track mode follows the image's extension), a test with two copies, and a
+// second burn that writes its own TOC.
+#include "DialogFixture.h"
+#include "DiscImageDlg.h"
+#include "TestEnv.h"
+#include "ToolsResource.h"
+
+#include <gmock/gmock.h>
+
+using testing::HasSubstr;
+
+namespace {
+
+std::string g_chosen;
+
+std::string ChooseScripted(CWnd*, BOOL, const char*)
+{
+    return g_chosen;
+}
+
+std::string Slashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+class Image : public DiscDialogTest {
+protected:
+    void Select(CDiscImageDlg& dialog, int item)
+    {
+        ::SendMessageA(Item(&dialog, IDC_DISC_DEVICE), CB_SETCURSEL, item, 0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DISC_DEVICE, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(Item(&dialog, IDC_DISC_DEVICE)));
+    }
+    std::string Kept(int write) const
+    {
+        return kova::testing::ReadFile(engine.Folder() + "\\written" + std::to_string(write) + ".toc");
+    }
+    static std::string Toc(const char* mode, const std::string& image)
+    {
+        // No catalog number: the TOC names none.
+        return std::string("CD_ROM_XA\r\n\r\nTRACK ") + mode + "\r\nNO COPY\r\nDATAFILE \"" +
+               Slashes(image) + "\"";
+    }
+};
+
+}  // namespace
+
+TEST_F(Image, AReadGivesARawImageWhateverTheChosenExtension)
+{
+    Scenario(DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image disc bytes\n");
+    g_chosen = kova::testing::ScratchDir() + "disc.iso";
+    CDiscImageDlg dialog(devices.get());
+    dialog.m_pChooseFile = ChooseScripted;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("create", [&] {
+        EXPECT_FALSE(Enabled(&dialog, IDC_IMAGE_CANCEL));
+        Press(&dialog, IDC_IMAGE_CREATE);
+        EXPECT_EQ(1, dialog.m_nBusy);
+        EXPECT_TRUE(Enabled(&dialog, IDC_IMAGE_CANCEL));
+        EXPECT_FALSE(Enabled(&dialog, IDOK));
+        EXPECT_EQ("Getting image from R: to " + g_chosen + ".rawcd ...", Text(&dialog, IDC_DISC_STATUS_TEXT));
+    });
+    script.Wait("the end", [&] { return dialog.m_nBusy == 0; });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Image " + g_chosen + ".rawcd finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_THAT(engine.EngineLog(),
+                HasSubstr("text 5~'!1:0:0~'!" + g_chosen + ".rawcd~'!" + dialog.m_tocPath + "~'!go::1~'!raw::1~'!\n"));
+    EXPECT_EQ("disc bytes", kova::testing::ReadFile(g_chosen + ".rawcd"));
+    // The image is the user's; the dialog's TOC is gone.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(dialog.m_tocPath.c_str()));
+}
+
+TEST_F(Image, TheTrackModeFollowsTheImagesExtension)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+    } cases[] = {{"UPPER.ISO", "MODE1"}, {"lower.iso", "MODE1"}, {"disc.rawcd", "MODE2_RAW"}, {"disc.bin", "MODE2_RAW"}};
+    Scenario(DiscReply("1:1:0", 0, "CD-R", 0, 1));
+    CDiscImageDlg dialog(devices.get());
+    dialog.m_pChooseFile = ChooseScripted;
+    QueueAnswers({}, IDYES);
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("the writer", [&] { Select(dialog, 1); });
+    int write = 0;
+    for (const Case& c : cases) {
+        script.Do(c.name, [&, c] {
+            g_chosen = kova::testing::ScratchDir() + c.name;
+            kova::testing::WriteFile(g_chosen, c.name);
+            Press(&dialog, IDOK);
+        });
+        ++write;
+        script.Wait("its end", [&, write] { return engine.CountLogLines("end 42D") == write && dialog.m_nBusy == 0; });
+        script.Do("check", [&, c, write] {
+            std::string image = kova::testing::ScratchDir() + c.name;
+            EXPECT_EQ("Writing " + image + " finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            // A second burn in the same dialog writes the TOC of its own image.
+            EXPECT_EQ(Toc(c.mode, image), Kept(write)) << c.name;
+            EXPECT_EQ(c.name, kova::testing::ReadFile(engine.Folder() + "\\written" + std::to_string(write) + "-1" +
+                                                      image.substr(image.find_last_of('.'))));
+        });
+    }
+    script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    EXPECT_EQ(4, engine.CountLogLines("end 42D 55AA"));
+}
+
+TEST_F(Image, ATestAndTwoCopiesWriteOneTocThreeTimes)
+{
+    Scenario(DiscReply("1:1:0", 0, "CD-R", 0, 1));
+    CdDeviceInfo* writer = devices->At(1);
+    writer->testAndBurn = 1;
+    writer->burn = 0;
+    writer->copies = 2;
+    g_chosen = kova::testing::ScratchDir() + "copy.rawcd";
+    kova::testing::WriteFile(g_chosen, "raw");
+    CDiscImageDlg dialog(devices.get());
+    dialog.m_pChooseFile = ChooseScripted;
+    QueueAnswers({IDYES, IDOK});
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("burn", [&] {
+        Select(dialog, 1);
+        Press(&dialog, IDOK);
+        EXPECT_EQ("Progress (1/2)", Text(&dialog, IDC_HOST_PROGRESS));
+    });
+    script.Wait("three writes", [&] { return engine.CountLogLines("end 42D") == 3 && dialog.m_nBusy == 0; });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Progress (2/2)", Text(&dialog, IDC_HOST_PROGRESS));
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_EQ((std::vector<std::string>{"Ready to write the image?", "Please insert next blank CD!"}), BoxTexts());
+    std::string sent = "text 5~'!1:1:0~'!" + dialog.m_tocPath + "~'!speed::24~'!fly::0~'!sim::";
+    std::string log = engine.EngineLog();
+    size_t test = log.find(sent + "1~'!\n");
+    size_t first = log.find(sent + "0~'!\n", test);
+    size_t second = log.find(sent + "0~'!\n", first + 1);
+    EXPECT_NE(std::string::npos, test);
+    EXPECT_NE(std::string::npos, first);
+    EXPECT_NE(std::string::npos, second);
+    // Every write used the one TOC of this burn.
+    EXPECT_EQ(Kept(1), Kept(3));
+    EXPECT_EQ(Toc("MODE2_RAW", g_chosen), Kept(2));
+}
