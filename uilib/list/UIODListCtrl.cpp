@@ -1,7 +1,7 @@
 #include "list/UIODListCtrl.h"
 
 #include "app/UIApp.h"
-#include "list/ListMenus.h"
+#include "res/UiLibIds.h"
 #include "list/LocaleInfo.h"
 #include "shell/ClipboardFormats.h"
 #include "list/ODInPlaceEdit.h"

@@ -7,7 +7,7 @@
 #include "InputScript.h"
 #include "TestUIApp.h"
 #include "audrel.h"
-#include "list/ListMenus.h"
+#include "res/UiLibIds.h"
 #include "list/UIODListCtrl.h"
 
 #include <functional>
