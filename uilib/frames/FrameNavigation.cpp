@@ -5,6 +5,7 @@
 
 #include "app/UIApp.h"
 #include "bars/CoolBar.h"
+#include "tree/UITreeView.h"
 
 #include <shlobj.h>
 
@@ -12,7 +13,6 @@ namespace {
 
 const char kShellTreeViewClass[] = "CIEShellTreeView";
 const char kShellListViewClass[] = "CIEShellListView";
-const int kShellTreeCtrlId = 228;  // the tree view's tree control
 
 bool IsKindOfNamed(const CObject* object, const char* className)
 {
@@ -44,7 +44,10 @@ CView* FindShellView(CUIApp* app, const char* className)
 
 HWND ShellTreeCtrlOf(CView* treeView)
 {
-    return ::GetDlgItem(treeView->GetSafeHwnd(), kShellTreeCtrlId);
+    if (!treeView->IsKindOf(RUNTIME_CLASS(CUITreeView)))
+        return nullptr;
+    CUITreeCtrl* tree = static_cast<CUITreeView*>(treeView)->GetTreeCtrl();
+    return tree ? tree->GetSafeHwnd() : nullptr;
 }
 
 void FreePidl(WPARAM pidl)
@@ -76,11 +79,11 @@ LRESULT CUIFrameWnd::OnGoToPath(WPARAM wParam, LPARAM lParam)
         return 1;
     if (wParam == 0) {
         HWND tree = ShellTreeCtrlOf(treeView);
-        if (tree && ::SendMessageA(tree, WM_UI_GOTOPATH, 0, lParam))
+        if (tree && ::SendMessageA(tree, WM_UIFRAME_GOTOPATH, 0, lParam))
             return 1;
     }
     if (CView* listView = FindShellView(app, kShellListViewClass))
-        listView->SendMessage(WM_UI_GOTOPATH, wParam, lParam);
+        listView->SendMessage(WM_UIFRAME_GOTOPATH, wParam, lParam);
     return 1;
 }
 
@@ -90,7 +93,7 @@ LRESULT CUIFrameWnd::OnFillAddress(WPARAM wParam, LPARAM lParam)
 {
     if (CWebBrowserCoolBar* bar = WebBrowserCoolBarOf(m_pCoolBar)) {
         if (bar->m_wndAddress.GetSafeHwnd())
-            bar->m_wndAddress.SendMessage(WM_UI_FILLADDRESS, wParam, lParam);
+            bar->m_wndAddress.SendMessage(WM_UIFRAME_FILLADDRESS, wParam, lParam);
     }
     FreePidl(wParam);
     return 1;
@@ -109,13 +112,13 @@ LRESULT CUIFrameWnd::OnNavigate(WPARAM wParam, LPARAM lParam)
         CView* treeView = FindShellView(app, kShellTreeViewClass);
         HWND tree = treeView ? ShellTreeCtrlOf(treeView) : nullptr;
         if (tree)
-            ::SendMessageA(tree, WM_UI_NAVIGATE, wParam, lParam);
+            ::SendMessageA(tree, WM_UIFRAME_NAVIGATE, wParam, lParam);
         else
             FreePidl(wParam);
         return 1;
     }
     if (CView* listView = FindShellView(app, kShellListViewClass))
-        listView->SendMessage(WM_UI_NAVIGATE, 0, lParam);
+        listView->SendMessage(WM_UIFRAME_NAVIGATE, 0, lParam);
     return 1;
 }
 

@@ -18,10 +18,10 @@ class CMenuBar;
 
 // The explorer's private navigation messages.
 enum : UINT {
-    WM_UI_GOTOPATH = 0x83ED,      // wParam: nonzero for a URL; lParam: the text
-    WM_UI_FILLADDRESS = 0x83EE,   // wParam: an item-ID list, posted as a copy the frame frees
-    WM_UI_NAVIGATE = 0x83EF,      // wParam: an item-ID list the receiver frees, or 0; lParam: the text
-    WM_UI_LOCATIONCHANGED = 0x83F0,  // wParam: the URL text
+    WM_UIFRAME_GOTOPATH = 0x83ED,      // wParam: nonzero for a URL; lParam: the text
+    WM_UIFRAME_FILLADDRESS = 0x83EE,   // wParam: an item-ID list, posted as a copy the frame frees
+    WM_UIFRAME_NAVIGATE = 0x83EF,      // wParam: an item-ID list the receiver frees, or 0; lParam: the text
+    WM_UIFRAME_LOCATIONCHANGED = 0x83F0,  // wParam: the URL text
 };
 
 // Identifiers of the frame's bars and resources.

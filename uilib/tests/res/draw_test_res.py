@@ -166,6 +166,19 @@ def square_icon(path, colour):
         f.write(out + b"".join(data for _, data in images))
 
 
+def green_strip(path, count, size):
+    """Images on pure green (the mask colour): a black-framed square of the
+    image's own colour."""
+    def pixel(x, y):
+        i, lx = divmod(x, size)
+        if 1 <= lx <= size - 2 and 1 <= y <= size - 2:
+            if lx in (1, size - 2) or y in (1, size - 2):
+                return BLACK
+            return BUTTON_COLOURS[i % len(BUTTON_COLOURS)]
+        return (0, 255, 0)
+    bmp8(path, size * count, size, pixel)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -175,6 +188,8 @@ def main():
     large_strip(os.path.join(out, "large211.bmp"), 12, 22)
     busy_avi(os.path.join(out, "busy181.avi"))
     square_icon(os.path.join(out, "square300.ico"), (0, 160, 0))
+    green_strip(os.path.join(out, "tabs190.bmp"), 3, 16)
+    green_strip(os.path.join(out, "buttons191.bmp"), 3, 10)
 
 
 if __name__ == "__main__":
