@@ -1,0 +1,157 @@
+// The headline reader on documents handed through its seam: the order of the
+// headlines and their links, the status texts, pausing and resuming, and its
+// end with the object.
+#include "headlines/HeadlineReader.h"
+
+#include "EngineContext.h"
+#include "Player.h"
+#include "PlayerEvent.h"
+#include "RegistrySettings.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kDocument[] =
+    "<news><item><title>one</title><link>http://a/1</link></item>\n"
+    "<item><title>two</title><link>http://a/2</link></item>\n"
+    "<item><title>three</title><link>http://a/3</link></item></news>\n";
+
+class HeadlineReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        context = std::make_unique<EngineContext>(new RegistrySettings(), nullptr);
+        context->currentPlayer = &inbox;
+        source.url = "http://example.invalid/feed";
+        source.xmlPath = "/news/item/title";
+        source.xmlUrlPath = "/news/item/link";
+        source.downloadInterval = 3600;
+        source.changeInterval = 1;
+    }
+
+    HeadlineReader::DocumentSource Serve(std::string document)
+    {
+        return [this, document](const std::string& url, std::string& out) {
+            asked = url;
+            out = document;
+            return true;
+        };
+    }
+
+    // The next headline ("text|link"), skipping status texts into statuses;
+    // empty when none came within the time.
+    std::string NextHeadline(long limitMs)
+    {
+        PlayerEvent* event = nullptr;
+        DWORD start = GetTickCount();
+        for (;;) {
+            long left = limitMs - long(GetTickCount() - start);
+            if (left <= 0 || !inbox.TakeEvent(&event, left))
+                break;
+            std::unique_ptr<PlayerEvent> hold(event);
+            if (event->code == kEventStatusText) {
+                statuses.push_back(static_cast<TextEvent*>(event)->text);
+                continue;
+            }
+            EXPECT_EQ(event->code, kEventHeadline);
+            auto* headline = static_cast<HeadlineEvent*>(event);
+            return headline->text + "|" + headline->link;
+        }
+        return std::string();
+    }
+
+    Player inbox;
+    std::unique_ptr<EngineContext> context;
+    HeadlineSource source;
+    std::string asked;
+    std::vector<std::string> statuses;
+};
+
+TEST_F(HeadlineReaderTest, HeadlinesComeInDocumentOrderWithTheirLinks)
+{
+    HeadlineReader reader(context.get(), Serve(kDocument));
+    reader.SetSource(source);
+    std::vector<std::string> got;
+    for (int i = 0; i < 4; ++i)
+        got.push_back(NextHeadline(10000));
+    EXPECT_EQ(got, (std::vector<std::string>{"one|http://a/1", "two|http://a/2", "three|http://a/3",
+                                             "one|http://a/1"}));
+    EXPECT_EQ(asked, source.url);
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], "Downloading headlines...");
+    EXPECT_EQ(statuses[1], "");
+}
+
+TEST_F(HeadlineReaderTest, LinksThatDoNotPairUpAreDropped)
+{
+    std::string document = "<news><item><title>one</title><link>http://a/1</link></item>"
+                           "<item><title>two</title></item><item><title>three</title>"
+                           "<link>http://a/3</link></item></news>";
+    HeadlineReader reader(context.get(), Serve(document));
+    reader.SetSource(source);
+    EXPECT_EQ(NextHeadline(10000), "one|");
+    EXPECT_EQ(NextHeadline(10000), "two|");
+}
+
+TEST_F(HeadlineReaderTest, WithoutADocumentOnlyStatusTextsArrive)
+{
+    HeadlineReader reader(context.get());  // nothing fetches: the text is empty
+    reader.SetSource(source);
+    EXPECT_EQ(NextHeadline(2500), "");
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], "Downloading headlines...");
+}
+
+TEST_F(HeadlineReaderTest, ABrokenDocumentReportsTheParserText)
+{
+    HeadlineReader reader(context.get(), Serve("<news><item><title>one</title></item></news><a b=\"unclosed>"));
+    reader.SetSource(source);
+    EXPECT_EQ(NextHeadline(1500), "");
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_NE(statuses[2], "");
+}
+
+TEST_F(HeadlineReaderTest, PauseHoldsUntilResumeHowEverOftenItWasResumed)
+{
+    HeadlineReader reader(context.get(), Serve(kDocument));
+    reader.SetSource(source);
+    ASSERT_EQ(NextHeadline(10000), "one|http://a/1");
+    // Every window set-up resumes the reader; that must not pile up wake-ups.
+    for (int i = 0; i < 5; ++i)
+        reader.Resume();
+    ASSERT_EQ(NextHeadline(10000), "two|http://a/2");
+    reader.Pause();
+    EXPECT_EQ(NextHeadline(2500), "");
+    EXPECT_TRUE(reader.IsPaused());
+    reader.Resume();
+    EXPECT_EQ(NextHeadline(10000), "three|http://a/3");
+}
+
+TEST_F(HeadlineReaderTest, DeletingAPausedReaderEndsItsThread)
+{
+    auto reader = std::make_unique<HeadlineReader>(context.get(), Serve(kDocument));
+    reader->SetSource(source);
+    ASSERT_NE(NextHeadline(10000), "");
+    reader->Pause();
+    reader.reset();  // returns: the thread was stopped and joined
+    EXPECT_EQ(NextHeadline(1500), "");
+}
+
+TEST(HeadlineIntervals, HeldBetweenASecondAndADay)
+{
+    const struct {
+        int32_t in, out;
+    } cases[] = {{0, 1}, {-5, 1}, {1, 1}, {2147, 2147}, {3000, 3000}, {86400, 86400}, {100000, 86400},
+                 {INT32_MAX, 86400}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HeadlineReader::ClampInterval(c.in), c.out) << c.in;
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+// What the player window does with the skin's control messages, the first
+// values of the controls, the volume arithmetic and dropped files.
+#include "player/MainScreen.h"
+
+#include "window/Win32Window.h"
+
+#include "EngineContext.h"
+#include "MediaFiles.h"
+#include "MediaUrl.h"
+#include "Player.h"
+#include "PlayerEvent.h"
+#include "PlayListItem.h"
+#include "PlayListManager.h"
+#include "SettingsStore.h"
+#include "RegistrySettings.h"
+#include "WaveDisplay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::string Percent(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d%%", value);
+    return text;
+}
+
+std::string Db(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d db", value);
+    return text;
+}
+
+bool Begins(const std::string& name, const char* prefix) { return name.compare(0, std::strlen(prefix), prefix) == 0; }
+
+// The number after a name's prefix ("Eq7" -> 7); -1 when there is none.
+int NumberAfter(const std::string& name, size_t prefix)
+{
+    if (name.size() <= prefix || name.size() > prefix + 6)
+        return -1;
+    int value = 0;
+    for (size_t i = prefix; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value;
+}
+
+std::string Url(const std::string& path)
+{
+    char url[1024];
+    uint32_t length = sizeof url;
+    if (UrlFromPath(path.c_str(), url, &length) != 0)
+        return std::string();
+    return url;
+}
+
+}  // namespace
+
+int MainScreen::HandleControlMessage(const std::string& name, int code)
+{
+    enum { Activated = 0, Entered = 1, Left = 2, DoubleClicked = 3, Changing = 4, Set = 5, ChangeWindow = 6,
+           WindowEntered = 7, WindowLeft = 8, PanelToggled = 9 };
+    if (name == "WindowStatus") {
+        if (code == WindowEntered || code == WindowLeft)
+            Enable("WindowStatus", code == WindowEntered);
+        return 0;
+    }
+    if (code == Entered) {
+        std::string desc;
+        std::string from = name;
+        if (name == "Time" || name == "TimeRemaining")
+            from = remainingTime && Has("TimeRemaining") ? "TimeRemaining" : "Time";
+        host->ControlDesc(from, desc);
+        SetText("Info", desc);
+        return 0;
+    }
+    if (code == Left) {
+        SetText("Info", "");
+        return 0;
+    }
+    if (code == PanelToggled) {
+        host->Relayout();
+        return 0;
+    }
+    if (code == Activated) {
+        if (name == "Explorer")
+            return Post(kEventShowExplorer), 0;
+        if (name == "Hide")
+            return Post(kEventHidePlayer), 0;
+        if (name == "Open")
+            return Post(kEventOpenFiles), 0;
+    }
+    if (name == "Volume" && (code == Changing || code == Set)) {
+        volumeDragging = code == Changing;
+        SetVolume(GetInt(name), balance);
+        return 0;
+    }
+    if (name == "Balance" && (code == Changing || code == Set)) {
+        SetVolume(volume, GetInt(name));
+        return 0;
+    }
+    if (name == "Mute" && code == Activated) {
+        ToggleMute();
+        return 0;
+    }
+    if (Begins(name, "Cvolumes") && (code == Activated || code == DoubleClicked) && waveDisplay)
+        waveDisplay->SetMode(-1);
+    if (Begins(name, "ListItem") && code == DoubleClicked) {
+        int row = NumberAfter(name, 8);
+        if (row >= 0) {
+            char previous[32];
+            std::snprintf(previous, sizeof previous, "ListItem%d", listHighlight);
+            host->ControlColor(previous, SkinColor{0, 0, 0});
+            host->ControlColor(name, SkinColor{0, 255, 0});
+            listHighlight = row;
+            if (engine->playlist)
+                engine->playlist->SetCurrentIndex(row);
+        }
+        return 0;
+    }
+    if (Begins(name, "Eq") && name != "EqEnable" && (code == Changing || code == Set)) {
+        int band = NumberAfter(name, 2);
+        int value = GetInt(name);
+        equalizer->SetBand(band, value);
+        if (code == Changing)
+            SetText("Info", Db((value * 2 - 100) / 5));
+        return 0;
+    }
+    if (name == "Seek" && code == Set) {
+        OnSeekSet();
+        return 0;
+    }
+    if (name == "Seek" && code == Changing) {
+        seekDragging = true;
+        DisplayTime(static_cast<int>(static_cast<int64_t>(totalSeconds) * GetInt(name) / 100));
+        return 0;
+    }
+    if (name == "Preamp" && (code == Changing || code == Set)) {
+        int value = GetInt(name);
+        equalizer->SetPreamp(value);
+        if (code == Changing)
+            SetText("Info", Db((value * 10 - 500) / 25));
+        return 0;
+    }
+    if (code == ChangeWindow) {
+        std::string target;
+        host->ControlStringValue(name, false, target);
+        windowName = target;
+        // The switch replaces the panels the lock guards.
+        host->Unlock();
+        host->Unlock();
+        SelectWindow(windowName);
+        host->Lock();
+        host->Lock();
+        return 0;
+    }
+    if (code != Activated)
+        return 0;
+    int items = PlaylistCount();
+    if (name == "PlayPause") {
+        if (items > 0)
+            Post(GetInt(name) != 0 ? kEventPause : kEventPlay);
+    } else if (name == "PlayStop") {
+        Post(items > 0 && GetInt(name) == 0 ? kEventPlay : kEventStop);
+    } else if (name == "Play") {
+        if (items > 0)
+            Post(kEventPlay);
+    } else if (name == "MPause") {
+        Post(GetInt(name) == 0 ? kEventPause : kEventPlay);
+    } else if (name == "Pause") {
+        Post(kEventPause);
+    } else if (name == "Stop") {
+        Post(kEventStop);
+    } else if (name == "Next") {
+        if (items >= 2)
+            Post(kEventNext);
+    } else if (name == "Prev") {
+        if (items >= 2)
+            Post(kEventPrevious);
+    } else if (name == "Files") {
+        Post(kEventOpenFiles);
+    } else if (name == "Options") {
+        Post(new (std::nothrow) ShowOptionsEvent(0));
+    } else if (name == "ReloadTheme") {
+        host->Unlock();
+        host->Unlock();
+        ReloadTheme();
+        host->Lock();
+        host->Lock();
+    } else if (name == "Shuffle") {
+        int value = (GetInt(name) + 1) % 2;
+        if (engine->playlist)
+            engine->playlist->SetShuffle(value == 1);
+        SetInt("Shuffle", value);
+        std::string desc;
+        host->ControlDesc(name, desc);
+        SetText("Info", desc);
+    } else if (name == "Repeat") {
+        int value = (GetInt(name) + 1) % 3;
+        SetInt("Repeat", value);
+        if (engine->playlist)
+            engine->playlist->SetRepeatMode(value);
+        std::string desc;
+        host->ControlDesc(name, desc);
+        SetText("Info", desc);
+    } else if (name == "Time") {
+        OnTimeClicked();
+    } else if (name == "Logo") {
+        OnLogo(name);
+    } else if (name == "EqEnable") {
+        // The control shows 0 while the equalizer is on.
+        bool on = GetInt(name) == 1;
+        equalizer->Enable(on);
+        SetInt("EqEnable", on ? 0 : 1);
+    }
+    return 0;
+}
+
+void MainScreen::OnSeekSet()
+{
+    int value = GetInt("Seek");
+    float perFrame = secondsPerFrame;
+    int32_t total = totalSeconds;
+    // Without the stream's frame length (no StreamInfo or TrackInfo yet) or
+    // its length there is no frame to go to.
+    if (perFrame > 0.0f && total >= 0) {
+        int32_t frame = static_cast<int32_t>(total * value / (perFrame * 100.0)) + 1;
+        Post(new (std::nothrow) ChangePositionEvent(frame));
+    }
+    seekDragging = false;
+    timeSkip = 0;
+    SetText("Info", "");
+}
+
+void MainScreen::OnTimeClicked()
+{
+    if (totalSeconds < 0)
+        return;
+    remainingTime = !remainingTime;
+    if (Has("TimeRemaining"))
+        SetText(remainingTime ? "Time" : "TimeRemaining", "");
+    SetText("Info", "");
+    DisplayTime(currentSeconds);
+}
+
+void MainScreen::OnLogo(const std::string& name)
+{
+    std::string address;
+    host->ControlStringValue(name, false, address);
+    if (!IsWebAddress(address))
+        return;
+    OpenAddress(address);
+}
+
+bool MainScreen::IsWebAddress(const std::string& text)
+{
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    size_t scheme = lower.compare(0, 7, "http://") == 0 ? 7 : lower.compare(0, 8, "https://") == 0 ? 8 : 0;
+    if (scheme == 0 || lower.size() == scheme)
+        return false;
+    // Nothing the shell could read as a second argument or a new line.
+    return text.find_first_of("\" \r\n\t") == std::string::npos;
+}
+
+void MainScreen::ToggleMute()
+{
+    if (savedVolume != -1) {
+        volume = static_cast<int32_t>(savedVolume);
+        savedVolume = -1;
+        SetVolume(volume, balance);
+        SetInt("Mute", 0);
+    } else {
+        // Marked muted before SetVolume, which unmutes only for a level above 0.
+        savedVolume = std::max(0, static_cast<int>(volume));
+        SetVolume(0, balance);
+        SetInt("Mute", 1);
+    }
+}
+
+void MainScreen::ChangeVolume(int steps)
+{
+    bool enabled = false;
+    host->ControlEnable("Volume", false, enabled);
+    if (!enabled)
+        return;
+    int value = std::max(0, std::min(100, GetInt("Volume") + 5 * steps));
+    SetVolume(value, balance);
+}
+
+void MainScreen::QueryVolume()
+{
+    if (!volumeDragging)
+        Post(kEventVolumeQuery);
+}
+
+void MainScreen::SetVolume(int v, int b)
+{
+    v = std::max(0, std::min(100, v));
+    if (b < 0)
+        b = 50;
+    b = std::min(100, b);
+    int left, right;
+    if (b < 50) {
+        left = v;
+        right = v - (50 - b) * v * 2 / 100;
+    } else {
+        right = v;
+        left = v - (b - 50) * v * 2 / 100;
+    }
+    if (savedVolume != -1 && v != 0) {
+        savedVolume = -1;
+        SetInt("Mute", 0);
+    }
+    int before = balance;
+    volume = v;
+    balance = b;
+    Post(new (std::nothrow) VolumeEvent(kEventSetVolume, left, right));
+    SetInt("Volume", v);
+    SetInt("Balance", b);
+    if (before == b) {
+        SetText("Info", "Volume: " + Percent(v));
+        SetText("VolumeText", Percent(v));
+    } else if (b == 50) {
+        SetText("Info", "Balance: Equal balance");
+    } else if (b > 50) {
+        SetText("Info", "Balance: " + Percent(b * 2 - 100) + " Right");
+    } else {
+        SetText("Info", "Balance: " + Percent((50 - b) * 2) + " Left");
+    }
+}
+
+void MainScreen::InitControls()
+{
+    if (volume < 0) {
+        SetInt("Balance", 50);
+        Enable("Volume", false);
+        Enable("Balance", false);
+    } else {
+        SetInt("Volume", volume);
+        SetInt("Balance", balance);
+        Enable("Volume", true);
+        Enable("Balance", true);
+    }
+    if (totalSeconds >= 0)
+        SetInt("Seek", seekPercent);
+    Enable("Seek", totalSeconds >= 0);
+    bool playing = !notPlaying;
+    SetInt("PlayPause", playing ? 1 : 0);
+    SetInt("PlayStop", playing ? 1 : 0);
+    SetInt("MPause", paused ? 1 : 0);
+    Enable("Play", !playing);
+    Enable("Pause", playing);
+    Enable("Stop", playing);
+    std::string title, stream, local;
+    {
+        MutexLock hold(textLock);
+        title = titleText;
+        stream = streamInfoText;
+        local = localFileUrl;
+    }
+    SetText("Title", title.empty() ? std::string("KOVA") : title);
+    if (engine->playlist) {
+        SetInt("Repeat", engine->playlist->GetRepeatMode());
+        SetInt("Shuffle", engine->playlist->GetShuffle() ? 1 : 0);
+    }
+    SetText("StreamInfo", stream);
+
+    const HeadlineSource* source = Headlines();
+    if ((Has("HeadlineInfo") || Has("HeadlineStreamInfo")) && source) {
+        if (!headlineReader)
+            headlineReader = new (std::nothrow) HeadlineReader(engine, headlineDocuments);
+        if (headlineReader) {
+            headlineReader->SetSource(*source);
+            headlineReader->Resume();
+        }
+    } else if (headlineReader) {
+        headlineReader->Pause();
+    }
+
+    Enable("StereoIndicator", false);
+    Enable("MonoIndicator", false);
+    Enable("PlayIndicator", false);
+    Enable("PauseIndicator", false);
+    Enable("StopIndicator", true);
+    SetInt("EqEnable", equalizer->IsEnabled() ? 0 : 1);
+    SetInt("Mute", savedVolume != -1 ? 1 : 0);
+    SetInt("SigIndicator", 1);
+    Enable("TrackLookup", !local.empty());
+    equalizer->UpdateControls(host);
+}
+
+void MainScreen::DropFiles(const std::vector<std::string>& files)
+{
+    PlayListManager* list = engine->playlist;
+    Player* target = dynamic_cast<Player*>(player);
+    if (!list)
+        return;
+    bool replace = false;
+    if (engine->settings)
+        engine->settings->GetBool(SettingName::kPlayMode, &replace);
+    bool wasEmpty = list->CountItems() == 0;
+    bool cleared = false;
+    auto clear = [&] {
+        if (replace && !cleared) {
+            Post(kEventStop);
+            list->RemoveAll();
+            cleared = true;
+        }
+    };
+    for (const std::string& path : files) {
+        DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            std::vector<std::string> urls;
+            std::vector<std::string> patterns{"*.mp1", "*.mp2", "*.mp3"};
+            FindFileUrls(path.c_str(), &urls, &patterns);
+            if (!urls.empty()) {
+                clear();
+                list->AddUrls(urls);
+            }
+            continue;
+        }
+        size_t dot = path.rfind('.');
+        size_t slash = path.find_last_of("\\/");
+        if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+            continue;
+        std::string extension = path.substr(dot + 1);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+        std::string url = Url(path);
+        if (url.empty())
+            continue;
+        bool isList = false;
+        for (int32_t i = 0;; ++i) {
+            PlayListFormatInfo info;
+            if (list->GetPlayListFormat(&info, i) != 0)
+                break;
+            std::string known = info.extension;
+            std::transform(known.begin(), known.end(), known.begin(),
+                           [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+            if (known == extension) {
+                isList = true;
+                break;
+            }
+        }
+        if (isList) {
+            clear();
+            list->ReadPlayList(url.c_str(), nullptr);
+        } else if (target && target->IsSupportedExtension(extension.c_str())) {
+            clear();
+            list->AddUrl(url.c_str());
+        } else if ((extension == "FAT" || extension == "ZIP") && target) {
+            target->InstallTheme(url.c_str());
+        }
+    }
+    if (wasEmpty || replace)
+        Post(kEventPlay);
+}
