@@ -33,6 +33,8 @@
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window;
+#                                   skins_player_harness: the player window
+#                                   playing a tone with the default theme;
 #                                   kova_tools_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
@@ -43,7 +45,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness kova_tools_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -134,6 +136,7 @@ for program in "${programs[@]}"; do
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
+    skins_player_harness) photograph skins_player_harness player-playing ;;
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
   esac
 done

@@ -50,7 +50,8 @@ int MainScreen::AcceptEvent(PlayerEvent* event)
             empty = titleText.empty();
             if (empty) {
                 std::string location = info->location;
-                size_t slash = location.rfind('/');
+                // File URLs here keep the path's backslashes.
+                size_t slash = location.find_last_of("/\\");
                 titleText = slash == std::string::npos ? location : location.substr(slash + 1);
                 title = titleText;
             }
@@ -96,7 +97,7 @@ int MainScreen::AcceptEvent(PlayerEvent* event)
         auto* info = static_cast<TrackInfoEvent*>(event);
         secondsPerFrame = info->secondsPerFrame;
         std::string text = Number(info->sampleRate / 1000) + "kHz " + (info->channels == 2 ? "Stereo" : "Mono");
-        ShowStreamText(text, info->secondRate * 8, info->sampleRate, info->channels);
+        ShowStreamText(text, info->secondRate, info->sampleRate, info->channels);
         break;
     }
     case kEventRepeatChanged:

@@ -145,8 +145,8 @@ TEST_F(MainScreenTest, StreamAndTrackInformation)
         {stream(128000, 44100, 2), "128kbps 44kHz ", "128", "44", true},
         {stream(0, 22050, 1), "VBR 22kHz ", "0", "22", false},
         {stream(1411200, 44100, 2), "CD Audio", "1411", "44", true},
-        {new TrackInfoEvent(48000, 192000, 1, 0.02f), "48kHz Mono", "1536", "48", false},
-        {new TrackInfoEvent(44100, 176400, 2, 0.02f), "44kHz Stereo", "1411", "44", true},
+        {new TrackInfoEvent(48000, 192000, 1, 0.02f), "48kHz Mono", "192", "48", false},
+        {new TrackInfoEvent(44100, 44100, 2, 0.02f), "44kHz Stereo", "44", "44", true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -169,6 +169,11 @@ TEST_F(MainScreenTest, MediaInfoNamesTheItemAndAsksForTheVolume)
     Send(new MediaInfoEvent(-1.0f, "http://radio/stream"));
     EXPECT_EQ(Text("Title"), "song.mp3") << "a shown title stays";
     EXPECT_FALSE(Enabled("Seek"));
+    Send(kEventStopped);
+    screen.reset();
+    Make();
+    Send(new MediaInfoEvent(10.0f, "file://C:\\music\\other.mp3"));
+    EXPECT_EQ(Text("Title"), "other.mp3");
 }
 
 TEST_F(MainScreenTest, TimeEventsMoveTheSeekAndSkipTheFirstAfterASeek)
