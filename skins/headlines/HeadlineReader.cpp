@@ -5,6 +5,8 @@
 #include "PlayerEvent.h"
 #include "Thread.h"
 
+#include <windows.h>
+
 #include <new>
 
 HeadlineReader::HeadlineReader(EngineContext* context, DocumentSource documentSource)
@@ -59,6 +61,7 @@ void HeadlineReader::Resume()
         MutexLock hold(lock);
         wasPaused = paused;
         paused = false;
+        resumed = resumed || wasPaused;
     }
     // Only a paused reader is woken: a wake-up for a running one would cut
     // its next wait short.
@@ -86,6 +89,7 @@ void HeadlineReader::Run()
                 if (stopping)
                     return;
                 if (!paused && hasSource) {
+                    resumed = false;
                     parsing = source;
                     refresh = refreshNow;
                     refreshNow = false;
@@ -109,8 +113,26 @@ void HeadlineReader::Run()
             player->AcceptEvent(new (std::nothrow) HeadlineEvent(texts[next].c_str(), link));
             ++next;
         }
-        // Stopping, a new source or a resume after a pause ends the wait early.
-        wakeUp.Wait(ClampInterval(parsing.changeInterval) * 1000L);
+        WaitForNextPass(ClampInterval(parsing.changeInterval) * 1000L);
+    }
+}
+
+// Stopping, a new source or a resume after a pause ends the wait early; a
+// wake-up left over from before (a source given before the thread first
+// waited) does not.
+void HeadlineReader::WaitForNextPass(long milliseconds)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        long left = milliseconds - static_cast<long>(GetTickCount() - start);
+        if (left <= 0)
+            return;
+        wakeUp.Wait(left);
+        MutexLock hold(lock);
+        if (stopping || refreshNow || resumed) {
+            resumed = false;
+            return;
+        }
     }
 }
 

@@ -57,6 +57,7 @@ private:
     static void Entry(void* self);
     void Run();
     void PostStatus(const std::string& text);
+    void WaitForNextPass(long milliseconds);
 
     EventTarget* player;
     DocumentSource documents;
@@ -68,6 +69,7 @@ private:
     bool stopping = false;
     bool refreshNow = true;
     bool hasSource = false;
+    bool resumed = false;  // a paused reader was resumed
     // The thread's own.
     HeadlineSource parsing;
     std::string path;

@@ -26,14 +26,44 @@ int MainScreen::AcceptEvent(PlayerEvent* event)
 {
     if (!event)
         return 0;
+    switch (event->code) {
+    // The quit handshake and the work handed to the window thread touch no
+    // control here: they are taken even while a window switch runs (a quit
+    // dropped then would leave the player waiting for its answer for ever).
+    case kEventQuitUi:
+        Close();
+        Post(kEventUiQuitDone);
+        return 0;
+    case kEventErrorText: {
+        std::string key = static_cast<TextEvent*>(event)->text;
+        OnWindowThread([this, key] { Ask(Lang(key.c_str()), 0); });
+        return 0;
+    }
+    case kEventReloadTheme:
+        OnWindowThread([this] { OnReloadRequest(); });
+        return 0;
+    case kEventInstallTheme: {
+        auto* install = static_cast<InstallThemeEvent*>(event);
+        std::string copy = install->tempPath, previous = install->themeName;
+        OnWindowThread([this, copy, previous] { OnInstallTheme(copy, previous); });
+        return 0;
+    }
+    case kEventHidePlayer:
+        OnWindowThread([this] { host->Hide(); });
+        return 0;
+    case kEventShowPlayer:
+        OnWindowThread([this] {
+            host->Show();
+            SetupWaveDisplay();
+        });
+        return 0;
+    default:
+        break;
+    }
     // A theme taking over another window's panels shows nothing yet.
     if (host->IsChanging())
         return 0;
     switch (event->code) {
-    case kEventQuitUi:
-        Close();
-        Post(kEventUiQuitDone);
-        break;
     case kEventTrackEnd:
         seekPercent = 0;
         totalSeconds = -1;
@@ -75,11 +105,6 @@ int MainScreen::AcceptEvent(PlayerEvent* event)
     case kEventPlaying:
         OnPlayState(event->code);
         break;
-    case kEventErrorText: {
-        std::string key = static_cast<TextEvent*>(event)->text;
-        OnWindowThread([this, key] { Ask(Lang(key.c_str()), 0); });
-        break;
-    }
     case kEventStreamInfo: {
         auto* info = static_cast<StreamInfoEvent*>(event);
         secondsPerFrame = info->secondsPerFrame;
@@ -165,24 +190,6 @@ int MainScreen::AcceptEvent(PlayerEvent* event)
             ShowItemInfo(copy);
         break;
     }
-    case kEventReloadTheme:
-        OnWindowThread([this] { OnReloadRequest(); });
-        break;
-    case kEventInstallTheme: {
-        auto* install = static_cast<InstallThemeEvent*>(event);
-        std::string copy = install->tempPath, previous = install->themeName;
-        OnWindowThread([this, copy, previous] { OnInstallTheme(copy, previous); });
-        break;
-    }
-    case kEventHidePlayer:
-        OnWindowThread([this] { host->Hide(); });
-        break;
-    case kEventShowPlayer:
-        OnWindowThread([this] {
-            host->Show();
-            SetupWaveDisplay();
-        });
-        break;
     default:
         break;
     }

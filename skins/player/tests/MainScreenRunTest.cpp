@@ -125,6 +125,15 @@ TEST_F(MainScreenRunTest, ReloadsFromTheEngineRunOnTheWindowThread)
     Hand(new PlayerEvent(kEventReloadTheme));
     EXPECT_EQ(running->loadThreads.size(), 1u);
     EXPECT_EQ(GetString("Datdir"), "Other.dat");
+
+    // Boxes and hiding run there too: the engine's thread does not wait.
+    kova::testing::ClearMessageBoxes();
+    Hand(new TextEvent(kEventErrorText, "Cannot open the file"));
+    ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text, "Cannot open the file");
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].owner, static_cast<void*>(hwnd));
+    Hand(new PlayerEvent(kEventHidePlayer));
+    EXPECT_FALSE(IsWindowVisible(hwnd));
 }
 
 TEST_F(MainScreenRunTest, InstallingADroppedTheme)
