@@ -8,6 +8,7 @@
 #include "InputScript.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
+#include "audrel.h"
 #include "list/LocaleInfo.h"
 #include "hooks/SubclassWnd.h"
 #include "shelllist/IEShellListView.h"
@@ -866,6 +867,149 @@ TEST(ShellContextMenu, ChosenCommandIsInvokedWithItsOffset)
     pidls.FreePidl(abs);
     fake->Release();
     frame->DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+std::string GetBlock(IDataObject* data, CLIPFORMAT format)
+{
+    FORMATETC fe = {format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    if (FAILED(data->GetData(&fe, &medium)))
+        return std::string();
+    std::string bytes = oletest::ReadGlobal(medium.hGlobal);
+    ::ReleaseStgMedium(&medium);
+    return bytes;
+}
+
+TEST_F(ShellListFixture, DragSourceOffersPathsTextAndItemLists)
+{
+    Make("a.mp3", 1);
+    Make("b.mp3", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    list_.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
+    COleDataSource source;
+    std::vector<int> items = list_.SelectedIndexes();
+    const DROPEFFECT effects = list_.OnBeginDrag(items.data(), &source);
+    EXPECT_NE(effects & DROPEFFECT_COPY, 0u);
+    EXPECT_EQ(effects & ~(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK), 0u);
+
+    IDataObject* data = source.GetIDataObject(FALSE);
+    const std::string text = GetBlock(data, CF_TEXT);
+    EXPECT_EQ(std::string(text.c_str()), Path("a.mp3") + "\r\n" + Path("b.mp3") + "\r\n");
+    FORMATETC fe = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    ASSERT_TRUE(SUCCEEDED(data->GetData(&fe, &medium)));
+    auto drop = static_cast<HDROP>(medium.hGlobal);
+    ASSERT_EQ(::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    char name[MAX_PATH];
+    ::DragQueryFileA(drop, 1, name, sizeof name);
+    EXPECT_EQ(std::string(name), Path("b.mp3"));
+    ::ReleaseStgMedium(&medium);
+    const std::string ids = GetBlock(data, CPidlManager::GetIdListFormat());
+    ASSERT_GE(ids.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(ids[0]), 2u) << "two items after the folder";
+
+    const int none[] = {-1};
+    COleDataSource empty;
+    EXPECT_EQ(list_.OnBeginDrag(none, &empty), 0u);
+}
+
+TEST_F(ShellListFixture, ImmediateModeAndTranslatedTitles)
+{
+    Make("b.mp3", 2000);
+    Make("a.txt", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), FALSE));
+    ASSERT_EQ(list_.GetItemCount(), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.mp3"}));
+    CUIStrListCtrlData* data = list_.GetStrListCtrlData(Row("b.mp3"));
+    ASSERT_NE(data, nullptr) << "the texts are set at the fill";
+    EXPECT_FALSE(data->GetText(0).IsEmpty());
+    EXPECT_FALSE(data->GetText(1).IsEmpty());
+
+    CLang lang;
+    ASSERT_TRUE(UseGermanTexts(lang, "Filename=Dateiname\r\nFiledate=Datum\r\n"));
+    list_.UpdateColumnTitles();
+    CString title;
+    ASSERT_TRUE(CUIODListCtrl::GetHeaderText(&list_.m_HeaderCtrl, 0, title));
+    EXPECT_EQ(title, "Dateiname");
+    ASSERT_TRUE(CUIODListCtrl::GetHeaderText(&list_.m_HeaderCtrl, 3, title));
+    EXPECT_EQ(title, "Datum");
+    EXPECT_EQ(list_.GetHeadings(), "Dateiname Filesize Filetype Datum");
+    theUIApp.m_pLang = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of a rectangle of the list's client area.
+std::vector<COLORREF> Pixels(CWnd& wnd, const CRect& rc)
+{
+    std::vector<COLORREF> pixels;
+    HDC dc = ::GetDC(wnd.GetSafeHwnd());
+    for (int y = rc.top; y < rc.bottom; y++)
+        for (int x = rc.left; x < rc.right; x++)
+            pixels.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(wnd.GetSafeHwnd(), dc);
+    return pixels;
+}
+
+HBITMAP SolidBitmap(COLORREF colour)
+{
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 8;
+    bi.bmiHeader.biHeight = 8;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* p = static_cast<DWORD*>(bits);
+    for (int i = 0; i < 64; i++)
+        p[i] = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    return bitmap;
+}
+
+// A ghosted item's icon is drawn faded; over a background bitmap the rows
+// show the bitmap except where a selected row is highlighted.
+TEST_F(ShellListFixture, GhostedIconsAndTheBackgroundBitmap)
+{
+    Make("plain.txt", 1);
+    Make("shade.txt", 1);
+    FakeFolder* fake = ShowThroughFake();
+    fake->extraAttributes = {{"shade.txt", SFGAO_GHOSTED}};
+    list_.Refresh();
+    list_.SetFocus();
+    list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    CRect plainIcon, shadeIcon;
+    ASSERT_TRUE(list_.GetItemRect(Row("plain.txt"), &plainIcon, LVIR_ICON));
+    ASSERT_TRUE(list_.GetItemRect(Row("shade.txt"), &shadeIcon, LVIR_ICON));
+    EXPECT_NE(Pixels(list_, plainIcon), Pixels(list_, shadeIcon));
+
+    const COLORREF green = RGB(0, 128, 0);
+    EXPECT_EQ(list_.SetBackgroundBitmap(SolidBitmap(green)), 1);
+    EXPECT_TRUE(list_.GetStyle() & LVS_OWNERDRAWFIXED);
+    list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    list_.SetItemState(Row("plain.txt"), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list_.SetFocus();
+    list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    CRect selected, other, client;
+    list_.GetItemRect(Row("plain.txt"), &selected, LVIR_BOUNDS);
+    list_.GetItemRect(Row("shade.txt"), &other, LVIR_BOUNDS);
+    list_.GetClientRect(&client);
+    HDC dc = ::GetDC(list_.GetSafeHwnd());
+    EXPECT_EQ(::GetPixel(dc, client.right - 4, client.bottom - 4), green) << "below the rows";
+    EXPECT_EQ(::GetPixel(dc, other.right - 4, other.top + 2), green) << "an unselected row";
+    EXPECT_EQ(::GetPixel(dc, selected.right - 4, selected.top + 2), ::GetSysColor(COLOR_HIGHLIGHT))
+        << "the selected row up to its right edge";
+    ::ReleaseDC(list_.GetSafeHwnd(), dc);
+
+    EXPECT_EQ(list_.SetBackgroundBitmap(nullptr), 0);
+    EXPECT_FALSE(list_.GetStyle() & LVS_OWNERDRAWFIXED);
+    fake->Release();
 }
 
 }  // namespace
