@@ -445,6 +445,39 @@ TEST_F(DockingBarInput, FlatButtonShowsItsHotFrameWhileTheCursorIsOnIt)
     ASSERT_TRUE(Pump([&] { return pixel(r.TopLeft()) == ::GetSysColor(COLOR_BTNFACE); }));
 }
 
+// A press anywhere on the bar drags it (no button of its own is asked
+// first): dropped at the frame's right side it docks there.
+TEST_F(DockingBarInput, DraggingTheBarDocksItAtAnotherSide)
+{
+    CPoint from = Screen(bar_, CPoint(60, 60));
+    CRect right;
+    frame_.GetControlBar(AFX_IDW_DOCKBAR_RIGHT)->GetWindowRect(&right);
+    CPoint to(right.left - 5, right.CenterPoint().y);
+    // The drag runs a loop of its own from the press on: the whole gesture is
+    // queued at once.
+    auto at = [](CPoint p, DWORD flags) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = p.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = p.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return in;
+    };
+    INPUT gesture[] = {at(from, 0), at(from, MOUSEEVENTF_LEFTDOWN), at(from + CPoint(20, -10), 0),
+                       at(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), 0), at(to, 0), at(to, MOUSEEVENTF_LEFTUP)};
+    ::SendInput(6, gesture, sizeof(INPUT));
+    ASSERT_TRUE(Pump([&] { return bar_.GetParent() == frame_.GetControlBar(AFX_IDW_DOCKBAR_RIGHT); }));
+    EXPECT_FALSE(bar_.IsFloating());
+    frame_.RecalcLayout();
+    CRect window;
+    bar_.GetWindowRect(&window);
+    EXPECT_EQ(window.Width(), bar_.GetDockedWidth());
+    EXPECT_TRUE(bar_.m_btnMinim.IsWindowVisible());
+    CRect minim = RectIn(bar_.m_btnMinim, bar_), client;
+    bar_.GetClientRect(&client);
+    EXPECT_EQ(minim.left, client.Width() - 31) << "the buttons moved to the top right";
+}
+
 // Ends a menu loop that nobody ended: the bound of the context menu test.
 void CALLBACK EndForgottenMenu(HWND, UINT, UINT_PTR, DWORD)
 {
