@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -87,6 +91,62 @@ protected:
         }
         return nullptr;
     }
+    // Screen position of a point of a named control: fx, fy from 0 (left,
+    // top) to 1 (right, bottom).
+    POINT At(const char* name, double fx, double fy)
+    {
+        SkinRect r;
+        screen->HostWindow()->ControlRect(name, r);
+        RECT w;
+        GetWindowRect(hwnd, &w);
+        return POINT{w.left + r.left + LONG((r.right - r.left) * fx), w.top + r.top + LONG((r.bottom - r.top) * fy)};
+    }
+    static INPUT Move(POINT p)
+    {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = LONG((p.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+        in.mi.dy = LONG((p.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return in;
+    }
+    static INPUT Button(DWORD flags, DWORD data = 0)
+    {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        in.mi.mouseData = data;
+        return in;
+    }
+    // Sends the script again (within the bound) until the event arrives.
+    std::unique_ptr<PlayerEvent> InputFor(std::vector<INPUT> script, int code)
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
+            SendInput(UINT(script.size()), script.data(), sizeof(INPUT));
+            if (auto event = WaitFor(code, 1500))
+                return event;
+        }
+        return nullptr;
+    }
+    // Files dropped as the shell drops them: a DROPFILES block of ANSI names.
+    void Drop(const std::vector<std::string>& paths)
+    {
+        size_t size = sizeof(DROPFILES) + 1;
+        for (const std::string& p : paths)
+            size += p.size() + 1;
+        HGLOBAL block = GlobalAlloc(GHND, size);
+        auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+        files->pFiles = sizeof(DROPFILES);
+        files->fWide = FALSE;
+        char* names = reinterpret_cast<char*>(files) + sizeof(DROPFILES);
+        for (const std::string& p : paths) {
+            memcpy(names, p.c_str(), p.size() + 1);
+            names += p.size() + 1;
+        }
+        GlobalUnlock(block);
+        // Sent: the window has handled the drop when this returns.
+        SendMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    }
     HWND hwnd = nullptr;
 };
 
@@ -109,6 +169,68 @@ TEST_F(MainScreenRunTest, ClicksPostEventsAndQuitEndsTheWindow)
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(GetString("PlayerWindow"), "MainWindow");
     EXPECT_NE(GetString("PlayerLocation"), "<missing>");
+}
+
+TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
+{
+    playlist->AddUrl("file://C:\\m\\a.mp3");
+    Start();
+    Send(new MediaInfoEvent(200.0f, "file://C:/a.mp3"));
+    auto* info = new StreamInfoEvent();
+    info->secondsPerFrame = 0.5f;
+    Send(info);
+    Send(new VolumeEvent(kEventVolumeInfo, 40, 40));
+    Send(new PlayerEvent(kEventPlaying));
+    Take();
+
+    // A seek drag from the thumb at 0 to three quarters of the track.
+    auto seek = InputFor({Move(At("Seek", 0.01, 0.5)), Button(MOUSEEVENTF_LEFTDOWN), Move(At("Seek", 0.5, 0.5)),
+                          Move(At("Seek", 0.75, 0.5)), Button(MOUSEEVENTF_LEFTUP)},
+                         kEventChangePosition);
+    ASSERT_TRUE(seek != nullptr);
+    int32_t value = Int("Seek");
+    EXPECT_GT(value, 50);
+    EXPECT_EQ(static_cast<ChangePositionEvent*>(seek.get())->position, int32_t(200.0 * value / 50.0) + 1);
+
+    // The wheel over the window: one notch up is 5 more.
+    auto wheel = InputFor({Move(At("Title", 0.5, 0.5)), Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA)}, kEventSetVolume);
+    ASSERT_TRUE(wheel != nullptr);
+    EXPECT_EQ(static_cast<VolumeEvent*>(wheel.get())->left, 45);
+
+    // The equalizer panel opens below: the window takes the new size.
+    RECT before;
+    GetWindowRect(hwnd, &before);
+    POINT eq = At("EqPanel", 0.5, 0.5);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
+        std::vector<INPUT> click{Move(eq), Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP)};
+        SendInput(UINT(click.size()), click.data(), sizeof(INPUT));
+        RECT after;
+        // Sent: answered once the clicks before it were handled.
+        SendMessageA(hwnd, WM_NULL, 0, 0);
+        GetWindowRect(hwnd, &after);
+        if (after.bottom - after.top != before.bottom - before.top)
+            break;
+    }
+    RECT after;
+    GetWindowRect(hwnd, &after);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 74);
+    EXPECT_TRUE(screen->HostWindow()->HasControl("Preamp"));
+}
+
+TEST_F(MainScreenRunTest, DroppedFilesReachThePlaylist)
+{
+    Start();
+    std::string folder = home + "\\drop";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* name : {"a.mp3", "b.mp2", "c.txt"})
+        kova::testing::WriteFile(folder + "\\" + name, "x");
+    kova::testing::WriteFile(home + "\\list.m3u", "C:\\x\\one.mp3\r\nC:\\x\\two.mp3\r\n");
+    Drop({folder});
+    EXPECT_EQ(playlist->CountItems(), 2);
+    EXPECT_EQ(Codes(), std::vector<int>{kEventPlay});
+    Drop({home + "\\list.m3u"});
+    EXPECT_EQ(playlist->CountItems(), 4);
+    EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(MainScreenRunTest, ReloadsFromTheEngineRunOnTheWindowThread)
