@@ -238,9 +238,16 @@ BOOL CShellFileListCtrl::SetFolderFromPath(LPCSTR pszPath, BOOL bCallbackMode)
         m_pidls.FreePidl(pidl);
         return FALSE;
     }
-    ShellFolderRecord record = {nullptr, m_pidls.CopyLastItem(pidl), pidl};
+    // The folder that holds it, too: drops on the list go to the folder's
+    // item there, which the desktop cannot name for a folder deeper down.
+    CPidl parentList, last;
+    CPidl(m_pidls.CopyPidl(pidl)).SplitParent(parentList, last);
+    IShellFolder* parent = CPidlManager::CountItems(pidl) > 1 ? m_pidls.BindToFolder(parentList) : nullptr;
+    ShellFolderRecord record = {parent, m_pidls.CopyLastItem(pidl), pidl};
     BOOL done = SetFolder(&record, folder, bCallbackMode);
     folder->Release();
+    if (parent)
+        parent->Release();
     m_pidls.FreePidl(record.pidlRel);
     m_pidls.FreePidl(pidl);
     return done;

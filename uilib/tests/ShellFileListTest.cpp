@@ -11,6 +11,7 @@
 #include "audrel.h"
 #include "list/LocaleInfo.h"
 #include "hooks/SubclassWnd.h"
+#include "ole/DataObject.h"
 #include "shelllist/IEShellListView.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "tree/UITreeCtrl.h"
@@ -1010,6 +1011,40 @@ TEST_F(ShellListFixture, GhostedIconsAndTheBackgroundBitmap)
     EXPECT_EQ(list_.SetBackgroundBitmap(nullptr), 0);
     EXPECT_FALSE(list_.GetStyle() & LVS_OWNERDRAWFIXED);
     fake->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A drag over a list is answered by the shell's drop target of the listed
+// folder, also for a folder shown by its path (its parent names it).
+TEST_F(ShellListFixture, DragsOverAListAskTheListedFolder)
+{
+    Make("a.mp3", 5);
+    MakeFolder("Into");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("a.mp3");
+    COleDataSource source;
+    std::vector<int> items = list_.SelectedIndexes();
+    ASSERT_NE(list_.OnBeginDrag(items.data(), &source), 0u);
+
+    CTestShellList into;
+    ASSERT_TRUE(into.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), frame_, 230));
+    into.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    ASSERT_TRUE(into.SetFolderFromPath(Path("Into").c_str(), TRUE));
+    COleDataObject data;
+    data.Attach(source.GetIDataObject(TRUE), TRUE);
+    const POINT pt = {20, 20};
+    CDD_OleDropTargetInfo info(into.GetSafeHwnd(), &pt, &data, DROPEFFECT_NONE, MK_CONTROL | MK_LBUTTON);
+    EXPECT_EQ(into.OnDragEnter(&info), TRUE);
+    EXPECT_EQ(into.OnDragOver(&info), TRUE);
+    EXPECT_EQ(info.m_dropEffect, static_cast<DWORD>(DROPEFFECT_COPY)) << "Ctrl copies";
+    // The drop reaches the folder's own target (what it does with the files is the shell's).
+    info.m_dwKeyState = MK_CONTROL;
+    EXPECT_EQ(into.OnDrop(&info), TRUE);
+    EXPECT_EQ(into.OnDragLeave(&info), FALSE);
+    into.DestroyWindow();
 }
 
 }  // namespace
