@@ -1048,3 +1048,23 @@ TEST_F(ShellListFixture, DragsOverAListAskTheListedFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// Hot tracking follows the shell's click setting at each fill, and a
+// settings change fills the list again.
+TEST_F(ShellListFixture, HotTrackingFollowsTheClickSetting)
+{
+    Make("a.mp3", 1);
+    const DWORD hot = LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
+    list_.SetFlags(false, true, false);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    EXPECT_EQ(list_.GetExtendedStyle() & hot, 0u);
+    list_.SetFlags(false, false, false);
+    list_.refreshes = 0;
+    list_.SendMessage(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Explorer"));
+    EXPECT_EQ(list_.refreshes, 1);
+    EXPECT_EQ(list_.GetExtendedStyle() & hot, hot);
+}
+
+}  // namespace
