@@ -167,6 +167,11 @@ CString CUIStrListCtrlData::GetText(int nCol) const
     return nCol >= 0 && nCol < m_texts.GetSize() ? m_texts[nCol] : CString();
 }
 
+LPCSTR CUIStrListCtrlData::GetTextPtr(int nCol) const
+{
+    return nCol >= 0 && nCol < m_texts.GetSize() ? static_cast<LPCSTR>(m_texts[nCol]) : "";
+}
+
 BOOL CUIStrListCtrlData::SetText(int nCol, LPCSTR pszText)
 {
     if (nCol < 0)

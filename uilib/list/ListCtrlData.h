@@ -97,6 +97,8 @@ public:
     void GrowColumns(int nColumns) override;
     // Empty for a column that has no text.
     CString GetText(int nCol) const;
+    // The same text without a copy: valid until the column's text changes.
+    LPCSTR GetTextPtr(int nCol) const;
     // FALSE for a negative column; otherwise whether the column had a text before.
     BOOL SetText(int nCol, LPCSTR pszText);
 

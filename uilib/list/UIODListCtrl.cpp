@@ -875,8 +875,9 @@ int CALLBACK CUIODListCtrl::CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM 
         auto va = info->pValues->find(a), vb = info->pValues->find(b);
         result = Order(va != info->pValues->end() ? va->second : 0.0, vb != info->pValues->end() ? vb->second : 0.0);
     } else {
-        const CString ta = static_cast<CUIStrListCtrlData*>(a)->GetText(info->nColumn);
-        const CString tb = static_cast<CUIStrListCtrlData*>(b)->GetText(info->nColumn);
+        // Read in place: a sort compares each text many times.
+        LPCSTR ta = static_cast<CUIStrListCtrlData*>(a)->GetTextPtr(info->nColumn);
+        LPCSTR tb = static_cast<CUIStrListCtrlData*>(b)->GetTextPtr(info->nColumn);
         if (text)
             result = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, ta, -1, tb, -1) - 2;
         else
