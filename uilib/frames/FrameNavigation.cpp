@@ -5,48 +5,26 @@
 
 #include "app/UIApp.h"
 #include "bars/CoolBar.h"
-#include "tree/UITreeView.h"
+#include "shell/ShellTreeView.h"
+#include "shelllist/IEShellListView.h"
 
 #include <shlobj.h>
 
 namespace {
 
-const char kShellTreeViewClass[] = "CIEShellTreeView";
-const char kShellListViewClass[] = "CIEShellListView";
-
-bool IsKindOfNamed(const CObject* object, const char* className)
+CIEShellTreeView* ShellTreeView(CUIApp* app)
 {
-    for (const CRuntimeClass* cls = object->GetRuntimeClass(); cls; cls = cls->m_pBaseClass) {
-        if (lstrcmpA(cls->m_lpszClassName, className) == 0)
-            return true;
-    }
-    return false;
+    return static_cast<CIEShellTreeView*>(app->FindView(RUNTIME_CLASS(CIEShellTreeView)));
 }
 
-// The first view of the class, or of one derived from it, in the documents of
-// the application's first template (where CUIApp::FindView looks).
-CView* FindShellView(CUIApp* app, const char* className)
+CIEShellListView* ShellListView(CUIApp* app)
 {
-    POSITION tpos = app->GetFirstDocTemplatePosition();
-    if (!tpos)
-        return nullptr;
-    CDocTemplate* tmpl = app->GetNextDocTemplate(tpos);
-    for (POSITION dpos = tmpl->GetFirstDocPosition(); dpos;) {
-        CDocument* doc = tmpl->GetNextDoc(dpos);
-        for (POSITION vpos = doc->GetFirstViewPosition(); vpos;) {
-            CView* view = doc->GetNextView(vpos);
-            if (view && IsKindOfNamed(view, className))
-                return view;
-        }
-    }
-    return nullptr;
+    return static_cast<CIEShellListView*>(app->FindView(RUNTIME_CLASS(CIEShellListView)));
 }
 
-HWND ShellTreeCtrlOf(CView* treeView)
+HWND TreeCtrlOf(CIEShellTreeView* view)
 {
-    if (!treeView->IsKindOf(RUNTIME_CLASS(CUITreeView)))
-        return nullptr;
-    CUITreeCtrl* tree = static_cast<CUITreeView*>(treeView)->GetTreeCtrl();
+    CUITreeCtrl* tree = view ? view->GetTreeCtrl() : nullptr;
     return tree ? tree->GetSafeHwnd() : nullptr;
 }
 
@@ -74,15 +52,15 @@ LRESULT CUIFrameWnd::OnGoToPath(WPARAM wParam, LPARAM lParam)
     CUIApp* app = UIGetApp();
     if (!WebBrowserCoolBarOf(m_pCoolBar) || !app)
         return 1;
-    CView* treeView = FindShellView(app, kShellTreeViewClass);
+    CIEShellTreeView* treeView = ShellTreeView(app);
     if (!treeView)
         return 1;
     if (wParam == 0) {
-        HWND tree = ShellTreeCtrlOf(treeView);
+        HWND tree = TreeCtrlOf(treeView);
         if (tree && ::SendMessageA(tree, WM_UIFRAME_GOTOPATH, 0, lParam))
             return 1;
     }
-    if (CView* listView = FindShellView(app, kShellListViewClass))
+    if (CIEShellListView* listView = ShellListView(app))
         listView->SendMessage(WM_UIFRAME_GOTOPATH, wParam, lParam);
     return 1;
 }
@@ -109,15 +87,14 @@ LRESULT CUIFrameWnd::OnNavigate(WPARAM wParam, LPARAM lParam)
         return 1;
     }
     if (wParam) {
-        CView* treeView = FindShellView(app, kShellTreeViewClass);
-        HWND tree = treeView ? ShellTreeCtrlOf(treeView) : nullptr;
+        HWND tree = TreeCtrlOf(ShellTreeView(app));
         if (tree)
             ::SendMessageA(tree, WM_UIFRAME_NAVIGATE, wParam, lParam);
         else
             FreePidl(wParam);
         return 1;
     }
-    if (CView* listView = FindShellView(app, kShellListViewClass))
+    if (CIEShellListView* listView = ShellListView(app))
         listView->SendMessage(WM_UIFRAME_NAVIGATE, 0, lParam);
     return 1;
 }

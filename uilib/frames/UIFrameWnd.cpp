@@ -161,6 +161,10 @@ bool CUIFrameWnd::CreateBars()
                             CBRS_ALIGN_TOP, AFX_IDW_TOOLBAR))
         return false;
     m_pCoolBar->SetColors(::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNFACE));
+    // What the user chooses or types in the address box comes here to be
+    // passed on to the tree or the list.
+    if (m_pCoolBar->IsKindOf(RUNTIME_CLASS(CWebBrowserCoolBar)))
+        static_cast<CWebBrowserCoolBar*>(m_pCoolBar)->m_wndAddress.SetTarget(this);
 
     m_menuManager.Install(this);
     m_menuManager.LoadToolbar(m_nToolbarID);

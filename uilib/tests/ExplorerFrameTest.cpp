@@ -4,13 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "TestEnv.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "audrel.h"
+#include "bars/CoolBar.h"
 #include "frames/ExplorerFrameWnd.h"
+#include "hooks/SubclassWnd.h"
+#include "shell/ShellTreeView.h"
+#include "shelllist/IEShellListView.h"
 #include "tree/UITreeView.h"
 
+#include <shlobj.h>
+
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -306,6 +314,205 @@ TEST_F(ExplorerFixture, DraggingTheSplitBarStoresTheWidth)
     EXPECT_EQ(Width(tree), before + 60);
     EXPECT_EQ(Stored("W"), before + 60);
     EXPECT_EQ(Stored("WA"), -7) << "no minimum, nothing written";
+}
+
+// ---- navigation between the address box, the tree and the list
+
+// What a pane was sent: the message, whether wParam was set, the text.
+struct Received {
+    UINT msg;
+    WPARAM wp;
+    std::string text;
+    bool operator==(const Received& o) const { return msg == o.msg && wp == o.wp && text == o.text; }
+};
+std::ostream& operator<<(std::ostream& os, const Received& r)
+{
+    return os << std::hex << r.msg << std::dec << "(" << r.wp << ", \"" << r.text << "\")";
+}
+
+Received Record(UINT msg, WPARAM wp, LPARAM lp)
+{
+    return {msg, wp, lp ? reinterpret_cast<const char*>(lp) : "(null)"};
+}
+
+class CNavDoc : public CDocument {
+    DECLARE_DYNCREATE(CNavDoc)
+};
+IMPLEMENT_DYNCREATE(CNavDoc, CDocument)
+
+class CNavListView : public CIEShellListView {
+    DECLARE_DYNCREATE(CNavListView)
+public:
+    std::vector<Received> got;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == 0x83ED || msg == 0x83EF) {
+            got.push_back(Record(msg, wp, lp));
+            return 1;
+        }
+        return CIEShellListView::WindowProc(msg, wp, lp);
+    }
+};
+IMPLEMENT_DYNCREATE(CNavListView, CIEShellListView)
+
+// Stands in for the folder tree's own handling: records, answers, and frees
+// a chosen entry's list as the tree does.
+class CTreeRecorder : public CCSubclassWnd {
+public:
+    std::vector<Received> got;
+    LRESULT answer = 1;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
+    {
+        if (msg == 0x83ED || msg == 0x83EF) {
+            got.push_back(Record(msg, wp ? 1 : 0, lp));
+            if (msg == 0x83EF && wp)
+                ::CoTaskMemFree(reinterpret_cast<void*>(wp));
+            return answer;
+        }
+        return CCSubclassWnd::WindowProc(msg, wp, lp);
+    }
+};
+
+class CNavFrame : public CUIExplorerFrameWnd {
+public:
+    CNavFrame()
+    {
+        m_nToolbarID = IDR_TEST_TOOLBAR;
+        m_pListViewClass = RUNTIME_CLASS(CNavListView);
+        m_pWorkspaceViewClass = RUNTIME_CLASS(CWorkspaceTestView);
+    }
+    void OnCreateCoolBar() override { m_pCoolBar = new CWebBrowserCoolBar; }
+};
+
+class NavigationFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theUIApp.SetRegistryKey("KOVA");
+        theUIApp.WriteProfileString("Settings", nullptr, nullptr);
+        if (!theUIApp.GetFirstDocTemplatePosition())
+            theUIApp.AddDocTemplate(new CSingleDocTemplate(IDR_TEST_MENU, RUNTIME_CLASS(CNavDoc),
+                                                           RUNTIME_CLASS(CUIExplorerFrameWnd), RUNTIME_CLASS(CIEShellTreeView)));
+        POSITION pos = theUIApp.GetFirstDocTemplatePosition();
+        tmpl_ = theUIApp.GetNextDocTemplate(pos);
+        doc_.m_bAutoDelete = FALSE;
+        tmpl_->AddDocument(&doc_);
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CIEShellTreeView);
+        context.m_pCurrentDoc = &doc_;
+        frame_ = new CNavFrame;
+        ASSERT_TRUE(frame_->Create(nullptr, "Kova", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620), nullptr, nullptr, 0,
+                                   &context));
+        hwnd_ = frame_->m_hWnd;
+        auto* treeView = static_cast<CIEShellTreeView*>(frame_->GetTreePane());
+        ASSERT_TRUE(treeView && treeView->GetTreeCtrl());
+        tree_.HookWindow(treeView->GetTreeCtrl()->GetSafeHwnd());
+        list_ = static_cast<CNavListView*>(frame_->GetListPane());
+        ASSERT_NE(list_, nullptr);
+    }
+    void TearDown() override
+    {
+        tree_.HookWindow(nullptr);
+        if (::IsWindow(hwnd_))
+            ::DestroyWindow(hwnd_);
+        tmpl_->RemoveDocument(&doc_);
+    }
+    CWebBrowserCoolBar* Bar() { return static_cast<CWebBrowserCoolBar*>(frame_->GetCoolBar()); }
+
+    CDocTemplate* tmpl_ = nullptr;
+    CNavDoc doc_;
+    CNavFrame* frame_ = nullptr;
+    HWND hwnd_ = nullptr;
+    CTreeRecorder tree_;
+    CNavListView* list_ = nullptr;
+};
+
+// A folder path goes to the tree first and to the list only when the tree
+// does not take it; a URL goes straight to the list; an entry chosen with
+// its item-ID list goes to the tree, a typed one to the list.
+TEST_F(NavigationFixture, RequestsGoToTheTreeOrTheList)
+{
+    const char* path = "C:\\Music";
+    const char* url = "http://127.0.0.1/";
+    struct Case {
+        const char* name;
+        UINT msg;
+        bool url;      // wParam of 0x83ED
+        bool withPidl;  // wParam of 0x83EF
+        const char* text;
+        LRESULT treeAnswer;
+        std::vector<Received> tree, list;
+        LRESULT result;
+    } cases[] = {
+        {"path the tree takes", 0x83ED, false, false, path, 1, {{0x83ED, 0, path}}, {}, 1},
+        {"path the tree refuses", 0x83ED, false, false, path, 0, {{0x83ED, 0, path}}, {{0x83ED, 0, path}}, 1},
+        {"URL", 0x83ED, true, false, url, 1, {}, {{0x83ED, 1, url}}, 1},
+        {"no text", 0x83ED, false, false, nullptr, 1, {}, {}, 0},
+        {"chosen entry", 0x83EF, false, true, path, 1, {{0x83EF, 1, path}}, {}, 1},
+        {"typed address", 0x83EF, false, false, url, 1, {}, {{0x83EF, 0, url}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree_.got.clear();
+        list_->got.clear();
+        tree_.answer = c.treeAnswer;
+        WPARAM wp = c.url ? 1 : 0;
+        if (c.withPidl) {
+            auto* empty = static_cast<USHORT*>(::SHAlloc(sizeof(USHORT)));  // the receiver's to free
+            *empty = 0;
+            wp = reinterpret_cast<WPARAM>(empty);
+        }
+        LRESULT result = frame_->SendMessage(c.msg, wp, reinterpret_cast<LPARAM>(c.text));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(tree_.got, c.tree);
+        EXPECT_EQ(list_->got, c.list);
+    }
+}
+
+// The HTML side reports where it goes; the address box shows it.
+TEST_F(NavigationFixture, LocationChangeFillsTheAddressEdit)
+{
+    HWND edit = reinterpret_cast<HWND>(Bar()->m_wndAddress.SendMessage(CBEM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(frame_->SendMessage(0x83F0, reinterpret_cast<WPARAM>("http://127.0.0.1/news.html"), 0), 1);
+    char text[128] = "";
+    ::GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "http://127.0.0.1/news.html");
+    EXPECT_EQ(frame_->SendMessage(0x83F0, 0, 0), 1) << "no text, nothing changes";
+    ::GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "http://127.0.0.1/news.html");
+}
+
+// The folder tree posts a copy of the selected folder's list: the address
+// box shows the folder and the frame frees the copy.
+TEST_F(NavigationFixture, PostedLocationReachesTheAddressBox)
+{
+    std::string folder = kova::testing::ScratchDir() + "Concerts";
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    LPITEMIDLIST pidl = nullptr;
+    IShellFolder* desktop = nullptr;
+    ASSERT_EQ(::SHGetDesktopFolder(&desktop), S_OK);
+    WCHAR wide[MAX_PATH];
+    ::MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH);
+    ASSERT_EQ(desktop->ParseDisplayName(nullptr, nullptr, wide, nullptr, &pidl, nullptr), S_OK);
+    desktop->Release();
+    ASSERT_TRUE(frame_->PostMessage(0x83EE, reinterpret_cast<WPARAM>(pidl), 0));
+    EXPECT_TRUE(uitest::PumpUntil(hwnd_, [&] { return Bar()->m_wndAddress.GetEditText() == folder.c_str(); }))
+        << static_cast<LPCSTR>(Bar()->m_wndAddress.GetEditText());
+}
+
+TEST_F(NavigationFixture, AddressBoxSendsToTheFrame)
+{
+    tree_.answer = 1;
+    Bar()->m_wndAddress.SetEditText("C:\\Video");
+    HWND edit = reinterpret_cast<HWND>(Bar()->m_wndAddress.SendMessage(CBEM_GETEDITCONTROL));
+    // Enter in the edit field sends the text to the frame, which hands it to the tree.
+    ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ::SendMessageA(edit, WM_CHAR, VK_RETURN, 0);
+    uitest::PumpUntil(hwnd_, [&] { return !tree_.got.empty(); }, 2000);
+    ASSERT_FALSE(tree_.got.empty());
+    EXPECT_EQ(tree_.got[0].msg, 0x83EDu);
+    EXPECT_EQ(tree_.got[0].text, "C:\\Video");
 }
 
 }  // namespace

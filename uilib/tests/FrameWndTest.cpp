@@ -11,6 +11,8 @@
 #include "bars/CoolBar.h"
 #include "frames/UIFrameWnd.h"
 
+#include <shlobj.h>
+
 #include <string>
 
 namespace {
@@ -391,6 +393,20 @@ TEST_F(FrameFixture, CurrentFolderIsTheMainFrames)
     EXPECT_EQ(frame->m_strCurrentFolder, "C:\\Video");
     theUIApp.m_pMainWnd = nullptr;
     theUIApp.SetCurrentFolder("");
+}
+
+// Without the web-browser cool bar there is no address box to serve: the
+// requests are answered and a list that came with one is freed.
+TEST_F(FrameFixture, NavigationNeedsTheWebBrowserCoolBar)
+{
+    CTestFrame* frame = Make<CTestFrame>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->SendMessage(0x83ED, 0, reinterpret_cast<LPARAM>("C:\\Music")), 1);
+    EXPECT_EQ(frame->SendMessage(0x83ED, 0, 0), 0) << "no text";
+    auto* empty = static_cast<USHORT*>(::SHAlloc(sizeof(USHORT)));
+    *empty = 0;
+    EXPECT_EQ(frame->SendMessage(0x83EF, reinterpret_cast<WPARAM>(empty), reinterpret_cast<LPARAM>("Desktop")), 1);
+    EXPECT_EQ(frame->SendMessage(0x83F0, reinterpret_cast<WPARAM>("http://127.0.0.1/"), 0), 1);
 }
 
 // Real keys: a menu of the menu bar shows its prompts in the first pane,
