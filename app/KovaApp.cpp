@@ -15,6 +15,7 @@ CKovaApp::~CKovaApp()
     // ran (a test's) must not leak them.
     ClearJobList();
     ClearFileTypes();
+    ClearSkinLists();
     free(m_pTransferList);
 }
 

@@ -29,11 +29,34 @@ struct PathInfo {
     int size;
 };
 
+class CWaveDisplay;
+
+// An entry of the skin or layout list: the title (file name without its
+// extension), the file name and the full path.
+struct SkinEntry {
+    CString title;
+    CString fileName;
+    CString path;
+};
+typedef SkinEntry LayoutEntry;
+
 class CKovaApp : public CUIApp {
     DECLARE_DYNAMIC(CKovaApp)
 public:
     CKovaApp();
     ~CKovaApp() override;
+
+    // ---- start-up and shutdown (startup/AppStartup.cpp)
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The converter and the main player, started, and the Playlist bound.
+    int InitPlayers();
+    int LoadSkinList();
+    int LoadLayoutList();
+    int FindSkin(LPCSTR name) const;
+    int FindLayout(LPCSTR fileName) const;
+    static int GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack);
 
     // ---- the job list (records/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);
@@ -124,9 +147,32 @@ public:
     CString m_strProgramPath;  // the program file
     CString m_strAppFolder;    // no trailing backslash
 
+    // Start-up's own members; the disc tools add theirs beside them.
+    CString m_strEnginePath;            // the outside CD/DVD engine program
+    HWND m_hEngineWnd = nullptr;        // its window, once it announced it (0x41E)
+    CWnd* m_pWizardFloat = nullptr;     // the floating wizard window, owned
+    CArray<SkinEntry*, SkinEntry*> m_skins;
+    CArray<LayoutEntry*, LayoutEntry*> m_layouts;
+    CWaveDisplay* m_pWaveDisplay = nullptr;
+    CString m_strOsName, m_strServicePack;
+    DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
+    CString m_strSkinName = "kova";
+    CString m_strAspiLibrary;
+    HANDLE m_hInstanceMutex = nullptr;
+    // The folder the explorer shows; the main frame writes it at close.
+    CString m_strCurrentFolder;
+    // The command line's file, handed to the main window after start-up.
+    CString m_strStartFile;
+
 private:
     void ClearFileTypes();
+    void ClearSkinLists();
+    BOOL StartMainWindow();
+    void OpenStartFolder();
 };
+
+// 0 when the file opens and begins with "KOVA" (a theme data file), else -1.
+int IsKovaDataFile(LPCSTR path);
 
 // The running application object.
 inline CKovaApp* KovaGetApp() { return static_cast<CKovaApp*>(AfxGetApp()); }

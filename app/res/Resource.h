@@ -8,3 +8,83 @@
 // File-type icons, one per sign: see types/FileTypes.cpp for the rows.
 #define IDI_TYPE_FIRST 500
 #define IDI_TYPE_LAST 517
+
+// The main window: menu, toolbar, accelerators, icon and document string.
+#define IDR_MAINFRAME 128
+#define IDB_SPLASH 102
+#define IDB_PLAY_MARKS 145
+#define IDR_BUSY_AVI 181
+#define IDB_WORKSPACE_TABS 190
+#define IDB_BAR_BUTTONS 191
+#define IDB_LARGE_TOOLBAR 211
+#define IDR_WORKSPACE_MENU 211
+#define IDR_TRAY_MENU 212
+#define IDR_COOLBAR_MENU 213
+#define IDI_PRODUCT 500
+#define IDI_TRAY_FIRST 540
+#define IDI_TRAY_LAST 543
+
+// Commands of the main window, the tray and the workspace lists.
+#define ID_PLAY 32779
+#define ID_PAUSE 32780
+#define ID_STOP 32781
+#define ID_BACKWARD 32782
+#define ID_FORWARD 32783
+#define ID_RECORD 32784
+#define ID_CD_MENU 32785
+#define ID_TIP_OF_THE_DAY 32787
+#define ID_WEBSITE 32789
+#define ID_PROPERTIES 32801
+#define ID_REFRESH 32805
+#define ID_SORT_NAME 32810
+#define ID_SORT_TYPE 32811
+#define ID_SORT_SIZE 32812
+#define ID_SORT_TIME 32813
+#define ID_SORT_ASCEND 32814
+#define ID_SORT_DESCEND 32815
+#define ID_SHOW_GRID 32837
+#define ID_WHOLE_ROW 32838
+#define ID_SHOW_PLAYLIST 32840
+#define ID_NEW_FOLDER 32842
+#define ID_SAVE_LIST 32845
+#define ID_INFO 32849
+#define ID_ADD_FILES 32850
+#define ID_SHUFFLE 32853
+#define ID_REPEAT 32854
+#define ID_COPY 32855
+#define ID_CUT 32856
+#define ID_PASTE 32857
+#define ID_DELETE 32858
+#define ID_SELECT_ALL 32859
+#define ID_RESTORE_WINDOW 32860
+#define ID_SHOW_EXPLORER 32861
+#define ID_SHOW_PLAYER 32862
+#define ID_SHOW_TRAY 32863
+#define ID_ALWAYS_ON_TOP 32864
+#define ID_SAVE_AS 32865
+#define ID_COMPRESS 32866
+#define ID_MOVE_UP 32904
+#define ID_MOVE_DOWN 32905
+#define ID_LARGE_TOOLBAR 32906
+#define ID_TOOLBAR_TEXT 32907
+#define ID_SHOW_TOOLBAR 32909
+#define ID_HELP_CONTENT 32911
+#define ID_BRING_OUT_PLAYER 32914
+#define ID_OPEN_FILES 32915
+#define ID_CREDITS 32921
+#define ID_EDIT_CD_TEXT 32922
+#define ID_SHOW_WIZARD 32923
+#define ID_GUIDE 32924
+#define ID_FIND 42900
+#define ID_FORMAT_CONVERT 42901
+#define ID_RENAME 42902
+#define ID_OPTIONS 42904
+#define ID_ADD_TO_FAVORITE 42905
+#define ID_LANGUAGE 42907
+#define ID_MERGE 42911
+#define ID_EXTRACT 42912
+
+// Status bar panes.
+#define ID_INDICATOR_FILE 57633
+#define ID_INDICATOR_MEDIA 57636
+#define ID_INDICATOR_LOCATION 57638

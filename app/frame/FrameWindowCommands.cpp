@@ -1,0 +1,92 @@
+// The main frame's window commands: the explorer and the tray icon, always on
+// top, the player window, and the open-files request.
+#include "frame/MainFrame.h"
+
+#include "KovaApp.h"
+#include "PlayerEngine.h"
+#include "views/PlayListView.h"
+
+namespace {
+
+const char kSettings[] = "Settings";
+const int kReloadTheme = 63;
+
+}  // namespace
+
+void CMainFrame::OnOpenFilesCommand()
+{
+    CWnd* target = m_pFocusPane && m_pFocusPane->IsKindOf(RUNTIME_CLASS(CPlayListView)) ? m_pFocusPane
+                                                                                           : GetWorkspaceView(0);
+    if (target && target->GetSafeHwnd())
+        target->SendMessage(kMsgOpenFiles, reinterpret_cast<WPARAM>(m_hWnd));
+}
+
+void CMainFrame::OnShowExplorer()
+{
+    if (m_bExplorerHidden) {
+        ShowWindow(SW_SHOWMAXIMIZED);
+        ::SetForegroundWindow(m_hWnd);
+        m_bExplorerHidden = 0;
+        return;
+    }
+    // Hidden, the program lives in the tray: without an icon it stays shown.
+    m_tray.ShowIcon();
+    if (!m_tray.IsIconShown())
+        return;
+    ShowWindow(SW_HIDE);
+    m_bExplorerHidden = 1;
+}
+
+void CMainFrame::OnShowTray()
+{
+    if (m_tray.IsHidden())
+        m_tray.ShowIcon();
+    else
+        m_tray.HideIcon();
+}
+
+void CMainFrame::OnUpdateShowTray(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_tray.IsHidden() ? 0 : 1);
+}
+
+void CMainFrame::OnAlwaysOnTop()
+{
+    CWinApp* app = AfxGetApp();
+    int onTop = app->GetProfileInt(kSettings, "OnTop", 0) ? 0 : 1;
+    app->WriteProfileInt(kSettings, "OnTop", onTop);
+    ReloadTheme();
+}
+
+void CMainFrame::OnUpdateAlwaysOnTop(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(AfxGetApp()->GetProfileInt(kSettings, "OnTop", 0) ? 1 : 0);
+}
+
+void CMainFrame::OnRestoreWindow()
+{
+    ShowWindow(SW_RESTORE);
+}
+
+void CMainFrame::OnShowPlayer()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine)
+        app->m_pEngine->ShowPlayer(app->m_pEngine->IsPlayerHidden(app->m_pMainPlayer));
+}
+
+void CMainFrame::OnBringOutPlayer()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine)
+        app->m_pEngine->ShowPlayer(true);
+}
+
+void CMainFrame::OnNothingCommand() {}
+
+void CMainFrame::ReloadTheme()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine && app->m_pMainPlayer)
+        app->m_pEngine->PostEvent(app->m_pMainPlayer, kReloadTheme);
+}

@@ -1,0 +1,143 @@
+// CMainFrame: the main window. The folder tree and the file list, the
+// "Workspace" lists (Playlist, Favorites, Burning list), the cool bar with the
+// menu bar, toolbars, busy animation and address box, the status bar and the
+// tray icon. Its handle is what Settings\Phand publishes: the engine and a
+// second instance address it. Its parts live beside it: MainFrame.cpp
+// (creation, private messages, closing), FrameWindowCommands.cpp (the view
+// and window commands), FrameAppearance.cpp (settings, toolbar band, title,
+// animations).
+#pragma once
+
+#include "KovaFx.h"
+#include "bars/CoolBar.h"
+#include "bars/UIStatusBar.h"
+#include "tray/SystemTray.h"
+
+class CPlayListView;
+class CLeftView;
+class CFileListView;
+
+// The private messages the frame answers.
+enum : UINT {
+    kMsgTrayCallback = 0x40A,
+    kMsgEngineWindow = 0x41E,  // wParam: the outside CD/DVD engine's window
+    kMsgEngineWindowAnswer = 0x400,
+    kMsgNothing = 0x4CB,
+    kMsgOpenFiles = 0x4D0,     // wParam: the owner of the file dialog
+    kMsgShowOptions = 0x4D1,   // wParam: page, lParam: parent
+    kMsgViewHint = 0x83E9,
+};
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    enum { kWorkspaceTabs = 3, kWorkspaceBarId = 32840 };
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    // The title is the product's name, never a document's.
+    void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+
+    // ---- the workspace and the panes
+    CPlayListView* GetWorkspaceView(int n) const;
+    int SetActiveWorkspaceView(int n);
+    int GetActiveWorkspaceIndex() const { return m_nActiveTab; }
+    CLeftView* GetTreePane() const;
+    CWnd* GetListPane() const;
+    CWebBrowserCoolBar* GetCoolBar() const { return m_pCoolBar; }
+    CUIStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    CSystemTray& GetTray() { return m_tray; }
+    void BindWorkspaceLists();
+    void RepaintWorkspace();
+    // The two list-holding players go with their saved lists.
+    void SaveAndReleaseWorkspaceLists();
+
+    // ---- start-up and the hand-over (0x4CF)
+    void SetExplorerHidden(bool hidden) { m_bExplorerHidden = hidden ? 1 : 0; }
+    bool IsExplorerHidden() const { return m_bExplorerHidden != 0; }
+    int PlayHandOverFile();
+
+    // ---- appearance (FrameAppearance.cpp)
+    void ApplySettings();
+    void ApplyToolbarSettings();
+    void SetWindowTitle();
+    void ReloadTheme();
+    void StartTrayAnimation();
+    void StopTrayAnimation();
+    void AnimateToolbar(bool run);
+    // The toolbar band of the cool bar (4 large, 5 small), or 0 when none.
+    int ToolbarBandCount(int* id = nullptr) const;
+
+    CString m_strWindowTitle;
+    char* m_pEngineReply = nullptr;
+    int m_bExplorerHidden = 0;
+    DWORD m_dwTicks[2];
+    CWnd* m_pFocusPane = nullptr;
+    CWnd* m_pWizard = nullptr;
+    CString m_strText;
+    CStringArray m_selection;
+    CSystemTray m_tray;
+
+protected:
+    // Until the library's explorer frame is in place the frame builds its
+    // own bars and panes: a splitter of the tree and the list over the
+    // Playlist, the other two lists created hidden beside them.
+    CWebBrowserCoolBar* m_pCoolBar = nullptr;
+    CUIStatusBar m_wndStatusBar;
+    CSplitterWnd m_wndOuter;
+    CSplitterWnd m_wndSplitter;
+    CPlayListView* m_pTabs[kWorkspaceTabs] = {};
+    int m_nActiveTab = 0;
+
+    BOOL CreateBars();
+    bool CanHideInTray() const { return const_cast<CSystemTray&>(m_tray).IsIconShown(); }
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnClose();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
+    afx_msg BOOL OnQueryEndSession();
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg void OnSettingChange(UINT uFlags, LPCSTR lpszSection);
+    afx_msg LRESULT OnPlayHandOver(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOpenFiles(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnShowOptions(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnEngineWindow(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnAreYouThere(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnNothing(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
+
+    // FrameWindowCommands.cpp
+    afx_msg void OnOpenFilesCommand();
+    afx_msg void OnShowExplorer();
+    afx_msg void OnShowTray();
+    afx_msg void OnUpdateShowTray(CCmdUI* pCmdUI);
+    afx_msg void OnAlwaysOnTop();
+    afx_msg void OnUpdateAlwaysOnTop(CCmdUI* pCmdUI);
+    afx_msg void OnRestoreWindow();
+    afx_msg void OnShowPlayer();
+    afx_msg void OnBringOutPlayer();
+    afx_msg void OnNothingCommand();
+
+    // FrameAppearance.cpp
+    afx_msg void OnShowToolbar();
+    afx_msg void OnUpdateShowToolbar(CCmdUI* pCmdUI);
+    afx_msg void OnLargeToolbar();
+    afx_msg void OnUpdateLargeToolbar(CCmdUI* pCmdUI);
+    afx_msg void OnToolbarText();
+    afx_msg void OnUpdateToolbarText(CCmdUI* pCmdUI);
+    afx_msg void OnWebsite();
+};
+
+// The running main frame, or null.
+CMainFrame* KovaGetMainFrame();

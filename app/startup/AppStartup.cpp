@@ -1,0 +1,370 @@
+// CKovaApp's start-up and shutdown: one instance, the tables, the engine, the
+// main window with its players bound, and the file of the command line.
+#include "KovaApp.h"
+
+#include "audrel.h"
+#include "frame/ExplorerViews.h"
+#include "frame/MainFrame.h"
+#include "WaveDisplay.h"
+#include "NotifyTarget.h"
+#include "PlayerEngine.h"
+#include "res/Resource.h"
+#include "startup/SingleInstance.h"
+#include "startup/Splash.h"
+#include "views/PlayListView.h"
+
+#include <stdlib.h>
+#include <time.h>
+
+namespace {
+
+const char kSettings[] = "Settings";
+const char kVersion[] = "1.2.0";
+
+// The command line: the file, whatever the framework would make of it.
+class CKovaCommandLine : public CCommandLineInfo {
+public:
+    void ParseParam(LPCSTR param, BOOL flag, BOOL last) override
+    {
+        if (!flag && m_strFileName.IsEmpty())
+            m_strFileName = param;
+        CCommandLineInfo::ParseParam(param, flag, last);
+    }
+};
+
+// The folder part of the program's path, "C:\folder" without a trailing
+// backslash (the drive's root stays "C:").
+CString ApplicationFolder(const CString& program)
+{
+    char drive[_MAX_DRIVE], dir[_MAX_DIR];
+    _splitpath(program, drive, dir, nullptr, nullptr);
+    CString folder = dir;
+    folder.Trim("\\");
+    CString result = drive;
+    if (!folder.IsEmpty())
+        result += "\\" + folder;
+    return result;
+}
+
+}  // namespace
+
+BOOL CKovaApp::PreTranslateMessage(MSG* pMsg)
+{
+    return CUIApp::PreTranslateMessage(pMsg);
+}
+
+BOOL CKovaApp::InitInstance()
+{
+    srand(static_cast<unsigned>(time(nullptr)));
+    SetRegistryKey("KOVA");
+    WriteProfileString(kSettings, "Version", kVersion);
+
+    CKovaCommandLine commandLine;
+    ParseCommandLine(commandLine);
+    CString file = commandLine.m_strFileName;
+
+    m_hInstanceMutex = ::CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+    if (!m_hInstanceMutex || ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        HandOver result = HandOverToRunningInstance(this, file);
+        if (result == HandOver::PathTooLong) {
+            CString message;
+            message.Format("%s:%s", static_cast<LPCSTR>(file), UITranslate("The path is too long!"));
+            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        }
+        if (m_hInstanceMutex)
+            ::CloseHandle(m_hInstanceMutex);
+        m_hInstanceMutex = nullptr;
+        return FALSE;
+    }
+
+    GetWindowsVersion(m_strOsName, &m_dwOsMajor, &m_dwOsMinor, &m_dwOsBuild, m_strServicePack);
+    CSplashWnd::EnableSplashScreen(commandLine.m_bShowSplash);
+
+    char program[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+    m_strProgramPath = program;
+    m_strAppFolder = ApplicationFolder(m_strProgramPath);
+    WriteProfileString(kSettings, "Home", m_strAppFolder);
+
+    AfxEnableControlContainer();
+    if (!AfxOleInit()) {
+        AfxMessageBox("COM Failed to initialize");
+        return FALSE;
+    }
+    Enable3dControls();
+    LoadStdProfileSettings(4);
+
+    m_pLang = new CLang;
+    CString language = GetProfileString(kSettings, "Working_language", "en");
+    if (m_pLang->Init(m_strAppFolder) == -1 || m_pLang->SetLang(language) == -1) {
+        CString message;
+        message.Format("%s:%s", static_cast<LPCSTR>(language), m_pLang->GetText("Error in get language data!"));
+        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        m_pLang->SetLang("en");
+        WriteProfileString(kSettings, "Working_language", "en");
+    }
+
+    BuildFileTypeTable();
+    LoadSkinList();
+    LoadLayoutList();
+
+    m_pEngine = new PlayerEngine;
+    if (!m_pEngine->GetContext())
+        return FALSE;
+
+    AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CLeftView)));
+    // The file of the command line is handed over below; the framework only
+    // makes the window, so that a file it cannot read never stops start-up.
+    commandLine.m_nShellCommand = CCommandLineInfo::FileNew;
+    m_nCmdShow = SW_HIDE;
+    bool withFile = !file.IsEmpty();
+    if (withFile && !IsHandOverPathAcceptable(file)) {
+        CString message;
+        message.Format("%s:%s", static_cast<LPCSTR>(file), UITranslate("The path is too long!"));
+        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        withFile = false;
+    }
+    // The splash's end shows the explorer only when no file keeps it hidden.
+    CSplashWnd::KeepMainWindowHidden(withFile);
+    if (!ProcessShellCommand(commandLine))
+        return FALSE;
+    CMainFrame* frame = KovaGetMainFrame();
+    if (!frame)
+        return FALSE;
+    frame->ShowWindow(SW_HIDE);
+
+    frame->BindWorkspaceLists();
+    InitPlayers();
+    m_pWaveDisplay = new CWaveDisplay;
+    frame->ApplySettings();
+    OpenStartFolder();
+    // Only now can the window play what a second instance hands over.
+    PublishMainWindow(this, frame->GetSafeHwnd());
+
+    if (withFile) {
+        frame->SetExplorerHidden(true);
+        frame->GetTray().ShowIcon();
+        WriteProfileString(kSettings, "Pfile", file);
+        m_pEngine->ShowPlayer(true);
+        frame->SendMessage(kMsgPlayHandOver);
+        return TRUE;
+    }
+    frame->SetExplorerHidden(false);
+    int tab = static_cast<int>(GetProfileInt(kSettings, "ActiveTabView", 0));
+    if (tab >= 0 && tab <= 2)
+        frame->SetActiveWorkspaceView(tab);
+    // The tip of the day, the association check, the floating wizard and the
+    // guide come with their pieces.
+    if (!CSplashWnd::GetInstance())
+        CSplashWnd::RevealMainWindow();
+    return TRUE;
+}
+
+int CKovaApp::InitPlayers()
+{
+    if (!m_pEngine)
+        return 0;
+    if (m_pEngine->CreateConverter()) {
+        m_pConverter = m_pEngine->Converter();
+        m_pEngine->StartConverter();
+        m_pEngine->SetRepeatMode(m_pConverter, 0);
+        m_pEngine->SetShuffle(m_pConverter, false);
+    }
+    m_nConvertState = 0;
+    if (m_pEngine->CreatePlayer()) {
+        m_pMainPlayer = m_pEngine->MainPlayer();
+        m_pContext = m_pEngine->GetContext();
+        m_pEngine->StartPlayer();
+    }
+    m_nPlayState = 0;
+    CMainFrame* frame = KovaGetMainFrame();
+    CPlayListView* playlist = frame ? frame->GetWorkspaceView(0) : nullptr;
+    if (playlist && m_pMainPlayer) {
+        playlist->Bind(CPlayListView::kPlaylist, m_pMainPlayer, playlist->GetListFile());
+        NotifyTarget* target = new NotifyTarget;
+        target->owner = playlist->GetSafeHwnd();
+        m_pEngine->SetNotifyTarget(m_pMainPlayer, target);
+    }
+    return 0;
+}
+
+void CKovaApp::OpenStartFolder()
+{
+    CString folder = GetProfileInt(kSettings, "FromFixLocation", 1)
+                         ? GetProfileString(kSettings, "FixedLocation", "")
+                         : GetProfileString(kSettings, "Working_directory", "");
+    m_strCurrentFolder = folder;
+    CMainFrame* frame = KovaGetMainFrame();
+    CWnd* tree = frame ? reinterpret_cast<CWnd*>(frame->GetTreePane()) : nullptr;
+    if (tree)
+        tree->SendMessage(0x83ED, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(folder)));
+}
+
+int CKovaApp::ExitInstance()
+{
+    if (m_pWizardFloat) {
+        m_pWizardFloat->DestroyWindow();
+        m_pWizardFloat = nullptr;
+    }
+    if (m_hEngineWnd)
+        ::PostMessageA(m_hEngineWnd, WM_DESTROY, 0, 0);
+    if (m_pEngine && m_pMainPlayer) {
+        WriteProfileInt(kSettings, "RepeatMode", m_pEngine->GetRepeatMode(m_pMainPlayer));
+        WriteProfileInt(kSettings, "ShuffleMode", m_pEngine->GetShuffle(m_pMainPlayer) ? 1 : 0);
+        WriteProfileInt(kSettings, "ShowPlayer", m_pEngine->IsPlayerHidden(m_pMainPlayer) ? 0 : 1);
+    }
+    // The engine goes first: a conversion that still runs uses the jobs'
+    // records, the visualiser and the language table until its player quits.
+    delete m_pEngine;
+    m_pEngine = nullptr;
+    m_pMainPlayer = nullptr;
+    m_pConverter = nullptr;
+    m_pContext = nullptr;
+
+    ClearJobList();
+    ClearSkinLists();
+    ClearFileTypes();
+    delete m_pWaveDisplay;
+    m_pWaveDisplay = nullptr;
+    delete m_pLang;
+    m_pLang = nullptr;
+    if (m_hInstanceMutex) {
+        // The window is gone: a second instance must not send it anything.
+        PublishMainWindow(this, nullptr);
+        ::CloseHandle(m_hInstanceMutex);
+        m_hInstanceMutex = nullptr;
+    }
+    return CUIApp::ExitInstance();
+}
+
+void CKovaApp::ClearSkinLists()
+{
+    for (int i = 0; i < m_skins.GetSize(); ++i)
+        delete m_skins[i];
+    m_skins.RemoveAll();
+    for (int i = 0; i < m_layouts.GetSize(); ++i)
+        delete m_layouts[i];
+    m_layouts.RemoveAll();
+}
+
+namespace {
+
+// Every file (not folder) of the pattern, accepted by the filter.
+template <class Accept>
+void ListFiles(const CString& pattern, CArray<SkinEntry*, SkinEntry*>& list, Accept accept)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    CString folder = pattern.Left(pattern.ReverseFind('\\') + 1);
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        CString path = folder + found.cFileName;
+        if (!accept(path))
+            continue;
+        SkinEntry* entry = new SkinEntry;
+        entry->fileName = found.cFileName;
+        int dot = entry->fileName.ReverseFind('.');
+        entry->title = dot >= 0 ? entry->fileName.Left(dot) : entry->fileName;
+        entry->path = path;
+        list.Add(entry);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+}
+
+}  // namespace
+
+int CKovaApp::LoadSkinList()
+{
+    for (int i = 0; i < m_skins.GetSize(); ++i)
+        delete m_skins[i];
+    m_skins.RemoveAll();
+    SkinEntry* none = new SkinEntry;
+    none->title = none->fileName = "None";
+    m_skins.Add(none);
+    ListFiles(m_strAppFolder + "\\skins\\*.bmp", m_skins, [](const CString&) { return true; });
+    return m_skins.GetSize() > 0 ? 0 : -1;
+}
+
+int CKovaApp::LoadLayoutList()
+{
+    for (int i = 0; i < m_layouts.GetSize(); ++i)
+        delete m_layouts[i];
+    m_layouts.RemoveAll();
+    ListFiles(m_strAppFolder + "\\layout\\*.dat", m_layouts, [](const CString& path) {
+        return IsKovaDataFile(path) == 0;
+    });
+    return m_layouts.GetSize() > 0 ? 0 : -1;
+}
+
+int CKovaApp::FindSkin(LPCSTR name) const
+{
+    for (int i = 0; i < m_skins.GetSize(); ++i)
+        if (m_skins[i]->title.CompareNoCase(name ? name : "") == 0)
+            return i;
+    return -1;
+}
+
+int CKovaApp::FindLayout(LPCSTR fileName) const
+{
+    for (int i = 0; i < m_layouts.GetSize(); ++i)
+        if (m_layouts[i]->fileName.CompareNoCase(fileName ? fileName : "") == 0)
+            return i;
+    return -1;
+}
+
+int IsKovaDataFile(LPCSTR path)
+{
+    FILE* file = path ? fopen(path, "rb") : nullptr;
+    if (!file)
+        return -1;
+    char head[32] = {};
+    size_t got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    return got >= 4 && memcmp(head, "KOVA", 4) == 0 ? 0 : -1;
+}
+
+int CKovaApp::GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack)
+{
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!::GetVersionExA(&info)) {
+        name = "Not able to get OS information";
+        return -1;
+    }
+    *major = info.dwMajorVersion;
+    *minor = info.dwMinorVersion;
+    *build = info.dwBuildNumber;
+    servicePack = info.szCSDVersion;
+    if (info.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+        HKEY key;
+        char type[80] = "";
+        DWORD size = sizeof type;
+        LONG status = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\ProductOptions", 0,
+                                      KEY_QUERY_VALUE, &key);
+        if (status == ERROR_SUCCESS) {
+            status = ::RegQueryValueExA(key, "ProductType", nullptr, nullptr, reinterpret_cast<BYTE*>(type), &size);
+            ::RegCloseKey(key);
+        }
+        if (status != ERROR_SUCCESS) {
+            ::SetLastError(static_cast<DWORD>(status));
+            return -1;
+        }
+        if (lstrcmpiA(type, "WinNT") == 0)
+            name = "Windows NT Workstation";
+        else if (lstrcmpiA(type, "ServerNT") == 0)
+            name = "Windows NT Server";
+        else
+            name = "Windows NT Server - Domain Controller";
+    } else if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS) {
+        name = info.dwMajorVersion > 4 || (info.dwMajorVersion == 4 && info.dwMinorVersion != 0) ? "Windows 98"
+                                                                                                  : "Windows 95";
+        *build = LOWORD(info.dwBuildNumber) & 0xFF;
+    } else {
+        name = "Windows 3.1";
+    }
+    return 0;
+}

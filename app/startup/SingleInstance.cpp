@@ -1,0 +1,105 @@
+#include "startup/SingleInstance.h"
+
+#include <string.h>
+
+const char kInstanceMutexName[] = "KOVA is here.";
+const char kHandOverLockName[] = "KOVA hand-over";
+
+namespace {
+
+const char kSettings[] = "Settings";
+
+// Holds the hand-over lock for one scope; an abandoned lock (an instance that
+// died holding it) is ours as well.
+class HandOverLock {
+public:
+    HandOverLock(const char* name, DWORD waitMs)
+    {
+        handle_ = ::CreateMutexA(nullptr, FALSE, name);
+        if (!handle_)
+            return;
+        DWORD wait = ::WaitForSingleObject(handle_, waitMs);
+        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    ~HandOverLock()
+    {
+        if (held_)
+            ::ReleaseMutex(handle_);
+        if (handle_)
+            ::CloseHandle(handle_);
+    }
+    bool held() const { return held_; }
+
+private:
+    HANDLE handle_ = nullptr;
+    bool held_ = false;
+};
+
+}  // namespace
+
+bool IsInstanceWindowReady(HWND hwnd, DWORD timeoutMs)
+{
+    if (!hwnd || !::IsWindow(hwnd))
+        return false;
+    DWORD_PTR answer = 0;
+    if (!::SendMessageTimeoutA(hwnd, kMsgAreYouThere, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &answer))
+        return false;
+    return answer == kAliveAnswer;
+}
+
+bool IsHandOverPathAcceptable(LPCSTR path)
+{
+    return path && strlen(path) < MAX_PATH;
+}
+
+void PublishMainWindow(CWinApp* app, HWND hwnd)
+{
+    app->WriteProfileInt(kSettings, "Phand", static_cast<int>(reinterpret_cast<INT_PTR>(hwnd)));
+}
+
+HWND ReadPublishedWindow(CWinApp* app)
+{
+    // Window handles keep their meaning in 32 bits, also in a 64-bit process.
+    int value = static_cast<int>(app->GetProfileInt(kSettings, "Phand", 0));
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(value));
+}
+
+HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR file, const HandOverLimits& limits)
+{
+    bool withFile = file && *file;
+    if (withFile && !IsHandOverPathAcceptable(file))
+        return HandOver::PathTooLong;
+
+    HandOverLock lock(limits.lockName, limits.lockWaitMs);
+    if (!lock.held())
+        return HandOver::Busy;
+
+    // A starting instance publishes its window only when it can play: wait
+    // for that, a bounded time.
+    HWND target = nullptr;
+    DWORD start = ::GetTickCount();
+    for (;;) {
+        HWND published = ReadPublishedWindow(app);
+        if (published && IsInstanceWindowReady(published, limits.answerWaitMs)) {
+            target = published;
+            break;
+        }
+        if (::GetTickCount() - start >= limits.readyWaitMs)
+            return HandOver::NoInstance;
+        ::Sleep(limits.pollMs);
+    }
+
+    if (withFile) {
+        app->WriteProfileString(kSettings, "Pfile", file);
+        DWORD_PTR result = 0;
+        // Sent, not posted: the running instance reads Pfile before the lock
+        // lets the next instance write its own.
+        if (!::SendMessageTimeoutA(target, kMsgPlayHandOver, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, limits.sendWaitMs,
+                                   &result))
+            return HandOver::NoInstance;
+    } else {
+        ::ShowWindowAsync(target, SW_MAXIMIZE);
+    }
+    ::SetForegroundWindow(target);
+    return HandOver::Done;
+}

@@ -1,0 +1,423 @@
+// Kova.exe as the user starts it. scripts/kova-wine-fresh runs this program
+// in a fresh copy of the test prefix with a wineserver of its own, so the
+// instance mutex, the registry and the tray are this run's alone. Every wait
+// is a bounded poll on a process or a window.
+#include "audrel.h"
+#include "startup/SingleInstance.h"
+
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using kova::testing::ReadFile;
+using kova::testing::ScratchDir;
+using kova::testing::WriteFile;
+
+namespace {
+
+const char kKey[] = "Software\\KOVA\\KOVA";
+const DWORD kStartBound = 40000;
+
+std::string ModuleFolder()
+{
+    char path[MAX_PATH];
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+// Waits on the process handle (or pumps this thread's messages) between looks.
+template <class Done>
+bool PollUntil(Done done, DWORD ms, HANDLE process = nullptr)
+{
+    for (DWORD start = ::GetTickCount();;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
+        if (done())
+            return true;
+        if (::GetTickCount() - start >= ms)
+            return false;
+        if (process)
+            ::MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
+        else
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+}
+
+void SetInt(const char* section, const char* name, DWORD value)
+{
+    std::string key = std::string(kKey) + "\\" + section;
+    ::SHSetValueA(HKEY_CURRENT_USER, key.c_str(), name, REG_DWORD, &value, sizeof value);
+}
+
+void SetText(const char* name, const std::string& value)
+{
+    std::string key = std::string(kKey) + "\\Settings";
+    ::SHSetValueA(HKEY_CURRENT_USER, key.c_str(), name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+// -1 when the value is missing.
+long long GetInt(const char* name)
+{
+    std::string key = std::string(kKey) + "\\Settings";
+    DWORD value = 0, size = sizeof value, type = 0;
+    if (::SHGetValueA(HKEY_CURRENT_USER, key.c_str(), name, &type, &value, &size) != ERROR_SUCCESS ||
+        type != REG_DWORD)
+        return -1;
+    return static_cast<int>(value);
+}
+
+bool HasValue(const char* name)
+{
+    std::string key = std::string(kKey) + "\\Settings";
+    return ::SHGetValueA(HKEY_CURRENT_USER, key.c_str(), name, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+HWND PublishedWindow()
+{
+    long long value = GetInt("Phand");
+    return value > 0 ? reinterpret_cast<HWND>(static_cast<INT_PTR>(value)) : nullptr;
+}
+
+struct FindByText {
+    const char* text;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param)
+{
+    auto* find = reinterpret_cast<FindByText*>(param);
+    char text[64] = "", cls[64] = "";
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpA(text, find->text) == 0 && lstrcmpiA(cls, WC_LISTVIEWA) == 0) {
+        find->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The rows of a workspace list of the main window; -1 when it is not found.
+int WorkspaceRows(HWND frame, const char* title)
+{
+    FindByText find = {title, nullptr};
+    ::EnumChildWindows(frame, MatchChild, reinterpret_cast<LPARAM>(&find));
+    if (!find.found)
+        return -1;
+    DWORD_PTR count = 0;
+    if (!::SendMessageTimeoutA(find.found, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count))
+        return -1;
+    return static_cast<int>(count);
+}
+
+// The data of a WAV file's "data" chunk; empty when there is none yet.
+std::string WavData(const std::string& bytes)
+{
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        unsigned size;
+        memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0)
+            return at + 8 + size <= bytes.size() ? bytes.substr(at + 8, size) : std::string();
+        at += 8 + size + (size & 1);
+    }
+    return std::string();
+}
+
+// A tone as an MP3, written through the conversion library.
+bool WriteToneMp3(const std::string& path, int seconds)
+{
+    CAudrel audrel;
+    audrel.initInformat();
+    audrel.informat.rate = 44100;
+    audrel.informat.size = kSizeWord;
+    audrel.informat.encoding = kEncSigned;
+    audrel.informat.channels = 2;
+    if (audrel.WriteToFile(path.c_str()) != 0)
+        return false;
+    audrel.outformat.rate = 44100;
+    audrel.outformat.channels = 2;
+    audrel.outformat.size = kSizeWord;
+    audrel.outformat.encoding = kEncSigned;
+    if (audrel.PrepareToWrite(0, nullptr) != 0 || audrel.WriteAudioHeader() != 0)
+        return false;
+    std::vector<short> words(44100 * 2 * seconds);
+    for (size_t i = 0; i < words.size(); i += 2)
+        words[i] = words[i + 1] = static_cast<short>(9000 * std::sin((i / 2) * 2 * 3.14159265 * 523.0 / 44100));
+    bool ok = audrel.WriteAudioData(words.data(), static_cast<int>(words.size())) >= 0;
+    return audrel.EndWriting() == 0 && ok;
+}
+
+class Process {
+public:
+    ~Process()
+    {
+        // Only our own child, and only when a failed test left it running.
+        if (info_.hProcess && ::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(info_.hProcess, 99);
+            ::WaitForSingleObject(info_.hProcess, 10000);
+        }
+        if (info_.hProcess) {
+            ::CloseHandle(info_.hProcess);
+            ::CloseHandle(info_.hThread);
+        }
+    }
+    bool Start(const std::string& program, const std::string& arguments)
+    {
+        std::string line = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        return ::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                &info_) != 0;
+    }
+    // The exit code, or -1 when it still runs after ms.
+    long Wait(DWORD ms)
+    {
+        HANDLE process = info_.hProcess;
+        if (!PollUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, ms, process))
+            return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(process, &code);
+        return static_cast<long>(code);
+    }
+    HANDLE handle() const { return info_.hProcess; }
+
+private:
+    PROCESS_INFORMATION info_ = {};
+};
+
+class KovaInstance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Kova reads the real HKEY_CURRENT_USER of this prefix, not the test's scratch key.
+        ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
+        SetInt("Settings", "ShowGuide", 0);
+        SetInt("Tip", "StartUpShow", 0);
+        SetInt("Settings", "ClaimType", 0);
+        SetText("DefaultDevice", "WfileOutputDevice");
+
+        // A program folder of its own: the list files live beside the program.
+        folder_ = ScratchDir() + "kova\\";
+        ::CreateDirectoryA(folder_.c_str(), nullptr);
+        ::CreateDirectoryA((folder_ + "nls").c_str(), nullptr);
+        std::string from = ModuleFolder();
+        for (const char* file : {"Kova.exe", "nls.ini", "nls\\en.txt"})
+            ASSERT_TRUE(::CopyFileA((from + file).c_str(), (folder_ + file).c_str(), FALSE)) << file;
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA((from + "*.dll").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                ::CopyFileA((from + found.cFileName).c_str(), (folder_ + found.cFileName).c_str(), FALSE);
+            while (::FindNextFileA(find, &found));
+            ::FindClose(find);
+        }
+        program_ = folder_ + "Kova.exe";
+    }
+
+    // The first instance, ready: its published window answers.
+    HWND StartFirst(Process& kova, const std::string& arguments = "")
+    {
+        if (!kova.Start(program_, arguments))
+            return nullptr;
+        HWND hwnd = nullptr;
+        PollUntil(
+            [&] {
+                hwnd = PublishedWindow();
+                return hwnd && IsInstanceWindowReady(hwnd, 1000);
+            },
+            kStartBound, kova.handle());
+        return hwnd && IsInstanceWindowReady(hwnd, 1000) ? hwnd : nullptr;
+    }
+
+    bool WaitShownMaximized(HWND hwnd, DWORD ms = 10000)
+    {
+        return PollUntil([&] { return ::IsWindowVisible(hwnd) && ::IsZoomed(hwnd); }, ms);
+    }
+
+    long Close(Process& kova, HWND hwnd)
+    {
+        ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        return kova.Wait(30000);
+    }
+
+    std::string Tone(const std::string& name)
+    {
+        std::string path = ScratchDir() + name;
+        if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            EXPECT_TRUE(WriteToneMp3(path, 2));
+        return path;
+    }
+
+    std::string folder_, program_;
+};
+
+TEST_F(KovaInstance, StartsMaximizedAnswersAndSavesItsWorkspaceOnClose)
+{
+    struct Case {
+        int activeTab;  // stored before the start; -2: none
+        int saved;
+    } cases[] = {{-2, 0}, {1, 1}, {3, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.activeTab);
+        ::SHDeleteValueA(HKEY_CURRENT_USER, (std::string(kKey) + "\\Settings").c_str(), "ActiveTabView");
+        if (c.activeTab != -2)
+            SetInt("Settings", "ActiveTabView", static_cast<DWORD>(c.activeTab));
+        std::string favorite = Tone("favorite.mp3");
+        ASSERT_TRUE(WriteFile(folder_ + "kvfavorite.m3u", favorite + "\r\n"));
+
+        Process kova;
+        HWND hwnd = StartFirst(kova);
+        ASSERT_NE(hwnd, nullptr);
+        EXPECT_TRUE(WaitShownMaximized(hwnd));
+        EXPECT_EQ(WorkspaceRows(hwnd, "Favorites"), 1);
+        EXPECT_EQ(Close(kova, hwnd), 0);
+
+        EXPECT_EQ(GetInt("ActiveTabView"), c.saved);
+        EXPECT_TRUE(HasValue("Working_directory"));
+        EXPECT_EQ(GetInt("RepeatMode"), 0);
+        EXPECT_EQ(GetInt("ShuffleMode"), 0);
+        EXPECT_NE(GetInt("ShowPlayer"), -1);
+        EXPECT_EQ(GetInt("Phand"), 0);
+        // The favorites were written back to their list file.
+        EXPECT_NE(ReadFile(folder_ + "kvfavorite.m3u").find(favorite), std::string::npos);
+    }
+}
+
+TEST_F(KovaInstance, FileOnTheCommandLinePlaysWithTheExplorerHidden)
+{
+    std::string tone = Tone("tone.mp3");
+    std::string expected = ScratchDir() + "tone.raw";
+    Process harness;
+    ASSERT_TRUE(harness.Start(ModuleFolder() + "kova_harness.exe", "mpeg \"" + tone + "\" \"" + expected + "\""));
+    ASSERT_EQ(harness.Wait(30000), 0);
+    std::string pcm = ReadFile(expected);
+    ASSERT_FALSE(pcm.empty());
+
+    Process kova;
+    HWND hwnd = StartFirst(kova, "\"" + tone + "\"");
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(PollUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 1; }, 10000));
+    std::string output = tone + ".out.wav";
+    EXPECT_TRUE(PollUntil([&] { return WavData(ReadFile(output)).size() == pcm.size(); }, 30000));
+    EXPECT_TRUE(WavData(ReadFile(output)) == pcm);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 1);
+    EXPECT_EQ(Close(kova, hwnd), 0);
+}
+
+TEST_F(KovaInstance, SecondInstancesHandOverAndEnd)
+{
+    Process first;
+    HWND hwnd = StartFirst(first);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(WaitShownMaximized(hwnd));
+
+    // Without a file the running window comes back maximized.
+    ::ShowWindow(hwnd, SW_RESTORE);
+    ASSERT_TRUE(PollUntil([&] { return !::IsZoomed(hwnd); }, 5000));
+    Process plain;
+    ASSERT_TRUE(plain.Start(program_, ""));
+    EXPECT_EQ(plain.Wait(30000), 0);
+    EXPECT_TRUE(WaitShownMaximized(hwnd));
+
+    // Five at once: every file arrives.
+    std::vector<Process> others(5);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(others[i].Start(program_, "\"" + Tone("hand" + std::to_string(i) + ".mp3") + "\""));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(others[i].Wait(60000), 0) << i;
+    EXPECT_TRUE(PollUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 5; }, 10000));
+    EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 5);
+    EXPECT_EQ(Close(first, hwnd), 0);
+}
+
+// A stand-in for a window that Phand still names after its program is gone.
+struct Stranger {
+    static int handOvers;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kMsgPlayHandOver)
+            ++handOvers;
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+};
+int Stranger::handOvers = 0;
+
+TEST_F(KovaInstance, AStaleWindowIsNeverSentTheFileAndTheSecondEndsInItsBound)
+{
+    HANDLE mutex = ::CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+    ASSERT_NE(mutex, nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Stranger::Proc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KovaStranger";
+    ::RegisterClassA(&wc);
+    HWND stranger = ::CreateWindowA("KovaStranger", "stranger", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+    SetInt("Settings", "Phand", static_cast<DWORD>(reinterpret_cast<INT_PTR>(stranger)));
+
+    Process second;
+    ASSERT_TRUE(second.Start(program_, "\"" + Tone("tone.mp3") + "\""));
+    EXPECT_EQ(second.Wait(40000), 0);
+    EXPECT_EQ(Stranger::handOvers, 0);
+    EXPECT_EQ(reinterpret_cast<HWND>(static_cast<INT_PTR>(GetInt("Phand"))), stranger);
+    ::DestroyWindow(stranger);
+    ::CloseHandle(mutex);
+}
+
+// The rebar's toolbar bands: ids 4 (large) and 5 (small).
+int ToolbarBands(HWND frame)
+{
+    HWND rebar = ::FindWindowExA(frame, nullptr, REBARCLASSNAMEA, nullptr);
+    if (!rebar)
+        return -1;
+    int bands = 0;
+    for (WPARAM id : {4, 5})
+        if (::SendMessageA(rebar, RB_IDTOINDEX, id, 0) >= 0)
+            ++bands;
+    return bands;
+}
+
+TEST_F(KovaInstance, WindowAndToolbarCommands)
+{
+    Process kova;
+    HWND hwnd = StartFirst(kova);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(WaitShownMaximized(hwnd));
+
+    ::SendMessageA(hwnd, WM_COMMAND, 32861, 0);
+    EXPECT_FALSE(::IsWindowVisible(hwnd));
+    ::SendMessageA(hwnd, WM_COMMAND, 32861, 0);
+    EXPECT_TRUE(::IsWindowVisible(hwnd));
+
+    long long onTop = GetInt("OnTop");
+    ::SendMessageA(hwnd, WM_COMMAND, 32864, 0);
+    EXPECT_EQ(GetInt("OnTop"), onTop == 1 ? 0 : 1);
+
+    EXPECT_EQ(ToolbarBands(hwnd), 1);
+    for (WPARAM command : {32909, 32909, 32906, 32906, 32906, 32909, 32909}) {
+        ::SendMessageA(hwnd, WM_COMMAND, command, 0);
+        int bands = ToolbarBands(hwnd);
+        EXPECT_EQ(bands, GetInt("ShowToolBar") == 0 ? 0 : 1) << command;
+    }
+    EXPECT_EQ(Close(kova, hwnd), 0);
+
+    SetInt("Settings", "ShowToolBar", 0);
+    Process bare;
+    hwnd = StartFirst(bare);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(ToolbarBands(hwnd), 0);
+    EXPECT_EQ(Close(bare, hwnd), 0);
+}
+
+}  // namespace
