@@ -211,6 +211,8 @@ def main():
     tab_images(os.path.join(out, "tabs190.bmp"))
     bar_buttons(os.path.join(out, "buttons191.bmp"))
     play_marks(os.path.join(out, "marks145.bmp"))
+    # The program's own icon (the main window's), apart from every type icon.
+    draw_type_icons.write_icon(os.path.join(out, "program128.ico"), "box", 12)
     # The tray animation: the disc sign in four colours, one after another.
     for icon, colour in zip(range(540, 544), (9, 10, 12, 11)):
         draw_type_icons.write_icon(os.path.join(out, "tray%d.ico" % icon), "disc", colour)
