@@ -962,6 +962,20 @@ BOOL CShellFileListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult
     return CUIODListCtrl::OnNotify(wParam, lParam, pResult);
 }
 
+BOOL CShellFileListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The records go all at once (FreeItems): a notification for each of a
+    // folder's thousands of items, each on its way through the parent, would
+    // only slow the refill.
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (message == WM_NOTIFY && hdr && hdr->hwndFrom == GetSafeHwnd() && hdr->code == LVN_DELETEALLITEMS) {
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CUIODListCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
+
 BOOL CShellFileListCtrl::OnQueryNewPalette()
 {
     if (!m_palette.GetSafeHandle())

@@ -66,6 +66,7 @@ public:
     void Initialize() override;
     void DrawItem(LPDRAWITEMSTRUCT dis) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     PFNLVCOMPARE GetCompareFunc() const override;
     BOOL OnGetDispInfo(NMLVDISPINFOA* pDispInfo) override;
     void Refresh() override;
