@@ -13,6 +13,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -128,6 +129,19 @@ protected:
         }
         return nullptr;
     }
+    // Looks again (bounded) until the window's state holds.
+    bool Until(const std::function<bool()>& condition, DWORD limitMs = 2000)
+    {
+        DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > limitMs)
+                return false;
+            // Sent: answered once the window handled the input before it.
+            SendMessageA(hwnd, WM_NULL, 0, 0);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        return true;
+    }
     // Files dropped as the shell drops them: a DROPFILES block of ANSI names.
     void Drop(const std::vector<std::string>& paths)
     {
@@ -183,13 +197,29 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     Send(new PlayerEvent(kEventPlaying));
     Take();
 
-    // A seek drag from the thumb at 0 to three quarters of the track.
-    auto seek = InputFor({Move(At("Seek", 0.01, 0.5)), Button(MOUSEEVENTF_LEFTDOWN), Move(At("Seek", 0.5, 0.5)),
-                          Move(At("Seek", 0.75, 0.5)), Button(MOUSEEVENTF_LEFTUP)},
-                         kEventChangePosition);
+    // A seek drag from the thumb at 0 to three quarters of the track, each
+    // step seen by the window before the next (moves may be merged).
+    std::unique_ptr<PlayerEvent> seek;
+    for (DWORD start = GetTickCount(); !seek && GetTickCount() - start < kBound;) {
+        SetInt("Seek", 0);
+        INPUT grab[2] = {Move(At("Seek", 0.01, 0.5)), Button(MOUSEEVENTF_LEFTDOWN)};
+        SendInput(2, grab, sizeof(INPUT));
+        INPUT half = Move(At("Seek", 0.5, 0.5));
+        SendInput(1, &half, sizeof(INPUT));
+        if (!Until([&] { return Int("Seek") >= 40; }))
+            continue;
+        INPUT further = Move(At("Seek", 0.75, 0.5));
+        SendInput(1, &further, sizeof(INPUT));
+        bool moved = Until([&] { return Int("Seek") > 60; });
+        INPUT up = Button(MOUSEEVENTF_LEFTUP);
+        SendInput(1, &up, sizeof(INPUT));
+        seek = WaitFor(kEventChangePosition, 1500);
+        if (!moved)
+            seek.reset();
+    }
     ASSERT_TRUE(seek != nullptr);
     int32_t value = Int("Seek");
-    EXPECT_GT(value, 50);
+    EXPECT_GT(value, 60);
     EXPECT_EQ(static_cast<ChangePositionEvent*>(seek.get())->position, int32_t(200.0 * value / 50.0) + 1);
 
     // The wheel over the window: one notch up is 5 more.

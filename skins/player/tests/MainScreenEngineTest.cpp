@@ -1,0 +1,205 @@
+// The player window on the real engine: its units, the MPEG decoder and the
+// waveOut output (the null sound device), a generated MP3, and real clicks on
+// the default theme; each step checked through the engine and the window.
+#include "player/MainScreen.h"
+
+#include "window/Win32Window.h"
+
+#include "EngineContext.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "PlayerEvent.h"
+#include "RegistrySettings.h"
+#include "SettingsStore.h"
+#include "TestEnv.h"
+#include "UnitRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DWORD kBound = 20000;
+MainScreen* volatile g_screen = nullptr;
+
+void* NewWatchedScreen(EngineContext* context)
+{
+    void* unit = NewMainScreen(context);
+    g_screen = static_cast<MainScreen*>(static_cast<UiUnit*>(unit));
+    return unit;
+}
+
+// Engine state changes on the engine's threads: looked at again until it
+// holds or the bound runs out.
+bool Eventually(const std::function<bool()>& condition, DWORD limitMs = kBound)
+{
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > limitMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+std::string ProgramFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\'));
+}
+
+class MainScreenEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(RegisterMainScreen());
+        EXPECT_EQ(GetUnitFactory(UnitName::kMainScreen), &NewMainScreen);
+        SetUnitFactory(UnitName::kMainScreen, NewWatchedScreen);
+        g_screen = nullptr;
+    }
+    void TearDown() override { SetUnitFactory(UnitName::kMainScreen, nullptr); }
+
+    MainScreen* Screen() { return g_screen; }
+    int32_t Int(const char* name)
+    {
+        int32_t value = -1;
+        Screen()->HostWindow()->ControlIntValue(name, false, value);
+        return value;
+    }
+    std::string Text(const char* name)
+    {
+        std::string text;
+        Screen()->HostWindow()->ControlStringValue(name, false, text);
+        return text;
+    }
+    bool Enabled(const char* name)
+    {
+        bool on = false;
+        Screen()->HostWindow()->ControlEnable(name, false, on);
+        return on;
+    }
+    POINT At(const char* name, double fx)
+    {
+        SkinRect r;
+        Screen()->HostWindow()->ControlRect(name, r);
+        RECT w;
+        GetWindowRect(Screen()->HostWindow()->GetHandle(), &w);
+        return POINT{w.left + r.left + LONG((r.right - r.left) * fx), w.top + (r.top + r.bottom) / 2};
+    }
+    static INPUT Move(POINT p)
+    {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = LONG((p.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+        in.mi.dy = LONG((p.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        return in;
+    }
+    static INPUT Press(DWORD flags)
+    {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flags;
+        return in;
+    }
+    // The script is given again (within the bound) until the condition holds.
+    bool InputUntil(std::vector<INPUT> script, const std::function<bool()>& condition)
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
+            SendInput(UINT(script.size()), script.data(), sizeof(INPUT));
+            if (Eventually(condition, 2000))
+                return true;
+        }
+        return false;
+    }
+    bool Click(const char* name, const std::function<bool()>& condition)
+    {
+        POINT p = At(name, 0.5);
+        return InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition);
+    }
+};
+
+TEST_F(MainScreenEngineTest, PlayPauseSeekVolumeMuteAndStopOnAGeneratedMp3)
+{
+    std::string home = kova::testing::ScratchDir() + "enginehome";
+    CreateDirectoryA(home.c_str(), nullptr);
+    CreateDirectoryA((home + "\\layout").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), (home + "\\layout\\Kova.dat").c_str(),
+                          FALSE));
+    std::string song = std::string(KOVA_PLAYER_FIXTURES) + "\\song.mp3";
+    for (char& c : song)
+        if (c == '/')
+            c = '\\';
+    ASSERT_NE(GetFileAttributesA(song.c_str()), INVALID_FILE_ATTRIBUTES) << song << " (sox and lame make it)";
+
+    PlayerEngine engine;
+    EngineContext* context = engine.GetContext();
+    ASSERT_TRUE(context);
+    context->settings->FillDefaults();
+    context->settings->SetString(SettingName::kHome, home.c_str());
+    context->settings->SetString(SettingName::kDefaultDevice, "MCIOuputDevice");
+    context->settings->SetString(SettingName::kDatdir, "");
+    ASSERT_TRUE(engine.CreatePlayer());
+    ASSERT_TRUE(engine.StartPlayer());
+    Player* player = engine.MainPlayer();
+    ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
+    ASSERT_TRUE(engine.AddPlayListItem(player, song.c_str(), nullptr, -1, -1, nullptr));
+    engine.ShowPlayer(true);
+    HWND hwnd = Screen()->HostWindow()->GetHandle();
+    ASSERT_TRUE(Eventually([&] { return IsWindowVisible(hwnd) != 0; }));
+
+    // Play: the engine plays, the window names the track and its stream.
+    ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
+    EXPECT_TRUE(Eventually([&] { return Text("StreamInfo") == "128kbps 44kHz "; })) << Text("StreamInfo");
+    EXPECT_TRUE(Eventually([&] { return Text("Title") == "Kova - Sines"; })) << Text("Title");
+    EXPECT_TRUE(Enabled("PlayIndicator"));
+    EXPECT_TRUE(Eventually([&] { return Int("Seek") > 0; }));
+
+    // Pause and play on.
+    ASSERT_TRUE(Click("Pause", [&] { return engine.GetPlayState(player) == kStatePaused; }));
+    EXPECT_TRUE(Eventually([&] { return Enabled("PauseIndicator"); }));
+    ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
+
+    // Volume: a click on the slider, then mute and back.
+    EXPECT_TRUE(Click("Volume", [&] { return Text("VolumeText") != ""; }));
+    EXPECT_TRUE(Click("Mute", [&] { return Int("Mute") == 1; }));
+    EXPECT_TRUE(Click("Mute", [&] { return Int("Mute") == 0; }));
+
+    // A seek drag to near the end: the time display follows the engine there.
+    // A press on the track takes the thumb there; the drag carries it on,
+    // each step seen by the window before the next (moves may be merged).
+    bool dragged = false;
+    for (DWORD start = GetTickCount(); !dragged && GetTickCount() - start < kBound;) {
+        INPUT grab[2] = {Move(At("Seek", 0.5)), Press(MOUSEEVENTF_LEFTDOWN)};
+        SendInput(2, grab, sizeof(INPUT));
+        INPUT further = Move(At("Seek", 0.85));
+        if (!Eventually([&] { return Int("Seek") >= 40; }, 2000)) {
+            INPUT up = Press(MOUSEEVENTF_LEFTUP);
+            SendInput(1, &up, sizeof(INPUT));
+            continue;
+        }
+        SendInput(1, &further, sizeof(INPUT));
+        dragged = Eventually([&] { return Int("Seek") >= 75; }, 2000);
+        INPUT up = Press(MOUSEEVENTF_LEFTUP);
+        SendInput(1, &up, sizeof(INPUT));
+    }
+    EXPECT_TRUE(dragged);
+    EXPECT_TRUE(Eventually([&] {
+        int minutes = -1, seconds = -1;
+        return std::sscanf(Text("Time").c_str(), "%d:%d", &minutes, &seconds) == 2 && minutes == 0 && seconds >= 15;
+    })) << Text("Time");
+
+    // Stop.
+    ASSERT_TRUE(Click("Stop", [&] { return engine.GetPlayState(player) == kStateStopped; }));
+    EXPECT_TRUE(Eventually([&] { return Enabled("StopIndicator") && Int("Seek") == 0; }));
+}
+
+}  // namespace
