@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <functional>
@@ -200,6 +203,56 @@ TEST_F(MainScreenEngineTest, PlayPauseSeekVolumeMuteAndStopOnAGeneratedMp3)
     // Stop.
     ASSERT_TRUE(Click("Stop", [&] { return engine.GetPlayState(player) == kStateStopped; }));
     EXPECT_TRUE(Eventually([&] { return Enabled("StopIndicator") && Int("Seek") == 0; }));
+}
+
+TEST_F(MainScreenEngineTest, ADroppedThemeIsInstalledThroughThePlayer)
+{
+    std::string home = kova::testing::ScratchDir() + "installhome";
+    CreateDirectoryA(home.c_str(), nullptr);
+    CreateDirectoryA((home + "\\layout").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), (home + "\\layout\\Kova.dat").c_str(),
+                          FALSE));
+    // A theme data file as a user drops it: the extension says theme.
+    std::string dropped = kova::testing::ScratchDir() + "Dropped.fat";
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), dropped.c_str(), FALSE));
+
+    PlayerEngine engine;
+    EngineContext* context = engine.GetContext();
+    ASSERT_TRUE(context);
+    context->settings->FillDefaults();
+    context->settings->SetString(SettingName::kHome, home.c_str());
+    context->settings->SetString(SettingName::kDatdir, "");
+    ASSERT_TRUE(engine.CreatePlayer());
+    ASSERT_TRUE(engine.StartPlayer());
+    ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
+    kova::testing::ClearMessageBoxes();
+    kova::testing::SetMessageBoxAnswer(IDYES);
+
+    // Sent as the shell drops files: a DROPFILES block.
+    HWND hwnd = Screen()->HostWindow()->GetHandle();
+    size_t size = sizeof(DROPFILES) + dropped.size() + 2;
+    HGLOBAL block = GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), dropped.c_str(), dropped.size() + 1);
+    GlobalUnlock(block);
+    SendMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+
+    auto datdir = [&] {
+        char text[600] = "";
+        uint32_t length = sizeof text;
+        context->settings->GetString(SettingName::kDatdir, text, &length);
+        return std::string(text);
+    };
+    // The player copies the file and hands the install to the window.
+    ASSERT_TRUE(Eventually([&] { return datdir().compare(0, home.size(), home) == 0; })) << datdir();
+    bool asked = false;
+    for (const auto& box : kova::testing::MessageBoxes())
+        asked = asked || box.text == "Are you sure?";
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(kova::testing::ReadFile(datdir()), kova::testing::ReadFile(dropped));
+    EXPECT_NE(GetFileAttributesA(dropped.c_str()), INVALID_FILE_ATTRIBUTES) << "the user's file stays";
+    EXPECT_TRUE(Screen()->IsLoaded());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <objbase.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <cstring>
 #include <functional>
@@ -19,6 +21,26 @@
 namespace {
 
 const DWORD kBound = 15000;
+
+bool MakeShortcut(const std::string& link, const std::string& target)
+{
+    CoInitialize(nullptr);
+    IShellLinkA* shell = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&shell))))
+        return false;
+    shell->SetPath(target.c_str());
+    IPersistFile* file = nullptr;
+    bool saved = false;
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        wchar_t wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, link.c_str(), -1, wide, MAX_PATH);
+        saved = SUCCEEDED(file->Save(wide, TRUE));
+        file->Release();
+    }
+    shell->Release();
+    return saved;
+}
 
 class RunningScreen : public TestScreen {
 public:
@@ -261,6 +283,12 @@ TEST_F(MainScreenRunTest, DroppedFilesReachThePlaylist)
     Drop({home + "\\list.m3u"});
     EXPECT_EQ(playlist->CountItems(), 4);
     EXPECT_TRUE(Codes().empty());
+
+    // A shortcut to the folder counts as the folder.
+    std::string link = home + "\\music.lnk";
+    ASSERT_TRUE(MakeShortcut(link, folder));
+    Drop({link});
+    EXPECT_EQ(playlist->CountItems(), 6);
 }
 
 TEST_F(MainScreenRunTest, ReloadsFromTheEngineRunOnTheWindowThread)
