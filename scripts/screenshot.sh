@@ -21,7 +21,9 @@
 # kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a
 # held button with its toggled panel, and a dragged slider; and of the CD/DVD
 # tools' burn-options panel in a host dialog
-# (tools/tests/pages/PagesShowcase.cpp), shown and folded away. Each is a PNG
+# (tools/tests/pages/PagesShowcase.cpp), shown and folded away; and of the
+# five CD/DVD operation dialogs at work against the simulated engine
+# (tools/tests/dialogs/DiscShowcase.cpp). Each is a PNG
 # file. A tool for looking
 # at the program, not part of the test suite.
 #
@@ -35,7 +37,7 @@
 #                                   equalizer open, and its compact window;
 #                                   skins_player_harness: the player window
 #                                   playing a tone with the default theme;
-#                                   kova_tools_showcase)
+#                                   kova_tools_showcase kova_disc_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -45,7 +47,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -138,5 +140,6 @@ for program in "${programs[@]}"; do
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
     skins_player_harness) photograph skins_player_harness player-playing ;;
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
+    kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;
   esac
 done

@@ -92,7 +92,7 @@ void CCdInfoDlg::Refresh()
         ::DestroyIcon(m_hIcon);
     m_hIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(device.dvd ? IDI_DVD_DRIVE : IDI_CD_DRIVE));
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
-        if (child->GetDlgCtrlID() == 0xFFFF && (child->GetStyle() & SS_TYPEMASK) == SS_ICON) {
+        if ((child->GetDlgCtrlID() & 0xFFFF) == 0xFFFF && (child->GetStyle() & SS_TYPEMASK) == SS_ICON) {
             child->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(m_hIcon), 0);
             break;
         }

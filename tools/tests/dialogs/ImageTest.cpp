@@ -4,6 +4,7 @@
 // second burn that writes its own TOC.
 #include "DialogFixture.h"
 #include "DiscImageDlg.h"
+#include "SoxTool.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
 
@@ -111,6 +112,20 @@ TEST_F(Image, TheTrackModeFollowsTheImagesExtension)
     script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
     script.Run(&dialog);
     EXPECT_EQ(4, engine.CountLogLines("end 42D 55AA"));
+
+    // cdrdao reads the kept TOCs, with the image's Windows path given as Unix sees it.
+    for (int write = 1; write <= 4; ++write) {
+        std::string toc = Kept(write);
+        std::string image = kova::testing::ScratchDir() + cases[write - 1].name;
+        std::string windows = Slashes(image);
+        toc.replace(toc.find(windows), windows.size(), audreltest::UnixPath(image));
+        // A whole number of sectors for either mode.
+        kova::testing::WriteFile(image, std::string(2352 * 2048, '\0'));
+        kova::testing::WriteFile(kova::testing::ScratchDir() + "unix.toc", toc);
+        std::string shown;
+        EXPECT_TRUE(audreltest::Shell("cdrdao show-toc unix.toc", &shown)) << shown;
+        EXPECT_THAT(shown, HasSubstr(std::string("TRACK  1  Mode ") + cases[write - 1].mode + ":")) << shown;
+    }
 }
 
 TEST_F(Image, ATestAndTwoCopiesWriteOneTocThreeTimes)

@@ -9,6 +9,7 @@
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
+#include "tools/ToolEntries.h"
 
 #include <gmock/gmock.h>
 
@@ -295,4 +296,53 @@ TEST_F(Rip, EscapeWhileRippingStopsAndWaitsForTheEngine)
     EXPECT_THAT(LogFrom("msg 424"), HasSubstr("end 420 0\n"));
     EXPECT_FALSE(Exists(folder + "\\track01.wav"));
     EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
+}
+
+namespace {
+
+int g_formatRuns = 0;
+
+INT_PTR MonoAt22k(CWnd*, MediaFileInfo* format)
+{
+    ++g_formatRuns;
+    EXPECT_STREQ("wav", format->type);
+    format->channels = 1;
+    format->rate = 22050;
+    return IDOK;
+}
+
+}  // namespace
+
+TEST_F(Rip, FormatChoosesTheOutputThroughTheFormatDialog)
+{
+    Source(0, 0.5);
+    Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
+    Jobs({1});
+    KovaToolEntries saved = KovaTools();
+    g_formatRuns = 0;
+    CRipDlg dialog(devices.get());
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("format", [&] {
+        int item = static_cast<int>(::SendMessageA(Item(&dialog, IDC_RIP_FORMAT), CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>("(.wav)")));
+        ::SendMessageA(Item(&dialog, IDC_RIP_FORMAT), CB_SETCURSEL, item, 0);
+        // Until the format dialog is there, the choice stays as it was.
+        KovaTools().RunOutputFormatDialog = nullptr;
+        Press(&dialog, IDC_RIP_FORMAT_OPTIONS);
+        EXPECT_EQ(2, dialog.m_pFormat->channels);
+        EXPECT_EQ(44100, dialog.m_pFormat->rate);
+        KovaTools().RunOutputFormatDialog = MonoAt22k;
+        Press(&dialog, IDC_RIP_FORMAT_OPTIONS);
+        EXPECT_EQ(1, dialog.m_pFormat->channels);
+        EXPECT_EQ(22050, dialog.m_pFormat->rate);
+        Begin(dialog, "", "(.wav)");
+    });
+    script.Wait("the end", [&] { return engine.CountLogLines("end 420") == 1 && !dialog.m_nRipping; });
+    script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    KovaTools() = saved;
+    EXPECT_EQ(1, g_formatRuns);
+    std::string out = audreltest::UnixPath(folder + "\\track01.wav");
+    EXPECT_EQ("22050", audreltest::SoxInfo("r", out));
+    EXPECT_EQ("1", audreltest::SoxInfo("c", out));
 }
