@@ -262,7 +262,14 @@ TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
     script.Run(&dialog);
     EXPECT_TRUE(DataChunk(folder + "\\track01.wav") == DataChunk(sources[0]));
     EXPECT_FALSE(Exists(folder + "\\track02.wav"));
-    EXPECT_THAT(LogFrom("msg 424"), HasSubstr("2 blocks refused\nend 420 0\n"));
+    // The two blocks the engine sent after the stop, and any that were on
+    // their way when it came, are refused.
+    std::string tail = LogFrom("msg 424");
+    long bytes = 0;
+    int refused = 0;
+    ASSERT_EQ(2, std::sscanf(tail.c_str(), "msg 424 0\nripped %ld bytes, %d blocks refused", &bytes, &refused)) << tail;
+    EXPECT_GE(refused, 2);
+    EXPECT_THAT(tail, HasSubstr(" blocks refused\nend 420 0\n"));
 }
 
 TEST_F(Rip, AFailedTrackLeavesNoFileAndFailsTheRip)

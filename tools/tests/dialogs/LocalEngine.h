@@ -1,0 +1,36 @@
+// The simulated engine for programs outside the test runner (the showcase
+// and the rip benchmark): a folder of its own with the engine, its data
+// file and a scenario, a main window that hands the engine's greeting and
+// replies to the client, the device array, and a scripted MCI drive with an
+// audio CD of three tracks.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "CdDevices.h"
+#include "CdEngineClient.h"
+
+class LocalEngine {
+public:
+    LocalEngine(const char* folderName, const std::string& scenario);
+    ~LocalEngine();
+    LocalEngine(const LocalEngine&) = delete;
+    LocalEngine& operator=(const LocalEngine&) = delete;
+
+    CdDevices& Devices() { return *m_devices; }
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+    HWND m_main = nullptr;
+    std::unique_ptr<CdEngineClient> m_client;
+    std::unique_ptr<CdDevices> m_devices;
+};
+
+// Bytes into a file (created or emptied).
+void WriteBytes(const std::string& path, const std::string& bytes);
+// The header of a 44.1 kHz stereo 16-bit WAV file of the given frames.
+std::string WavHeader(unsigned frames);
