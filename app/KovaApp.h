@@ -159,8 +159,6 @@ public:
     CString m_strSkinName = "kova";
     CString m_strAspiLibrary;
     HANDLE m_hInstanceMutex = nullptr;
-    // The folder the explorer shows; the main frame writes it at close.
-    CString m_strCurrentFolder;
     // The command line's file, handed to the main window after start-up.
     CString m_strStartFile;
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "KovaFx.h"
+#include "shell/ShellTreeView.h"
+#include "shelllist/IEShellListView.h"
 
 class CFileListDoc : public CDocument {
     DECLARE_DYNCREATE(CFileListDoc)
@@ -12,17 +14,11 @@ public:
 };
 
 // The folder tree (left pane).
-class CLeftView : public CTreeView {
+class CLeftView : public CIEShellTreeView {
     DECLARE_DYNCREATE(CLeftView)
-public:
-    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    void OnInitialUpdate() override;
 };
 
 // The file list (right pane).
-class CFileListView : public CListView {
+class CFileListView : public CIEShellListView {
     DECLARE_DYNCREATE(CFileListView)
-public:
-    BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    void OnInitialUpdate() override;
 };

@@ -39,15 +39,16 @@ void CMainFrame::ApplySettings()
 
 int CMainFrame::ToolbarBandCount(int* id) const
 {
-    if (!m_pCoolBar || !m_pCoolBar->GetSafeHwnd())
+    CWebBrowserCoolBar* bar = GetBrowserCoolBar();
+    if (!bar || !bar->GetSafeHwnd())
         return 0;
     int found = 0;
-    int count = static_cast<int>(m_pCoolBar->SendMessage(RB_GETBANDCOUNT));
+    int count = static_cast<int>(bar->SendMessage(RB_GETBANDCOUNT));
     for (int i = 0; i < count; ++i) {
         REBARBANDINFOA band = {};
         band.cbSize = sizeof band;
         band.fMask = RBBIM_ID;
-        m_pCoolBar->SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band));
+        bar->SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band));
         if (band.wID == kLargeToolBarBand || band.wID == kSmallToolBarBand) {
             ++found;
             if (id)
@@ -59,52 +60,53 @@ int CMainFrame::ToolbarBandCount(int* id) const
 
 void CMainFrame::ApplyToolbarSettings()
 {
-    if (!m_pCoolBar || !m_pCoolBar->GetSafeHwnd())
+    CWebBrowserCoolBar* bar = GetBrowserCoolBar();
+    if (!bar || !bar->GetSafeHwnd())
         return;
     bool text = Setting("ShowButtonText", 0) != 0;
     bool flat = Setting("UseFlatButton", 1) != 0;
     bool large = Setting("UseLargeImageBar", 0) == 1;
 
     int addressAt = -1;
-    int count = static_cast<int>(m_pCoolBar->SendMessage(RB_GETBANDCOUNT));
+    int count = static_cast<int>(bar->SendMessage(RB_GETBANDCOUNT));
     // Every toolbar band goes, so that no toggle sequence can leave two.
     for (int i = count - 1; i >= 0; --i) {
         REBARBANDINFOA band = {};
         band.cbSize = sizeof band;
         band.fMask = RBBIM_ID;
-        m_pCoolBar->SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band));
+        bar->SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band));
         if (band.wID == kLargeToolBarBand || band.wID == kSmallToolBarBand) {
             // The band's window must not die with it: it is shown again later.
             REBARBANDINFOA detach = {};
             detach.cbSize = sizeof detach;
             detach.fMask = RBBIM_CHILD;
-            m_pCoolBar->SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&detach));
-            m_pCoolBar->SendMessage(RB_DELETEBAND, i);
+            bar->SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&detach));
+            bar->SendMessage(RB_DELETEBAND, i);
             if (detach.hwndChild)
                 ::ShowWindow(detach.hwndChild, SW_HIDE);
         }
     }
     // A toolbar without a band would sit loose over the cool bar.
-    m_pCoolBar->m_wndToolBar.ShowWindow(SW_HIDE);
-    m_pCoolBar->m_wndLargeToolBar.ShowWindow(SW_HIDE);
-    addressAt = static_cast<int>(m_pCoolBar->SendMessage(RB_IDTOINDEX, kAddressBand));
+    bar->m_wndToolBar.ShowWindow(SW_HIDE);
+    bar->m_wndLargeToolBar.ShowWindow(SW_HIDE);
+    addressAt = static_cast<int>(bar->SendMessage(RB_IDTOINDEX, kAddressBand));
     if (Setting("ShowToolBar", 1) != 0) {
         int at = addressAt > 0 ? addressAt - 1 : -1;
         if (large) {
-            m_pCoolBar->SetupLargeToolBar(text, flat);
-            m_pCoolBar->InsertLargeToolBarBand(at);
-            m_pCoolBar->m_wndLargeToolBar.ShowWindow(SW_SHOW);
+            bar->SetupLargeToolBar(text, flat);
+            bar->InsertLargeToolBarBand(at);
+            bar->m_wndLargeToolBar.ShowWindow(SW_SHOW);
         } else {
-            m_pCoolBar->SetFlatToolBar(flat);
-            m_pCoolBar->InsertSmallToolBarBand(at);
-            m_pCoolBar->m_wndToolBar.ShowWindow(SW_SHOW);
+            bar->SetFlatToolBar(flat);
+            bar->InsertSmallToolBarBand(at);
+            bar->m_wndToolBar.ShowWindow(SW_SHOW);
         }
     }
-    if (CWnd* list = GetListPane())
+    if (CWnd* list = GetFileList())
         list->Invalidate();
-    if (CWnd* tree = reinterpret_cast<CWnd*>(GetTreePane()))
+    if (CWnd* tree = GetFolderTree())
         tree->Invalidate();
-    m_pCoolBar->RedrawToolBars();
+    bar->RedrawToolBars();
     RecalcLayout();
 }
 
@@ -127,12 +129,13 @@ void CMainFrame::StopTrayAnimation()
 
 void CMainFrame::AnimateToolbar(bool run)
 {
-    if (!m_pCoolBar || !m_pCoolBar->m_wndAnimate.GetSafeHwnd())
+    CWebBrowserCoolBar* bar = GetBrowserCoolBar();
+    if (!bar || !bar->m_wndAnimate.GetSafeHwnd())
         return;
     if (run)
-        m_pCoolBar->m_wndAnimate.SendMessage(ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, -1));
+        bar->m_wndAnimate.SendMessage(ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, -1));
     else
-        m_pCoolBar->m_wndAnimate.SendMessage(ACM_STOP);
+        bar->m_wndAnimate.SendMessage(ACM_STOP);
 }
 
 void CMainFrame::OnShowToolbar()

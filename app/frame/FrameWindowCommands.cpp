@@ -16,7 +16,7 @@ const int kReloadTheme = 63;
 void CMainFrame::OnOpenFilesCommand()
 {
     CWnd* target = m_pFocusPane && m_pFocusPane->IsKindOf(RUNTIME_CLASS(CPlayListView)) ? m_pFocusPane
-                                                                                           : GetWorkspaceView(0);
+                                                                                           : GetPlayList(0);
     if (target && target->GetSafeHwnd())
         target->SendMessage(kMsgOpenFiles, reinterpret_cast<WPARAM>(m_hWnd));
 }

@@ -2,6 +2,8 @@
 
 #include "KovaApp.h"
 #include "frame/ExplorerViews.h"
+#include "shell/ShellTreeView.h"
+#include "shelllist/IEShellListView.h"
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "res/Resource.h"
@@ -9,7 +11,7 @@
 #include "startup/Splash.h"
 #include "views/PlayListView.h"
 
-IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+IMPLEMENT_DYNCREATE(CMainFrame, CUIExplorerFrameWnd)
 
 namespace {
 
@@ -18,7 +20,7 @@ const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
     ON_WM_SIZE()
@@ -70,24 +72,26 @@ CMainFrame* KovaGetMainFrame()
 CMainFrame::CMainFrame()
 {
     m_dwTicks[0] = m_dwTicks[1] = ::GetTickCount();
+    m_nToolbarID = IDR_MAINFRAME;
+    m_pListViewClass = RUNTIME_CLASS(CFileListView);
+    m_pWorkspaceViewClass = RUNTIME_CLASS(CPlayListView);
 }
 
 CMainFrame::~CMainFrame()
 {
     free(m_pEngineReply);
-    delete m_pCoolBar;
 }
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {
     // Start-up shows the frame itself (the splash's end, or Show Explorer).
     cs.style &= ~WS_VISIBLE;
-    return CFrameWnd::PreCreateWindow(cs);
+    return CUIExplorerFrameWnd::PreCreateWindow(cs);
 }
 
 BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
 {
-    if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+    if (!CUIExplorerFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
         return FALSE;
     // The cool bar's menu bar shows the menu: the window keeps none of its own.
     ::SetMenu(m_hWnd, nullptr);
@@ -99,66 +103,23 @@ void CMainFrame::OnUpdateFrameTitle(BOOL)
     SetWindowTitle();
 }
 
-BOOL CMainFrame::CreateBars()
+void CMainFrame::OnCreateCoolBar()
 {
-    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, AFX_IDW_STATUS_BAR))
-        return FALSE;
-    static const struct {
-        UINT id;
-        int width;
-    } panes[] = {{0, 300}, {ID_INDICATOR_FILE, 260}, {ID_INDICATOR_MEDIA, 200}, {ID_INDICATOR_LOCATION, 50}};
-    for (const auto& pane : panes)
-        m_wndStatusBar.AddPane(pane.id, 1);
-    m_wndStatusBar.UpdatePanes(false);
-    for (int i = 0; i < 4; ++i) {
-        UINT id, style;
-        int width;
-        m_wndStatusBar.GetPaneInfo(i, id, style, width);
-        m_wndStatusBar.SetPaneInfo(i, id, style, panes[i].width);
-    }
-    m_wndStatusBar.SetScrollPane(ID_INDICATOR_MEDIA);
-
-    m_pCoolBar = new CWebBrowserCoolBar;
-    m_pCoolBar->m_nToolbarID = IDR_MAINFRAME;
-    m_pCoolBar->Create(this, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | RBS_TOOLTIPS |
-                                 RBS_VARHEIGHT | RBS_BANDBORDERS,
-                       CBRS_ALIGN_TOP, AFX_IDW_TOOLBAR);
-    m_pCoolBar->SetColors(::GetSysColor(COLOR_BTNTEXT), ::GetSysColor(COLOR_BTNFACE));
-    return TRUE;
+    if (!m_pCoolBar)
+        m_pCoolBar = new CWebBrowserCoolBar;
 }
 
-BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext)
+CWebBrowserCoolBar* CMainFrame::GetBrowserCoolBar() const
 {
-    if (!m_wndOuter.CreateStatic(this, 2, 1))
-        return FALSE;
-    if (!m_wndSplitter.CreateStatic(&m_wndOuter, 1, 2, WS_CHILD | WS_VISIBLE, m_wndOuter.IdFromRowCol(0, 0)))
-        return FALSE;
-    int height = lpcs->cy > 0 ? lpcs->cy : 600;
-    if (!m_wndSplitter.CreateView(0, 0, pContext->m_pNewViewClass, CSize(2 * height / 5, height), pContext) ||
-        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CFileListView), CSize(0, 0), pContext))
-        return FALSE;
-    if (!m_wndOuter.CreateView(1, 0, RUNTIME_CLASS(CPlayListView), CSize(0, 200), pContext))
-        return FALSE;
-    m_wndOuter.SetRowInfo(0, height - 220, 50);
-    m_pTabs[0] = static_cast<CPlayListView*>(m_wndOuter.GetPane(1, 0));
-    // The other two lists exist from the start, hidden, as the tabs will hold them.
-    for (int i = 1; i < kWorkspaceTabs; ++i) {
-        auto* view = static_cast<CPlayListView*>(RUNTIME_CLASS(CPlayListView)->CreateObject());
-        if (!view || !view->Create(nullptr, nullptr, WS_CHILD | WS_BORDER, CRect(0, 0, 0, 0), this,
-                                   AFX_IDW_PANE_LAST - i, pContext))
-            return FALSE;
-        m_pTabs[i] = view;
-    }
-    SetActiveView(static_cast<CView*>(m_wndSplitter.GetPane(0, 0)));
-    return TRUE;
+    return m_pCoolBar && m_pCoolBar->IsKindOf(RUNTIME_CLASS(CWebBrowserCoolBar))
+               ? static_cast<CWebBrowserCoolBar*>(m_pCoolBar)
+               : nullptr;
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
-    if (!CreateBars() || CFrameWnd::OnCreate(lpcs) == -1)
+    if (CUIExplorerFrameWnd::OnCreate(lpcs) == -1)
         return -1;
-    for (CPlayListView* view : m_pTabs)
-        view->SendMessage(WM_INITIALUPDATE);
 
     // A refused tray icon does not stop Kova: it starts without one and adds
     // it when the shell announces its taskbar.
@@ -184,47 +145,46 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         m_pFocusPane->IsKindOf(RUNTIME_CLASS(CPlayListView)) &&
         m_pFocusPane->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return CUIExplorerFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-CPlayListView* CMainFrame::GetWorkspaceView(int n) const
+CPlayListView* CMainFrame::GetPlayList(int n)
 {
-    return n >= 0 && n < kWorkspaceTabs ? m_pTabs[n] : nullptr;
+    CWnd* view = GetWorkspaceView(n);
+    return view && view->IsKindOf(RUNTIME_CLASS(CPlayListView)) ? static_cast<CPlayListView*>(view) : nullptr;
 }
 
-int CMainFrame::SetActiveWorkspaceView(int n)
+CWnd* CMainFrame::GetFolderTree()
 {
-    if (n >= 0 && n < kWorkspaceTabs)
-        m_nActiveTab = n;
-    return 0;
+    CWnd* pane = GetTreePane();
+    return pane && pane->IsKindOf(RUNTIME_CLASS(CIEShellTreeView)) ? static_cast<CIEShellTreeView*>(pane)->GetFolderTree()
+                                                                   : nullptr;
 }
 
-CLeftView* CMainFrame::GetTreePane() const
+CWnd* CMainFrame::GetFileList()
 {
-    CWnd* pane = m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 0) : nullptr;
-    return pane && pane->IsKindOf(RUNTIME_CLASS(CLeftView)) ? static_cast<CLeftView*>(pane) : nullptr;
-}
-
-CWnd* CMainFrame::GetListPane() const
-{
-    return m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr;
+    CWnd* pane = GetListPane();
+    return pane && pane->IsKindOf(RUNTIME_CLASS(CIEShellListView))
+               ? static_cast<CIEShellListView*>(pane)->GetShellListCtrl()
+               : nullptr;
 }
 
 void CMainFrame::RepaintWorkspace()
 {
-    for (CPlayListView* view : m_pTabs)
-        if (view && view->GetSafeHwnd() && view->IsWindowVisible())
-            view->RedrawWindow();
+    if (m_wndWorkspace.GetSafeHwnd()) {
+        m_wndWorkspace.Invalidate();
+        m_wndWorkspace.UpdateWindow();
+    }
 }
 
 void CMainFrame::BindWorkspaceLists()
 {
     CKovaApp* app = KovaGetApp();
-    if (m_pTabs[0])
-        m_pTabs[0]->Bind(CPlayListView::kPlaylist, app->m_pMainPlayer, "");
+    if (CPlayListView* playlist = GetPlayList(0))
+        playlist->Bind(CPlayListView::kPlaylist, app->m_pMainPlayer, "");
     static const char* const kListFiles[] = {nullptr, "kvfavorite.m3u", "kvworkingfile.m3u"};
     for (int i = 1; i < kWorkspaceTabs; ++i) {
-        CPlayListView* view = m_pTabs[i];
+        CPlayListView* view = GetPlayList(i);
         if (!view || !app->m_pEngine)
             continue;
         CString path;
@@ -237,7 +197,7 @@ void CMainFrame::BindWorkspaceLists()
 void CMainFrame::SaveAndReleaseWorkspaceLists()
 {
     for (int i = 1; i < kWorkspaceTabs; ++i) {
-        CPlayListView* view = m_pTabs[i];
+        CPlayListView* view = GetPlayList(i);
         if (!view || !view->GetPlayer())
             continue;
         view->SaveList();
@@ -251,7 +211,7 @@ int CMainFrame::PlayHandOverFile()
 {
     CKovaApp* app = KovaGetApp();
     CString file = app->GetProfileString(kSettings, "Pfile", "");
-    CPlayListView* playlist = m_pTabs[0];
+    CPlayListView* playlist = GetPlayList(0);
     if (!playlist || file.IsEmpty())
         return -1;
     if (!app->IsPlayableFile(file) && !app->IsPlayListFile(file))
@@ -270,8 +230,8 @@ LRESULT CMainFrame::OnPlayHandOver(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnOpenFiles(WPARAM wParam, LPARAM)
 {
-    if (m_pTabs[0])
-        m_pTabs[0]->SendMessage(kMsgOpenFiles, wParam);
+    if (CPlayListView* playlist = GetPlayList(0))
+        playlist->SendMessage(kMsgOpenFiles, wParam);
     return 0;
 }
 
@@ -317,10 +277,17 @@ void CMainFrame::OnClose()
         app->WriteProfileInt(kSettings, "WizardTop", placement.rcNormalPosition.top);
         app->WriteProfileInt(kSettings, "WizardLeft", placement.rcNormalPosition.left);
     }
-    app->WriteProfileString(kSettings, "Working_directory", app->m_strCurrentFolder);
+    // The folder last selected in the tree is the explorer's current one.
+    if (CWnd* tree = GetFolderTree()) {
+        CString selected = static_cast<CShellFolderTreeCtrl*>(tree)->GetSelectedPath();
+        if (!selected.IsEmpty())
+            m_strCurrentFolder = selected;
+    }
+    app->WriteProfileString(kSettings, "Working_directory", m_strCurrentFolder);
     SaveAndReleaseWorkspaceLists();
-    app->WriteProfileInt(kSettings, "ActiveTabView", m_nActiveTab == 2 ? 2 : m_nActiveTab == 1 ? 1 : 0);
-    CFrameWnd::OnClose();
+    int tab = GetActiveWorkspaceIndex();
+    app->WriteProfileInt(kSettings, "ActiveTabView", tab == 2 ? 2 : tab == 1 ? 1 : 0);
+    CUIExplorerFrameWnd::OnClose();
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy)
@@ -333,12 +300,12 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
             ShowWindow(SW_HIDE);
         }
     }
-    CFrameWnd::OnSize(nType, cx, cy);
+    CUIExplorerFrameWnd::OnSize(nType, cx, cy);
 }
 
 void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus)
 {
-    CFrameWnd::Default();
+    Default();
     if (bShow)
         SetWindowTitle();
 }
@@ -362,22 +329,22 @@ BOOL CMainFrame::OnQueryEndSession()
 
 BOOL CMainFrame::OnQueryNewPalette()
 {
-    CFrameWnd::OnQueryNewPalette();
-    CLeftView* tree = GetTreePane();
+    CUIExplorerFrameWnd::OnQueryNewPalette();
+    CWnd* tree = GetFolderTree();
     return tree ? static_cast<BOOL>(tree->SendMessage(WM_QUERYNEWPALETTE)) : FALSE;
 }
 
 void CMainFrame::OnPaletteChanged(CWnd* pFocusWnd)
 {
-    CFrameWnd::OnPaletteChanged(pFocusWnd);
-    CLeftView* tree = GetTreePane();
+    CUIExplorerFrameWnd::OnPaletteChanged(pFocusWnd);
+    CWnd* tree = GetFolderTree();
     if (tree)
         tree->SendMessage(WM_PALETTECHANGED, reinterpret_cast<WPARAM>(pFocusWnd->GetSafeHwnd()));
 }
 
 void CMainFrame::OnSettingChange(UINT uFlags, LPCSTR lpszSection)
 {
-    CWnd* list = GetListPane();
+    CWnd* list = GetFileList();
     if (list)
         list->SendMessage(WM_WININICHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
 }

@@ -10,7 +10,7 @@
 
 #include "KovaFx.h"
 #include "bars/CoolBar.h"
-#include "bars/UIStatusBar.h"
+#include "frames/ExplorerFrameWnd.h"
 #include "tray/SystemTray.h"
 
 class CPlayListView;
@@ -28,10 +28,10 @@ enum : UINT {
     kMsgViewHint = 0x83E9,
 };
 
-class CMainFrame : public CFrameWnd {
+class CMainFrame : public CUIExplorerFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
-    enum { kWorkspaceTabs = 3, kWorkspaceBarId = 32840 };
+    enum { kWorkspaceTabs = 3 };
 
     CMainFrame();
     ~CMainFrame() override;
@@ -41,17 +41,17 @@ public:
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     // The title is the product's name, never a document's.
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
-    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // The main window's band set: menu bar, both toolbars, animation, address box.
+    void OnCreateCoolBar() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- the workspace and the panes
-    CPlayListView* GetWorkspaceView(int n) const;
-    int SetActiveWorkspaceView(int n);
-    int GetActiveWorkspaceIndex() const { return m_nActiveTab; }
-    CLeftView* GetTreePane() const;
-    CWnd* GetListPane() const;
-    CWebBrowserCoolBar* GetCoolBar() const { return m_pCoolBar; }
-    CUIStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    CPlayListView* GetPlayList(int n);
+    int GetActiveWorkspaceIndex() { return m_wndWorkspace.GetActiveTab(); }
+    // The folder tree and the file list controls of the two panes, or null.
+    CWnd* GetFolderTree();
+    CWnd* GetFileList();
+    CWebBrowserCoolBar* GetBrowserCoolBar() const;
     CSystemTray& GetTray() { return m_tray; }
     void BindWorkspaceLists();
     void RepaintWorkspace();
@@ -85,18 +85,6 @@ public:
     CSystemTray m_tray;
 
 protected:
-    // Until the library's explorer frame is in place the frame builds its
-    // own bars and panes: a splitter of the tree and the list over the
-    // Playlist, the other two lists created hidden beside them.
-    CWebBrowserCoolBar* m_pCoolBar = nullptr;
-    CUIStatusBar m_wndStatusBar;
-    CSplitterWnd m_wndOuter;
-    CSplitterWnd m_wndSplitter;
-    CPlayListView* m_pTabs[kWorkspaceTabs] = {};
-    int m_nActiveTab = 0;
-
-    BOOL CreateBars();
-    bool CanHideInTray() const { return const_cast<CSystemTray&>(m_tray).IsIconShown(); }
 
     DECLARE_MESSAGE_MAP()
 public:

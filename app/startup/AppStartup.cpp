@@ -179,7 +179,7 @@ int CKovaApp::InitPlayers()
     }
     m_nPlayState = 0;
     CMainFrame* frame = KovaGetMainFrame();
-    CPlayListView* playlist = frame ? frame->GetWorkspaceView(0) : nullptr;
+    CPlayListView* playlist = frame ? frame->GetPlayList(0) : nullptr;
     if (playlist && m_pMainPlayer) {
         playlist->Bind(CPlayListView::kPlaylist, m_pMainPlayer, playlist->GetListFile());
         NotifyTarget* target = new NotifyTarget;
@@ -194,9 +194,11 @@ void CKovaApp::OpenStartFolder()
     CString folder = GetProfileInt(kSettings, "FromFixLocation", 1)
                          ? GetProfileString(kSettings, "FixedLocation", "")
                          : GetProfileString(kSettings, "Working_directory", "");
-    m_strCurrentFolder = folder;
     CMainFrame* frame = KovaGetMainFrame();
-    CWnd* tree = frame ? reinterpret_cast<CWnd*>(frame->GetTreePane()) : nullptr;
+    if (!frame)
+        return;
+    frame->m_strCurrentFolder = folder;
+    CWnd* tree = frame->GetFolderTree();
     if (tree)
         tree->SendMessage(0x83ED, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(folder)));
 }
