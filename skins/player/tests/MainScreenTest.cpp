@@ -3,6 +3,8 @@
 // time display, the volume arithmetic, the control messages and drops.
 #include "PlayerFixture.h"
 
+#include "theme/tests/ThemeFixture.h"
+
 #include "window/Win32Window.h"
 
 #include "PlayListItem.h"
@@ -454,6 +456,41 @@ TEST_F(MainScreenTest, DropsFillThePlaylist)
     screen->DropFiles({home + "\\list.m3u"});
     EXPECT_EQ(playlist->CountItems(), 2);
     EXPECT_EQ(Codes(), (std::vector<int>{kEventStop, kEventPlay}));
+}
+
+TEST_F(MainScreenTest, AHeadlineControlStartsTheReaderAndAWindowWithoutOnePausesIt)
+{
+    std::string folder = WriteThemeFolder(home + "\\news",
+        "<Bitmap Name=\"bg\" File=\"bg.bmp\"/>\n<Font Name=\"f\" Face=\"Arial\"/>\n"
+        "<Headlines URL=\"http://news.invalid/feed\" XMLPath=\"/news/item/title\" XMLURLPath=\"/news/item/link\" "
+        "DownloadInterval=\"60\" ChangeInterval=\"1\"/>\n"
+        "<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\">"
+        "<TextControl Name=\"HeadlineInfo\"><Position Rect=\"2,2,60,12\"/><Style Font=\"f\" Color=\"#FFFFFF\"/>"
+        "<Info Desc=\"News\"/></TextControl></Panel></Window>\n"
+        "<Window Name=\"Plain\"><Panel Name=\"q\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\">"
+        "</Panel></Window>\n");
+    std::string asked;
+    MainScreen::headlineDocuments = [&asked](const std::string& url, std::string& document) {
+        asked = url;
+        document = "<news><item><title>one</title><link>http://a/1</link></item></news>";
+        return true;
+    };
+    SetString("Datdir", folder);
+    Make();
+    MainScreen::headlineDocuments = nullptr;
+    ASSERT_TRUE(screen->IsLoaded());
+    ASSERT_NE(screen->GetHeadlineReader(), nullptr);
+    auto headline = WaitFor(kEventHeadline, 10000);
+    ASSERT_TRUE(headline != nullptr);
+    EXPECT_EQ(static_cast<HeadlineEvent*>(headline.get())->text, "one");
+    EXPECT_EQ(static_cast<HeadlineEvent*>(headline.get())->link, "http://a/1");
+    EXPECT_EQ(asked, "http://news.invalid/feed");
+    EXPECT_FALSE(screen->GetHeadlineReader()->IsPaused());
+
+    ASSERT_EQ(screen->SelectWindow("Plain"), 0);
+    EXPECT_TRUE(screen->GetHeadlineReader()->IsPaused());
+    ASSERT_EQ(screen->SelectWindow("MainWindow"), 0);
+    EXPECT_FALSE(screen->GetHeadlineReader()->IsPaused());
 }
 
 }  // namespace
