@@ -1068,3 +1068,29 @@ TEST_F(ShellListFixture, HotTrackingFollowsTheClickSetting)
 }
 
 }  // namespace
+
+namespace {
+
+// A change the list's own refresh already shows is not reported again; the
+// next change is.
+TEST_F(ShellListFixture, AChangeDuringTheOwnRefreshIsShownOnce)
+{
+    Make("a.mp3", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    list_.refreshes = 0;
+    Make("b.mp3", 1);
+    list_.Refresh();
+    EXPECT_EQ(list_.GetItemCount(), 2);
+    // Once the watcher watches the new fill, any report of the old one has been posted.
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+    EXPECT_EQ(list_.refreshes, 1);
+    Make("c.mp3", 1);
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 3; }));
+    EXPECT_GE(list_.refreshes, 2);
+}
+
+}  // namespace
