@@ -4,6 +4,7 @@
 // second track, PCM after the stop, a failing track, Escape while ripping.
 #include "DialogFixture.h"
 #include "KovaApp.h"
+#include "LocalEngine.h"
 #include "RipDlg.h"
 #include "RipNames.h"
 #include "SoxTool.h"
@@ -22,23 +23,8 @@ namespace {
 
 std::string WavFile(const std::vector<int16_t>& words)
 {
-    std::string bytes(44, '\0');
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>(value >> (8 * i));
-    };
-    uint32_t size = static_cast<uint32_t>(words.size() * 2);
-    bytes.replace(0, 4, "RIFF");
-    put32(4, 36 + size);
-    bytes.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put32(20, 1 | 2 << 16);
-    put32(24, 44100);
-    put32(28, 44100 * 4);
-    put32(32, 4 | 16 << 16);
-    bytes.replace(36, 4, "data");
-    put32(40, size);
-    bytes.append(reinterpret_cast<const char*>(words.data()), size);
+    std::string bytes = WavHeader(static_cast<unsigned>(words.size() / 2));
+    bytes.append(reinterpret_cast<const char*>(words.data()), words.size() * 2);
     return bytes;
 }
 
