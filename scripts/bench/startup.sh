@@ -14,6 +14,11 @@ cmake --build "$KOVA_BUILD/$arch" --target Kova kova_start_probe >/dev/null
 flag=""
 [ "$arch" = x86_64 ] && flag=--win64
 bin="$KOVA_BUILD/$arch/bin"
-"$KOVA_ROOT/scripts/kova-wine-fresh" $flag "$bin/kova_start_probe.exe" "$bin/Kova.exe" "$runs" |
-  awk '{ print } / ms$/ { ms[n++] = $3 }
-       END { if (n > 1) { asort(ms); printf "median of %d: %s ms (min %s, max %s)\n", n, ms[int((n + 1) / 2)], ms[1], ms[n] } }'
+out="$("$KOVA_ROOT/scripts/kova-wine-fresh" $flag "$bin/kova_start_probe.exe" "Z:${bin//\//\\}\\Kova.exe" "$runs")"
+echo "$out"
+times="$(echo "$out" | awk '/ ms$/ { print $3 }' | sort -n)"
+n="$(echo "$times" | grep -c .)"
+if [ "$n" -gt 1 ]; then
+  echo "median of $n: $(echo "$times" | sed -n "$(((n + 1) / 2))p") ms" \
+    "(min $(echo "$times" | head -n1), max $(echo "$times" | tail -n1))"
+fi
