@@ -5,6 +5,8 @@
 
 #include "KovaApp.h"
 #include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
 #include "views/PlayListView.h"
 
 namespace {
@@ -27,9 +29,40 @@ void FlipSetting(LPCSTR name, int fallback)
 
 void CMainFrame::ApplySettings()
 {
-    // The file list's filter, hidden items, grid and whole rows, and the skin
-    // bitmap follow the shell views, which come with the explorer library.
-    KovaGetApp()->m_strSkinName = AfxGetApp()->GetProfileString(kSettings, "Skinno", "KOVA");
+    CKovaApp* app = KovaGetApp();
+    CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
+    CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree());
+    if (list) {
+        list->m_strPattern = Setting("ShowMedia", 0) ? app->GetProfileString(kSettings, "FileTypes", "") : CString();
+        DWORD flags = list->GetEnumFlags() & ~static_cast<DWORD>(SHCONTF_INCLUDEHIDDEN);
+        list->SetEnumFlags(Setting("ShowHidden", 1) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
+        list->SetExtendedStyleBits(LVS_EX_GRIDLINES, Setting("ShowGrid", 1) != 0);
+        list->SetFullRowSel(Setting("WholeRow", 1) != 0);
+    }
+    if (tree) {
+        UINT flags = tree->GetEnumFlags() & ~static_cast<UINT>(SHCONTF_INCLUDEHIDDEN);
+        tree->SetEnumFlags(Setting("ShowHidden", 1) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
+    }
+
+    // The skin behind the lists. Each window deletes the bitmap it is given
+    // when it gets another: each gets a copy of its own (one handle shared
+    // by all was deleted by the first, and drawn from by the others).
+    app->m_strSkinName = app->GetProfileString(kSettings, "Skinno", "KOVA");
+    int skin = app->FindSkin(app->m_strSkinName);
+    HBITMAP picture = nullptr;
+    if (skin >= 0 && !app->m_skins[skin]->path.IsEmpty())
+        picture = static_cast<HBITMAP>(::LoadImageA(nullptr, app->m_skins[skin]->path, IMAGE_BITMAP, 0, 0,
+                                                    LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    auto copy = [picture]() {
+        return picture ? static_cast<HBITMAP>(::CopyImage(picture, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)) : nullptr;
+    };
+    if (tree)
+        tree->SetBackgroundBitmap(copy());
+    if (list)
+        list->SetBackgroundBitmap(copy());
+    if (picture)
+        ::DeleteObject(picture);
+
     if (Setting("OnTaskbar", 1))
         m_tray.ShowIcon();
     else

@@ -1,0 +1,66 @@
+#include "ShellFixture.h"
+
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// An 8 by 8 24-bit bitmap file of one colour.
+std::string BitmapFile()
+{
+    std::string bits(8 * 8 * 3, '\x40');
+    auto u32 = [](unsigned v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](unsigned short v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    return "BM" + u32(54 + static_cast<unsigned>(bits.size())) + u32(0) + u32(54) + u32(40) + u32(8) + u32(8) +
+           u16(1) + u16(24) + u32(0) + u32(static_cast<unsigned>(bits.size())) + u32(2835) + u32(2835) + u32(0) +
+           u32(0) + bits;
+}
+
+TEST(Appearance, SettingsReachTheTreeAndTheListEachWithItsOwnSkinBitmap)
+{
+    RecordingShell shell;
+    std::string folder = ScratchPath("app");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFile()));
+    theApp.m_strAppFolder = folder.c_str();
+    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    ASSERT_EQ(theApp.FindSkin("BLUE"), 1);
+
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
+    auto* list = static_cast<CShellFileListCtrl*>(host.frame()->GetFileList());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(list, nullptr);
+
+    theApp.WriteProfileString("Settings", "Skinno", "blue");
+    theApp.WriteProfileInt("Settings", "ShowHidden", 0);
+    theApp.WriteProfileInt("Settings", "ShowGrid", 0);
+    host.frame()->ApplySettings();
+    // Again: each window gives up its own copy, none the other's.
+    host.frame()->ApplySettings();
+    EXPECT_TRUE(tree->HasBackgroundBitmap());
+    EXPECT_STREQ(theApp.m_strSkinName, "blue");
+    EXPECT_EQ(tree->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
+    EXPECT_EQ(list->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
+    EXPECT_EQ(list->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE) & LVS_EX_GRIDLINES, 0);
+    host.frame()->UpdateWindow();
+
+    theApp.WriteProfileString("Settings", "Skinno", "None");
+    theApp.WriteProfileInt("Settings", "ShowHidden", 1);
+    theApp.WriteProfileInt("Settings", "ShowGrid", 1);
+    host.frame()->ApplySettings();
+    EXPECT_FALSE(tree->HasBackgroundBitmap());
+    EXPECT_NE(tree->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
+    EXPECT_NE(list->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
+    EXPECT_NE(list->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE) & LVS_EX_GRIDLINES, 0);
+}
+
+}  // namespace
