@@ -15,7 +15,11 @@
 # the file-type lists with their icons; of the UI library's trees
 # (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour
 # and font, a drop highlight, a tiled background picture and the shell folder
-# tree on a sample folder; and of a skin
+# tree on a sample folder; of the UI library's explorer frame
+# (uilib/tests/ExplorerShowcase.cpp): the shell tree and list on a sample
+# folder under the web-browser cool bar, the "Workspace" tab bar, and the
+# same with the Edit menu open, the tab bar floating and the address box's
+# list dropped; and of a skin
 # window built in code
 # (skins/tests/SkinShowcase.cpp): shaped by its bitmaps, with every control
 # kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a
@@ -31,6 +35,7 @@
 #                                   every program: kovafx_showcase uilib_showcase
 #                                   uilib_list_showcase uilib_docking_showcase
 #                                   uilib_tree_showcase uilib_shelllist_showcase
+#                                   uilib_explorer_showcase
 #                                   kova_app_showcase
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
@@ -47,7 +52,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase kova_app_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -135,6 +140,7 @@ for program in "${programs[@]}"; do
     uilib_docking_showcase) photograph uilib_docking_showcase tabbar tabfloat ;;
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
+    uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
     kova_app_showcase) photograph kova_app_showcase save types ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;

@@ -99,6 +99,22 @@ CMenuBar* CUIFrameWnd::GetMenuBar()
     return nullptr;
 }
 
+BOOL CUIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    // The framework gives the frame its menu after the window exists, when
+    // the menu bar has long loaded its own copy: two rows of the same menu.
+    CMenuBar* menuBar = GetMenuBar();
+    HMENU menu = ::GetMenu(m_hWnd);
+    if (menuBar && menuBar->GetSafeHwnd() && menu) {
+        ::SetMenu(m_hWnd, nullptr);
+        ::DestroyMenu(menu);
+        m_hMenuDefault = nullptr;
+    }
+    return TRUE;
+}
+
 BOOL CUIFrameWnd::PreCreateWindow(CREATESTRUCTA& cs)
 {
     CUIApp* app = UIGetApp();

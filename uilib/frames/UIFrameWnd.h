@@ -50,6 +50,9 @@ public:
     // the frame creates its window. A failure leaves m_pCoolBar null.
     virtual void OnCreateCoolBar();
 
+    // The menu bar shows the resource's menu: the frame keeps no menu of its own.
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void GetMessageString(UINT nID, CString& rMessage) const override;

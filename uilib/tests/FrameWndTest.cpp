@@ -252,6 +252,17 @@ TEST_F(FrameFixture, BarsAreBuiltBeforeTheViews)
     EXPECT_EQ(frame->m_wndFieldChooser.GetSafeHwnd(), nullptr) << "only on request";
 }
 
+// Loaded from its resource the frame shows the menu once, in the menu bar.
+TEST_F(FrameFixture, LoadedFrameShowsItsMenuOnlyInTheMenuBar)
+{
+    auto* frame = new CTestFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_TEST_MENU));
+    hwnd_ = frame->m_hWnd;
+    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
+    ASSERT_NE(frame->GetMenuBar(), nullptr);
+    EXPECT_EQ(frame->GetMenuBar()->GetCount(), 4);
+}
+
 // No cool bar object, or one whose window fails: the frame is not created.
 TEST_F(FrameFixture, FailedCoolBarFailsTheFrame)
 {

@@ -166,17 +166,66 @@ def square_icon(path, colour):
         f.write(out + b"".join(data for _, data in images))
 
 
-def green_strip(path, count, size):
-    """Images on pure green (the mask colour): a black-framed square of the
-    image's own colour."""
+GREEN = (0, 255, 0)
+
+
+def bmp24(path, width, height, pixel):
+    """A 24-bit bitmap: an 8-bit one comes back from an image list's icons
+    with its colours mixed up under Wine."""
+    bits = dib24_rows(width, height, pixel)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(bits), 2835, 2835, 0, 0)
+    offset = 14 + len(info)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + info + bits)
+
+
+def tab_glyphs(path):
+    """Bitmap 190: the workspace tabs on pure green (the mask): a note, a
+    star and a disc, 16 pixels each."""
+    import math
     def pixel(x, y):
-        i, lx = divmod(x, size)
-        if 1 <= lx <= size - 2 and 1 <= y <= size - 2:
-            if lx in (1, size - 2) or y in (1, size - 2):
-                return BLACK
-            return BUTTON_COLOURS[i % len(BUTTON_COLOURS)]
-        return (0, 255, 0)
-    bmp8(path, size * count, size, pixel)
+        i, lx = divmod(x, 16)
+        if i == 0:  # a note: a head and a stem with a flag
+            if (lx - 5.5) ** 2 + (y - 11.5) ** 2 <= 6:
+                return (0, 60, 160)
+            if lx in (8, 9) and 2 <= y <= 11:
+                return (0, 60, 160)
+            if 10 <= lx <= 12 and 2 <= y <= 4 and lx - 10 <= y - 2 + 1:
+                return (0, 60, 160)
+            return GREEN
+        if i == 1:  # a star
+            dx, dy = lx - 7.5, y - 8
+            angle = math.atan2(dy, dx)
+            r = math.hypot(dx, dy)
+            edge = 3.2 + 3.6 * (0.5 + 0.5 * math.cos(5 * (angle + math.pi / 2)))
+            if r <= edge:
+                return (96, 64, 0) if r > edge - 1 else (250, 200, 0)
+            return GREEN
+        dx, dy = lx - 7.5, y - 7.5  # a disc with its hole
+        r = math.hypot(dx, dy)
+        if r <= 1.6:
+            return GREEN
+        if r <= 2.6:
+            return GREY
+        if r <= 7:
+            return BLACK if r > 6.2 else ((200, 200, 230) if dx + dy < 0 else (160, 160, 200))
+        return GREEN
+    bmp24(path, 48, 16, pixel)
+
+
+def bar_button_glyphs(path):
+    """Bitmap 191: the docking bar's buttons on pure green, 10 pixels each:
+    a cross (hide), an arrow to the right and an arrow down (minimize)."""
+    def pixel(x, y):
+        i, lx = divmod(x, 10)
+        if i == 0:
+            on = 2 <= lx <= 7 and 2 <= y <= 7 and (lx == y or lx == y + 1 or lx + y == 9 or lx + y == 10)
+        elif i == 1:
+            on = 3 <= lx <= 6 and lx - 3 <= y - 1 <= 7 - 2 * (lx - 3) + (lx - 3) and abs(y - 5) <= 6 - lx
+        else:
+            on = 3 <= y <= 6 and abs(lx - 4.5) <= 6 - y
+        return BLACK if on else GREEN
+    bmp24(path, 30, 10, pixel)
 
 
 def main():
@@ -188,8 +237,8 @@ def main():
     large_strip(os.path.join(out, "large211.bmp"), 12, 22)
     busy_avi(os.path.join(out, "busy181.avi"))
     square_icon(os.path.join(out, "square300.ico"), (0, 160, 0))
-    green_strip(os.path.join(out, "tabs190.bmp"), 3, 16)
-    green_strip(os.path.join(out, "buttons191.bmp"), 3, 10)
+    tab_glyphs(os.path.join(out, "tabs190.bmp"))
+    bar_button_glyphs(os.path.join(out, "buttons191.bmp"))
 
 
 if __name__ == "__main__":
