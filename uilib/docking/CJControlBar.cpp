@@ -14,6 +14,7 @@ BEGIN_MESSAGE_MAP(CCJControlBar, CControlBar)
     ON_WM_NCHITTEST()
     ON_WM_SETCURSOR()
     ON_WM_NCLBUTTONDOWN()
+    ON_WM_NCLBUTTONDBLCLK()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDOWN()
@@ -327,6 +328,16 @@ void CCJControlBar::OnNcLButtonDown(UINT nHitTest, CPoint point)
         return;
     }
     CControlBar::OnNcLButtonDown(nHitTest, point);
+}
+
+void CCJControlBar::OnNcLButtonDblClk(UINT nHitTest, CPoint point)
+{
+    // A second press on the edge soon after the first is a drag as well.
+    if (nHitTest == HTSIZE && !IsFloating()) {
+        OnNcLButtonDown(nHitTest, point);
+        return;
+    }
+    CControlBar::OnNcLButtonDblClk(nHitTest, point);
 }
 
 void CCJControlBar::StartTracking()

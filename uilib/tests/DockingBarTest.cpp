@@ -307,11 +307,12 @@ TEST_F(DockingBarInput, DraggingTheSizingEdgeResizesTheBar)
         {AFX_IDW_DOCKBAR_RIGHT, CRect(100, 100, 800, 600), -210, 32},
         {AFX_IDW_DOCKBAR_RIGHT, CRect(700, 100, 1200, 600), 0, -1},
     };
-    int along = 0;
+    int index = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(SideName(row.side)) + " by " + std::to_string(row.toward));
-        // Each press lands elsewhere on the edge: two at one point would be a double click.
-        along += 12;
+        // Rows go in pairs pressing one point: the second press is a double
+        // click, which drags as well.
+        const int along = (index++ / 2) * 12;
         frame_.MoveWindow(&row.frameRect);
         bar_.m_cyHorz = 150;
         bar_.m_cxVert = 220;
