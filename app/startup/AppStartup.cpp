@@ -5,6 +5,7 @@
 #include "audrel.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
+#include "player/MainScreen.h"
 #include "WaveDisplay.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
@@ -111,6 +112,8 @@ BOOL CKovaApp::InitInstance()
     m_pEngine = new PlayerEngine;
     if (!m_pEngine->GetContext())
         return FALSE;
+    // The skinned player window is the main player's user-interface unit.
+    RegisterMainScreen();
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CLeftView)));

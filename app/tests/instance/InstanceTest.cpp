@@ -221,6 +221,9 @@ protected:
             while (::FindNextFileA(find, &found));
             ::FindClose(find);
         }
+        // The player window's default theme.
+        ::CreateDirectoryA((folder_ + "layout").c_str(), nullptr);
+        ::CopyFileA((from + "layout\\Kova.dat").c_str(), (folder_ + "layout\\Kova.dat").c_str(), FALSE);
         program_ = folder_ + "Kova.exe";
     }
 
