@@ -158,6 +158,10 @@ public:
             return;
         }
         ++ticks_;
+        // The menu or list opens once the window's activation has settled:
+        // an activation that comes later raises the frame over them.
+        if (ticks_ == 6)
+            PostMessage(WM_SHOW_OPEN);
         // A moment for the folders to fill and everything to paint, then the
         // marker; its removal ends the program.
         if (ticks_ == 15) {
@@ -179,8 +183,6 @@ public:
                                                                              reinterpret_cast<LPARAM>(jazz.c_str()));
         if (CShellFileListCtrl* list = static_cast<CIEShellListView*>(GetListPane())->GetShellListCtrl())
             list->SetColumnWidth(0, 170);
-        // After the location the tree posted has reached the address box.
-        PostMessage(WM_SHOW_OPEN);
         return 0;
     }
     afx_msg LRESULT OnShowOpen(WPARAM, LPARAM)
