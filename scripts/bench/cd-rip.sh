@@ -30,6 +30,7 @@ for ((i = 1; i <= runs; i++)); do
   [ -f "$work/out/track01.wav" ] || { echo "the WAV rip left no file" >&2; exit 1; }
   rm -rf "$work/out" && mkdir "$work/out"
   mp3_times+=("$("$here/scripts/kova-wine" $wine_flag "$bench" "$(win "$work/disc.wav")" mp3 "$(win "$work/out")" | tr -d '\r' | tail -1)")
+  [ -n "${mp3_times[-1]}" ] || { echo "the MP3 rip did not end" >&2; exit 1; }
   mp3_bytes="$(stat -c %s "$work/out/track01.mp3")"
   start=$(date +%s.%N)
   lame --quiet -b 128 -m j -q 5 "$work/disc.wav" "$work/lame.mp3"
