@@ -21,6 +21,8 @@ CRipDlg* g_dialog = nullptr;
 std::string g_folder, g_format;
 LARGE_INTEGER g_start, g_end, g_frequency;
 bool g_started = false;
+bool g_seenRipping = false;
+bool g_inDrive = false;
 
 int AnswerOk(HWND, const char* text, const char*, UINT)
 {
@@ -30,8 +32,10 @@ int AnswerOk(HWND, const char* text, const char*, UINT)
 
 void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD)
 {
+    // "&Begin" waits for the engine with the messages running: the timer
+    // must not come back in then.
     HWND dialog = g_dialog->GetSafeHwnd();
-    if (!dialog)
+    if (!dialog || g_inDrive)
         return;
     if (!g_started) {
         g_started = true;
@@ -44,10 +48,14 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR, DWORD)
                                       reinterpret_cast<LPARAM>(entry.c_str())),
                        0);
         ::QueryPerformanceCounter(&g_start);
+        g_inDrive = true;
         g_dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        g_inDrive = false;
+        // The track has started (or failed to) when "&Begin" returns.
+        g_seenRipping = true;
         return;
     }
-    if (!g_dialog->m_nRipping) {
+    if (g_seenRipping && !g_dialog->m_nRipping) {
         ::QueryPerformanceCounter(&g_end);
         g_dialog->EndDialog(IDOK);
     }
@@ -81,5 +89,6 @@ int main(int argc, char** argv)
     theApp.ClearJobList();
     ::DeleteFileA("R:\\Track01.cda");
     std::printf("%.3f\n", static_cast<double>(g_end.QuadPart - g_start.QuadPart) / g_frequency.QuadPart);
+    std::fflush(stdout);
     return 0;
 }
