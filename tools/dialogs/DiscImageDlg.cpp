@@ -133,7 +133,7 @@ void CDiscImageDlg::CreateImage()
     if (!m_pDevice)
         return;
     if (HasCdAudio(m_pDevice->driveRoot) || !m_pDevice->mediaPresent) {
-        DiscMessage(this, !m_pDevice->mediaPresent ? "Can not find a disc!" : "Data CD only!", MB_OK);
+        DiscMessage(this, HasCdAudio(m_pDevice->driveRoot) ? "Data CD only!" : "Can not find a disc!", MB_OK);
         SetCdTray(m_pDevices, m_pDevice->driveRoot, 1);
         return;
     }

@@ -165,3 +165,37 @@ TEST_F(Image, ATestAndTwoCopiesWriteOneTocThreeTimes)
     EXPECT_EQ(Kept(1), Kept(3));
     EXPECT_EQ(Toc("MODE2_RAW", g_chosen), Kept(2));
 }
+
+TEST_F(Image, DiscsThatCannotBeReadOrWrittenAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::string disc;
+        std::vector<int> tracks;
+        int button;
+        const char* message;
+    } cases[] = {
+        {"an audio CD", DiscReply("1:0:0", 0, "CD-DA", 0, 0), {1, 2}, IDC_IMAGE_CREATE, "Data CD only!"},
+        {"a blank source", DiscReply("1:0:0", 0, "CD-R", 0, 1), {}, IDC_IMAGE_CREATE, "Source is a blank CD!"},
+        {"a written target", DiscReply("1:0:0", 0, "CD-ROM", 0, 0), {}, IDOK, "Target is not a blank CD!"},
+    };
+    g_chosen = kova::testing::ScratchDir() + "never.rawcd";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenario(c.disc);
+        PutTracks(c.tracks);
+        ClearBoxes();
+        CDiscImageDlg dialog(devices.get());
+        dialog.m_pChooseFile = ChooseScripted;
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("press", [&] {
+            Press(&dialog, c.button);
+            EXPECT_EQ(0, dialog.m_nBusy);
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(std::vector<std::string>{c.message}, BoxTexts());
+        EXPECT_EQ(0, engine.CountLogLines("msg 42C") + engine.CountLogLines("msg 42D"));
+    }
+}
