@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "ExplorerTestFrame.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
@@ -335,11 +336,6 @@ Received Record(UINT msg, WPARAM wp, LPARAM lp)
     return {msg, wp, lp ? reinterpret_cast<const char*>(lp) : "(null)"};
 }
 
-class CNavDoc : public CDocument {
-    DECLARE_DYNCREATE(CNavDoc)
-};
-IMPLEMENT_DYNCREATE(CNavDoc, CDocument)
-
 class CNavListView : public CIEShellListView {
     DECLARE_DYNCREATE(CNavListView)
 public:
@@ -390,20 +386,10 @@ protected:
     {
         theUIApp.SetRegistryKey("KOVA");
         theUIApp.WriteProfileString("Settings", nullptr, nullptr);
-        if (!theUIApp.GetFirstDocTemplatePosition())
-            theUIApp.AddDocTemplate(new CSingleDocTemplate(IDR_TEST_MENU, RUNTIME_CLASS(CNavDoc),
-                                                           RUNTIME_CLASS(CUIExplorerFrameWnd), RUNTIME_CLASS(CIEShellTreeView)));
-        POSITION pos = theUIApp.GetFirstDocTemplatePosition();
-        tmpl_ = theUIApp.GetNextDocTemplate(pos);
-        doc_.m_bAutoDelete = FALSE;
-        tmpl_->AddDocument(&doc_);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CIEShellTreeView);
-        context.m_pCurrentDoc = &doc_;
         frame_ = new CNavFrame;
-        ASSERT_TRUE(frame_->Create(nullptr, "Kova", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620), nullptr, nullptr, 0,
-                                   &context));
-        hwnd_ = frame_->m_hWnd;
+        explorer_.Open(frame_);
+        ASSERT_TRUE(explorer_.Hwnd());
+        hwnd_ = explorer_.Hwnd();
         auto* treeView = static_cast<CIEShellTreeView*>(frame_->GetTreePane());
         ASSERT_TRUE(treeView && treeView->GetTreeCtrl());
         tree_.HookWindow(treeView->GetTreeCtrl()->GetSafeHwnd());
@@ -413,14 +399,11 @@ protected:
     void TearDown() override
     {
         tree_.HookWindow(nullptr);
-        if (::IsWindow(hwnd_))
-            ::DestroyWindow(hwnd_);
-        tmpl_->RemoveDocument(&doc_);
+        explorer_.Close();
     }
     CWebBrowserCoolBar* Bar() { return static_cast<CWebBrowserCoolBar*>(frame_->GetCoolBar()); }
 
-    CDocTemplate* tmpl_ = nullptr;
-    CNavDoc doc_;
+    ExplorerTestFrame explorer_;
     CNavFrame* frame_ = nullptr;
     HWND hwnd_ = nullptr;
     CTreeRecorder tree_;

@@ -4,6 +4,7 @@
 // bar, the workspace tabs of owner-drawn list views and the status bar.
 #include <gtest/gtest.h>
 
+#include "ExplorerTestFrame.h"
 #include "InputScript.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
@@ -21,11 +22,6 @@
 #include <string>
 
 namespace {
-
-class CServicesDoc : public CDocument {
-    DECLARE_DYNCREATE(CServicesDoc)
-};
-IMPLEMENT_DYNCREATE(CServicesDoc, CDocument)
 
 class CServicesPlaylistView : public CListViewEx {
     DECLARE_DYNCREATE(CServicesPlaylistView)
@@ -60,21 +56,10 @@ protected:
         for (const char* sub : {"", "\\Jazz", "\\Rock"})
             _mkdir((root_ + sub).c_str());
         ASSERT_TRUE(kova::testing::WriteFile(root_ + "\\Jazz\\So What.mp3", "ID3"));
-        if (!theUIApp.GetFirstDocTemplatePosition())
-            theUIApp.AddDocTemplate(new CSingleDocTemplate(IDR_TEST_MENU, RUNTIME_CLASS(CServicesDoc),
-                                                           RUNTIME_CLASS(CUIExplorerFrameWnd),
-                                                           RUNTIME_CLASS(CIEShellTreeView)));
-        POSITION pos = theUIApp.GetFirstDocTemplatePosition();
-        tmpl_ = theUIApp.GetNextDocTemplate(pos);
-        doc_.m_bAutoDelete = FALSE;
-        tmpl_->AddDocument(&doc_);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CIEShellTreeView);
-        context.m_pCurrentDoc = &doc_;
         frame_ = new CServicesFrame;
-        ASSERT_TRUE(frame_->Create(nullptr, "Kova", WS_OVERLAPPEDWINDOW, CRect(20, 20, 820, 620), nullptr, nullptr, 0,
-                                   &context));
-        hwnd_ = frame_->m_hWnd;
+        explorer_.Open(frame_);
+        ASSERT_TRUE(explorer_.Hwnd());
+        hwnd_ = explorer_.Hwnd();
         theUIApp.m_pMainWnd = frame_;
         treeView_ = static_cast<CIEShellTreeView*>(frame_->GetTreePane());
         listView_ = static_cast<CIEShellListView*>(frame_->GetListPane());
@@ -91,9 +76,7 @@ protected:
         theUIApp.m_pMainWnd = nullptr;
         theUIApp.m_pLang = nullptr;
         theUIApp.SetCurrentFolder("");
-        if (::IsWindow(hwnd_))
-            ::DestroyWindow(hwnd_);
-        tmpl_->RemoveDocument(&doc_);
+        explorer_.Close();
     }
     bool Pump(const std::function<bool()>& done) { return uitest::PumpUntil(hwnd_, done); }
     HTREEITEM Child(HTREEITEM parent, const char* name)
@@ -105,8 +88,7 @@ protected:
     }
 
     std::string root_;
-    CDocTemplate* tmpl_ = nullptr;
-    CServicesDoc doc_;
+    ExplorerTestFrame explorer_;
     CServicesFrame* frame_ = nullptr;
     HWND hwnd_ = nullptr;
     CIEShellTreeView* treeView_ = nullptr;

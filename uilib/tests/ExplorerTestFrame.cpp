@@ -1,0 +1,3 @@
+#include "ExplorerTestFrame.h"
+
+IMPLEMENT_DYNCREATE(CExplorerTestDoc, CDocument)
