@@ -5,6 +5,7 @@
 
 #include "window/Win32Window.h"
 
+#include "RegistrySettings.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,18 @@ TEST_F(MainScreenRunTest, ReloadsFromTheEngineRunOnTheWindowThread)
     Hand(new PlayerEvent(kEventReloadTheme));
     EXPECT_EQ(running->loadThreads.size(), 1u);
     EXPECT_EQ(GetString("Datdir"), "Other.dat");
+
+    // A reload request applies the window settings again, changed or not
+    // (the tool-window style shows it; Wine's display reports no topmost).
+    context->settings->SetBool("OnTop", true);
+    context->settings->SetBool("OnTaskbar", true);
+    Hand(new PlayerEvent(kEventReloadTheme));
+    EXPECT_EQ(running->loadThreads.size(), 1u);
+    EXPECT_NE(GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+    context->settings->SetBool("OnTop", false);
+    context->settings->SetBool("OnTaskbar", false);
+    Hand(new PlayerEvent(kEventReloadTheme));
+    EXPECT_EQ(GetWindowLongPtrA(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
 
     // Boxes and hiding run there too: the engine's thread does not wait.
     kova::testing::ClearMessageBoxes();
