@@ -66,6 +66,18 @@ public:
     int SyncJobList(CListBox* list);
     int ResumeIfPaused(Player* player);
 
+    // ---- conversions (convert/Conversion.cpp)
+    // The job list to the converter player; the first job's target goes with
+    // it (the job forgets it).
+    int StartConversion(ConvertJob* first);
+    int StopConversion();
+    // Stops the converter and empties its list; true once it has handled that
+    // within the bound, so that no item borrows a job's record any more.
+    bool ReleaseConverterJobs();
+    // True once the converter has handled every event posted so far (or does
+    // not run); serves the messages it sends meanwhile.
+    bool WaitForConverter(DWORD limitMs);
+
     // ---- the file-type table (types/FileTypes.cpp)
     // Clean-up of left-over temporary files, the 26 rows, the icon lists.
     int BuildFileTypeTable();
@@ -163,6 +175,12 @@ public:
     CString m_strStartFile;
 
 private:
+    // Deletes the job, or keeps it while the converter may still read it.
+    void RetireJob(ConvertJob* job, bool released);
+    void FreeRetiredJobs();
+
+    CArray<ConvertJob*, ConvertJob*> m_retiredJobs;
+
     void ClearFileTypes();
     void ClearSkinLists();
     BOOL StartMainWindow();

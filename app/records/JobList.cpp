@@ -65,8 +65,11 @@ int CKovaApp::CopyMediaFileInfo(MediaFileInfo* dst, const MediaFileInfo* src)
 
 int CKovaApp::ClearJobList()
 {
+    if (m_jobs.GetSize() == 0)
+        return 0;
+    bool released = ReleaseConverterJobs();
     for (int i = 0; i < m_jobs.GetSize(); ++i)
-        delete m_jobs[i];
+        RetireJob(m_jobs[i], released);
     m_jobs.RemoveAll();
     return 0;
 }
@@ -86,9 +89,12 @@ int CKovaApp::SyncJobList(CListBox* list)
         kept[data] = true;
         order.push_back(m_jobs[static_cast<int>(data)]);
     }
+    bool released = true;
+    if (order.size() < static_cast<size_t>(jobs))
+        released = ReleaseConverterJobs();
     for (int i = 0; i < jobs; ++i) {
         if (!kept[static_cast<size_t>(i)])
-            delete m_jobs[i];
+            RetireJob(m_jobs[i], released);
     }
     m_jobs.RemoveAll();
     for (ConvertJob* job : order) {

@@ -1,0 +1,141 @@
+// Conversions: the job list handed to the converter player, stopped, and the
+// converter made to let go of the jobs' records before they are freed.
+#include "KovaApp.h"
+
+#include "NotifyTarget.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "PlayerEvent.h"
+
+namespace {
+
+// An event no handler knows (the player drops it): its deletion on the event
+// thread tells that everything posted before it has been handled.
+class QueueMarker : public PlayerEvent {
+public:
+    explicit QueueMarker(HANDLE done) : PlayerEvent(55), done_(done) {}
+    ~QueueMarker() override
+    {
+        ::SetEvent(done_);
+        ::CloseHandle(done_);
+    }
+
+private:
+    HANDLE done_;
+};
+
+// How long the main thread waits for the converter to let go of a batch.
+const DWORD kReleaseLimitMs = 10000;
+
+}  // namespace
+
+int CKovaApp::StartConversion(ConvertJob* first)
+{
+    if (!m_pEngine || !m_pConverter || !first)
+        return 0;
+    m_pEngine->SetConversionMode(m_pConverter, first->mode);
+    m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
+    // The converter owns the target from here and deletes it at the end of the
+    // batch: the job must not keep it.
+    m_pEngine->SetNotifyTarget(m_pConverter, first->target);
+    first->target = nullptr;
+    m_pEngine->ClearPlayList(m_pConverter);
+    for (int i = 0; i < m_jobs.GetSize(); ++i) {
+        ConvertJob* job = m_jobs[i];
+        if (!job || !job->format)
+            continue;
+        job->format->ResetOutputFormat();
+        m_pEngine->AddPlayListItem(m_pConverter, job->source, job->output, job->startSecond, job->endSecond,
+                                   job->format);
+    }
+    m_pEngine->PostEvent(m_pConverter, kEventPlay);
+    m_nConvertState = 1;
+    return 0;
+}
+
+int CKovaApp::StopConversion()
+{
+    if (m_pEngine && m_pConverter) {
+        m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
+        m_pEngine->PostEvent(m_pConverter, kEventError);
+        m_pEngine->SetWaveDisplay(m_pConverter, nullptr);
+    }
+    m_nConvertState = 0;
+    return 0;
+}
+
+bool CKovaApp::WaitForConverter(DWORD limitMs)
+{
+    if (!m_pConverter || !m_pConverter->IsStarted() || m_pConverter->IsQuitting())
+        return true;
+    HANDLE done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE markerCopy = nullptr;
+    if (!done || !::DuplicateHandle(::GetCurrentProcess(), done, ::GetCurrentProcess(), &markerCopy, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS)) {
+        if (done)
+            ::CloseHandle(done);
+        return false;
+    }
+    // The marker closes its own copy, also when it is handled after this wait
+    // ran out.
+    if (m_pConverter->AcceptEvent(new QueueMarker(markerCopy)) != 0) {
+        ::CloseHandle(done);
+        return false;
+    }
+    // The converter's thread sends messages to our windows (the progress bar,
+    // the texts): they are served while we wait.
+    bool handled = false;
+    for (DWORD start = ::GetTickCount(); !handled;) {
+        DWORD spent = ::GetTickCount() - start;
+        if (spent >= limitMs)
+            break;
+        DWORD result = ::MsgWaitForMultipleObjects(1, &done, FALSE, limitMs - spent, QS_SENDMESSAGE);
+        if (result == WAIT_OBJECT_0) {
+            handled = true;
+        } else if (result == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            // Serves the sent messages only; posted ones stay queued.
+            ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        } else {
+            break;
+        }
+    }
+    ::CloseHandle(done);
+    return handled;
+}
+
+bool CKovaApp::ReleaseConverterJobs()
+{
+    if (!m_pEngine || !m_pConverter) {
+        FreeRetiredJobs();
+        return true;
+    }
+    // A running item reads its job's record until its pipeline is gone, and a
+    // queued Play would build one from the list: stop, empty the list, and
+    // wait until the converter has handled both.
+    m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
+    m_pEngine->ClearPlayList(m_pConverter);
+    bool released = WaitForConverter(kReleaseLimitMs);
+    if (released) {
+        m_nConvertState = 0;
+        FreeRetiredJobs();
+    }
+    return released;
+}
+
+void CKovaApp::RetireJob(ConvertJob* job, bool released)
+{
+    // A converter that did not let go within the bound may still read the
+    // record: it is kept until a later release, or the end of the program.
+    if (released)
+        delete job;
+    else if (job)
+        m_retiredJobs.Add(job);
+}
+
+void CKovaApp::FreeRetiredJobs()
+{
+    for (int i = 0; i < m_retiredJobs.GetSize(); ++i)
+        delete m_retiredJobs[i];
+    m_retiredJobs.RemoveAll();
+}

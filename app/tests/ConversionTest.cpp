@@ -1,0 +1,210 @@
+// Conversions through the application object and the real converter player:
+// batches started from the job list end in whole files (sox is the oracle),
+// and a job list refilled while a batch runs never frees a record the
+// converter still reads.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NotifyTarget.h"
+#include "PlayerEngine.h"
+#include "PlayerTestKit.h"
+#include "SoxTool.h"
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+
+namespace {
+
+using audreltest::Shell;
+using audreltest::SoxDecode;
+using audreltest::SoxInfo;
+using kova::testing::ScratchDir;
+using namespace playertest;
+
+std::string Path(const std::string& name)
+{
+    return ScratchDir() + name;
+}
+
+bool Exists(const std::string& name)
+{
+    return GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void MakeTone(const std::string& name, double seconds)
+{
+    ASSERT_TRUE(Shell("sox -n -r 22050 -c 2 -b 16 " + name + " synth " + std::to_string(seconds) +
+                      " sine 440 sine 660 vol 0.5"))
+        << name;
+}
+
+double Seconds(const std::string& name)
+{
+    return std::stod(SoxInfo("D", name));
+}
+
+void DrainMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+struct JobSpec {
+    std::string source, target;
+    int mergeLink = -1;
+};
+
+class Conversion : public PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        engine.reset(new PlayerEngine);
+        ASSERT_TRUE(engine->CreateConverter());
+        ASSERT_TRUE(engine->StartConverter());
+        savedEngine = theApp.m_pEngine;
+        savedConverter = theApp.m_pConverter;
+        theApp.m_pEngine = engine.get();
+        theApp.m_pConverter = engine->Converter();
+    }
+
+    void TearDown() override
+    {
+        theApp.ClearJobList();
+        theApp.m_pEngine = savedEngine;
+        theApp.m_pConverter = savedConverter;
+        engine.reset();
+        PlayerFixture::TearDown();
+    }
+
+    // Fills the job list the way the tools do: a format record per job, the
+    // first job carrying a target whose owner is `owner`.
+    void Fill(const std::vector<JobSpec>& specs, int mode, HWND owner)
+    {
+        theApp.ClearJobList();
+        for (const JobSpec& spec : specs) {
+            ConvertJob* job = new ConvertJob(Path(spec.source).c_str());
+            job->SetOutput(Path(spec.target).c_str());
+            job->mode = mode;
+            job->format = new MediaFileInfo;
+            job->format->SetFormatName("wav");
+            job->format->rate = 22050;
+            job->format->mergeLink = spec.mergeLink;
+            theApp.m_jobs.Add(job);
+        }
+        NotifyTarget* target = new NotifyTarget;
+        target->owner = owner;
+        theApp.m_jobs[0]->SetNotifyTarget(target);
+    }
+
+    bool WaitForBatchEnd()
+    {
+        return WaitFor([&] { return CountMessages(kNotifyBatchDone) == 1; }, 60000);
+    }
+
+    std::unique_ptr<PlayerEngine> engine;
+    PlayerEngine* savedEngine = nullptr;
+    Player* savedConverter = nullptr;
+};
+
+TEST_F(Conversion, TwoJobsEndInTheirFilesAndTheFirstJobForgetsItsTarget)
+{
+    MakeTone("a.wav", 1.0);
+    MakeTone("b.wav", 0.5);
+    Fill({{"a.wav", "a.out.wav"}, {"b.wav", "b.out.wav"}}, 0, window);
+    ConvertJob* first = theApp.m_jobs[0];
+    EXPECT_EQ(0, theApp.StartConversion(first));
+    // The converter deletes the target at the end of the batch.
+    EXPECT_EQ(nullptr, first->target);
+    EXPECT_EQ(1, theApp.m_nConvertState);
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_NEAR(1.0, Seconds("a.out.wav"), 0.001);
+    EXPECT_NEAR(0.5, Seconds("b.out.wav"), 0.001);
+    EXPECT_EQ(SoxDecode("a.wav"), SoxDecode("a.out.wav"));
+    // The jobs stay in the list after the batch.
+    EXPECT_EQ(2, theApp.m_jobs.GetSize());
+}
+
+TEST_F(Conversion, AMergeGivesOneFileOfTheSummedLength)
+{
+    MakeTone("m1.wav", 1.0);
+    MakeTone("m2.wav", 0.75);
+    Fill({{"m1.wav", "merged.wav", 0}, {"m2.wav", "merged.wav", -1}}, 1, window);
+    theApp.StartConversion(theApp.m_jobs[0]);
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_NEAR(1.75, Seconds("merged.wav"), 0.001);
+}
+
+// Stop, then at once a new batch over a refilled list: the records of the
+// stopped batch are freed only once the converter has let go of them, and
+// the batch that is finally left to run writes whole files.
+TEST_F(Conversion, StopAndANewBatchAtOnceLeavesTheLastOutputsWhole)
+{
+    MakeTone("s1.wav", 2.0);
+    MakeTone("s2.wav", 1.0);
+    HWND idle = NewRecordingWindow();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        Fill({{"s1.wav", "r1.wav"}, {"s2.wav", "r2.wav"}}, round % 2, idle);
+        theApp.StartConversion(theApp.m_jobs[0]);
+        theApp.StopConversion();
+        EXPECT_EQ(0, theApp.m_nConvertState);
+    }
+    Fill({{"s1.wav", "last1.wav"}, {"s2.wav", "last2.wav"}}, 0, window);
+    // The refill waited for the converter: what the stopped batches posted
+    // is in our queue by now.
+    DrainMessages();
+    {
+        MutexLock hold(record.lock);
+        record.messages.clear();
+    }
+    theApp.StartConversion(theApp.m_jobs[0]);
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ(SoxDecode("s1.wav"), SoxDecode("last1.wav"));
+    EXPECT_EQ(SoxDecode("s2.wav"), SoxDecode("last2.wav"));
+    DestroyWindow(idle);
+}
+
+// Clearing the list while a batch runs stops the converter and empties its
+// list before a record is freed.
+TEST_F(Conversion, ClearingTheListReleasesTheConverterFirst)
+{
+    MakeTone("long.wav", 120.0);
+    Fill({{"long.wav", "long.out.wav"}}, 0, window);
+    theApp.StartConversion(theApp.m_jobs[0]);
+    ASSERT_TRUE(WaitFor([&] {
+        return engine->GetPlayState(theApp.m_pConverter) == kStatePlaying || CountMessages(kNotifyBatchDone) > 0;
+    }));
+    theApp.ClearJobList();
+    EXPECT_EQ(0, theApp.m_jobs.GetSize());
+    EXPECT_EQ(0, engine->GetItemCount(theApp.m_pConverter));
+    EXPECT_EQ(kStateStopped, engine->GetPlayState(theApp.m_pConverter));
+    EXPECT_EQ(0, theApp.m_nConvertState);
+}
+
+// A converter that never started has nothing to let go of: the wait does not
+// block on a queue nobody serves.
+TEST(ConversionWait, AConverterThatNeverStartedIsNotWaitedFor)
+{
+    PlayerEngine engine;
+    ASSERT_TRUE(engine.CreateConverter());
+    PlayerEngine* savedEngine = theApp.m_pEngine;
+    Player* savedConverter = theApp.m_pConverter;
+    theApp.m_pEngine = &engine;
+    theApp.m_pConverter = engine.Converter();
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(theApp.WaitForConverter(5000));
+    theApp.m_jobs.Add(new ConvertJob("C:\\x.wav"));
+    theApp.ClearJobList();
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    theApp.m_pEngine = savedEngine;
+    theApp.m_pConverter = savedConverter;
+}
+
+}  // namespace
