@@ -61,6 +61,17 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_COMMAND(ID_TOOLBAR_TEXT, OnToolbarText)
     ON_UPDATE_COMMAND_UI(ID_TOOLBAR_TEXT, OnUpdateToolbarText)
     ON_COMMAND(ID_WEBSITE, OnWebsite)
+    // The CD/DVD menu (FrameCdCommands.cpp).
+    ON_COMMAND_RANGE(ID_CD_PLAY, ID_CD_PLAY, OnCdPlay)
+    ON_COMMAND_RANGE(ID_CD_PLAY_DRIVE, ID_CD_PLAY_DRIVE + 23, OnCdPlay)
+    ON_UPDATE_COMMAND_UI(ID_CD_PLAY, OnUpdateCdPlay)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_CD_PLAY_DRIVE, ID_CD_PLAY_DRIVE + 23, OnUpdateCdPlay)
+    ON_COMMAND_RANGE(ID_CD_EJECT, ID_CD_EJECT, OnCdEject)
+    ON_COMMAND_RANGE(ID_CD_EJECT_DRIVE, ID_CD_EJECT_DRIVE + 23, OnCdEject)
+    ON_UPDATE_COMMAND_UI(ID_CD_EJECT, OnUpdateCdEject)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_CD_EJECT_DRIVE, ID_CD_EJECT_DRIVE + 23, OnUpdateCdEject)
+    ON_COMMAND_RANGE(ID_CD_INFO, ID_CD_BLANK, OnCdDialog)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_CD_INFO, ID_CD_BLANK, OnUpdateCdDialog)
 END_MESSAGE_MAP()
 
 CMainFrame* KovaGetMainFrame()
@@ -129,6 +140,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_tray.Create(nullptr, kMsgTrayCallback, UITranslate("KOVA"), product, IDR_TRAY_MENU);
     m_tray.SetMenuDefaultItem(0, TRUE);
     ApplyToolbarSettings();
+    BuildCdMenu();
     if (AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1))
         m_tray.ShowIcon();
     else

@@ -74,6 +74,16 @@ public:
     // The toolbar band of the cool bar (4 large, 5 small), or 0 when none.
     int ToolbarBandCount(int* id = nullptr) const;
 
+    // ---- the CD/DVD menu (FrameCdCommands.cpp)
+    // With two CD-ROM drives or more, one play and one eject item per drive
+    // in place of "Play" and "Eject/close": 0, or -1 (the menu unchanged).
+    int BuildCdMenu();
+    // Adds the drive's ("X:") tracks to the Playlist and plays the first:
+    // its index, or -1.
+    int PlayCdTracks(LPCSTR drive);
+    // The menu the menu bar shows.
+    HMENU GetBarMenu();
+
     CString m_strWindowTitle;
     char* m_pEngineReply = nullptr;
     int m_bExplorerHidden = 0;
@@ -116,6 +126,14 @@ public:
     afx_msg void OnShowPlayer();
     afx_msg void OnBringOutPlayer();
     afx_msg void OnNothingCommand();
+
+    // FrameCdCommands.cpp
+    afx_msg void OnCdPlay(UINT id);
+    afx_msg void OnUpdateCdPlay(CCmdUI* pCmdUI);
+    afx_msg void OnCdEject(UINT id);
+    afx_msg void OnUpdateCdEject(CCmdUI* pCmdUI);
+    afx_msg void OnCdDialog(UINT id);
+    afx_msg void OnUpdateCdDialog(CCmdUI* pCmdUI);
 
     // FrameAppearance.cpp
     afx_msg void OnShowToolbar();

@@ -75,6 +75,21 @@
 #define ID_EDIT_CD_TEXT 32922
 #define ID_SHOW_WIZARD 32923
 #define ID_GUIDE 32924
+// The CD/DVD menu; the per-drive play and eject items take the ids from
+// ID_CD_PLAY_DRIVE and ID_CD_EJECT_DRIVE on, one per drive letter from C:.
+#define ID_CD_EJECT 32901
+#define ID_CD_PLAY 32903
+#define ID_CD_INFO 32916
+#define ID_CD_COPY 32917
+#define ID_CD_IMAGE 32918
+#define ID_CD_BLANK 32919
+#define ID_CD_RIP 32920
+#define ID_BURN_MUSIC 32925
+#define ID_BURN_MP3 32926
+#define ID_BURN_DATA 32927
+#define ID_MAKE_ISO 32928
+#define ID_CD_PLAY_DRIVE 45000
+#define ID_CD_EJECT_DRIVE 45100
 #define ID_FIND 42900
 #define ID_FORMAT_CONVERT 42901
 #define ID_RENAME 42902

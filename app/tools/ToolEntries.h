@@ -19,6 +19,20 @@ struct KovaToolEntries {
     // True when the path's drive is a CD-ROM drive; the drive ("X:") goes to
     // root. Empty: the drive type through KovaGetDriveType.
     bool (*IsCdDrive)(const char* path, char* root, size_t rootSize);
+
+    // The CD/DVD menu's dialogs, modal on the parent: the dialog's result.
+    // Empty: the menu's command stays disabled.
+    INT_PTR (*RunCdInfoDialog)(CWnd* parent);
+    INT_PTR (*RunRipDialog)(CWnd* parent);
+    INT_PTR (*RunCopyDiscDialog)(CWnd* parent);
+    INT_PTR (*RunDiscImageDialog)(CWnd* parent);
+    INT_PTR (*RunBlankDialog)(CWnd* parent);
+    // Nonzero when the engine answers and a usable writer is known. Empty: 0.
+    int (*HasCdWriter)();
+    // The drive's ("X:") tray: 1 while the program left it open; opening or
+    // closing it through the engine (0, or -1). Empty: closed; -1.
+    int (*IsCdTrayOpen)(const char* drive);
+    int (*SetCdTray)(const char* drive, int open);
 };
 
 // The one table of the process.

@@ -1,0 +1,196 @@
+// The CD/DVD menu: one play and one eject item per CD-ROM drive when there
+// are several, and the commands that open the disc tools' dialogs. The
+// dialogs and the tray belong to tools/, reached through the tool entries.
+#include "frame/MainFrame.h"
+
+#include "KovaApp.h"
+#include "res/Resource.h"
+#include "bars/MenuBar.h"
+#include "tools/ToolEntries.h"
+#include "views/PlayListView.h"
+
+namespace {
+
+// Drive letters C: to Z:, by their position from C:.
+const int kCdDrivePositions = 24;
+
+bool IsCdDriveAt(int position)
+{
+    char root[4] = {static_cast<char>('C' + position), ':', '\\', '\0'};
+    return KovaGetDriveType(root) == DRIVE_CDROM;
+}
+
+int CountCdDrives(int* onlyPosition)
+{
+    int count = 0;
+    for (int i = 0; i < kCdDrivePositions; ++i) {
+        if (IsCdDriveAt(i)) {
+            if (onlyPosition)
+                *onlyPosition = i;
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The drive ("X:") a play or eject command acts on: the only CD-ROM drive
+// whatever the id, or with several the drive of a per-drive id. False when
+// the command has no drive.
+bool CdDriveOfCommand(UINT id, UINT firstDriveId, char* drive)
+{
+    int only = -1;
+    int count = CountCdDrives(&only);
+    int position = -1;
+    if (count == 1)
+        position = only;
+    else if (count > 1 && id >= firstDriveId && id < firstDriveId + kCdDrivePositions &&
+             IsCdDriveAt(static_cast<int>(id - firstDriveId)))
+        position = static_cast<int>(id - firstDriveId);
+    if (position < 0)
+        return false;
+    drive[0] = static_cast<char>('C' + position);
+    drive[1] = ':';
+    drive[2] = '\0';
+    return true;
+}
+
+bool HasCdAudio(const char* drive)
+{
+    CString track;
+    track.Format("%s\\Track01.cda", drive);
+    DWORD attributes = ::GetFileAttributesA(track);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Puts one item per CD-ROM drive before the plain item, then removes it.
+void SplitItemByDrive(HMENU menu, UINT plainId, UINT firstDriveId, LPCSTR word)
+{
+    for (int i = 0; i < kCdDrivePositions; ++i) {
+        if (!IsCdDriveAt(i))
+            continue;
+        CString text;
+        text.Format("%s %c:", UITranslate(word), 'C' + i);
+        ::InsertMenuA(menu, plainId, MF_BYCOMMAND | MF_STRING, firstDriveId + i, text);
+    }
+    ::DeleteMenu(menu, plainId, MF_BYCOMMAND);
+}
+
+// The popup of the menu that holds the item, searched one level deep.
+HMENU FindPopupWithItem(HMENU menu, UINT id)
+{
+    int count = menu ? ::GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; ++i) {
+        HMENU popup = ::GetSubMenu(menu, i);
+        if (popup && ::GetMenuState(popup, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            return popup;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HMENU CMainFrame::GetBarMenu()
+{
+    CMenuBar* bar = GetMenuBar();
+    return bar && bar->GetMenu() ? bar->GetMenu() : ::GetMenu(m_hWnd);
+}
+
+int CMainFrame::BuildCdMenu()
+{
+    if (CountCdDrives(nullptr) < 2)
+        return -1;
+    HMENU menu = GetBarMenu();
+    HMENU popup = FindPopupWithItem(menu, ID_CD_PLAY);
+    if (popup)
+        SplitItemByDrive(popup, ID_CD_PLAY, ID_CD_PLAY_DRIVE, "Play");
+    popup = FindPopupWithItem(menu, ID_CD_EJECT);
+    if (popup)
+        SplitItemByDrive(popup, ID_CD_EJECT, ID_CD_EJECT_DRIVE, "Eject/close");
+    return 0;
+}
+
+int CMainFrame::PlayCdTracks(LPCSTR drive)
+{
+    CPlayListView* playlist = GetPlayList(0);
+    if (!playlist || !drive)
+        return -1;
+    CString root = drive;
+    root.TrimRight('\\');
+    int first = -1;
+    for (int n = 1; n <= 99; ++n) {
+        CString track;
+        track.Format("%s\\%s%02d.cda", static_cast<LPCSTR>(root), "Track", n);
+        if (::GetFileAttributesA(track) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        int index = playlist->AddFile(track, 1);
+        if (first < 0 && index >= 0)
+            first = index;
+    }
+    if (first >= 0)
+        playlist->PlayItem(first);
+    return first;
+}
+
+void CMainFrame::OnCdPlay(UINT id)
+{
+    char drive[3];
+    if (CdDriveOfCommand(id, ID_CD_PLAY_DRIVE, drive))
+        PlayCdTracks(drive);
+}
+
+void CMainFrame::OnUpdateCdPlay(CCmdUI* pCmdUI)
+{
+    char drive[3];
+    pCmdUI->Enable(CdDriveOfCommand(pCmdUI->m_nID, ID_CD_PLAY_DRIVE, drive) && HasCdAudio(drive));
+}
+
+void CMainFrame::OnCdEject(UINT id)
+{
+    KovaToolEntries& tools = KovaTools();
+    char drive[3];
+    if (!tools.SetCdTray || !CdDriveOfCommand(id, ID_CD_EJECT_DRIVE, drive))
+        return;
+    int open = tools.IsCdTrayOpen && tools.IsCdTrayOpen(drive) ? 0 : 1;
+    tools.SetCdTray(drive, open);
+}
+
+void CMainFrame::OnUpdateCdEject(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(KovaTools().SetCdTray != nullptr);
+}
+
+// The dialog each command opens, or null while its piece is missing.
+static INT_PTR (*CdDialogOf(UINT id))(CWnd*)
+{
+    KovaToolEntries& tools = KovaTools();
+    switch (id) {
+    case ID_CD_INFO:
+        return tools.RunCdInfoDialog;
+    case ID_CD_COPY:
+        return tools.RunCopyDiscDialog;
+    case ID_CD_IMAGE:
+        return tools.RunDiscImageDialog;
+    case ID_CD_BLANK:
+        return tools.RunBlankDialog;
+    default:
+        return nullptr;
+    }
+}
+
+void CMainFrame::OnCdDialog(UINT id)
+{
+    INT_PTR (*run)(CWnd*) = CdDialogOf(id);
+    if (!run)
+        return;
+    // Copying and blanking need a drive that writes.
+    if ((id == ID_CD_COPY || id == ID_CD_BLANK) && !(KovaTools().HasCdWriter && KovaTools().HasCdWriter())) {
+        AfxMessageBox(UITranslate("No support drives found!"), MB_OK | MB_ICONSTOP);
+        return;
+    }
+    run(this);
+}
+
+void CMainFrame::OnUpdateCdDialog(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(CdDialogOf(pCmdUI->m_nID) != nullptr);
+}

@@ -1,0 +1,308 @@
+// The main frame's CD/DVD menu: its items for one and for two CD-ROM drives,
+// the play items that need an audio CD, the eject items that toggle the tray
+// and the dialog commands, through the frame's real menu and command routing.
+// The test drives R: and S: of the test prefix are folders this test puts
+// track files in.
+#include "ShellFixture.h"
+
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "res/Resource.h"
+#include "tools/ToolEntries.h"
+#include "views/PlayListView.h"
+#include "PlayerEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The letters the drive-type seam calls CD-ROM drives.
+std::string g_cdLetters;
+
+UINT FakeDriveType(const char* root)
+{
+    if (root && root[0] && g_cdLetters.find(static_cast<char>(toupper(root[0]))) != std::string::npos)
+        return DRIVE_CDROM;
+    return root && (root[0] == 'C' || root[0] == 'c') ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
+}
+
+std::vector<std::pair<std::string, int>> g_trayCalls;
+int g_trayOpen = 0;
+int g_dialogRuns = 0;
+int g_hasWriter = 0;
+
+class CdMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousDriveType_ = KovaSetDriveTypeHandler(FakeDriveType);
+        savedTools_ = KovaTools();
+        g_trayCalls.clear();
+        g_trayOpen = 0;
+        g_dialogRuns = 0;
+        g_hasWriter = 0;
+        kova::testing::ClearMessageBoxes();
+        RemoveTracks();
+    }
+    void TearDown() override
+    {
+        RemoveTracks();
+        KovaTools() = savedTools_;
+        KovaSetDriveTypeHandler(previousDriveType_);
+    }
+    static void RemoveTracks()
+    {
+        for (const char* drive : {"R:", "S:"})
+            for (int n = 1; n <= 3; ++n)
+                ::DeleteFileA((std::string(drive) + "\\Track0" + std::to_string(n) + ".cda").c_str());
+    }
+    // Track files as the system shows them for an audio CD: 3:10, 3:11, ...
+    static void PutTracks(const char* drive, int count)
+    {
+        for (int n = 1; n <= count; ++n) {
+            std::string bytes(44, '\0');
+            bytes.replace(0, 4, "RIFF");
+            bytes.replace(8, 8, "CDDAfmt ");
+            bytes[22] = static_cast<char>(n);
+            bytes[37] = 2;
+            bytes[41] = static_cast<char>(10 + n);
+            bytes[42] = 3;
+            ASSERT_TRUE(kova::testing::WriteFile(std::string(drive) + "\\Track0" + std::to_string(n) + ".cda", bytes));
+        }
+    }
+
+    // The popup that holds the item itself, at any depth under the menu
+    // bar's menu, and the item's position in its parent.
+    static HMENU PopupWith(CMainFrame* frame, UINT id, int* position = nullptr)
+    {
+        return PopupIn(frame->GetBarMenu(), id, position);
+    }
+    static HMENU PopupIn(HMENU menu, UINT id, int* position)
+    {
+        for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+            HMENU popup = ::GetSubMenu(menu, i);
+            if (!popup)
+                continue;
+            for (int j = 0; j < ::GetMenuItemCount(popup); ++j) {
+                if (::GetMenuItemID(popup, j) == id) {
+                    if (position)
+                        *position = i;
+                    return popup;
+                }
+            }
+            if (HMENU inner = PopupIn(popup, id, position))
+                return inner;
+        }
+        return nullptr;
+    }
+    static std::string ItemText(HMENU popup, UINT id)
+    {
+        char text[64] = "";
+        ::GetMenuStringA(popup, id, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+    // Whether the item shows enabled once the popup opens (the frame's
+    // command update runs then).
+    static bool Enabled(CMainFrame* frame, UINT id)
+    {
+        int position = -1;
+        HMENU popup = PopupWith(frame, id, &position);
+        if (!popup)
+            return false;
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), position);
+        return !(::GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
+    }
+
+    KovaDriveTypeHandler previousDriveType_ = nullptr;
+    KovaToolEntries savedTools_{};
+};
+
+// The engine the Playlist reads its rows' media information through.
+struct EngineForTheList {
+    EngineForTheList()
+    {
+        theApp.BuildFileTypeTable();
+        previous = theApp.m_pEngine;
+        theApp.m_pEngine = new PlayerEngine;
+    }
+    ~EngineForTheList()
+    {
+        delete theApp.m_pEngine;
+        theApp.m_pEngine = previous;
+    }
+    PlayerEngine* previous;
+};
+
+void InstallFakeTray()
+{
+    KovaTools().IsCdTrayOpen = [](const char*) { return g_trayOpen; };
+    KovaTools().SetCdTray = [](const char* drive, int open) {
+        g_trayCalls.emplace_back(drive, open);
+        g_trayOpen = open;
+        return 0;
+    };
+}
+
+TEST_F(CdMenu, ItemsForOneAndForTwoDrives)
+{
+    struct Case {
+        const char* letters;
+        std::vector<UINT> present;
+        std::vector<UINT> absent;
+    } cases[] = {
+        {"", {ID_CD_PLAY, ID_CD_EJECT}, {ID_CD_PLAY_DRIVE + 15, ID_CD_EJECT_DRIVE + 15}},
+        {"R", {ID_CD_PLAY, ID_CD_EJECT}, {ID_CD_PLAY_DRIVE + 15, ID_CD_EJECT_DRIVE + 15}},
+        {"RS",
+         {ID_CD_PLAY_DRIVE + 15, ID_CD_PLAY_DRIVE + 16, ID_CD_EJECT_DRIVE + 15, ID_CD_EJECT_DRIVE + 16},
+         {ID_CD_PLAY, ID_CD_EJECT, ID_CD_PLAY_DRIVE + 14, ID_CD_EJECT_DRIVE + 17}},
+        // The last letter has its items too.
+        {"EZ", {ID_CD_PLAY_DRIVE + 2, ID_CD_PLAY_DRIVE + 23, ID_CD_EJECT_DRIVE + 2, ID_CD_EJECT_DRIVE + 23}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letters);
+        g_cdLetters = c.letters;
+        MainFrameHost host;
+        ASSERT_NE(host.frame(), nullptr);
+        HMENU menu = host.frame()->GetBarMenu();
+        ASSERT_NE(menu, nullptr);
+        char title[32] = "";
+        ::GetMenuStringA(menu, 3, title, sizeof title, MF_BYPOSITION);
+        EXPECT_STREQ(title, "&CD/DVD");
+        HMENU cd = ::GetSubMenu(menu, 3);
+        for (UINT id : c.present)
+            EXPECT_NE(::GetMenuState(cd, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+        for (UINT id : c.absent)
+            EXPECT_EQ(PopupWith(host.frame(), id), nullptr) << id;
+        if (std::string(c.letters) == "RS") {
+            EXPECT_EQ(ItemText(cd, ID_CD_PLAY_DRIVE + 15), "Play R:");
+            EXPECT_EQ(ItemText(cd, ID_CD_EJECT_DRIVE + 16), "Eject/close S:");
+            // Each play item sits where "Play" was, before the eject items.
+            EXPECT_EQ(::GetMenuItemID(cd, 2), ID_CD_PLAY_DRIVE + 15u);
+            EXPECT_EQ(::GetMenuItemID(cd, 3), ID_CD_PLAY_DRIVE + 16u);
+            EXPECT_EQ(::GetMenuItemID(cd, 4), ID_CD_EJECT_DRIVE + 15u);
+            // Building again changes nothing.
+            int count = ::GetMenuItemCount(cd);
+            host.frame()->BuildCdMenu();
+            EXPECT_EQ(::GetMenuItemCount(cd), count);
+        }
+    }
+}
+
+TEST_F(CdMenu, PlayNeedsTheFirstTrackAndAddsTheDiscToThePlaylist)
+{
+    g_cdLetters = "RS";
+    EngineForTheList engine;
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    CPlayListView* playlist = host.frame()->GetPlayList(0);
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_FALSE(Enabled(host.frame(), ID_CD_PLAY_DRIVE + 15));
+    PutTracks("S:", 3);
+    EXPECT_FALSE(Enabled(host.frame(), ID_CD_PLAY_DRIVE + 15));
+    EXPECT_TRUE(Enabled(host.frame(), ID_CD_PLAY_DRIVE + 16));
+
+    // With two drives the toolbar's plain Play has no drive.
+    int before = playlist->List().GetItemCount();
+    host.frame()->SendMessage(WM_COMMAND, ID_CD_PLAY);
+    host.frame()->SendMessage(WM_COMMAND, ID_CD_PLAY_DRIVE + 15);
+    EXPECT_EQ(playlist->List().GetItemCount(), before);
+    host.frame()->SendMessage(WM_COMMAND, ID_CD_PLAY_DRIVE + 16);
+    ASSERT_EQ(playlist->List().GetItemCount(), before + 3);
+    // A drive given with its backslash: the same three tracks again.
+    EXPECT_EQ(host.frame()->PlayCdTracks("S:\\"), before + 3);
+    EXPECT_EQ(playlist->List().GetItemCount(), before + 6);
+    EXPECT_EQ(host.frame()->PlayCdTracks("R:"), -1);
+}
+
+TEST_F(CdMenu, OneDrivePlaysThroughThePlainItem)
+{
+    g_cdLetters = "R";
+    EngineForTheList engine;
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    CPlayListView* playlist = host.frame()->GetPlayList(0);
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_FALSE(Enabled(host.frame(), ID_CD_PLAY));
+    PutTracks("R:", 1);
+    EXPECT_TRUE(Enabled(host.frame(), ID_CD_PLAY));
+    int before = playlist->List().GetItemCount();
+    host.frame()->SendMessage(WM_COMMAND, ID_CD_PLAY);
+    EXPECT_EQ(playlist->List().GetItemCount(), before + 1);
+}
+
+TEST_F(CdMenu, EjectTogglesTheTrayOfItsDrive)
+{
+    struct Case {
+        const char* letters;
+        UINT id;
+        std::vector<std::pair<std::string, int>> calls;
+    } cases[] = {
+        {"R", ID_CD_EJECT, {{"R:", 1}, {"R:", 0}}},
+        {"RS", ID_CD_EJECT_DRIVE + 16, {{"S:", 1}, {"S:", 0}}},
+        {"RS", ID_CD_EJECT, {}},  // the plain item has no drive among two
+        {"", ID_CD_EJECT, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.letters) + " " + std::to_string(c.id));
+        g_cdLetters = c.letters;
+        g_trayCalls.clear();
+        g_trayOpen = 0;
+        KovaTools().SetCdTray = nullptr;
+        MainFrameHost host;
+        ASSERT_NE(host.frame(), nullptr);
+        // Without the engine's tray the item stays disabled.
+        if (PopupWith(host.frame(), c.id))
+            EXPECT_FALSE(Enabled(host.frame(), c.id));
+        InstallFakeTray();
+        if (PopupWith(host.frame(), c.id))
+            EXPECT_TRUE(Enabled(host.frame(), c.id));
+        host.frame()->SendMessage(WM_COMMAND, c.id);
+        host.frame()->SendMessage(WM_COMMAND, c.id);
+        EXPECT_EQ(g_trayCalls, c.calls);
+    }
+}
+
+TEST_F(CdMenu, DialogCommandsWaitForTheirDialogsAndCopyNeedsAWriter)
+{
+    g_cdLetters = "R";
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    KovaTools().RunCdInfoDialog = nullptr;
+    KovaTools().RunCopyDiscDialog = nullptr;
+    KovaTools().RunBlankDialog = nullptr;
+    KovaTools().RunDiscImageDialog = nullptr;
+    for (UINT id : {ID_CD_INFO, ID_CD_COPY, ID_CD_IMAGE, ID_CD_BLANK, ID_CD_RIP, ID_BURN_MUSIC, ID_BURN_DATA})
+        EXPECT_FALSE(Enabled(host.frame(), id)) << id;
+
+    auto run = [](CWnd* parent) -> INT_PTR {
+        EXPECT_EQ(parent, AfxGetMainWnd());
+        ++g_dialogRuns;
+        return IDOK;
+    };
+    KovaTools().RunCdInfoDialog = run;
+    KovaTools().RunCopyDiscDialog = run;
+    KovaTools().RunBlankDialog = run;
+    KovaTools().RunDiscImageDialog = run;
+    KovaTools().HasCdWriter = [] { return g_hasWriter; };
+    for (UINT id : {ID_CD_INFO, ID_CD_COPY, ID_CD_IMAGE, ID_CD_BLANK})
+        EXPECT_TRUE(Enabled(host.frame(), id)) << id;
+
+    // Info and Image open without a writer; Copy and Blank refuse.
+    for (UINT id : {ID_CD_INFO, ID_CD_IMAGE, ID_CD_COPY, ID_CD_BLANK})
+        host.frame()->SendMessage(WM_COMMAND, id);
+    EXPECT_EQ(g_dialogRuns, 2);
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "No support drives found!");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
+    g_hasWriter = 1;
+    host.frame()->SendMessage(WM_COMMAND, ID_CD_COPY);
+    host.frame()->SendMessage(WM_COMMAND, ID_CD_BLANK);
+    EXPECT_EQ(g_dialogRuns, 4);
+}
+
+}  // namespace
