@@ -71,6 +71,9 @@ public:
     // it (the job forgets it).
     int StartConversion(ConvertJob* first);
     int StopConversion();
+    // One file through the progress page in a wizard: 0 when the page saw
+    // the batch end, else -1. The job stays in the list.
+    int ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format);
     // Stops the converter and empties its list; true once it has handled that
     // within the bound, so that no item borrows a job's record any more.
     bool ReleaseConverterJobs();

@@ -6,6 +6,8 @@
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
+#include "tools/ToolEntries.h"
+#include "wizard/WizardDlg.h"
 
 namespace {
 
@@ -62,6 +64,31 @@ int CKovaApp::StopConversion()
     }
     m_nConvertState = 0;
     return 0;
+}
+
+int CKovaApp::ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format)
+{
+    ClearJobList();
+    ConvertJob* job = new ConvertJob(source);
+    job->SetOutput(target);
+    job->mode = 0;
+    job->format = new MediaFileInfo;
+    CopyMediaFileInfo(job->format, format);
+    m_jobs.Add(job);
+
+    KovaToolEntries& tools = KovaTools();
+    UINT templateId = 0;
+    CDialog* page = tools.NewConvertProgressPage ? tools.NewConvertProgressPage(0, 0, 1, &templateId) : nullptr;
+    if (!page)
+        return -1;
+    CWizardDlg wizard(m_pMainWnd);
+    wizard.m_strTitle = title ? title : "";
+    wizard.m_nBitmap = 196;
+    wizard.AddPage(title, page, templateId);
+    wizard.DoModal();
+    bool done = tools.IsConvertPageDone && tools.IsConvertPageDone(page);
+    delete page;
+    return done ? 0 : -1;
 }
 
 bool CKovaApp::WaitForConverter(DWORD limitMs)

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+class CDialog;
 class CWnd;
 class MediaFileInfo;
 
@@ -33,6 +34,13 @@ struct KovaToolEntries {
     // closing it through the engine (0, or -1). Empty: closed; -1.
     int (*IsCdTrayOpen)(const char* drive);
     int (*SetCdTray)(const char* drive, int open);
+
+    // The conversion progress page for a wizard, with its show-source,
+    // show-target and one-file flags; its template id goes to templateId. The
+    // caller deletes the page. Empty: no page (a one-file conversion fails).
+    CDialog* (*NewConvertProgressPage)(int showSource, int showTarget, int oneFile, UINT* templateId);
+    // After the wizard: whether the page saw its batch end.
+    bool (*IsConvertPageDone)(CDialog* page);
 };
 
 // The one table of the process.
