@@ -1,6 +1,7 @@
 #include "views/PlayListView.h"
 
 #include "KovaApp.h"
+#include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
@@ -9,13 +10,34 @@
 #include "res/Resource.h"
 
 #include <memory>
+#include <stdlib.h>
 #include <string.h>
+#include <string>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CPlayListView, CListViewEx)
 
 BEGIN_MESSAGE_MAP(CPlayListView, CListViewEx)
     ON_MESSAGE(kNotifyItemStarted, OnItemPlaying)
     ON_MESSAGE(kNotifyStopped, OnPlayStopped)
+    ON_MESSAGE(kMsgOpenFiles, OnOpenFiles)
+    ON_MESSAGE(kMsgRunOpenFiles, OnRunOpenFiles)
+    ON_MESSAGE(kMsgRebuildAndMark, OnRebuildAndMark)
+    ON_COMMAND(ID_ADD_FILES, OnAddFiles)
+    ON_COMMAND(ID_DELETE, OnDelete)
+    ON_COMMAND(ID_MOVE_UP, OnMoveUp)
+    ON_COMMAND(ID_MOVE_DOWN, OnMoveDown)
+    ON_COMMAND(ID_SAVE_LIST, OnSaveList)
+    ON_COMMAND(ID_COPY, OnCopy)
+    ON_COMMAND(ID_PASTE, OnPaste)
+    ON_UPDATE_COMMAND_UI(ID_PASTE, OnUpdatePaste)
+    ON_COMMAND(ID_SELECT_ALL, OnSelectAll)
+    ON_COMMAND(ID_REFRESH, OnRefresh)
+    ON_COMMAND(ID_PLAY, OnPlay)
+    ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
+    ON_WM_DROPFILES()
+    ON_WM_SETFOCUS()
+    ON_WM_LBUTTONDBLCLK()
 END_MESSAGE_MAP()
 
 namespace {
@@ -30,7 +52,6 @@ const Column kColumnTable[CPlayListView::kColumns] = {
     {"Artist", LVCFMT_LEFT, 80}, {"Time", LVCFMT_CENTER, 80}, {"Year", LVCFMT_CENTER, 80},
     {"Genre", LVCFMT_LEFT, 80},  {"Description", LVCFMT_LEFT, 240},
 };
-enum { kColNumber, kColPath, kColTitle, kColArtist, kColTime, kColYear, kColGenre, kColDescription };
 // Every row of the burning list shows the CD music type's icon.
 const UINT kBurnRowIcon = 509;
 
@@ -42,6 +63,29 @@ const char* Text(const char* key)
 PlayerEngine* Engine()
 {
     return KovaGetApp()->m_pEngine;
+}
+
+// Windows file names ignore case, and so does the engine's playlist.
+bool SamePath(LPCSTR a, LPCSTR b)
+{
+    return lstrcmpiA(a, b) == 0;
+}
+
+// Sizes past 4 GB count: a burning list may hold a DVD's files.
+ULONGLONG FileSize64(LPCSTR path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !*path || !::GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void ShowPathMessage(LPCSTR path, const char* key)
+{
+    CString message;
+    message.Format("%s:%s", path, Text(key));
+    AfxMessageBox(message, MB_OK);
 }
 
 }  // namespace
@@ -58,6 +102,14 @@ BOOL CPlayListView::PreCreateWindow(CREATESTRUCTA& cs)
     // The type icon lists are the application's: the control must not free them.
     cs.style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_SHAREIMAGELISTS;
     return CListViewEx::PreCreateWindow(cs);
+}
+
+BOOL CPlayListView::PreTranslateMessage(MSG* pMsg)
+{
+    if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) && pMsg->wParam == VK_DELETE &&
+        pMsg->hwnd == m_hWnd)
+        OnDelete();
+    return CListViewEx::PreTranslateMessage(pMsg);
 }
 
 void CPlayListView::OnInitialUpdate()
@@ -114,13 +166,13 @@ int CPlayListView::TypeImage(LPCSTR path) const
 int CPlayListView::AddItemRow(LPCSTR path, int flag)
 {
     PlayerEngine* engine = Engine();
-    if (!engine || !path)
+    if (!engine || !path || !*path)
         return -1;
     if ((flag & 1) && m_pPlayer) {
         char item[PlayerEngine::kPathBuffer];
         int count = engine->GetItemCount(m_pPlayer);
         for (int i = 0; i < count; ++i) {
-            if (engine->GetItemPath(m_pPlayer, i, item) != 0 || strcmp(item, path) != 0)
+            if (engine->GetItemPath(m_pPlayer, i, item) != 0 || !SamePath(item, path))
                 continue;
             if (m_nKind == kPlaylist)
                 return i;
@@ -128,6 +180,7 @@ int CPlayListView::AddItemRow(LPCSTR path, int flag)
             question.Format("%s %s", path, Text("already in the list,continue?"));
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return i;
+            break;
         }
     }
     std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
@@ -136,6 +189,20 @@ int CPlayListView::AddItemRow(LPCSTR path, int flag)
 
     CListCtrl& list = List();
     list.SetRedraw(FALSE);
+    int index = InsertRow(path, true);
+    // A row the engine's playlist cannot take would put every later row off
+    // its item by one.
+    if (index >= 0 && (flag & 1) && m_pPlayer && !engine->AddPlayListItem(m_pPlayer, path, "", -1, -1, nullptr)) {
+        list.DeleteItem(index);
+        index = -1;
+    }
+    list.SetRedraw(TRUE);
+    return index;
+}
+
+int CPlayListView::InsertRow(LPCSTR path, bool loud)
+{
+    CListCtrl& list = List();
     int count = list.GetItemCount();
     char number[16];
     wsprintfA(number, "%03d", count + 1);
@@ -149,24 +216,20 @@ int CPlayListView::AddItemRow(LPCSTR path, int flag)
     int index = list.InsertItem(&row);
     if (index >= 0) {
         list.SetItemText(index, kColPath, path);
-        FillItemInfo(index);
-        if ((flag & 1) && m_pPlayer)
-            engine->AddPlayListItem(m_pPlayer, path, "", -1, -1, nullptr);
+        FillItemInfo(index, loud);
     }
-    list.SetRedraw(TRUE);
     return index;
 }
 
-void CPlayListView::FillItemInfo(int row)
+bool CPlayListView::FillItemInfo(int row, bool loud)
 {
     CListCtrl& list = List();
     CString path = list.GetItemText(row, kColPath);
     std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
     if (Engine()->GetMediaFileInfo(path, info.get()) != 0) {
-        CString message;
-        message.Format("%s:%s", static_cast<LPCSTR>(path), Text("Error in getting file information!"));
-        AfxMessageBox(message, MB_OK);
-        return;
+        if (loud)
+            ShowPathMessage(path, "Error in getting file information!");
+        return false;
     }
     ID3Info* tag = info->id3v1;
     if (tag) {
@@ -186,6 +249,7 @@ void CPlayListView::FillItemInfo(int row)
         FormatHms(info->duration, time);
         list.SetItemText(row, kColTime, time);
     }
+    return true;
 }
 
 int CPlayListView::AddFile(LPCSTR path, int flag)
@@ -200,7 +264,8 @@ int CPlayListView::AddFile(LPCSTR path, int flag)
     if (app->IsPlayableFile(path)) {
         result = AddItemRow(path, flag);
     } else if (app->IsPlayListFile(path)) {
-        lstrcpynA(m_szListFile, path, MAX_PATH);
+        // An added play list is only read: the tab keeps its own list file,
+        // so "Sa&ve list" and an emptied list never touch what was dropped.
         DWORD attributes = ::GetFileAttributesA(path);
         if (m_pPlayer && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             int before = Engine()->GetItemCount(m_pPlayer);
@@ -212,6 +277,7 @@ int CPlayListView::AddFile(LPCSTR path, int flag)
                 ReloadFromPlayer();
         }
     }
+    UpdateTotals();
     return m_nKind == kBurningList ? -1 : result;
 }
 
@@ -225,12 +291,32 @@ int CPlayListView::RemoveRow(int index, int flag)
     return 1;
 }
 
-int CPlayListView::GetItemPath(int index, CString& text)
+int CPlayListView::GetColumnText(int index, int column, CString& text)
 {
     if (index < 0)
         return -1;
-    text = List().GetItemText(index, kColPath);
+    text = List().GetItemText(index, column);
     return 0;
+}
+
+int CPlayListView::GetItemPath(int index, CString& text)
+{
+    return GetColumnText(index, kColPath, text);
+}
+
+int CPlayListView::GetItemTitle(int index, CString& text)
+{
+    return GetColumnText(index, kColTitle, text);
+}
+
+int CPlayListView::GetItemArtist(int index, CString& text)
+{
+    return GetColumnText(index, kColArtist, text);
+}
+
+int CPlayListView::GetItemTime(int index, CString& text)
+{
+    return GetColumnText(index, kColTime, text);
 }
 
 int CPlayListView::ReloadFromPlayer()
@@ -242,9 +328,12 @@ int CPlayListView::ReloadFromPlayer()
     list.DeleteAllItems();
     char item[PlayerEngine::kPathBuffer];
     int count = Engine()->GetItemCount(m_pPlayer);
+    // Row n stays engine item n: an item whose media cannot be read keeps its
+    // row with the path alone.
     for (int i = 0; i < count; ++i) {
-        if (Engine()->GetItemPath(m_pPlayer, i, item) == 0 && item[0])
-            AddItemRow(item, 0);
+        if (Engine()->GetItemPath(m_pPlayer, i, item) != 0)
+            item[0] = '\0';
+        InsertRow(item, false);
     }
     list.SetRedraw(TRUE);
     return 0;
@@ -294,6 +383,276 @@ void CPlayListView::ClearList()
     List().DeleteAllItems();
     if (m_pPlayer)
         Engine()->ClearPlayList(m_pPlayer);
+    UpdateTotals();
+}
+
+int CPlayListView::RefreshTotals()
+{
+    UpdateTotals();
+    return 1;
+}
+
+void CPlayListView::UpdateTotals()
+{
+    CListCtrl& list = List();
+    int rows = list.GetItemCount();
+    int seconds = 0;
+    ULONGLONG bytes = 0;
+    for (int i = 0; i < rows; ++i) {
+        int time = ParseHms(list.GetItemText(i, kColTime));
+        if (time > 0)
+            seconds += time;
+        bytes += FileSize64(list.GetItemText(i, kColPath));
+    }
+    m_nTotalSeconds = seconds;
+    char kilobytes[64];
+    CKovaApp::FormatThousands(static_cast<int>(bytes / 1024), kilobytes);
+    char time[32];
+    FormatHms(seconds, time);
+    m_strTotals.Format("%d %s,%sKB,%s", rows, Text(m_nKind == kBurningList ? "track(s)" : "file(s)"), kilobytes,
+                       time);
+    // Only the list the user works in speaks in the status bar: adding to a
+    // list in the background must not take the pane from it.
+    CMainFrame* frame = KovaGetMainFrame();
+    if (frame && frame->m_pFocusPane == this && frame->GetStatusBar()->GetSafeHwnd())
+        frame->GetStatusBar()->SetPaneText(ID_INDICATOR_FILE, m_strTotals, true);
+}
+
+void CPlayListView::OnSetFocus(CWnd* pOldWnd)
+{
+    CListViewEx::OnSetFocus(pOldWnd);
+    if (CMainFrame* frame = KovaGetMainFrame())
+        frame->m_pFocusPane = this;
+    UpdateTotals();
+}
+
+int CPlayListView::FirstSelected()
+{
+    return List().GetNextItem(-1, LVNI_SELECTED);
+}
+
+void CPlayListView::OnDelete()
+{
+    CListCtrl& list = List();
+    if (list.GetNextItem(-1, LVNI_SELECTED) < 0)
+        return;
+    CWaitCursor wait;
+    for (int row; (row = list.GetNextItem(-1, LVNI_SELECTED)) >= 0;)
+        RemoveRow(row, 1);
+    Renumber();
+    SyncToPlayer();
+    UpdateTotals();
+}
+
+void CPlayListView::SwapRows(int a, int b)
+{
+    if (a == b)
+        return;
+    CListCtrl& list = List();
+    LVITEMA items[2] = {};
+    int rows[2] = {a, b};
+    for (int k = 0; k < 2; ++k) {
+        items[k].mask = LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
+        items[k].iItem = rows[k];
+        items[k].stateMask = static_cast<UINT>(-1);
+        list.GetItem(&items[k]);
+    }
+    for (int column = 0; column < kColumns; ++column) {
+        CString first = list.GetItemText(a, column);
+        CString second = list.GetItemText(b, column);
+        list.SetItemText(a, column, second);
+        list.SetItemText(b, column, first);
+    }
+    for (int k = 0; k < 2; ++k) {
+        LVITEMA item = items[1 - k];
+        item.iItem = rows[k];
+        item.stateMask = static_cast<UINT>(-1);
+        list.SetItem(&item);
+    }
+}
+
+void CPlayListView::MoveRow(int from, int to)
+{
+    // Adjacent swaps carry the row whole, whatever the length of its texts.
+    for (; from < to; ++from)
+        SwapRows(from, from + 1);
+    for (; from > to; --from)
+        SwapRows(from, from - 1);
+}
+
+void CPlayListView::OnMoveUp()
+{
+    int row = FirstSelected();
+    if (row <= 0)
+        return;
+    CListCtrl& list = List();
+    MoveRow(row, row - 1);
+    list.SetItemState(row - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Renumber();
+    SyncToPlayer();
+}
+
+void CPlayListView::OnMoveDown()
+{
+    int row = FirstSelected();
+    CListCtrl& list = List();
+    if (row < 0 || row >= list.GetItemCount() - 1)
+        return;
+    MoveRow(row, row + 1);
+    list.SetItemState(row + 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Renumber();
+    SyncToPlayer();
+}
+
+void CPlayListView::SortTextItems(int column, BOOL ascending, int low, int high)
+{
+    CListCtrl& list = List();
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    if (!header || column >= header->GetItemCount() || low >= high)
+        return;
+    int lo = low, hi = high;
+    CString pivot = list.GetItemText((low + high) / 2, column);
+    auto compare = [&](int row) { return strcmp(list.GetItemText(row, column), pivot); };
+    while (lo <= hi) {
+        if (ascending) {
+            while (lo < high && compare(lo) < 0)
+                ++lo;
+            while (hi > low && compare(hi) > 0)
+                --hi;
+        } else {
+            while (lo < high && compare(lo) > 0)
+                ++lo;
+            while (hi > low && compare(hi) < 0)
+                --hi;
+        }
+        if (lo <= hi) {
+            if (strcmp(list.GetItemText(lo, column), list.GetItemText(hi, column)) != 0)
+                SwapRows(lo, hi);
+            ++lo;
+            --hi;
+        }
+    }
+    if (low < hi)
+        SortTextItems(column, ascending, low, hi);
+    if (lo < high)
+        SortTextItems(column, ascending, lo, high);
+}
+
+int CPlayListView::SortColumn(int column)
+{
+    m_bSortAscending = column != m_nSortColumn ? TRUE : !m_bSortAscending;
+    m_nSortColumn = column;
+    SortTextItems(column, m_bSortAscending, 0, List().GetItemCount() - 1);
+    Renumber();
+    SyncToPlayer();
+    return 0;
+}
+
+void CPlayListView::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    SortColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+    *pResult = 0;
+}
+
+void CPlayListView::OnSaveList()
+{
+    if (List().GetItemCount() == 0)
+        return;
+    CKovaApp* app = KovaGetApp();
+    if (m_nKind != kPlaylist)
+        SaveList();
+    if (app->DoFileDialog(this, 2, TRUE, Text("Please input the file name(s)"), m_szListFile, "m3u", nullptr) &&
+        app->m_dialogResults.GetSize() > 0) {
+        CString name = app->m_dialogResults[0];
+        if (app->IsPlayListFile(name)) {
+            const char* dot = strrchr(name, '.');
+            if (!dot || lstrcmpiA(dot + 1, "m3u") != 0) {
+                ShowPathMessage(name, "Unsupported file format!");
+                return;
+            }
+            // The Favorites and the Burning list keep their own files: the
+            // chosen name gets a copy, the tab's file stays the one read at start.
+            if (m_nKind == kPlaylist) {
+                lstrcpynA(m_szListFile, name, MAX_PATH);
+            } else if (m_pPlayer) {
+                Engine()->WritePlayList(m_pPlayer, name);
+                return;
+            }
+        }
+    }
+    SaveList();
+}
+
+void CPlayListView::OnCopy()
+{
+    CListCtrl& list = List();
+    if (list.GetSelectedCount() == 0)
+        return;
+    std::vector<CString> paths;
+    size_t bytes = 1;  // the block's final NUL
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
+        paths.push_back(list.GetItemText(row, kColPath));
+        bytes += static_cast<size_t>(paths.back().GetLength()) + 1;
+    }
+    CKovaApp* app = KovaGetApp();
+    char* block = static_cast<char*>(calloc(bytes + 1, 1));
+    if (!block)
+        return;
+    char* at = block;
+    for (const CString& path : paths) {
+        memcpy(at, static_cast<LPCSTR>(path), static_cast<size_t>(path.GetLength()));
+        at += path.GetLength() + 1;
+    }
+    free(app->m_pTransferList);
+    app->m_pTransferList = block;
+    app->m_nTransferMode = 3;
+}
+
+void CPlayListView::OnPaste()
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->m_pTransferList)
+        return;
+    CWaitCursor wait;
+    for (const char* path = app->m_pTransferList; *path; path += strlen(path) + 1) {
+        if (m_nKind == kBurningList && !app->IsBurnableFile(path))
+            continue;
+        AddItemRow(path, 1);
+    }
+    UpdateTotals();
+}
+
+void CPlayListView::OnUpdatePaste(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(KovaGetApp()->m_pTransferList != nullptr);
+}
+
+void CPlayListView::OnSelectAll()
+{
+    CListCtrl& list = List();
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        list.SetItemState(i, LVIS_SELECTED, static_cast<UINT>(-1));
+}
+
+void CPlayListView::OnRefresh()
+{
+    ReloadFromPlayer();
+    UpdateTotals();
+}
+
+void CPlayListView::OnDropFiles(HDROP hDropInfo)
+{
+    UINT count = ::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    int last = -1;
+    for (UINT i = 0; i < count; ++i) {
+        char name[MAX_PATH];
+        if (::DragQueryFileA(hDropInfo, i, name, MAX_PATH) == 0)
+            continue;
+        last = AddFile(name, 1);
+    }
+    ::DragFinish(hDropInfo);
+    if (m_nKind == kPlaylist && last >= 0)
+        PlayItem(last);
 }
 
 int CPlayListView::PlayItem(int row)
@@ -313,13 +672,11 @@ int CPlayListView::PlayItem(int row)
     if (!app->IsPlayableFile(path))
         return -1;
     if (!FileExists(path)) {
-        CString message;
-        message.Format("%s:%s", static_cast<LPCSTR>(path), Text("Error in getting file information!"));
-        AfxMessageBox(message, MB_OK);
+        ShowPathMessage(path, "Error in getting file information!");
         return -1;
     }
     char current[PlayerEngine::kPathBuffer];
-    if (engine->GetCurrentItemPath(main, current) != 0 || strcmp(current, path) != 0)
+    if (engine->GetCurrentItemPath(main, current) != 0 || !SamePath(current, path))
         engine->PostEvent(main, 1);
     engine->SelectItemByPath(main, path);
     engine->ShowPlayer(true);
@@ -328,26 +685,140 @@ int CPlayListView::PlayItem(int row)
     return 0;
 }
 
+void CPlayListView::OnPlay()
+{
+    if (!m_pPlayer)
+        return;
+    CListCtrl& list = List();
+    if (m_nKind == kPlaylist) {
+        int row = FirstSelected();
+        if (row >= 0)
+            PlayItem(row);
+        return;
+    }
+    CMainFrame* frame = KovaGetMainFrame();
+    CPlayListView* playlist = frame ? frame->GetPlayList(kPlaylist) : nullptr;
+    if (!playlist)
+        return;
+    int last = -1;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        last = playlist->AddItemRow(list.GetItemText(row, kColPath), 1);
+    playlist->UpdateTotals();
+    if (last >= 0)
+        playlist->PlayItem(last);
+}
+
+void CPlayListView::OnLButtonDblClk(UINT nFlags, CPoint point)
+{
+    CListViewEx::OnLButtonDblClk(nFlags, point);
+    if (m_nKind == kBurningList) {
+        int row = List().HitTest(point);
+        if (row >= 0)
+            List().EditLabel(row);
+        return;
+    }
+    OnPlay();
+}
+
+void CPlayListView::OnAddFiles()
+{
+    RunOpenFiles(this);
+}
+
+LRESULT CPlayListView::OnOpenFiles(WPARAM wParam, LPARAM)
+{
+    // The player's thread waits in SendMessage: answer now, ask the user later.
+    PostMessage(kMsgRunOpenFiles, wParam);
+    return 0;
+}
+
+LRESULT CPlayListView::OnRunOpenFiles(WPARAM wParam, LPARAM)
+{
+    HWND owner = reinterpret_cast<HWND>(wParam);
+    RunOpenFiles(owner && ::IsWindow(owner) ? CWnd::FromHandle(owner) : this);
+    return 0;
+}
+
+void CPlayListView::RunOpenFiles(CWnd* owner)
+{
+    CKovaApp* app = KovaGetApp();
+    char caption[MAX_PATH];
+    lstrcpynA(caption, Text("Please input the file name(s)"), MAX_PATH);
+    if (app->DoOpenFilesDialog(owner, 7, 0, OFN_ALLOWMULTISELECT, caption, MAX_PATH, "", "MP3") != IDOK)
+        return;
+    CStringArray chosen;
+    chosen.Copy(app->m_dialogResults);
+    int first = -1;
+    for (int i = 0; i < chosen.GetSize(); ++i) {
+        int index = AddFile(chosen[i], 1);
+        if (i == 0)
+            first = index;
+    }
+    if (m_nKind == kPlaylist && first >= 0)
+        PlayItem(first);
+}
+
+CString CPlayListView::PlayingText(int row)
+{
+    CListCtrl& list = List();
+    CString artist = list.GetItemText(row, kColArtist);
+    CString title = list.GetItemText(row, kColTitle);
+    CString text = artist;
+    if (!title.IsEmpty()) {
+        if (!text.IsEmpty())
+            text += " - ";
+        text += title;
+    }
+    if (artist.IsEmpty() && title.IsEmpty())
+        text = list.GetItemText(row, kColPath);
+    CString year = list.GetItemText(row, kColYear);
+    if (!year.IsEmpty())
+        text += "(" + year + ")";
+    return text;
+}
+
+void CPlayListView::MarkPlaying(int n)
+{
+    CListCtrl& list = List();
+    if (n >= 0 && n < list.GetItemCount()) {
+        list.SetItemState(n, LVIS_SELECTED | LVIS_FOCUSED, static_cast<UINT>(-1));
+        list.SetItemState(n, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    }
+    CMainFrame* frame = KovaGetMainFrame();
+    if (!frame)
+        return;
+    frame->StartTrayAnimation();
+    frame->AnimateToolbar(true);
+    if (n >= 0 && n < list.GetItemCount() && frame->GetStatusBar()->GetSafeHwnd()) {
+        frame->GetStatusBar()->SetScrollingText(PlayingText(n));
+        frame->GetStatusBar()->StartScrolling();
+    }
+}
+
 LRESULT CPlayListView::OnItemPlaying(WPARAM wParam, LPARAM)
 {
     int n = static_cast<int>(wParam);
-    CListCtrl& list = List();
     if (m_pPlayer) {
         char item[PlayerEngine::kPathBuffer] = "";
         CString row;
         Engine()->GetItemPath(m_pPlayer, n, item);
         GetItemPath(n, row);
-        if (row != item)
-            ReloadFromPlayer();
+        if (n >= List().GetItemCount() || !SamePath(row, item)) {
+            // The player's thread waits for this answer: rebuilding reads
+            // every file and may ask the user, so it runs after the reply.
+            PostMessage(kMsgRebuildAndMark, static_cast<WPARAM>(n));
+            return 0;
+        }
     }
-    if (list.GetItemCount() > 0 && n >= 0 && n < list.GetItemCount()) {
-        list.SetItemState(n, LVIS_SELECTED | LVIS_FOCUSED, static_cast<UINT>(-1));
-        list.SetItemState(n, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
-    }
-    if (CMainFrame* frame = KovaGetMainFrame()) {
-        frame->StartTrayAnimation();
-        frame->AnimateToolbar(true);
-    }
+    MarkPlaying(n);
+    return 0;
+}
+
+LRESULT CPlayListView::OnRebuildAndMark(WPARAM wParam, LPARAM)
+{
+    ReloadFromPlayer();
+    UpdateTotals();
+    MarkPlaying(static_cast<int>(wParam));
     return 0;
 }
 
@@ -356,6 +827,8 @@ LRESULT CPlayListView::OnPlayStopped(WPARAM, LPARAM)
     if (CMainFrame* frame = KovaGetMainFrame()) {
         frame->StopTrayAnimation();
         frame->AnimateToolbar(false);
+        if (frame->GetStatusBar()->GetSafeHwnd())
+            frame->GetStatusBar()->StopScrolling();
     }
     CListCtrl& list = List();
     for (int i = 0; i < list.GetItemCount(); ++i)

@@ -8,17 +8,27 @@
 
 class Player;
 
+// The view's own posted requests: what must not run while the player's
+// thread waits in SendMessage.
+enum : UINT {
+    kMsgRebuildAndMark = WM_APP + 0x134,  // wParam: the engine item that plays
+    kMsgRunOpenFiles = WM_APP + 0x135,    // wParam: the owner of the file dialog
+};
+
 class CPlayListView : public CListViewEx {
     DECLARE_DYNCREATE(CPlayListView)
 public:
     enum Kind { kPlaylist = 0, kFavorites = 1, kBurningList = 2 };
     enum { kColumns = 8 };
+    enum { kColNumber, kColPath, kColTitle, kColArtist, kColTime, kColYear, kColGenre, kColDescription };
 
     CPlayListView();
     ~CPlayListView() override;
 
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnInitialUpdate() override;
+    virtual int RefreshTotals();
 
     // The frame binds every view at start-up; the player stays its holder's.
     void Bind(int kind, Player* player, LPCSTR listFile);
@@ -30,19 +40,41 @@ public:
     int AddItemRow(LPCSTR path, int flag);
     int RemoveRow(int index, int flag);
     int GetItemPath(int index, CString& text);
+    int GetItemTitle(int index, CString& text);
+    int GetItemArtist(int index, CString& text);
+    int GetItemTime(int index, CString& text);
     int ReloadFromPlayer();
     int SyncToPlayer();
     int SaveList();
     void ClearList();
     void TranslateColumns();
+    void UpdateTotals();
     int PlayItem(int row);
+    int GetTotalSeconds() const { return m_nTotalSeconds; }
+    // The totals line this view last built (written to the status bar only
+    // while the view is the focused workspace list).
+    const CString& GetTotalsText() const { return m_strTotals; }
+    // The status text of the row that plays ("Artist - Title(Year)").
+    CString PlayingText(int row);
 
     CListCtrl& List() { return GetListCtrl(); }
 
 protected:
-    void FillItemInfo(int row);
+    // One row at the end for a path; its columns stay empty when the media
+    // cannot be read (quiet) or after a message (loud).
+    int InsertRow(LPCSTR path, bool loud);
+    bool FillItemInfo(int row, bool loud);
     int TypeImage(LPCSTR path) const;
     void Renumber();
+    int GetColumnText(int index, int column, CString& text);
+    // Rows move whole: every text at full length, image, state and data.
+    void SwapRows(int a, int b);
+    void MoveRow(int from, int to);
+    void SortTextItems(int column, BOOL ascending, int low, int high);
+    int SortColumn(int column);
+    void MarkPlaying(int n);
+    void RunOpenFiles(CWnd* owner);
+    int FirstSelected();
 
     int m_nEditColumn = -1;
     CImageList m_stateImages;
@@ -53,9 +85,28 @@ protected:
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
     int m_nTotalSeconds = 0;
+    CString m_strTotals;
 
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg LRESULT OnItemPlaying(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnPlayStopped(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOpenFiles(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRunOpenFiles(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRebuildAndMark(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnAddFiles();
+    afx_msg void OnDelete();
+    afx_msg void OnMoveUp();
+    afx_msg void OnMoveDown();
+    afx_msg void OnSaveList();
+    afx_msg void OnCopy();
+    afx_msg void OnPaste();
+    afx_msg void OnUpdatePaste(CCmdUI* pCmdUI);
+    afx_msg void OnSelectAll();
+    afx_msg void OnRefresh();
+    afx_msg void OnPlay();
+    afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDropFiles(HDROP hDropInfo);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
 };
