@@ -1,12 +1,14 @@
 // The application's pieces to look at, for scripts/screenshot.sh: the save
 // dialog with its "&Option" button, and the file-type list with its icons
-// (small, with check boxes, and large).
+// (small, with check boxes, and large), and the wizard frame on its second
+// page.
 //
-//   kova_app_showcase.exe [save|types] [marker file]
+//   kova_app_showcase.exe [save|types|wizard] [marker file]
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
 #include "KovaApp.h"
+#include "wizard/WizardDlg.h"
 
 #include <commctrl.h>
 
@@ -20,8 +22,10 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
     ++g_ticks;
     // The dialog centres itself; the pictures are taken of the screen's corner.
-    if (HWND dialog = ::FindWindowA("#32770", "Save as"))
-        ::SetWindowPos(dialog, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    for (const char* title : {"Save as", "Convert file"}) {
+        if (HWND dialog = ::FindWindowA("#32770", title))
+            ::SetWindowPos(dialog, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
     if (g_ticks == 10) {
         HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (h != INVALID_HANDLE_VALUE)
@@ -29,6 +33,32 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     } else if ((g_ticks > 12 && ::GetFileAttributesA(g_marker) == INVALID_FILE_ATTRIBUTES) || g_ticks > 600) {
         ::ExitProcess(0);
     }
+}
+
+// A page with a line of text; its window is made here, not from a template.
+class ShowcasePage : public CDialog {
+public:
+    explicit ShowcasePage(LPCSTR text) : m_text(text) {}
+    BOOL Create(UINT, CWnd* parent) override
+    {
+        if (!CreateEx(0, "#32770", "", WS_CHILD | DS_CONTROL, CRect(0, 0, 10, 10), parent, 0))
+            return FALSE;
+        CWnd* label = new CWnd;
+        label->CreateEx(0, "STATIC", m_text, WS_CHILD | WS_VISIBLE, CRect(12, 12, 400, 60), this, 100);
+        label->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)));
+        return TRUE;
+    }
+
+private:
+    CString m_text;
+};
+
+// Opens on the second page, so that "<< &Back" shows.
+void CALLBACK NextPage(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (HWND wizard = ::FindWindowA("#32770", "Convert file"))
+        ::SendMessageA(wizard, WM_COMMAND, IDOK, 0);
 }
 
 class CShowcaseApp : public CKovaApp {
@@ -45,6 +75,19 @@ public:
             char folder[MAX_PATH] = "C:\\";
             WriteProfileString("Settings", "DefaultDir", folder);
             DoFileDialog(nullptr, kTypeAudio, TRUE, "Save as", "C:\\Music\\Song.wav", "wav", &format);
+            return FALSE;
+        }
+        if (shot == "wizard") {
+            CWizardDlg wizard;
+            ShowcasePage first("Choose the files to convert."), second("Choose the output format and folder.");
+            wizard.m_strTitle = "Convert file";
+            wizard.m_nBitmap = 196;
+            wizard.AddPage("Source files", &first, 0);
+            wizard.AddPage("Output\tStep 2 of 3", &second, 0);
+            ShowcasePage third("Converting ...");
+            wizard.AddPage("Progress", &third, 0);
+            ::SetTimer(nullptr, 0, 300, NextPage);
+            wizard.DoModal();
             return FALSE;
         }
         CWnd* frame = new CWnd;
