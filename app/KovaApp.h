@@ -30,6 +30,8 @@ struct PathInfo {
 };
 
 class CWaveDisplay;
+class CdEngineClient;
+class CdDevices;
 
 // An entry of the skin or layout list: the title (file name without its
 // extension), the file name and the full path.
@@ -176,6 +178,10 @@ public:
     HANDLE m_hInstanceMutex = nullptr;
     // The command line's file, handed to the main window after start-up.
     CString m_strStartFile;
+    // The disc tools' engine client (the frame hands it the greeting and the
+    // replies) and device list, made at start-up through the tool entries.
+    CdEngineClient* m_pCdEngine = nullptr;
+    CdDevices* m_pCdDevices = nullptr;
 
 private:
     // Deletes the job, or keeps it while the converter may still read it.

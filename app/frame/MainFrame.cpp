@@ -4,6 +4,7 @@
 #include "frame/ExplorerViews.h"
 #include "shell/ShellTreeView.h"
 #include "shelllist/IEShellListView.h"
+#include "CdEngineClient.h"
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "res/Resource.h"
@@ -30,6 +31,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_WM_QUERYNEWPALETTE()
     ON_WM_PALETTECHANGED()
     ON_WM_SETTINGCHANGE()
+    ON_WM_COPYDATA()
     ON_MESSAGE(kMsgPlayHandOver, OnPlayHandOver)
     ON_MESSAGE(kMsgOpenFiles, OnOpenFiles)
     ON_MESSAGE(kMsgShowOptions, OnShowOptions)
@@ -255,8 +257,19 @@ LRESULT CMainFrame::OnShowOptions(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnEngineWindow(WPARAM wParam, LPARAM)
 {
-    KovaGetApp()->m_hEngineWnd = reinterpret_cast<HWND>(wParam);
-    return kMsgEngineWindowAnswer;
+    CKovaApp* app = KovaGetApp();
+    HWND engine = reinterpret_cast<HWND>(wParam);
+    app->m_hEngineWnd = engine;
+    return app->m_pCdEngine ? app->m_pCdEngine->OnGreeting(engine) : kMsgEngineWindowAnswer;
+}
+
+BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
+{
+    // The engine's replies; any other block is not ours.
+    CdEngineClient* engine = KovaGetApp()->m_pCdEngine;
+    if (engine && engine->OnCopyData(pCopyDataStruct))
+        return TRUE;
+    return CUIExplorerFrameWnd::OnCopyData(pWnd, pCopyDataStruct);
 }
 
 LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)

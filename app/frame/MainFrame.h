@@ -111,6 +111,7 @@ public:
     afx_msg LRESULT OnOpenFiles(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShowOptions(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnEngineWindow(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
     afx_msg LRESULT OnAreYouThere(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNothing(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,13 @@
 // Kova.exe: the one application object; the framework's WinMain runs it.
 #include "KovaApp.h"
 
+#include "DiscTools.h"
+
 CKovaApp theApp;
+
+namespace {
+
+// The disc tools' entries are in place before start-up asks for them.
+const bool g_discTools = (InstallDiscTools(), true);
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include "res/Resource.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
+#include "tools/ToolEntries.h"
+#include "CdEngineClient.h"
 #include "views/PlayListView.h"
 
 #include <stdlib.h>
@@ -141,6 +143,8 @@ BOOL CKovaApp::InitInstance()
     InitPlayers();
     m_pWaveDisplay = new CWaveDisplay;
     frame->ApplySettings();
+    if (KovaTools().StartDiscTools)
+        KovaTools().StartDiscTools(frame);
     OpenStartFolder();
     // Only now can the window play what a second instance hands over.
     PublishMainWindow(this, frame->GetSafeHwnd());
@@ -212,8 +216,13 @@ int CKovaApp::ExitInstance()
         m_pWizardFloat->DestroyWindow();
         m_pWizardFloat = nullptr;
     }
-    if (m_hEngineWnd)
+    if (m_pCdEngine)
+        m_pCdEngine->StopEngine();
+    else if (m_hEngineWnd)
         ::PostMessageA(m_hEngineWnd, WM_DESTROY, 0, 0);
+    m_hEngineWnd = nullptr;
+    if (KovaTools().EndDiscTools)
+        KovaTools().EndDiscTools();
     if (m_pEngine && m_pMainPlayer) {
         WriteProfileInt(kSettings, "RepeatMode", m_pEngine->GetRepeatMode(m_pMainPlayer));
         WriteProfileInt(kSettings, "ShuffleMode", m_pEngine->GetShuffle(m_pMainPlayer) ? 1 : 0);

@@ -41,6 +41,11 @@ struct KovaToolEntries {
     CDialog* (*NewConvertProgressPage)(int showSource, int showTarget, int oneFile, UINT* templateId);
     // After the wizard: whether the page saw its batch end.
     bool (*IsConvertPageDone)(CDialog* page);
+    // Once the main window exists: the engine client and the device list for
+    // it. At exit, after the engine was told to end: both freed. Empty: the
+    // program runs without disc tools.
+    void (*StartDiscTools)(CWnd* mainWindow);
+    void (*EndDiscTools)();
 };
 
 // The one table of the process.

@@ -1,0 +1,101 @@
+#include "DiscTools.h"
+
+#include "BlankDlg.h"
+#include "CdDevices.h"
+#include "CdEngineClient.h"
+#include "CdInfoDlg.h"
+#include "CdQueries.h"
+#include "CdTrackTitles.h"
+#include "CddbLookUp.h"
+#include "CopyDiscDlg.h"
+#include "DiscImageDlg.h"
+#include "KovaApp.h"
+#include "RipDlg.h"
+#include "tools/ToolEntries.h"
+
+namespace {
+
+CdTrackTitles* g_titles = nullptr;
+
+CdDevices* Devices() { return KovaGetApp()->m_pCdDevices; }
+
+// The look-up's progress in the main frame's message bar.
+void ShowStatus(const char* text)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (main && main->GetSafeHwnd() && main->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+        static_cast<CFrameWnd*>(main)->SetMessageText(text);
+}
+
+void StartDiscTools(CWnd* mainWindow)
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pCdEngine || !mainWindow)
+        return;
+    CdEngineSeams seams;
+    seams.translate = UITranslate;
+    app->m_pCdEngine = new CdEngineClient(mainWindow->GetSafeHwnd(), app->m_strAppFolder, seams);
+    app->m_pCdDevices = new CdDevices(app->m_pCdEngine, app->m_strAppFolder);
+    CddbLookUpConfig config;
+    config.enabled = app->GetProfileInt("Settings", "Cddb", 1) != 0;
+    config.status = ShowStatus;
+    SetCddbLookUpConfig(config);
+    InstallCddbLookUp(app->m_pCdDevices);
+    g_titles = new CdTrackTitles(app->m_pCdDevices);
+    g_titles->SetEnabled(config.enabled);
+}
+
+void EndDiscTools()
+{
+    CKovaApp* app = KovaGetApp();
+    delete g_titles;
+    g_titles = nullptr;
+    delete app->m_pCdDevices;
+    app->m_pCdDevices = nullptr;
+    delete app->m_pCdEngine;
+    app->m_pCdEngine = nullptr;
+}
+
+int HasCdWriter()
+{
+    CdDevices* devices = Devices();
+    if (!devices || !devices->EnsureCdEngine())
+        return 0;
+    for (size_t i = 0; i < devices->Count(); ++i) {
+        const CdDeviceInfo* device = devices->At(i);
+        if (device->usable && device->writer)
+            return 1;
+    }
+    return 0;
+}
+
+int SetTray(const char* drive, int open)
+{
+    CdDevices* devices = Devices();
+    if (!devices || !devices->EnsureCdEngine())
+        return -1;
+    return SetCdTray(devices, drive, open);
+}
+
+template <INT_PTR (*Run)(CdDevices*, CWnd*)>
+INT_PTR RunWithDevices(CWnd* parent)
+{
+    return Devices() ? Run(Devices(), parent) : IDCANCEL;
+}
+
+}  // namespace
+
+void InstallDiscTools()
+{
+    KovaToolEntries& tools = KovaTools();
+    tools.StartDiscTools = StartDiscTools;
+    tools.EndDiscTools = EndDiscTools;
+    tools.RunCdInfoDialog = RunWithDevices<RunCdInfoDialog>;
+    tools.RunRipDialog = RunWithDevices<RunRipDialog>;
+    tools.RunCopyDiscDialog = RunWithDevices<RunCopyDiscDialog>;
+    tools.RunDiscImageDialog = RunWithDevices<RunDiscImageDialog>;
+    tools.RunBlankDialog = RunWithDevices<RunBlankDialog>;
+    tools.HasCdWriter = HasCdWriter;
+    tools.IsCdTrayOpen = IsCdTrayOpen;
+    tools.SetCdTray = SetTray;
+}

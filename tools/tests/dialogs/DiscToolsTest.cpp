@@ -1,0 +1,83 @@
+// The disc tools as the application's tool entries reach them: on the
+// application's device list, against the simulated engine.
+#include "DialogFixture.h"
+
+#include "DiscTools.h"
+#include "KovaApp.h"
+#include "tools/ToolEntries.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::HasSubstr;
+
+extern CKovaApp theApp;
+
+namespace {
+
+class DiscTools : public DiscDialogTest {
+protected:
+    void SetUp() override
+    {
+        DiscDialogTest::SetUp();
+        saved_ = KovaTools();
+        theApp.m_pCdDevices = devices.get();
+        InstallDiscTools();
+    }
+    void TearDown() override
+    {
+        theApp.m_pCdDevices = nullptr;
+        KovaTools() = saved_;
+        DiscDialogTest::TearDown();
+    }
+    KovaToolEntries saved_{};
+};
+
+TEST_F(DiscTools, EjectTogglesTheTrayThroughTheEngine)
+{
+    KovaToolEntries& tools = KovaTools();
+    ASSERT_NE(tools.SetCdTray, nullptr);
+    ASSERT_NE(tools.IsCdTrayOpen, nullptr);
+    // What the menu's Eject does twice.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(tools.SetCdTray("S:", tools.IsCdTrayOpen("S:") ? 0 : 1), 0);
+    EXPECT_EQ(tools.IsCdTrayOpen("S:"), 0);
+    std::string log = LogFrom("text 3~'!1:1:0~'!eject::1");
+    EXPECT_THAT(log, HasSubstr("eject::1~'!sim::0~'!\nmsg 42B 0\n"));
+    EXPECT_THAT(log, HasSubstr("text 3~'!1:1:0~'!eject::0~'!sim::1~'!\nmsg 42B 0\n"));
+    // A drive without a device is refused.
+    EXPECT_EQ(tools.SetCdTray("T:", 1), -1);
+}
+
+TEST_F(DiscTools, CopyAndBlankNeedAUsableWriter)
+{
+    ASSERT_NE(KovaTools().HasCdWriter, nullptr);
+    struct Case {
+        int usable0, writer0, usable1, writer1, expected;
+    } cases[] = {
+        {1, 1, 1, 1, 1},
+        {1, 0, 1, 1, 1},
+        {1, 0, 1, 0, 0},
+        {0, 1, 1, 0, 0},  // a writer the engine cannot use
+    };
+    for (const Case& c : cases) {
+        devices->At(0)->usable = c.usable0;
+        devices->At(0)->writer = c.writer0;
+        devices->At(1)->usable = c.usable1;
+        devices->At(1)->writer = c.writer1;
+        EXPECT_EQ(KovaTools().HasCdWriter(), c.expected) << c.usable0 << c.writer0 << c.usable1 << c.writer1;
+    }
+}
+
+TEST_F(DiscTools, EveryDialogOfTheMenuHasItsEntry)
+{
+    KovaToolEntries& tools = KovaTools();
+    EXPECT_NE(tools.RunCdInfoDialog, nullptr);
+    EXPECT_NE(tools.RunRipDialog, nullptr);
+    EXPECT_NE(tools.RunCopyDiscDialog, nullptr);
+    EXPECT_NE(tools.RunDiscImageDialog, nullptr);
+    EXPECT_NE(tools.RunBlankDialog, nullptr);
+    EXPECT_NE(tools.StartDiscTools, nullptr);
+    EXPECT_NE(tools.EndDiscTools, nullptr);
+}
+
+}  // namespace
