@@ -193,12 +193,14 @@ def bar_buttons(path):
 
 
 def play_marks(path):
-    """Bitmap 145: state images 0 (unused), 1 (no mark) and 2 (playing), red mask."""
+    """Bitmap 145: the images of state 1 (no mark) and state 2 (playing), red mask.
+
+    A list's state n draws image n - 1, as the list control's own check boxes do."""
     def colour_at(x, y):
-        if x // 16 == 2 and glyph("play", (x % 16 + 0.5) / 16, (y + 0.5) / 16):
+        if x // 16 == 1 and glyph("play", (x % 16 + 0.5) / 16, (y + 0.5) / 16):
             return (0, 144, 0)
         return RED
-    write_bmp24(path, 48, 16, colour_at)
+    write_bmp24(path, 32, 16, colour_at)
 
 
 def main():

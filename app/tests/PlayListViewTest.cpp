@@ -9,12 +9,15 @@
 #include "bars/UIStatusBar.h"
 #include "res/Resource.h"
 #include "views/PlayListView.h"
+#include "InputScript.h"
+#include "NotifyTarget.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -291,6 +294,249 @@ TEST_F(PlayListViewTest, TotalsCountBytesAndTimeOnlyForTheFocusedList)
     burn->AddFile(Fixture("t4.wav", 1).c_str(), 1);
     EXPECT_STREQ(bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_FILE)), pane);
 
+}
+
+
+TEST_F(PlayListViewTest, EngineMessagesMarkTheRowAndScrollItsText)
+{
+    std::string a = Fixture("ea.wav", 1), b = Fixture("eb.wav", 2);
+    CPlayListView* list = view(0);
+    list->AddFile(a.c_str(), 1);
+    list->AddFile(b.c_str(), 1);
+    CListCtrl& rows = list->List();
+    rows.SetItemText(1, CPlayListView::kColArtist, "A");
+    rows.SetItemText(1, CPlayListView::kColTitle, "T");
+    rows.SetItemText(1, CPlayListView::kColYear, "1999");
+    CUIStatusBar* bar = host_->frame()->GetStatusBar();
+
+    struct Case {
+        int item;
+        const char* text;
+    };
+    const Case cases[] = {{1, "A - T(1999)"}, {0, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        list->SendMessage(kNotifyItemStarted, static_cast<WPARAM>(c.item));
+        EXPECT_EQ(rows.GetItemState(c.item, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+        EXPECT_EQ(rows.GetItemState(c.item, LVIS_SELECTED | LVIS_FOCUSED), UINT(LVIS_SELECTED | LVIS_FOCUSED));
+        std::string expected = c.text ? c.text : a;
+        EXPECT_EQ(std::string(bar->m_strScrollText).substr(0, expected.size()), expected);
+    }
+    list->SendMessage(kNotifyStopped);
+    for (int i = 0; i < rows.GetItemCount(); ++i)
+        EXPECT_EQ(rows.GetItemState(i, static_cast<UINT>(-1)), 0u);
+    EXPECT_TRUE(bar->m_strScrollText.IsEmpty());
+
+    // Rows behind the engine: the report is answered at once, the rebuild
+    // comes after and marks the item's row.
+    engine_->AddPlayListItem(list->GetPlayer(), a.c_str(), "", -1, -1, nullptr);
+    list->SendMessage(kNotifyItemStarted, 2);
+    EXPECT_EQ(rows.GetItemCount(), 2);
+    EXPECT_TRUE(uitest::PumpUntil(host_->frame()->GetSafeHwnd(), [&] { return rows.GetItemCount() == 3; }, 5000));
+    EXPECT_EQ(rows.GetItemState(2, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    ExpectInStep(list);
+}
+
+BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM data)
+{
+    char cls[32];
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd) && ::GetClassNameA(hwnd, cls, sizeof cls) &&
+        lstrcmpA(cls, "#32770") == 0) {
+        *reinterpret_cast<HWND*>(data) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The first visible dialog box of this process, or null.
+HWND FindDialog()
+{
+    HWND found = nullptr;
+    ::EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+TEST_F(PlayListViewTest, OpenFilesRequestIsAnsweredBeforeItsDialog)
+{
+    CPlayListView* list = view(0);
+    EXPECT_EQ(host_->frame()->SendMessage(kMsgOpenFiles, reinterpret_cast<WPARAM>(host_->frame()->GetSafeHwnd())), 0);
+    EXPECT_EQ(FindDialog(), nullptr);
+    // The dialog opens from the queue; a helper cancels it.
+    bool seen = false;
+    std::thread closer([&] {
+        HWND dialog = nullptr;
+        seen = uitest::WaitFor([&] { return (dialog = FindDialog()) != nullptr; }, 10000);
+        if (dialog)
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    uitest::PumpUntil(host_->frame()->GetSafeHwnd(), [&] { return seen; }, 10000);
+    closer.join();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(list->List().GetItemCount(), 0);
+}
+
+// The frame on screen with the Burning list's tab in front.
+class PlayListViewOnScreen : public PlayListViewTest {
+protected:
+    void SetUp() override
+    {
+        PlayListViewTest::SetUp();
+        CMainFrame* frame = host_->frame();
+        ::SetWindowPos(frame->GetSafeHwnd(), HWND_TOP, 0, 0, 900, 600, SWP_SHOWWINDOW);
+        frame->SetForegroundWindow();
+        frame->UpdateWindow();
+    }
+    void Show(int tab)
+    {
+        host_->frame()->SetActiveWorkspaceView(tab);
+        view(tab)->SetFocus();
+        view(tab)->UpdateWindow();
+        uitest::PumpUntil(host_->frame()->GetSafeHwnd(), [&] { return view(tab)->IsWindowVisible() != FALSE; }, 3000);
+    }
+    // A point of a cell of a row, on the screen.
+    POINT CellPoint(CPlayListView* list, int row, int column)
+    {
+        CRect cell;
+        if (column == 0)
+            list->List().GetItemRect(row, &cell, LVIR_LABEL);
+        else
+            list->List().GetSubItemRect(row, column, LVIR_BOUNDS, cell);
+        POINT at = {cell.left + 12, (cell.top + cell.bottom) / 2};
+        list->ClientToScreen(&at);
+        return at;
+    }
+    COLORREF PixelAt(CPlayListView* list, POINT client)
+    {
+        list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = ::GetDC(list->GetSafeHwnd());
+        COLORREF colour = ::GetPixel(dc, client.x, client.y);
+        ::ReleaseDC(list->GetSafeHwnd(), dc);
+        return colour;
+    }
+};
+
+TEST_F(PlayListViewOnScreen, BurningListCellsAreEditedInPlace)
+{
+    std::string a = Fixture("cd1.wav", 1);
+    CPlayListView* burn = view(2);
+    burn->AddFile(a.c_str(), 1);
+    Show(2);
+    CListCtrl& rows = burn->List();
+    HWND top = host_->frame()->GetSafeHwnd();
+    auto editor = [&] { return reinterpret_cast<HWND>(rows.SendMessage(LVM_GETEDITCONTROL)); };
+    auto doubleClick = [&](int column) {
+        POINT at = CellPoint(burn, 0, column);
+        uitest::Click(at);
+        uitest::Click(at);
+        return uitest::PumpUntil(top, [&] { return editor() != nullptr; }, 5000);
+    };
+    struct Case {
+        const char* what;
+        int clicked;
+        int edited;
+        const char* typed;  // null: Escape
+        const char* title;
+        const char* artist;
+    };
+    const Case cases[] = {
+        {"Artist cell", CPlayListView::kColArtist, CPlayListView::kColArtist, "Singer", "", "Singer"},
+        {"No. cell edits the Title", CPlayListView::kColNumber, CPlayListView::kColTitle, "Song", "Song", "Singer"},
+        {"empty text keeps the cell", CPlayListView::kColTitle, CPlayListView::kColTitle, "", "Song", "Singer"},
+        {"Escape keeps the cell", CPlayListView::kColArtist, CPlayListView::kColArtist, nullptr, "Song", "Singer"},
+        {"and the next edit works", CPlayListView::kColTitle, CPlayListView::kColTitle, "Again", "Again", "Singer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(doubleClick(c.clicked));
+        EXPECT_EQ(burn->GetEditColumn(), c.edited);
+        char shown[64] = "";
+        ::GetWindowTextA(editor(), shown, sizeof shown);
+        EXPECT_STREQ(shown, rows.GetItemText(0, c.edited));
+        if (c.typed) {
+            ::SetWindowTextA(editor(), c.typed);
+            uitest::Press(VK_RETURN);
+        } else {
+            uitest::Press(VK_ESCAPE);
+        }
+        EXPECT_TRUE(uitest::PumpUntil(top, [&] { return editor() == nullptr; }, 5000));
+        EXPECT_EQ(burn->GetEditColumn(), -1);
+        EXPECT_STREQ(rows.GetItemText(0, CPlayListView::kColTitle), c.title);
+        EXPECT_STREQ(rows.GetItemText(0, CPlayListView::kColArtist), c.artist);
+        EXPECT_STREQ(rows.GetItemText(0, CPlayListView::kColNumber), "001");
+    }
+}
+
+// A 32 by 32 picture whose every line has its own colour.
+HBITMAP StripedBitmap()
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* pixels = static_cast<DWORD*>(bits);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels[y * 32 + x] = static_cast<DWORD>((y * 8) << 16 | 0x40 << 8 | 0x20);
+    return bitmap;
+}
+
+COLORREF StripeColour(int line)
+{
+    return RGB(line * 8, 0x40, 0x20);
+}
+
+TEST_F(PlayListViewOnScreen, RowsDrawOverTheTiledPicture)
+{
+    CPlayListView* list = view(0);
+    for (int i = 0; i < 40; ++i)
+        list->AddFile(Fixture("row" + std::to_string(i) + ".wav", 1).c_str(), 1);
+    Show(0);
+    CListCtrl& rows = list->List();
+    // Far right of a row: no text there.
+    CRect client;
+    list->GetClientRect(&client);
+    auto besideRow = [&](int row) {
+        CRect bounds;
+        rows.GetItemRect(row, &bounds, LVIR_BOUNDS);
+        return POINT{client.right - 5, bounds.top + 2};
+    };
+    rows.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(PixelAt(list, besideRow(2)), ::GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(PixelAt(list, besideRow(1)), ::GetSysColor(COLOR_HIGHLIGHT));
+
+    EXPECT_EQ(list->SetBackgroundBitmap(StripedBitmap()), 1);
+    auto expected = [&](POINT at) {
+        CRect first;
+        rows.GetItemRect(0, &first, LVIR_BOUNDS);
+        return StripeColour(((at.y - first.top) % 32 + 32) % 32);
+    };
+    for (int scroll : {0, 1, 3}) {
+        SCOPED_TRACE(scroll);
+        if (scroll)
+            rows.Scroll(CSize(0, scroll * 16));
+        POINT at = besideRow(rows.GetTopIndex() + 2);
+        if (rows.GetItemState(rows.GetTopIndex() + 2, LVIS_SELECTED))
+            at = besideRow(rows.GetTopIndex() + 3);
+        EXPECT_EQ(PixelAt(list, at), expected(at));
+    }
+    // Highlight and mark still show over the picture.
+    rows.EnsureVisible(1, FALSE);
+    EXPECT_EQ(PixelAt(list, besideRow(1)), ::GetSysColor(COLOR_HIGHLIGHT));
+    CRect bounds;
+    rows.GetItemRect(4, &bounds, LVIR_BOUNDS);
+    POINT markPoint = {bounds.left + 8, bounds.top + 8};
+    COLORREF unmarked = PixelAt(list, markPoint);
+    list->SendMessage(kNotifyItemStarted, 4);
+    rows.SetItemState(4, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_NE(PixelAt(list, markPoint), unmarked);
+    EXPECT_EQ(list->SetBackgroundBitmap(nullptr), 0);
+    EXPECT_EQ(PixelAt(list, besideRow(rows.GetTopIndex() + 6)), ::GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace

@@ -8,6 +8,19 @@
 
 class Player;
 
+// The list's own label editor while a Burning-list cell is edited: it stays
+// over the cell instead of where the list puts it (over column 0).
+class CPlayListCellEdit : public CEdit {
+public:
+    int m_x = 0;
+    int m_y = 0;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
+};
+
 // The view's own posted requests: what must not run while the player's
 // thread waits in SendMessage.
 enum : UINT {
@@ -28,6 +41,8 @@ public:
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnInitialUpdate() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override;
     virtual int RefreshTotals();
 
     // The frame binds every view at start-up; the player stays its holder's.
@@ -59,6 +74,15 @@ public:
 
     CListCtrl& List() { return GetListCtrl(); }
 
+    // ---- the look (PlayListViewDraw.cpp)
+    // Takes the bitmap over; null removes the picture. 1 when one is attached.
+    int SetBackgroundBitmap(HBITMAP bitmap);
+    BOOL HasBackgroundBitmap() const { return m_bitmap.GetSafeHandle() != nullptr; }
+    void SetExtendedStyle(DWORD bits, BOOL on);
+    void RefreshImageList();
+    // The cell being edited in place, -1 when none.
+    int GetEditColumn() const { return m_nEditColumn; }
+
 protected:
     // One row at the end for a path; its columns stay empty when the media
     // cannot be read (quiet) or after a message (loud).
@@ -75,8 +99,18 @@ protected:
     void MarkPlaying(int n);
     void RunOpenFiles(CWnd* owner);
     int FirstSelected();
+    void TileBackground(CDC* dc, const CRect& area, CPoint origin);
+    void RealizePalette(CDC* dc);
+    int DropRowAt(CPoint client);
 
     int m_nEditColumn = -1;
+    CPlayListCellEdit m_cellEdit;
+    HIMAGELIST m_hDragImage = nullptr;
+    BOOL m_bDragging = FALSE;
+    int m_nDragIndex = -1;
+    int m_nDropIndex = -1;
+    CWnd* m_pDropWnd = nullptr;
+    CPoint m_ptDrop;
     CImageList m_stateImages;
     Player* m_pPlayer = nullptr;
     BOOL m_bGridLines = FALSE;
@@ -86,6 +120,11 @@ protected:
     BOOL m_bSortAscending = TRUE;
     int m_nTotalSeconds = 0;
     CString m_strTotals;
+    CPalette m_palette;
+    CBitmap m_bitmap;
+    int m_cxBitmap = 0;
+    int m_cyBitmap = 0;
+    int m_nHighlight = 1;
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -109,4 +148,13 @@ public:
     afx_msg void OnDropFiles(HDROP hDropInfo);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnEditCdText();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg BOOL OnQueryNewPalette();
+    afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
+    afx_msg void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
 };
