@@ -142,7 +142,7 @@ for program in "${programs[@]}"; do
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
-    kova_app_showcase) photograph kova_app_showcase save types wizard ;;
+    kova_app_showcase) photograph kova_app_showcase save types wizard cdmenu ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
     skins_player_harness) photograph skins_player_harness player-playing ;;

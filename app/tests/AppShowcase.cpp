@@ -1,13 +1,18 @@
 // The application's pieces to look at, for scripts/screenshot.sh: the save
 // dialog with its "&Option" button, and the file-type list with its icons
 // (small, with check boxes, and large), and the wizard frame on its second
-// page.
+// page, and the main frame with its "&CD/DVD" menu open on the session's two
+// CD-ROM drives.
 //
-//   kova_app_showcase.exe [save|types|wizard] [marker file]
+//   kova_app_showcase.exe [save|types|wizard|cdmenu] [marker file]
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
+#include "DiscTools.h"
 #include "KovaApp.h"
+#include "frame/ExplorerViews.h"
+#include "frame/MainFrame.h"
+#include "res/Resource.h"
 #include "wizard/WizardDlg.h"
 
 #include <commctrl.h>
@@ -15,6 +20,7 @@
 namespace {
 
 const UINT_PTR kWatchTimer = 5;
+const UINT kOpenCdMenu = 0x7F00;
 CString g_marker;
 int g_ticks = 0;
 
@@ -25,6 +31,14 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     for (const char* title : {"Save as", "Convert file"}) {
         if (HWND dialog = ::FindWindowA("#32770", title))
             ::SetWindowPos(dialog, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    // The menu opens once the frame's activation has settled (a later
+    // activation would raise the frame over it); the menu's own loop runs
+    // this timer on.
+    if (g_ticks == 6) {
+        CWnd* main = AfxGetMainWnd();
+        if (main && main->IsKindOf(RUNTIME_CLASS(CMainFrame)))
+            main->PostMessage(WM_COMMAND, kOpenCdMenu);
     }
     if (g_ticks == 10) {
         HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -61,6 +75,20 @@ void CALLBACK NextPage(HWND, UINT, UINT_PTR id, DWORD)
         ::SendMessageA(wizard, WM_COMMAND, IDOK, 0);
 }
 
+// The main frame that opens its CD/DVD menu on request.
+class CShowcaseFrame : public CMainFrame {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kOpenCdMenu) {
+            if (CMenuBar* bar = GetMenuBar())
+                bar->TrackPopup(3);
+            return TRUE;
+        }
+        return CMainFrame::OnCommand(wParam, lParam);
+    }
+};
+
 class CShowcaseApp : public CKovaApp {
 public:
     BOOL InitInstance() override
@@ -89,6 +117,19 @@ public:
             ::SetTimer(nullptr, 0, 300, NextPage);
             wizard.DoModal();
             return FALSE;
+        }
+        if (shot == "cdmenu") {
+            InstallDiscTools();
+            CCreateContext context;
+            context.m_pNewViewClass = RUNTIME_CLASS(CLeftView);
+            CShowcaseFrame* main = new CShowcaseFrame;
+            if (!main->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context))
+                return FALSE;
+            m_pMainWnd = main;
+            main->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
+            main->ShowWindow(SW_SHOW);
+            main->UpdateWindow();
+            return TRUE;
         }
         CWnd* frame = new CWnd;
         frame->CreateEx(0, "#32770", "File types", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 30, 800, 550),
