@@ -38,6 +38,9 @@
 #                                   uilib_tree_showcase uilib_shelllist_showcase
 #                                   uilib_explorer_showcase
 #                                   kova_app_showcase
+#                                   kova_playlist_showcase (the three
+#                                   workspace lists: skin picture and playing
+#                                   mark, a selection, a cell being edited)
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window;
@@ -53,7 +56,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -143,6 +146,7 @@ for program in "${programs[@]}"; do
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
     kova_app_showcase) photograph kova_app_showcase save types wizard cdmenu ;;
+    kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
     skins_player_harness) photograph skins_player_harness player-playing ;;
