@@ -9,6 +9,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
+#include "PcmEncodePipe.h"
 #include "RipNames.h"
 #include "ToolsResource.h"
 #include "audrel.h"
@@ -66,7 +67,7 @@ CRipDlg::CRipDlg(CdDevices* devices, CWnd* pParent)
 
 CRipDlg::~CRipDlg()
 {
-    FinishEncoder();
+    FinishEncoder(true);
     delete m_pFormat;
     if (m_hWaitRip)
         ::CloseHandle(m_hWaitRip);
@@ -281,11 +282,12 @@ int CRipDlg::StartTrack(int engineTrack)
     }
     m_pEncoder = encoder;
     if (!ready || !m_pDevices->EnsureCdEngine()) {
-        FinishEncoder();
+        FinishEncoder(false);
         ::DeleteFileA(m_outputPath.c_str());
         return -1;
     }
     m_used.insert(Lower(m_outputPath));
+    m_pPipe = new PcmEncodePipe(encoder);
 
     m_temp1 = MakeTempName();
     m_temp2 = MakeTempName();
@@ -316,16 +318,27 @@ BOOL CRipDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pData)
     if (!m_pEncoder || m_nStopped)
         return FALSE;
     m_nWriting = 1;
-    m_pEncoder->WriteAudioData(static_cast<short*>(pData->lpData), static_cast<int>(pData->cbData / 2));
+    if (m_pPipe && m_pPipe->Started())
+        m_pPipe->Push(pData->lpData, pData->cbData);
+    else if (m_pEncoder->WriteAudioData(static_cast<short*>(pData->lpData), static_cast<int>(pData->cbData / 2)) < 0)
+        m_nWriteFailed = 1;
     m_nWriting = 0;
     return TRUE;
 }
 
-void CRipDlg::FinishEncoder()
+bool CRipDlg::FinishEncoder(bool keep)
 {
     if (!m_pEncoder)
-        return;
-    m_pEncoder->EndWriting();
+        return true;
+    bool written = !m_nWriteFailed;
+    m_nWriteFailed = 0;
+    if (m_pPipe) {
+        written = m_pPipe->Finish(keep) && written;
+        delete m_pPipe;
+        m_pPipe = nullptr;
+    }
+    if (m_pEncoder->EndWriting() != 0)
+        written = false;
     if (m_nTag) {
         std::string type = m_pFormat->type;
         m_pEncoder->outformat.filename = &m_outputPath[0];
@@ -336,6 +349,7 @@ void CRipDlg::FinishEncoder()
     }
     delete m_pEncoder;
     m_pEncoder = nullptr;
+    return written;
 }
 
 LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
@@ -346,7 +360,9 @@ LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
     bool done = wParam == 0x55AA;
     ::DeleteFileA(m_temp1.c_str());
     ::DeleteFileA(m_temp2.c_str());
-    FinishEncoder();
+    // A write that failed (a full disk) fails the track as the engine's would.
+    if (!FinishEncoder(done))
+        done = false;
     // A failed track leaves no half file under the name of a whole one.
     if (!done) {
         ::DeleteFileA(m_outputPath.c_str());
@@ -378,7 +394,8 @@ int CRipDlg::Stop()
         return -1;
     bool running = m_pEncoder != nullptr;
     ToIdle();
-    FinishEncoder();
+    // The file goes: what the encoder has not taken yet is dropped.
+    FinishEncoder(false);
     if (running)
         ::DeleteFileA(m_outputPath.c_str());
     ::DeleteFileA(m_temp1.c_str());

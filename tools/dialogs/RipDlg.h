@@ -15,6 +15,7 @@ class CAudrel;
 class CKovaApp;
 class CdDevices;
 class MediaFileInfo;
+class PcmEncodePipe;
 struct CdDeviceInfo;
 
 class CRipDlg : public CDialog {
@@ -40,11 +41,13 @@ public:
     int m_nTag = 1;
     MediaFileInfo* m_pFormat;
     CAudrel* m_pEncoder = nullptr;
+    PcmEncodePipe* m_pPipe = nullptr;  // the running track's encoding thread
     std::string m_outputPath;
     std::string m_temp1, m_temp2;
     int m_nRipping = 0;
     int m_nStopped = 0;
     int m_nWriting = 0;
+    int m_nWriteFailed = 0;  // the encoder refused a block of this track
     // The engine runs a track: set at a start, cleared by its end (also a late one).
     int m_nEngineBusy = 0;
     int m_nFailed = 0;  // a track of this rip failed
@@ -65,7 +68,9 @@ protected:
     int StartNextTrack();
     int StartJob(CKovaApp* app);
     int StartTrack(int engineTrack);
-    void FinishEncoder();
+    // Ends the track's encoding: with keep, after all PCM taken is written.
+    // False when a write failed.
+    bool FinishEncoder(bool keep);
     int Stop();
     void ToIdle();
     void EnableSettings(BOOL enable);
