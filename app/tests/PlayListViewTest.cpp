@@ -468,6 +468,35 @@ TEST_F(PlayListViewOnScreen, BurningListCellsAreEditedInPlace)
     }
 }
 
+TEST_F(PlayListViewOnScreen, MouseDragMovesTheRowWhole)
+{
+    // A long path, about the longest the engine's playlist holds.
+    std::string dir = ScratchPath("");
+    dir += std::string(180 - dir.size(), 'g');
+    ::CreateDirectoryA(dir.c_str(), nullptr);
+    std::string longName = dir + "\\" + std::string(249 - dir.size() - 4, 'm') + ".wav";
+    ASSERT_TRUE(kova::testing::WriteFile(longName, SilentWav(4)));
+    std::string a = Fixture("da.wav", 1), b = Fixture("db.wav", 2), c = Fixture("dc.wav", 3);
+    CPlayListView* list = view(0);
+    for (const std::string& path : {longName, a, b, c})
+        ASSERT_GE(list->AddFile(path.c_str(), 1), 0);
+    Show(0);
+    CListCtrl& rows = list->List();
+    rows.SendMessage(kNotifyItemStarted, 0);
+    POINT from = CellPoint(list, 0, CPlayListView::kColTitle);
+    POINT to = CellPoint(list, 2, CPlayListView::kColTitle);
+    HWND top = host_->frame()->GetSafeHwnd();
+    // Between the steps, the list takes what the step queued.
+    uitest::Drag(from, to, 6, [&] { uitest::PumpUntil(top, [] { return ::GetQueueStatus(QS_ALLINPUT) == 0; }, 2000); });
+    const std::vector<std::string> moved = {a, b, longName, c};
+    EXPECT_TRUE(uitest::PumpUntil(top, [&] { return RowPaths(list) == moved; }, 5000));
+    ExpectInStep(list);
+    // Whole: its media columns and its playing mark came along.
+    EXPECT_STREQ(rows.GetItemText(2, CPlayListView::kColTime), "00:00:04");
+    EXPECT_EQ(rows.GetItemState(2, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_EQ(rows.GetItemState(0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+}
+
 // A 32 by 32 picture whose every line has its own colour.
 HBITMAP StripedBitmap()
 {
