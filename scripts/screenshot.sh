@@ -12,8 +12,8 @@
 # of the shell file list on a sample folder under the address box showing
 # that folder (uilib/tests/ShellListShowcase.cpp); and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
-# the file-type lists with their icons, and the wizard frame on its second
-# page; of the UI library's trees
+# the file-type lists with their icons, the wizard frame on its second page
+# and the floating wizard window; of the UI library's trees
 # (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour
 # and font, a drop highlight, a tiled background picture and the shell folder
 # tree on a sample folder; of the UI library's explorer frame
@@ -145,7 +145,7 @@ for program in "${programs[@]}"; do
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
-    kova_app_showcase) photograph kova_app_showcase save types wizard cdmenu ;;
+    kova_app_showcase) photograph kova_app_showcase save types wizard float cdmenu ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;

@@ -1,6 +1,7 @@
 // CKovaApp's start-up and shutdown: one instance, the tables, the engine, the
 // main window with its players bound, and the file of the command line.
 #include "KovaApp.h"
+#include "wizard/WizardFloat.h"
 
 #include "audrel.h"
 #include "frame/ExplorerViews.h"
@@ -161,8 +162,10 @@ BOOL CKovaApp::InitInstance()
     int tab = static_cast<int>(GetProfileInt(kSettings, "ActiveTabView", 0));
     if (tab >= 0 && tab <= 2)
         frame->SetActiveWorkspaceView(tab);
-    // The tip of the day, the association check, the floating wizard and the
-    // guide come with their pieces.
+    m_pWizardFloat = CWizardFloatDlg::CreateAtStart(frame);
+    frame->m_pWizard = m_pWizardFloat;
+    // The tip of the day, the association check and the guide come with
+    // their pieces.
     if (!CSplashWnd::GetInstance())
         CSplashWnd::RevealMainWindow();
     return TRUE;
@@ -214,6 +217,7 @@ int CKovaApp::ExitInstance()
 {
     if (m_pWizardFloat) {
         m_pWizardFloat->DestroyWindow();
+        delete m_pWizardFloat;
         m_pWizardFloat = nullptr;
     }
     if (m_pCdEngine)

@@ -1,10 +1,10 @@
 // The application's pieces to look at, for scripts/screenshot.sh: the save
 // dialog with its "&Option" button, and the file-type list with its icons
-// (small, with check boxes, and large), and the wizard frame on its second
-// page, and the main frame with its "&CD/DVD" menu open on the session's two
-// CD-ROM drives.
+// (small, with check boxes, and large), the wizard frame on its second page,
+// the floating wizard window on the desktop, and the main frame with its
+// "&CD/DVD" menu open on the session's two CD-ROM drives.
 //
-//   kova_app_showcase.exe [save|types|wizard|cdmenu] [marker file]
+//   kova_app_showcase.exe [save|types|wizard|float|cdmenu] [marker file]
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
@@ -14,6 +14,7 @@
 #include "frame/MainFrame.h"
 #include "res/Resource.h"
 #include "wizard/WizardDlg.h"
+#include "wizard/WizardFloat.h"
 
 #include <commctrl.h>
 
@@ -129,6 +130,15 @@ public:
             main->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
             main->ShowWindow(SW_SHOW);
             main->UpdateWindow();
+            return TRUE;
+        }
+        if (shot == "float") {
+            CWizardFloatDlg* floating = new CWizardFloatDlg;
+            if (!floating->Create())
+                return FALSE;
+            floating->SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            floating->ShowWindow(SW_SHOW);
+            m_pMainWnd = floating;
             return TRUE;
         }
         CWnd* frame = new CWnd;
