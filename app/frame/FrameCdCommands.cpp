@@ -9,6 +9,9 @@
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 
+#include <commctrl.h>
+#include <dbt.h>
+
 namespace {
 
 // Drive letters C: to Z:, by their position from C:.
@@ -193,4 +196,70 @@ void CMainFrame::OnCdDialog(UINT id)
 void CMainFrame::OnUpdateCdDialog(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(CdDialogOf(pCmdUI->m_nID) != nullptr);
+}
+
+// The drive's item among the folder tree's computer's children (the items
+// one level below the tree's top items), or null.
+static HTREEITEM FindDriveItem(HWND tree, const char* drive)
+{
+    for (HTREEITEM top = TreeView_GetRoot(tree); top; top = TreeView_GetNextSibling(tree, top)) {
+        for (HTREEITEM group = TreeView_GetChild(tree, top); group; group = TreeView_GetNextSibling(tree, group)) {
+            for (HTREEITEM item = TreeView_GetChild(tree, group); item; item = TreeView_GetNextSibling(tree, item)) {
+                char text[MAX_PATH] = "";
+                TVITEMA tv = {};
+                tv.mask = TVIF_TEXT;
+                tv.hItem = item;
+                tv.pszText = text;
+                tv.cchTextMax = sizeof text;
+                if (TreeView_GetItem(tree, &tv) && strstr(text, drive))
+                    return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
+{
+    if (nEventType != DBT_DEVICEARRIVAL && nEventType != DBT_DEVICEREMOVECOMPLETE)
+        return CUIExplorerFrameWnd::OnDeviceChange(nEventType, dwData);
+    const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(dwData);
+    if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME)
+        return TRUE;
+    const DEV_BROADCAST_VOLUME* volume = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header);
+    if (!(volume->dbcv_flags & DBTF_MEDIA) || !(volume->dbcv_unitmask & 0x3FFFFFF))
+        return TRUE;
+    int unit = 0;
+    while (!(volume->dbcv_unitmask & (1u << unit)))
+        ++unit;
+    char drive[3] = {static_cast<char>('A' + unit), ':', '\0'};
+    bool arrived = nEventType == DBT_DEVICEARRIVAL;
+
+    CWnd* treeWnd = GetFolderTree();
+    HWND tree = treeWnd ? treeWnd->GetSafeHwnd() : nullptr;
+    if (HTREEITEM item = tree ? FindDriveItem(tree, drive) : nullptr) {
+        CString text;
+        if (arrived) {
+            CString label, fileSystem;
+            DWORD serial = 0;
+            CString root = CString(drive) + "\\";
+            KovaGetApp()->GetVolumeInfo(root, label, &serial, fileSystem);
+            text.Format("%s (%s)", static_cast<LPCSTR>(label), drive);
+        } else {
+            while (HTREEITEM child = TreeView_GetChild(tree, item))
+                TreeView_DeleteItem(tree, child);
+            text.Format(" (%s)", drive);
+        }
+        TVITEMA tv = {};
+        tv.mask = TVIF_TEXT;
+        tv.hItem = item;
+        tv.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(text));
+        TreeView_SetItem(tree, &tv);
+    }
+    if (KovaTools().DiscChanged)
+        KovaTools().DiscChanged(drive, arrived ? 1 : 0);
+    // The folder shown on that drive is shown again.
+    if (tree && !m_strCurrentFolder.IsEmpty() && toupper(m_strCurrentFolder[0]) == drive[0])
+        treeWnd->SendMessage(0x83ED, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_strCurrentFolder)));
+    return TRUE;
 }

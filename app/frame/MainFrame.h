@@ -112,6 +112,8 @@ public:
     afx_msg LRESULT OnShowOptions(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnEngineWindow(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
+    // FrameCdCommands.cpp: a disc that arrives or leaves.
+    afx_msg BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
     afx_msg LRESULT OnAreYouThere(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNothing(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);

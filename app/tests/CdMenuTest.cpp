@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dbt.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -303,6 +305,50 @@ TEST_F(CdMenu, DialogCommandsWaitForTheirDialogsAndCopyNeedsAWriter)
     host.frame()->SendMessage(WM_COMMAND, ID_CD_COPY);
     host.frame()->SendMessage(WM_COMMAND, ID_CD_BLANK);
     EXPECT_EQ(g_dialogRuns, 4);
+}
+
+std::vector<std::pair<std::string, int>> g_discEvents;
+
+TEST_F(CdMenu, DiscEventsReachTheToolsWithTheirDrive)
+{
+    g_cdLetters = "RS";
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    KovaTools().DiscChanged = [](const char* drive, int arrived) { g_discEvents.emplace_back(drive, arrived); };
+    struct Case {
+        const char* name;
+        UINT event;
+        DWORD deviceType;
+        WORD flags;
+        DWORD units;
+        LRESULT answer;
+        std::vector<std::pair<std::string, int>> calls;
+    } cases[] = {
+        {"arrival on R:", DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, DBTF_MEDIA, 1u << 17, TRUE, {{"R:", 1}}},
+        {"removal from S:", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, DBTF_MEDIA, 1u << 18, TRUE, {{"S:", 0}}},
+        {"two drives: the lower", DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, DBTF_MEDIA, (1u << 18) | (1u << 17), TRUE,
+         {{"R:", 1}}},
+        {"a volume, not a disc", DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, 0, 1u << 17, TRUE, {}},
+        {"a port", DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT, DBTF_MEDIA, 1u << 17, TRUE, {}},
+        {"no unit", DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, DBTF_MEDIA, 0, TRUE, {}},
+        {"units past Z:", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, DBTF_MEDIA, 0xFC000000u, TRUE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_discEvents.clear();
+        DEV_BROADCAST_VOLUME volume = {};
+        volume.dbcv_size = sizeof volume;
+        volume.dbcv_devicetype = c.deviceType;
+        volume.dbcv_unitmask = c.units;
+        volume.dbcv_flags = c.flags;
+        EXPECT_EQ(host.frame()->SendMessage(WM_DEVICECHANGE, c.event, reinterpret_cast<LPARAM>(&volume)), c.answer);
+        EXPECT_EQ(g_discEvents, c.calls);
+    }
+    // Other events are not the frame's; a null block is no crash.
+    g_discEvents.clear();
+    host.frame()->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    EXPECT_EQ(host.frame()->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0), TRUE);
+    EXPECT_TRUE(g_discEvents.empty());
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ struct KovaToolEntries {
     // program runs without disc tools.
     void (*StartDiscTools)(CWnd* mainWindow);
     void (*EndDiscTools)();
+    // A disc arrived in the drive ("X:"; arrived 1) or left it (0): its
+    // titles looked up or forgotten, the tray's state recorded.
+    void (*DiscChanged)(const char* drive, int arrived);
 };
 
 // The one table of the process.

@@ -68,11 +68,16 @@ int IsCdTrayOpen(const char* drive)
     return index >= 0 && index < kTrayEntries ? g_trayOpen[index] : 0;
 }
 
-int SetCdTray(CdDevices* devices, const char* drive, int open)
+void RecordCdTrayState(const char* drive, int open)
 {
     int index = GetCdDriveIndex(drive);
     if (index >= 0 && index < kTrayEntries)
         g_trayOpen[index] = open ? 1 : 0;
+}
+
+int SetCdTray(CdDevices* devices, const char* drive, int open)
+{
+    RecordCdTrayState(drive, open);
     if (devices->Count() == 0)
         devices->ScanCdDevices();
     devices->Client()->StartCdEngine();

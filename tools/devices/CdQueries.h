@@ -18,6 +18,8 @@ bool HasCdAudio(const char* drive);
 
 // The tray as the program last moved it (1 open), by CD drive index.
 int IsCdTrayOpen(const char* drive);
+// Records the tray's state without moving it (a disc arrived: closed).
+void RecordCdTrayState(const char* drive, int open);
 // Opens or closes the tray through the engine; 0, or -1 when no device of
 // the drive is known or the engine refuses.
 int SetCdTray(CdDevices* devices, const char* drive, int open);

@@ -83,6 +83,19 @@ INT_PTR RunWithDevices(CWnd* parent)
     return Devices() ? Run(Devices(), parent) : IDCANCEL;
 }
 
+void DiscChanged(const char* drive, int arrived)
+{
+    CdDevices* devices = Devices();
+    if (arrived) {
+        if (devices && HasCdAudio(drive))
+            LookUpCddbTitles(devices, drive);
+    } else if (devices && devices->Count() > 0) {
+        if (CdDeviceInfo* device = devices->FindByDriveRoot(drive))
+            ClearCddbInfo(device);
+    }
+    RecordCdTrayState(drive, arrived ? 0 : 1);
+}
+
 }  // namespace
 
 void InstallDiscTools()
@@ -98,4 +111,5 @@ void InstallDiscTools()
     tools.HasCdWriter = HasCdWriter;
     tools.IsCdTrayOpen = IsCdTrayOpen;
     tools.SetCdTray = SetTray;
+    tools.DiscChanged = DiscChanged;
 }

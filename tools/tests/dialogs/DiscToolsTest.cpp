@@ -80,4 +80,24 @@ TEST_F(DiscTools, EveryDialogOfTheMenuHasItsEntry)
     EXPECT_NE(tools.EndDiscTools, nullptr);
 }
 
+TEST_F(DiscTools, ADiscThatLeavesOpensTheTrayAndForgetsItsTitles)
+{
+    KovaToolEntries& tools = KovaTools();
+    ASSERT_NE(tools.DiscChanged, nullptr);
+    CdDeviceInfo* s = devices->At(1);
+    s->cddbDone = 1;
+    s->cddbTried = 1;
+    tools.DiscChanged("S:", 0);
+    EXPECT_EQ(tools.IsCdTrayOpen("S:"), 1);
+    EXPECT_EQ(s->cddbDone, 0);
+    EXPECT_EQ(s->cddbTried, 0);
+    // A data disc arrives: nothing to look up, the tray is closed.
+    tools.DiscChanged("s:", 1);
+    EXPECT_EQ(tools.IsCdTrayOpen("S:"), 0);
+    EXPECT_EQ(s->cddbDone, 0);
+    // A drive without a device changes nothing else.
+    tools.DiscChanged("T:", 0);
+    EXPECT_EQ(devices->At(0)->cddbDone, 0);
+}
+
 }  // namespace
