@@ -497,6 +497,45 @@ TEST_F(PlayListViewOnScreen, MouseDragMovesTheRowWhole)
     EXPECT_EQ(rows.GetItemState(0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
 }
 
+TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
+{
+    std::string song = Fixture("fav.wav", 2), gone = Fixture("gone.wav", 1);
+    // The Playlist's player stands in for the main player; it is never started.
+    theApp.m_pMainPlayer = playerOfPlaylist_;
+    theApp.m_nPlayState = 0;
+    char current[PlayerEngine::kPathBuffer] = "";
+
+    CPlayListView* playlist = view(0);
+    playlist->AddFile(gone.c_str(), 1);
+    ::DeleteFileA(gone.c_str());
+    kova::testing::ClearMessageBoxes();
+    EXPECT_EQ(playlist->PlayItem(0), -1);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].text, gone + ":Error in getting file information!");
+    EXPECT_EQ(playlist->PlayItem(-1), -1);
+    EXPECT_EQ(theApp.m_nPlayState, 0);
+
+    // A double click in the Favorites plays the file from the Playlist.
+    CPlayListView* favorites = view(1);
+    favorites->AddFile(song.c_str(), 1);
+    Show(1);
+    POINT at = CellPoint(favorites, 0, CPlayListView::kColTitle);
+    uitest::Click(at);
+    uitest::Click(at);
+    EXPECT_TRUE(uitest::PumpUntil(host_->frame()->GetSafeHwnd(),
+                                  [&] { return playlist->List().GetItemCount() == 2; }, 5000));
+    EXPECT_EQ(RowPaths(playlist), (std::vector<std::string>{gone, song}));
+    EXPECT_EQ(theApp.m_nPlayState, 1);
+    ASSERT_EQ(engine_->GetCurrentItemPath(playerOfPlaylist_, current), 0);
+    EXPECT_STREQ(current, song.c_str());
+    // Again: the Playlist's row is reused.
+    uitest::Click(at);
+    uitest::Click(at);
+    uitest::PumpUntil(host_->frame()->GetSafeHwnd(), [] { return ::GetQueueStatus(QS_ALLINPUT) == 0; }, 2000);
+    EXPECT_EQ(playlist->List().GetItemCount(), 2);
+    theApp.m_pMainPlayer = nullptr;
+}
+
 // A 32 by 32 picture whose every line has its own colour.
 HBITMAP StripedBitmap()
 {
