@@ -183,6 +183,9 @@ public:
     CdEngineClient* m_pCdEngine = nullptr;
     CdDevices* m_pCdDevices = nullptr;
 
+    // Opens the start folder of the settings in the explorer's tree and list.
+    void OpenStartFolder();
+
 private:
     // Deletes the job, or keeps it while the converter may still read it.
     void RetireJob(ConvertJob* job, bool released);
@@ -193,7 +196,6 @@ private:
     void ClearFileTypes();
     void ClearSkinLists();
     BOOL StartMainWindow();
-    void OpenStartFolder();
 };
 
 // 0 when the file opens and begins with "KOVA" (a theme data file), else -1.

@@ -4,6 +4,7 @@
 #include "frame/ExplorerViews.h"
 #include "shell/ShellTreeView.h"
 #include "shelllist/IEShellListView.h"
+#include "shelllist/ShellFileListCtrl.h"
 #include "CdEngineClient.h"
 #include "Player.h"
 #include "PlayerEngine.h"
@@ -149,6 +150,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     else
         m_tray.HideIcon();
     SetIcon(product, FALSE);
+    // The list control starts with no enumeration flags and would list
+    // nothing: it shows folders and files, the tree only folders.
+    const DWORD hidden = AfxGetApp()->GetProfileInt(kSettings, "ShowHidden", 1) ? SHCONTF_INCLUDEHIDDEN : 0;
+    if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
+        list->SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | hidden);
+    if (CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree()))
+        tree->SetEnumFlags(SHCONTF_FOLDERS | hidden);
     CSplashWnd::ShowSplashScreen(this);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "tools/ToolEntries.h"
@@ -208,9 +209,16 @@ void CKovaApp::OpenStartFolder()
     if (!frame)
         return;
     frame->m_strCurrentFolder = folder;
-    CWnd* tree = frame->GetFolderTree();
-    if (tree)
-        tree->SendMessage(0x83ED, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(folder)));
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
+    if (!tree)
+        return;
+    if (!folder.IsEmpty())
+        tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(folder)));
+    // With no start folder, or one that is gone, the list shows the tree's
+    // top folder rather than an empty pane.
+    if (!tree->GetSelectedItem())
+        if (HTREEITEM root = tree->GetRootItem())
+            tree->SelectItem(root);
 }
 
 int CKovaApp::ExitInstance()

@@ -1,0 +1,131 @@
+#include "ShellFixture.h"
+
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "frame/ExplorerViews.h"
+#include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+BOOL PumpUntil(const std::function<bool()>& done, DWORD ms)
+{
+    DWORD start = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        if (done())
+            return TRUE;
+        DWORD spent = ::GetTickCount() - start;
+        if (spent >= ms)
+            return FALSE;
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent < 50 ? ms - spent : 50, QS_ALLINPUT);
+    }
+}
+
+// The main frame as start-up makes it: both panes are views of one document,
+// which is how the tree's selection reaches the list.
+class DocumentFrameHost {
+public:
+    DocumentFrameHost()
+    {
+        tmpl_ = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
+                                       RUNTIME_CLASS(CLeftView));
+        doc_.m_bAutoDelete = FALSE;
+        tmpl_->AddDocument(&doc_);
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(CLeftView);
+        context.m_pCurrentDoc = &doc_;
+        frame_ = static_cast<CMainFrame*>(RUNTIME_CLASS(CMainFrame)->CreateObject());
+        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context)) {
+            frame_ = nullptr;
+            return;
+        }
+        previousMain_ = theApp.m_pMainWnd;
+        theApp.m_pMainWnd = frame_;
+        frame_->InitialUpdateFrame(&doc_, FALSE);
+    }
+    ~DocumentFrameHost()
+    {
+        if (frame_) {
+            theApp.m_pMainWnd = previousMain_;
+            frame_->DestroyWindow();
+        }
+        tmpl_->RemoveDocument(&doc_);
+        delete tmpl_;
+    }
+    CMainFrame* frame() const { return frame_; }
+
+private:
+    CSingleDocTemplate* tmpl_;
+    CFileListDoc doc_;
+    CMainFrame* frame_ = nullptr;
+    CWnd* previousMain_ = nullptr;
+};
+
+int ItemCount(CWnd* list)
+{
+    return static_cast<int>(list->SendMessage(LVM_GETITEMCOUNT));
+}
+
+class ExplorerPanes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::CreateDirectoryA(start.c_str(), nullptr);
+        ::CreateDirectoryA(sub.c_str(), nullptr);
+        ASSERT_TRUE(kova::testing::WriteFile(start + "\\one.mp3", "ID3"));
+        ASSERT_TRUE(kova::testing::WriteFile(start + "\\notes.txt", "text"));
+        ASSERT_TRUE(kova::testing::WriteFile(sub + "\\two.wav", "RIFF"));
+        theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
+    }
+    const std::string start = ScratchPath("start");
+    const std::string sub = start + "\\Albums";
+    RecordingShell shell;
+};
+
+TEST_F(ExplorerPanes, TheListShowsTheStartFolderAndEachFolderTheTreeOpens)
+{
+    theApp.WriteProfileString("Settings", "FixedLocation", start.c_str());
+    DocumentFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
+    CWnd* list = host.frame()->GetFileList();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(list, nullptr);
+
+    theApp.OpenStartFolder();
+    EXPECT_TRUE(PumpUntil([&] { return ItemCount(list) == 3; }, 10000)) << ItemCount(list);
+    EXPECT_STRCASEEQ(tree->GetSelectedPath(), start.c_str());
+
+    // Another folder opened in the tree: the list follows.
+    ASSERT_EQ(tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(sub.c_str())), 1);
+    EXPECT_TRUE(PumpUntil([&] { return ItemCount(list) == 1; }, 10000)) << ItemCount(list);
+    EXPECT_STRCASEEQ(tree->GetSelectedPath(), sub.c_str());
+}
+
+TEST_F(ExplorerPanes, WithoutAStartFolderTheListShowsTheTreesTopFolder)
+{
+    theApp.WriteProfileString("Settings", "FixedLocation", "");
+    DocumentFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
+    CWnd* list = host.frame()->GetFileList();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(list, nullptr);
+
+    theApp.OpenStartFolder();
+    EXPECT_EQ(tree->GetSelectedItem(), tree->GetRootItem());
+    EXPECT_TRUE(PumpUntil([&] { return ItemCount(list) > 0; }, 10000));
+}
+
+}  // namespace
