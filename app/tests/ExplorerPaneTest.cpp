@@ -2,6 +2,7 @@
 
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "../../framework/tests/Pump.h"
 #include "frame/ExplorerViews.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
@@ -9,28 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <memory>
 #include <string>
 
 namespace {
-
-BOOL PumpUntil(const std::function<bool()>& done, DWORD ms)
-{
-    DWORD start = ::GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        if (done())
-            return TRUE;
-        DWORD spent = ::GetTickCount() - start;
-        if (spent >= ms)
-            return FALSE;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent < 50 ? ms - spent : 50, QS_ALLINPUT);
-    }
-}
 
 // The main frame as start-up makes it: both panes are views of one document,
 // which is how the tree's selection reaches the list.
@@ -88,22 +71,29 @@ protected:
         ASSERT_TRUE(kova::testing::WriteFile(sub + "\\two.wav", "RIFF"));
         theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
     }
+    // The frame with the fixed start folder given, opened as start-up opens it.
+    void OpenAt(const std::string& folder)
+    {
+        theApp.WriteProfileString("Settings", "FixedLocation", folder.c_str());
+        host.reset(new DocumentFrameHost);
+        ASSERT_NE(host->frame(), nullptr);
+        tree = static_cast<CShellFolderTreeCtrl*>(host->frame()->GetFolderTree());
+        list = host->frame()->GetFileList();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(list, nullptr);
+        theApp.OpenStartFolder();
+    }
     const std::string start = ScratchPath("start");
     const std::string sub = start + "\\Albums";
     RecordingShell shell;
+    std::unique_ptr<DocumentFrameHost> host;
+    CShellFolderTreeCtrl* tree = nullptr;
+    CWnd* list = nullptr;
 };
 
 TEST_F(ExplorerPanes, TheListShowsTheStartFolderAndEachFolderTheTreeOpens)
 {
-    theApp.WriteProfileString("Settings", "FixedLocation", start.c_str());
-    DocumentFrameHost host;
-    ASSERT_NE(host.frame(), nullptr);
-    auto* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
-    CWnd* list = host.frame()->GetFileList();
-    ASSERT_NE(tree, nullptr);
-    ASSERT_NE(list, nullptr);
-
-    theApp.OpenStartFolder();
+    ASSERT_NO_FATAL_FAILURE(OpenAt(start));
     EXPECT_TRUE(PumpUntil([&] { return ItemCount(list) == 3; }, 10000)) << ItemCount(list);
     EXPECT_STRCASEEQ(tree->GetSelectedPath(), start.c_str());
 
@@ -115,15 +105,7 @@ TEST_F(ExplorerPanes, TheListShowsTheStartFolderAndEachFolderTheTreeOpens)
 
 TEST_F(ExplorerPanes, WithoutAStartFolderTheListShowsTheTreesTopFolder)
 {
-    theApp.WriteProfileString("Settings", "FixedLocation", "");
-    DocumentFrameHost host;
-    ASSERT_NE(host.frame(), nullptr);
-    auto* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
-    CWnd* list = host.frame()->GetFileList();
-    ASSERT_NE(tree, nullptr);
-    ASSERT_NE(list, nullptr);
-
-    theApp.OpenStartFolder();
+    ASSERT_NO_FATAL_FAILURE(OpenAt(""));
     EXPECT_EQ(tree->GetSelectedItem(), tree->GetRootItem());
     EXPECT_TRUE(PumpUntil([&] { return ItemCount(list) > 0; }, 10000));
 }
