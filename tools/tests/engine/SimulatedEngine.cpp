@@ -168,6 +168,7 @@ int g_writes = 0;
 // The rip's source.
 FILE* g_pcm = nullptr;
 long g_pcmLeft = 0;
+long g_pcmBlock = 65536;  // read once a rip: the scenario is a file, reread per block it cost more than the copy
 long g_pcmSent = 0;
 int g_pcmRefused = 0;
 
@@ -292,6 +293,9 @@ void OpenPcm()
     std::vector<std::string> items = Items(g_opText);
     g_pcmLeft = g_pcmSent = 0;
     g_pcmRefused = 0;
+    g_pcmBlock = std::atol(ScenarioValue("block", "65536").c_str());
+    if (g_pcmBlock <= 0)
+        g_pcmBlock = 65536;
     if (items.size() < 3)
         return;
     bool found = false;
@@ -327,9 +331,7 @@ bool SendPcmBlock()
     if (!g_pcm || g_pcmLeft <= 0)
         return false;
     static std::vector<char> buffer;
-    long size = std::atol(ScenarioValue("block", "65536").c_str());
-    if (size <= 0)
-        size = 65536;
+    long size = g_pcmBlock;
     buffer.resize(static_cast<size_t>(size));
     long want = g_pcmLeft < size ? g_pcmLeft : size;
     size_t got = std::fread(buffer.data(), 1, static_cast<size_t>(want), g_pcm);
