@@ -39,12 +39,22 @@ int ParseHms(const char* text)
     return hours * 3600 + minutes * 60 + seconds;
 }
 
+namespace {
+
+const int kRates[kSampleRateCount] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
+
+}  // namespace
+
 int GetSampleRateIndex(int rate)
 {
-    static const int kRates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kSampleRateCount; ++i) {
         if (kRates[i] == rate)
             return i;
     }
     return 6;
+}
+
+int GetSampleRateAt(int index)
+{
+    return index >= 0 && index < kSampleRateCount ? kRates[index] : kRates[6];
 }

@@ -1,6 +1,8 @@
 // The application's job list and the copies of the media records.
 #include "KovaApp.h"
 
+#include "records/Id3Genre.h"
+
 #include "Player.h"
 #include "PlayerEngine.h"
 
@@ -16,7 +18,8 @@ int CKovaApp::CopyID3Info(ID3Info* dst, const ID3Info* src)
     dst->SetArtist(src->artist);
     dst->SetAlbum(src->album);
     dst->SetTitle(src->title);
-    dst->SetGenre(src->genre);
+    // Genre 0 is a one-byte block whose byte is NUL: the setter would drop it.
+    CopyGenre(dst, src);
     dst->SetComment(src->comment);
     dst->SetComposer(src->composer);
     dst->SetOrigArtist(src->origArtist);

@@ -61,6 +61,11 @@ TEST(Times, ParseAndFormat)
     } rates[] = {{8000, 0}, {22050, 3}, {44100, 6}, {48000, 7}, {12345, 6}, {0, 6}};
     for (const Rate& r : rates)
         EXPECT_EQ(r.index, GetSampleRateIndex(r.rate)) << r.rate;
+    // The table both ways; an index off it is 44100, never a read past it.
+    for (int i = 0; i < kSampleRateCount; ++i)
+        EXPECT_EQ(i, GetSampleRateIndex(GetSampleRateAt(i))) << i;
+    for (int index : {-1, kSampleRateCount, 1000})
+        EXPECT_EQ(44100, GetSampleRateAt(index)) << index;
 }
 
 TEST(Numbers, ThousandsSeparators)

@@ -5,6 +5,7 @@
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
+#include "records/Id3Genre.h"
 
 #include <string>
 #include <vector>
@@ -181,6 +182,42 @@ TEST(MediaRecords, CopiesKeepWhatTheSourceLacks)
     EXPECT_EQ(1999, dst.id3v1->year);
     EXPECT_EQ(7, dst.id3v1->track);
     EXPECT_EQ(1, dst.id3v1->copyrightBit);
+}
+
+TEST(MediaRecords, GenresKeepTheirNumberThroughACopy)
+{
+    // The genre is a byte string whose first byte is the number; Blues (0)
+    // is a block that starts with NUL and was lost by a copy through the
+    // text setter.
+    struct Case {
+        const char* name;
+        int number;       // stored in the source; -1: none
+        int destination;  // the destination's genre before the copy; -1: none
+        int expected;     // read back from the copy
+    } cases[] = {
+        {"Blues", 0, 17, 0},
+        {"Rock", 17, -1, 17},
+        {"Synthpop", 147, 0, 147},
+        {"none keeps the destination's", -1, 17, 17},
+        {"none onto none", -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        MediaFileInfo src, dst;
+        SetGenreNumber(src.id3v1, c.number);
+        SetGenreNumber(dst.id3v1, c.destination);
+        EXPECT_EQ(0, theApp.CopyMediaFileInfo(&dst, &src)) << c.name;
+        EXPECT_EQ(c.expected, GetGenreNumber(dst.id3v1)) << c.name;
+    }
+    // The engine's tag reader stores names: they name the same numbers.
+    struct Name {
+        const char* text;
+        int number;
+    } names[] = {{"Blues", 0}, {"rock", 17}, {"SYNTHPOP", 147}, {"Polka Noir", -1}};
+    for (const Name& n : names) {
+        ID3Info tag;
+        tag.SetGenre(n.text);
+        EXPECT_EQ(n.number, GetGenreNumber(&tag)) << n.text;
+    }
 }
 
 namespace {
