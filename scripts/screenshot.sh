@@ -28,7 +28,9 @@
 # tools' burn-options panel in a host dialog
 # (tools/tests/pages/PagesShowcase.cpp), shown and folded away; and of the
 # five CD/DVD operation dialogs at work against the simulated engine
-# (tools/tests/dialogs/DiscShowcase.cpp). Each is a PNG
+# (tools/tests/dialogs/DiscShowcase.cpp); and of the output-format dialog
+# and both pages of the MP3 format sheet (tools/tests/format/FormatShowcase.cpp).
+# Each is a PNG
 # file. A tool for looking
 # at the program, not part of the test suite.
 #
@@ -46,7 +48,8 @@
 #                                   equalizer open, and its compact window;
 #                                   skins_player_harness: the player window
 #                                   playing a tone with the default theme;
-#                                   kova_tools_showcase kova_disc_showcase)
+#                                   kova_tools_showcase kova_disc_showcase
+#                                   kova_format_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -56,7 +59,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -152,5 +155,6 @@ for program in "${programs[@]}"; do
     skins_player_harness) photograph skins_player_harness player-playing ;;
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
     kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;
+    kova_format_showcase) photograph kova_format_showcase format mp3-basic mp3-id3 ;;
   esac
 done

@@ -10,6 +10,8 @@
 #include "CopyDiscDlg.h"
 #include "DiscImageDlg.h"
 #include "KovaApp.h"
+#include "MP3FormatSheet.h"
+#include "OutputFormatDlg.h"
 #include "RipDlg.h"
 #include "tools/ToolEntries.h"
 
@@ -112,4 +114,6 @@ void InstallDiscTools()
     tools.IsCdTrayOpen = IsCdTrayOpen;
     tools.SetCdTray = SetTray;
     tools.DiscChanged = DiscChanged;
+    tools.RunOutputFormatDialog = RunOutputFormatDialog;
+    tools.RunMp3FormatSheet = RunMp3FormatSheet;
 }

@@ -90,3 +90,54 @@
 // The information dialog's device icons.
 #define IDI_CD_DRIVE 548
 #define IDI_DVD_DRIVE 551
+
+// The output-format dialog (153) and the MP3 format sheet's pages: "Basic
+// format" (157) and "ID3 info" (156). The dialog and the first page share
+// the numbers of their common controls.
+#define IDD_OUTPUT_FORMAT 153
+#define IDD_MP3_FORMAT_BASIC 157
+#define IDD_MP3_FORMAT_ID3 156
+
+#define IDC_FORMAT_HEADLINE 1083
+#define IDC_FORMAT_SIZE 1052
+#define IDC_FORMAT_CHANNELS 1053
+#define IDC_FORMAT_MONO 1072
+#define IDC_FORMAT_STEREO 1074
+#define IDC_FORMAT_RATE_GROUP 1054
+#define IDC_FORMAT_RATE 1035
+#define IDC_FORMAT_MISC 1018
+
+// Output format (153).
+#define IDC_FORMAT_BITS 1055
+#define IDC_FORMAT_8_BITS 1075
+#define IDC_FORMAT_16_BITS 1076
+#define IDC_FORMAT_COMMENT_LABEL 1056
+#define IDC_FORMAT_COMMENT 1000
+#define IDC_FORMAT_TITLE 1057
+#define IDC_FORMAT_ARTIST 1058
+
+// MP3 "Basic format" (157): the header flags, the encoder quality.
+#define IDC_MP3_CRC 1079
+#define IDC_MP3_COPYRIGHT 1080
+#define IDC_MP3_ORIGINAL 1081
+#define IDC_MP3_EMPHASIS 1082
+#define IDC_MP3_QUALITY_GROUP 1126
+#define IDC_MP3_QUALITY 1055
+#define IDC_MP3_QUALITY_TEXT 1127
+
+// MP3 "ID3 info" (156).
+#define IDC_ID3_GROUP 1077
+#define IDC_ID3_TITLE_LABEL 1057
+#define IDC_ID3_ARTIST_LABEL 1058
+#define IDC_ID3_ALBUM_LABEL 1059
+#define IDC_ID3_YEAR_LABEL 1060
+#define IDC_ID3_GENRE_LABEL 1061
+#define IDC_ID3_TRACK_LABEL 1062
+#define IDC_ID3_COMMENT_LABEL 1056
+#define IDC_ID3_TITLE 1001
+#define IDC_ID3_ARTIST 1002
+#define IDC_ID3_ALBUM 1003
+#define IDC_ID3_TRACK 1004
+#define IDC_ID3_YEAR 1078
+#define IDC_ID3_GENRE 1079
+#define IDC_ID3_COMMENT 1000
