@@ -1,5 +1,7 @@
 #include "KovaApp.h"
 
+#include "frame/MainFrame.h"
+
 #include <stdlib.h>
 
 IMPLEMENT_DYNAMIC(CKovaApp, CUIApp)
@@ -25,4 +27,11 @@ void CKovaApp::ClearFileTypes()
     for (int i = 0; i < m_fileTypes.GetSize(); ++i)
         delete m_fileTypes[i];
     m_fileTypes.RemoveAll();
+}
+
+void CKovaApp::SetFocusedPane(CWnd* pane)
+{
+    CMainFrame* frame = KovaGetMainFrame();
+    if (frame && pane && (pane == frame->GetFileList() || pane == frame->GetFolderTree()))
+        frame->m_pFocusPane = pane;
 }

@@ -52,6 +52,9 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The main frame's file list or folder tree has the focus: the frame's
+    // commands concern it. Panes of other windows are not the frame's.
+    void SetFocusedPane(CWnd* pane) override;
     // The converter and the main player, started, and the Playlist bound.
     int InitPlayers();
     int LoadSkinList();

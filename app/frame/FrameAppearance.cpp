@@ -190,6 +190,7 @@ void CMainFrame::OnLargeToolbar()
 
 void CMainFrame::OnUpdateLargeToolbar(CCmdUI* pCmdUI)
 {
+    pCmdUI->Enable(Setting("ShowToolBar", 1) != 0);
     pCmdUI->SetText(UITranslate(Setting("UseLargeImageBar", 0) ? "S&mall image toolbar" : "L&arge image toolbar"));
 }
 
@@ -201,6 +202,7 @@ void CMainFrame::OnToolbarText()
 
 void CMainFrame::OnUpdateToolbarText(CCmdUI* pCmdUI)
 {
+    pCmdUI->Enable(Setting("ShowToolBar", 1) != 0 && Setting("UseLargeImageBar", 0) != 0);
     pCmdUI->SetCheck(Setting("ShowButtonText", 0) ? 1 : 0);
 }
 

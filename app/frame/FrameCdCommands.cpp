@@ -57,14 +57,6 @@ bool CdDriveOfCommand(UINT id, UINT firstDriveId, char* drive)
     return true;
 }
 
-bool HasCdAudio(const char* drive)
-{
-    CString track;
-    track.Format("%s\\Track01.cda", drive);
-    DWORD attributes = ::GetFileAttributesA(track);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Puts one item per CD-ROM drive before the plain item, then removes it.
 void SplitItemByDrive(HMENU menu, UINT plainId, UINT firstDriveId, LPCSTR word)
 {
@@ -91,6 +83,21 @@ HMENU FindPopupWithItem(HMENU menu, UINT id)
 }
 
 }  // namespace
+
+int KovaCountCdDrives()
+{
+    return CountCdDrives(nullptr);
+}
+
+bool KovaHasCdAudio(const char* drive)
+{
+    CString root = drive ? drive : "";
+    root.TrimRight('\\');
+    if (root.IsEmpty())
+        return false;
+    DWORD attributes = ::GetFileAttributesA(root + "\\Track01.cda");
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 HMENU CMainFrame::GetBarMenu()
 {
@@ -144,7 +151,7 @@ void CMainFrame::OnCdPlay(UINT id)
 void CMainFrame::OnUpdateCdPlay(CCmdUI* pCmdUI)
 {
     char drive[3];
-    pCmdUI->Enable(CdDriveOfCommand(pCmdUI->m_nID, ID_CD_PLAY_DRIVE, drive) && HasCdAudio(drive));
+    pCmdUI->Enable(CdDriveOfCommand(pCmdUI->m_nID, ID_CD_PLAY_DRIVE, drive) && KovaHasCdAudio(drive));
 }
 
 void CMainFrame::OnCdEject(UINT id)
@@ -195,7 +202,20 @@ void CMainFrame::OnCdDialog(UINT id)
 
 void CMainFrame::OnUpdateCdDialog(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(CdDialogOf(pCmdUI->m_nID) != nullptr);
+    pCmdUI->Enable(CdDialogOf(pCmdUI->m_nID) != nullptr && CountCdDrives(nullptr) > 0);
+}
+
+void CMainFrame::OnRip()
+{
+    CKovaApp* app = KovaGetApp();
+    CollectSelection();
+    app->ClearJobList();
+    for (int i = 0; i < m_selection.GetSize(); ++i)
+        app->m_jobs.Add(new ConvertJob(m_selection[i]));
+    if (app->m_jobs.GetSize() == 0 || !app->m_jobs[0]->source || !app->IsCdTrackFile(app->m_jobs[0]->source))
+        return;
+    if (KovaTools().RunRipDialog)
+        KovaTools().RunRipDialog(this);
 }
 
 // The drive's item among the folder tree's computer's children (the items

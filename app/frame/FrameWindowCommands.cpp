@@ -47,7 +47,9 @@ void CMainFrame::OnShowTray()
 
 void CMainFrame::OnUpdateShowTray(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(m_tray.IsHidden() ? 0 : 1);
+    // Hidden, the explorer lives in the tray: its icon must stay.
+    pCmdUI->Enable(!m_bExplorerHidden);
+    pCmdUI->SetText(UITranslate(m_tray.IsHidden() ? "Show &Tray" : "Hide &Tray"));
 }
 
 void CMainFrame::OnAlwaysOnTop()
@@ -83,6 +85,14 @@ void CMainFrame::OnBringOutPlayer()
 }
 
 void CMainFrame::OnNothingCommand() {}
+
+void CMainFrame::OnShowWizard()
+{
+    // Without a floating window (its creation failed) there is nothing to show.
+    if (!m_pWizard || !m_pWizard->GetSafeHwnd())
+        return;
+    m_pWizard->ShowWindow(m_pWizard->IsWindowVisible() ? SW_HIDE : SW_SHOWNA);
+}
 
 void CMainFrame::ReloadTheme()
 {

@@ -16,6 +16,7 @@
 class CPlayListView;
 class CLeftView;
 class CFileListView;
+class MediaFileInfo;
 
 // The private messages the frame answers.
 enum : UINT {
@@ -84,6 +85,24 @@ public:
     // The menu the menu bar shows.
     HMENU GetBarMenu();
 
+    // ---- the selection, the media and tool commands (FrameMediaCommands.cpp)
+    // Refills the selection list from the focused pane; its size.
+    int CollectSelection();
+    bool IsFileListFocused();
+    bool IsFolderTreeFocused();
+    // The focused pane when it is a workspace list, else null.
+    CPlayListView* GetFocusedList();
+    // The file list's playable files and play lists added to the tab: the
+    // last result, or -1 when none was added.
+    int AddSelectionToTab(int tab);
+    // Info on one playable file once it is chosen: the format dialog, then the
+    // file converted in place or its tag rewritten. 0 when the file was
+    // changed, 1 when nothing was to be done or the user stopped, -1 on failure.
+    int ChangeFileFormat(LPCSTR path);
+    // Save As once the target is chosen: nothing onto the source itself (0),
+    // a copy for the same type (1), else one conversion (2); -1 on failure.
+    int SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* format);
+
     CString m_strWindowTitle;
     char* m_pEngineReply = nullptr;
     int m_bExplorerHidden = 0;
@@ -129,6 +148,7 @@ public:
     afx_msg void OnShowPlayer();
     afx_msg void OnBringOutPlayer();
     afx_msg void OnNothingCommand();
+    afx_msg void OnShowWizard();
 
     // FrameCdCommands.cpp
     afx_msg void OnCdPlay(UINT id);
@@ -137,6 +157,26 @@ public:
     afx_msg void OnUpdateCdEject(CCmdUI* pCmdUI);
     afx_msg void OnCdDialog(UINT id);
     afx_msg void OnUpdateCdDialog(CCmdUI* pCmdUI);
+
+    // FrameMediaCommands.cpp
+    afx_msg void OnPlay();
+    afx_msg void OnPause();
+    afx_msg void OnStop();
+    afx_msg void OnBackward();
+    afx_msg void OnForward();
+    afx_msg void OnRepeat();
+    afx_msg void OnShuffle();
+    afx_msg void OnRecord();
+    afx_msg void OnAddToFavorite();
+    afx_msg void OnFormatConvert();
+    afx_msg void OnExtract();
+    afx_msg void OnMerge();
+    afx_msg void OnInfo();
+    afx_msg void OnSaveAs();
+    afx_msg void OnCompress();
+    afx_msg void OnRip();
+    // Every command of the range without an update of its own.
+    afx_msg void OnUpdateCommandRange(CCmdUI* pCmdUI);
 
     // FrameAppearance.cpp
     afx_msg void OnShowToolbar();
@@ -150,3 +190,8 @@ public:
 
 // The running main frame, or null.
 CMainFrame* KovaGetMainFrame();
+
+// The CD-ROM drives from C: to Z:.
+int KovaCountCdDrives();
+// True when the drive ("X:") holds an audio CD: its first track file exists.
+bool KovaHasCdAudio(const char* drive);

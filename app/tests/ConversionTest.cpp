@@ -12,6 +12,7 @@
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "PlayerTestKit.h"
+#include "FakeProgressPage.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
@@ -189,59 +190,6 @@ TEST_F(Conversion, ClearingTheListReleasesTheConverterFirst)
     EXPECT_EQ(0, theApp.m_nConvertState);
 }
 
-// The progress page as the one-file conversion uses it: it starts the batch
-// when it opens, records its end (0x4C8 with lParam 0 from the converter) and
-// then ends the wizard; told to, it cancels at once instead.
-class FakeProgressPage : public CDialog {
-public:
-    static bool cancel;
-    bool done = false;
-
-protected:
-    BOOL OnInitDialog() override
-    {
-        CDialog::OnInitDialog();
-        if (cancel) {
-            GetParent()->PostMessage(WM_COMMAND, IDCANCEL);
-            return TRUE;
-        }
-        NotifyTarget* target = new NotifyTarget;
-        target->owner = GetSafeHwnd();
-        theApp.m_jobs[0]->SetNotifyTarget(target);
-        theApp.StartConversion(theApp.m_jobs[0]);
-        return TRUE;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == kNotifyBatchDone && lParam == 0) {
-            done = true;
-            GetParent()->PostMessage(WM_COMMAND, IDOK);
-            return 0;
-        }
-        if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
-            theApp.StopConversion();
-            return 0;
-        }
-        return CDialog::WindowProc(message, wParam, lParam);
-    }
-};
-
-bool FakeProgressPage::cancel = false;
-
-CDialog* NewFakeProgressPage(int showSource, int showTarget, int oneFile, UINT* templateId)
-{
-    EXPECT_EQ(0, showSource);
-    EXPECT_EQ(0, showTarget);
-    EXPECT_EQ(1, oneFile);
-    *templateId = 9001;
-    return new FakeProgressPage;
-}
-
-bool IsFakePageDone(CDialog* page)
-{
-    return static_cast<FakeProgressPage*>(page)->done;
-}
-
 TEST_F(Conversion, ConvertFileGivesZeroWhenTheBatchEndedElseMinusOne)
 {
     MakeTone("one.wav", 1.0);
@@ -259,6 +207,10 @@ TEST_F(Conversion, ConvertFileGivesZeroWhenTheBatchEndedElseMinusOne)
     KovaTools().IsConvertPageDone = IsFakePageDone;
     FakeProgressPage::cancel = false;
     EXPECT_EQ(0, theApp.ConvertFile("Transforming:", Path("one.wav").c_str(), Path("two.wav").c_str(), &format));
+    // The page of a one-file conversion shows neither name.
+    EXPECT_EQ(0, FakeProgressPage::flags[0]);
+    EXPECT_EQ(0, FakeProgressPage::flags[1]);
+    EXPECT_EQ(1, FakeProgressPage::flags[2]);
     EXPECT_EQ(SoxDecode("one.wav"), SoxDecode("two.wav"));
     ASSERT_EQ(1, theApp.m_jobs.GetSize());
     EXPECT_STREQ(Path("two.wav").c_str(), theApp.m_jobs[0]->output);

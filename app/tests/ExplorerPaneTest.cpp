@@ -15,46 +15,6 @@
 
 namespace {
 
-// The main frame as start-up makes it: both panes are views of one document,
-// which is how the tree's selection reaches the list.
-class DocumentFrameHost {
-public:
-    DocumentFrameHost()
-    {
-        tmpl_ = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
-                                       RUNTIME_CLASS(CLeftView));
-        doc_.m_bAutoDelete = FALSE;
-        tmpl_->AddDocument(&doc_);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CLeftView);
-        context.m_pCurrentDoc = &doc_;
-        frame_ = static_cast<CMainFrame*>(RUNTIME_CLASS(CMainFrame)->CreateObject());
-        if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context)) {
-            frame_ = nullptr;
-            return;
-        }
-        previousMain_ = theApp.m_pMainWnd;
-        theApp.m_pMainWnd = frame_;
-        frame_->InitialUpdateFrame(&doc_, FALSE);
-    }
-    ~DocumentFrameHost()
-    {
-        if (frame_) {
-            theApp.m_pMainWnd = previousMain_;
-            frame_->DestroyWindow();
-        }
-        tmpl_->RemoveDocument(&doc_);
-        delete tmpl_;
-    }
-    CMainFrame* frame() const { return frame_; }
-
-private:
-    CSingleDocTemplate* tmpl_;
-    CFileListDoc doc_;
-    CMainFrame* frame_ = nullptr;
-    CWnd* previousMain_ = nullptr;
-};
-
 int ItemCount(CWnd* list)
 {
     return static_cast<int>(list->SendMessage(LVM_GETITEMCOUNT));

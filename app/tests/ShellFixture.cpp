@@ -58,3 +58,32 @@ MainFrameHost::~MainFrameHost()
     theApp.m_pMainWnd = previousMain_;
     frame_->DestroyWindow();
 }
+
+DocumentFrameHost::DocumentFrameHost()
+{
+    tmpl_ = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
+                                   RUNTIME_CLASS(CLeftView));
+    doc_.m_bAutoDelete = FALSE;
+    tmpl_->AddDocument(&doc_);
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CLeftView);
+    context.m_pCurrentDoc = &doc_;
+    frame_ = static_cast<CMainFrame*>(RUNTIME_CLASS(CMainFrame)->CreateObject());
+    if (!frame_->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context)) {
+        frame_ = nullptr;
+        return;
+    }
+    previousMain_ = theApp.m_pMainWnd;
+    theApp.m_pMainWnd = frame_;
+    frame_->InitialUpdateFrame(&doc_, FALSE);
+}
+
+DocumentFrameHost::~DocumentFrameHost()
+{
+    if (frame_) {
+        theApp.m_pMainWnd = previousMain_;
+        frame_->DestroyWindow();
+    }
+    tmpl_->RemoveDocument(&doc_);
+    delete tmpl_;
+}

@@ -3,6 +3,7 @@
 // Shell_NotifyIcon.
 #pragma once
 
+#include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
 
 #include <vector>
@@ -34,6 +35,22 @@ public:
     CMainFrame* frame() const { return frame_; }
 
 private:
+    CMainFrame* frame_ = nullptr;
+    CWnd* previousMain_ = nullptr;
+};
+
+// The main frame as start-up makes it: both panes are views of one document,
+// which is how the tree's selection reaches the list. The application's main
+// window while it lives.
+class DocumentFrameHost {
+public:
+    DocumentFrameHost();
+    ~DocumentFrameHost();
+    CMainFrame* frame() const { return frame_; }
+
+private:
+    CSingleDocTemplate* tmpl_;
+    CFileListDoc doc_;
     CMainFrame* frame_ = nullptr;
     CWnd* previousMain_ = nullptr;
 };

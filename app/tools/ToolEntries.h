@@ -7,6 +7,7 @@
 #include <windows.h>
 
 class CDialog;
+class CWizardDlg;
 class CWnd;
 class MediaFileInfo;
 
@@ -46,6 +47,18 @@ struct KovaToolEntries {
     // program runs without disc tools.
     void (*StartDiscTools)(CWnd* mainWindow);
     void (*EndDiscTools)();
+    // A page of the conversion wizards for the wizard that hosts it: the
+    // convert page (148), the file-list page (154), the extract page (151) or
+    // the merge page (150), by template id. The caller deletes the page.
+    // Empty, or null for a template: the command that needs it stays disabled.
+    CDialog* (*NewWizardPage)(UINT templateId, CWizardDlg* wizard);
+    // The recorder dialog, modal on the parent. Empty: "&Record ..." stays
+    // disabled.
+    INT_PTR (*RunRecorderDialog)(CWnd* parent);
+    // The compress dialog, or with uncompress the uncompress dialog, captioned
+    // with the (translated) caption; the files are the job list's sources.
+    // Empty: "Compre&ss ..." stays disabled.
+    INT_PTR (*RunCompressDialog)(CWnd* parent, int uncompress, const char* caption);
     // A disc arrived in the drive ("X:"; arrived 1) or left it (0): its
     // titles looked up or forgotten, the tray's state recorded.
     void (*DiscChanged)(const char* drive, int arrived);

@@ -1,0 +1,597 @@
+// The main frame's media and tool commands: the player commands on the main
+// player, the tools opened on the selection (convert, extract, merge, record,
+// compress), Info and Save As, and the one update that enables and relabels
+// the whole command range. Every command reads the selection list, refilled
+// from the focused pane when it runs.
+#include "frame/MainFrame.h"
+
+#include "KovaApp.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "PlayerEvent.h"
+#include "helpers/PathHelpers.h"
+#include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+#include "tools/ToolEntries.h"
+#include "views/PlayListView.h"
+#include "wizard/WizardDlg.h"
+
+#include "audrel.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char kSettings[] = "Settings";
+const int kWizardBitmap = 196;
+const int kExtractBitmap = 193;
+const int kMergeBitmap = 194;
+const UINT kMsgProperties = 0x8451;
+
+// The tool pages by their templates.
+enum : UINT { kConvertPage = 148, kConvertListPage = 154, kExtractPage = 151, kMergePage = 150 };
+
+
+// "X:" or "X:\": a drive rather than a file or folder on it.
+bool IsDriveRoot(const CString& path)
+{
+    return (path.GetLength() == 2 || (path.GetLength() == 3 && path[2] == '\\')) && path[1] == ':';
+}
+
+// A drive whose tracks play as a disc.
+bool IsAudioCdDrive(const CString& path, char* root, size_t rootSize)
+{
+    return IsDriveRoot(path) && KovaIsCdDrive(path, root, rootSize) && KovaHasCdAudio(root);
+}
+
+bool HasWizardPage(UINT templateId)
+{
+    // The entry is asked for the page only when the command runs; a command
+    // is offered while the piece that makes its pages is installed.
+    (void)templateId;
+    return KovaTools().NewWizardPage != nullptr && KovaTools().NewConvertProgressPage != nullptr;
+}
+
+// One job per path, each with a target record of its own for the pages to fill.
+void FillJobs(const CStringArray& paths, int count)
+{
+    CKovaApp* app = KovaGetApp();
+    app->ClearJobList();
+    for (int i = 0; i < paths.GetSize() && i < count; ++i) {
+        ConvertJob* job = new ConvertJob(paths[i]);
+        job->format = new MediaFileInfo;
+        app->m_jobs.Add(job);
+    }
+}
+
+// A wizard of the tool pages with the progress page last: its result, or -1
+// when a page could not be made (nothing runs then).
+INT_PTR RunToolWizard(CWnd* parent, LPCSTR titleKey, int bitmap, const std::vector<UINT>& pages, int showSource,
+                      int showTarget, int oneFile)
+{
+    KovaToolEntries& tools = KovaTools();
+    CWizardDlg wizard(parent);
+    wizard.m_strTitle = titleKey;
+    wizard.m_nBitmap = bitmap;
+    std::vector<std::unique_ptr<CDialog>> made;
+    for (UINT id : pages) {
+        CDialog* page = tools.NewWizardPage ? tools.NewWizardPage(id, &wizard) : nullptr;
+        if (!page)
+            return -1;
+        made.emplace_back(page);
+        wizard.AddPage(titleKey, page, id);
+    }
+    UINT progressId = 0;
+    CDialog* progress =
+        tools.NewConvertProgressPage ? tools.NewConvertProgressPage(showSource, showTarget, oneFile, &progressId) : nullptr;
+    if (!progress)
+        return -1;
+    made.emplace_back(progress);
+    wizard.AddPage(titleKey, progress, progressId);
+    return wizard.DoModal();
+}
+
+// A name in the temporary folder that left-overs are cleaned up by
+// ("~~rrrp~0" to "~~rrrp~30"), with the extension; empty when all are taken.
+CString MakeTempTarget(LPCSTR ext)
+{
+    char folder[MAX_PATH] = "";
+    DWORD length = ::GetTempPathA(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH)
+        return CString();
+    for (int n = 0; n <= 30; ++n) {
+        CString name;
+        name.Format("%s~~rrrp~%d.%s", folder, n, ext);
+        if (::GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES)
+            return name;
+    }
+    return CString();
+}
+
+bool SameId3Flags(const ID3Info* a, const ID3Info* b)
+{
+    return a && b && a->crc == b->crc && a->copyrightBit == b->copyrightBit && a->original == b->original &&
+           a->emphasis == b->emphasis;
+}
+
+// What CollectSelection would give: the first path and the count.
+int PeekSelection(CMainFrame* frame, CString& first)
+{
+    first.Empty();
+    if (frame->IsFileListFocused()) {
+        CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
+        int item = list->GetNextItem(-1, LVNI_SELECTED);
+        if (item < 0)
+            return 0;
+        first = list->GetItemPath(item);
+        return first.IsEmpty() ? 0 : static_cast<int>(list->GetSelectedCount());
+    }
+    if (frame->IsFolderTreeFocused()) {
+        first = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree())->GetSelectedPath();
+        return first.IsEmpty() ? 0 : 1;
+    }
+    if (CPlayListView* view = frame->GetFocusedList()) {
+        int row = view->List().GetNextItem(-1, LVNI_SELECTED);
+        if (row < 0)
+            return 0;
+        view->GetItemPath(row, first);
+        return first.IsEmpty() ? 0 : static_cast<int>(view->List().GetSelectedCount());
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The selection
+
+bool CMainFrame::IsFileListFocused()
+{
+    CWnd* list = GetFileList();
+    return list && m_pFocusPane == list;
+}
+
+bool CMainFrame::IsFolderTreeFocused()
+{
+    CWnd* tree = GetFolderTree();
+    return tree && m_pFocusPane == tree;
+}
+
+CPlayListView* CMainFrame::GetFocusedList()
+{
+    for (int i = 0; i < kWorkspaceTabs; ++i) {
+        CPlayListView* view = GetPlayList(i);
+        if (view && m_pFocusPane == view)
+            return view;
+    }
+    return nullptr;
+}
+
+int CMainFrame::CollectSelection()
+{
+    m_selection.RemoveAll();
+    if (IsFileListFocused()) {
+        CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
+        for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED)) {
+            CString path = list->GetItemPath(i);
+            if (!path.IsEmpty())
+                m_selection.Add(path);
+        }
+    } else if (IsFolderTreeFocused()) {
+        CString path = static_cast<CShellFolderTreeCtrl*>(GetFolderTree())->GetSelectedPath();
+        if (!path.IsEmpty())
+            m_selection.Add(path);
+    } else if (CPlayListView* view = GetFocusedList()) {
+        CListCtrl& rows = view->List();
+        for (int i = rows.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = rows.GetNextItem(i, LVNI_SELECTED)) {
+            CString path;
+            view->GetItemPath(i, path);
+            if (!path.IsEmpty())
+                m_selection.Add(path);
+        }
+    }
+    return static_cast<int>(m_selection.GetSize());
+}
+
+int CMainFrame::AddSelectionToTab(int tab)
+{
+    CKovaApp* app = KovaGetApp();
+    CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
+    CPlayListView* view = GetPlayList(tab);
+    if (!list || !view)
+        return -1;
+    int result = -1;
+    for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED)) {
+        CString path = list->GetItemPath(i);
+        if (path.IsEmpty() || !app->IsPluginTypeUsable(path))
+            continue;
+        if (app->IsPlayableFile(path) || app->IsPlayListFile(path))
+            result = view->AddFile(path, 1);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The player commands
+
+void CMainFrame::OnPlay()
+{
+    if (CollectSelection() == 0)
+        return;
+    char root[4] = "";
+    if (IsAudioCdDrive(m_selection[0], root, sizeof root)) {
+        PlayCdTracks(root);
+        return;
+    }
+    int index = AddSelectionToTab(0);
+    if (index != -1)
+        if (CPlayListView* playlist = GetPlayList(0))
+            playlist->PlayItem(index);
+}
+
+void CMainFrame::OnPause()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine && app->m_pMainPlayer)
+        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventPause);
+    app->m_nPlayState = 2;
+}
+
+void CMainFrame::OnStop()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine && app->m_pMainPlayer)
+        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventStop);
+    app->m_nPlayState = 0;
+}
+
+void CMainFrame::OnBackward()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine && app->m_pMainPlayer)
+        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventPrevious);
+}
+
+void CMainFrame::OnForward()
+{
+    CKovaApp* app = KovaGetApp();
+    if (app->m_pEngine && app->m_pMainPlayer)
+        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventNext);
+}
+
+void CMainFrame::OnRepeat()
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->m_pEngine || !app->m_pMainPlayer)
+        return;
+    int mode = app->m_pEngine->GetRepeatMode(app->m_pMainPlayer) == 0 ? 2 : 0;
+    app->m_pEngine->SetRepeatMode(app->m_pMainPlayer, mode);
+    app->WriteProfileInt(kSettings, "RepeatMode", mode);
+}
+
+void CMainFrame::OnShuffle()
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->m_pEngine || !app->m_pMainPlayer)
+        return;
+    bool shuffle = !app->m_pEngine->GetShuffle(app->m_pMainPlayer);
+    app->m_pEngine->SetShuffle(app->m_pMainPlayer, shuffle);
+    app->WriteProfileInt(kSettings, "ShuffleMode", shuffle ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// The tools
+
+void CMainFrame::OnRecord()
+{
+    if (KovaTools().RunRecorderDialog)
+        KovaTools().RunRecorderDialog(this);
+}
+
+void CMainFrame::OnAddToFavorite()
+{
+    AddSelectionToTab(1);
+}
+
+void CMainFrame::OnFormatConvert()
+{
+    FillJobs(m_selection, CollectSelection());
+    if (RunToolWizard(this, "Convert file", kWizardBitmap, {kConvertPage, kConvertListPage}, 1, 1, 0) == IDOK)
+        if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
+            list->Refresh();
+}
+
+void CMainFrame::OnExtract()
+{
+    CKovaApp* app = KovaGetApp();
+    if (CollectSelection() == 0)
+        return;
+    const CString& first = m_selection[0];
+    if (!app->IsPluginTypeUsable(first) || !app->IsPlayableFile(first))
+        return;
+    FillJobs(m_selection, 1);
+    RunToolWizard(this, "Extract from file", kExtractBitmap, {kExtractPage}, 1, 1, 0);
+}
+
+void CMainFrame::OnMerge()
+{
+    int count = CollectSelection();
+    FillJobs(m_selection, count);
+    if (count == 0)
+        return;
+    RunToolWizard(this, "Merge to file", kMergeBitmap, {kMergePage}, 1, 1, 0);
+}
+
+void CMainFrame::OnCompress()
+{
+    CKovaApp* app = KovaGetApp();
+    int count = CollectSelection();
+    // The job list carries the file names to the dialog.
+    app->ClearJobList();
+    for (int i = 0; i < count; ++i)
+        app->m_jobs.Add(new ConvertJob(m_selection[i]));
+    if (count == 0 || !KovaTools().RunCompressDialog)
+        return;
+    bool archive = app->IsArchiveFile(m_selection[0]) != FALSE;
+    KovaTools().RunCompressDialog(this, archive ? 1 : 0, UITranslate(archive ? "Uncompress file" : "Compress file"));
+}
+
+// ---------------------------------------------------------------------------
+// Info and Save As
+
+void CMainFrame::OnInfo()
+{
+    CKovaApp* app = KovaGetApp();
+    if (CollectSelection() == 0)
+        return;
+    CString path = m_selection[0];
+    if (!app->IsPlayableFile(path)) {
+        CWnd* pane = IsFileListFocused() ? GetFileList() : IsFolderTreeFocused() ? GetFolderTree() : nullptr;
+        if (pane)
+            pane->SendMessage(kMsgProperties);
+        return;
+    }
+    ChangeFileFormat(path);
+}
+
+int CMainFrame::ChangeFileFormat(LPCSTR path)
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->m_pEngine || !path)
+        return -1;
+    MediaFileInfo edited;
+    if (app->m_pEngine->GetMediaFileInfo(path, &edited) != 0) {
+        AfxMessageBox(UITranslate("Error"), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    CString ext = GetPathExt(path);
+    if (app->ChooseOutputFormat(&edited, ext) != 0)
+        return 1;
+    if (edited.changeMode != 0 &&
+        AfxMessageBox(UITranslate("Continue to transform file format?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 1;
+    MediaFileInfo current;
+    if (app->m_pEngine->GetMediaFileInfo(path, &current) != 0) {
+        AfxMessageBox(UITranslate("Error"), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+
+    bool convert;
+    if (edited.changeMode == 3) {
+        bool same = edited.channels == current.channels && edited.bits == current.bits &&
+                    edited.rate == current.rate && strcmp(edited.comment, current.comment) == 0;
+        if (same)
+            return 1;
+        convert = true;
+    } else if (edited.changeMode == 2) {
+        convert = !(SameId3Flags(edited.id3v1, current.id3v1) && edited.channels >= current.channels &&
+                    edited.rate == current.rate);
+    } else {
+        return 1;
+    }
+
+    if (convert) {
+        CString temp = MakeTempTarget(ext);
+        if (temp.IsEmpty())
+            return -1;
+        CString title = CString(UITranslate("Transforming:")) + path;
+        int converted = app->ConvertFile(title, path, temp, &edited);
+        // One step replaces the file, across volumes too: there is never a
+        // moment without it, and a file still held open stays as it was.
+        if (converted != 0 || !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+            ::DeleteFileA(temp);
+            return -1;
+        }
+    }
+    if (edited.changeMode == 2 && edited.id3v1) {
+        CAudrel tagger;
+        tagger.SetOutFile(path);
+        tagger.WriteAudioMetaData(edited.id3v1, 1);
+    }
+    return 0;
+}
+
+void CMainFrame::OnSaveAs()
+{
+    CKovaApp* app = KovaGetApp();
+    if (CollectSelection() == 0)
+        return;
+    CString source = m_selection[0];
+    CString ext = GetPathExt(source);
+    if (!app->IsPluginTypeUsable(source))
+        return;
+    if (app->IsCdTrackFile(source)) {
+        OnRip();
+        return;
+    }
+    MediaFileInfo format;
+    if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(source, &format) != 0)
+        return;
+    CString caption;
+    caption.Format("%s(%s%s)", UITranslate("Please select a file"), UITranslate("Transforming:"),
+                   static_cast<LPCSTR>(source));
+    if (!app->DoFileDialog(this, 1, TRUE, caption, source, ext, &format) || app->m_dialogResults.GetSize() == 0)
+        return;
+    SaveFileAs(source, app->m_dialogResults[0], &format);
+}
+
+int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* format)
+{
+    CKovaApp* app = KovaGetApp();
+    if (!source || !target || !format || !app->IsPluginTypeUsable(target))
+        return -1;
+    // Windows names ignore case: "A.WAV" is "a.wav", and converting a file
+    // onto itself would truncate the source it reads.
+    char fullSource[MAX_PATH] = "", fullTarget[MAX_PATH] = "";
+    if (!::GetFullPathNameA(source, MAX_PATH, fullSource, nullptr) ||
+        !::GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr))
+        return -1;
+    if (_stricmp(fullSource, fullTarget) == 0)
+        return 0;
+    if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0)
+        return app->CopyOneFile(source, target) ? 1 : -1;
+
+    app->ClearJobList();
+    ConvertJob* job = new ConvertJob(source);
+    job->SetOutput(target);
+    job->mode = 0;
+    job->format = new MediaFileInfo;
+    app->CopyMediaFileInfo(job->format, format);
+    app->m_jobs.Add(job);
+    INT_PTR result = RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1);
+    if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
+        list->Refresh();
+    return result == IDOK ? 2 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// The update of the command range
+
+void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
+{
+    CKovaApp* app = KovaGetApp();
+    const UINT id = pCmdUI->m_nID;
+    PlayerEngine* engine = app->m_pEngine;
+    Player* player = app->m_pMainPlayer;
+    bool alive = engine && engine->IsPlayerAlive(player);
+
+    // The selection's first path and its size, read without building the
+    // list: the toolbar asks at every idle moment, for every button.
+    CString first;
+    int count = PeekSelection(this, first);
+    bool any = count > 0;
+    bool listFocused = GetFocusedList() != nullptr;
+    bool playable = any && (app->IsPlayableFile(first) || app->IsPlayListFile(first));
+    bool burnable = any && app->IsBurnableFile(first);
+    bool writable = any && IsPathWritable(first);
+
+    BOOL enable = TRUE;
+    switch (id) {
+    case ID_PLAY: {
+        char root[4] = "";
+        bool disc = any && (IsFileListFocused() || IsFolderTreeFocused()) && IsAudioCdDrive(first, root, sizeof root);
+        enable = (playable || disc) && alive;
+        break;
+    }
+    case ID_PAUSE:
+        enable = engine && engine->GetPlayState(player) == kStatePlaying;
+        break;
+    case ID_STOP:
+        enable = engine && engine->GetPlayState(player) != kStateStopped;
+        break;
+    case ID_BACKWARD:
+    case ID_FORWARD:
+        // Both act on the main player, whatever list has the focus.
+        enable = engine && player && engine->GetItemCount(player) > 1;
+        break;
+    case ID_SHUFFLE:
+        pCmdUI->SetCheck(engine && player && engine->GetShuffle(player) ? 1 : 0);
+        break;
+    case ID_REPEAT:
+        pCmdUI->SetCheck(engine && player && engine->GetRepeatMode(player) != 0 ? 1 : 0);
+        break;
+    case ID_SAVE_AS:
+        enable = any && (burnable || app->IsCdTrackFile(first));
+        break;
+    case ID_COMPRESS:
+        enable = any && KovaTools().RunCompressDialog != nullptr;
+        pCmdUI->SetText(UITranslate(any && app->IsArchiveFile(first) ? "Uncompre&ss ..." : "Compre&ss ..."));
+        break;
+    case ID_COPY:
+    case 42906:
+    case 42908:
+    case 42909:
+        enable = any;
+        break;
+    case ID_CUT:
+    case ID_DELETE:
+    case ID_RENAME:
+    case ID_BURN_DATA:
+        enable = any && (listFocused || writable);
+        break;
+    case ID_PASTE:
+        enable = app->m_pTransferList && app->m_pTransferList[0] &&
+                 (listFocused || IsPathWritable(m_strCurrentFolder));
+        break;
+    case ID_SELECT_ALL:
+        enable = !IsFolderTreeFocused();
+        break;
+    case ID_NEW_FOLDER:
+        enable = !listFocused && IsPathWritable(m_strCurrentFolder);
+        break;
+    case 42903:
+        enable = writable;
+        break;
+    case ID_ADD_TO_FAVORITE:
+    case 42910:
+        enable = playable;
+        break;
+    case ID_FORMAT_CONVERT:
+        enable = burnable && HasWizardPage(kConvertPage);
+        break;
+    case ID_EXTRACT:
+        enable = burnable && HasWizardPage(kExtractPage);
+        break;
+    case ID_MERGE:
+        enable = count > 1 && burnable && HasWizardPage(kMergePage);
+        break;
+    case ID_CD_RIP:
+        enable = any && app->IsCdTrackFile(first) && KovaTools().RunRipDialog != nullptr;
+        break;
+    case ID_EDIT_CD_TEXT: {
+        CPlayListView* focused = GetFocusedList();
+        enable = focused && focused->GetKind() == CPlayListView::kBurningList;
+        break;
+    }
+    case ID_CD_MENU:
+        enable = KovaCountCdDrives() > 0;
+        break;
+    case ID_RECORD:
+        enable = KovaTools().RunRecorderDialog != nullptr;
+        break;
+    case ID_SHOW_PLAYER:
+        enable = alive;
+        pCmdUI->SetText(UITranslate(engine && !engine->IsPlayerHidden(player) ? "Hide &Player" : "Show &Player"));
+        break;
+    case ID_SHOW_EXPLORER:
+        pCmdUI->SetText(UITranslate(m_bExplorerHidden ? "Show &Explorer" : "Hide &Explorer"));
+        break;
+    case ID_SHOW_WIZARD: {
+        bool shown = m_pWizard && m_pWizard->GetSafeHwnd() && m_pWizard->IsWindowVisible();
+        pCmdUI->SetText(UITranslate(shown ? "Hide &Wizard" : "Show &Wizard"));
+        break;
+    }
+    case ID_BRING_OUT_PLAYER:
+        enable = alive;
+        break;
+    default:
+        break;
+    }
+    // A command whose handler is not there yet is not offered.
+    AFX_CMDHANDLERINFO handler = {};
+    if (enable && !OnCmdMsg(id, CN_COMMAND, nullptr, &handler))
+        enable = FALSE;
+    pCmdUI->Enable(enable);
+}

@@ -1,0 +1,49 @@
+#include "FakeProgressPage.h"
+
+#include "NotifyTarget.h"
+#include "TestKovaApp.h"
+
+bool FakeProgressPage::cancel = false;
+int FakeProgressPage::flags[3] = {-1, -1, -1};
+
+BOOL FakeProgressPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (cancel || theApp.m_jobs.GetSize() == 0) {
+        GetParent()->PostMessage(WM_COMMAND, IDCANCEL);
+        return TRUE;
+    }
+    NotifyTarget* target = new NotifyTarget;
+    target->owner = GetSafeHwnd();
+    theApp.m_jobs[0]->SetNotifyTarget(target);
+    theApp.StartConversion(theApp.m_jobs[0]);
+    return TRUE;
+}
+
+LRESULT FakeProgressPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kNotifyBatchDone && lParam == 0) {
+        done = true;
+        GetParent()->PostMessage(WM_COMMAND, IDOK);
+        return 0;
+    }
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        theApp.StopConversion();
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+CDialog* NewFakeProgressPage(int showSource, int showTarget, int oneFile, UINT* templateId)
+{
+    FakeProgressPage::flags[0] = showSource;
+    FakeProgressPage::flags[1] = showTarget;
+    FakeProgressPage::flags[2] = oneFile;
+    *templateId = 9001;
+    return new FakeProgressPage;
+}
+
+bool IsFakePageDone(CDialog* page)
+{
+    return static_cast<FakeProgressPage*>(page)->done;
+}

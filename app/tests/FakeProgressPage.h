@@ -1,0 +1,24 @@
+// The conversion progress page as a wizard's last page uses it, for tests of
+// what runs conversions: it starts the batch when it opens, records its end
+// (0x4C8 with lParam 0 from the converter) and then ends the wizard; told to,
+// it cancels at once instead. Installed as the tools' progress page.
+#pragma once
+
+#include "KovaFx.h"
+
+class FakeProgressPage : public CDialog {
+public:
+    // The next page cancels instead of converting.
+    static bool cancel;
+    // The flags the last page was made with (show source, show target, one file).
+    static int flags[3];
+    bool done = false;
+
+protected:
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The tool entries' maker and reader of the page (template 9001 of AppTest.rc).
+CDialog* NewFakeProgressPage(int showSource, int showTarget, int oneFile, UINT* templateId);
+bool IsFakePageDone(CDialog* page);

@@ -1,0 +1,646 @@
+// The main frame's media and tool commands on the real frame, its file list
+// and the real engine: the main player with a recording "MainScreen" unit,
+// the converter, and fakes for the tools' dialogs and pages. sox, lame and
+// ffprobe make the fixtures and read the results.
+#include "ShellFixture.h"
+
+#include "FakeProgressPage.h"
+#include "NotifyTarget.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "PlayerTestKit.h"
+#include "SoxTool.h"
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "../../framework/tests/Pump.h"
+#include "res/Resource.h"
+#include "shelllist/ShellFileListCtrl.h"
+#include "tools/ToolEntries.h"
+#include "views/PlayListView.h"
+#include "wizard/WizardDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using audreltest::Shell;
+using audreltest::SoxInfo;
+using kova::testing::ReadFile;
+using kova::testing::ScratchDir;
+
+// Records what the update tells an item; -1 while it said nothing.
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    void SetCheck(int check) override { checked = check; }
+    void SetText(LPCSTR text) override { label = text ? text : ""; }
+    int enabled = -1;
+    int checked = -1;
+    std::string label;
+};
+
+RecordingCmdUI Update(CMainFrame* frame, UINT id)
+{
+    RecordingCmdUI ui;
+    ui.m_nID = id;
+    frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    return ui;
+}
+
+// What the fake tools saw.
+struct ToolCalls {
+    std::vector<UINT> pages;
+    std::string wizardTitle;
+    int wizardBitmap = 0;
+    int rips = 0;
+    int records = 0;
+    std::vector<std::pair<int, std::string>> compress;
+    std::vector<std::string> jobs;
+} g_calls;
+
+std::vector<std::string> JobSources()
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < theApp.m_jobs.GetSize(); ++i)
+        out.push_back(theApp.m_jobs[i]->source ? theApp.m_jobs[i]->source : "");
+    return out;
+}
+
+// A tool page that cancels its wizard as soon as it shows.
+class CancellingPage : public CDialog {
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        GetParent()->PostMessage(WM_COMMAND, IDCANCEL);
+        return TRUE;
+    }
+};
+
+CDialog* NewFakeToolPage(UINT templateId, CWizardDlg* wizard)
+{
+    g_calls.pages.push_back(templateId);
+    g_calls.wizardTitle = static_cast<LPCSTR>(wizard->m_strTitle);
+    g_calls.wizardBitmap = wizard->m_nBitmap;
+    return new CancellingPage;
+}
+
+void InstallFakeTools()
+{
+    KovaToolEntries& tools = KovaTools();
+    tools.NewConvertProgressPage = NewFakeProgressPage;
+    tools.IsConvertPageDone = IsFakePageDone;
+    tools.NewWizardPage = NewFakeToolPage;
+    // The track files of the fixture folder are on a CD, as far as the
+    // application can tell.
+    tools.IsCdDrive = [](const char* path, char* root, size_t rootSize) {
+        bool track = path && strstr(path, "Track01.cda") != nullptr;
+        if (root && rootSize > 2)
+            strcpy(root, track ? "R:" : "");
+        return track;
+    };
+    tools.RunRipDialog = [](CWnd*) -> INT_PTR {
+        ++g_calls.rips;
+        g_calls.jobs = JobSources();
+        return IDCANCEL;
+    };
+    tools.RunRecorderDialog = [](CWnd*) -> INT_PTR {
+        ++g_calls.records;
+        return IDCANCEL;
+    };
+    tools.RunCompressDialog = [](CWnd*, int uncompress, const char* caption) -> INT_PTR {
+        g_calls.compress.emplace_back(uncompress, caption);
+        g_calls.jobs = JobSources();
+        return IDCANCEL;
+    };
+}
+
+class MediaCommands : public playertest::PlayerFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        theApp.BuildFileTypeTable();
+        appFolder_ = ScratchPath("app");
+        ::CreateDirectoryA(appFolder_.c_str(), nullptr);
+        theApp.m_strAppFolder = appFolder_.c_str();
+        folder_ = ScratchPath("media");
+        ::CreateDirectoryA(folder_.c_str(), nullptr);
+        for (const char* name : {"song.mp3", "other.mp3", "pack.zip", "Track01.cda", "notes.txt", "zz.txt"})
+            ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\" + name, "data"));
+        ::SetFileAttributesA((folder_ + "\\notes.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        ASSERT_TRUE(Shell("sox -n -r 22050 -c 1 -b 16 media/tone.wav synth 3 sine 440 vol 0.5"));
+
+        engine_.reset(new PlayerEngine);
+        ASSERT_TRUE(engine_->CreatePlayer());
+        RecordUi(engine_->MainPlayer());
+        ASSERT_TRUE(engine_->StartPlayer());
+        ASSERT_TRUE(engine_->CreateConverter());
+        ASSERT_TRUE(engine_->StartConverter());
+        saved_ = {theApp.m_pEngine, theApp.m_pMainPlayer, theApp.m_pConverter};
+        theApp.m_pEngine = engine_.get();
+        theApp.m_pMainPlayer = engine_->MainPlayer();
+        theApp.m_pConverter = engine_->Converter();
+
+        savedTools_ = KovaTools();
+        g_calls = ToolCalls();
+        InstallFakeTools();
+        kova::testing::ClearMessageBoxes();
+        FakeProgressPage::cancel = false;
+
+        theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
+        theApp.WriteProfileString("Settings", "FixedLocation", folder_.c_str());
+        host_.reset(new DocumentFrameHost);
+        ASSERT_NE(frame(), nullptr);
+        frame()->BindWorkspaceLists();
+        theApp.OpenStartFolder();
+        ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == 7; }, 10000)) << list()->GetItemCount();
+    }
+
+    void TearDown() override
+    {
+        if (host_) {
+            frame()->SaveAndReleaseWorkspaceLists();
+            if (CPlayListView* playlist = frame()->GetPlayList(0))
+                playlist->Bind(0, nullptr, "");
+            host_.reset();
+        }
+        theApp.ClearJobList();
+        KovaTools() = savedTools_;
+        theApp.m_pEngine = saved_.engine;
+        theApp.m_pMainPlayer = saved_.main;
+        theApp.m_pConverter = saved_.converter;
+        engine_.reset();
+        ::SetFileAttributesA((folder_ + "\\notes.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        kova::testing::SetMessageBoxAnswer(IDOK);
+        PlayerFixture::TearDown();
+    }
+
+    CMainFrame* frame() { return host_->frame(); }
+    CShellFileListCtrl* list() { return static_cast<CShellFileListCtrl*>(frame()->GetFileList()); }
+    std::string Path(const std::string& name) { return folder_ + "\\" + name; }
+
+    // Selects these files in the file list and gives it the focus, as its own
+    // focus handler does.
+    void SelectFiles(const std::vector<std::string>& names)
+    {
+        for (int i = 0; i < list()->GetItemCount(); ++i) {
+            CString path = list()->GetItemPath(i);
+            bool wanted = false;
+            for (const std::string& name : names)
+                wanted = wanted || _stricmp(path, Path(name).c_str()) == 0;
+            LVITEMA item = {};
+            item.stateMask = LVIS_SELECTED;
+            item.state = wanted ? LVIS_SELECTED : 0;
+            list()->SendMessage(LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
+        }
+        // A click makes the list's view the active one and gives the list the focus.
+        frame()->SetActiveView(static_cast<CView*>(frame()->GetListPane()), FALSE);
+        theApp.SetFocusedPane(list());
+    }
+    void Command(UINT id) { frame()->SendMessage(WM_COMMAND, id); }
+
+    struct Saved {
+        PlayerEngine* engine;
+        Player* main;
+        Player* converter;
+    } saved_{};
+    std::string appFolder_, folder_;
+    std::unique_ptr<PlayerEngine> engine_;
+    std::unique_ptr<DocumentFrameHost> host_;
+    KovaToolEntries savedTools_{};
+};
+
+TEST_F(MediaCommands, TheUpdateEnablesAndRelabelsEveryCommandByState)
+{
+    struct Expect {
+        UINT id;
+        int enabled;      // -1: not told
+        int checked;      // -1: not told
+        const char* text; // null: not told
+    };
+    struct State {
+        const char* name;
+        std::function<void()> setup;
+        std::vector<Expect> expect;
+    };
+    CMainFrame* f = frame();
+    Player* main = engine_->MainPlayer();
+    auto noFocus = [f] { f->m_pFocusPane = nullptr; };
+    const State states[] = {
+        {"nothing selected",
+         noFocus,
+         {{ID_PLAY, 0, -1, nullptr},
+          {ID_PAUSE, 0, -1, nullptr},
+          {ID_STOP, 0, -1, nullptr},
+          {ID_BACKWARD, 0, -1, nullptr},
+          {ID_SAVE_AS, 0, -1, nullptr},
+          {ID_COMPRESS, 0, -1, "Compre&ss ..."},
+          {ID_COPY, 0, -1, nullptr},
+          {ID_DELETE, 0, -1, nullptr},
+          {ID_ADD_TO_FAVORITE, 0, -1, nullptr},
+          {ID_FORMAT_CONVERT, 0, -1, nullptr},
+          {ID_MERGE, 0, -1, nullptr},
+          {ID_CD_RIP, 0, -1, nullptr},
+          {ID_EDIT_CD_TEXT, 0, -1, nullptr},
+          {ID_SELECT_ALL, 1, -1, nullptr},
+          {ID_SHUFFLE, 1, 0, nullptr},
+          {ID_REPEAT, 1, 0, nullptr},
+          {ID_INFO, 1, -1, nullptr},
+          {ID_RECORD, 1, -1, nullptr},
+          {ID_SHOW_PLAYER, 1, -1, "Show &Player"},
+          {ID_BRING_OUT_PLAYER, 1, -1, nullptr},
+          {ID_SHOW_EXPLORER, 1, -1, "Hide &Explorer"},
+          {ID_SHOW_TRAY, 1, -1, "Hide &Tray"},
+          {ID_SHOW_WIZARD, 1, -1, "Show &Wizard"},
+          {ID_SHOW_TOOLBAR, -1, -1, "Hide Too&lbar"},
+          {ID_LARGE_TOOLBAR, 1, -1, "L&arge image toolbar"},
+          {ID_TOOLBAR_TEXT, 0, 0, nullptr}}},
+        {"an MP3 in the file list",
+         [this] { SelectFiles({"song.mp3"}); },
+         {{ID_PLAY, 1, -1, nullptr},
+          {ID_ADD_TO_FAVORITE, 1, -1, nullptr},
+          {ID_SAVE_AS, 1, -1, nullptr},
+          {ID_FORMAT_CONVERT, 1, -1, nullptr},
+          {ID_EXTRACT, 1, -1, nullptr},
+          {ID_MERGE, 0, -1, nullptr},
+          {ID_COMPRESS, 1, -1, "Compre&ss ..."},
+          {ID_CD_RIP, 0, -1, nullptr},
+          {ID_COPY, 1, -1, nullptr},
+          {ID_DELETE, 1, -1, nullptr},
+          {ID_SELECT_ALL, 1, -1, nullptr}}},
+        {"two MP3s", [this] { SelectFiles({"song.mp3", "other.mp3"}); }, {{ID_MERGE, 1, -1, nullptr}}},
+        {"an archive",
+         [this] { SelectFiles({"pack.zip"}); },
+         {{ID_COMPRESS, 1, -1, "Uncompre&ss ..."},
+          {ID_PLAY, 0, -1, nullptr},
+          {ID_SAVE_AS, 0, -1, nullptr},
+          {ID_FORMAT_CONVERT, 0, -1, nullptr}}},
+        {"a CD track", [this] { SelectFiles({"Track01.cda"}); }, {{ID_CD_RIP, 1, -1, nullptr}, {ID_SAVE_AS, 1, -1, nullptr}}},
+        {"a read-only file",
+         [this] { SelectFiles({"notes.txt"}); },
+         {{ID_COPY, 1, -1, nullptr}, {ID_DELETE, 0, -1, nullptr}, {ID_CUT, 0, -1, nullptr}, {ID_PLAY, 0, -1, nullptr}}},
+        {"the folder tree", [f] { theApp.SetFocusedPane(f->GetFolderTree()); }, {{ID_SELECT_ALL, 0, -1, nullptr}}},
+        {"the Burning list", [f] { f->m_pFocusPane = f->GetPlayList(2); }, {{ID_EDIT_CD_TEXT, 1, -1, nullptr}}},
+        // Backward and Forward act on the main player whatever list has the focus.
+        {"three items in the main player, the empty Favorites focused",
+         [f, main] {
+             for (const char* name : {"tone.wav", "song.mp3", "other.mp3"})
+                 theApp.m_pEngine->AddUrl(main, (ScratchPath("media\\") + name).c_str());
+             f->m_pFocusPane = f->GetPlayList(1);
+         },
+         {{ID_BACKWARD, 1, -1, nullptr}, {ID_FORWARD, 1, -1, nullptr}, {ID_EDIT_CD_TEXT, 0, -1, nullptr}}},
+        {"shuffle and repeat on",
+         [main] {
+             theApp.m_pEngine->SetShuffle(main, true);
+             theApp.m_pEngine->SetRepeatMode(main, 2);
+         },
+         {{ID_SHUFFLE, 1, 1, nullptr}, {ID_REPEAT, 1, 1, nullptr}}},
+        {"tray hidden", [f] { f->GetTray().HideIcon(); }, {{ID_SHOW_TRAY, 1, -1, "Show &Tray"}}},
+        {"explorer hidden",
+         [f] { f->SetExplorerHidden(true); },
+         {{ID_SHOW_TRAY, 0, -1, nullptr}, {ID_SHOW_EXPLORER, 1, -1, "Show &Explorer"}}},
+        {"toolbar off",
+         [f] {
+             f->SetExplorerHidden(false);
+             theApp.WriteProfileInt("Settings", "ShowToolBar", 0);
+             theApp.WriteProfileInt("Settings", "UseLargeImageBar", 1);
+         },
+         {{ID_SHOW_TOOLBAR, -1, -1, "Show Too&lbar"}, {ID_LARGE_TOOLBAR, 0, -1, nullptr}, {ID_TOOLBAR_TEXT, 0, -1, nullptr}}},
+        {"large toolbar",
+         [] { theApp.WriteProfileInt("Settings", "ShowToolBar", 1); },
+         {{ID_LARGE_TOOLBAR, 1, -1, "S&mall image toolbar"}, {ID_TOOLBAR_TEXT, 1, -1, nullptr}}},
+        // Commands whose tools are not installed are not offered.
+        {"tools missing",
+         [this] {
+             SelectFiles({"Track01.cda"});
+             KovaToolEntries& tools = KovaTools();
+             tools.NewWizardPage = nullptr;
+             tools.RunRipDialog = nullptr;
+             tools.RunRecorderDialog = nullptr;
+             tools.RunCompressDialog = nullptr;
+         },
+         {{ID_CD_RIP, 0, -1, nullptr}, {ID_RECORD, 0, -1, nullptr}, {ID_COMPRESS, 0, -1, nullptr}}},
+        {"tools missing, an MP3", [this] { SelectFiles({"song.mp3"}); }, {{ID_FORMAT_CONVERT, 0, -1, nullptr}, {ID_EXTRACT, 0, -1, nullptr}}},
+        // Last: a quitting player does not come back.
+        {"player quitting",
+         [this, main] {
+             InstallFakeTools();
+             SelectFiles({"song.mp3"});
+             engine_->PostEvent(main, kEventQuitPlayer);
+             ASSERT_TRUE(PumpUntil([&] { return !engine_->IsPlayerAlive(main); }, 10000));
+         },
+         {{ID_PLAY, 0, -1, nullptr}, {ID_SHOW_PLAYER, 0, -1, nullptr}, {ID_BRING_OUT_PLAYER, 0, -1, nullptr}}},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        state.setup();
+        for (const Expect& e : state.expect) {
+            SCOPED_TRACE(e.id);
+            RecordingCmdUI ui = Update(f, e.id);
+            // The edit and file commands come with their own pieces: until
+            // their handlers are there, they are not offered.
+            AFX_CMDHANDLERINFO handler = {};
+            bool handled = f->OnCmdMsg(e.id, CN_COMMAND, nullptr, &handler) != FALSE;
+            EXPECT_EQ(ui.enabled, e.enabled == 1 && !handled ? 0 : e.enabled);
+            if (e.checked != -1)
+                EXPECT_EQ(ui.checked, e.checked);
+            if (e.text)
+                EXPECT_EQ(ui.label, e.text);
+        }
+    }
+}
+
+// Only the main frame's own panes become the pane its commands concern.
+TEST_F(MediaCommands, OnlyTheFramesPanesTakeTheFocusedPlace)
+{
+    frame()->m_pFocusPane = nullptr;
+    TestHostWindow other;
+    theApp.SetFocusedPane(other.wnd());
+    EXPECT_EQ(frame()->m_pFocusPane, nullptr);
+    theApp.SetFocusedPane(list());
+    EXPECT_TRUE(frame()->IsFileListFocused());
+    theApp.SetFocusedPane(frame()->GetFolderTree());
+    EXPECT_TRUE(frame()->IsFolderTreeFocused());
+    ASSERT_EQ(frame()->CollectSelection(), 1);
+    EXPECT_STRCASEEQ(frame()->m_selection[0], folder_.c_str());
+
+    SelectFiles({"song.mp3", "pack.zip"});
+    ASSERT_EQ(frame()->CollectSelection(), 2);
+}
+
+TEST_F(MediaCommands, PlayerCommandsActOnTheMainPlayer)
+{
+    Player* main = engine_->MainPlayer();
+    // Repeat toggles between off and the whole list; Shuffle flips.
+    const int repeats[] = {2, 0};
+    for (int mode : repeats) {
+        Command(ID_REPEAT);
+        EXPECT_EQ(engine_->GetRepeatMode(main), mode);
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "RepeatMode", -1), static_cast<UINT>(mode));
+    }
+    const int shuffles[] = {1, 0};
+    for (int flag : shuffles) {
+        Command(ID_SHUFFLE);
+        EXPECT_EQ(engine_->GetShuffle(main) ? 1 : 0, flag);
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "ShuffleMode", -1), static_cast<UINT>(flag));
+    }
+
+    // Play on a selected file: it joins the Playlist and plays.
+    SelectFiles({"tone.wav"});
+    Command(ID_PLAY);
+    CPlayListView* playlist = frame()->GetPlayList(0);
+    ASSERT_EQ(playlist->List().GetItemCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlaying) > 0; }, 20000));
+    Command(ID_PAUSE);
+    EXPECT_EQ(theApp.m_nPlayState, 2);
+    EXPECT_TRUE(WaitFor([&] { return CountUi(kEventPaused) > 0; }, 10000));
+    EXPECT_EQ(Update(frame(), ID_PAUSE).enabled, 0);
+    EXPECT_EQ(Update(frame(), ID_STOP).enabled, 1);
+    Command(ID_STOP);
+    EXPECT_EQ(theApp.m_nPlayState, 0);
+    EXPECT_TRUE(WaitFor([&] { return CountUi(kEventStopped) > 0; }, 10000));
+    Settle(main);
+    EXPECT_EQ(engine_->GetPlayState(main), kStateStopped);
+
+    // Forward and Backward move through the main player's list.
+    for (const char* name : {"song.mp3", "other.mp3"})
+        engine_->AddUrl(main, Path(name).c_str());
+    char before[PlayerEngine::kPathBuffer] = "", after[PlayerEngine::kPathBuffer] = "";
+    engine_->GetCurrentItemPath(main, before);
+    Command(ID_FORWARD);
+    Settle(main);
+    engine_->GetCurrentItemPath(main, after);
+    EXPECT_STRCASEEQ(after, Path("song.mp3").c_str());
+    Command(ID_BACKWARD);
+    Settle(main);
+    engine_->GetCurrentItemPath(main, after);
+    EXPECT_STRCASEEQ(after, before);
+}
+
+// The format the fakes choose for the next Info.
+struct InfoChoice {
+    int rate = 0;               // the format dialog: a new rate
+    const char* title = nullptr; // the MP3 sheet: a new title
+} g_choice;
+
+void InstallFormatFakes()
+{
+    KovaTools().RunOutputFormatDialog = [](CWnd*, MediaFileInfo* format) -> INT_PTR {
+        format->rate = g_choice.rate;
+        format->changeMode = 3;
+        return IDOK;
+    };
+    KovaTools().RunMp3FormatSheet = [](CWnd*, MediaFileInfo* format) -> INT_PTR {
+        format->id3v1->SetTitle(g_choice.title);
+        return IDOK;
+    };
+}
+
+std::vector<std::string> TempLeftOvers()
+{
+    char folder[MAX_PATH] = "";
+    ::GetTempPathA(MAX_PATH, folder);
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((std::string(folder) + "~~rrrp~*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            found.push_back(data.cFileName);
+        while (::FindNextFileA(find, &data));
+        ::FindClose(find);
+    }
+    return found;
+}
+
+std::string ProbeTag(const std::string& file, const std::string& tag)
+{
+    std::string out;
+    Shell("ffprobe -v error -show_entries format_tags=" + tag + " -of default=nw=1:nk=1 " + file, &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+TEST_F(MediaCommands, InfoRewritesTheTagOrConvertsInPlaceAndKeepsTheFileOnFailure)
+{
+    InstallFormatFakes();
+    kova::testing::SetMessageBoxAnswer(IDYES);
+    ASSERT_TRUE(Shell("lame --silent -b 64 --id3v1-only --tt Old media/tone.wav media/tagged.mp3"));
+    std::vector<std::string> leftOversBefore = TempLeftOvers();
+
+    // A tag-only change in the MP3 sheet: the tag is rewritten, the audio stays.
+    std::string mp3 = ReadFile(Path("tagged.mp3"));
+    g_choice.title = "New title";
+    EXPECT_EQ(frame()->ChangeFileFormat(Path("tagged.mp3").c_str()), 0);
+    std::string rewritten = ReadFile(Path("tagged.mp3"));
+    ASSERT_EQ(rewritten.size(), mp3.size());
+    EXPECT_EQ(rewritten.substr(0, mp3.size() - 128), mp3.substr(0, mp3.size() - 128));
+    EXPECT_EQ(ProbeTag("media/tagged.mp3", "title"), "New title");
+    ASSERT_FALSE(kova::testing::MessageBoxes().empty());
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text, "Continue to transform file format?");
+
+    // A rate change converts the file in place, through the Info command.
+    g_choice.rate = 11025;
+    SelectFiles({"tone.wav"});
+    Command(ID_INFO);
+    EXPECT_EQ(SoxInfo("r", "media/tone.wav"), "11025");
+    EXPECT_NEAR(std::stod(SoxInfo("D", "media/tone.wav")), 3.0, 0.01);
+
+    struct Failure {
+        const char* name;
+        bool cancel;
+        bool holdOpen;
+    } failures[] = {
+        {"a conversion that fails", true, false},
+        {"an original held open", false, true},
+    };
+    for (const Failure& c : failures) {
+        SCOPED_TRACE(c.name);
+        g_choice.rate = 8000;
+        FakeProgressPage::cancel = c.cancel;
+        std::string original = ReadFile(Path("tone.wav"));
+        HANDLE held = c.holdOpen ? ::CreateFileA(Path("tone.wav").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr)
+                                 : INVALID_HANDLE_VALUE;
+        EXPECT_EQ(frame()->ChangeFileFormat(Path("tone.wav").c_str()), -1);
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        EXPECT_TRUE(ReadFile(Path("tone.wav")) == original);
+        EXPECT_EQ(TempLeftOvers(), leftOversBefore);
+        FakeProgressPage::cancel = false;
+    }
+
+    // A file whose information cannot be read: "Error", nothing else.
+    kova::testing::ClearMessageBoxes();
+    ASSERT_TRUE(kova::testing::WriteFile(Path("broken.wav"), "RIFF"));
+    EXPECT_EQ(frame()->ChangeFileFormat(Path("broken.wav").c_str()), -1);
+    ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text, "Error");
+}
+
+TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
+{
+    MediaFileInfo format;
+    ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &format), 0);
+    std::string tone = ReadFile(Path("tone.wav"));
+
+    // The same file in other letters: nothing happens to it.
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("TONE.WAV").c_str(), &format), 0);
+    EXPECT_TRUE(ReadFile(Path("tone.wav")) == tone);
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), (folder_ + "\\.\\Tone.wav").c_str(), &format), 0);
+
+    // The same type, in any letters: a copy, no conversion.
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("copy.WAV").c_str(), &format), 1);
+    EXPECT_TRUE(ReadFile(Path("copy.WAV")) == tone);
+    EXPECT_EQ(FakeProgressPage::flags[0], -1);
+
+    // Another type: one conversion job, its page showing both names.
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("tone.mp3").c_str(), &format), 2);
+    ASSERT_EQ(theApp.m_jobs.GetSize(), 1);
+    EXPECT_EQ(FakeProgressPage::flags[0], 1);
+    EXPECT_EQ(FakeProgressPage::flags[1], 1);
+    EXPECT_EQ(FakeProgressPage::flags[2], 1);
+    // As long as the same sound encoded by lame, within one frame (576
+    // samples at 22050 Hz): both carry the encoder's delay and padding.
+    ASSERT_TRUE(Shell("lame --silent -t media/tone.wav media/reference.mp3"));
+    auto duration = [](const std::string& file) {
+        std::string out;
+        EXPECT_TRUE(Shell("ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 " + file, &out));
+        return std::stod(out);
+    };
+    EXPECT_NEAR(duration("media/tone.mp3"), duration("media/reference.mp3"), 576.0 / 22050);
+}
+
+TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)
+{
+    struct Case {
+        const char* name;
+        UINT id;
+        std::vector<std::string> selection;
+        std::vector<UINT> pages;
+        const char* title;
+        int bitmap;
+        std::vector<std::string> jobs;
+        int progressFlags[3];
+    } cases[] = {
+        {"convert", ID_FORMAT_CONVERT, {"song.mp3", "other.mp3"}, {148, 154}, "Convert file", 196,
+         {"other.mp3", "song.mp3"}, {1, 1, 0}},
+        {"extract", ID_EXTRACT, {"song.mp3", "other.mp3"}, {151}, "Extract from file", 193, {"other.mp3"}, {1, 1, 0}},
+        {"merge", ID_MERGE, {"song.mp3", "other.mp3"}, {150}, "Merge to file", 194, {"other.mp3", "song.mp3"},
+         {1, 1, 0}},
+        {"extract from a file that does not play", ID_EXTRACT, {"pack.zip"}, {}, "", 0, {}, {-1, -1, -1}},
+    };
+    // The progress page records how it was made and stays idle.
+    KovaTools().NewConvertProgressPage = [](int showSource, int showTarget, int oneFile, UINT* id) -> CDialog* {
+        FakeProgressPage::flags[0] = showSource;
+        FakeProgressPage::flags[1] = showTarget;
+        FakeProgressPage::flags[2] = oneFile;
+        *id = 9001;
+        return new CancellingPage;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_calls = ToolCalls();
+        FakeProgressPage::flags[0] = FakeProgressPage::flags[1] = FakeProgressPage::flags[2] = -1;
+        theApp.ClearJobList();
+        SelectFiles(c.selection);
+        Command(c.id);
+        EXPECT_EQ(g_calls.pages, c.pages);
+        EXPECT_EQ(g_calls.wizardTitle, c.title);
+        EXPECT_EQ(g_calls.wizardBitmap, c.bitmap);
+        std::vector<std::string> jobs;
+        for (const std::string& name : c.jobs)
+            jobs.push_back(Path(name));
+        std::vector<std::string> sources = JobSources();
+        ASSERT_EQ(sources.size(), jobs.size());
+        for (size_t i = 0; i < jobs.size(); ++i)
+            EXPECT_STRCASEEQ(sources[i].c_str(), jobs[i].c_str());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(FakeProgressPage::flags[i], c.progressFlags[i]);
+    }
+
+    // Rip only from CD tracks; compress or uncompress by the first file.
+    SelectFiles({"song.mp3"});
+    Command(ID_CD_RIP);
+    EXPECT_EQ(g_calls.rips, 0);
+    SelectFiles({"Track01.cda"});
+    Command(ID_CD_RIP);
+    EXPECT_EQ(g_calls.rips, 1);
+    ASSERT_EQ(g_calls.jobs.size(), 1u);
+    EXPECT_STRCASEEQ(g_calls.jobs[0].c_str(), Path("Track01.cda").c_str());
+    // Save As of a CD track is a rip.
+    Command(ID_SAVE_AS);
+    EXPECT_EQ(g_calls.rips, 2);
+
+    SelectFiles({"song.mp3"});
+    Command(ID_COMPRESS);
+    SelectFiles({"pack.zip"});
+    Command(ID_COMPRESS);
+    std::vector<std::pair<int, std::string>> compress = {{0, "Compress file"}, {1, "Uncompress file"}};
+    EXPECT_EQ(g_calls.compress, compress);
+    Command(ID_RECORD);
+    EXPECT_EQ(g_calls.records, 1);
+}
+
+// Add to Favorite takes the file list's playable files and play lists.
+TEST_F(MediaCommands, AddToFavoriteTakesThePlayableFiles)
+{
+    // In list order the text file after the sound is not taken.
+    SelectFiles({"tone.wav", "zz.txt"});
+    Command(ID_ADD_TO_FAVORITE);
+    CPlayListView* favorites = frame()->GetPlayList(1);
+    ASSERT_EQ(favorites->List().GetItemCount(), 1);
+    CString path;
+    favorites->GetItemPath(0, path);
+    EXPECT_STRCASEEQ(path, Path("tone.wav").c_str());
+    SelectFiles({"notes.txt"});
+    EXPECT_EQ(frame()->AddSelectionToTab(1), -1);
+}
+
+}  // namespace
