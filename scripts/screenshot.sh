@@ -49,7 +49,8 @@
 #                                   skins_player_harness: the player window
 #                                   playing a tone with the default theme;
 #                                   kova_tools_showcase kova_disc_showcase
-#                                   kova_format_showcase)
+#                                   kova_format_showcase
+#                                   kova_burn_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -59,7 +60,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -156,5 +157,6 @@ for program in "${programs[@]}"; do
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
     kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;
     kova_format_showcase) photograph kova_format_showcase format mp3-basic mp3-id3 ;;
+    kova_burn_showcase) photograph kova_burn_showcase iso ;;
   esac
 done

@@ -1,6 +1,7 @@
 // Kova.exe: the one application object; the framework's WinMain runs it.
 #include "KovaApp.h"
 
+#include "BurnTools.h"
 #include "DiscTools.h"
 
 CKovaApp theApp;
@@ -8,6 +9,6 @@ CKovaApp theApp;
 namespace {
 
 // The disc tools' entries are in place before start-up asks for them.
-const bool g_discTools = (InstallDiscTools(), true);
+const bool g_discTools = (InstallDiscTools(), InstallBurnTools(), true);
 
 }  // namespace

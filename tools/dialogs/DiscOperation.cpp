@@ -133,6 +133,23 @@ void PostEngineStop(CdDevices* devices)
         ::PostMessageA(engine, kEngineStop, 0, 0);
 }
 
+bool PumpPendingMessages(const volatile int* flag)
+{
+    MSG msg;
+    while ((!flag || *flag) && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        CWinThread* thread = AfxGetThread();
+        if (!thread || !thread->PreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
+    return true;
+}
+
 bool PumpWhile(const volatile int* flag, DWORD boundMs)
 {
     DWORD start = ::GetTickCount();
@@ -141,18 +158,8 @@ bool PumpWhile(const volatile int* flag, DWORD boundMs)
         if (elapsed >= boundMs)
             return false;
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, boundMs - elapsed, QS_ALLINPUT);
-        MSG msg;
-        while (*flag && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                return false;
-            }
-            CWinThread* thread = AfxGetThread();
-            if (!thread || !thread->PreTranslateMessage(&msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
+        if (!PumpPendingMessages(flag))
+            return false;
     }
     return true;
 }

@@ -71,6 +71,9 @@ void PostEngineOperation(CdDevices* devices, CWnd* dialog, CWnd* bar, CWnd* seco
 // Posts the stop to the engine, when it is known.
 void PostEngineStop(CdDevices* devices);
 
+// Dispatches the thread's pending messages (while *flag, when given, stays
+// set); false when the application quits (the quit message is posted again).
+bool PumpPendingMessages(const volatile int* flag = nullptr);
 // Pumps messages until *flag is 0 or the bound passes; false at the bound or
 // when the application quits (the quit message is posted again).
 bool PumpWhile(const volatile int* flag, DWORD boundMs);

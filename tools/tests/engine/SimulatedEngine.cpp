@@ -19,7 +19,8 @@
 //   image <text> / toc <text>  what a read writes ("\n" is a line feed)
 //   pcm <track> <wav path>     the PCM of a rip's track (0-based); none: 0x423 0
 //   block <bytes>              PCM bytes per WM_COPYDATA block (default 65536)
-// A read logs whether its image and TOC are still there when it ends.
+// A read logs whether its image and TOC are still there when it ends, a
+// write whether its TOC is.
 // A write keeps the TOC it was given as "written<N>.toc" and each file the
 // TOC names as "written<N>-<k>.<ext>" beside the engine.
 // <msg> is hexadecimal; addr is the first item of the last command text.
@@ -361,6 +362,12 @@ void EndOperation(WPARAM result)
         bool there = items.size() >= 4 && ::GetFileAttributesA(items[2].c_str()) != INVALID_FILE_ATTRIBUTES &&
                      ::GetFileAttributesA(items[3].c_str()) != INVALID_FILE_ATTRIBUTES;
         Log("files %s", there ? "there" : "gone");
+    }
+    if (g_op == 0x42D) {
+        // Whether the TOC it writes from is still there when it ends.
+        std::vector<std::string> items = Items(g_opText);
+        bool there = items.size() >= 3 && ::GetFileAttributesA(items[2].c_str()) != INVALID_FILE_ATTRIBUTES;
+        Log("toc %s", there ? "there" : "gone");
     }
     if (g_op == 0x420) {
         Log("ripped %ld bytes, %d blocks refused", g_pcmSent, g_pcmRefused);

@@ -1,0 +1,10 @@
+#include "BurnTools.h"
+
+#include "MakeIsoDlg.h"
+#include "tools/ToolEntries.h"
+
+void InstallBurnTools()
+{
+    KovaToolEntries& tools = KovaTools();
+    tools.RunMakeIsoDialog = RunMakeIsoDialog;
+}

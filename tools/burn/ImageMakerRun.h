@@ -1,0 +1,49 @@
+// One run of the outside image maker: started as a process of its own with
+// its command line, then waited for while the thread's messages are pumped,
+// so the dialog it reports to answers its questions and shows its progress.
+// The process handle tells when it is gone: one that ends without its 0x423
+// has failed, and a stopped one is waited for before its files are touched.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The messages of the image maker to the dialog named in its command line.
+enum : UINT {
+    kMakerAsk = WM_USER,        // go on? 0x400 yes, 0 stop
+    kMakerMakingImage = 0x465,  // the image is being made
+    kMakerFileCounter = 0x466,  // one more file
+    kMakerEnd = 0x423,          // wParam 0x55AA success
+};
+constexpr LRESULT kMakerGoOn = 0x400;
+constexpr WPARAM kMakerSuccess = 0x55AA;
+
+class ImageMakerRun {
+public:
+    enum PumpResult { kEnded, kDied, kQuit, kCalledOff };
+
+    ImageMakerRun() = default;
+    ~ImageMakerRun();
+    ImageMakerRun(const ImageMakerRun&) = delete;
+    ImageMakerRun& operator=(const ImageMakerRun&) = delete;
+
+    // Starts the command line hidden; false when no process starts.
+    bool Start(const std::string& commandLine);
+    // Pumps messages while *busy is set: kEnded once the dialog's end handler
+    // cleared it, kDied when the process is gone and its messages are handled
+    // with *busy still set, kQuit when the application quits (posted again),
+    // kCalledOff when *go (if given) was cleared first: the caller still owes
+    // the process a WaitForExit.
+    PumpResult Pump(const volatile int* busy, const volatile int* go = nullptr);
+    // After a stop: pumps until the process is gone. One that outlives the
+    // bound is ended, so it holds no file the caller deletes next. True when
+    // it ended on its own.
+    bool WaitForExit(DWORD boundMs);
+    bool Running() const;
+
+private:
+    void Close();
+
+    HANDLE m_process = nullptr;
+};

@@ -1,0 +1,186 @@
+#include "MakeIsoDlg.h"
+
+#include <commctrl.h>
+
+#include "DiscOperation.h"
+#include "ImageMakerCommand.h"
+#include "KovaApp.h"
+#include "ToolsResource.h"
+
+BEGIN_MESSAGE_MAP(CMakeIsoDlg, CDialog)
+    ON_WM_TIMER()
+    ON_MESSAGE(kMakerAsk, OnMakerAsk)
+    ON_MESSAGE(kMakerEnd, OnMakerEnd)
+    ON_MESSAGE(kMakerMakingImage, OnMakingImage)
+END_MESSAGE_MAP()
+
+CMakeIsoDlg::CMakeIsoDlg(CWnd* pParent) : CDialog(IDD_MAKE_ISO, pParent)
+{
+    m_strProgramFolder = KovaGetApp()->m_strAppFolder;
+}
+
+void CMakeIsoDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, IDC_ISO_LABEL, m_strLabel);
+    DDV_MaxChars(pDX, m_strLabel, 16);
+}
+
+BOOL CMakeIsoDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {IDOK, IDCANCEL, IDC_ISO_LABEL_TEXT, 0};
+    KovaGetApp()->TranslateDialog(this, translated);
+    SetWindowText(UITranslate("Make a ISO image"));
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_RIP, 0);
+    m_strLabel = "KOVA";
+    m_nFolders = m_nFiles = 0;
+    int kilobytes = KovaGetApp()->GetFolderSize(m_strFolder, &m_nFolders, &m_nFiles);
+    CString status = m_strFolder, part;
+    part.Format(",%d %s", m_nFiles, UITranslate("file(s)"));
+    status += part;
+    if (m_nFolders > 0) {
+        part.Format(",%d %s", m_nFolders, UITranslate("folder(s)"));
+        status += part;
+    }
+    part.Format(",%.2f MB", (kilobytes > 0 ? kilobytes : 0) / 1024.0);
+    status += part;
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, status);
+    SendDlgItemMessage(IDC_ISO_LABEL, EM_LIMITTEXT, 16, 0);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CMakeIsoDlg::EnableButtons(BOOL enable)
+{
+    GetDlgItem(IDOK)->EnableWindow(enable);
+    GetDlgItem(IDCANCEL)->EnableWindow(enable);
+}
+
+bool CMakeIsoDlg::ConfirmStop()
+{
+    if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    EndRun(kOperationFailed);
+    return true;
+}
+
+void CMakeIsoDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (m_nBusy) {
+        ConfirmStop();
+        return;
+    }
+    // A stopped run that has not ended yet: nothing new starts over its files.
+    if (m_maker.Running())
+        return;
+    if (!IsFieldValueSafe(static_cast<LPCSTR>(m_strLabel))) {
+        DiscMessage(this, "The label holds characters that cannot be used!", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    SetDlgItemText(IDOK, UITranslate("&Stop"));
+    GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
+    m_nBusy = 1;
+    m_nFinished = 0;
+    m_nElapsed = 0;
+    SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(0));
+    SetTimer(kElapsedTimer, 1000, nullptr);
+    SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, 0, 0);
+
+    ImageMakerFields fields;
+    fields.dialog = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetSafeHwnd()));
+    fields.progressBar = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDlgItem(IDC_DISC_PROGRESS_BAR)->GetSafeHwnd()));
+    fields.image = static_cast<LPCSTR>(m_strImage);
+    fields.folder = static_cast<LPCSTR>(m_strFolder);
+    fields.label = static_cast<LPCSTR>(m_strLabel);
+    fields.fileCount = m_nFiles;
+    m_commandLine = BuildImageMakerCommand(std::string(static_cast<LPCSTR>(m_strProgramFolder)) + "\\tarvex1.exe", fields);
+    if (!m_maker.Start(m_commandLine)) {
+        EndRun(kOperationFailed);
+        return;
+    }
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Preparing files ..."));
+    m_nWaiting = 1;
+    if (m_maker.Pump(&m_nBusy) == ImageMakerRun::kDied)
+        EndRun(kOperationFailed);
+    // After a stop the image maker still has to hear it: its files stay its
+    // own until it is gone.
+    if (GetSafeHwnd())
+        m_maker.WaitForExit(kStopWaitMs);
+    m_nWaiting = 0;
+    m_nBusy = 0;
+    m_nFinished = 1;
+    if (GetSafeHwnd())
+        EnableButtons(TRUE);
+}
+
+LRESULT CMakeIsoDlg::OnMakingImage(WPARAM, LPARAM)
+{
+    CString text;
+    text.Format(UITranslate("Making image file %s from %s ..."), static_cast<LPCSTR>(m_strImage),
+                static_cast<LPCSTR>(m_strFolder));
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, text);
+    return 0;
+}
+
+LRESULT CMakeIsoDlg::OnMakerAsk(WPARAM, LPARAM)
+{
+    return m_nBusy ? kMakerGoOn : 0;
+}
+
+LRESULT CMakeIsoDlg::OnMakerEnd(WPARAM wParam, LPARAM)
+{
+    // An end after a stop has been shown already.
+    if (m_nBusy)
+        EndRun(wParam);
+    return 0;
+}
+
+void CMakeIsoDlg::EndRun(WPARAM result)
+{
+    bool done = result == kMakerSuccess;
+    if (done) {
+        LRESULT high = SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_GETRANGE, FALSE, 0);
+        SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(high), 0);
+    }
+    SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate(done ? "Writing finished." : "Writing failed."));
+    m_nBusy = 0;
+    m_nFinished = 1;
+    AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), FALSE);
+    SetDlgItemText(IDOK, UITranslate("&Begin"));
+    // While a stopped image maker is still running, neither a new run nor
+    // leaving is offered.
+    EnableButtons(!m_maker.Running());
+}
+
+void CMakeIsoDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kElapsedTimer) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    if (m_nBusy)
+        SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(++m_nElapsed));
+}
+
+void CMakeIsoDlg::OnCancel()
+{
+    // Escape and the close box come while "&Exit" is disabled: the run is
+    // stopped first, and the dialog goes once the image maker is gone.
+    if (m_nBusy && !ConfirmStop())
+        return;
+    if (m_maker.Running())
+        m_maker.WaitForExit(kStopWaitMs);
+    KillTimer(kElapsedTimer);
+    CDialog::OnCancel();
+}
+
+INT_PTR RunMakeIsoDialog(CWnd* parent, const char* folder, const char* image)
+{
+    CMakeIsoDlg dialog(parent);
+    dialog.m_strFolder = folder;
+    dialog.m_strImage = image;
+    return dialog.DoModal();
+}

@@ -1,0 +1,216 @@
+// The Make ISO dialog with the simulated image maker: its command line byte
+// for byte from a program folder with a blank, the status texts, a stop in
+// the middle, image makers that fail, die or cannot start, and Escape while
+// one runs.
+#include "DialogFixture.h"
+#include "ImageMakerFixture.h"
+#include "MakeIsoDlg.h"
+#include "TestEnv.h"
+#include "ToolsResource.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+using testing::HasSubstr;
+
+namespace {
+
+std::string Hex(HWND window)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)));
+    return text;
+}
+
+class MakeIso : public testing::Test {
+protected:
+    void SetUp() override { ClearBoxes(); }
+    void TearDown() override { kova::testing::SetMessageBoxAnswer(IDOK); }
+    void Answer(int answer) { kova::testing::SetMessageBoxAnswer(answer); }
+    void Open(CMakeIsoDlg& dialog, const std::string& folder, const std::string& image)
+    {
+        dialog.m_strFolder = folder.c_str();
+        dialog.m_strImage = image.c_str();
+        dialog.m_strProgramFolder = maker.Folder().c_str();
+    }
+    std::string Text(CWnd* dialog, int id) const
+    {
+        char text[1024] = "";
+        ::GetDlgItemTextA(dialog->GetSafeHwnd(), id, text, sizeof text);
+        return text;
+    }
+    bool Enabled(CWnd* dialog, int id) const { return ::IsWindowEnabled(::GetDlgItem(dialog->GetSafeHwnd(), id)) != FALSE; }
+    // Posted: "&Begin" waits for the image maker, the script goes on meanwhile.
+    void Begin(CWnd* dialog) { dialog->PostMessage(WM_COMMAND, IDOK, 0); }
+
+    ImageMakerFolder maker;
+    ModalScript script;
+};
+
+}  // namespace
+
+TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
+{
+    std::vector<std::pair<std::string, size_t>> files;
+    for (int i = 0; i < 300; ++i)
+        files.push_back({"f" + std::to_string(i) + ".dat", static_cast<size_t>(i % 7) * 290 + 1});
+    std::string folder = MakeTree("three hundred", files);
+    std::string image = kova::testing::ScratchDir() + "disc.iso";
+    CMakeIsoDlg dialog;
+    Open(dialog, folder, image);
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin with no label", [&] {
+        EXPECT_EQ("KOVA", Text(&dialog, IDC_ISO_LABEL));
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_ISO_LABEL, "");
+        Begin(&dialog);
+    });
+    script.Wait("busy", [&] { return dialog.m_nBusy == 1; });
+    script.Do("running", [&] {
+        EXPECT_EQ("&Stop", Text(&dialog, IDOK));
+        EXPECT_FALSE(Enabled(&dialog, IDCANCEL));
+    });
+    script.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Writing finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        EXPECT_EQ("&Begin", Text(&dialog, IDOK));
+        HWND bar = ::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR);
+        EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), ::SendMessageA(bar, PBM_GETPOS, 0, 0));
+        EXPECT_EQ("\"" + maker.Folder() + "\\tarvex1.exe\" :!?dlg:" + Hex(dialog.GetSafeHwnd()) + ":!?dlg: :!?pro:" +
+                      Hex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR)) + ":!?pro: :!~img:" + image +
+                      ":!~img: :!~dir:" + folder + ":!~dir: :!~lbl:KOVA:!~lbl: :!?fileno:0258:!?fileno:",
+                  dialog.m_commandLine);
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog);
+    EXPECT_TRUE(maker.Logged("start " + dialog.m_commandLine));
+    EXPECT_TRUE(maker.Logged("ask 300 400"));
+    EXPECT_TRUE(maker.Logged("end 55AA"));
+    std::string bytes = kova::testing::ReadFile(image);
+    EXPECT_EQ(301u * 2048u, bytes.size());
+    EXPECT_EQ(0u, bytes.find("KOVA IMAGE KOVA"));
+}
+
+TEST_F(MakeIso, TheStatusNamesFoldersOnlyWhenThereAreSome)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, size_t>> files;
+        const char* status;
+    } cases[] = {
+        {"flat", {{"a.wav", 1048576}, {"b.wav", 524288}}, ",2 file(s),1.50 MB"},
+        {"deep", {{"a.wav", 1024}, {"sub\\b.wav", 2048}, {"sub\\deeper\\c.wav", 1024}}, ",3 file(s),2 folder(s),0.00 MB"},
+        {"empty", {}, ",0 file(s),0.00 MB"},
+    };
+    for (const Case& c : cases) {
+        std::string folder = MakeTree(c.name, c.files);
+        CMakeIsoDlg dialog;
+        Open(dialog, folder, kova::testing::ScratchDir() + "never.iso");
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("read", [&] {
+            EXPECT_EQ(folder + c.status, Text(&dialog, IDC_DISC_STATUS_TEXT)) << c.name;
+            char title[64] = "";
+            ::GetWindowTextA(dialog.GetSafeHwnd(), title, sizeof title);
+            EXPECT_STREQ("Make a ISO image", title);
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog);
+    }
+}
+
+TEST_F(MakeIso, AStopInTheMiddleFailsAtOnceAndTheNextQuestionIsAnsweredNo)
+{
+    std::string folder = MakeTree("stopped", {{"1", 10}, {"2", 10}, {"3", 10}, {"4", 10}, {"5", 10}});
+    maker.Scenario("delay 150\n");
+    Answer(IDYES);
+    CMakeIsoDlg dialog;
+    Open(dialog, folder, kova::testing::ScratchDir() + "stopped.iso");
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("the first file", [&] { return maker.Logged("ask 1 400"); });
+    script.Do("stop", [&] {
+        Begin(&dialog);
+    });
+    script.Wait("stopped", [&] { return dialog.m_nBusy == 0; });
+    script.Do("at once", [&] {
+        EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        EXPECT_EQ("&Begin", Text(&dialog, IDOK));
+    });
+    script.Wait("the image maker's end", [&] { return maker.Logged("stopped") && Enabled(&dialog, IDOK); });
+    script.Do("exit", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
+    script.Run(&dialog);
+    EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
+    EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
+    EXPECT_FALSE(Exists(kova::testing::ScratchDir() + "stopped.iso"));
+}
+
+TEST_F(MakeIso, ImageMakersThatFailDieOrAreMissingEndInFailure)
+{
+    struct Case {
+        const char* what;
+        const char* scenario;
+        bool remove;
+    } cases[] = {
+        {"a failure it reports", "end AAAA\n", false},
+        {"an end with a word of its own", "end 1\n", false},
+        {"dead without a word", "die 1\n", false},
+        {"dead before the first file", "die 0\n", false},
+        {"no program", "", true},
+    };
+    std::string folder = MakeTree("failing", {{"1", 10}, {"2", 10}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        maker.Scenario(c.scenario);
+        if (c.remove)
+            ::DeleteFileA((maker.Folder() + "\\tarvex1.exe").c_str());
+        CMakeIsoDlg dialog;
+        Open(dialog, folder, kova::testing::ScratchDir() + "failing.iso");
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+        script.Do("exit", [&] {
+            EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            EXPECT_EQ("&Begin", Text(&dialog, IDOK));
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog);
+    }
+}
+
+TEST_F(MakeIso, EscapeWhileRunningAsksStopsAndClosesAfterTheImageMakersEnd)
+{
+    std::string folder = MakeTree("escaped", {{"1", 10}, {"2", 10}, {"3", 10}, {"4", 10}});
+    maker.Scenario("delay 300\n");
+    struct Case {
+        int answer;
+        bool closes;
+    } cases[] = {{IDNO, false}, {IDYES, true}};
+    for (const Case& c : cases) {
+        ::DeleteFileA((maker.Folder() + "\\tarvex1.log").c_str());
+        ClearBoxes();
+        Answer(c.answer);
+        CMakeIsoDlg dialog;
+        Open(dialog, folder, kova::testing::ScratchDir() + "escaped.iso");
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("the first file", [&] { return maker.Logged("ask 1 400"); });
+        script.Do("escape", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
+        if (!c.closes) {
+            script.Wait("it runs on to its end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+            script.Do("exit", [&] {
+                EXPECT_EQ("Writing finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+                dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+        }
+        script.Run(&dialog, 20000);
+        EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
+        // Closed only once the image maker had heard the stop and ended.
+        if (c.closes)
+            EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
+        else
+            EXPECT_TRUE(maker.Logged("end 55AA"));
+    }
+}
