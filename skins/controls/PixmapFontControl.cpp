@@ -36,7 +36,7 @@ constexpr int kGap = 20;
 const ControlTransition* PixmapTextTable() { return kPixmapTextTable; }
 
 PixmapFontControl::PixmapFontControl(Window* owner, const std::string& controlName)
-    : Control(owner, controlName, kPixmapTextTable)
+    : ScrollingTextControl(owner, controlName, kPixmapTextTable)
 {
 }
 
@@ -57,12 +57,6 @@ bool PixmapFontControl::IsDragArea()
 {
     MutexLock hold(lock);
     return name != "Time" && name != "TimeRemaining" && name != "HeadlineInfo";
-}
-
-int PixmapFontControl::ScrollOffset()
-{
-    MutexLock hold(lock);
-    return scrollOffset;
 }
 
 bool PixmapFontControl::GlyphOf(unsigned char c, int& row, int& column)
@@ -105,32 +99,6 @@ void PixmapFontControl::BuildGlyphMap()
     }
 }
 
-void PixmapFontControl::HandleEvent(ControlEvent event, const SkinPoint&)
-{
-    switch (event) {
-    case E::ButtonUp:
-        if (GetState() != S::MouseOver)
-            break;
-        {
-            bool stale;
-            {
-                MutexLock hold(lock);
-                stale = drawnText != stringValue;
-            }
-            if (stale)
-                Draw();
-        }
-        Send(ControlMessageCode::Activated);
-        break;
-    case E::Show:
-    case E::ValueChanged: Draw(); break;
-    case E::MouseEnter: Send(ControlMessageCode::PointerEntered); break;
-    case E::MouseLeave: Send(ControlMessageCode::PointerLeft); break;
-    case E::Tick: ScrollStep(); break;
-    default: break;
-    }
-}
-
 void PixmapFontControl::Draw()
 {
     if (PanelHidden())
@@ -147,29 +115,14 @@ void PixmapFontControl::Draw()
     wantsTimer = overflow > 0;
 }
 
-void PixmapFontControl::ScrollStep()
+int PixmapFontControl::DrawScrolled(int offset)
 {
-    if (PanelHidden())
-        return;
     std::string text;
-    int offset;
     {
         MutexLock hold(lock);
-        if (!wantsTimer)
-            return;
-        scrollOffset += 5;
-        offset = scrollOffset;
         text = stringValue;
     }
-    EraseBackground();
-    int wrapped = DrawText(text, offset);
-    if (wrapped < 0) {
-        {
-            MutexLock hold(lock);
-            scrollOffset = -wrapped;
-        }
-        DrawText(text, -wrapped);
-    }
+    return DrawText(text, offset);
 }
 
 int PixmapFontControl::DrawText(const std::string& value, int offset)

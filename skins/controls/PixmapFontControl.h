@@ -1,9 +1,9 @@
 // A text drawn glyph by glyph from a bitmap font laid out in a grid: each map
 // line lists the characters of one row of glyphs. A text wider than the
-// control scrolls sideways, 5 pixels every timer tick.
+// control scrolls.
 #pragma once
 
-#include "controls/Control.h"
+#include "controls/ScrollingTextControl.h"
 
 // windows.h (through Control.h) defines DrawText as a macro.
 #undef DrawText
@@ -13,7 +13,7 @@
 // The state table of the controls that show text from a bitmap font.
 const ControlTransition* PixmapTextTable();
 
-class PixmapFontControl : public Control {
+class PixmapFontControl : public ScrollingTextControl {
 public:
     PixmapFontControl(Window* window, const std::string& name);
 
@@ -21,9 +21,7 @@ public:
     void SetIgnoreCase(bool on);
     bool IsDragArea() override;
     void Init() override;
-    void HandleEvent(ControlEvent event, const SkinPoint& argument) override;
 
-    int ScrollOffset();
     // The glyph cell of a character: row and column, or false when unmapped.
     bool GlyphOf(unsigned char c, int& row, int& column);
 
@@ -34,8 +32,8 @@ private:
         bool Mapped() const { return row != 300; }
     };
     void BuildGlyphMap();
-    void Draw();
-    void ScrollStep();
+    void Draw() override;
+    int DrawScrolled(int offset) override;
     // Draws text scrolled by offset; the overflow in pixels, or a negative
     // number when the offset has passed the text and its gap.
     int DrawText(const std::string& text, int offset);
@@ -48,6 +46,4 @@ private:
     bool ignoreCase = false;
     unsigned char defaultChar = ' ';
     Glyph glyphs[256];
-    int32_t scrollOffset = 0;
-    std::string drawnText;
 };

@@ -38,11 +38,10 @@ struct TextControl::Look {
     SkinColor textColor, backColor;
     int32_t align = 0;
     bool bold = false, italic = false, underline = false;
-    int32_t offset = 0;
     WindowSurface* surface = nullptr;
 };
 
-TextControl::TextControl(Window* owner, const std::string& controlName) : Control(owner, controlName, kTextTable) {}
+TextControl::TextControl(Window* owner, const std::string& controlName) : ScrollingTextControl(owner, controlName, kTextTable) {}
 
 void TextControl::SetStyle(Font* f, const std::string& alignText, const SkinColor& c, bool b, bool i, bool u)
 {
@@ -75,12 +74,6 @@ bool TextControl::GetTextColor(SkinColor& out)
     return true;
 }
 
-int TextControl::ScrollOffset()
-{
-    MutexLock hold(lock);
-    return scrollOffset;
-}
-
 void TextControl::Init() { Draw(); }
 
 TextControl::Look TextControl::GetLook()
@@ -98,36 +91,8 @@ TextControl::Look TextControl::GetLook()
     look.bold = bold;
     look.italic = italic;
     look.underline = underline;
-    look.offset = scrollOffset;
     look.surface = window ? window->GetSurface() : nullptr;
     return look;
-}
-
-void TextControl::HandleEvent(ControlEvent event, const SkinPoint&)
-{
-    switch (event) {
-    case E::ButtonUp:
-        if (GetState() != S::MouseOver)
-            break;
-        {
-            bool stale;
-            {
-                MutexLock hold(lock);
-                stale = drawnText != stringValue;
-            }
-            if (stale)
-                Draw();
-        }
-        Send(ControlMessageCode::Activated);
-        break;
-    case E::Show:
-    case E::ValueChanged: Draw(); break;
-    case E::MouseEnter: Send(ControlMessageCode::PointerEntered); break;
-    case E::MouseLeave: Send(ControlMessageCode::PointerLeft); break;
-    case E::DoubleClick: Send(ControlMessageCode::DoubleClicked); break;
-    case E::Tick: ScrollStep(); break;
-    default: break;
-    }
 }
 
 void TextControl::Draw()
@@ -160,30 +125,12 @@ void TextControl::Draw()
     wantsTimer = overflow > 0;
 }
 
-void TextControl::ScrollStep()
+int TextControl::DrawScrolled(int offset)
 {
-    if (PanelHidden())
-        return;
-    {
-        MutexLock hold(lock);
-        if (!wantsTimer)
-            return;
-        scrollOffset += 5;
-    }
     Look look = GetLook();
     if (!look.surface)
-        return;
+        return 0;
     int height = look.rect.bottom - look.rect.top;
-    EraseBackground();
-    int wrapped = look.surface->DrawScrollingText(height, look.rect, look.text, look.offset, look.face,
-                                                  look.textColor, look.bold, look.italic, look.underline);
-    if (wrapped < 0) {
-        // Past the text and its gap: start again by the excess, seamlessly.
-        {
-            MutexLock hold(lock);
-            scrollOffset = -wrapped;
-        }
-        look.surface->DrawScrollingText(height, look.rect, look.text, -wrapped, look.face, look.textColor,
-                                        look.bold, look.italic, look.underline);
-    }
+    return look.surface->DrawScrollingText(height, look.rect, look.text, offset, look.face, look.textColor,
+                                           look.bold, look.italic, look.underline);
 }

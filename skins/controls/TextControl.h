@@ -1,12 +1,11 @@
-// A text drawn with a system font; a text wider than the control scrolls
-// sideways, 5 pixels every timer tick.
+// A text drawn with a system font; a text wider than the control scrolls.
 #pragma once
 
-#include "controls/Control.h"
+#include "controls/ScrollingTextControl.h"
 
 class Font;
 
-class TextControl : public Control {
+class TextControl : public ScrollingTextControl {
 public:
     TextControl(Window* window, const std::string& name);
 
@@ -15,16 +14,13 @@ public:
     virtual bool HasStyle();
     bool IsDragArea() override;
     void Init() override;
-    void HandleEvent(ControlEvent event, const SkinPoint& argument) override;
     bool GetTextColor(SkinColor& out) override;
-
-    int ScrollOffset();
 
 private:
     struct Look;
     Look GetLook();
-    void Draw();
-    void ScrollStep();
+    void Draw() override;
+    int DrawScrolled(int offset) override;
 
     int32_t align = 0;
     SkinColor textColor;
@@ -32,9 +28,5 @@ private:
     bool italic = false;
     bool underline = false;
     Font* font = nullptr;
-    int32_t scrollOffset = 0;
     bool hasStyle = false;
-    // The text last drawn: a value that arrived while the button was held is
-    // drawn when it is released.
-    std::string drawnText;
 };
