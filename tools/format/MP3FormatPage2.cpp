@@ -7,9 +7,6 @@
 #include "ToolsResource.h"
 #include "records/Id3Genre.h"
 
-BEGIN_MESSAGE_MAP(CMP3FormatPage2, CPropertyPage)
-END_MESSAGE_MAP()
-
 namespace {
 
 // The fields of an ID3v1 tag; the track of ID3v1.1 is one byte.

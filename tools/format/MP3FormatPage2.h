@@ -25,8 +25,6 @@ public:
     CString m_strTrack;
 
 protected:
-    DECLARE_MESSAGE_MAP()
-
     void SelectGenre();
     void StoreGenre();
 
