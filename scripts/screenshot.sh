@@ -149,7 +149,7 @@ for program in "${programs[@]}"; do
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
-    kova_app_showcase) photograph kova_app_showcase save types wizard float cdmenu ;;
+    kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;

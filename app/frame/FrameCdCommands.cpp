@@ -6,11 +6,13 @@
 #include "KovaApp.h"
 #include "res/Resource.h"
 #include "bars/MenuBar.h"
+#include "shell/ShellFolderTreeCtrl.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 
 #include <commctrl.h>
 #include <dbt.h>
+#include <shlobj.h>
 
 namespace {
 
@@ -218,24 +220,28 @@ void CMainFrame::OnRip()
         KovaTools().RunRipDialog(this);
 }
 
-// The drive's item among the folder tree's computer's children (the items
-// one level below the tree's top items), or null.
-static HTREEITEM FindDriveItem(HWND tree, const char* drive)
+// The drive's item among the children of the tree's My Computer (special
+// folder 17, found by its item ID whatever its text says, at the root or
+// below it), or null. Only there: a walk over every group of the tree would
+// take another item whose text holds the drive.
+static HTREEITEM FindDriveItem(CShellFolderTreeCtrl* tree, const char* drive)
 {
-    for (HTREEITEM top = TreeView_GetRoot(tree); top; top = TreeView_GetNextSibling(tree, top)) {
-        for (HTREEITEM group = TreeView_GetChild(tree, top); group; group = TreeView_GetNextSibling(tree, group)) {
-            for (HTREEITEM item = TreeView_GetChild(tree, group); item; item = TreeView_GetNextSibling(tree, item)) {
-                char text[MAX_PATH] = "";
-                TVITEMA tv = {};
-                tv.mask = TVIF_TEXT;
-                tv.hItem = item;
-                tv.pszText = text;
-                tv.cchTextMax = sizeof text;
-                if (TreeView_GetItem(tree, &tv) && strstr(text, drive))
-                    return item;
-            }
-        }
+    LPITEMIDLIST drives = nullptr;
+    if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)) || !drives)
+        return nullptr;
+    CPidlManager& pidls = tree->GetPidlManager();
+    HTREEITEM root = tree->GetRootItem();
+    HTREEITEM computer = root && pidls.IsEqualPidl(nullptr, tree->GetItemPidl(root), drives) ? root : nullptr;
+    for (HTREEITEM child = root ? tree->GetChildItem(root) : nullptr; child && !computer;
+         child = tree->GetNextSiblingItem(child)) {
+        LPCITEMIDLIST pidl = tree->GetItemPidl(child);
+        if (pidl && pidls.IsEqualPidl(nullptr, pidl, drives))
+            computer = child;
     }
+    ::CoTaskMemFree(drives);
+    for (HTREEITEM item = computer ? tree->GetChildItem(computer) : nullptr; item; item = tree->GetNextSiblingItem(item))
+        if (strstr(tree->GetItemText(item), drive))
+            return item;
     return nullptr;
 }
 
@@ -257,7 +263,7 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
 
     CWnd* treeWnd = GetFolderTree();
     HWND tree = treeWnd ? treeWnd->GetSafeHwnd() : nullptr;
-    if (HTREEITEM item = tree ? FindDriveItem(tree, drive) : nullptr) {
+    if (HTREEITEM item = tree ? FindDriveItem(static_cast<CShellFolderTreeCtrl*>(treeWnd), drive) : nullptr) {
         CString text;
         if (arrived) {
             CString label, fileSystem;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the wizard frame's side picture 196: a teal-to-purple sky over a
-disc and a note, the colours of the wizard's caption strip. Run at build time:
+"""Draws the wizard frame's side pictures on the teal-to-purple sky of the
+wizard's caption strip: 196 (a disc and a note: conversions), 193 (a wave with
+a piece lifted out of it: extract) and 194 (two waves that run into one:
+merge). Run at build time:
     draw_wizard_res.py OUTDIR"""
 import math
 import os
@@ -36,10 +38,58 @@ def side_picture(x, y):
     return colour
 
 
+def sky(y):
+    return mix(TEAL, PURPLE, y / (HEIGHT - 1))
+
+
+def wave_at(x, centre, amplitude, period):
+    return centre + amplitude * math.sin(2 * math.pi * x / period) * (0.6 + 0.4 * math.sin(x / 7.0))
+
+
+def on_wave(x, y, centre, amplitude, period, thickness=1.6):
+    return abs(y - wave_at(x, centre, amplitude, period)) <= thickness
+
+
+def extract_picture(x, y):
+    colour = sky(y)
+    # The whole sound, dimmed, with a gap where the piece was taken out.
+    if not 44 <= x <= 76 and on_wave(x, y, 190, 22, 19):
+        colour = mix(colour, (255, 255, 255), 0.55)
+    # The piece, lifted above the gap in a bright frame.
+    if 40 <= x <= 80 and 70 <= y <= 130:
+        if x in (40, 80) or y in (70, 130):
+            colour = (255, 255, 255)
+        elif on_wave(x, y - 100 + 190, 190, 22, 19):
+            colour = (255, 255, 160)
+    # Marks where it came from.
+    if x in (42, 78) and 160 <= y <= 220:
+        colour = (255, 255, 160)
+    # An arrow up, from the gap to the piece.
+    if 146 <= y <= 158 and 58 <= x <= 62 or (abs(x - 60) <= y - 136 and 136 <= y <= 146):
+        colour = (255, 255, 255)
+    return colour
+
+
+def merge_picture(x, y):
+    colour = sky(y)
+    # Two waves from the top that meet and go on as one, bolder.
+    if y < 170:
+        t = y / 170.0
+        left = 30 + 30 * t * t
+        right = 90 - 30 * t * t
+        if abs(x - (left + 6 * math.sin(y / 6.0))) <= 1.6 or abs(x - (right + 6 * math.sin(y / 5.0))) <= 1.6:
+            colour = (255, 255, 255)
+    elif abs(x - (60 + 10 * math.sin(y / 6.0) + 6 * math.sin(y / 5.0))) <= 3.0:
+        colour = (255, 255, 160)
+    return colour
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     write_bmp24(os.path.join(out, "wizard196.bmp"), WIDTH, HEIGHT, side_picture)
+    write_bmp24(os.path.join(out, "extract193.bmp"), WIDTH, HEIGHT, extract_picture)
+    write_bmp24(os.path.join(out, "merge194.bmp"), WIDTH, HEIGHT, merge_picture)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 // the floating wizard window on the desktop, and the main frame with its
 // "&CD/DVD" menu open on the session's two CD-ROM drives.
 //
-//   kova_app_showcase.exe [save|types|wizard|float|cdmenu] [marker file]
+//   kova_app_showcase.exe [save|types|wizard|wizard-extract|wizard-merge|float|cdmenu] [marker file]
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
@@ -76,6 +76,15 @@ void CALLBACK NextPage(HWND, UINT, UINT_PTR id, DWORD)
         ::SendMessageA(wizard, WM_COMMAND, IDOK, 0);
 }
 
+// Puts the wizard where the picture is taken, whatever its centring did.
+const char* g_wizardTitle = "";
+void CALLBACK MoveWizard(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (HWND wizard = ::FindWindowA("#32770", g_wizardTitle))
+        ::SetWindowPos(wizard, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 // The main frame that opens its CD/DVD menu on request.
 class CShowcaseFrame : public CMainFrame {
 public:
@@ -116,6 +125,20 @@ public:
             ShowcasePage third("Converting ...");
             wizard.AddPage("Progress", &third, 0);
             ::SetTimer(nullptr, 0, 300, NextPage);
+            wizard.DoModal();
+            return FALSE;
+        }
+        if (shot == "wizard-extract" || shot == "wizard-merge") {
+            bool extract = shot == "wizard-extract";
+            CWizardDlg wizard;
+            ShowcasePage first(extract ? "Choose the part to extract." : "Choose the order of the files to merge.");
+            ShowcasePage progress("Converting ...");
+            wizard.m_strTitle = extract ? "Extract from file" : "Merge to file";
+            wizard.m_nBitmap = extract ? 193 : 194;
+            wizard.AddPage(extract ? "Extract\tStep 1 of 2" : "Merge\tStep 1 of 2", &first, 0);
+            wizard.AddPage("Progress", &progress, 0);
+            g_wizardTitle = extract ? "Extract from file" : "Merge to file";
+            ::SetTimer(nullptr, 0, 200, MoveWizard);
             wizard.DoModal();
             return FALSE;
         }

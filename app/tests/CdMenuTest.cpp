@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <dbt.h>
+#include <shlobj.h>
+
+#include "shell/ShellFolderTreeCtrl.h"
 
 #include <string>
 #include <utility>
@@ -349,6 +352,50 @@ TEST_F(CdMenu, DiscEventsReachTheToolsWithTheirDrive)
     host.frame()->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
     EXPECT_EQ(host.frame()->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0), TRUE);
     EXPECT_TRUE(g_discEvents.empty());
+}
+
+// A disc arriving in R: renames R:'s item under My Computer (found by its
+// item ID) to the volume label and the drive; its leaving empties the item
+// and leaves only the drive.
+TEST_F(CdMenu, DiscEventsRenameTheDrivesItemUnderMyComputer)
+{
+    g_cdLetters = "RS";
+    ASSERT_TRUE(::CreateDirectoryA("R:\\inside", nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    DocumentFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
+    ASSERT_NE(tree, nullptr);
+    LPITEMIDLIST drives = nullptr;
+    ASSERT_EQ(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives), S_OK);
+    HTREEITEM computer = tree->GetItemPidl(tree->GetRootItem()) &&
+                                 tree->GetPidlManager().IsEqualPidl(nullptr, tree->GetItemPidl(tree->GetRootItem()), drives)
+                             ? tree->GetRootItem()
+                             : tree->FindChildByPidl(tree->GetRootItem(), drives);
+    ::CoTaskMemFree(drives);
+    ASSERT_NE(computer, nullptr);
+    tree->Expand(computer, TVE_EXPAND);
+    HTREEITEM item = nullptr;
+    for (HTREEITEM child = tree->GetChildItem(computer); child && !item; child = tree->GetNextSiblingItem(child))
+        if (strstr(tree->GetItemText(child), "R:"))
+            item = child;
+    ASSERT_NE(item, nullptr);
+    tree->Expand(item, TVE_EXPAND);
+    EXPECT_NE(tree->GetChildItem(item), nullptr);
+
+    CString label, fileSystem;
+    DWORD serial = 0;
+    theApp.GetVolumeInfo("R:\\", label, &serial, fileSystem);
+    DEV_BROADCAST_VOLUME volume = {};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+    volume.dbcv_unitmask = 1u << 17;
+    volume.dbcv_flags = DBTF_MEDIA;
+    host.frame()->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
+    EXPECT_EQ(std::string(tree->GetItemText(item)), std::string(label) + " (R:)");
+    host.frame()->SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
+    EXPECT_EQ(std::string(tree->GetItemText(item)), " (R:)");
+    EXPECT_EQ(tree->GetChildItem(item), nullptr);
+    ::RemoveDirectoryA("R:\\inside");
 }
 
 }  // namespace
