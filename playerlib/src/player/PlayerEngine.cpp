@@ -356,7 +356,7 @@ bool PlayerEngine::IsPlayerAlive(Player* player)
 // --- playlists ------------------------------------------------------------------------
 
 bool PlayerEngine::AddPlayListItem(Player* player, const char* path, const char* outputName, int start, int end,
-                                   MediaFileInfo* job)
+                                   MediaFileInfo* job, uint32_t* serial)
 {
     PlayListManager* list = ListOf(player);
     char url[kPathBuffer];
@@ -371,10 +371,15 @@ bool PlayerEngine::AddPlayListItem(Player* player, const char* path, const char*
     item->job = job;
     if (job)
         item->jobMode = job->changeMode;
+    // Held across the addition: the item cannot leave the list before its
+    // serial is read.
+    CriticalSectionLock hold(list->ItemLock());
     if (list->AddItem(item, true) != kResultOk) {
         delete item;
         return false;
     }
+    if (serial)
+        *serial = item->serial;
     return true;
 }
 
@@ -413,6 +418,16 @@ int PlayerEngine::RemoveItemsByPath(Player* player, const char* path)
             ++i;
     }
     return 0;
+}
+
+int PlayerEngine::RemoveItemBySerial(Player* player, uint32_t serial)
+{
+    PlayListManager* list = ListOf(player);
+    if (!list || serial == 0)
+        return -1;
+    CriticalSectionLock hold(list->ItemLock());
+    PlayListItem* item = list->FindLocked(serial);
+    return item && list->RemoveItem(item) == kResultOk ? 0 : -1;
 }
 
 int PlayerEngine::SelectItemByPath(Player* player, const char* path)

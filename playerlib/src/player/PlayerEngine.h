@@ -72,9 +72,13 @@ public:
 
     // Appends an item carrying the output name, the time range (-1 for none)
     // and the job record (borrowed; its tag mode becomes the item's job mode);
-    // its tag is read in the background. False when nothing was added.
+    // its tag is read in the background. False when nothing was added. The
+    // item's serial, its identity while it is listed, goes to serial.
     bool AddPlayListItem(Player* player, const char* path, const char* outputName, int start, int end,
-                         MediaFileInfo* job);
+                         MediaFileInfo* job, uint32_t* serial = nullptr);
+    // Removes the one item of the serial while it is listed: 0, else -1 (other
+    // items of its path stay).
+    int RemoveItemBySerial(Player* player, uint32_t serial);
     int ClearPlayList(Player* player);
     // A playlist file's entries, or one item for any other file. 0 or -1.
     int AddUrl(Player* player, const char* path);

@@ -500,6 +500,25 @@ TEST_F(Facade, AConversionItemCarriesItsJob)
     EXPECT_EQ(engine.ClearPlayList(dumb.get()), 0);
 }
 
+// An item added for a while (a preview) leaves alone, by its serial: other
+// items of its path stay, wherever they stand, and a second removal finds none.
+TEST_F(Facade, AnItemRemovedByItsSerialLeavesItsNamesakesListed)
+{
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    ASSERT_TRUE(engine.AddPlayListItem(dumb.get(), "C:\\Music\\a.mp3", "", -1, -1, nullptr));
+    uint32_t serial = 0;
+    ASSERT_TRUE(engine.AddPlayListItem(dumb.get(), "C:\\Music\\A.MP3", "", 5, 9, nullptr, &serial));
+    ASSERT_TRUE(engine.AddPlayListItem(dumb.get(), "C:\\Music\\a.mp3", "", -1, -1, nullptr));
+    ASSERT_NE(serial, 0u);
+    EXPECT_EQ(engine.RemoveItemBySerial(dumb.get(), serial), 0);
+    ASSERT_EQ(engine.GetItemCount(dumb.get()), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(dumb->GetPlayList()->ItemAt(i)->start, -1);
+    EXPECT_EQ(engine.RemoveItemBySerial(dumb.get(), serial), -1);
+    EXPECT_EQ(engine.RemoveItemBySerial(dumb.get(), 0), -1);
+    EXPECT_EQ(engine.GetItemCount(dumb.get()), 2);
+}
+
 TEST_F(Facade, AddingThatCannotHappenReportsFailure)
 {
     std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
