@@ -15,14 +15,6 @@ struct UseRegistry {
     UseRegistry() { theApp.SetRegistryKey("KOVA"); }
 } useRegistry;
 
-ModalScript* g_script = nullptr;
-
-void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (g_script)
-        g_script->Tick();
-}
-
 std::deque<int> g_answers;
 int g_fallback = IDOK;
 KovaMessageBoxHandler g_recorder = nullptr;
@@ -62,49 +54,6 @@ bool NoScsiAddress(const char*, CdScsiAddress*)
 }  // namespace
 
 int DiscDialogTest::s_mciTracks = 0;
-
-INT_PTR ModalScript::Run(CDialog* dialog, DWORD stepBoundMs)
-{
-    m_dialog = dialog;
-    m_bound = stepBoundMs;
-    m_next = 0;
-    m_stepStart = ::GetTickCount();
-    g_script = this;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, ScriptTimer);
-    INT_PTR result = dialog->DoModal();
-    ::KillTimer(nullptr, timer);
-    g_script = nullptr;
-    EXPECT_TRUE(Done()) << "the dialog closed before step " << (m_next < m_steps.size() ? m_steps[m_next].name : "");
-    return result;
-}
-
-void ModalScript::Tick()
-{
-    // A step's action may run a nested loop (a message box, a wait); the
-    // timer must not start the next step inside it.
-    if (m_busy || !m_dialog || !m_dialog->GetSafeHwnd())
-        return;
-    while (m_next < m_steps.size()) {
-        Step& step = m_steps[m_next];
-        if (step.ready && !step.ready()) {
-            if (::GetTickCount() - m_stepStart > m_bound) {
-                ADD_FAILURE() << "step \"" << step.name << "\" waited in vain";
-                m_next = m_steps.size();
-                m_dialog->EndDialog(IDABORT);
-            }
-            return;
-        }
-        ++m_next;
-        m_stepStart = ::GetTickCount();
-        if (step.act) {
-            m_busy = true;
-            step.act();
-            m_busy = false;
-        }
-        if (!m_dialog->GetSafeHwnd())
-            return;
-    }
-}
 
 void QueueAnswers(std::initializer_list<int> answers, int fallback)
 {
