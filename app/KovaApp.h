@@ -73,7 +73,8 @@ public:
 
     // ---- conversions (convert/Conversion.cpp)
     // The job list to the converter player; the first job's target goes with
-    // it (the job forgets it).
+    // it (the job forgets it). -1 when no batch could start: no converter
+    // running, or no job it could take (the target is freed then).
     int StartConversion(ConvertJob* first);
     int StopConversion();
     // One file through the progress page in a wizard: 0 when the page saw

@@ -29,7 +29,9 @@
 # (tools/tests/pages/PagesShowcase.cpp), shown and folded away; and of the
 # five CD/DVD operation dialogs at work against the simulated engine
 # (tools/tests/dialogs/DiscShowcase.cpp); and of the output-format dialog
-# and both pages of the MP3 format sheet (tools/tests/format/FormatShowcase.cpp).
+# and both pages of the MP3 format sheet (tools/tests/format/FormatShowcase.cpp);
+# and of the convert, extract and merge wizards' pages with the real
+# converter at work (tools/tests/convert/ConvertShowcase.cpp).
 # Each is a PNG
 # file. A tool for looking
 # at the program, not part of the test suite.
@@ -50,7 +52,8 @@
 #                                   playing a tone with the default theme;
 #                                   kova_tools_showcase kova_disc_showcase
 #                                   kova_format_showcase
-#                                   kova_burn_showcase)
+#                                   kova_burn_showcase
+#                                   kova_convert_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -60,7 +63,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -158,5 +161,7 @@ for program in "${programs[@]}"; do
     kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;
     kova_format_showcase) photograph kova_format_showcase format mp3-basic mp3-id3 ;;
     kova_burn_showcase) photograph kova_burn_showcase iso ;;
+    kova_convert_showcase)
+      photograph kova_convert_showcase convert convlist convprogress extract extractprogress merge mergeprogress ;;
   esac
 done

@@ -33,8 +33,14 @@ const DWORD kReleaseLimitMs = 10000;
 
 int CKovaApp::StartConversion(ConvertJob* first)
 {
-    if (!m_pEngine || !m_pConverter || !first)
-        return 0;
+    if (!first)
+        return -1;
+    if (!m_pEngine || !m_pConverter || !m_pConverter->IsStarted() || m_pConverter->IsQuitting()) {
+        // Nobody would ever take the target: it is freed here.
+        delete first->target;
+        first->target = nullptr;
+        return -1;
+    }
     m_pEngine->SetConversionMode(m_pConverter, first->mode);
     m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
     // The converter owns the target from here and deletes it at the end of the
@@ -42,13 +48,20 @@ int CKovaApp::StartConversion(ConvertJob* first)
     m_pEngine->SetNotifyTarget(m_pConverter, first->target);
     first->target = nullptr;
     m_pEngine->ClearPlayList(m_pConverter);
+    int added = 0;
     for (int i = 0; i < m_jobs.GetSize(); ++i) {
         ConvertJob* job = m_jobs[i];
         if (!job || !job->format)
             continue;
         job->format->ResetOutputFormat();
-        m_pEngine->AddPlayListItem(m_pConverter, job->source, job->output, job->startSecond, job->endSecond,
-                                   job->format);
+        if (m_pEngine->AddPlayListItem(m_pConverter, job->source, job->output, job->startSecond, job->endSecond,
+                                       job->format))
+            ++added;
+    }
+    // With nothing to play the converter would never report an end.
+    if (added == 0) {
+        m_pEngine->SetNotifyTarget(m_pConverter, nullptr);
+        return -1;
     }
     m_pEngine->PostEvent(m_pConverter, kEventPlay);
     m_nConvertState = 1;

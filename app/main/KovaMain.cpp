@@ -2,6 +2,7 @@
 #include "KovaApp.h"
 
 #include "BurnTools.h"
+#include "ConvertWizards.h"
 #include "DiscTools.h"
 
 CKovaApp theApp;
@@ -9,6 +10,6 @@ CKovaApp theApp;
 namespace {
 
 // The disc tools' entries are in place before start-up asks for them.
-const bool g_discTools = (InstallDiscTools(), InstallBurnTools(), true);
+const bool g_discTools = (InstallDiscTools(), InstallBurnTools(), InstallConvertPages(), true);
 
 }  // namespace

@@ -1,0 +1,299 @@
+#include "ConvertListPage.h"
+
+#include "ConvertResource.h"
+#include "KovaApp.h"
+#include "OutputCheck.h"
+#include "PlayerEngine.h"
+#include "helpers/PathHelpers.h"
+#include "wizard/WizardDlg.h"
+
+#include <string>
+
+BEGIN_MESSAGE_MAP(CConvertListPage, CDialog)
+    ON_WM_SHOWWINDOW()
+    ON_MESSAGE(kWizardMayLeave, OnMayLeave)
+    ON_LBN_SELCHANGE(IDC_CONV_LIST, OnSelectJob)
+    ON_LBN_DBLCLK(IDC_CONV_LIST, OnChooseTarget)
+    ON_CBN_SELCHANGE(IDC_CONV_LIST_TYPE, OnTypeChanged)
+    ON_BN_CLICKED(IDC_CONV_FORMAT, OnFormat)
+END_MESSAGE_MAP()
+
+namespace {
+
+const char kArrow[] = " --> ";
+
+CString LowerExt(const char* path)
+{
+    CString ext = GetPathExt(path);
+    ext.MakeLower();
+    return ext;
+}
+
+}  // namespace
+
+BOOL CJobListBox::CanEditItem(int nRow)
+{
+    return GetItemData(nRow) == kNewRow;
+}
+
+LRESULT CJobListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = CListBoxEx::WindowProc(message, wParam, lParam);
+    // A row starts with data 0, which would name job 0: until whoever added
+    // it says otherwise, it names none.
+    if ((message == LB_ADDSTRING || message == LB_INSERTSTRING) && result >= 0)
+        CListBoxEx::WindowProc(LB_SETITEMDATA, static_cast<WPARAM>(result), static_cast<LPARAM>(kNewRow));
+    return result;
+}
+
+void CJobListBox::OnBrowseButton(int nRow)
+{
+    if (m_pPage)
+        m_pPage->BrowseNewRow(nRow);
+}
+
+CConvertListPage::CConvertListPage() : CDialog(IDD) {}
+
+BOOL CConvertListPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {IDC_CONV_FORMAT, IDC_CONV_LIST_GROUP, IDC_CONV_TO_GROUP, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, translated);
+    m_type.SubclassDlgItem(IDC_CONV_LIST_TYPE, this);
+    for (int i = 0; i < app->m_fileTypes.GetSize(); ++i) {
+        const FileTypeInfo* type = app->m_fileTypes[i];
+        if (!(type->kind & kTypeAudio))
+            continue;
+        CString ext = type->ext;
+        ext.MakeLower();
+        CString text;
+        text.Format("(.%s)%s", static_cast<LPCSTR>(ext), type->description);
+        m_type.SetItemData(m_type.AddString(text), static_cast<DWORD_PTR>(i));
+    }
+    m_list.m_pPage = this;
+    m_list.SubclassDlgItem(IDC_CONV_LIST, this);
+    m_bar.SubclassDlgItem(IDC_CONV_LIST_BAR, this);
+    m_bar.SetListBox(&m_list);
+    m_type.SetCurSel(0);
+    return TRUE;
+}
+
+void CConvertListPage::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CDialog::OnShowWindow(bShow, nStatus);
+    if (!bShow || nStatus != 0)
+        return;
+    CWizardDlg* wizard = m_pWizard ? m_pWizard : dynamic_cast<CWizardDlg*>(GetParent());
+    if (wizard)
+        wizard->EnableBack(TRUE);
+    Refill();
+}
+
+void CConvertListPage::Refill()
+{
+    CKovaApp* app = KovaGetApp();
+    int row = m_list.GetCurrentRow();
+    if (row < 0)
+        row = 0;
+    m_list.ResetContent();
+    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
+        const ConvertJob* job = app->m_jobs[i];
+        CString text = GetPathFileName(job->source) + kArrow + GetPathFileName(job->output);
+        m_list.SetItemData(m_list.AddString(text), static_cast<DWORD_PTR>(i));
+    }
+    if (row >= m_list.GetCount())
+        row = m_list.GetCount() - 1;
+    if (row >= 0) {
+        m_list.SetSel(row, TRUE);
+        m_list.SendMessage(LB_SETCARETINDEX, row);
+    }
+    OnSelectJob();
+}
+
+int CConvertListPage::SelectedJob()
+{
+    int row = m_list.GetCurrentRow();
+    if (row < 0 || row >= m_list.GetCount())
+        return -1;
+    DWORD_PTR job = m_list.GetItemData(row);
+    return job < static_cast<DWORD_PTR>(KovaGetApp()->m_jobs.GetSize()) ? static_cast<int>(job) : -1;
+}
+
+void CConvertListPage::OnSelectJob()
+{
+    int index = SelectedJob();
+    if (index < 0) {
+        SetDlgItemText(IDC_CONV_LIST_OUTPUT, "");
+        return;
+    }
+    const ConvertJob* job = KovaGetApp()->m_jobs[index];
+    CString prefix = "(." + LowerExt(job->output) + ")";
+    int item = m_type.FindString(-1, prefix);
+    if (item != CB_ERR)
+        m_type.SetCurSel(item);
+    SetDlgItemText(IDC_CONV_LIST_OUTPUT, Safe(job->output));
+}
+
+void CConvertListPage::SyncJobs()
+{
+    CKovaApp* app = KovaGetApp();
+    if (m_list.IsEditing())
+        m_list.EndEdit(FALSE);
+    for (int row = 0; row < m_list.GetCount(); ++row) {
+        if (m_list.GetItemData(row) != CJobListBox::kNewRow)
+            continue;
+        CString text;
+        m_list.GetText(row, text);
+        CString source = text, output;
+        int arrow = text.Find(kArrow);
+        if (arrow >= 0) {
+            source = text.Left(arrow);
+            output = text.Mid(arrow + static_cast<int>(sizeof kArrow) - 1);
+        }
+        source.TrimLeft();
+        source.TrimRight();
+        output.TrimLeft();
+        output.TrimRight();
+        if (output.IsEmpty())
+            output = source + ".MP3";
+        ConvertJob* job = new ConvertJob(source);
+        job->SetOutput(output);
+        job->mode = 0;
+        job->format = new MediaFileInfo;
+        if (app->m_pEngine)
+            app->m_pEngine->GetMediaFileInfo(source, job->format);
+        job->format->SetPath(output);
+        job->format->SetFormatName(LowerExt(output));
+        job->format->fileSize = 0;
+        m_list.SetItemData(row, static_cast<DWORD_PTR>(app->m_jobs.Add(job)));
+    }
+    app->SyncJobList(&m_list);
+}
+
+void CConvertListPage::BrowseNewRow(int row)
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please input the file name(s)"), nullptr, "MP3",
+                           nullptr) ||
+        app->m_dialogResults.GetSize() == 0)
+        return;
+    const CString& path = app->m_dialogResults[0];
+    m_list.SetEditText(path + kArrow + path + ".MP3");
+}
+
+ConvertJob* CConvertListPage::SelectedJobRecord()
+{
+    int index = SelectedJob();
+    if (index < 0)
+        return nullptr;
+    ConvertJob* job = KovaGetApp()->m_jobs[index];
+    if (!job->format)
+        job->format = new MediaFileInfo;
+    return job;
+}
+
+void CConvertListPage::SetOutput(ConvertJob* job, const CString& output)
+{
+    job->SetOutput(output);
+    job->format->SetPath(output);
+    job->format->SetFormatName(LowerExt(output));
+    SyncJobs();
+    Refill();
+}
+
+void CConvertListPage::OnTypeChanged()
+{
+    ConvertJob* job = SelectedJobRecord();
+    int item = m_type.GetCurSel();
+    if (!job || item == CB_ERR)
+        return;
+    CKovaApp* app = KovaGetApp();
+    CString ext = app->m_fileTypes[static_cast<int>(m_type.GetItemData(item))]->ext;
+    CString drive = GetPathDrive(job->output);
+    CString folder = GetPathDir(job->output);
+    CKovaApp::TrimSlashes(drive);
+    CKovaApp::TrimSlashes(folder);
+    CString output = drive;
+    if (!folder.IsEmpty())
+        output += "\\" + folder + "\\";
+    output += GetPathTitle(job->output) + "." + ext;
+    SetOutput(job, output);
+}
+
+void CConvertListPage::OnChooseTarget()
+{
+    ConvertJob* job = SelectedJobRecord();
+    if (!job)
+        return;
+    CKovaApp* app = KovaGetApp();
+    CString ext = GetPathExt(job->output);
+    if (!app->DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), job->output, ext,
+                           job->format) ||
+        app->m_dialogResults.GetSize() == 0)
+        return;
+    CString chosen = app->m_dialogResults[0];
+    if (app->IsPlayableFile(chosen))
+        SetOutput(job, chosen);
+}
+
+void CConvertListPage::OnFormat()
+{
+    ConvertJob* job = SelectedJobRecord();
+    if (!job)
+        return;
+    CKovaApp* app = KovaGetApp();
+    MediaFileInfo scratch;
+    app->CopyMediaFileInfo(&scratch, job->format);
+    scratch.fileSize = 0;
+    if (app->ChooseOutputFormat(&scratch, scratch.type) == 0)
+        app->CopyMediaFileInfo(job->format, &scratch);
+}
+
+LRESULT CConvertListPage::OnMayLeave(WPARAM, LPARAM lParam)
+{
+    int* answer = reinterpret_cast<int*>(lParam);
+    bool leave = MayLeave();
+    if (answer)
+        *answer = leave ? 1 : 0;
+    return 0;
+}
+
+bool CConvertListPage::MayLeave()
+{
+    UpdateData(TRUE);
+    SyncJobs();
+    Refill();
+    CKovaApp* app = KovaGetApp();
+    int count = static_cast<int>(app->m_jobs.GetSize());
+    if (count == 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const ConvertJob* job = app->m_jobs[i];
+        if (!app->IsPluginTypeUsable(job->output))
+            return false;
+        // Whatever job's source it would overwrite, before that one was read.
+        for (int j = 0; j < count; ++j) {
+            if (IsSameFile(app->m_jobs[j]->source, job->output)) {
+                ShowOutputIsSource(app->m_jobs[j]->source, job->output);
+                return false;
+            }
+        }
+        for (int j = 0; j < i; ++j) {
+            const ConvertJob* other = app->m_jobs[j];
+            if (IsSameFile(other->output, job->output)) {
+                CString text = CString(Safe(other->source)) + kArrow + Safe(other->output) + "\n" +
+                               Safe(job->source) + kArrow + Safe(job->output) + "\n" +
+                               UITranslate("Two files cannot be converted into one!");
+                AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+                return false;
+            }
+        }
+        MediaFileInfo info;
+        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(job->source, &info) != 0) {
+            ShowFileInfoError(job->source);
+            return false;
+        }
+    }
+    return true;
+}

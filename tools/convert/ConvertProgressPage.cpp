@@ -1,0 +1,247 @@
+#include "ConvertProgressPage.h"
+
+#include "ConvertResource.h"
+#include "KovaApp.h"
+#include "NotifyTarget.h"
+#include "PlayerEngine.h"
+#include "PlayerEvent.h"
+#include "WaveDisplay.h"
+#include "helpers/TimeHelpers.h"
+#include "wizard/WizardDlg.h"
+
+namespace {
+
+// Posted to itself once shown: the wizard enables Back after it showed a page.
+const UINT kMsgShown = WM_APP + 0x147;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CConvertProgressPage, CDialog)
+    ON_WM_SHOWWINDOW()
+    ON_WM_TIMER()
+    ON_BN_CLICKED(IDC_PROG_PAUSE, OnPause)
+    ON_CONTROL(STN_CLICKED, IDC_PROG_WAVE, OnWaveClicked)
+    ON_MESSAGE(kNotifyBatchDone, OnBatchDone)
+    ON_MESSAGE(kMsgShown, OnShown)
+END_MESSAGE_MAP()
+
+
+
+CConvertProgressPage::CConvertProgressPage() : CDialog(IDD) {}
+
+CWizardDlg* CConvertProgressPage::Wizard()
+{
+    // A page made through the tool entries is told of no wizard: its parent is one.
+    if (!m_pWizard && GetSafeHwnd())
+        m_pWizard = dynamic_cast<CWizardDlg*>(GetParent());
+    return m_pWizard;
+}
+
+BOOL CConvertProgressPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {IDC_PROG_COUNTER, IDC_PROG_PAUSE, IDC_PROG_STATUS, IDC_PROG_FROM, IDC_PROG_TO, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, translated);
+    SetTimer(kTimerId, 1000, nullptr);
+    SetDlgItemText(IDC_PROG_ELAPSED, "00:00:00");
+    m_progress.SubclassDlgItem(IDC_PROG_BAR, this);
+    m_animation.SubclassDlgItem(IDC_PROG_ANIMATION, this);
+    m_animation.Open(IDR_AVI_CONVERT);
+    m_pWaveDisplay = app->m_pWaveDisplay;
+    if (m_pWaveDisplay) {
+        CWnd* area = GetDlgItem(IDC_PROG_WAVE);
+        CRect rect;
+        area->GetClientRect(&rect);
+        m_pWaveDisplay->m_hWnd = area->GetSafeHwnd();
+        m_pWaveDisplay->SetRect(&rect);
+        m_pWaveDisplay->SetMode(CWaveDisplay::kModeLine);
+        m_pWaveDisplay->SetBkColor(RGB(0, 0, 0));
+        m_pWaveDisplay->SetLineColor(RGB(0, 255, 0));
+    }
+    return TRUE;
+}
+
+void CConvertProgressPage::PlayAnimation(bool play)
+{
+    if (play)
+        m_animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
+    else
+        m_animation.Stop();
+}
+
+void CConvertProgressPage::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CDialog::OnShowWindow(bShow, nStatus);
+    // Only the wizard's own showing of the page starts a batch.
+    if (bShow && nStatus == 0) {
+        StartBatch();
+        PostMessage(kMsgShown);
+    }
+}
+
+LRESULT CConvertProgressPage::OnShown(WPARAM, LPARAM)
+{
+    // While a batch runs (or waits paused) nothing leads back to the pages
+    // that made its jobs.
+    CWizardDlg* wizard = Wizard();
+    if (wizard && KovaGetApp()->m_nConvertState != 0)
+        wizard->EnableBack(FALSE);
+    return 0;
+}
+
+void CConvertProgressPage::StartBatch()
+{
+    CKovaApp* app = KovaGetApp();
+    if (CWizardDlg* wizard = Wizard()) {
+        wizard->EnableBack(FALSE);
+        wizard->EnableCancel(FALSE);
+        wizard->EnableNext(FALSE);
+    }
+    m_bDone = 0;
+    m_nElapsed = 0;
+    SetDlgItemText(IDC_PROG_ELAPSED, "00:00:00");
+    SetDlgItemText(IDC_PROG_STATUS, "");
+    PlayAnimation(true);
+    if (!m_nShowSource) {
+        GetDlgItem(IDC_PROG_FROM)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_PROG_SOURCE)->ShowWindow(SW_HIDE);
+    }
+    if (!m_nShowTarget) {
+        GetDlgItem(IDC_PROG_TO)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_PROG_TARGET)->ShowWindow(SW_HIDE);
+        GetDlgItem(IDC_PROG_COUNTER)->ShowWindow(SW_HIDE);
+    }
+    SetDlgItemText(IDC_PROG_PAUSE, UITranslate("Pause"));
+    GetDlgItem(IDC_PROG_PAUSE)->EnableWindow(TRUE);
+    m_progress.SetPos(0);
+    m_bRunning = 1;
+
+    if (app->m_pEngine && app->m_pConverter)
+        app->m_pEngine->SetWaveDisplay(app->m_pConverter, m_pWaveDisplay);
+    if (app->m_jobs.GetSize() == 0) {
+        ShowStartError();
+        return;
+    }
+    NotifyTarget* target = new NotifyTarget;
+    target->owner = GetSafeHwnd();
+    target->progressBar = m_progress.GetSafeHwnd();
+    target->inputName = GetDlgItem(IDC_PROG_SOURCE)->GetSafeHwnd();
+    target->outputName = GetDlgItem(IDC_PROG_TARGET)->GetSafeHwnd();
+    target->counter = GetDlgItem(IDC_PROG_COUNTER)->GetSafeHwnd();
+    target->unused = reinterpret_cast<LONG_PTR>(GetDlgItem(IDC_PROG_STATUS)->GetSafeHwnd());
+    ConvertJob* first = app->m_jobs[0];
+    first->SetNotifyTarget(target);
+    if (app->StartConversion(first) != 0)
+        ShowStartError();
+}
+
+void CConvertProgressPage::ShowStartError()
+{
+    StopConverting();
+    GetDlgItem(IDC_PROG_PAUSE)->EnableWindow(FALSE);
+    SetDlgItemText(IDC_PROG_STATUS, UITranslate("Convert error!"));
+    if (CWizardDlg* wizard = Wizard()) {
+        wizard->EnableBack(TRUE);
+        wizard->EnableCancel(TRUE);
+    }
+}
+
+void CConvertProgressPage::StopConverting()
+{
+    m_bRunning = 0;
+    PlayAnimation(false);
+    if (m_pWaveDisplay)
+        m_pWaveDisplay->Stop();
+}
+
+void CConvertProgressPage::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kTimerId) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    if (!m_bRunning)
+        return;
+    ++m_nElapsed;
+    char text[16];
+    FormatHms(m_nElapsed, text);
+    SetDlgItemText(IDC_PROG_ELAPSED, text);
+}
+
+void CConvertProgressPage::OnPause()
+{
+    CKovaApp* app = KovaGetApp();
+    CWizardDlg* wizard = Wizard();
+    if (app->m_nConvertState == 1) {
+        if (app->m_pEngine)
+            app->m_pEngine->PostEvent(app->m_pConverter, kEventPause);
+        if (wizard)
+            wizard->EnableNext(TRUE);
+        SetDlgItemText(IDC_PROG_PAUSE, UITranslate("Continue"));
+        app->m_nConvertState = 2;
+        m_bRunning = 0;
+        PlayAnimation(false);
+    } else {
+        if (app->m_pEngine)
+            app->m_pEngine->PostEvent(app->m_pConverter, kEventPlay);
+        if (wizard) {
+            wizard->EnableNext(FALSE);
+            wizard->EnableBack(FALSE);
+        }
+        SetDlgItemText(IDC_PROG_PAUSE, UITranslate("Pause"));
+        app->m_nConvertState = 1;
+        m_bRunning = 1;
+        PlayAnimation(true);
+    }
+}
+
+void CConvertProgressPage::OnWaveClicked()
+{
+    if (m_pWaveDisplay)
+        m_pWaveDisplay->SetMode(-1);
+}
+
+LRESULT CConvertProgressPage::OnBatchDone(WPARAM, LPARAM)
+{
+    // The converter deletes its target itself; it is never ours to free.
+    StopConverting();
+    if (CWizardDlg* wizard = Wizard()) {
+        wizard->EnableBack(TRUE);
+        wizard->EnableCancel(TRUE);
+        wizard->EnableNext(TRUE);
+    }
+    GetDlgItem(IDC_PROG_PAUSE)->EnableWindow(FALSE);
+    KovaGetApp()->m_nConvertState = 0;
+    m_bDone = 1;
+    return 0;
+}
+
+void CConvertProgressPage::OnOK()
+{
+    StopConverting();
+    KovaGetApp()->StopConversion();
+}
+
+void CConvertProgressPage::OnCancel()
+{
+    StopConverting();
+    KovaGetApp()->StopConversion();
+}
+
+CDialog* NewConvertProgressPage(int showSource, int showTarget, int oneFile, UINT* templateId)
+{
+    CConvertProgressPage* page = new CConvertProgressPage;
+    page->m_nShowSource = showSource;
+    page->m_nShowTarget = showTarget;
+    page->m_nOneFile = oneFile;
+    if (templateId)
+        *templateId = CConvertProgressPage::IDD;
+    return page;
+}
+
+bool IsConvertPageDone(CDialog* page)
+{
+    CConvertProgressPage* progress = dynamic_cast<CConvertProgressPage*>(page);
+    return progress && progress->IsDone();
+}

@@ -1,0 +1,181 @@
+#include "MergePage.h"
+
+#include "ConvertResource.h"
+#include "KovaApp.h"
+#include "OutputCheck.h"
+#include "PlayerEngine.h"
+#include "helpers/PathHelpers.h"
+#include "helpers/TimeHelpers.h"
+#include "wizard/WizardDlg.h"
+
+BEGIN_MESSAGE_MAP(CMergePage, CDialog)
+    ON_MESSAGE(kWizardMayLeave, OnMayLeave)
+    ON_LBN_SELCHANGE(IDC_CONV_LIST, OnSelectRow)
+    ON_BN_CLICKED(IDC_CONV_BROWSE, OnBrowse)
+    ON_BN_CLICKED(IDC_CONV_FORMAT, OnFormat)
+END_MESSAGE_MAP()
+
+void CMergeListBox::OnBrowseButton(int nRow)
+{
+    if (m_pPage)
+        m_pPage->BrowseRow(nRow);
+}
+
+CMergePage::CMergePage() : CDialog(IDD)
+{
+    m_format.channels = 2;
+    m_format.bits = 16;
+    m_format.rate = 44100;
+    m_format.changeMode = 0;
+}
+
+void CMergePage::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Control(pDX, IDC_CONV_OUTPUT, m_output);
+    DDX_CBString(pDX, IDC_CONV_OUTPUT, m_strOutput);
+}
+
+BOOL CMergePage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {IDC_CONV_FROM_GROUP, IDC_CONV_TO_GROUP, IDC_CONV_BROWSE, IDC_CONV_FORMAT, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, translated);
+    m_strOutput = m_output.LoadHistory("MergeFiles", "HistoryPath");
+    m_output.SetWindowText(m_strOutput);
+    m_list.m_pPage = this;
+    m_list.SubclassDlgItem(IDC_CONV_LIST, this);
+    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
+        const char* source = app->m_jobs[i]->source;
+        if (source && app->IsPluginTypeUsable(source) && app->IsPlayableFile(source))
+            m_list.AddString(source);
+    }
+    m_bar.SubclassDlgItem(IDC_CONV_LIST_BAR, this);
+    m_bar.SetListBox(&m_list);
+    if (m_list.GetCount() > 0) {
+        m_list.SetSel(0, TRUE);
+        m_list.SendMessage(LB_SETCARETINDEX, 0);
+    }
+    ShowTotals();
+    return TRUE;
+}
+
+void CMergePage::ShowTotals()
+{
+    CKovaApp* app = KovaGetApp();
+    // Sizes add up in 64 bits: a long list of large files passes 2 GB.
+    long long bytes = 0;
+    long long seconds = 0;
+    for (int row = 0; row < m_list.GetCount(); ++row) {
+        CString path;
+        m_list.GetText(row, path);
+        MediaFileInfo info;
+        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(path, &info) != 0)
+            continue;
+        bytes += info.fileSize;
+        seconds += info.duration;
+    }
+    char length[32];
+    FormatHms(static_cast<int>(seconds), length);
+    CString text;
+    text.Format("%.2fKB(%s)", static_cast<double>(bytes) / 1024, length);
+    SetDlgItemText(IDC_CONV_ESTIMATE, text);
+}
+
+void CMergePage::OnSelectRow()
+{
+    ShowTotals();
+}
+
+bool CMergePage::Check()
+{
+    UpdateData(TRUE);
+    if (m_list.IsEditing())
+        m_list.EndEdit(FALSE);
+    if (!IsWritableOutputType(m_strOutput, &m_output))
+        return false;
+    // Nothing to join: no job list to leave behind.
+    if (m_list.GetCount() == 0)
+        return false;
+    CKovaApp* app = KovaGetApp();
+    for (int row = 0; row < m_list.GetCount(); ++row) {
+        CString path;
+        m_list.GetText(row, path);
+        if (!app->IsPlayableFile(path)) {
+            ShowFileInfoError(path);
+            return false;
+        }
+    }
+    CString first;
+    m_list.GetText(0, first);
+    if (!CompleteOutputPath(m_strOutput, first, &m_output))
+        return false;
+    for (int row = 0; row < m_list.GetCount(); ++row) {
+        CString path;
+        m_list.GetText(row, path);
+        if (!IsOutputApart(path, m_strOutput, &m_output))
+            return false;
+    }
+    return true;
+}
+
+void CMergePage::OnBrowse()
+{
+    UpdateData(TRUE);
+    CKovaApp* app = KovaGetApp();
+    if (!app->DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please input a file name"), m_strOutput,
+                           GetPathExt(m_strOutput), &m_format))
+        return;
+    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i)
+        m_output.AddString(app->m_dialogResults[i]);
+}
+
+void CMergePage::OnFormat()
+{
+    if (!Check())
+        return;
+    m_format.SetPath(m_strOutput);
+    m_format.fileSize = 0;
+    KovaGetApp()->ChooseOutputFormat(&m_format, GetPathExt(m_strOutput));
+}
+
+void CMergePage::BrowseRow(int row)
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please select a file"), nullptr, "MP3", nullptr))
+        return;
+    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i)
+        m_list.SetEditText(app->m_dialogResults[i]);
+}
+
+LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
+{
+    int* answer = reinterpret_cast<int*>(lParam);
+    if (answer)
+        *answer = 0;
+    if (!Check())
+        return 0;
+    if (answer)
+        *answer = 1;
+    m_output.SaveHistory(TRUE);
+    CKovaApp* app = KovaGetApp();
+    app->ClearJobList();
+    CString ext = GetPathExt(m_strOutput);
+    ext.MakeLower();
+    for (int row = 0; row < m_list.GetCount(); ++row) {
+        CString path;
+        m_list.GetText(row, path);
+        ConvertJob* job = new ConvertJob(path);
+        job->SetOutput(m_strOutput);
+        job->mode = 1;
+        job->format = new MediaFileInfo;
+        app->CopyMediaFileInfo(job->format, &m_format);
+        job->format->SetPath(m_strOutput);
+        job->format->SetFormatName(ext);
+        job->format->mergeLink = row;
+        app->m_jobs.Add(job);
+    }
+    // The converter finishes the output after the item that holds -1.
+    app->m_jobs[app->m_jobs.GetSize() - 1]->format->mergeLink = -1;
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "ConvertFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "ConvertProgressPage.h"
+#include "ConvertWizards.h"
+#include "PlayerEngine.h"
+#include "SoxTool.h"
+#include "TestEnv.h"
+#include "wizard/WizardDlg.h"
+
+CKovaApp theApp;
+
+namespace {
+
+struct UseRegistry {
+    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+} useRegistry;
+
+}  // namespace
+
+namespace {
+
+// A scratch name as the shell in the scratch folder reads it.
+std::string ShellName(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+}  // namespace
+
+namespace {
+
+struct WindowSearch {
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM data)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(data);
+    char text[256] = "";
+    ::GetWindowTextA(window, text, sizeof text);
+    if (strcmp(text, search->title) != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
+
+HWND FindOwnWindow(const char* title)
+{
+    WindowSearch search = {title, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void ConvertTest::SetUp()
+{
+    if (theApp.m_fileTypes.GetSize() == 0)
+        theApp.BuildFileTypeTable();
+    InstallConvertPages();
+    engine.reset(new PlayerEngine);
+    ASSERT_TRUE(engine->CreateConverter());
+    ASSERT_TRUE(engine->StartConverter());
+    m_savedEngine = theApp.m_pEngine;
+    m_savedConverter = theApp.m_pConverter;
+    theApp.m_pEngine = engine.get();
+    theApp.m_pConverter = engine->Converter();
+    theApp.m_nConvertState = 0;
+    kova::testing::SetMessageBoxAnswer(IDOK);
+    kova::testing::ClearMessageBoxes();
+}
+
+void ConvertTest::TearDown()
+{
+    theApp.ClearJobList();
+    theApp.m_pEngine = m_savedEngine;
+    theApp.m_pConverter = m_savedConverter;
+    engine.reset();
+}
+
+std::string ConvertTest::Path(const std::string& name)
+{
+    return kova::testing::ScratchDir() + name;
+}
+
+bool ConvertTest::Exists(const std::string& name)
+{
+    return ::GetFileAttributesA(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void ConvertTest::MakeSource(const std::string& name, double seconds, int rate, int channels)
+{
+    std::string tone = "-n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 ";
+    std::string synth = " synth " + std::to_string(seconds) + " sine 440 sine 660 vol 0.5";
+    std::string ext = name.substr(name.rfind('.') + 1);
+    std::string file = "'" + ShellName(name) + "'";
+    if (ext == "mp3" || ext == "MP3") {
+        std::string wav = "'" + ShellName(name) + ".tmp.wav'";
+        ASSERT_TRUE(audreltest::Sox(tone + wav + synth)) << name;
+        ASSERT_TRUE(audreltest::Shell("lame --quiet -b 128 " + wav + " " + file)) << name;
+    } else {
+        ASSERT_TRUE(audreltest::Sox(tone + file + synth)) << name;
+    }
+}
+
+
+std::string ConvertTest::Probe(const std::string& name, const char* entry)
+{
+    return audreltest::ProbeStream(ShellName(name), entry);
+}
+
+double ConvertTest::Seconds(const std::string& name)
+{
+    std::string text = audreltest::SoxInfo("D", ShellName(name));
+    return text.empty() ? 0.0 : std::atof(text.c_str());
+}
+
+void ConvertTest::AddJob(const std::string& source, const std::string& output)
+{
+    auto full = [](const std::string& name) { return name.find(':') != std::string::npos ? name : Path(name); };
+    ConvertJob* job = new ConvertJob(full(source).c_str());
+    if (!output.empty()) {
+        job->SetOutput(full(output).c_str());
+        job->mode = 0;
+        job->format = new MediaFileInfo;
+        theApp.m_pEngine->GetMediaFileInfo(job->source, job->format);
+        job->format->SetPath(job->output);
+        job->format->SetFormatName(output.substr(output.rfind('.') + 1).c_str());
+    }
+    theApp.m_jobs.Add(job);
+}
+
+std::vector<std::string> ConvertTest::TakeBoxes()
+{
+    std::vector<std::string> texts;
+    for (const auto& box : kova::testing::MessageBoxes())
+        texts.push_back(box.text);
+    kova::testing::ClearMessageBoxes();
+    return texts;
+}
+
+std::string ConvertTest::Text(CWnd* page, int id)
+{
+    char text[1024] = "";
+    ::GetWindowTextA(Item(page, id), text, sizeof text);
+    return text;
+}
+
+void ConvertTest::SetText(CWnd* page, int id, const std::string& text)
+{
+    ::SetWindowTextA(Item(page, id), text.c_str());
+}
+
+void ConvertTest::Click(CWnd* page, int id)
+{
+    HWND button = Item(page, id);
+    ::SendMessageA(::GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+bool ConvertTest::PressNext(CWizardDlg& wizard)
+{
+    if (!Enabled(&wizard, IDOK))
+        return false;
+    Click(&wizard, IDOK);
+    return true;
+}
+
+int ConvertTest::AskToLeave(CWnd* page)
+{
+    int answer = 1;
+    page->SendMessage(kWizardMayLeave, 0, reinterpret_cast<LPARAM>(&answer));
+    return answer;
+}
+
+bool ConvertTest::RunBatch()
+{
+    CWizardDlg wizard;
+    CConvertProgressPage page;
+    wizard.AddPage("Convert file", &page, CConvertProgressPage::IDD);
+    ModalScript batch;
+    batch.Wait("the batch ends", [&] { return page.IsDone(); });
+    batch.Do("End", [&] { Click(&wizard, IDOK); });
+    batch.Run(&wizard, 60000);
+    return page.IsDone();
+}

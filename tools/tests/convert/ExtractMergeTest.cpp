@@ -1,0 +1,260 @@
+// The extract and merge wizards with the real converter: the extract page's
+// sliders, estimate and preview, the merge page's rows and totals, and the
+// checks both make before a batch; outputs checked by ffprobe and sox.
+#include "ConvertFixture.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ConvertProgressPage.h"
+#include "ConvertResource.h"
+#include "ConvertWizards.h"
+#include "ExtractPage.h"
+#include "MergePage.h"
+#include "PlayListManager.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "helpers/PathHelpers.h"
+#include "SoxTool.h"
+#include "TestEnv.h"
+#include "wizard/WizardDlg.h"
+
+namespace {
+
+using audreltest::Sox;
+using audreltest::SoxDecode;
+
+// Moves a slider as a drag does: the position, then the scroll to its parent.
+void Drag(CWnd* page, int slider, int position)
+{
+    HWND bar = ::GetDlgItem(page->GetSafeHwnd(), slider);
+    ::SendMessageA(bar, TBM_SETPOS, TRUE, position);
+    page->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(bar));
+}
+
+std::string Estimate(int seconds, long long fileSize, int duration)
+{
+    char text[64];
+    float perSecond = static_cast<float>(fileSize / duration);
+    std::snprintf(text, sizeof text, "%.2fKB", static_cast<double>(seconds * perSecond / 1024));
+    return text;
+}
+
+class Extract : public ConvertTest {};
+
+TEST_F(Extract, TheSlidersKeepTheRangeForwardAndTheEstimateFollows)
+{
+    MakeSource("ten.wav", 10.0);
+    long long size = static_cast<long long>(GetFileSize(Path("ten.wav").c_str()));
+    AddJob("ten.wav");
+    struct Move {
+        int slider, position;
+        const char* begin;
+        const char* end;
+        int seconds;
+    };
+    const Move moves[] = {
+        {0, 0, "00:00:00", "00:00:10", 10},             // as the page opens
+        {IDC_EXT_BEGIN, 2, "00:00:02", "00:00:10", 8},  // the begin moves alone
+        {IDC_EXT_END, 5, "00:00:02", "00:00:05", 3},
+        {IDC_EXT_BEGIN, 6, "00:00:06", "00:00:06", 0},  // the end follows a begin dragged past it
+        {IDC_EXT_END, 1, "00:00:06", "00:00:06", 0},    // an end dragged below the begin is raised to it
+        {IDC_EXT_BEGIN, 0, "00:00:00", "00:00:06", 6},  // and the begin is never pushed back
+    };
+    WizardOf<CExtractPage> w("Extract from file");
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("drag", [&] {
+        for (const Move& move : moves) {
+            SCOPED_TRACE(std::string(move.begin) + " " + move.end);
+            if (move.slider)
+                Drag(&w.page, move.slider, move.position);
+            EXPECT_EQ(move.begin, Text(&w.page, IDC_EXT_BEGIN_TIME));
+            EXPECT_EQ(move.end, Text(&w.page, IDC_EXT_END_TIME));
+            EXPECT_EQ(Estimate(move.seconds, size, 10), Text(&w.page, IDC_CONV_ESTIMATE));
+        }
+        w.wizard.EndDialog(IDCANCEL);
+    });
+    script.Run(&w.wizard);
+}
+
+TEST_F(Extract, TheOutputLastsTheRangeAndMayNotBeTheSource)
+{
+    MakeSource("src.wav", 6.0);
+    AddJob("src.wav");
+    WizardOf<CExtractPage> w("Extract from file");
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("the source as output is refused", [&] {
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("SRC.WAV"));
+        TakeBoxes();
+        EXPECT_EQ(0, AskToLeave(&w.page));
+        std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(Path("src.wav") + "=" + Path("SRC.WAV") + "!", boxes[0]);
+    });
+    script.Do("a range of 1.5 s to a file of its own", [&] {
+        Drag(&w.page, IDC_EXT_BEGIN, 2);
+        Drag(&w.page, IDC_EXT_END, 4);
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("piece.wav"));
+        EXPECT_TRUE(PressNext(w.wizard));
+    });
+    script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
+    script.Do("End", [&] { Click(&w.wizard, IDOK); });
+    EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+    ASSERT_EQ(1, theApp.m_jobs.GetSize());
+    EXPECT_EQ(2, theApp.m_jobs[0]->startSecond);
+    EXPECT_EQ(4, theApp.m_jobs[0]->endSecond);
+    EXPECT_EQ("pcm_s16le", Probe("piece.wav", "codec_name"));
+    // Within one MPEG frame's worth of samples of the two seconds asked for.
+    EXPECT_NEAR(2.0, Seconds("piece.wav"), 1152.0 / 44100);
+    EXPECT_NEAR(6.0, Seconds("src.wav"), 0.001);
+}
+
+// The preview plays the range in the main player and takes back only its own
+// item: the user's entries of the same file stay, also when the player went
+// on to another item meanwhile.
+TEST_F(Extract, PreviewAddsOneItemAndStopRemovesOnlyThatOne)
+{
+    MakeSource("song.wav", 4.0);
+    MakeSource("other.wav", 1.0);
+    AddJob("song.wav");
+    std::unique_ptr<Player> player(engine->CreateDumbPlayer());
+    Player* savedMain = theApp.m_pMainPlayer;
+    theApp.m_pMainPlayer = player.get();
+    for (const char* name : {"song.wav", "other.wav", "SONG.WAV"})
+        ASSERT_TRUE(engine->AddPlayListItem(player.get(), Path(name).c_str(), "", -1, -1, nullptr));
+    auto paths = [&] {
+        std::vector<std::string> list;
+        char path[PlayerEngine::kPathBuffer];
+        for (int i = 0; i < engine->GetItemCount(player.get()); ++i) {
+            engine->GetItemPath(player.get(), i, path);
+            list.push_back(path);
+        }
+        return list;
+    };
+    std::vector<std::string> before = paths();
+    WizardOf<CExtractPage> w("Extract from file");
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("preview", [&] {
+        Click(&w.page, IDC_EXT_PREVIEW);
+        EXPECT_EQ("&Stop", Text(&w.page, IDC_EXT_PREVIEW));
+        EXPECT_EQ(4, engine->GetItemCount(player.get()));
+        char current[PlayerEngine::kPathBuffer] = "";
+        engine->GetCurrentItemPath(player.get(), current);
+        EXPECT_STRCASEEQ(Path("song.wav").c_str(), current);
+        EXPECT_EQ(3, player->GetPlayList()->GetCurrentIndex());
+        // Nothing leads away from the page while it previews.
+        EXPECT_FALSE(Enabled(&w.wizard, IDOK));
+        EXPECT_FALSE(Enabled(&w.wizard, IDCANCEL));
+        EXPECT_FALSE(Enabled(&w.page, IDC_CONV_FORMAT));
+        // The player goes on to another item.
+        engine->SelectItemByPath(player.get(), Path("other.wav").c_str());
+    });
+    script.Do("stop", [&] {
+        Click(&w.page, IDC_EXT_PREVIEW);
+        EXPECT_EQ("&Preview", Text(&w.page, IDC_EXT_PREVIEW));
+        EXPECT_EQ(before, paths());
+        EXPECT_TRUE(Enabled(&w.wizard, IDOK));
+        EXPECT_TRUE(Enabled(&w.wizard, IDCANCEL));
+        EXPECT_TRUE(Enabled(&w.page, IDC_CONV_FORMAT));
+        w.wizard.EndDialog(IDCANCEL);
+    });
+    script.Run(&w.wizard);
+    theApp.m_pMainPlayer = savedMain;
+}
+
+class Merge : public ConvertTest {};
+
+// Three sources of three formats joined in list order: the output's samples
+// are those of the three files converted one by one, then joined by sox.
+TEST_F(Merge, ThreeFilesJoinInListOrder)
+{
+    MakeSource("m1.wav", 1.0, 44100, 2);
+    MakeSource("m2.mp3", 0.7, 32000, 1);
+    MakeSource("m3.aif", 0.5, 22050, 2);
+    for (const char* name : {"m3.aif", "m1.wav", "m2.mp3"})
+        AddJob(name);
+    WizardOf<CMergePage> w("Merge to file");
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("order m1, m2, m3; Next", [&] {
+        CListBoxExButtonBar* bar = static_cast<CListBoxExButtonBar*>(w.page.GetDlgItem(IDC_CONV_LIST_BAR));
+        CListBoxEx* list = bar->m_pListBox;
+        list->SendMessage(LB_SETCARETINDEX, 0);
+        bar->DoAction(CListBoxExButtonBar::kMoveDown);  // m1, m3, m2
+        bar->DoAction(CListBoxExButtonBar::kMoveDown);  // m1, m2, m3
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("merged.wav"));
+        EXPECT_TRUE(PressNext(w.wizard));
+    });
+    script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
+    script.Do("End", [&] { Click(&w.wizard, IDOK); });
+    EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+    ASSERT_EQ(3, theApp.m_jobs.GetSize());
+    EXPECT_EQ(-1, theApp.m_jobs[2]->format->mergeLink);
+    EXPECT_EQ("44100", Probe("merged.wav", "sample_rate"));
+    EXPECT_EQ("2", Probe("merged.wav", "channels"));
+
+    // The same conversions one by one, then sox joins them.
+    theApp.ClearJobList();
+    for (const char* name : {"m1", "m2", "m3"}) {
+        std::string source = std::string(name) + (name[1] == '1' ? ".wav" : name[1] == '2' ? ".mp3" : ".aif");
+        AddJob(source, std::string(name) + ".one.wav");
+        theApp.m_jobs[theApp.m_jobs.GetSize() - 1]->format->channels = 2;
+        theApp.m_jobs[theApp.m_jobs.GetSize() - 1]->format->bits = 16;
+        theApp.m_jobs[theApp.m_jobs.GetSize() - 1]->format->rate = 44100;
+    }
+    ASSERT_TRUE(RunBatch());
+    ASSERT_TRUE(Sox("m1.one.wav m2.one.wav m3.one.wav joined.wav"));
+    std::vector<int32_t> joined = SoxDecode("joined.wav"), merged = SoxDecode("merged.wav");
+    ASSERT_EQ(joined.size(), merged.size());
+    // The rate converter's last block before a join rounds apart by at most
+    // one step of 16 bits.
+    size_t apart = 0;
+    for (size_t i = 0; i < joined.size(); ++i) {
+        EXPECT_LE(std::abs(static_cast<long long>(joined[i]) - merged[i]), 65536) << i;
+        apart += joined[i] != merged[i];
+    }
+    EXPECT_LT(apart, joined.size() / 1000);
+}
+
+TEST_F(Merge, TotalsCountReadableRowsAndBadListsAreRefused)
+{
+    MakeSource("a.wav", 2.0);
+    MakeSource("b.wav", 1.0);
+    ASSERT_TRUE(kova::testing::WriteFile(Path("bad.wav"), "RIFF....not a sound file"));
+    long long a = static_cast<long long>(GetFileSize(Path("a.wav").c_str()));
+    long long b = static_cast<long long>(GetFileSize(Path("b.wav").c_str()));
+    for (const char* name : {"a.wav", "bad.wav", "b.wav"})
+        AddJob(name);
+    WizardOf<CMergePage> w("Merge to file");
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("totals, then the refusals", [&] {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.2fKB(00:00:03)", static_cast<double>(a + b) / 1024);
+        EXPECT_EQ(expected, Text(&w.page, IDC_CONV_ESTIMATE));
+
+        // A row as the output, in other case.
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("B.WAV"));
+        TakeBoxes();
+        EXPECT_EQ(0, AskToLeave(&w.page));
+        std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(Path("b.wav") + "=" + Path("B.WAV") + "!", boxes[0]);
+
+        // Every row deleted: nothing to join, and the jobs are left as they were.
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("joined.wav"));
+        CListBoxExButtonBar* bar = static_cast<CListBoxExButtonBar*>(w.page.GetDlgItem(IDC_CONV_LIST_BAR));
+        for (int i = 0; i < 3; ++i) {
+            bar->m_pListBox->SendMessage(LB_SETCARETINDEX, 0);
+            bar->DoAction(CListBoxExButtonBar::kDelete);
+        }
+        EXPECT_EQ(0, bar->m_pListBox->GetCount());
+        EXPECT_EQ(0, AskToLeave(&w.page));
+        EXPECT_EQ(3, theApp.m_jobs.GetSize());
+        w.wizard.EndDialog(IDCANCEL);
+    });
+    script.Run(&w.wizard);
+    EXPECT_FALSE(Exists("joined.wav"));
+}
+
+}  // namespace

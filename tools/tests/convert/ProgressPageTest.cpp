@@ -1,0 +1,145 @@
+// The progress page as the one-file conversion runs it (Save As, the
+// recorder): the real converter, the page's controls read back while the batch
+// runs, the outputs checked by ffprobe and decoded by sox.
+#include "ConvertFixture.h"
+
+#include <commctrl.h>
+
+#include "ConvertResource.h"
+#include "Player.h"
+#include "PlayerEngine.h"
+#include "SoxTool.h"
+#include "wizard/WizardDlg.h"
+
+namespace {
+
+
+const char kTitle[] = "Transforming:";
+
+// The wizard that ConvertFile runs, and its one page.
+HWND Wizard()
+{
+    return FindOwnWindow(kTitle);
+}
+
+CWnd* Page()
+{
+    HWND page = ::FindWindowExA(Wizard(), nullptr, "#32770", nullptr);
+    return page ? CWnd::FromHandle(page) : nullptr;
+}
+
+CWnd* WizardWnd()
+{
+    return CWnd::FromHandle(Wizard());
+}
+
+class ProgressPage : public ConvertTest {
+protected:
+    INT_PTR ConvertFile(const std::string& source, const std::string& target, const MediaFileInfo& format)
+    {
+        int result = 0;
+        script.RunCall(
+            [&] {
+                result = theApp.ConvertFile(kTitle, Path(source).c_str(), Path(target).c_str(), &format);
+                return static_cast<INT_PTR>(result);
+            },
+            [] { ::PostMessageA(Wizard(), WM_COMMAND, IDCANCEL, 0); }, 60000);
+        return result;
+    }
+
+    static bool PageUp() { return Wizard() && Page() && ::IsWindowVisible(Wizard()); }
+    static bool EndEnabled() { return ::IsWindowEnabled(::GetDlgItem(Wizard(), IDOK)) != FALSE; }
+};
+
+TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
+{
+    MakeSource("one.wav", 2.0);
+    MediaFileInfo format;
+    theApp.m_pEngine->GetMediaFileInfo(Path("one.wav").c_str(), &format);
+    format.SetFormatName("mp3");
+    script.Wait("the page is up", PageUp);
+    script.Do("the batch runs with the way out closed", [] {
+        CWnd* page = Page();
+        // Save As and the recorder show no names.
+        EXPECT_FALSE(Shown(page, IDC_PROG_FROM));
+        EXPECT_FALSE(Shown(page, IDC_PROG_SOURCE));
+        EXPECT_FALSE(Shown(page, IDC_PROG_TARGET));
+        EXPECT_FALSE(Shown(page, IDC_PROG_COUNTER));
+        EXPECT_EQ("Pause", Text(page, IDC_PROG_PAUSE));
+        EXPECT_FALSE(Enabled(WizardWnd(), IDCANCEL));
+    });
+    script.Wait("the batch ends", EndEnabled);
+    script.Do("the page shows the end, End closes", [] {
+        CWnd* page = Page();
+        EXPECT_FALSE(Enabled(page, IDC_PROG_PAUSE));
+        EXPECT_TRUE(Enabled(WizardWnd(), IDCANCEL));
+        EXPECT_EQ(0, theApp.m_nConvertState);
+        HWND bar = Item(page, IDC_PROG_BAR);
+        int top = static_cast<int>(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
+        EXPECT_EQ(top, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)));
+        EXPECT_EQ("(1/1)", Text(page, IDC_PROG_COUNTER));
+        Click(WizardWnd(), IDOK);
+    });
+    EXPECT_EQ(0, ConvertFile("one.wav", "one.mp3", format));
+    EXPECT_EQ("mp3", Probe("one.mp3", "codec_name"));
+    EXPECT_EQ("44100", Probe("one.mp3", "sample_rate"));
+    EXPECT_NEAR(2.0, Seconds("one.mp3"), 0.1);
+}
+
+// Pause gives End (a paused batch can be ended); Continue takes it back.
+TEST_F(ProgressPage, PauseAndContinueTurnTheLabelTheStateAndTheWayOut)
+{
+    MakeSource("long.wav", 120.0);
+    MediaFileInfo format;
+    theApp.m_pEngine->GetMediaFileInfo(Path("long.wav").c_str(), &format);
+    format.SetFormatName("mp3");
+    script.Wait("the page is up", PageUp);
+    script.Do("Pause", [] {
+        EXPECT_EQ(1, theApp.m_nConvertState);
+        Click(Page(), IDC_PROG_PAUSE);
+        EXPECT_EQ("Continue", Text(Page(), IDC_PROG_PAUSE));
+        EXPECT_EQ(2, theApp.m_nConvertState);
+        EXPECT_TRUE(EndEnabled());
+    });
+    script.Wait("the converter pauses",
+                [this] { return engine->GetPlayState(theApp.m_pConverter) == kStatePaused; });
+    script.Do("Continue", [] {
+        Click(Page(), IDC_PROG_PAUSE);
+        EXPECT_EQ("Pause", Text(Page(), IDC_PROG_PAUSE));
+        EXPECT_EQ(1, theApp.m_nConvertState);
+        EXPECT_FALSE(EndEnabled());
+    });
+    script.Wait("the converter plays again",
+                [this] { return engine->GetPlayState(theApp.m_pConverter) != kStatePaused; });
+    script.Do("Pause again, then End", [] {
+        Click(Page(), IDC_PROG_PAUSE);
+        ASSERT_TRUE(EndEnabled());
+        Click(WizardWnd(), IDOK);
+    });
+    // Ended before the batch did: not a finished conversion.
+    EXPECT_EQ(-1, ConvertFile("long.wav", "long.mp3", format));
+    EXPECT_EQ(0, theApp.m_nConvertState);
+}
+
+TEST_F(ProgressPage, ABatchThatCannotStartSaysSoAndGivesCancelBack)
+{
+    MakeSource("one.wav", 0.5);
+    MediaFileInfo format;
+    format.SetFormatName("wav");
+    Player* converter = theApp.m_pConverter;
+    theApp.m_pConverter = nullptr;
+    script.Wait("the page is up", PageUp);
+    script.Do("the error shows", [] {
+        CWnd* page = Page();
+        EXPECT_EQ("Convert error!", Text(page, IDC_PROG_STATUS));
+        EXPECT_FALSE(Enabled(page, IDC_PROG_PAUSE));
+        EXPECT_TRUE(Enabled(WizardWnd(), IDCANCEL));
+        EXPECT_FALSE(EndEnabled());
+        Click(WizardWnd(), IDCANCEL);
+    });
+    EXPECT_EQ(-1, ConvertFile("one.wav", "none.wav", format));
+    theApp.m_pConverter = converter;
+    EXPECT_FALSE(Exists("none.wav"));
+}
+
+}  // namespace
