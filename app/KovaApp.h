@@ -143,7 +143,7 @@ public:
 
     // ---- file operations (helpers/FileOperations.cpp)
     static char* AppendToNameList(char* list, LPCSTR name, int* size);
-    int ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions);
+    int ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions) override;
     int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access);
     void ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
@@ -189,6 +189,12 @@ public:
 
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
+
+    // ---- what the explorer's controls ask about the main frame
+    // (frame/FrameSelection.cpp)
+    int GetSelectionList(CStringArray& paths) override;
+    CWnd* GetFolderTree() override;
+    void RefreshFolderTree(BOOL bQuiet) override;
 
 private:
     // Deletes the job, or keeps it while the converter may still read it.

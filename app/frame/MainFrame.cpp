@@ -56,6 +56,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_COMMAND(32820, OnNothingCommand)
     ON_COMMAND(32802, OnNothingCommand)
     ON_COMMAND(42906, OnNothingCommand)
+    // The file commands and find (FrameFileCommands.cpp).
+    ON_COMMAND(ID_COPY_TO, OnCopyTo)
+    ON_COMMAND(ID_MOVE_TO, OnMoveTo)
+    ON_COMMAND(ID_CHANGE_TIME, OnChangeTime)
+    ON_COMMAND(ID_NEW_FOLDER, OnNewFolder)
+    ON_COMMAND(ID_ADD_TO_BURNING, OnAddToBurningList)
+    ON_COMMAND(ID_FIND, OnFind)
     ON_COMMAND_EX(ID_SHOW_PLAYLIST, OnBarCheck)
     ON_UPDATE_COMMAND_UI(ID_SHOW_PLAYLIST, OnUpdateControlBarMenu)
     // Appearance (FrameAppearance.cpp).

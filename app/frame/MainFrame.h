@@ -59,6 +59,12 @@ public:
     // The two list-holding players go with their saved lists.
     void SaveAndReleaseWorkspaceLists();
 
+    // ---- file commands (FrameFileCommands.cpp, FrameSelection.cpp)
+    // Copy (7) or move (8) the selection into a folder chosen in the dialog.
+    void CopyMoveSelection(int operation);
+    // The file list or the folder tree filled again, when it has the focus.
+    void RefreshFocusedPane();
+
     // ---- start-up and the hand-over (0x4CF)
     void SetExplorerHidden(bool hidden) { m_bExplorerHidden = hidden ? 1 : 0; }
     bool IsExplorerHidden() const { return m_bExplorerHidden != 0; }
@@ -112,6 +118,9 @@ public:
     CString m_strText;
     CStringArray m_selection;
     CSystemTray m_tray;
+    // The find dialog's dates, kept for its next run (0: none).
+    CTime m_findFrom;
+    CTime m_findTo;
 
 protected:
 
@@ -149,6 +158,14 @@ public:
     afx_msg void OnBringOutPlayer();
     afx_msg void OnNothingCommand();
     afx_msg void OnShowWizard();
+
+    // FrameFileCommands.cpp
+    afx_msg void OnCopyTo();
+    afx_msg void OnMoveTo();
+    afx_msg void OnChangeTime();
+    afx_msg void OnNewFolder();
+    afx_msg void OnAddToBurningList();
+    afx_msg void OnFind();
 
     // FrameCdCommands.cpp
     afx_msg void OnCdPlay(UINT id);

@@ -41,7 +41,9 @@ int CKovaApp::ShellFileOperation(const char* from, const char* to, int operation
     if (useCopyOptions == 1)
         op.fFlags = GetProfileInt("Settings", "CopyAsk", 0) ? 0 : FOF_NOCONFIRMATION;
     op.fFlags |= FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
-    int result = ::SHFileOperationA(&op);
+    // Through the library's seam, where every shell operation of the
+    // explorer runs: a test sees the flags and keeps any question away.
+    int result = RunShellOperation(op);
     if (result == 0 && op.fAnyOperationsAborted)
         return -1;
     return result;
@@ -56,9 +58,13 @@ int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& mo
         more = find.FindNextFile();
         if (find.IsDots())
             continue;
-        if (find.IsDirectory() && !find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
+        // A link or junction, to a folder or to a file, leads out of the
+        // tree: setting times through it would change what lies elsewhere.
+        if (find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        if (find.IsDirectory())
             SetFileTimes(find.GetFilePath(), creation, modification, access);
-        else if (!find.IsDirectory())
+        else
             ApplyFileTimes(find.GetFilePath(), creation, modification, access);
     }
     return 0;

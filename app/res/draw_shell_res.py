@@ -117,25 +117,9 @@ def splash(path, width=400, height=240):
     write_bmp24(path, width, height, colour_at)
 
 
-def busy_animation(path, size=24, frames=8):
-    """An uncompressed AVI: a disc whose bright sector turns one step a frame."""
-    stride = (size * 3 + 3) & ~3
-    images = []
-    for n in range(frames):
-        bits = bytearray()
-        for y in reversed(range(size)):
-            row = bytearray()
-            for x in range(size):
-                dx, dy = x - size / 2 + 0.5, y - size / 2 + 0.5
-                r = math.hypot(dx, dy)
-                sector = int(((math.atan2(dy, dx) + math.pi) / (2 * math.pi)) * frames) % frames
-                if 3 <= r <= size / 2 - 1:
-                    c = (255, 200, 0) if sector == n else (96, 96, 160)
-                else:
-                    c = FACE
-                row += bytes((c[2], c[1], c[0]))
-            bits += row + b"\0" * (stride - len(row))
-        images.append(bytes(bits))
+def write_avi(path, size, images):
+    """An uncompressed AVI of square 24-bit frames (bottom-up DIB rows), ten a second."""
+    frames = len(images)
     frame_size = len(images[0])
 
     def chunk(tag, data):
@@ -159,6 +143,33 @@ def busy_animation(path, size=24, frames=8):
         offset += len(data)
     with open(path, "wb") as f:
         f.write(group(b"RIFF", b"AVI ", header_list + movie + chunk(b"idx1", bytes(index))))
+
+
+def avi_frame(size, colour_at):
+    """One frame's bottom-up rows of colour_at(x, y), y counted from the top."""
+    stride = (size * 3 + 3) & ~3
+    bits = bytearray()
+    for y in reversed(range(size)):
+        row = bytearray()
+        for x in range(size):
+            c = colour_at(x, y)
+            row += bytes((c[2], c[1], c[0]))
+        bits += row + b"\0" * (stride - len(row))
+    return bytes(bits)
+
+
+def busy_animation(path, size=24, frames=8):
+    """A disc whose bright sector turns one step a frame."""
+    def disc(n):
+        def colour_at(x, y):
+            dx, dy = x - size / 2 + 0.5, y - size / 2 + 0.5
+            r = math.hypot(dx, dy)
+            sector = int(((math.atan2(dy, dx) + math.pi) / (2 * math.pi)) * frames) % frames
+            if 3 <= r <= size / 2 - 1:
+                return (255, 200, 0) if sector == n else (96, 96, 160)
+            return FACE
+        return colour_at
+    write_avi(path, size, [avi_frame(size, disc(n)) for n in range(frames)])
 
 
 def tab_images(path):

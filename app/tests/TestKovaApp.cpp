@@ -2,7 +2,7 @@
 
 #include "TestEnv.h"
 
-CKovaApp theApp;
+TestKovaApp theApp;
 
 namespace {
 

@@ -3,9 +3,21 @@
 
 #include "KovaApp.h"
 
+#include <functional>
 #include <string>
 
-extern CKovaApp theApp;
+// The application of the tests: a CKovaApp whose shell file operations a
+// test may take over (to read the flags, or to keep a question away).
+class TestKovaApp : public CKovaApp {
+public:
+    int RunShellOperation(SHFILEOPSTRUCTA& op) override
+    {
+        return shellOperation ? shellOperation(op) : CKovaApp::RunShellOperation(op);
+    }
+    std::function<int(SHFILEOPSTRUCTA&)> shellOperation;
+};
+
+extern TestKovaApp theApp;
 
 // A top-level window for controls under test; destroyed with the object.
 class TestHostWindow {

@@ -1,0 +1,116 @@
+#include "filecmds/SelectDirDlg.h"
+
+#include "KovaApp.h"
+#include "filecmds/NewDirDlg.h"
+#include "helpers/PathHelpers.h"
+#include "res/Resource.h"
+#include "tree/UITreeCtrl.h"
+
+#include <direct.h>
+#include <stdlib.h>
+
+BEGIN_MESSAGE_MAP(CSelectDirDlg, CDialog)
+    ON_MESSAGE(WM_UITREE_UPDATEHINT, OnTreeSelection)
+    ON_BN_CLICKED(IDC_SELDIR_NEWDIR, OnNewDir)
+END_MESSAGE_MAP()
+
+namespace {
+
+const char kSettings[] = "Settings";
+
+CString TrimBackslashes(CString text)
+{
+    text.Trim('\\');
+    return text;
+}
+
+}  // namespace
+
+CSelectDirDlg::CSelectDirDlg(CWnd* pParent) : CDialog(IDD_SELECT_DIR, pParent) {}
+
+BOOL CSelectDirDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CKovaApp* app = KovaGetApp();
+    static const UINT translated[] = {IDC_SELDIR_TO_LABEL, IDC_SELDIR_OPTION, IDC_SELDIR_REPLACE, IDC_SELDIR_SKIP,
+                                      IDC_SELDIR_ASK, IDC_SELDIR_NEWDIR, IDOK, IDCANCEL, 0};
+    app->TranslateDialog(this, translated);
+    SetWindowText(m_strTitle);
+    // Exactly one option shows (Replace, the default, unless another is set);
+    // the settings store all three.
+    int option = IDC_SELDIR_REPLACE;
+    if (app->GetProfileInt(kSettings, "CopySkip", 0))
+        option = IDC_SELDIR_SKIP;
+    else if (app->GetProfileInt(kSettings, "CopyAsk", 0))
+        option = IDC_SELDIR_ASK;
+    CheckRadioButton(IDC_SELDIR_REPLACE, IDC_SELDIR_ASK, option);
+
+    m_tree.SubclassDlgItem(IDC_SELDIR_TREE, this);
+    m_tree.SetEnumFlags(SHCONTF_FOLDERS);
+    m_tree.PopulateFromPath(nullptr);
+
+    m_target.SubclassDlgItem(IDC_SELDIR_TARGET, this);
+    m_target.LoadHistory("CopyDirs", "HistoryItem");
+    m_target.GetWindowText(m_strTarget);
+    m_bNewDirMade = 0;
+    SetDlgItemText(IDC_SELDIR_FILE, m_strFile.IsEmpty() ? m_strTitle : m_strFile);
+    SetDlgItemText(IDC_SELDIR_SOURCE, m_strSource);
+    return TRUE;
+}
+
+LRESULT CSelectDirDlg::OnTreeSelection(WPARAM wParam, LPARAM)
+{
+    if (wParam != UITREE_HINT_SELECTED || !m_tree.GetSafeHwnd())
+        return 1;
+    // A virtual folder (the desktop's computer, the network) has no path to
+    // copy into: the typed text stays.
+    CString path = m_tree.GetSelectedPath();
+    if (!path.IsEmpty()) {
+        m_strTarget = path;
+        m_target.SetWindowText(path);
+    }
+    return 1;
+}
+
+void CSelectDirDlg::OnNewDir()
+{
+    m_target.GetWindowText(m_strTarget);
+    CString base = m_strTarget;
+    if (base.IsEmpty()) {
+        char current[MAX_PATH] = "";
+        if (_getcwd(current, sizeof current))
+            base = current;
+    }
+    CNewDirDlg dialog(this);
+    GetDlgItemText(IDC_SELDIR_NEWDIR, dialog.m_strTitle);
+    dialog.m_strPath = base;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CString path;
+    if (!CSplitPath(dialog.m_strName).GetDrive().IsEmpty())
+        path = dialog.m_strName;
+    else
+        path = TrimBackslashes(base) + "\\" + TrimBackslashes(dialog.m_strName);
+    path = TrimBackslashes(path);
+    if (path.GetLength() > kMaxPathText || MakePath(path) != 0) {
+        CString message = path + ": " + UITranslate("Create dir failed.");
+        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    m_target.AddString(path);
+    m_target.GetWindowText(m_strTarget);
+    m_bNewDirMade = 1;
+}
+
+void CSelectDirDlg::OnOK()
+{
+    m_target.GetWindowText(m_strTarget);
+    if (m_strTarget.IsEmpty())
+        return;
+    CKovaApp* app = KovaGetApp();
+    app->WriteProfileInt(kSettings, "CopyReplace", IsDlgButtonChecked(IDC_SELDIR_REPLACE) ? 1 : 0);
+    app->WriteProfileInt(kSettings, "CopySkip", IsDlgButtonChecked(IDC_SELDIR_SKIP) ? 1 : 0);
+    app->WriteProfileInt(kSettings, "CopyAsk", IsDlgButtonChecked(IDC_SELDIR_ASK) ? 1 : 0);
+    m_target.SaveHistory(TRUE);
+    EndDialog(IDOK);
+}

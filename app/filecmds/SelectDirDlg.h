@@ -1,0 +1,33 @@
+// CSelectDirDlg: the target folder of Copy to and Move to (dialog 130). The
+// folder is typed into a combo that remembers the last ten ("CopyDirs"),
+// picked in a folder tree, or made on the spot with "&New dir"; the three
+// options say what happens to files that are there already and are stored
+// when the dialog ends with "&Ok". The recorder and the compress dialogs
+// choose their folders with it too.
+#pragma once
+
+#include "KovaFx.h"
+#include "combo/RecentEntryCombo.h"
+#include "shell/ShellFolderTreeCtrl.h"
+
+class CSelectDirDlg : public CDialog {
+public:
+    explicit CSelectDirDlg(CWnd* pParent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    CRecentEntryCombo m_target;   // 1034
+    CString m_strTarget;          // the folder chosen
+    CShellFolderTreeCtrl m_tree;  // 1000
+    CString m_strTitle;
+    CString m_strFile;    // 1083; the title shows there when it is empty
+    CString m_strSource;  // 1030
+    int m_bNewDirMade = 0;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg LRESULT OnTreeSelection(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnNewDir();
+};

@@ -1,0 +1,55 @@
+#include "filecmds/TimeStampDlg.h"
+
+#include "KovaApp.h"
+#include "res/Resource.h"
+
+namespace {
+
+const int kPickerIds[6] = {IDC_STAMP_CREATE_DATE, IDC_STAMP_CREATE_TIME, IDC_STAMP_MODIFY_DATE,
+                           IDC_STAMP_MODIFY_TIME, IDC_STAMP_ACCESS_DATE, IDC_STAMP_ACCESS_TIME};
+
+// The day of the date picker and the time of day of the time picker; the
+// run-time decides on daylight saving. The time given back when a picker
+// has nothing to give.
+CTime FromPickers(CDateTimeCtrl& date, CDateTimeCtrl& time, const CTime& fallback)
+{
+    SYSTEMTIME day = {}, clock = {};
+    if (date.GetTime(&day) != GDT_VALID || time.GetTime(&clock) != GDT_VALID)
+        return fallback;
+    CTime result(day.wYear, day.wMonth, day.wDay, clock.wHour, clock.wMinute, clock.wSecond, -1);
+    return result.GetTime() == -1 ? fallback : result;
+}
+
+}  // namespace
+
+CTimeStampDlg::CTimeStampDlg(CWnd* pParent) : CDialog(IDD_TIME_STAMP, pParent) {}
+
+BOOL CTimeStampDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {IDC_STAMP_CREATE_GROUP, IDC_STAMP_MODIFY_GROUP, IDC_STAMP_ACCESS_GROUP,
+                                      IDC_STAMP_CREATE_FROM,  IDC_STAMP_MODIFY_FROM,  IDC_STAMP_ACCESS_FROM,
+                                      IDC_STAMP_CREATE_TO,    IDC_STAMP_MODIFY_TO,    IDC_STAMP_ACCESS_TO,
+                                      IDOK,                   IDCANCEL,               0};
+    KovaGetApp()->TranslateDialog(this, translated);
+    SetWindowText(m_strTitle);
+    SetDlgItemText(IDC_STAMP_CREATE_OLD, m_strOldCreation);
+    SetDlgItemText(IDC_STAMP_MODIFY_OLD, m_strOldModification);
+    SetDlgItemText(IDC_STAMP_ACCESS_OLD, m_strOldAccess);
+    const CTime* times[3] = {&m_creation, &m_modification, &m_access};
+    for (int i = 0; i < 6; ++i) {
+        m_pickers[i].SubclassDlgItem(kPickerIds[i], this);
+        SYSTEMTIME shown = {};
+        if (times[i / 2]->GetAsSystemTime(shown))
+            m_pickers[i].SetTime(&shown);
+    }
+    return TRUE;
+}
+
+void CTimeStampDlg::OnOK()
+{
+    m_creation = FromPickers(m_pickers[0], m_pickers[1], m_creation);
+    m_modification = FromPickers(m_pickers[2], m_pickers[3], m_modification);
+    m_access = FromPickers(m_pickers[4], m_pickers[5], m_access);
+    EndDialog(IDOK);
+}

@@ -1,0 +1,394 @@
+#include "find/FindFilesDlg.h"
+
+#include "KovaApp.h"
+#include "PlayerEngine.h"
+#include "audrel.h"
+#include "frame/MainFrame.h"
+#include "helpers/PathHelpers.h"
+#include "res/Resource.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+#include <shellapi.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+
+BEGIN_MESSAGE_MAP(CFindFilesDlg, CDialog)
+    ON_BN_CLICKED(IDOK, OnSearch)
+    ON_BN_CLICKED(IDC_FIND_BROWSE, OnBrowse)
+END_MESSAGE_MAP()
+
+namespace {
+
+const char* const kSizeOperators[] = {"", ">=", "=", "<="};
+
+ULONGLONG AsNumber(const FILETIME& time)
+{
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// The first or the last moment of the picker's day, as a local file time:
+// the pickers choose days, so "to" a day takes all of it.
+BOOL DayBound(CDateTimeCtrl& picker, bool endOfDay, ULONGLONG* bound, CTime* kept)
+{
+    SYSTEMTIME day = {};
+    if (picker.GetTime(&day) != GDT_VALID)
+        return FALSE;
+    *kept = CTime(day.wYear, day.wMonth, day.wDay, 12, 0, 0, -1);
+    day.wHour = endOfDay ? 23 : 0;
+    day.wMinute = endOfDay ? 59 : 0;
+    day.wSecond = endOfDay ? 59 : 0;
+    day.wMilliseconds = endOfDay ? 999 : 0;
+    FILETIME local = {};
+    if (!::SystemTimeToFileTime(&day, &local))
+        return FALSE;
+    *bound = AsNumber(local);
+    return TRUE;
+}
+
+bool Contains(const char* text, const CString& part)
+{
+    return text && strstr(text, part) != nullptr;
+}
+
+}  // namespace
+
+CFindFilesDlg::CFindFilesDlg(CWnd* pParent) : CDialog(IDD_FIND_FILES, pParent) {}
+
+void CFindFilesDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, IDC_FIND_SUBDIRS, m_bSubdirs);
+    DDX_Check(pDX, IDC_FIND_MEDIA_ONLY, m_bMediaOnly);
+    // A size is read only when an operator asks for one.
+    if (pDX->m_bSaveAndValidate && m_sizeOp.GetSafeHwnd() && m_sizeOp.GetCurSel() > 0)
+        DDX_Text(pDX, IDC_FIND_SIZE, m_nSizeKb);
+}
+
+BOOL CFindFilesDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    static const UINT translated[] = {
+        IDC_FIND_FOLDER_LABEL, IDC_FIND_BROWSE,      IDC_FIND_SUBDIRS,      IDC_FIND_FILE_GROUP,
+        IDC_FIND_NAME_LABEL,   IDC_FIND_MEDIA_ONLY,  IDC_FIND_FROM_LABEL,   IDC_FIND_TO_LABEL,
+        IDC_FIND_MEDIA_GROUP,  IDC_FIND_SIZE_LABEL,  IDC_FIND_TITLE_LABEL,  IDC_FIND_ARTIST_LABEL,
+        IDC_FIND_GENRE_LABEL,  IDC_FIND_YEAR_LABEL,  IDC_FIND_COMMENT_LABEL, IDC_FIND_PROGRESS_GROUP,
+        IDOK,                  IDCANCEL,             0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, translated);
+    m_progress.SubclassDlgItem(IDC_FIND_PROGRESS, this);
+    m_progress.ShowWindow(SW_HIDE);
+    SetWindowText(m_strTitle);
+
+    m_folder.SubclassDlgItem(IDC_FIND_FOLDER, this);
+    m_name.SubclassDlgItem(IDC_FIND_NAME, this);
+    m_title.SubclassDlgItem(IDC_FIND_TITLE, this);
+    m_artist.SubclassDlgItem(IDC_FIND_ARTIST, this);
+    m_comment.SubclassDlgItem(IDC_FIND_COMMENT, this);
+    m_size.SubclassDlgItem(IDC_FIND_SIZE, this);
+    m_folder.LoadHistory("SearchDir", "HistoryPath");
+    m_name.LoadHistory("SearchFile", "HistoryPath", FALSE);
+    m_title.LoadHistory("SearchTitle", "History", FALSE);
+    m_artist.LoadHistory("SearchArtist", "History", FALSE);
+    m_comment.LoadHistory("SearchComment", "History", FALSE);
+    m_size.LoadHistory("SearchKb", "History", FALSE);
+    m_folder.SetWindowText(m_strFolder);
+
+    m_sizeOp.SubclassDlgItem(IDC_FIND_SIZE_OP, this);
+    for (const char* op : kSizeOperators)
+        m_sizeOp.AddString(op);
+    m_sizeOp.SetCurSel(0);
+    m_year.SubclassDlgItem(IDC_FIND_YEAR, this);
+    m_year.AddString("");
+    app->FillYearCombo(&m_year);
+    m_year.SetCurSel(0);
+    m_genre.SubclassDlgItem(IDC_FIND_GENRE, this);
+    app->FillGenreCombo(&m_genre);
+    m_genre.SetCurSel(0);
+
+    m_animation.SubclassDlgItem(IDC_FIND_ANIMATION, this);
+    m_animation.Open(IDR_FIND_AVI);
+    m_fromPicker.SubclassDlgItem(IDC_FIND_FROM_DATE, this);
+    m_toPicker.SubclassDlgItem(IDC_FIND_TO_DATE, this);
+    CTime now = CTime::GetCurrentTime();
+    SYSTEMTIME shown = {};
+    (m_from.GetTime() > 0 ? m_from : now).GetAsSystemTime(shown);
+    m_fromPicker.SetTime(m_bNoneFrom ? nullptr : &shown);
+    (m_to.GetTime() > 0 ? m_to : now).GetAsSystemTime(shown);
+    m_toPicker.SetTime(m_bNoneTo ? nullptr : &shown);
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CFindFilesDlg::OnBrowse()
+{
+    char folder[MAX_PATH] = "";
+    // The browser shows the text as its caption: the buffer starts with it.
+    lstrcpynA(folder, UITranslate("Please select a folder"), sizeof folder);
+    if (BrowseForFolder(GetSafeHwnd(), folder) && folder[0])
+        m_folder.AddString(folder);
+}
+
+CShellFileListCtrl* CFindFilesDlg::ResultList()
+{
+    CMainFrame* frame = KovaGetMainFrame();
+    return frame ? static_cast<CShellFileListCtrl*>(frame->GetFileList()) : nullptr;
+}
+
+void CFindFilesDlg::ShowAddress(LPCSTR text)
+{
+    CMainFrame* frame = KovaGetMainFrame();
+    CWebBrowserCoolBar* bar = frame ? frame->GetBrowserCoolBar() : nullptr;
+    if (bar && bar->m_wndAddress.GetSafeHwnd())
+        bar->m_wndAddress.SetEditText(text);
+}
+
+void CFindFilesDlg::OnSearch()
+{
+    if (m_bSearching) {
+        EndSearch();
+        return;
+    }
+    if (!UpdateData(TRUE))
+        return;
+    m_folder.GetWindowText(m_strFolder);
+    m_name.GetWindowText(m_strName);
+    m_title.GetWindowText(m_strTitleText);
+    m_artist.GetWindowText(m_strArtist);
+    m_comment.GetWindowText(m_strComment);
+    m_nSizeOp = m_sizeOp.GetCurSel() < 0 ? 0 : m_sizeOp.GetCurSel();
+    m_strGenre.Empty();
+    if (m_genre.GetCurSel() > 0)
+        m_genre.GetLBText(m_genre.GetCurSel(), m_strGenre);
+    m_nYear = 0;
+    if (m_year.GetCurSel() > 0) {
+        CString year;
+        m_year.GetLBText(m_year.GetCurSel(), year);
+        m_nYear = atoi(year);
+    }
+    m_bHasFrom = DayBound(m_fromPicker, false, &m_fromTime, &m_from);
+    m_bHasTo = DayBound(m_toPicker, true, &m_toTime, &m_to);
+    for (CRecentEntryCombo* combo : {&m_folder, &m_name, &m_title, &m_artist, &m_comment, &m_size})
+        combo->SaveHistory(TRUE);
+
+    SetDlgItemText(IDOK, UITranslate("&Stop"));
+    CString patterns = m_strName.IsEmpty() ? CString("*.*") : m_strName + "*";
+    m_bSearching = 1;
+    m_bFirstMatch = 1;
+    m_nCount = 0;
+    m_bStopRequest = 0;
+    m_progress.ShowWindow(SW_SHOW);
+    m_animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
+
+    if (CShellFileListCtrl* list = ResultList())
+        list->DeleteAllItems();
+    if (CMainFrame* frame = KovaGetMainFrame())
+        frame->m_strCurrentFolder = "";
+    ShowAddress(UITranslate("Search result"));
+
+    SearchFolder(m_strFolder, patterns);
+    m_bNoneFrom = m_bHasFrom ? 0 : 1;
+    m_bNoneTo = m_bHasTo ? 0 : 1;
+    EndSearch();
+}
+
+void CFindFilesDlg::EndSearch()
+{
+    if (!GetSafeHwnd())
+        return;
+    SetDlgItemText(IDOK, UITranslate("&Search"));
+    m_bStopRequest = 1;
+    m_bSearching = 0;
+    m_animation.Stop();
+    m_progress.ShowWindow(SW_HIDE);
+    SetDlgItemText(IDC_FIND_CURRENT, "");
+    CString result;
+    result.Format("%s(%d)", UITranslate("Search result"), m_nCount);
+    ShowAddress(result);
+}
+
+BOOL CFindFilesDlg::ServeOneMessage()
+{
+    MSG msg;
+    // Peek, never wait: between two folders the search looks at what is
+    // there and goes on; waiting for a message would hold it until the
+    // next mouse move when nothing else (the animation's timer) sends any.
+    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        return TRUE;
+    if (msg.message == WM_LBUTTONUP && msg.hwnd && msg.hwnd != ::GetDlgItem(m_hWnd, IDOK)) {
+        POINT at = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
+        ::ClientToScreen(msg.hwnd, &at);
+        CRect window;
+        GetWindowRect(&window);
+        if (window.PtInRect(at)) {
+            // The click stays queued for its control: a click on "&Exit"
+            // still closes the dialog once the search has unwound.
+            m_bStopRequest = 1;
+            return FALSE;
+        }
+    }
+    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return TRUE;
+    if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return FALSE;
+    }
+    CWinThread* thread = AfxGetThread();
+    if (!thread || !thread->PreTranslateMessage(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    return TRUE;
+}
+
+BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
+{
+    if (m_bStopRequest)
+        return FALSE;
+    if (!ServeOneMessage() || m_bStopRequest || !GetSafeHwnd())
+        return FALSE;
+    m_progress.SetRange32(0, 100);
+    m_progress.SetPos(0);
+
+    CString base = folder;
+    if (!base.IsEmpty() && base[base.GetLength() - 1] == '\\')
+        base = base.Left(base.GetLength() - 1);
+    WIN32_FIND_DATAA found;
+    if (m_bSubdirs) {
+        HANDLE find = ::FindFirstFileA(base + "\\*.*", &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            BOOL more = TRUE;
+            for (; more; more = ::FindNextFileA(find, &found)) {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || strcmp(found.cFileName, ".") == 0 ||
+                    strcmp(found.cFileName, "..") == 0)
+                    continue;
+                // A link or junction may lead back up the tree: the search
+                // would never end.
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                    continue;
+                CString sub = base + "\\" + found.cFileName;
+                m_progress.StepIt();
+                SetDlgItemText(IDC_FIND_CURRENT, sub);
+                if (!SearchFolder(sub, patterns)) {
+                    ::FindClose(find);
+                    return FALSE;
+                }
+            }
+            ::FindClose(find);
+        }
+    }
+
+    // The name patterns, split at ";" and ",".
+    for (const char* p = patterns; *p;) {
+        size_t length = strcspn(p, ";,");
+        CString pattern(p, static_cast<int>(length));
+        p += length;
+        if (*p)
+            ++p;
+        if (pattern.IsEmpty())
+            continue;
+        HANDLE find = ::FindFirstFileA(base + "\\" + pattern, &found);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            m_progress.StepIt();
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            FILETIME local = {};
+            ::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
+            const ULONGLONG written = AsNumber(local);
+            if ((m_bHasFrom && written < m_fromTime) || (m_bHasTo && written > m_toTime))
+                continue;
+            const ULONGLONG kb = ((static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow) / 1024;
+            if ((m_nSizeOp == 1 && kb < m_nSizeKb) || (m_nSizeOp == 2 && kb != m_nSizeKb) ||
+                (m_nSizeOp == 3 && kb > m_nSizeKb))
+                continue;
+            MatchFile(base + "\\" + found.cFileName, found);
+        } while (::FindNextFileA(find, &found));
+        ::FindClose(find);
+    }
+    return TRUE;
+}
+
+void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
+{
+    CKovaApp* app = KovaGetApp();
+    if (m_bMediaOnly && !app->IsPlayableFile(path) && !app->IsPlayListFile(path))
+        return;
+    const bool tagCriteria = !m_strTitleText.IsEmpty() || !m_strArtist.IsEmpty() || !m_strGenre.IsEmpty() || m_nYear;
+    if (!m_strComment.IsEmpty() || tagCriteria) {
+        if (tagCriteria && !IsMp3Name(path))
+            return;
+        std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
+        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(path, info.get()) != 0)
+            return;
+        const ID3Info* tag = info->id3v1;
+        // The record's own comment describes the format for some types; the
+        // tag's is what the user wrote: either may hold the text.
+        if (!m_strComment.IsEmpty() && !Contains(info->comment, m_strComment) &&
+            !(tag && Contains(tag->comment, m_strComment)))
+            return;
+        if (tagCriteria) {
+            if (!tag)
+                return;
+            if (!m_strTitleText.IsEmpty() && !Contains(tag->title, m_strTitleText))
+                return;
+            if (!m_strArtist.IsEmpty() && !Contains(tag->artist, m_strArtist))
+                return;
+            if (!m_strGenre.IsEmpty() && (!tag->genre || m_strGenre != tag->genre))
+                return;
+            if (m_nYear && (tag->year == 0 || tag->year != m_nYear))
+                return;
+        }
+    }
+
+    CShellFileListCtrl* list = ResultList();
+    if (!list)
+        return;
+    if (m_bFirstMatch) {
+        list->DeleteAllItems();
+        m_bFirstMatch = 0;
+    }
+    // The system's icon of the file: the list shows the system's image list.
+    SHFILEINFOA shell = {};
+    ::SHGetFileInfoA(path, 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    const int item = list->AddItem(shell.iIcon);
+    if (item < 0)
+        return;
+    const ULONGLONG bytes = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    ULONGLONG kb = bytes / 1024;
+    if (bytes < 1024)
+        kb = 1;
+    char number[32];
+    CKovaApp::FormatThousands(kb > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(kb), number);
+    CString size = CString(number) + "KB";
+    CString type;
+    app->GetRegisteredTypeName(GetPathExt(path), type);
+    FILETIME local = {};
+    ::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
+    SYSTEMTIME written = {};
+    ::FileTimeToSystemTime(&local, &written);
+    CString when;
+    when.Format("%02d/%02d/%04d %02d:%02d:%02d", written.wMonth, written.wDay, written.wYear, written.wHour,
+                written.wMinute, written.wSecond);
+    list->SetItemText(item, 0, path);
+    list->SetItemText(item, 1, size);
+    list->SetItemText(item, 2, type);
+    list->SetItemText(item, 3, when);
+    ++m_nCount;
+}
+
+void CFindFilesDlg::OnCancel()
+{
+    // A running search unwinds before the dialog goes: it sees the request
+    // at its next folder.
+    m_bStopRequest = 1;
+    if (m_fromPicker.GetSafeHwnd()) {
+        ULONGLONG unused = 0;
+        m_bNoneFrom = DayBound(m_fromPicker, false, &unused, &m_from) ? 0 : 1;
+        m_bNoneTo = DayBound(m_toPicker, true, &unused, &m_to) ? 0 : 1;
+        m_bSubdirs = IsDlgButtonChecked(IDC_FIND_SUBDIRS) ? 1 : 0;
+        m_bMediaOnly = IsDlgButtonChecked(IDC_FIND_MEDIA_ONLY) ? 1 : 0;
+    }
+    CDialog::OnCancel();
+}

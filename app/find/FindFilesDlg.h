@@ -1,0 +1,67 @@
+// CFindFilesDlg: "Find" (dialog 159). Searches a folder, and on request its
+// subfolders, for files by name patterns, size, modification date and, for
+// media files, tag texts, and lists every match in the main frame's file
+// list. The search runs inside the "&Search" button's handler on the main
+// thread and takes one waiting message between folders, so "&Stop", "&Exit"
+// and a click in the dialog reach it while it runs.
+#pragma once
+
+#include "KovaFx.h"
+#include "combo/RecentEntryCombo.h"
+
+class CShellFileListCtrl;
+class CMainFrame;
+
+class CFindFilesDlg : public CDialog {
+public:
+    explicit CFindFilesDlg(CWnd* pParent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCancel() override;
+
+    // Inputs, and the state the caller keeps for the next run.
+    CString m_strFolder;
+    CString m_strTitle;
+    int m_bSubdirs = 1;
+    int m_bMediaOnly = 1;
+    int m_bNoneFrom = 1;  // 1038 shows no date
+    int m_bNoneTo = 1;    // 1039 shows no date
+    CTime m_from;
+    CTime m_to;
+
+    // What a search ran with and found.
+    int m_bSearching = 0;
+    int m_bStopRequest = 0;
+    int m_bFirstMatch = 0;
+    int m_nCount = 0;
+
+    CRecentEntryCombo m_folder, m_name, m_title, m_artist, m_comment, m_size;
+    CComboBox m_sizeOp, m_year, m_genre;
+    CDateTimeCtrl m_fromPicker, m_toPicker;
+    CProgressCtrl m_progress;
+    CAnimateCtrl m_animation;
+
+protected:
+    // False stops the search at every level.
+    BOOL SearchFolder(LPCSTR folder, LPCSTR patterns);
+    void MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found);
+    // One waiting message, if any, handled; false when the search must stop.
+    BOOL ServeOneMessage();
+    void EndSearch();
+    void ShowAddress(LPCSTR text);
+    CShellFileListCtrl* ResultList();
+
+    // The criteria, read once a search.
+    CString m_strName, m_strTitleText, m_strArtist, m_strComment, m_strGenre;
+    UINT m_nSizeKb = 0;
+    int m_nSizeOp = 0;  // 0 none, 1 ">=", 2 "=", 3 "<="
+    int m_nYear = 0;
+    BOOL m_bHasFrom = FALSE, m_bHasTo = FALSE;
+    ULONGLONG m_fromTime = 0, m_toTime = 0;  // local file times bounding whole days
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg void OnSearch();
+    afx_msg void OnBrowse();
+};

@@ -1,0 +1,150 @@
+// The main frame's file commands: Copy to and Move to a folder chosen in
+// CSelectDirDlg, Change Time, N&ew folder named in place, Add to burning
+// list, and Find.
+#include "frame/MainFrame.h"
+
+#include "KovaApp.h"
+#include "filecmds/SelectDirDlg.h"
+#include "filecmds/TimeStampDlg.h"
+#include "find/FindFilesDlg.h"
+#include "helpers/PathHelpers.h"
+#include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+#include "views/PlayListView.h"
+
+#include <direct.h>
+
+namespace {
+
+const char kSettings[] = "Settings";
+const char kTimeFormat[] = "%m/%d/%Y %H:%M:%S";
+
+}  // namespace
+
+void CMainFrame::OnCopyTo()
+{
+    CopyMoveSelection(UI_FILEOP_COPYTO);
+}
+
+void CMainFrame::OnMoveTo()
+{
+    CopyMoveSelection(UI_FILEOP_MOVETO);
+}
+
+void CMainFrame::CopyMoveSelection(int operation)
+{
+    if (CollectSelection() == 0)
+        return;
+    const bool copy = operation == UI_FILEOP_COPYTO;
+    CSelectDirDlg dialog(this);
+    dialog.m_strTitle = UITranslate(copy ? "Copy to" : "Move to");
+    const CString failure = UITranslate(copy ? "Copy file failed." : "Move file failed.");
+    dialog.m_strFile = CString(UITranslate("File:")) + " " + m_selection[0];
+    if (m_selection.GetSize() > 1)
+        dialog.m_strFile += " ...";
+    dialog.m_strSource = CString(UITranslate("From:")) + " " + m_strCurrentFolder;
+    if (dialog.DoModal() != IDOK)
+        return;
+    auto* list = static_cast<CShellFileListCtrl*>(GetFileList());
+    if (!list || list->FileOperation(dialog.m_strTarget, operation) == -1) {
+        AfxMessageBox(failure, MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (dialog.m_bNewDirMade)
+        if (auto* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree()))
+            tree->Refresh();
+    if (!copy)
+        list->Refresh();
+}
+
+void CMainFrame::OnChangeTime()
+{
+    if (CollectSelection() == 0)
+        return;
+    CKovaApp* app = KovaGetApp();
+    CTimeStampDlg dialog(this);
+    CFileStatus status;
+    if (CFile::GetStatus(m_selection[0], status)) {
+        dialog.m_strOldCreation = status.m_ctime.Format(kTimeFormat);
+        dialog.m_strOldModification = status.m_mtime.Format(kTimeFormat);
+        dialog.m_strOldAccess = status.m_atime.Format(kTimeFormat);
+        dialog.m_creation = status.m_ctime;
+        dialog.m_modification = status.m_mtime;
+        dialog.m_access = status.m_atime;
+    } else {
+        // Nothing to show as old: the pickers start at now.
+        dialog.m_creation = dialog.m_modification = dialog.m_access = CTime::GetCurrentTime();
+    }
+    dialog.m_strTitle = m_selection[0];
+    if (m_selection.GetSize() > 1)
+        dialog.m_strTitle += " ...";
+    if (dialog.DoModal() != IDOK)
+        return;
+    for (int i = 0; i < m_selection.GetSize(); ++i) {
+        const CString& path = m_selection[i];
+        if (FolderExists(path)) {
+            CString question = path + " :" + UITranslate("Change all files under the directory?");
+            if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+                app->SetFileTimes(path, dialog.m_creation, dialog.m_modification, dialog.m_access);
+        } else {
+            app->ApplyFileTimes(path, dialog.m_creation, dialog.m_modification, dialog.m_access);
+        }
+        RefreshFocusedPane();
+    }
+}
+
+void CMainFrame::OnNewFolder()
+{
+    // Without a folder shown (a search's results) there is no place for it.
+    if (m_strCurrentFolder.IsEmpty())
+        return;
+    CString base = m_strCurrentFolder;
+    if (base[base.GetLength() - 1] != '\\')
+        base += "\\";
+    const CString text = UITranslate("New folder");
+    CString name = text;
+    for (int i = 0; i < 100 && ::GetFileAttributesA(base + name) != INVALID_FILE_ATTRIBUTES; ++i)
+        name.Format("%s%02d", static_cast<LPCSTR>(text), i);
+    if ((base + name).GetLength() > kMaxPathText || _mkdir(base + name) != 0)
+        return;
+    auto* list = static_cast<CShellFileListCtrl*>(GetFileList());
+    if (!list)
+        return;
+    list->Refresh();
+    LVFINDINFOA find = {};
+    find.flags = LVFI_STRING;
+    find.psz = name;
+    const int item = static_cast<int>(list->SendMessage(LVM_FINDITEMA, static_cast<WPARAM>(-1),
+                                                        reinterpret_cast<LPARAM>(&find)));
+    if (item < 0)
+        return;
+    list->SetFocus();
+    list->SendMessage(LVM_EDITLABELA, static_cast<WPARAM>(item));
+}
+
+void CMainFrame::OnAddToBurningList()
+{
+    AddSelectionToTab(2);
+}
+
+void CMainFrame::OnFind()
+{
+    CKovaApp* app = KovaGetApp();
+    CFindFilesDlg dialog(this);
+    dialog.m_bSubdirs = app->GetProfileInt(kSettings, "Searchsubdir", 1);
+    dialog.m_bMediaOnly = app->GetProfileInt(kSettings, "Searchmedia", 1);
+    dialog.m_bNoneTo = app->GetProfileInt(kSettings, "Searchnoneadate", 1);
+    dialog.m_bNoneFrom = app->GetProfileInt(kSettings, "Searchnonebdate", 1);
+    dialog.m_from = m_findFrom;
+    dialog.m_to = m_findTo;
+    dialog.m_strFolder = m_strCurrentFolder;
+    dialog.m_strTitle = UITranslate("Find");
+    dialog.DoModal();
+    app->WriteProfileInt(kSettings, "Searchsubdir", dialog.m_bSubdirs);
+    app->WriteProfileInt(kSettings, "Searchmedia", dialog.m_bMediaOnly);
+    app->WriteProfileInt(kSettings, "Searchnoneadate", dialog.m_bNoneTo);
+    app->WriteProfileInt(kSettings, "Searchnonebdate", dialog.m_bNoneFrom);
+    m_findFrom = dialog.m_from;
+    m_findTo = dialog.m_to;
+}

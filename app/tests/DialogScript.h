@@ -1,0 +1,27 @@
+// Driving the modal dialogs a command opens: each step runs, in order, on the
+// next dialog box this thread shows, from inside that dialog's modal loop
+// (a thread timer looks for it). A step that opens a further dialog hands
+// it to the next step.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace dialog_script {
+
+using Step = std::function<void(HWND dialog)>;
+
+// Queues a step; the timer runs while steps are waiting.
+void Then(Step step);
+// Steps not yet run (a dialog that never came); clears them.
+int Forget();
+
+// Control helpers for a step.
+std::string Text(HWND dialog, int id);
+void SetText(HWND dialog, int id, const std::string& text);
+void Click(HWND dialog, int id);
+bool Exists(HWND dialog);
+
+}  // namespace dialog_script

@@ -1,0 +1,408 @@
+// The main frame's file commands on the real frame over scratch folders, their
+// dialogs driven from inside their modal loops: Copy to and Move to (the
+// options, the folder history, folders made in the dialog, the shell's
+// flags through the application's seam), N&ew folder named in place, and
+// Change Time on files and on folders with links in them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../framework/tests/Pump.h"
+#include "DialogScript.h"
+#include "ShellFixture.h"
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "helpers/PathHelpers.h"
+#include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+namespace {
+
+using namespace dialog_script;
+using kova::testing::ReadFile;
+using kova::testing::WriteFile;
+
+bool PathThere(const std::string& path)
+{
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The last write time of a file or folder as local "YYYY-MM-DD hh:mm:ss".
+std::string WriteTime(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return "missing";
+    FILETIME local = {};
+    SYSTEMTIME t = {};
+    ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    ::FileTimeToSystemTime(&local, &t);
+    char text[32];
+    snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+             t.wSecond);
+    return text;
+}
+
+// Sets a file's or folder's last write time (local time).
+bool SetWriteTime(const std::string& path, WORD year, WORD month, WORD day)
+{
+    SYSTEMTIME t = {year, month, 0, day, 12, 0, 0, 0};
+    FILETIME local = {}, utc = {};
+    ::SystemTimeToFileTime(&t, &local);
+    ::LocalFileTimeToFileTime(&local, &utc);
+    HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL done = ::SetFileTime(h, nullptr, nullptr, &utc);
+    ::CloseHandle(h);
+    return done != FALSE;
+}
+
+void SetPicker(HWND dialog, int id, WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+{
+    SYSTEMTIME t = {year, month, 0, day, hour, minute, second, 0};
+    ::SendDlgItemMessageA(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+}
+
+// The explorer opened at a scratch folder, its file list focused.
+class FileCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(IDOK);
+        theApp.shellOperation = nullptr;
+        ::CreateDirectoryA(root.c_str(), nullptr);
+        ::CreateDirectoryA(source.c_str(), nullptr);
+        ::CreateDirectoryA(target.c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(source + "\\a.txt", "alpha"));
+        ASSERT_TRUE(WriteFile(source + "\\b.txt", "beta"));
+        ASSERT_TRUE(WriteFile(target + "\\b.txt", "old"));
+        theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
+        for (const char* key : {"CopyReplace", "CopySkip", "CopyAsk"})
+            theApp.WriteProfileInt("Settings", key, key[4] == 'R' ? 1 : 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(Forget(), 0) << "a dialog the script waited for never came";
+        theApp.shellOperation = nullptr;
+        host.reset();
+    }
+    // The frame showing the folder, its list focused and filled.
+    void Open(const std::string& folder, int items)
+    {
+        theApp.WriteProfileString("Settings", "FixedLocation", folder.c_str());
+        host.reset(new DocumentFrameHost);
+        ASSERT_NE(host->frame(), nullptr);
+        frame = host->frame();
+        list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
+        ASSERT_NE(list, nullptr);
+        theApp.OpenStartFolder();
+        ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == items; }, 10000)) << list->GetItemCount();
+        theApp.SetFocusedPane(list);
+    }
+    void Select(const std::vector<std::string>& names)
+    {
+        list->SetItemState(-1, 0, LVIS_SELECTED);
+        for (int i = 0; i < list->GetItemCount(); ++i) {
+            std::string path = static_cast<LPCSTR>(list->GetItemPath(i));
+            std::string name = path.substr(path.rfind('\\') + 1);
+            for (const std::string& wanted : names)
+                if (_stricmp(name.c_str(), wanted.c_str()) == 0)
+                    list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        }
+        ASSERT_EQ(list->GetSelectedCount(), names.size());
+    }
+    void Command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+
+    const std::string root = ScratchPath("cmds");
+    const std::string source = root + "\\source";
+    const std::string target = root + "\\out";
+    std::unique_ptr<DocumentFrameHost> host;
+    CMainFrame* frame = nullptr;
+    CShellFileListCtrl* list = nullptr;
+};
+
+// Copy to with each option: the target typed into the combo, the option
+// chosen, "&Ok". Replace copies over the old file without a question; Skip
+// leaves it (and still copies what is new); Ask hands the shell the flags
+// that make it ask, and nothing here answers a real question.
+TEST_F(FileCommands, CopyToWithEachOption)
+{
+    struct Case {
+        int option;
+        const char* b;   // what out\b.txt holds afterwards
+        bool aCopied;
+        bool confirms;   // the shell was left to ask before replacing
+    } cases[] = {
+        {IDC_SELDIR_REPLACE, "beta", true, false},
+        {IDC_SELDIR_SKIP, "old", true, false},
+        {IDC_SELDIR_ASK, "old", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        ASSERT_TRUE(WriteFile(target + "\\b.txt", "old"));
+        ::DeleteFileA((target + "\\a.txt").c_str());
+        ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+        Select({"a.txt", "b.txt"});
+        std::vector<FILEOP_FLAGS> flags;
+        std::string from;
+        theApp.shellOperation = [&](SHFILEOPSTRUCTA& op) {
+            flags.push_back(op.fFlags);
+            for (const char* p = op.pFrom; *p; p += strlen(p) + 1)
+                from += std::string(p) + "|";
+            // The question would wait for a user: nothing runs then.
+            return (op.fFlags & FOF_NOCONFIRMATION) ? ::SHFileOperationA(&op) : 0;
+        };
+        std::string title, file, from1;
+        Then([&](HWND dialog) {
+            title.resize(64);
+            title.resize(::GetWindowTextA(dialog, &title[0], 64));
+            file = Text(dialog, IDC_SELDIR_FILE);
+            from1 = Text(dialog, IDC_SELDIR_SOURCE);
+            SetText(dialog, IDC_SELDIR_TARGET, target);
+            ::CheckRadioButton(dialog, IDC_SELDIR_REPLACE, IDC_SELDIR_ASK, c.option);
+            Click(dialog, IDOK);
+        });
+        Command(ID_COPY_TO);
+        EXPECT_EQ(title, "Copy to");
+        EXPECT_EQ(file.rfind("File: " + source + "\\", 0), 0u) << file;
+        EXPECT_NE(file.find(" ..."), std::string::npos) << "two items selected: " << file;
+        EXPECT_EQ(from1, "From: " + source);
+        ASSERT_EQ(flags.size(), 1u);
+        EXPECT_EQ((flags[0] & FOF_NOCONFIRMATION) == 0, c.confirms);
+        EXPECT_TRUE(flags[0] & FOF_ALLOWUNDO);
+        EXPECT_TRUE(flags[0] & FOF_MULTIDESTFILES);
+        EXPECT_EQ(from.find("b.txt") != std::string::npos, c.option != IDC_SELDIR_SKIP) << from;
+        EXPECT_EQ(ReadFile(target + "\\b.txt"), c.b);
+        EXPECT_EQ(ReadFile(target + "\\a.txt"), c.aCopied ? "alpha" : "");
+        EXPECT_EQ(ReadFile(source + "\\b.txt"), "beta") << "a copy keeps its source";
+        // The option and the folder are remembered.
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "CopyReplace", -1), c.option == IDC_SELDIR_REPLACE ? 1 : 0);
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "CopySkip", -1), c.option == IDC_SELDIR_SKIP ? 1 : 0);
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "CopyAsk", -1), c.option == IDC_SELDIR_ASK ? 1 : 0);
+        EXPECT_EQ(std::string(theApp.GetProfileString("CopyDirs", "HistoryItem0", "")), target);
+        EXPECT_EQ(std::string(theApp.GetProfileString("CopyDirs", "HistoryItem", "")), target);
+        EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+        theApp.shellOperation = nullptr;
+        host.reset();
+    }
+}
+
+// The dialog opens on what was stored: the last folder in the combo, the
+// stored option checked.
+TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
+{
+    theApp.WriteProfileString("CopyDirs", "HistoryItem0", target.c_str());
+    theApp.WriteProfileString("CopyDirs", "HistoryItem1", source.c_str());
+    theApp.WriteProfileString("CopyDirs", "HistoryItem", source.c_str());
+    theApp.WriteProfileInt("Settings", "CopyReplace", 0);
+    theApp.WriteProfileInt("Settings", "CopySkip", 1);
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    Select({"a.txt"});
+    std::string shown;
+    int entries = 0;
+    bool skip = false, replace = true;
+    Then([&](HWND dialog) {
+        shown = Text(dialog, IDC_SELDIR_TARGET);
+        entries = static_cast<int>(::SendDlgItemMessageA(dialog, IDC_SELDIR_TARGET, CB_GETCOUNT, 0, 0));
+        skip = ::IsDlgButtonChecked(dialog, IDC_SELDIR_SKIP) == BST_CHECKED;
+        replace = ::IsDlgButtonChecked(dialog, IDC_SELDIR_REPLACE) == BST_CHECKED;
+        Click(dialog, IDCANCEL);
+    });
+    Command(ID_MOVE_TO);
+    EXPECT_EQ(shown, source);
+    EXPECT_EQ(entries, 2);
+    EXPECT_TRUE(skip);
+    EXPECT_FALSE(replace);
+    EXPECT_TRUE(PathThere(source + "\\a.txt")) << "cancel moves nothing";
+}
+
+// Move to: the file leaves the shown folder and the list follows.
+TEST_F(FileCommands, MoveToTakesTheFileAwayAndRefreshesTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    Select({"a.txt"});
+    std::string title;
+    Then([&](HWND dialog) {
+        title.resize(64);
+        title.resize(::GetWindowTextA(dialog, &title[0], 64));
+        SetText(dialog, IDC_SELDIR_TARGET, target);
+        Click(dialog, IDOK);
+    });
+    Command(ID_MOVE_TO);
+    EXPECT_EQ(title, "Move to");
+    EXPECT_EQ(ReadFile(target + "\\a.txt"), "alpha");
+    EXPECT_FALSE(PathThere(source + "\\a.txt"));
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }, 5000)) << list->GetItemCount();
+}
+
+// An empty target keeps the dialog open and stores nothing; a refused
+// operation says so with the stop icon.
+TEST_F(FileCommands, EmptyTargetKeepsTheDialogAndAFailureIsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    Select({"a.txt"});
+    theApp.WriteProfileInt("Settings", "CopySkip", 7);  // marks "not written"
+    bool stayed = false;
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_SELDIR_TARGET, "");
+        Click(dialog, IDOK);
+        stayed = Exists(dialog);
+        Click(dialog, IDCANCEL);
+    });
+    Command(ID_COPY_TO);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(theApp.GetProfileInt("Settings", "CopySkip", 0), 7);
+
+    theApp.shellOperation = [](SHFILEOPSTRUCTA&) { return 1; };
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_SELDIR_TARGET, target);
+        Click(dialog, IDOK);
+    });
+    Command(ID_COPY_TO);
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Copy file failed.");
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
+}
+
+// "&New dir" in the select dialog: a name with a drive is made as it is,
+// whatever the base; any other name goes under the typed folder. The made
+// folder tops the combo and becomes the target.
+TEST_F(FileCommands, NewDirInTheSelectDialog)
+{
+    struct Case {
+        std::string base, name, made;
+    } cases[] = {
+        {source, root + "\\Data\\Out", root + "\\Data\\Out"},
+        {target, "\\fresh\\", target + "\\fresh"},
+        {target + "\\", "deeper\\still", target + "\\deeper\\still"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    Select({"a.txt"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string shownBase, title, top, typed;
+        Then([&](HWND dialog) {
+            SetText(dialog, IDC_SELDIR_TARGET, c.base);
+            Click(dialog, IDC_SELDIR_NEWDIR);  // runs the next step inside
+            char first[MAX_PATH] = "";
+            ::SendDlgItemMessageA(dialog, IDC_SELDIR_TARGET, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
+            top = first;
+            typed = Text(dialog, IDC_SELDIR_TARGET);
+            Click(dialog, IDCANCEL);
+        });
+        Then([&](HWND newDir) {
+            title.resize(64);
+            title.resize(::GetWindowTextA(newDir, &title[0], 64));
+            shownBase = Text(newDir, IDC_NEWDIR_PATH);
+            // An empty name keeps the dialog.
+            Click(newDir, IDOK);
+            EXPECT_TRUE(Exists(newDir));
+            SetText(newDir, IDC_NEWDIR_NAME, c.name);
+            Click(newDir, IDOK);
+        });
+        Command(ID_COPY_TO);
+        EXPECT_EQ(title, "&New dir");
+        EXPECT_EQ(shownBase, c.base);
+        EXPECT_TRUE(FolderExists(c.made.c_str())) << c.made;
+        EXPECT_EQ(top, c.made);
+        EXPECT_EQ(typed, c.made);
+    }
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// "N&ew folder" beside "New folder" and "New folder00" makes "New folder01"
+// and opens its name for editing.
+TEST_F(FileCommands, NewFolderTakesTheNextFreeNameAndOpensItsLabel)
+{
+    ::CreateDirectoryA((source + "\\New folder").c_str(), nullptr);
+    ::CreateDirectoryA((source + "\\New folder00").c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Open(source, 4));
+    Command(ID_NEW_FOLDER);
+    EXPECT_TRUE(FolderExists((source + "\\New folder01").c_str()));
+    EXPECT_FALSE(PathThere(source + "\\New folder02"));
+    HWND edit = reinterpret_cast<HWND>(list->SendMessage(LVM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr) << "the new item's label is open for renaming";
+    char text[MAX_PATH] = "";
+    ::GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "New folder01");
+    list->SendMessage(LVM_CANCELEDITLABEL);
+}
+
+// Change Time on a file: the dialog shows the old times and is titled with
+// the path; the new modification time is read back from the file.
+TEST_F(FileCommands, ChangeTimeOfAFile)
+{
+    const std::string file = source + "\\a.txt";
+    ASSERT_TRUE(SetWriteTime(file, 2001, 2, 3));
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    Select({"a.txt"});
+    std::string title, oldTime;
+    Then([&](HWND dialog) {
+        title.resize(MAX_PATH);
+        title.resize(::GetWindowTextA(dialog, &title[0], MAX_PATH));
+        oldTime = Text(dialog, IDC_STAMP_MODIFY_OLD);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dialog, IDC_STAMP_ACCESS_DATE))) << "the access time stays hidden";
+        SetPicker(dialog, IDC_STAMP_MODIFY_DATE, 2005, 6, 7, 23, 59, 59);
+        SetPicker(dialog, IDC_STAMP_MODIFY_TIME, 1999, 1, 1, 8, 9, 10);
+        Click(dialog, IDOK);
+    });
+    Command(ID_CHANGE_TIME);
+    EXPECT_STREQ(title.c_str(), file.c_str());
+    EXPECT_EQ(oldTime, "02/03/2001 12:00:00");
+    EXPECT_EQ(WriteTime(file), "2005-06-07 08:09:10") << "the day of the date picker, the time of the time picker";
+    EXPECT_EQ(ReadFile(file), "alpha");
+}
+
+// Change Time on a folder asks first. No changes nothing; Yes changes every
+// file below it, but no folder's own time and nothing a link inside leads to.
+TEST_F(FileCommands, ChangeTimeOfAFolder)
+{
+    const std::string folder = source + "\\stamp", sub = folder + "\\sub", outside = root + "\\outside";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA(sub.c_str(), nullptr);
+    ::CreateDirectoryA(outside.c_str(), nullptr);
+    for (const std::string& f : {folder + "\\f1.txt", sub + "\\f2.txt", outside + "\\f3.txt"})
+        ASSERT_TRUE(WriteFile(f, "x"));
+    // A file link is not told apart from a file on this system (Wine marks
+    // only links to folders as reparse points): the folder link stands for both.
+    const bool linked = MakeDirectoryLink(outside, folder + "\\elsewhere");
+    const std::vector<std::string> inside = {folder + "\\f1.txt", sub + "\\f2.txt"};
+    const std::vector<std::string> untouched = {folder, sub, outside + "\\f3.txt"};
+    for (const std::string& path : {inside[0], inside[1], untouched[0], untouched[1], untouched[2]})
+        ASSERT_TRUE(SetWriteTime(path, 2001, 2, 3)) << path;
+    ASSERT_NO_FATAL_FAILURE(Open(source, 3));
+
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        // The hidden frame gives the focus to its tree once a dialog ends.
+        Select({"stamp"});
+        theApp.SetFocusedPane(list);
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(answer);
+        Then([&](HWND dialog) {
+            SetPicker(dialog, IDC_STAMP_MODIFY_DATE, 2010, 10, 10, 0, 0, 0);
+            SetPicker(dialog, IDC_STAMP_MODIFY_TIME, 2010, 10, 10, 10, 10, 10);
+            Click(dialog, IDOK);
+        });
+        Command(ID_CHANGE_TIME);
+        auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, folder + " :Change all files under the directory?");
+        for (const std::string& path : inside)
+            EXPECT_EQ(WriteTime(path), answer == IDYES ? "2010-10-10 10:10:10" : "2001-02-03 12:00:00") << path;
+        for (const std::string& path : untouched)
+            EXPECT_EQ(WriteTime(path), "2001-02-03 12:00:00") << path;
+    }
+    if (!linked)
+        GTEST_SKIP() << "no links on this system: only the folders were checked";
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// Find on the real frame over a generated folder tree (MP3s tagged by lame, a
+// WAV by sox, files of 1500, 1024 and 3000 bytes, one with an old date): the
+// criteria and the paths listed in a table, the address box's count, a click
+// in the dialog and "&Exit" stopping a running search, a search that ends
+// with no animation to wake it, and what the dialog remembers.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../framework/tests/Pump.h"
+#include "DialogScript.h"
+#include "PlayerEngine.h"
+#include "ShellFixture.h"
+#include "SoxTool.h"
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "res/Resource.h"
+#include "shelllist/ShellFileListCtrl.h"
+
+namespace {
+
+using namespace dialog_script;
+using kova::testing::WriteFile;
+using Paths = std::set<std::string>;
+
+bool SetWriteDay(const std::string& path, WORD year, WORD month, WORD day)
+{
+    SYSTEMTIME t = {year, month, 0, day, 12, 0, 0, 0};
+    FILETIME local = {}, utc = {};
+    ::SystemTimeToFileTime(&t, &local);
+    ::LocalFileTimeToFileTime(&local, &utc);
+    HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL done = ::SetFileTime(h, nullptr, nullptr, &utc);
+    ::CloseHandle(h);
+    return done != FALSE;
+}
+
+void SetDay(HWND dialog, int id, WORD year, WORD month, WORD day)
+{
+    if (!year) {
+        ::SendDlgItemMessageA(dialog, id, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+        return;
+    }
+    SYSTEMTIME t = {year, month, 0, day, 0, 0, 0, 0};
+    ::SendDlgItemMessageA(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+}
+
+void Choose(HWND dialog, int id, const std::string& text)
+{
+    ::SendDlgItemMessageA(dialog, id, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    if (text.empty())
+        ::SendDlgItemMessageA(dialog, id, CB_SETCURSEL, 0, 0);
+}
+
+class FindFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kova::testing::ClearMessageBoxes();
+        theApp.BuildFileTypeTable();
+        previousEngine = theApp.m_pEngine;
+        theApp.m_pEngine = new PlayerEngine;
+        ::CreateDirectoryA(root.c_str(), nullptr);
+        ::CreateDirectoryA((root + "\\deep").c_str(), nullptr);
+        ASSERT_TRUE(audreltest::Shell(
+            "sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 440 && "
+            "lame --quiet --id3v1-only --tt 'Morning Song' --ta 'Ann Lee' --ty 2001 --tg Rock --tc 'live take' "
+            "tone.wav 'find/abc song.mp3' && "
+            "lame --quiet --id3v1-only --tt Evening --ta Bob --ty 1999 --tg Jazz --tc studio tone.wav "
+            "find/deep/other.mp3 && cp tone.wav find/abcdef.wav"));
+        ASSERT_TRUE(WriteFile(root + "\\deep\\abc.txt", "small"));
+        ASSERT_TRUE(WriteFile(root + "\\size1500.bin", std::string(1500, 'x')));
+        ASSERT_TRUE(WriteFile(root + "\\size1024.bin", std::string(1024, 'x')));
+        ASSERT_TRUE(WriteFile(root + "\\big.bin", std::string(3000, 'x')));
+        ASSERT_TRUE(WriteFile(root + "\\old.txt", "old"));
+        ASSERT_TRUE(SetWriteDay(root + "\\old.txt", 2001, 2, 3));
+        theApp.WriteProfileString("Settings", "FixedLocation", root.c_str());
+        theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
+        host.reset(new DocumentFrameHost);
+        ASSERT_NE(host->frame(), nullptr);
+        frame = host->frame();
+        list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
+        theApp.OpenStartFolder();
+        ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 7; }, 10000)) << list->GetItemCount();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(Forget(), 0) << "a dialog the script waited for never came";
+        host.reset();
+        delete theApp.m_pEngine;
+        theApp.m_pEngine = previousEngine;
+    }
+    // The listed paths, relative to the searched folder.
+    Paths Listed()
+    {
+        Paths paths;
+        for (int i = 0; i < list->GetItemCount(); ++i) {
+            std::string path = static_cast<LPCSTR>(list->GetItemText(i, 0));
+            paths.insert(path.rfind(root + "\\", 0) == 0 ? path.substr(root.size() + 1) : path);
+        }
+        return paths;
+    }
+    std::string Address() { return static_cast<LPCSTR>(frame->GetBrowserCoolBar()->m_wndAddress.GetEditText()); }
+
+    const std::string root = ScratchPath("find");
+    PlayerEngine* previousEngine = nullptr;
+    std::unique_ptr<DocumentFrameHost> host;
+    CMainFrame* frame = nullptr;
+    CShellFileListCtrl* list = nullptr;
+};
+
+TEST_F(FindFiles, CriteriaAndTheFilesListed)
+{
+    struct Case {
+        const char* what;
+        std::string name;
+        bool subdirs, media;
+        std::string sizeOp, size, title, artist, genre, year, comment;
+        WORD from[3], to[3];
+        Paths listed;
+    } cases[] = {
+        {"name abc searches abc*", "abc", true, false, "", "", "", "", "", "", "", {}, {},
+         {"abc song.mp3", "abcdef.wav", "deep\\abc.txt"}},
+        {"without subfolders", "abc", false, false, "", "", "", "", "", "", "", {}, {}, {"abc song.mp3", "abcdef.wav"}},
+        {"patterns split at ; and ,", "*.bin;old*,x", false, false, "", "", "", "", "", "", "", {}, {},
+         {"big.bin", "size1024.bin", "size1500.bin", "old.txt"}},
+        {"media only", "", true, true, "", "", "", "", "", "", "", {}, {},
+         {"abc song.mp3", "abcdef.wav", "deep\\other.mp3"}},
+        {"<= 1 KB takes 1500 and 1024 bytes", "", false, false, "<=", "1", "", "", "", "", "", {}, {},
+         {"size1500.bin", "size1024.bin", "old.txt"}},
+        {"= 2 KB", "", true, false, "=", "2", "", "", "", "", "", {}, {}, {"big.bin"}},
+        {"a title on a WAV never matches", "", true, false, "", "", "ing", "", "", "", "", {}, {},
+         {"abc song.mp3", "deep\\other.mp3"}},
+        {"artist, case kept", "", true, false, "", "", "", "Bob", "", "", "", {}, {}, {"deep\\other.mp3"}},
+        {"artist in other case", "", true, false, "", "", "", "bob", "", "", "", {}, {}, {}},
+        {"genre", "", true, false, "", "", "", "", "Rock", "", "", {}, {}, {"abc song.mp3"}},
+        {"year", "", true, false, "", "", "", "", "", "1999", "", {}, {}, {"deep\\other.mp3"}},
+        {"comment", "", true, false, "", "", "", "", "", "", "live", {}, {}, {"abc song.mp3"}},
+        {"comment of the other", "", true, false, "", "", "", "", "", "", "stud", {}, {}, {"deep\\other.mp3"}},
+        {"no match", "nothing", true, false, "", "", "", "", "", "", "", {}, {}, {}},
+        {"dates: from a later day", "*.txt", true, false, "", "", "", "", "", "", "", {2001, 2, 4}, {},
+         {"deep\\abc.txt"}},
+        {"dates: the whole of both days", "", true, false, "", "", "", "", "", "", "", {2001, 2, 3}, {2001, 2, 3},
+         {"old.txt"}},
+    };
+    std::vector<Paths> found;
+    std::vector<std::string> addresses;
+    std::string title, button;
+    Then([&](HWND dialog) {
+        title.resize(64);
+        title.resize(::GetWindowTextA(dialog, &title[0], 64));
+        EXPECT_EQ(Text(dialog, IDC_FIND_FOLDER), root) << "the folder the explorer shows";
+        for (const Case& c : cases) {
+            SetText(dialog, IDC_FIND_FOLDER, root);
+            SetText(dialog, IDC_FIND_NAME, c.name);
+            ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, c.subdirs ? BST_CHECKED : BST_UNCHECKED);
+            ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, c.media ? BST_CHECKED : BST_UNCHECKED);
+            Choose(dialog, IDC_FIND_SIZE_OP, c.sizeOp);
+            SetText(dialog, IDC_FIND_SIZE, c.size);
+            SetText(dialog, IDC_FIND_TITLE, c.title);
+            SetText(dialog, IDC_FIND_ARTIST, c.artist);
+            Choose(dialog, IDC_FIND_GENRE, c.genre);
+            Choose(dialog, IDC_FIND_YEAR, c.year);
+            SetText(dialog, IDC_FIND_COMMENT, c.comment);
+            SetDay(dialog, IDC_FIND_FROM_DATE, c.from[0], c.from[1], c.from[2]);
+            SetDay(dialog, IDC_FIND_TO_DATE, c.to[0], c.to[1], c.to[2]);
+            Click(dialog, IDOK);  // the whole search runs inside
+            found.push_back(Listed());
+            addresses.push_back(Address());
+        }
+        button = Text(dialog, IDOK);
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    EXPECT_EQ(title, "Find");
+    EXPECT_EQ(button, "&Search");
+    ASSERT_EQ(found.size(), sizeof cases / sizeof cases[0]);
+    for (size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i], cases[i].listed) << cases[i].what;
+        EXPECT_EQ(addresses[i], "Search result(" + std::to_string(cases[i].listed.size()) + ")") << cases[i].what;
+    }
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// A match's row: the full path, the size in KB (1KB under 1024 bytes), the
+// type and the time written.
+TEST_F(FindFiles, TheRowsOfTheMatches)
+{
+    ASSERT_TRUE(WriteFile(root + "\\tiny.bin", "12345"));
+    ASSERT_TRUE(WriteFile(root + "\\huge.bin", std::string(1500 * 1024, 'x')));
+    ASSERT_TRUE(SetWriteDay(root + "\\huge.bin", 2004, 5, 6));
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_FIND_NAME, "*.bin");
+        ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+        Click(dialog, IDOK);
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    std::map<std::string, std::vector<std::string>> rows;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        std::vector<std::string> row;
+        for (int col = 0; col < 4; ++col)
+            row.push_back(static_cast<LPCSTR>(list->GetItemText(i, col)));
+        rows[row[0]] = row;
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[root + "\\tiny.bin"][1], "1KB");
+    EXPECT_EQ(rows[root + "\\big.bin"][1], "2KB");
+    EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500KB");
+    EXPECT_EQ(rows[root + "\\huge.bin"][3], "05/06/2004 12:00:00");
+}
+
+// A click in the dialog once the search shows a folder stops it, and the
+// address box tells what was found; "&Exit" during a search closes the
+// dialog after the search unwinds.
+TEST_F(FindFiles, AClickOrExitStopsARunningSearch)
+{
+    const int kFolders = 40;
+    for (int i = 0; i < kFolders; ++i) {
+        std::string folder = root + "\\many" + std::to_string(100 + i);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(folder + "\\hit.dat", "x"));
+    }
+    static HWND s_dialog;
+    static WNDPROC s_previous;
+    static int s_action;  // 0: a click in the dialog, 1: "&Exit"
+    static bool s_sent;
+    // Control 1092 tells which folder the search is in: the first time it
+    // shows one, the user acts.
+    struct Watch {
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == WM_SETTEXT && lParam && *reinterpret_cast<LPCSTR>(lParam) && !s_sent) {
+                s_sent = true;
+                if (s_action == 0)
+                    ::PostMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+                else
+                    Click(s_dialog, IDCANCEL);
+            }
+            return ::CallWindowProcA(s_previous, hwnd, message, wParam, lParam);
+        }
+    };
+    std::vector<int> counts;
+    std::vector<std::string> addresses, buttons;
+    for (int action : {0, 1}) {
+        s_action = action;
+        s_sent = false;
+        Then([&](HWND dialog) {
+            s_dialog = dialog;
+            HWND current = ::GetDlgItem(dialog, IDC_FIND_CURRENT);
+            s_previous = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrA(current, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Proc)));
+            SetText(dialog, IDC_FIND_NAME, "hit");
+            ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+            ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_CHECKED);
+            Click(dialog, IDOK);
+            counts.push_back(list->GetItemCount());
+            addresses.push_back(Address());
+            buttons.push_back(Text(dialog, IDOK));
+            // "&Exit" has ended the dialog already: the command returns.
+            if (s_action == 0)
+                Click(dialog, IDCANCEL);
+        });
+        frame->SendMessage(WM_COMMAND, ID_FIND);
+        EXPECT_TRUE(s_sent);
+    }
+    ASSERT_EQ(counts.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_LT(counts[i], kFolders) << "stopped early";
+        EXPECT_EQ(addresses[i], "Search result(" + std::to_string(counts[i]) + ")");
+    }
+    EXPECT_EQ(buttons[0], "&Search");
+    EXPECT_EQ(buttons[1], "&Search");
+}
+
+// With no animation playing (its AVI did not open), nothing else sends the
+// search a message between folders: it must still run to its end.
+TEST_F(FindFiles, ASearchEndsWithoutTheAnimation)
+{
+    for (int i = 0; i < 5; ++i)
+        ::CreateDirectoryA((root + "\\quiet" + std::to_string(i)).c_str(), nullptr);
+    std::string address;
+    Then([&](HWND dialog) {
+        ::SendDlgItemMessageA(dialog, IDC_FIND_ANIMATION, ACM_OPENA, 0, 0);  // closes it
+        SetText(dialog, IDC_FIND_NAME, "abc");
+        ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_CHECKED);
+        ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+        Click(dialog, IDOK);
+        address = Address();
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    EXPECT_EQ(address, "Search result(3)");
+}
+
+// What the dialog keeps: the six histories and, once it closes, the check
+// boxes and the "none" states in Settings.
+TEST_F(FindFiles, TheDialogRemembersItsTextsAndBoxes)
+{
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_FIND_NAME, "abc");
+        SetText(dialog, IDC_FIND_ARTIST, "Ann");
+        ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_UNCHECKED);
+        ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+        SetDay(dialog, IDC_FIND_FROM_DATE, 2001, 1, 1);
+        Click(dialog, IDOK);
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    EXPECT_EQ(std::string(theApp.GetProfileString("SearchFile", "HistoryPath0", "")), "abc");
+    EXPECT_EQ(std::string(theApp.GetProfileString("SearchArtist", "History0", "")), "Ann");
+    EXPECT_EQ(std::string(theApp.GetProfileString("SearchDir", "HistoryPath0", "")), root);
+    EXPECT_EQ(theApp.GetProfileInt("Settings", "Searchsubdir", -1), 0);
+    EXPECT_EQ(theApp.GetProfileInt("Settings", "Searchmedia", -1), 0);
+    EXPECT_EQ(theApp.GetProfileInt("Settings", "Searchnonebdate", -1), 0);
+    EXPECT_EQ(theApp.GetProfileInt("Settings", "Searchnoneadate", -1), 1);
+
+    // The next run opens with them.
+    bool subdirs = true;
+    std::string from;
+    Then([&](HWND dialog) {
+        subdirs = ::IsDlgButtonChecked(dialog, IDC_FIND_SUBDIRS) == BST_CHECKED;
+        SYSTEMTIME t = {};
+        if (::SendDlgItemMessageA(dialog, IDC_FIND_FROM_DATE, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t)) ==
+            GDT_VALID)
+            from = std::to_string(t.wYear) + "-" + std::to_string(t.wMonth) + "-" + std::to_string(t.wDay);
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    EXPECT_FALSE(subdirs);
+    EXPECT_EQ(from, "2001-1-1");
+}
+
+}  // namespace
