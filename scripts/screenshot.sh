@@ -160,7 +160,7 @@ for program in "${programs[@]}"; do
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
     kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;
     kova_format_showcase) photograph kova_format_showcase format mp3-basic mp3-id3 ;;
-    kova_burn_showcase) photograph kova_burn_showcase iso ;;
+    kova_burn_showcase) photograph kova_burn_showcase iso music music-options data data-options ;;
     kova_convert_showcase)
       photograph kova_convert_showcase convert convlist convprogress extract extractprogress merge mergeprogress ;;
   esac

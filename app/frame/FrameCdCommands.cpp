@@ -9,6 +9,8 @@
 #include "shell/ShellFolderTreeCtrl.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
+#include "helpers/PathHelpers.h"
+#include "types/FileTypeInfo.h"
 
 #include <commctrl.h>
 #include <dbt.h>
@@ -288,4 +290,77 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
     if (tree && !m_strCurrentFolder.IsEmpty() && toupper(m_strCurrentFolder[0]) == drive[0])
         treeWnd->SendMessage(0x83ED, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_strCurrentFolder)));
     return TRUE;
+}
+
+int CMainFrame::BurnFromList(int mode)
+{
+    KovaToolEntries& tools = KovaTools();
+    if (!tools.RunBurnDialog)
+        return -1;
+    CPlayListView* list = GetPlayList(CPlayListView::kBurningList);
+    if (mode != 1 && (!list || list->List().GetItemCount() == 0)) {
+        AfxMessageBox(UITranslate("No items on burning list!"), MB_OK | MB_ICONINFORMATION);
+        return -1;
+    }
+    if (!(tools.HasCdWriter && tools.HasCdWriter())) {
+        AfxMessageBox(UITranslate("No support drives found!"), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    if (mode != 1) {
+        // The user sees the list the disc is made of.
+        m_wndWorkspace.SetActiveView(CPlayListView::kBurningList);
+        RepaintWorkspace();
+    }
+    return static_cast<int>(tools.RunBurnDialog(this, mode, m_strCurrentFolder, list));
+}
+
+void CMainFrame::OnBurnMusic()
+{
+    BurnFromList(0);
+}
+
+void CMainFrame::OnBurnMp3()
+{
+    BurnFromList(2);
+}
+
+// The folder a data CD or an image is made of: the folder tree's, when the
+// tree has the focus and the folder can be written (not a CD, not read-only).
+static bool DiscSourceFolder(CMainFrame* frame, const CString& current)
+{
+    if (frame->IsFolderTreeFocused() && !current.IsEmpty() && !KovaIsCdDrive(current) && IsPathWritable(current))
+        return true;
+    AfxMessageBox(UITranslate("Please select a directory!"), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+void CMainFrame::OnBurnData()
+{
+    if (DiscSourceFolder(this, m_strCurrentFolder))
+        BurnFromList(1);
+}
+
+void CMainFrame::OnMakeIso()
+{
+    KovaToolEntries& tools = KovaTools();
+    if (!tools.RunMakeIsoDialog || !DiscSourceFolder(this, m_strCurrentFolder))
+        return;
+    CKovaApp* app = KovaGetApp();
+    if (!app->DoFileDialog(this, kTypeImage, TRUE, UITranslate("Please select a file"), "", "iso", nullptr) ||
+        app->m_dialogResults.GetSize() == 0)
+        return;
+    CString image = app->m_dialogResults[0];
+    tools.RunMakeIsoDialog(this, m_strCurrentFolder, image);
+}
+
+void CMainFrame::OnUpdateBurn(CCmdUI* pCmdUI)
+{
+    KovaToolEntries& tools = KovaTools();
+    bool present = pCmdUI->m_nID == ID_MAKE_ISO ? tools.RunMakeIsoDialog != nullptr : tools.RunBurnDialog != nullptr;
+    if (!present)
+        pCmdUI->Enable(FALSE);
+    else if (pCmdUI->m_nID == ID_BURN_DATA)
+        OnUpdateCommandRange(pCmdUI);
+    else
+        pCmdUI->Enable(CountCdDrives(nullptr) > 0);
 }

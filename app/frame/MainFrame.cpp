@@ -101,6 +101,13 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_COMMAND(ID_INFO, OnInfo)
     ON_COMMAND(ID_SAVE_AS, OnSaveAs)
     ON_COMMAND(ID_COMPRESS, OnCompress)
+    // The burn commands (FrameCdCommands.cpp).
+    ON_COMMAND(ID_BURN_MUSIC, OnBurnMusic)
+    ON_COMMAND(ID_CD_MENU, OnBurnMusic)
+    ON_COMMAND(ID_BURN_MP3, OnBurnMp3)
+    ON_COMMAND(ID_BURN_DATA, OnBurnData)
+    ON_COMMAND(ID_MAKE_ISO, OnMakeIso)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_BURN_MUSIC, ID_MAKE_ISO, OnUpdateBurn)
     // Last: every command of the range that has no update of its own above.
     ON_UPDATE_COMMAND_UI_RANGE(ID_PLAY, ID_EXTRACT, OnUpdateCommandRange)
 END_MESSAGE_MAP()

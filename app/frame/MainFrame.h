@@ -90,6 +90,10 @@ public:
     int PlayCdTracks(LPCSTR drive);
     // The menu the menu bar shows.
     HMENU GetBarMenu();
+    // The burn dialog for a music (0), data (1) or MP3 CD (2): the Burning
+    // list, or for a data CD the current folder. The dialog's result, or -1
+    // when it does not open.
+    int BurnFromList(int mode);
 
     // ---- the selection, the media and tool commands (FrameMediaCommands.cpp)
     // Refills the selection list from the focused pane; its size.
@@ -174,6 +178,11 @@ public:
     afx_msg void OnUpdateCdEject(CCmdUI* pCmdUI);
     afx_msg void OnCdDialog(UINT id);
     afx_msg void OnUpdateCdDialog(CCmdUI* pCmdUI);
+    afx_msg void OnBurnMusic();
+    afx_msg void OnBurnMp3();
+    afx_msg void OnBurnData();
+    afx_msg void OnMakeIso();
+    afx_msg void OnUpdateBurn(CCmdUI* pCmdUI);
 
     // FrameMediaCommands.cpp
     afx_msg void OnPlay();

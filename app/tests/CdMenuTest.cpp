@@ -399,3 +399,81 @@ TEST_F(CdMenu, DiscEventsRenameTheDrivesItemUnderMyComputer)
 }
 
 }  // namespace
+
+int g_burnType = -9;
+std::string g_burnFolder;
+int g_burnRows = -1;
+std::string g_isoFolder;
+
+TEST_F(CdMenu, BurnCommandsOpenTheBurnDialogOnTheBurningListOrTheTreesFolder)
+{
+    g_cdLetters = "R";
+    EngineForTheList engine;
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    CMainFrame* frame = host.frame();
+    frame->InitialUpdateFrame(nullptr, FALSE);
+    frame->BindWorkspaceLists();
+    KovaTools().RunBurnDialog = nullptr;
+    EXPECT_FALSE(Enabled(frame, ID_BURN_MUSIC));
+    KovaTools().RunBurnDialog = [](CWnd* parent, int type, const char* folder, CPlayListView* list) -> INT_PTR {
+        EXPECT_EQ(parent, AfxGetMainWnd());
+        g_burnType = type;
+        g_burnFolder = folder;
+        g_burnRows = list ? list->List().GetItemCount() : -1;
+        ++g_dialogRuns;
+        return IDOK;
+    };
+    KovaTools().HasCdWriter = [] { return g_hasWriter; };
+    for (UINT id : {ID_BURN_MUSIC, ID_BURN_MP3})
+        EXPECT_TRUE(Enabled(frame, id)) << id;
+
+    // An empty Burning list makes no music or MP3 CD.
+    frame->SendMessage(WM_COMMAND, ID_BURN_MUSIC);
+    frame->SendMessage(WM_COMMAND, ID_BURN_MP3);
+    std::string wav = kova::testing::ScratchDir() + "burn me.wav";
+    auto u32 = [](unsigned v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string pcm(8000, '\x80');
+    std::string bytes = "RIFF" + u32(36 + 8000) + "WAVEfmt " + u32(16) +
+                        std::string("\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 16) + "data" + u32(8000) + pcm;
+    ASSERT_TRUE(kova::testing::WriteFile(wav, bytes));
+    CPlayListView* burning = frame->GetPlayList(CPlayListView::kBurningList);
+    ASSERT_NE(burning, nullptr);
+    burning->AddFile(wav.c_str(), 1);
+    ASSERT_EQ(1, burning->List().GetItemCount());
+    // Without a drive that writes, none.
+    frame->SendMessage(WM_COMMAND, ID_BURN_MP3);
+    EXPECT_EQ(0, g_dialogRuns);
+    g_hasWriter = 1;
+    frame->SendMessage(WM_COMMAND, ID_BURN_MP3);
+    EXPECT_EQ(1, g_dialogRuns);
+    EXPECT_EQ(2, g_burnType);
+    EXPECT_EQ(1, g_burnRows);
+    EXPECT_EQ(CPlayListView::kBurningList, frame->GetActiveWorkspaceIndex());
+    frame->SendMessage(WM_COMMAND, ID_CD_MENU);
+    EXPECT_EQ(0, g_burnType);
+
+    // A data CD is the folder tree's folder, and only while the tree has the
+    // focus (the command itself: its update follows the selection).
+    frame->m_strCurrentFolder = kova::testing::ScratchDir().c_str();
+    frame->m_strCurrentFolder.TrimRight('\\');
+    frame->OnBurnData();
+    EXPECT_EQ(2, g_dialogRuns);
+    frame->m_pFocusPane = frame->GetFolderTree();
+    frame->OnBurnData();
+    EXPECT_EQ(3, g_dialogRuns);
+    EXPECT_EQ(1, g_burnType);
+    EXPECT_EQ(std::string(frame->m_strCurrentFolder), g_burnFolder);
+    // Not a folder on a CD.
+    frame->m_strCurrentFolder = "R:\\";
+    frame->OnBurnData();
+    EXPECT_EQ(3, g_dialogRuns);
+
+    std::vector<std::string> texts;
+    for (const auto& box : kova::testing::MessageBoxes())
+        texts.push_back(box.text);
+    EXPECT_EQ((std::vector<std::string>{"No items on burning list!", "No items on burning list!",
+                                        "No support drives found!", "Please select a directory!",
+                                        "Please select a directory!"}),
+              texts);
+}

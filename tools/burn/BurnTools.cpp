@@ -1,10 +1,44 @@
 #include "BurnTools.h"
 
+#include "BurnDlg.h"
+#include "KovaApp.h"
 #include "MakeIsoDlg.h"
 #include "tools/ToolEntries.h"
+#include "views/PlayListView.h"
+
+namespace {
+
+// The Burning list's rows as the burn dialog reads them.
+std::vector<BurnEntry> ReadBurningList(CPlayListView* list)
+{
+    std::vector<BurnEntry> entries;
+    if (!list || !list->GetSafeHwnd())
+        return entries;
+    for (int i = 0; i < list->List().GetItemCount(); ++i) {
+        CString path, title, artist, time;
+        list->GetItemPath(i, path);
+        list->GetItemTitle(i, title);
+        list->GetItemArtist(i, artist);
+        list->GetItemTime(i, time);
+        entries.push_back({static_cast<LPCSTR>(path), static_cast<LPCSTR>(title), static_cast<LPCSTR>(artist),
+                           static_cast<LPCSTR>(time)});
+    }
+    return entries;
+}
+
+INT_PTR RunBurn(CWnd* parent, int type, const char* folder, CPlayListView* list)
+{
+    CdDevices* devices = KovaGetApp()->m_pCdDevices;
+    if (!devices)
+        return IDCANCEL;
+    return RunBurnDialog(devices, parent, type, folder, ReadBurningList(list));
+}
+
+}  // namespace
 
 void InstallBurnTools()
 {
     KovaToolEntries& tools = KovaTools();
     tools.RunMakeIsoDialog = RunMakeIsoDialog;
+    tools.RunBurnDialog = RunBurn;
 }

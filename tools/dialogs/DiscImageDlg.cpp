@@ -81,17 +81,7 @@ BOOL CDiscImageDlg::OnInitDialog()
 void CDiscImageDlg::Refresh()
 {
     m_pDevice = SelectedDevice(&m_device, m_pDevices);
-    if (!m_pDevice)
-        return;
-    RefreshDiscInfo(m_pDevices, m_pDevice);
-    char text[512];
-    FormatDiscStatus(m_pDevice, text, sizeof text);
-    SetDlgItemText(IDC_IMAGE_DISC_TEXT, text);
-    m_pDevice->burnType = -1;
-    if (m_pPanel) {
-        m_pPanel->m_pDevice = m_pDevice;
-        m_pPanel->LoadFromDevice();
-    }
+    ShowDevice(m_pDevice, IDC_IMAGE_DISC_TEXT, -1);
 }
 
 void CDiscImageDlg::OnSelChangeDevice()

@@ -130,6 +130,21 @@ bool CDiscWriteDlg::IsBlank(const CdDeviceInfo* device) const
     return device->blank != 0;
 }
 
+void CDiscWriteDlg::ShowDevice(CdDeviceInfo* device, int statusId, int burnType)
+{
+    if (!device)
+        return;
+    RefreshDiscInfo(m_pDevices, device);
+    char text[512];
+    FormatDiscStatus(device, text, sizeof text);
+    SetDlgItemText(statusId, text);
+    device->burnType = burnType;
+    if (m_pPanel) {
+        m_pPanel->m_pDevice = device;
+        m_pPanel->LoadFromDevice();
+    }
+}
+
 void CDiscWriteDlg::OnCancel()
 {
     if (m_nBusy || m_nEngineBusy) {

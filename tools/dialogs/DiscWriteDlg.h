@@ -56,6 +56,9 @@ protected:
     // The write speed for this write: lowered to a positive disc speed below it.
     void AppendWriteSpeed(CdDeviceInfo* device);
     bool IsBlank(const CdDeviceInfo* device) const;
+    // The device's disc asked again and shown in the status control; the
+    // burn type goes into the record and the panel onto the device.
+    void ShowDevice(CdDeviceInfo* device, int statusId, int burnType);
 
     CdDevices* m_pDevices;
 };

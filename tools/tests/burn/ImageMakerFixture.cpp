@@ -6,6 +6,8 @@
 
 #include "TestEnv.h"
 
+#include <cstdio>
+
 ImageMakerFolder::ImageMakerFolder()
 {
     static int serial = 0;
@@ -55,4 +57,19 @@ std::string MakeTree(const std::string& name, const std::vector<std::pair<std::s
 bool Exists(const std::string& path)
 {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string WindowHex(void* window)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)));
+    return text;
+}
+
+std::string ForwardSlashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
 }

@@ -25,3 +25,6 @@ private:
 // a backslash in the name.
 std::string MakeTree(const std::string& name, const std::vector<std::pair<std::string, size_t>>& files);
 bool Exists(const std::string& path);
+// A window handle as the image maker's fields carry it ("%08X").
+std::string WindowHex(void* window);
+std::string ForwardSlashes(std::string path);

@@ -16,13 +16,6 @@ using testing::HasSubstr;
 
 namespace {
 
-std::string Hex(HWND window)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(reinterpret_cast<UINT_PTR>(window)));
-    return text;
-}
-
 class MakeIso : public testing::Test {
 protected:
     void SetUp() override { ClearBoxes(); }
@@ -76,8 +69,8 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
         EXPECT_EQ("&Begin", Text(&dialog, IDOK));
         HWND bar = ::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR);
         EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), ::SendMessageA(bar, PBM_GETPOS, 0, 0));
-        EXPECT_EQ("\"" + maker.Folder() + "\\tarvex1.exe\" :!?dlg:" + Hex(dialog.GetSafeHwnd()) + ":!?dlg: :!?pro:" +
-                      Hex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR)) + ":!?pro: :!~img:" + image +
+        EXPECT_EQ("\"" + maker.Folder() + "\\tarvex1.exe\" :!?dlg:" + WindowHex(dialog.GetSafeHwnd()) + ":!?dlg: :!?pro:" +
+                      WindowHex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR)) + ":!?pro: :!~img:" + image +
                       ":!~img: :!~dir:" + folder + ":!~dir: :!~lbl:KOVA:!~lbl: :!?fileno:0258:!?fileno:",
                   dialog.m_commandLine);
         dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);

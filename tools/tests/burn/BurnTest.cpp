@@ -1,0 +1,527 @@
+// The burn dialog against the simulated engine and image maker, with the
+// real converter: the engine's copies of each TOC it wrote and of the files
+// the TOC names are the "disc"; cdrdao reads the TOC, sox the tracks.
+#include "BurnDlg.h"
+#include "DialogFixture.h"
+#include "ImageMakerFixture.h"
+#include "KovaApp.h"
+#include "PlayerEngine.h"
+#include "SoxTool.h"
+#include "TestEnv.h"
+#include "ToolsResource.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <memory>
+
+using testing::HasSubstr;
+
+namespace {
+
+bool PlentyOfSpace(const char*, unsigned long long* bytes)
+{
+    *bytes = 100ULL << 30;
+    return true;
+}
+bool SpaceUnknown(const char*, unsigned long long*)
+{
+    return false;
+}
+bool OneGigabyte(const char*, unsigned long long* bytes)
+{
+    *bytes = 1ULL << 30;
+    return true;
+}
+
+// A file of the size that takes no room (sparse).
+void SparseFile(const std::string& path, long long bytes)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    LARGE_INTEGER size;
+    size.QuadPart = bytes;
+    ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(file);
+    ::CloseHandle(file);
+}
+
+class Burn : public DiscDialogTest {
+protected:
+    void SetUp() override
+    {
+        DiscDialogTest::SetUp();
+        player.reset(new PlayerEngine);
+        ASSERT_TRUE(player->CreateConverter());
+        ASSERT_TRUE(player->StartConverter());
+        savedEngine = KovaGetApp()->m_pEngine;
+        savedConverter = KovaGetApp()->m_pConverter;
+        KovaGetApp()->m_pEngine = player.get();
+        KovaGetApp()->m_pConverter = player->Converter();
+        // R: holds a blank CD-R.
+        Scenario(DiscReply("1:0:0", 0, "CD-R", 0, 1));
+        music = kova::testing::ScratchDir() + "music";
+        ::CreateDirectoryA(music.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        KovaGetApp()->ClearJobList();
+        KovaGetApp()->m_pEngine = savedEngine;
+        KovaGetApp()->m_pConverter = savedConverter;
+        player.reset();
+        kova::testing::SetMessageBoxAnswer(IDOK);
+        DiscDialogTest::TearDown();
+    }
+    void Open(CBurnDlg& dialog)
+    {
+        dialog.m_strProgramFolder = maker.Folder().c_str();
+        dialog.m_pFreeSpace = PlentyOfSpace;
+    }
+    // A file made by sox in the music folder.
+    std::string Tone(const std::string& name, const std::string& format, double seconds)
+    {
+        std::string path = music + "\\" + name;
+        EXPECT_TRUE(audreltest::Sox("-n " + format + " '" + audreltest::UnixPath(path) + "' synth " +
+                                    std::to_string(seconds) + " sine 440 sine 660 vol 0.5"))
+            << name;
+        return path;
+    }
+    std::string Mp3(const std::string& name, double seconds)
+    {
+        std::string wav = Tone(name + ".src.wav", "-r 44100 -c 2 -b 16", seconds);
+        std::string path = music + "\\" + name;
+        EXPECT_TRUE(audreltest::Shell("lame --quiet '" + audreltest::UnixPath(wav) + "' '" +
+                                      audreltest::UnixPath(path) + "'"));
+        ::DeleteFileA(wav.c_str());
+        return path;
+    }
+    BurnEntry Entry(const std::string& path, const char* title = "", const char* artist = "",
+                    const char* time = "00:00:01")
+    {
+        return {path, title, artist, time};
+    }
+    // Posted: "&Burn" waits for the preparation, the script goes on meanwhile.
+    void Begin(CWnd* dialog) { dialog->PostMessage(WM_COMMAND, IDOK, 0); }
+    void PressCancel(CWnd* dialog) { dialog->PostMessage(WM_COMMAND, IDC_BURN_CANCEL, 0); }
+    std::string Kept(int write, const char* suffix = ".toc") const
+    {
+        return kova::testing::ReadFile(engine.Folder() + "\\written" + std::to_string(write) + suffix);
+    }
+    std::string KeptPath(int write, int file, const std::string& ext) const
+    {
+        return engine.Folder() + "\\written" + std::to_string(write) + "-" + std::to_string(file) + ext;
+    }
+    // Opens the dialog, begins, waits for the writes and leaves.
+    void RunBurn(CBurnDlg& dialog, int writes, std::function<void()> before = nullptr)
+    {
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&, before] {
+            if (before)
+                before();
+            Begin(&dialog);
+        });
+        script.Wait("the writes", [&, writes] {
+            return engine.CountLogLines("end 42D") == writes && dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL);
+        });
+        script.Do("exit", [&] {
+            status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+            tempFiles = dialog.m_tempFiles;
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog, 60000);
+    }
+
+    std::unique_ptr<PlayerEngine> player;
+    PlayerEngine* savedEngine = nullptr;
+    Player* savedConverter = nullptr;
+    ImageMakerFolder maker;
+    std::string music;
+    std::string status;
+    std::vector<std::string> tempFiles;
+};
+
+}  // namespace
+
+TEST_F(Burn, AMusicCdNamesCdAudioAsItStandsAndConvertsTheRest)
+{
+    struct Source {
+        const char* name;
+        const char* format;
+        bool named;  // in the TOC as it stands
+        bool exact;
+    } sources[] = {
+        {"cd.wav", "-r 44100 -c 2 -b 16", true, true},
+        {"byte.wav", "-r 44100 -c 2 -b 8", false, true},
+        {"deep.wav", "-r 44100 -c 2 -b 24", false, false},
+        {"fast.wav", "-r 48000 -c 2 -b 16", false, false},
+        {"song.aif", "-r 44100 -c 2 -b 16", false, true},
+        {"song.mp3", nullptr, false, false},
+    };
+    std::vector<BurnEntry> entries;
+    int n = 0;
+    for (const Source& s : sources) {
+        std::string path = s.format ? Tone(s.name, s.format, 0.6) : Mp3(s.name, 0.6);
+        std::string title = std::string("Track \"") + std::to_string(++n) + "\"";
+        entries.push_back(Entry(path, title.c_str(), "Kova & \"Co\""));
+    }
+    CBurnDlg dialog(devices.get(), kBurnMusic);
+    Open(dialog);
+    dialog.m_entries = entries;
+    QueueAnswers({}, IDYES);
+    RunBurn(dialog, 1, [&] {
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_TITLE, "The \"Best\" Of");
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_ARTIST, "Kova");
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_UPC, "0123456789012");
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_ID, "KV-01");
+    });
+    EXPECT_EQ("Writing finished.", status);
+    EXPECT_EQ(std::vector<std::string>{"Are you ready?"}, BoxTexts());
+    std::string toc = Kept(1);
+    // The CD-audio source is named where it lies; the others by their converted copies.
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(sources[k].named, toc.find("FILE \"" + ForwardSlashes(entries[k].path) + "\" 0") != std::string::npos)
+            << sources[k].name;
+    // cdrdao reads the TOC with the engine's copies of the files in place.
+    std::string unixToc = toc;
+    for (int k = 1; k <= 6; ++k) {
+        size_t at = unixToc.find("FILE \"");
+        ASSERT_NE(std::string::npos, at);
+        size_t end = unixToc.find('"', at + 6);
+        unixToc.replace(at, end + 1 - at, "AUDIOFILE_ \"" + audreltest::UnixPath(KeptPath(1, k, ".wav")) + "\"");
+    }
+    size_t at;
+    while ((at = unixToc.find("AUDIOFILE_ ")) != std::string::npos)
+        unixToc.replace(at, 11, "FILE ");
+    kova::testing::WriteFile(kova::testing::ScratchDir() + "unix.toc", unixToc);
+    std::string shown;
+    ASSERT_TRUE(audreltest::Shell("cdrdao show-toc unix.toc", &shown)) << shown << "\n" << toc;
+    EXPECT_THAT(shown, HasSubstr("CATALOG NUMBER: 0123456789012"));
+    EXPECT_THAT(shown, HasSubstr("TRACK  6  Mode AUDIO:"));
+    // Its CD-TEXT as the user typed it, quotes and all.
+    std::string cddb;
+    ASSERT_TRUE(audreltest::Shell("toc2cddb unix.toc", &cddb)) << cddb;
+    EXPECT_THAT(cddb, HasSubstr("DTITLE=Kova / The \"Best\" Of\n"));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_THAT(cddb, HasSubstr("TTITLE" + std::to_string(k) + "=" + entries[k].title + "\n"));
+    // Every track as its source sounds, sample for sample where nothing had to change.
+    for (int k = 0; k < 6; ++k) {
+        const Source& s = sources[k];
+        std::string kept = audreltest::UnixPath(KeptPath(1, k + 1, ".wav"));
+        EXPECT_EQ("44100", audreltest::SoxInfo("r", kept)) << s.name;
+        EXPECT_EQ("2", audreltest::SoxInfo("c", kept)) << s.name;
+        EXPECT_EQ("16", audreltest::SoxInfo("b", kept)) << s.name;
+        std::vector<int32_t> track = audreltest::SoxDecode(kept);
+        std::vector<int32_t> source = audreltest::SoxDecode(audreltest::UnixPath(entries[k].path), "");
+        if (s.exact) {
+            EXPECT_TRUE(track == source) << s.name;
+        } else {
+            EXPECT_NEAR(0.6, std::stod(audreltest::SoxInfo("D", kept)), 0.06) << s.name;
+        }
+    }
+    // Leaving took the converted copies and the TOC away.
+    EXPECT_FALSE(Exists(dialog.m_tocPath));
+    EXPECT_EQ(5u, tempFiles.size());
+    for (const std::string& file : tempFiles)
+        EXPECT_FALSE(Exists(file)) << file;
+}
+
+TEST_F(Burn, TheLimitsOfADiscHoldWhateverTheHardDiskSays)
+{
+    std::string big = kova::testing::ScratchDir() + "big";
+    ::CreateDirectoryA(big.c_str(), nullptr);
+    struct Case {
+        const char* what;
+        int type;
+        long long kilobytes;  // data: the folder's one file
+        const char* time;     // music: the one entry's length
+        bool (*space)(const char*, unsigned long long*);
+        std::initializer_list<int> answers;  // then No
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"700 MB of data", kBurnData, 716800, nullptr, PlentyOfSpace, {}, {"Are you ready?"}},
+        {"one kilobyte more", kBurnData, 716801, nullptr, PlentyOfSpace, {}, {"CD size excced limitation,the max size is 700 MB!"}},
+        {"one kilobyte more, the disk unread", kBurnData, 716801, nullptr, SpaceUnknown, {},
+         {"CD size excced limitation,the max size is 700 MB!"}},
+        {"700 MB, the disk unread", kBurnData, 716800, nullptr, SpaceUnknown, {}, {"Are you ready?"}},
+        {"little room on the disk", kBurnData, 716801, nullptr, OneGigabyte, {IDYES},
+         {"No enough space on hard disk,only 1024MB availablecontinue?", "CD size excced limitation,the max size is 700 MB!"}},
+        {"70 minutes of music", kBurnMusic, 0, "01:10:00", PlentyOfSpace, {}, {"Are you ready?"}},
+        {"a second more", kBurnMusic, 0, "01:10:01", PlentyOfSpace, {},
+         {"Time length excced limitation,the max length is 01:10:00!"}},
+    };
+    std::string tone = Tone("short.wav", "-r 44100 -c 2 -b 16", 0.1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBoxes();
+        if (c.type == kBurnData)
+            SparseFile(big + "\\disc.bin", c.kilobytes * 1024);
+        CBurnDlg dialog(devices.get(), c.type);
+        Open(dialog);
+        dialog.m_pFreeSpace = c.space;
+        dialog.m_strFolder = big.c_str();
+        if (c.type == kBurnMusic)
+            dialog.m_entries = {Entry(tone, "", "", c.time)};
+        QueueAnswers(c.answers, IDNO);
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin and leave", [&] {
+            dialog.SendMessage(WM_COMMAND, IDOK, 0);
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(c.boxes, BoxTexts());
+        EXPECT_EQ("", maker.Log());
+    }
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}
+
+TEST_F(Burn, EntriesThatCannotBeReadAreNamedBeforeAnythingIsWritten)
+{
+    std::string good = Tone("good.wav", "-r 44100 -c 2 -b 16", 0.2);
+    std::string gone = music + "\\gone.wav";
+    std::string junk = music + "\\junk.wav";
+    kova::testing::WriteFile(junk, "not a sound file at all");
+    CBurnDlg dialog(devices.get(), kBurnMusic);
+    Open(dialog);
+    dialog.m_entries = {Entry(good), Entry(gone), Entry(junk)};
+    QueueAnswers({IDNO});
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin and leave", [&] {
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog);
+    EXPECT_EQ(std::vector<std::string>{"These files cannot be read and are left out:\n" + gone + "\n" + junk +
+                                       "\nContinue?"},
+              BoxTexts());
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}
+
+TEST_F(Burn, Mp3TitlesThatDifferOnlyInCaseAreOneName)
+{
+    std::string upper = Tone("Song.wav", "-r 44100 -c 2 -b 16", 0.1);
+    ::CreateDirectoryA((music + "\\other").c_str(), nullptr);
+    std::string lower = Tone("other\\song.aif", "-r 44100 -c 2 -b 16", 0.1);
+    CBurnDlg dialog(devices.get(), kBurnMp3);
+    Open(dialog);
+    dialog.m_entries = {Entry(upper), Entry(lower)};
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin and leave", [&] {
+        EXPECT_EQ(1, dialog.m_nDuplicate);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog);
+    std::string same = upper + "=" + lower;
+    EXPECT_EQ((std::vector<std::string>{same, same}), BoxTexts());
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}
+
+TEST_F(Burn, ADataCdIsTheImageMakersImageOfTheFolder)
+{
+    std::string folder = MakeTree("data cd", {{"a.txt", 3000}, {"sub\\b.txt", 10}, {"sub\\c.txt", 10}});
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    QueueAnswers({}, IDYES);
+    std::string bar, self;
+    RunBurn(dialog, 1, [&] {
+        self = WindowHex(dialog.GetSafeHwnd());
+        EXPECT_EQ("3 file(s),1 folder(s),0.00 MB", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        EXPECT_FALSE(Visible(&dialog, IDC_BURN_TITLE));
+        EXPECT_TRUE(Visible(&dialog, IDC_BURN_LABEL));
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_LABEL, "");
+        bar = WindowHex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_BURN_SECOND_BAR));
+    });
+    EXPECT_EQ("Writing finished.", status);
+    ASSERT_EQ(2u, tempFiles.size());
+    const std::string& image = tempFiles[0];
+    const std::string& list = tempFiles[1];
+    // The fields in their order; an empty label goes as "KOVA", each file counts twice.
+    EXPECT_EQ("\"" + maker.Folder() + "\\tarvex1.exe\" :!?dlg:" + self + ":!?dlg: :!?pro:" + bar +
+                  ":!?pro: :!~img:" + image + ":!~img: :!~lbl:KOVA:!~lbl: :!?fileno:0006:!?fileno: :!~ctrl:" + list +
+                  ":!~ctrl:",
+              dialog.m_makerCommand);
+    EXPECT_EQ(ForwardSlashes(folder) + "\n", maker.List());
+    EXPECT_EQ("CD_ROM_XA\r\n\r\nTRACK MODE1\r\nNO COPY\r\nDATAFILE \"" + ForwardSlashes(image) + "\"", Kept(1));
+    // The disc is the image: a label sector and the three files, whole sectors.
+    std::string disc = kova::testing::ReadFile(KeptPath(1, 1, image.substr(image.find_last_of('.'))));
+    EXPECT_EQ(5u * 2048u, disc.size());
+    EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
+}
+
+TEST_F(Burn, AnMp3CdConvertsWhatIsNotMp3AndListsTheRest)
+{
+    std::string mp3 = Mp3("first.mp3", 0.5);
+    std::string tiny = music + "\\tiny.mp3";
+    kova::testing::WriteFile(tiny, std::string(40, 'x'));
+    std::string wav = Tone("third.wav", "-r 44100 -c 2 -b 16", 0.5);
+    CBurnDlg dialog(devices.get(), kBurnMp3);
+    Open(dialog);
+    dialog.m_entries = {Entry(mp3), Entry(tiny), Entry(wav)};
+    QueueAnswers({}, IDYES);
+    std::string converted;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] {
+        ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_LABEL, "MY MP3");
+        Begin(&dialog);
+    });
+    script.Wait("the image maker", [&] { return maker.Logged("end 55AA"); });
+    script.Do("the converted file", [&] {
+        converted = dialog.m_tempFolder + "\\third.mp3";
+        EXPECT_TRUE(Exists(converted));
+        EXPECT_TRUE(Exists(dialog.m_tempFolder + "\\tiny.mp3"));
+    });
+    script.Wait("the write", [&] { return engine.CountLogLines("end 42D") == 1 && dialog.m_nBusy == 0; });
+    script.Do("exit", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
+    script.Run(&dialog, 60000);
+    EXPECT_EQ(ForwardSlashes(dialog.m_tempFolder) + "\n" + ForwardSlashes(mp3) + "\n", maker.List());
+    EXPECT_THAT(maker.Log(), HasSubstr(":!~lbl:MY MP3:!~lbl: :!?fileno:0000:!?fileno: :!~ctrl:"));
+    // The temporary folder went with the dialog.
+    EXPECT_FALSE(Exists(converted));
+    EXPECT_FALSE(Exists(dialog.m_tempFolder));
+}
+
+TEST_F(Burn, ATestAndTwoCopiesWriteOneContentThreeTimes)
+{
+    std::string folder = MakeTree("copies", {{"a.txt", 100}});
+    CdDeviceInfo* writer = devices->At(0);
+    writer->testAndBurn = 1;
+    writer->burn = 0;
+    writer->copies = 2;
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    QueueAnswers({IDYES, IDOK});
+    RunBurn(dialog, 3);
+    EXPECT_EQ("Writing finished.", status);
+    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Please insert next blank CD!"}), BoxTexts());
+    // Prepared once, written three times from one TOC.
+    std::string made = maker.Log();
+    EXPECT_EQ(made.find("start "), made.rfind("start "));
+    std::string sent = "~'!1:0:0~'!" + dialog.m_tocPath + "~'!speed::24~'!fly::0~'!sim::";
+    std::string log = engine.EngineLog();
+    size_t test = log.find(sent + "1~'!\n");
+    size_t first = log.find(sent + "0~'!\n", test);
+    size_t second = log.find(sent + "0~'!\n", first + 1);
+    EXPECT_NE(std::string::npos, test);
+    EXPECT_NE(std::string::npos, first);
+    EXPECT_NE(std::string::npos, second);
+    EXPECT_EQ(Kept(1), Kept(3));
+}
+
+TEST_F(Burn, ACancelWhilePreparingWritesNothing)
+{
+    struct Case {
+        const char* what;
+        int type;
+        const char* scenario;
+    } cases[] = {
+        {"converting", kBurnMusic, ""},
+        {"making the image", kBurnData, "delay 300\n"},
+    };
+    std::string slow = Tone("slow.wav", "-r 22050 -c 2 -b 16", 240.0);
+    std::string folder = MakeTree("cancelled", {{"1", 10}, {"2", 10}, {"3", 10}, {"4", 10}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBoxes();
+        maker.Scenario(c.scenario);
+        ::DeleteFileA((maker.Folder() + "\\tarvex1.log").c_str());
+        CBurnDlg dialog(devices.get(), c.type);
+        Open(dialog);
+        dialog.m_strFolder = folder.c_str();
+        dialog.m_entries = {Entry(slow)};
+        QueueAnswers({}, IDYES);
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("preparing", [&] { return dialog.m_nConverting == 1 || maker.Logged("ask 1 400"); });
+        script.Do("cancel", [&] { PressCancel(&dialog); });
+        script.Wait("idle", [&] { return dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL); });
+        script.Do("exit", [&] {
+            EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog, 30000);
+        EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
+        if (c.type == kBurnData)
+            EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
+    }
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}
+
+TEST_F(Burn, ImageMakersThatFailOrDieLeaveNothingToWrite)
+{
+    struct Case {
+        const char* what;
+        const char* scenario;
+    } cases[] = {
+        {"a failure it reports", "end 0\n"},
+        {"dead without a word", "die 1\n"},
+        {"dead at the end", "die 2\n"},
+    };
+    std::string folder = MakeTree("failing", {{"1", 10}, {"2", 10}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBoxes();
+        maker.Scenario(c.scenario);
+        CBurnDlg dialog(devices.get(), kBurnData);
+        Open(dialog);
+        dialog.m_strFolder = folder.c_str();
+        QueueAnswers({}, IDYES);
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("the end", [&] { return BoxTexts().size() == 2 && dialog.m_nBusy == 0; });
+        script.Do("exit", [&] {
+            EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog, 20000);
+        EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Error!"}), BoxTexts());
+    }
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}
+
+TEST_F(Burn, AStalledImageMakerIsCalledOffAndEnded)
+{
+    std::string folder = MakeTree("stalled", {{"1", 10}, {"2", 10}});
+    maker.Scenario("stall\n");
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    QueueAnswers({}, IDYES);
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("it asked once", [&] { return maker.Logged("ask 1 400"); });
+    script.Do("cancel", [&] { PressCancel(&dialog); });
+    script.Wait("idle again", [&] { return dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL); });
+    script.Do("exit", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
+    script.Run(&dialog, 30000);
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+    EXPECT_FALSE(maker.Logged("stalled"));
+}
+
+TEST_F(Burn, EscapeWhileWritingKeepsTheFilesUntilTheEnginesEnd)
+{
+    Scenario(DiscReply("1:0:0", 0, "CD-R", 0, 1) + "end 42D never\nstopdelay 300\n");
+    std::string converted = Tone("byte.wav", "-r 44100 -c 2 -b 8", 0.3);
+    CBurnDlg dialog(devices.get(), kBurnMusic);
+    Open(dialog);
+    dialog.m_entries = {Entry(converted)};
+    QueueAnswers({}, IDYES);
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("writing", [&] { return engine.CountLogLines("kept ") == 1; });
+    script.Do("escape", [&] {
+        tempFiles = dialog.m_tempFiles;
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog, 20000);
+    // The engine found its TOC at its end; it and the converted file went after.
+    EXPECT_THAT(LogFrom("msg 424 0"), HasSubstr("toc there\nend 42D 0\n"));
+    EXPECT_FALSE(Exists(dialog.m_tocPath));
+    ASSERT_EQ(1u, tempFiles.size());
+    EXPECT_FALSE(Exists(tempFiles[0]));
+    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
+}
