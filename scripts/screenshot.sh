@@ -45,6 +45,9 @@
 #                                   kova_playlist_showcase (the three
 #                                   workspace lists: skin picture and playing
 #                                   mark, a selection, a cell being edited)
+#                                   kova_filecmds_showcase (the select-directory,
+#                                   change-time and find dialogs over the
+#                                   frame, Find with its matches)
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window;
@@ -63,7 +66,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase kova_filecmds_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -101,7 +104,8 @@ fi
 # The root window alone shows the frame but leaves Wine's dialogs black on
 # this display, so each of the program's top-level windows is taken on its
 # own and laid over the root, bottom first. The frame sits at (40, 30), 760 by
-# 520; its dialogs lie over it, so the picture is cut to that corner.
+# 520; its dialogs lie over it, so the picture is cut to that corner (880 by
+# 640, or KOVA_SHOT_WIDTH by KOVA_SHOT_HEIGHT for a dialog beside the frame).
 picture() {
   local name="$2" work
   work="$(mktemp -d)"
@@ -116,7 +120,8 @@ picture() {
     pnmpaste "$work/window.pnm" "$x" "$y" "$work/screen.pnm" >"$work/next.pnm" 2>/dev/null &&
       mv "$work/next.pnm" "$work/screen.pnm"
   done <"$work/windows"
-  pamcut -left 0 -top 0 -width 880 -height 640 "$work/screen.pnm" | pnmtopng >"$1"
+  pamcut -left 0 -top 0 -width "${KOVA_SHOT_WIDTH:-880}" -height "${KOVA_SHOT_HEIGHT:-640}" "$work/screen.pnm" |
+    pnmtopng >"$1"
   rm -rf "$work"
 }
 
@@ -154,6 +159,9 @@ for program in "${programs[@]}"; do
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
     kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
+    kova_filecmds_showcase)
+      photograph kova_filecmds_showcase selectdir timestamp
+      KOVA_SHOT_WIDTH=1280 KOVA_SHOT_HEIGHT=700 photograph kova_filecmds_showcase find ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
     skins_player_harness) photograph skins_player_harness player-playing ;;

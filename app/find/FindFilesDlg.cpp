@@ -362,8 +362,14 @@ void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
     char number[32];
     CKovaApp::FormatThousands(kb > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(kb), number);
     CString size = CString(number) + "KB";
+    // The registered name of the type, else the shell's, as the list's own
+    // rows show it.
     CString type;
-    app->GetRegisteredTypeName(GetPathExt(path), type);
+    if (app->GetRegisteredTypeName(GetPathExt(path), type) != 0 || type.IsEmpty()) {
+        SHFILEINFOA named = {};
+        ::SHGetFileInfoA(path, 0, &named, sizeof named, SHGFI_TYPENAME);
+        type = named.szTypeName;
+    }
     FILETIME local = {};
     ::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
     SYSTEMTIME written = {};

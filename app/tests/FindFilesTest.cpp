@@ -190,8 +190,8 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
 }
 
-// A match's row: the full path, the size in KB (1KB under 1024 bytes), the
-// type and the time written.
+// A match's row: the full path, the size in KB (1KB under 1024 bytes, whole
+// KB below otherwise), the type and the time written.
 TEST_F(FindFiles, TheRowsOfTheMatches)
 {
     ASSERT_TRUE(WriteFile(root + "\\tiny.bin", "12345"));
@@ -216,6 +216,7 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     EXPECT_EQ(rows[root + "\\big.bin"][1], "2KB");
     EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500KB");
     EXPECT_EQ(rows[root + "\\huge.bin"][3], "05/06/2004 12:00:00");
+    EXPECT_FALSE(rows[root + "\\big.bin"][2].empty()) << "a type the system names, registered or not";
 }
 
 // A click in the dialog once the search shows a folder stops it, and the

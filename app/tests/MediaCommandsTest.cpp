@@ -628,19 +628,28 @@ TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)
     EXPECT_EQ(g_calls.records, 1);
 }
 
-// Add to Favorite takes the file list's playable files and play lists.
+// Add to Favorite and Add to burning list take the file list's playable
+// files and play lists into their tab.
 TEST_F(MediaCommands, AddToFavoriteTakesThePlayableFiles)
 {
-    // In list order the text file after the sound is not taken.
-    SelectFiles({"tone.wav", "zz.txt"});
-    Command(ID_ADD_TO_FAVORITE);
-    CPlayListView* favorites = frame()->GetPlayList(1);
-    ASSERT_EQ(favorites->List().GetItemCount(), 1);
-    CString path;
-    favorites->GetItemPath(0, path);
-    EXPECT_STRCASEEQ(path, Path("tone.wav").c_str());
-    SelectFiles({"notes.txt"});
-    EXPECT_EQ(frame()->AddSelectionToTab(1), -1);
+    const struct {
+        UINT command;
+        int tab;
+    } cases[] = {{ID_ADD_TO_FAVORITE, 1}, {ID_ADD_TO_BURNING, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        // In list order the text file after the sound is not taken.
+        SelectFiles({"tone.wav", "zz.txt"});
+        Command(c.command);
+        CPlayListView* tab = frame()->GetPlayList(c.tab);
+        ASSERT_EQ(tab->List().GetItemCount(), 1);
+        CString path;
+        tab->GetItemPath(0, path);
+        EXPECT_STRCASEEQ(path, Path("tone.wav").c_str());
+        SelectFiles({"notes.txt"});
+        EXPECT_EQ(frame()->AddSelectionToTab(c.tab), -1);
+        EXPECT_EQ(tab->List().GetItemCount(), 1);
+    }
 }
 
 }  // namespace
