@@ -15,6 +15,7 @@
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "audrel.h"
 #include "helpers/PathHelpers.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
@@ -403,6 +404,91 @@ TEST_F(FileCommands, ChangeTimeOfAFolder)
     }
     if (!linked)
         GTEST_SKIP() << "no links on this system: only the folders were checked";
+}
+
+// Every text of the three dialogs and of Find goes through the language
+// table by its English text, the misspelt ones as they stand.
+TEST_F(FileCommands, TheDialogsSpeakTheChosenLanguage)
+{
+    const std::string nls = root + "\\nls";
+    ::CreateDirectoryA(nls.c_str(), nullptr);
+    ASSERT_TRUE(WriteFile(root + "\\nls.ini", "en,English\r\nxx,Test\r\n"));
+    ASSERT_TRUE(WriteFile(nls + "\\xx.txt",
+                          "Copy to=xx Copy to\r\nTo:=xx To:\r\nOption=xx Option\r\n&Replace existed files=xx Replace\r\n"
+                          "&Skip existed files=xx Skip\r\n&Ask what to do=xx Ask\r\n&New dir=xx New dir\r\n"
+                          "&Ok=xx Ok\r\n&Cancel=xx Cancel\r\nFile:=xx File:\r\nFrom:=xx From:\r\n"
+                          "Current path:=xx Current path:\r\nNew dir name:=xx New dir name:\r\n&OK=xx OK\r\n"
+                          "Create time=xx Create\r\nModify time=xx Modify\r\nAccess time=xx Access\r\n"
+                          "Find=xx Find\r\nInlucde subdirectories=xx Subfolders\r\nMedia only=xx Media only\r\n"
+                          "&Search=xx Search\r\n&Exit=xx Exit\r\nProgress=xx Progress\r\nComment:=xx Comment:\r\n"
+                          "Search result=xx Result\r\n"));
+    CLang lang;
+    ASSERT_EQ(0, lang.Init(root.c_str()));
+    ASSERT_EQ(0, lang.SetLang("xx"));
+    CLang* previous = theApp.m_pLang;
+    theApp.m_pLang = &lang;
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+
+    struct Shown {
+        int id;  // 0: the caption
+        std::string text;
+    };
+    auto caption = [](HWND dialog) {
+        char text[128] = "";
+        ::GetWindowTextA(dialog, text, sizeof text);
+        return std::string(text);
+    };
+    auto read = [&](HWND dialog, const std::vector<int>& ids) {
+        std::vector<Shown> shown;
+        for (int id : ids)
+            shown.push_back({id, id ? Text(dialog, id) : caption(dialog)});
+        return shown;
+    };
+    std::vector<Shown> selectDir, newDir, stamp, find;
+    Select({"a.txt"});
+    Then([&](HWND dialog) {
+        selectDir = read(dialog, {0, IDC_SELDIR_TO_LABEL, IDC_SELDIR_OPTION, IDC_SELDIR_REPLACE, IDC_SELDIR_SKIP,
+                                  IDC_SELDIR_ASK, IDC_SELDIR_NEWDIR, IDOK, IDCANCEL, IDC_SELDIR_SOURCE});
+        Click(dialog, IDC_SELDIR_NEWDIR);
+        Click(dialog, IDCANCEL);
+    });
+    Then([&](HWND dialog) {
+        newDir = read(dialog, {IDC_NEWDIR_PATH_LABEL, IDC_NEWDIR_NAME_LABEL, IDOK, IDCANCEL});
+        Click(dialog, IDCANCEL);
+    });
+    Command(ID_COPY_TO);
+    Select({"a.txt"});
+    theApp.SetFocusedPane(list);
+    Then([&](HWND dialog) {
+        stamp = read(dialog, {IDC_STAMP_CREATE_GROUP, IDC_STAMP_MODIFY_GROUP, IDC_STAMP_ACCESS_GROUP,
+                              IDC_STAMP_MODIFY_FROM, IDC_STAMP_MODIFY_TO, IDOK, IDCANCEL});
+        Click(dialog, IDCANCEL);
+    });
+    Command(ID_CHANGE_TIME);
+    std::string address;
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_FIND_NAME, "none such");
+        Click(dialog, IDOK);
+        address = static_cast<LPCSTR>(frame->GetBrowserCoolBar()->m_wndAddress.GetEditText());
+        find = read(dialog, {0, IDC_FIND_SUBDIRS, IDC_FIND_MEDIA_ONLY, IDC_FIND_FOLDER_LABEL, IDC_FIND_COMMENT_LABEL,
+                             IDC_FIND_PROGRESS_GROUP, IDOK, IDCANCEL});
+        Click(dialog, IDCANCEL);
+    });
+    Command(ID_FIND);
+    theApp.m_pLang = previous;
+
+    auto expect = [](const std::vector<Shown>& shown, const std::vector<std::string>& texts) {
+        ASSERT_EQ(shown.size(), texts.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].text, texts[i]) << "control " << shown[i].id;
+    };
+    expect(selectDir, {"xx Copy to", "xx To:", "xx Option", "xx Replace", "xx Skip", "xx Ask", "xx New dir", "xx Ok",
+                       "xx Cancel", "xx From: " + source});
+    expect(newDir, {"xx Current path:", "xx New dir name:", "xx OK", "xx Cancel"});
+    expect(stamp, {"xx Create", "xx Modify", "xx Access", "xx From:", "xx To:", "xx Ok", "xx Cancel"});
+    expect(find, {"xx Find", "xx Subfolders", "xx Media only", "xx From:", "xx Comment:", "xx Progress", "xx Search",
+                  "xx Exit"});
+    EXPECT_EQ(address, "xx Result(0)");
 }
 
 }  // namespace
