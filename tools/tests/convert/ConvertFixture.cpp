@@ -60,6 +60,40 @@ HWND FindOwnWindow(const char* title)
     return search.found;
 }
 
+namespace {
+
+DialogAnswer* g_answer = nullptr;
+
+}  // namespace
+
+DialogAnswer::DialogAnswer(const char* caption, std::function<void(HWND)> act)
+    : caption(caption), act(std::move(act)), start(::GetTickCount())
+{
+    g_answer = this;
+    timer = ::SetTimer(nullptr, 0, 20, Tick);
+}
+
+DialogAnswer::~DialogAnswer()
+{
+    ::KillTimer(nullptr, timer);
+    g_answer = nullptr;
+}
+
+void CALLBACK DialogAnswer::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    DialogAnswer* answer = g_answer;
+    if (!answer || answer->answered)
+        return;
+    HWND window = FindOwnWindow(answer->caption);
+    if (!window || !::IsWindowVisible(window)) {
+        if (::GetTickCount() - answer->start > 10000)
+            answer->answered = true;
+        return;
+    }
+    answer->answered = true;
+    answer->act(window);
+}
+
 void ConvertTest::SetUp()
 {
     if (theApp.m_fileTypes.GetSize() == 0)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +25,29 @@ extern CKovaApp theApp;
 // on one display, and another process's wizard has the same title.
 HWND FindOwnWindow(const char* title);
 
+// Answers the next modal window of this thread with the caption, opened by
+// what runs in the meantime: act runs in that window's loop once it is up
+// and must close it. After ten seconds without one it gives up.
+class DialogAnswer {
+public:
+    DialogAnswer(const char* caption, std::function<void(HWND)> act);
+    ~DialogAnswer();
+    bool Answered() const { return answered; }
+
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    const char* caption;
+    std::function<void(HWND)> act;
+    bool answered = false;
+    DWORD start;
+    UINT_PTR timer;
+};
+
 class ConvertTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     // The scratch folder's path of a name.
     static std::string Path(const std::string& name);
     static bool Exists(const std::string& name);
@@ -63,6 +82,8 @@ protected:
     static bool PressNext(CWizardDlg& wizard);
     // Sends the question the wizard asks before leaving a page: its answer.
     static int AskToLeave(CWnd* page);
+
+protected:
 
     std::unique_ptr<PlayerEngine> engine;
     ModalScript script;

@@ -5,13 +5,18 @@
 #include "ConvertFixture.h"
 
 #include <commctrl.h>
+#include <prsht.h>
 
 #include <functional>
 
 #include "ConvertListPage.h"
+#include "ConvertPage.h"
 #include "ConvertProgressPage.h"
 #include "ConvertResource.h"
 #include "ConvertWizards.h"
+#include "MP3FormatSheet.h"
+#include "OutputFormatDlg.h"
+#include "ToolsResource.h"
 #include "PlayerEngine.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
@@ -72,14 +77,33 @@ std::vector<std::string> ListRows(CWnd* page)
     return rows;
 }
 
-// The output-format dialog and the MP3 sheet as a user who picks mono at
-// 22050 Hz and confirms.
-INT_PTR ChooseMono22050(CWnd*, MediaFileInfo* format)
+// In the output-format dialog or the MP3 sheet's first page: mono at 22050 Hz.
+void PickMono22050(HWND page)
 {
-    format->channels = 1;
-    format->rate = 22050;
-    format->changeMode = 3;
-    return IDOK;
+    ::SendMessageA(::GetDlgItem(page, IDC_FORMAT_MONO), BM_CLICK, 0, 0);
+    HWND rate = ::GetDlgItem(page, IDC_FORMAT_RATE);
+    ::SendMessageA(rate, CB_SETCURSEL, 3, 0);
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_RATE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(rate));
+}
+
+// "Format..." as the user answers it: mono at 22050 Hz, confirmed.
+void ChooseMono22050(CWnd* page, const char* ext)
+{
+    if (ext == std::string("mp3")) {
+        DialogAnswer answer("MP3 Format", [](HWND sheet) {
+            PickMono22050(::FindWindowExA(sheet, nullptr, "#32770", nullptr));
+            ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        });
+        ConvertTest::Click(page, IDC_CONV_FORMAT);
+        EXPECT_TRUE(answer.Answered());
+    } else {
+        DialogAnswer answer("Output format", [](HWND dialog) {
+            PickMono22050(dialog);
+            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        ConvertTest::Click(page, IDC_CONV_FORMAT);
+        EXPECT_TRUE(answer.Answered());
+    }
 }
 
 class ConvertWizardTest : public ConvertTest {
@@ -111,7 +135,7 @@ protected:
             SelectType(page, ext);
             SetText(page, IDC_CONV_OUTPUT, Path("out"));
             if (chooseFormat)
-                Click(page, IDC_CONV_FORMAT);
+                ChooseMono22050(page, ext);
             EXPECT_TRUE(PressNext(*static_cast<CWizardDlg*>(CWnd::FromHandle(ConvertWizard()))));
         });
         script.Wait("the list page", [] { return PageShown(IDC_CONV_LIST); });
@@ -157,8 +181,9 @@ TEST_F(ConvertWizardTest, WavMp3AndAiffSourcesBecomeMp3AndWavFiles)
         {"wav", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
         {"mp3", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
     };
-    KovaTools().RunOutputFormatDialog = ChooseMono22050;
-    KovaTools().RunMp3FormatSheet = ChooseMono22050;
+    // The real dialogs, as Kova.exe installs them.
+    KovaTools().RunOutputFormatDialog = RunOutputFormatDialog;
+    KovaTools().RunMp3FormatSheet = RunMp3FormatSheet;
     const char* names[] = {"a", "b", "c"};
     const char* sources[] = {"a.wav", "b.mp3", "c.aif"};
     const double lengths[] = {1.0, 1.5, 0.5};
@@ -344,6 +369,78 @@ TEST_F(ListPageQuestion, ARunningBatchKeepsBackShut)
     EXPECT_EQ(IDOK, script.Run(&wizard, 30000));
     EXPECT_FALSE(progress.IsDone());
     EXPECT_EQ(0, theApp.m_nConvertState);
+}
+
+// The type and folder page's question before the list (0x4C8): what makes it
+// stay, and the jobs it makes when it lets go.
+TEST_F(ListPageQuestion, TheTypeAndFolderPageMakesOneJobPerSource)
+{
+    MakeSource("a.wav", 0.3);
+    MakeSource("b.wav", 0.3);
+    ASSERT_TRUE(kova::testing::WriteFile(Path("bad.wav"), "RIFF....not a sound file at all"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> sources;
+        const char* type;    // null: no row selected
+        std::string folder;  // as typed
+        int boxAnswer;       // to "create it?"
+        int answer;
+        std::string box;
+        std::vector<std::string> jobs;
+    };
+    const Case cases[] = {
+        {"no type row", {"a.wav"}, nullptr, Path("out"), IDYES, 0, "", {"a.wav --> "}},
+        {"no usable source", {"x.wma"}, "mp3", Path("out"), IDYES, 0, "", {"x.wma --> "}},
+        {"a missing folder not made", {"a.wav"}, "mp3", Path("new1"), IDNO, 0, "directory does not exist,create it?",
+         {"a.wav --> "}},
+        {"a missing folder made", {"a.wav", "b.wav"}, "mp3", Path("new2"), IDYES, 1, "directory does not exist",
+         {"a.wav --> " + Path("new2\\a.mp3"), "b.wav --> " + Path("new2\\b.mp3")}},
+        {"a folder relative to the first source", {"a.wav"}, "wav", "rel", IDYES, 1, "directory does not exist",
+         {"a.wav --> " + Path("rel\\a.wav")}},
+        {"an unreadable source", {"a.wav", "bad.wav", "b.wav"}, "mp3", Path("out"), IDYES, 0,
+         "bad.wav:Error in getting file information!", {"a.wav --> " + Path("out\\a.mp3"),
+         "bad.wav --> " + Path("out\\bad.mp3")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.ClearJobList();
+        for (const std::string& source : c.sources)
+            AddJob(source);
+        std::vector<std::string> boxes;
+        int answer = -1;
+        WizardOf<CConvertPage> w("Convert file");
+        script = ModalScript();
+        script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+        script.Do("ask", [&] {
+            HWND list = Item(&w.page, IDC_CONV_TYPES);
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+            if (c.type)
+                SelectType(&w.page, c.type);
+            SetText(&w.page, IDC_CONV_OUTPUT, c.folder);
+            kova::testing::SetMessageBoxAnswer(c.boxAnswer);
+            TakeBoxes();
+            answer = AskToLeave(&w.page);
+            boxes = TakeBoxes();
+            kova::testing::SetMessageBoxAnswer(IDOK);
+            w.wizard.EndDialog(IDCANCEL);
+        });
+        script.Run(&w.wizard);
+        EXPECT_EQ(c.answer, answer);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(std::string::npos, boxes.back().find(c.box)) << boxes.back();
+        }
+        std::vector<std::string> jobs;
+        for (int i = 0; i < theApp.m_jobs.GetSize(); ++i) {
+            const ConvertJob* job = theApp.m_jobs[i];
+            jobs.push_back(GetName(job->source) + " --> " + (job->output ? job->output : ""));
+        }
+        EXPECT_EQ(c.jobs, jobs);
+    }
+    EXPECT_FALSE(Exists("new1"));
+    EXPECT_TRUE(Exists("new2"));
 }
 
 }  // namespace

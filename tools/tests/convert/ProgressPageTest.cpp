@@ -9,6 +9,7 @@
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "SoxTool.h"
+#include "WaveDisplay.h"
 #include "wizard/WizardDlg.h"
 
 namespace {
@@ -57,9 +58,18 @@ TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
     MediaFileInfo format;
     theApp.m_pEngine->GetMediaFileInfo(Path("one.wav").c_str(), &format);
     format.SetFormatName("mp3");
+    CWaveDisplay display;
+    theApp.m_pWaveDisplay = &display;
     script.Wait("the page is up", PageUp);
-    script.Do("the batch runs with the way out closed", [] {
+    script.Do("the batch runs with the way out closed", [&] {
         CWnd* page = Page();
+        // The visualiser draws a line; a click on it goes on to bars, then off.
+        EXPECT_EQ(CWaveDisplay::kModeLine, display.GetMode());
+        for (int mode : {CWaveDisplay::kModeBars, CWaveDisplay::kModeOff}) {
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROG_WAVE, STN_CLICKED),
+                              reinterpret_cast<LPARAM>(Item(page, IDC_PROG_WAVE)));
+            EXPECT_EQ(mode, display.GetMode());
+        }
         // Save As and the recorder show no names.
         EXPECT_FALSE(Shown(page, IDC_PROG_FROM));
         EXPECT_FALSE(Shown(page, IDC_PROG_SOURCE));
@@ -81,6 +91,9 @@ TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
         Click(WizardWnd(), IDOK);
     });
     EXPECT_EQ(0, ConvertFile("one.wav", "one.mp3", format));
+    // The converter lets go of the visualiser before it goes.
+    EXPECT_TRUE(theApp.WaitForConverter(10000));
+    theApp.m_pWaveDisplay = nullptr;
     EXPECT_EQ("mp3", Probe("one.mp3", "codec_name"));
     EXPECT_EQ("44100", Probe("one.mp3", "sample_rate"));
     EXPECT_NEAR(2.0, Seconds("one.mp3"), 0.1);
