@@ -137,20 +137,24 @@ TEST_F(FileCommands, CopyToWithEachOption)
 {
     struct Case {
         int option;
+        std::vector<std::string> selected;
         const char* b;   // what out\b.txt holds afterwards
         bool aCopied;
+        int operations;  // shell operations run
         bool confirms;   // the shell was left to ask before replacing
     } cases[] = {
-        {IDC_SELDIR_REPLACE, "beta", true, false},
-        {IDC_SELDIR_SKIP, "old", true, false},
-        {IDC_SELDIR_ASK, "old", false, true},
+        {IDC_SELDIR_REPLACE, {"a.txt", "b.txt"}, "beta", true, 1, false},
+        {IDC_SELDIR_SKIP, {"a.txt", "b.txt"}, "old", true, 1, false},
+        // Nothing left to copy once the existing file is skipped: done, no failure shown.
+        {IDC_SELDIR_SKIP, {"b.txt"}, "old", false, 0, false},
+        {IDC_SELDIR_ASK, {"a.txt", "b.txt"}, "old", false, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         ASSERT_TRUE(WriteFile(target + "\\b.txt", "old"));
         ::DeleteFileA((target + "\\a.txt").c_str());
         ASSERT_NO_FATAL_FAILURE(Open(source, 2));
-        Select({"a.txt", "b.txt"});
+        Select(c.selected);
         std::vector<FILEOP_FLAGS> flags;
         std::string from;
         theApp.shellOperation = [&](SHFILEOPSTRUCTA& op) {
@@ -173,12 +177,14 @@ TEST_F(FileCommands, CopyToWithEachOption)
         Command(ID_COPY_TO);
         EXPECT_EQ(title, "Copy to");
         EXPECT_EQ(file.rfind("File: " + source + "\\", 0), 0u) << file;
-        EXPECT_NE(file.find(" ..."), std::string::npos) << "two items selected: " << file;
+        EXPECT_EQ(file.find(" ...") != std::string::npos, c.selected.size() > 1) << file;
         EXPECT_EQ(from1, "From: " + source);
-        ASSERT_EQ(flags.size(), 1u);
-        EXPECT_EQ((flags[0] & FOF_NOCONFIRMATION) == 0, c.confirms);
-        EXPECT_TRUE(flags[0] & FOF_ALLOWUNDO);
-        EXPECT_TRUE(flags[0] & FOF_MULTIDESTFILES);
+        ASSERT_EQ(flags.size(), static_cast<size_t>(c.operations));
+        if (c.operations) {
+            EXPECT_EQ((flags[0] & FOF_NOCONFIRMATION) == 0, c.confirms);
+            EXPECT_TRUE(flags[0] & FOF_ALLOWUNDO);
+            EXPECT_TRUE(flags[0] & FOF_MULTIDESTFILES);
+        }
         EXPECT_EQ(from.find("b.txt") != std::string::npos, c.option != IDC_SELDIR_SKIP) << from;
         EXPECT_EQ(ReadFile(target + "\\b.txt"), c.b);
         EXPECT_EQ(ReadFile(target + "\\a.txt"), c.aCopied ? "alpha" : "");

@@ -344,8 +344,9 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             sources.Add(source);
             destinations.Add(destination);
         }
+        // Every item skipped as the user asked is done, not failed.
         if (sources.Count() == 0)
-            return -1;
+            return 0;
         if (app->ShellFileOperation(sources.Get(), destinations.Get(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
                                     TRUE) != 0)
             return -1;

@@ -517,6 +517,11 @@ TEST_F(ShellListFixture, CopyToSkipsWhatIsThereWithCopySkip)
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_MOVETO), 0);
     EXPECT_EQ(kova::testing::ReadFile(Path("Target\\two.mp3")), "xx");
     EXPECT_EQ(::GetFileAttributesA(Path("one.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+    // Every item skipped as asked: done, and the shell is not called.
+    theUIApp.WriteProfileInt("Settings", "CopySkip", 1);
+    theUIApp.selection = {Path("Target\\two.mp3")};
+    EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), 0);
+    EXPECT_EQ(theUIApp.shellOps.size(), 2u);
     theUIApp.selection.clear();
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), -1);
 }
