@@ -156,15 +156,17 @@ LRESULT CExtractPage::OnMayLeave(WPARAM, LPARAM lParam)
     ReadSliders();
     m_format.changeMode = 0;
     ConvertJob* job = app->m_jobs[0];
-    MediaFileInfo* format = new MediaFileInfo;
+    // The job's record is filled in place: after a batch (Back, then Next
+    // again) the converter's list may still name it.
+    if (!job->format)
+        job->format = new MediaFileInfo;
+    MediaFileInfo* format = job->format;
     app->CopyMediaFileInfo(format, &m_format);
     format->SetPath(m_strOutput);
     CString ext = GetPathExt(m_strOutput);
     ext.MakeLower();
     format->SetFormatName(ext);
     format->mergeLink = -1;
-    delete job->format;
-    job->format = format;
     job->SetOutput(m_strOutput);
     job->SetRange(m_nBegin, m_nEnd);
     job->mode = 0;

@@ -111,6 +111,35 @@ TEST_F(Extract, TheOutputLastsTheRangeAndMayNotBeTheSource)
     EXPECT_NEAR(6.0, Seconds("src.wav"), 0.001);
 }
 
+// Back after a batch and Next again runs a new batch over the job as the page
+// leaves it now.
+TEST_F(Extract, BackAfterTheEndAndNextAgainRunsTheNewRange)
+{
+    MakeSource("src.wav", 5.0);
+    AddJob("src.wav");
+    WizardOf<CExtractPage> w("Extract from file");
+    const int back = 1011;
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("one second", [&] {
+        Drag(&w.page, IDC_EXT_END, 1);
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("piece.wav"));
+        EXPECT_TRUE(PressNext(w.wizard));
+    });
+    script.Wait("the first batch ends", [&] { return w.progress.IsDone() && Enabled(&w.wizard, back); });
+    script.Do("Back", [&] {
+        EXPECT_NEAR(1.0, Seconds("piece.wav"), 0.001);
+        Click(&w.wizard, back);
+        EXPECT_TRUE(w.page.IsWindowVisible());
+        Drag(&w.page, IDC_EXT_BEGIN, 1);
+        Drag(&w.page, IDC_EXT_END, 4);
+        EXPECT_TRUE(PressNext(w.wizard));
+    });
+    script.Wait("the second batch ends", [&] { return w.progress.IsDone(); });
+    script.Do("End", [&] { Click(&w.wizard, IDOK); });
+    EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+    EXPECT_NEAR(3.0, Seconds("piece.wav"), 0.001);
+}
+
 // The preview plays the range in the main player and takes back only its own
 // item: the user's entries of the same file stay, also when the player went
 // on to another item meanwhile.
