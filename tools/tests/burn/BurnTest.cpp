@@ -6,6 +6,7 @@
 #include "ImageMakerFixture.h"
 #include "KovaApp.h"
 #include "PlayerEngine.h"
+#include "PlayerEvent.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
@@ -382,32 +383,66 @@ TEST_F(Burn, AnMp3CdConvertsWhatIsNotMp3AndListsTheRest)
     EXPECT_FALSE(Exists(dialog.m_tempFolder));
 }
 
-TEST_F(Burn, ATestAndTwoCopiesWriteOneContentThreeTimes)
+TEST_F(Burn, ATestRunAndCopiesWriteOneContentOverAndOver)
 {
+    struct Case {
+        int copies;
+        std::vector<std::string> boxes;
+        const char* group;  // the progress group at the end
+    } cases[] = {
+        {1, {"Are you ready?"}, "Progress (1/1)"},
+        {2, {"Are you ready?", "Please insert next blank CD!"}, "Progress (2/2)"},
+    };
     std::string folder = MakeTree("copies", {{"a.txt", 100}});
-    CdDeviceInfo* writer = devices->At(0);
-    writer->testAndBurn = 1;
-    writer->burn = 0;
-    writer->copies = 2;
-    CBurnDlg dialog(devices.get(), kBurnData);
-    Open(dialog);
-    dialog.m_strFolder = folder.c_str();
-    QueueAnswers({IDYES, IDOK});
-    RunBurn(dialog, 3);
-    EXPECT_EQ("Writing finished.", status);
-    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Please insert next blank CD!"}), BoxTexts());
-    // Prepared once, written three times from one TOC.
-    std::string made = maker.Log();
-    EXPECT_EQ(made.find("start "), made.rfind("start "));
-    std::string sent = "~'!1:0:0~'!" + dialog.m_tocPath + "~'!speed::24~'!fly::0~'!sim::";
-    std::string log = engine.EngineLog();
-    size_t test = log.find(sent + "1~'!\n");
-    size_t first = log.find(sent + "0~'!\n", test);
-    size_t second = log.find(sent + "0~'!\n", first + 1);
-    EXPECT_NE(std::string::npos, test);
-    EXPECT_NE(std::string::npos, first);
-    EXPECT_NE(std::string::npos, second);
-    EXPECT_EQ(Kept(1), Kept(3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copies);
+        ClearBoxes();
+        ::DeleteFileA((maker.Folder() + "\\tarvex1.log").c_str());
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        CdDeviceInfo* writer = devices->At(0);
+        writer->testAndBurn = 1;
+        writer->burn = 0;
+        writer->copies = c.copies;
+        CBurnDlg dialog(devices.get(), kBurnData);
+        Open(dialog);
+        dialog.m_strFolder = folder.c_str();
+        // Yes to "Are you ready?", OK to the next disc.
+        QueueAnswers({IDYES, IDOK});
+        std::string group;
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("the writes", [&] {
+            return engine.CountLogLines("end 42D") == c.copies + 1 && dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL);
+        });
+        script.Do("exit", [&] {
+            EXPECT_EQ("Writing finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            group = Text(&dialog, IDC_HOST_PROGRESS);
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog, 30000);
+        EXPECT_EQ(c.boxes, BoxTexts());
+        // The test run is not a copy.
+        EXPECT_EQ(c.group, group);
+        // Prepared once, written from one TOC each time: the test, then the copies.
+        std::string made = maker.Log();
+        EXPECT_NE(std::string::npos, made.find("start "));
+        EXPECT_EQ(made.find("start "), made.rfind("start "));
+        std::string sent = "~'!1:0:0~'!" + dialog.m_tocPath + "~'!speed::24~'!fly::0~'!sim::";
+        std::string log = engine.EngineLog();
+        size_t at = log.find(sent + "1~'!\n");
+        EXPECT_NE(std::string::npos, at);
+        // After the test the tray opens and closes for the next disc.
+        size_t opened = log.find("eject::1", at);
+        size_t closed = log.find("eject::0", opened);
+        EXPECT_NE(std::string::npos, closed);
+        for (int copy = 0; copy < c.copies; ++copy) {
+            at = log.find(sent + "0~'!\n", at + 1);
+            EXPECT_NE(std::string::npos, at) << copy;
+            EXPECT_LT(closed, at);
+        }
+        EXPECT_EQ(std::string::npos, log.find(sent + "0~'!\n", at + 1));
+    }
 }
 
 TEST_F(Burn, ACancelWhilePreparingWritesNothing)
@@ -502,26 +537,62 @@ TEST_F(Burn, AStalledImageMakerIsCalledOffAndEnded)
     EXPECT_FALSE(maker.Logged("stalled"));
 }
 
-TEST_F(Burn, EscapeWhileWritingKeepsTheFilesUntilTheEnginesEnd)
+TEST_F(Burn, LeavingWhileTheEngineWritesKeepsTheFilesUntilItsEnd)
 {
+    struct Case {
+        const char* what;
+        bool cancelFirst;
+    } cases[] = {{"Escape while writing", false}, {"Exit after Cancel, before the engine's end", true}};
     Scenario(DiscReply("1:0:0", 0, "CD-R", 0, 1) + "end 42D never\nstopdelay 300\n");
     std::string converted = Tone("byte.wav", "-r 44100 -c 2 -b 8", 0.3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearBoxes();
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        CBurnDlg dialog(devices.get(), kBurnMusic);
+        Open(dialog);
+        dialog.m_entries = {Entry(converted)};
+        QueueAnswers({}, IDYES);
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("writing", [&] { return engine.CountLogLines("kept ") == 1; });
+        script.Do("leave", [&] {
+            tempFiles = dialog.m_tempFiles;
+            if (c.cancelFirst)
+                PressCancel(&dialog);
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog, 20000);
+        // The engine found its TOC at its end; it and the converted file went after.
+        EXPECT_THAT(LogFrom("msg 424 0"), HasSubstr("toc there\nend 42D 0\n"));
+        EXPECT_FALSE(Exists(dialog.m_tocPath));
+        ASSERT_EQ(1u, tempFiles.size());
+        EXPECT_FALSE(Exists(tempFiles[0]));
+        EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
+    }
+}
+
+TEST_F(Burn, AConversionThatFailsLeavesNothingToWrite)
+{
+    std::string slow = Tone("long.wav", "-r 22050 -c 2 -b 16", 240.0);
     CBurnDlg dialog(devices.get(), kBurnMusic);
     Open(dialog);
-    dialog.m_entries = {Entry(converted)};
+    dialog.m_entries = {Entry(slow)};
     QueueAnswers({}, IDYES);
     script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
     script.Do("begin", [&] { Begin(&dialog); });
-    script.Wait("writing", [&] { return engine.CountLogLines("kept ") == 1; });
-    script.Do("escape", [&] {
-        tempFiles = dialog.m_tempFiles;
+    script.Wait("converting", [&] { return dialog.m_nConverting == 1; });
+    script.Do("the encoder fails", [&] {
+        // What an output does when it cannot write: the batch ends early.
+        KovaGetApp()->m_pEngine->PostEvent(KovaGetApp()->m_pConverter, kEventError);
+    });
+    script.Wait("the end", [&] { return BoxTexts().size() == 2 && dialog.m_nBusy == 0; });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
         dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
     });
-    script.Run(&dialog, 20000);
-    // The engine found its TOC at its end; it and the converted file went after.
-    EXPECT_THAT(LogFrom("msg 424 0"), HasSubstr("toc there\nend 42D 0\n"));
-    EXPECT_FALSE(Exists(dialog.m_tocPath));
-    ASSERT_EQ(1u, tempFiles.size());
-    EXPECT_FALSE(Exists(tempFiles[0]));
-    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
+    script.Run(&dialog, 30000);
+    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Error!"}), BoxTexts());
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
 }
