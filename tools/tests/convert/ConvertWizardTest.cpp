@@ -443,4 +443,46 @@ TEST_F(ListPageQuestion, TheTypeAndFolderPageMakesOneJobPerSource)
     EXPECT_TRUE(Exists("new2"));
 }
 
+// The selected job's type and format change alone; the others keep theirs.
+TEST_F(ListPageQuestion, ASelectedJobsTypeAndFormatChangeOnItsOwn)
+{
+    MakeSource("a.wav", 0.3);
+    MakeSource("b.wav", 0.3);
+    AddJob("a.wav", "out\\a.mp3");
+    AddJob("b.wav", "out\\b.mp3");
+    KovaTools().RunOutputFormatDialog = RunOutputFormatDialog;
+    WizardOf<CConvertListPage> w("Convert file");
+    script.Wait("the list page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("the second job to WAV, mono at 22050 Hz", [&] {
+        HWND list = Item(&w.page, IDC_CONV_LIST);
+        ::SendMessageA(list, LB_SETSEL, FALSE, -1);
+        ::SendMessageA(list, LB_SETSEL, TRUE, 1);
+        ::SendMessageA(list, LB_SETCARETINDEX, 1, 0);
+        w.page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(Path("out\\b.mp3"), Text(&w.page, IDC_CONV_LIST_OUTPUT));
+        HWND type = Item(&w.page, IDC_CONV_LIST_TYPE);
+        int wav = static_cast<int>(::SendMessageA(type, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>("(.wav)")));
+        ::SendMessageA(type, CB_SETCURSEL, wav, 0);
+        w.page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_LIST_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
+        EXPECT_EQ((std::vector<std::string>{"a.wav --> a.mp3", "b.wav --> b.wav"}), ListRows(&w.page));
+        EXPECT_EQ(Path("out\\b.wav"), Text(&w.page, IDC_CONV_LIST_OUTPUT));
+        DialogAnswer answer("Output format", [](HWND dialog) {
+            PickMono22050(dialog);
+            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        Click(&w.page, IDC_CONV_FORMAT);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(PressNext(w.wizard));
+    });
+    script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
+    script.Do("End", [&] { Click(&w.wizard, IDOK); });
+    EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+    EXPECT_EQ("mp3", Probe("out\\a.mp3", "codec_name"));
+    EXPECT_EQ("2", Probe("out\\a.mp3", "channels"));
+    EXPECT_EQ("pcm_s16le", Probe("out\\b.wav", "codec_name"));
+    EXPECT_EQ("1", Probe("out\\b.wav", "channels"));
+    EXPECT_EQ("22050", Probe("out\\b.wav", "sample_rate"));
+}
+
 }  // namespace
