@@ -10,6 +10,7 @@
 #include "res/Resource.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
+#include "Player.h"
 #include "PlayerEngine.h"
 
 #include <gtest/gtest.h>
@@ -396,6 +397,34 @@ TEST_F(CdMenu, DiscEventsRenameTheDrivesItemUnderMyComputer)
     EXPECT_EQ(std::string(tree->GetItemText(item)), " (R:)");
     EXPECT_EQ(tree->GetChildItem(item), nullptr);
     ::RemoveDirectoryA("R:\\inside");
+}
+
+// Play with a drive holding an audio CD selected in the folder tree plays
+// the disc's tracks; without its first track the command is not offered.
+TEST_F(CdMenu, PlayOnADriveWithAnAudioCdPlaysTheDisc)
+{
+    g_cdLetters = "R";
+    EngineForTheList engine;
+    Player* main = theApp.m_pEngine->CreateDumbPlayer();
+    theApp.m_pMainPlayer = main;
+    {
+        DocumentFrameHost host;
+        ASSERT_NE(host.frame(), nullptr);
+        CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
+        ASSERT_EQ(tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>("R:\\")), 1);
+        theApp.SetFocusedPane(tree);
+        ASSERT_EQ(host.frame()->CollectSelection(), 1);
+        EXPECT_STRCASEEQ(host.frame()->m_selection[0], "R:\\");
+        EXPECT_FALSE(Enabled(host.frame(), ID_PLAY));
+        PutTracks("R:", 2);
+        EXPECT_TRUE(Enabled(host.frame(), ID_PLAY));
+        CPlayListView* playlist = host.frame()->GetPlayList(0);
+        int before = playlist->List().GetItemCount();
+        host.frame()->SendMessage(WM_COMMAND, ID_PLAY);
+        EXPECT_EQ(playlist->List().GetItemCount(), before + 2);
+    }
+    theApp.m_pMainPlayer = nullptr;
+    delete main;
 }
 
 }  // namespace

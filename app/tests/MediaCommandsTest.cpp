@@ -199,8 +199,6 @@ protected:
             item.state = wanted ? LVIS_SELECTED : 0;
             list()->SendMessage(LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&item));
         }
-        // A click makes the list's view the active one and gives the list the focus.
-        frame()->SetActiveView(static_cast<CView*>(frame()->GetListPane()), FALSE);
         theApp.SetFocusedPane(list());
     }
     void Command(UINT id) { frame()->SendMessage(WM_COMMAND, id); }
@@ -372,6 +370,14 @@ TEST_F(MediaCommands, OnlyTheFramesPanesTakeTheFocusedPlace)
 
     SelectFiles({"song.mp3", "pack.zip"});
     ASSERT_EQ(frame()->CollectSelection(), 2);
+
+    // The Playlist was the active view: the file list that takes the focus
+    // gets the commands, so Play plays the selected file, not the list's rows.
+    frame()->SetActiveView(frame()->GetPlayList(0), FALSE);
+    SelectFiles({"tone.wav"});
+    EXPECT_EQ(frame()->GetActiveView(), frame()->GetListPane());
+    Command(ID_PLAY);
+    EXPECT_EQ(frame()->GetPlayList(0)->List().GetItemCount(), 1);
 }
 
 TEST_F(MediaCommands, PlayerCommandsActOnTheMainPlayer)
