@@ -11,6 +11,7 @@
 BEGIN_MESSAGE_MAP(CMergePage, CDialog)
     ON_MESSAGE(kWizardMayLeave, OnMayLeave)
     ON_LBN_SELCHANGE(IDC_CONV_LIST, OnSelectRow)
+    ON_MESSAGE(kMsgRowsChanged, OnRowsChanged)
     ON_BN_CLICKED(IDC_CONV_BROWSE, OnBrowse)
     ON_BN_CLICKED(IDC_CONV_FORMAT, OnFormat)
 END_MESSAGE_MAP()
@@ -19,6 +20,15 @@ void CMergeListBox::OnBrowseButton(int nRow)
 {
     if (m_pPage)
         m_pPage->BrowseRow(nRow);
+}
+
+LRESULT CMergeListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = CListBoxEx::WindowProc(message, wParam, lParam);
+    if ((message == LB_ADDSTRING || message == LB_INSERTSTRING || message == LB_DELETESTRING) && m_pPage &&
+        m_pPage->GetSafeHwnd())
+        m_pPage->PostMessage(CMergePage::kMsgRowsChanged);
+    return result;
 }
 
 CMergePage::CMergePage() : CDialog(IDD)
@@ -85,6 +95,16 @@ void CMergePage::ShowTotals()
 void CMergePage::OnSelectRow()
 {
     ShowTotals();
+}
+
+LRESULT CMergePage::OnRowsChanged(WPARAM, LPARAM)
+{
+    // A move posts one for each row it rewrites: the last one counts.
+    MSG more;
+    if (::PeekMessageA(&more, GetSafeHwnd(), kMsgRowsChanged, kMsgRowsChanged, PM_NOREMOVE))
+        return 0;
+    ShowTotals();
+    return 0;
 }
 
 bool CMergePage::Check()

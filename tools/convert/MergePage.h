@@ -16,6 +16,10 @@ class CMergeListBox : public CListBoxEx {
 public:
     CMergePage* m_pPage = nullptr;
     void OnBrowseButton(int nRow) override;
+
+protected:
+    // Rows added or deleted (New, Delete, an edit) change the totals.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class CMergePage : public CDialog {
@@ -28,6 +32,8 @@ public:
     MediaFileInfo m_format;
 
     void BrowseRow(int row);
+    // Posted by the list when rows come or go: the totals once it has settled.
+    enum : UINT { kMsgRowsChanged = WM_APP + 0x150 };
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -36,6 +42,7 @@ protected:
     void OnCancel() override {}
     afx_msg LRESULT OnMayLeave(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSelectRow();
+    afx_msg LRESULT OnRowsChanged(WPARAM wParam, LPARAM lParam);
     afx_msg void OnBrowse();
     afx_msg void OnFormat();
     DECLARE_MESSAGE_MAP()

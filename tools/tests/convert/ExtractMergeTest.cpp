@@ -270,10 +270,21 @@ TEST_F(Merge, TotalsCountReadableRowsAndBadListsAreRefused)
         ASSERT_EQ(1u, boxes.size());
         EXPECT_EQ(Path("b.wav") + "=" + Path("B.WAV") + "!", boxes[0]);
 
+        // A row deleted: the totals follow.
+        CListBoxExButtonBar* bar = static_cast<CListBoxExButtonBar*>(w.page.GetDlgItem(IDC_CONV_LIST_BAR));
+        bar->m_pListBox->SendMessage(LB_SETCARETINDEX, 0);
+        bar->DoAction(CListBoxExButtonBar::kDelete);
+    });
+    script.Wait("a round of messages", [ticks = 0]() mutable { return ++ticks > 1; });
+    script.Do("the rest deleted", [&] {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.2fKB(00:00:01)", static_cast<double>(b) / 1024);
+        EXPECT_EQ(expected, Text(&w.page, IDC_CONV_ESTIMATE));
+
         // Every row deleted: nothing to join, and the jobs are left as they were.
         SetText(&w.page, IDC_CONV_OUTPUT, Path("joined.wav"));
         CListBoxExButtonBar* bar = static_cast<CListBoxExButtonBar*>(w.page.GetDlgItem(IDC_CONV_LIST_BAR));
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             bar->m_pListBox->SendMessage(LB_SETCARETINDEX, 0);
             bar->DoAction(CListBoxExButtonBar::kDelete);
         }
