@@ -376,6 +376,7 @@ TEST_F(Burn, AnMp3CdConvertsWhatIsNotMp3AndListsTheRest)
     script.Wait("the write", [&] { return engine.CountLogLines("end 42D") == 1 && dialog.m_nBusy == 0; });
     script.Do("exit", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
     script.Run(&dialog, 60000);
+    EXPECT_EQ(std::vector<std::string>{"Are you ready?"}, BoxTexts());
     EXPECT_EQ(ForwardSlashes(dialog.m_tempFolder) + "\n" + ForwardSlashes(mp3) + "\n", maker.List());
     EXPECT_THAT(maker.Log(), HasSubstr(":!~lbl:MY MP3:!~lbl: :!?fileno:0000:!?fileno: :!~ctrl:"));
     // The temporary folder went with the dialog.
