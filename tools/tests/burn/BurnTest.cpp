@@ -370,7 +370,7 @@ TEST_F(Burn, AnMp3CdConvertsWhatIsNotMp3AndListsTheRest)
     script.Wait("the image maker", [&] { return maker.Logged("end 55AA"); });
     script.Do("the converted file", [&] {
         converted = dialog.m_tempFolder + "\\third.mp3";
-        EXPECT_TRUE(Exists(converted));
+        EXPECT_EQ("mp3", audreltest::ProbeStream(audreltest::UnixPath(converted), "codec_name"));
         EXPECT_TRUE(Exists(dialog.m_tempFolder + "\\tiny.mp3"));
     });
     script.Wait("the write", [&] { return engine.CountLogLines("end 42D") == 1 && dialog.m_nBusy == 0; });
