@@ -346,10 +346,12 @@ TEST_F(MediaCommands, TheUpdateEnablesAndRelabelsEveryCommandByState)
             AFX_CMDHANDLERINFO handler = {};
             bool handled = f->OnCmdMsg(e.id, CN_COMMAND, nullptr, &handler) != FALSE;
             EXPECT_EQ(ui.enabled, e.enabled == 1 && !handled ? 0 : e.enabled);
-            if (e.checked != -1)
+            if (e.checked != -1) {
                 EXPECT_EQ(ui.checked, e.checked);
-            if (e.text)
+            }
+            if (e.text) {
                 EXPECT_EQ(ui.label, e.text);
+            }
         }
     }
 }
