@@ -180,9 +180,23 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
             addresses.push_back(Address());
         }
         button = Text(dialog, IDOK);
+        // A size that is no number is refused before anything is searched.
+        kova::testing::ClearMessageBoxes();
+        SetText(dialog, IDC_FIND_NAME, "");
+        Choose(dialog, IDC_FIND_SIZE_OP, ">=");
+        SetText(dialog, IDC_FIND_SIZE, "lots");
+        Click(dialog, IDOK);
+        found.push_back(Listed());
         Click(dialog, IDCANCEL);
     });
     frame->SendMessage(WM_COMMAND, ID_FIND);
+    ASSERT_FALSE(found.empty());
+    found.pop_back();
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please enter a positive integer.");
+    EXPECT_EQ(Address(), "Search result(1)") << "the last search's count stays";
+    kova::testing::ClearMessageBoxes();
     EXPECT_EQ(title, "Find");
     EXPECT_EQ(button, "&Search");
     ASSERT_EQ(found.size(), sizeof cases / sizeof cases[0]);
