@@ -215,11 +215,17 @@ TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
     std::string shown;
     int entries = 0;
     bool skip = false, replace = true;
+    std::string picked;
     Then([&](HWND dialog) {
         shown = Text(dialog, IDC_SELDIR_TARGET);
         entries = static_cast<int>(::SendDlgItemMessageA(dialog, IDC_SELDIR_TARGET, CB_GETCOUNT, 0, 0));
         skip = ::IsDlgButtonChecked(dialog, IDC_SELDIR_SKIP) == BST_CHECKED;
         replace = ::IsDlgButtonChecked(dialog, IDC_SELDIR_REPLACE) == BST_CHECKED;
+        // A folder picked in the dialog's tree becomes the target.
+        ::SendDlgItemMessageA(dialog, IDC_SELDIR_TREE, WM_SHELLTREE_GOTOPATH, 0,
+                              reinterpret_cast<LPARAM>(target.c_str()));
+        PumpUntil([&] { return Text(dialog, IDC_SELDIR_TARGET) == target; }, 5000);
+        picked = Text(dialog, IDC_SELDIR_TARGET);
         Click(dialog, IDCANCEL);
     });
     Command(ID_MOVE_TO);
@@ -227,6 +233,7 @@ TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
     EXPECT_EQ(entries, 2);
     EXPECT_TRUE(skip);
     EXPECT_FALSE(replace);
+    EXPECT_STRCASEEQ(picked.c_str(), target.c_str());
     EXPECT_TRUE(PathThere(source + "\\a.txt")) << "cancel moves nothing";
 }
 
