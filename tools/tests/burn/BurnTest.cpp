@@ -480,8 +480,9 @@ TEST_F(Burn, ACancelWhilePreparingWritesNothing)
         });
         script.Run(&dialog, 30000);
         EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
-        if (c.type == kBurnData)
+        if (c.type == kBurnData) {
             EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
+        }
     }
     EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
 }
