@@ -62,8 +62,6 @@ public:
     int FindSkin(LPCSTR name) const;
     int FindLayout(LPCSTR fileName) const;
     static int GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack);
-    // The tip of the day over the main window (tips/TipDlg.cpp).
-    void ShowTipOfTheDay();
 
     // ---- the job list (records/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);
@@ -192,13 +190,8 @@ public:
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
 
-    // ---- what the explorer's controls ask about the main frame and the
-    // files they show (frame/FrameSelection.cpp): the library asks through
-    // its own virtuals, which the const type tests above do not override.
-    BOOL IsPlayableFile(LPCSTR path) override;
-    BOOL IsPlayListFile(LPCSTR path) override;
-    BOOL IsArchiveFile(LPCSTR path) override;
-    int GetPathInfo(LPCSTR path, UIPathInfo& info) override;
+    // ---- what the explorer's controls ask about the main frame
+    // (frame/FrameSelection.cpp)
     int GetSelectionList(CStringArray& paths) override;
     CWnd* GetFolderTree() override;
     void RefreshFolderTree(BOOL bQuiet) override;

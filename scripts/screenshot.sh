@@ -31,7 +31,9 @@
 # (tools/tests/dialogs/DiscShowcase.cpp); and of the output-format dialog
 # and both pages of the MP3 format sheet (tools/tests/format/FormatShowcase.cpp);
 # and of the convert, extract and merge wizards' pages with the real
-# converter at work (tools/tests/convert/ConvertShowcase.cpp).
+# converter at work (tools/tests/convert/ConvertShowcase.cpp); and of the
+# recorder while it records and the compress and uncompress dialogs after
+# their work (tools/tests/recorder/MediaToolsShowcase.cpp).
 # Each is a PNG
 # file. A tool for looking
 # at the program, not part of the test suite.
@@ -56,7 +58,8 @@
 #                                   kova_tools_showcase kova_disc_showcase
 #                                   kova_format_showcase
 #                                   kova_burn_showcase
-#                                   kova_convert_showcase)
+#                                   kova_convert_showcase
+#                                   kova_media_tools_showcase)
 #
 # Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
 # when it is missing.
@@ -66,7 +69,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase kova_filecmds_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase kova_filecmds_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase kova_media_tools_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -157,7 +160,7 @@ for program in "${programs[@]}"; do
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
-    kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu mediamenu ;;
+    kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
     kova_filecmds_showcase)
       photograph kova_filecmds_showcase selectdir timestamp
@@ -171,5 +174,6 @@ for program in "${programs[@]}"; do
     kova_burn_showcase) photograph kova_burn_showcase iso music music-options data data-options ;;
     kova_convert_showcase)
       photograph kova_convert_showcase convert convlist convprogress extract extractprogress merge mergeprogress ;;
+    kova_media_tools_showcase) photograph kova_media_tools_showcase record compress uncompress ;;
   esac
 done

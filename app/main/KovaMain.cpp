@@ -1,15 +1,28 @@
 // Kova.exe: the one application object; the framework's WinMain runs it.
 #include "KovaApp.h"
 
+#include "ArchiveTools.h"
 #include "BurnTools.h"
 #include "ConvertWizards.h"
 #include "DiscTools.h"
+#include "RecorderDlg.h"
+#include "tools/ToolEntries.h"
 
 CKovaApp theApp;
 
 namespace {
 
-// The disc tools' entries are in place before start-up asks for them.
-const bool g_discTools = (InstallDiscTools(), InstallBurnTools(), InstallConvertPages(), true);
+bool InstallTools()
+{
+    InstallDiscTools();
+    InstallBurnTools();
+    InstallConvertPages();
+    InstallArchiveTools();
+    KovaTools().RunRecorderDialog = RunRecorderDialog;
+    return true;
+}
+
+// The tools' entries are in place before start-up asks for them.
+const bool g_tools = InstallTools();
 
 }  // namespace

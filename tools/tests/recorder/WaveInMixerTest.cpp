@@ -1,0 +1,205 @@
+// The recorder's mixer helpers on a scripted mixer: the source chosen on the
+// wave-in destination's MUX or MIXER control, alone; the microphone's volume
+// within its bounds; and a mixer without the line or the control left as it
+// was.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "RecorderApi.h"
+#include "WaveInMixer.h"
+
+namespace {
+
+const DWORD kWaveIn = 100, kMic = 1, kLine = 2, kCd = 3;
+const DWORD kSelection = 500, kVolume = 600;
+
+struct Mixer {
+    bool hasMixer = true;
+    bool hasDestination = true;
+    DWORD selectionType = MIXERCONTROL_CONTROLTYPE_MUX;  // 0: none
+    std::vector<DWORD> entries{kLine, kMic, kCd};
+    std::vector<LONG> values{1, 0, 0};
+    bool hasVolume = true;
+    DWORD volume = 30000;
+    std::vector<std::vector<LONG>> selectionWrites;
+    std::vector<DWORD> volumeWrites;
+} g_mixer;
+
+HMIXER const kHandle = reinterpret_cast<HMIXER>(static_cast<INT_PTR>(0x3A));
+
+DWORD TypeOf(DWORD line)
+{
+    static const std::map<DWORD, DWORD> types = {{kWaveIn, MIXERLINE_COMPONENTTYPE_DST_WAVEIN},
+                                                 {kMic, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE},
+                                                 {kLine, MIXERLINE_COMPONENTTYPE_SRC_LINE},
+                                                 {kCd, MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC}};
+    auto at = types.find(line);
+    return at == types.end() ? 0 : at->second;
+}
+
+UINT WINAPI NumDevs() { return g_mixer.hasMixer ? 1 : 0; }
+MMRESULT WINAPI Open(LPHMIXER mixer, UINT, DWORD_PTR, DWORD_PTR, DWORD)
+{
+    *mixer = kHandle;
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI Close(HMIXER) { return MMSYSERR_NOERROR; }
+MMRESULT WINAPI Caps(UINT_PTR, LPMIXERCAPSA caps, UINT)
+{
+    *caps = MIXERCAPSA{};
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI LineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD flags)
+{
+    DWORD id = 0;
+    if ((flags & MIXER_GETLINEINFOF_QUERYMASK) == MIXER_GETLINEINFOF_COMPONENTTYPE) {
+        for (DWORD candidate : {kWaveIn, kMic, kLine, kCd})
+            if (TypeOf(candidate) == line->dwComponentType && (candidate != kWaveIn || g_mixer.hasDestination))
+                id = candidate;
+    } else {
+        id = TypeOf(line->dwLineID) ? line->dwLineID : 0;
+    }
+    if (!id)
+        return MIXERR_INVALLINE;
+    line->dwLineID = id;
+    line->dwComponentType = TypeOf(id);
+    line->cChannels = id == kMic ? 2 : 1;
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
+{
+    MIXERCONTROLA* control = controls->pamxctrl;
+    if (controls->dwLineID == kWaveIn && g_mixer.selectionType && controls->dwControlType == g_mixer.selectionType) {
+        control->dwControlID = kSelection;
+        control->dwControlType = g_mixer.selectionType;
+        control->cMultipleItems = static_cast<DWORD>(g_mixer.entries.size());
+        return MMSYSERR_NOERROR;
+    }
+    if (controls->dwLineID == kMic && g_mixer.hasVolume && controls->dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME) {
+        control->dwControlID = kVolume;
+        control->dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
+        control->Bounds.dwMinimum = 0;
+        control->Bounds.dwMaximum = 65535;
+        return MMSYSERR_NOERROR;
+    }
+    return MIXERR_INVALCONTROL;
+}
+MMRESULT WINAPI GetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD flags)
+{
+    if (details->dwControlID == kVolume) {
+        static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue = g_mixer.volume;
+        return MMSYSERR_NOERROR;
+    }
+    if (details->dwControlID != kSelection || details->cMultipleItems != g_mixer.entries.size())
+        return MIXERR_INVALCONTROL;
+    for (size_t i = 0; i < g_mixer.entries.size(); ++i) {
+        if ((flags & MIXER_GETCONTROLDETAILSF_QUERYMASK) == MIXER_GETCONTROLDETAILSF_LISTTEXT)
+            static_cast<MIXERCONTROLDETAILS_LISTTEXTA*>(details->paDetails)[i].dwParam1 = g_mixer.entries[i];
+        else
+            static_cast<MIXERCONTROLDETAILS_BOOLEAN*>(details->paDetails)[i].fValue = g_mixer.values[i];
+    }
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI SetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
+{
+    if (details->dwControlID == kVolume) {
+        g_mixer.volumeWrites.push_back(static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue);
+        return MMSYSERR_NOERROR;
+    }
+    std::vector<LONG> written;
+    for (size_t i = 0; i < details->cMultipleItems; ++i)
+        written.push_back(static_cast<MIXERCONTROLDETAILS_BOOLEAN*>(details->paDetails)[i].fValue);
+    g_mixer.selectionWrites.push_back(written);
+    return MMSYSERR_NOERROR;
+}
+
+class WaveInMixers : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = RecorderCalls();
+        RecorderApi& api = RecorderCalls();
+        api.mixerGetNumDevs = NumDevs;
+        api.mixerOpen = Open;
+        api.mixerClose = Close;
+        api.mixerGetDevCapsA = Caps;
+        api.mixerGetLineInfoA = LineInfo;
+        api.mixerGetLineControlsA = LineControls;
+        api.mixerGetControlDetailsA = GetDetails;
+        api.mixerSetControlDetails = SetDetails;
+        g_mixer = Mixer{};
+    }
+    void TearDown() override { RecorderCalls() = saved; }
+    RecorderApi saved;
+};
+
+TEST_F(WaveInMixers, TheChosenSourceIsSelectedAloneOrNothingIsTouched)
+{
+    struct Case {
+        const char* name;
+        Mixer mixer;
+        DWORD source;
+        bool selected;
+        std::vector<LONG> written;  // empty: nothing written
+    };
+    Mixer mux, mixerControl, noMic, noDestination, noSelection, noMixer;
+    mixerControl.selectionType = MIXERCONTROL_CONTROLTYPE_MIXER;
+    mixerControl.values = {1, 0, 1};
+    noMic.entries = {kLine, kCd};
+    noMic.values = {1, 0};
+    noDestination.hasDestination = false;
+    noSelection.selectionType = 0;
+    noMixer.hasMixer = false;
+    const Case cases[] = {
+        {"MUX: the microphone", mux, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, true, {0, 1, 0}},
+        {"MUX: the CD", mux, MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, true, {0, 0, 1}},
+        {"MIXER: the microphone alone", mixerControl, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, true, {0, 1, 0}},
+        {"no microphone entry", noMic, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, false, {}},
+        {"no wave-in destination", noDestination, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, false, {}},
+        {"no selection control", noSelection, MIXERLINE_COMPONENTTYPE_SRC_LINE, false, {}},
+        {"no mixer", noMixer, MIXERLINE_COMPONENTTYPE_SRC_LINE, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_mixer = c.mixer;
+        CWaveInMixer mixer;
+        EXPECT_EQ(c.mixer.hasMixer, mixer.Open(nullptr));
+        EXPECT_EQ(c.selected, mixer.Select(c.source, true));
+        if (c.written.empty())
+            EXPECT_TRUE(g_mixer.selectionWrites.empty());
+        else
+            EXPECT_EQ(std::vector<std::vector<LONG>>{c.written}, g_mixer.selectionWrites);
+    }
+    // Deselecting clears the one entry only.
+    g_mixer = mixerControl;
+    CWaveInMixer mixer;
+    mixer.Open(nullptr);
+    EXPECT_TRUE(mixer.Select(MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, false));
+    EXPECT_EQ((std::vector<std::vector<LONG>>{{1, 0, 0}}), g_mixer.selectionWrites);
+    EXPECT_EQ(2, mixer.LineChannels(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE));
+}
+
+TEST_F(WaveInMixers, TheMicrophoneVolumeOrNothingWithoutItsControl)
+{
+    CWaveInVolume volume;
+    ASSERT_TRUE(volume.Open(nullptr, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE));
+    EXPECT_EQ(30000, volume.GetVolume());
+    EXPECT_TRUE(volume.SetVolume(40000));
+    EXPECT_TRUE(volume.SetVolume(70000));
+    EXPECT_EQ((std::vector<DWORD>{40000, 65535}), g_mixer.volumeWrites);
+    EXPECT_TRUE(volume.IsOurs(reinterpret_cast<WPARAM>(kHandle), kVolume));
+    EXPECT_FALSE(volume.IsOurs(reinterpret_cast<WPARAM>(kHandle), kSelection));
+
+    g_mixer = Mixer{};
+    g_mixer.hasVolume = false;
+    CWaveInVolume none;
+    EXPECT_FALSE(none.Open(nullptr, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE));
+    EXPECT_EQ(-1, none.GetVolume());
+    EXPECT_FALSE(none.SetVolume(100));
+    EXPECT_FALSE(none.IsOurs(reinterpret_cast<WPARAM>(kHandle), kVolume));
+    EXPECT_TRUE(g_mixer.volumeWrites.empty());
+}
+
+}  // namespace
