@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <dbt.h>
+#include <dlgs.h>
 #include <shlobj.h>
 
 #include "shell/ShellFolderTreeCtrl.h"
@@ -505,4 +506,63 @@ TEST_F(CdMenu, BurnCommandsOpenTheBurnDialogOnTheBurningListOrTheTreesFolder)
                                         "No support drives found!", "Please select a directory!",
                                         "Please select a directory!"}),
               texts);
+}
+
+BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM param)
+{
+    char text[128] = "";
+    ::GetWindowTextA(hwnd, text, sizeof text);
+    if (::IsWindowVisible(hwnd) && strcmp(text, "Please select a file") == 0) {
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int g_filePolls = 0;
+
+// Types the image's name into the save dialog once it shows, and saves.
+void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindFileDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (!dialog && ++g_filePolls < 200)
+        return;
+    ::KillTimer(nullptr, timer);
+    if (!dialog)
+        return;
+    HWND edit = ::GetDlgItem(dialog, cmb13);
+    if (!edit)
+        edit = ::GetDlgItem(dialog, edt1);
+    ::SetWindowTextA(edit, (kova::testing::ScratchDir() + "disc.iso").c_str());
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+TEST_F(CdMenu, IsoImageMakesTheTreesFolderIntoTheChosenFile)
+{
+    g_cdLetters = "R";
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    CMainFrame* frame = host.frame();
+    KovaTools().RunMakeIsoDialog = [](CWnd* parent, const char* folder, const char* image) -> INT_PTR {
+        EXPECT_EQ(parent, AfxGetMainWnd());
+        g_isoFolder = std::string(folder) + "|" + image;
+        ++g_dialogRuns;
+        return IDOK;
+    };
+    frame->m_strCurrentFolder = kova::testing::ScratchDir().c_str();
+    frame->m_strCurrentFolder.TrimRight('\\');
+    // Only the folder tree's folder.
+    frame->OnMakeIso();
+    EXPECT_EQ(0, g_dialogRuns);
+    frame->m_pFocusPane = frame->GetFolderTree();
+    g_filePolls = 0;
+    ::SetTimer(nullptr, 0, 50, AnswerFileDialog);
+    frame->OnMakeIso();
+    EXPECT_EQ(1, g_dialogRuns);
+    EXPECT_EQ(std::string(frame->m_strCurrentFolder) + "|" + kova::testing::ScratchDir() + "disc.iso", g_isoFolder);
+    std::vector<std::string> texts;
+    for (const auto& box : kova::testing::MessageBoxes())
+        texts.push_back(box.text);
+    EXPECT_EQ(std::vector<std::string>{"Please select a directory!"}, texts);
 }
