@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "KovaApp.h"
+#include "PlaySound.h"
 #include "RecordMessages.h"
 #include "RecordSound.h"
 #include "ScriptedWaveIn.h"
@@ -144,6 +145,43 @@ TEST_F(RecorderThreads, TheFileHoldsExactlyWhatTheInputRecorded)
         EXPECT_EQ(input->opens, input->closes);
         Again();
     }
+}
+
+// A new run's format and file reach the capture thread before the monitor's
+// link, so the link holds for the run: every buffer recorded is handed to the
+// monitor, which plays it (or gives it back at its stop).
+TEST_F(RecorderThreads, TheMonitorLinkHoldsForTheNewRun)
+{
+    const WAVEFORMATEX format = MakeWaveFormat(22050, 2, 16);
+    const size_t buffer = format.nBlockAlign * CRecordSound::kFramesPerBuffer;
+    input->Allow(buffer * 5 + format.nBlockAlign * 3);
+    CPlaySound* monitor = new CPlaySound(format);
+    monitor->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(monitor->CreateThread());
+    record = new CRecordSound(44100, 1, 8, (ScratchDir() + "old.wav").c_str());
+    record->SetDialog(dialog, nullptr);
+    record->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(record->CreateThread());
+    writer = new CWriteSoundFile;
+    writer->m_bAutoDelete = FALSE;
+    ASSERT_TRUE(writer->CreateThread());
+    record->PostThreadMessage(kRecLinkWriter, 0, reinterpret_cast<LPARAM>(writer));
+    record->PostThreadMessage(kRecPrepare, 0, reinterpret_cast<LPARAM>(new RecordRun{format, ScratchDir() + "new.wav"}));
+    record->PostThreadMessage(kRecLinkMonitor, 0, reinterpret_cast<LPARAM>(monitor));
+    ::ResetEvent(writer->ClosedEvent());
+    record->PostThreadMessage(kRecStart, 0, 0);
+    ASSERT_TRUE(Wait(input->DeliveredEvent()));
+    record->PostThreadMessage(kRecStop, 0, 0);
+    ASSERT_TRUE(Wait(writer->ClosedEvent()));
+    monitor->PostThreadMessage(kPlayQuit, 0, 0);
+    ASSERT_TRUE(Wait(monitor->m_hThread));
+    EXPECT_EQ(6, monitor->BuffersPlayed());
+    delete monitor;
+    RecordedWav wav = ReadRecordedWav(ReadFile(ScratchDir() + "new.wav"));
+    EXPECT_TRUE(wav.ok) << wav.problem;
+    EXPECT_EQ(22050u, wav.rate);
+    EXPECT_EQ(2, wav.channels);
+    EXPECT_EQ(buffer * 5 + format.nBlockAlign * 3, wav.dataSize);
 }
 
 TEST_F(RecorderThreads, ARunThatCannotStartOrKeepItsFileEndsWithAReport)
