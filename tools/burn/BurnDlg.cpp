@@ -435,6 +435,10 @@ LRESULT CBurnDlg::OnBurnProgress(WPARAM wParam, LPARAM)
 
 LRESULT CBurnDlg::OnMakerAsk(WPARAM, LPARAM)
 {
+    // The dialog manager asks its default button with the same number
+    // (DM_GETDEFID), from this thread; the image maker asks from its process.
+    if (!::InSendMessage())
+        return Default();
     // Once the preparation is called off, the image maker hears it at its
     // next question.
     return m_nPreparing ? kMakerGoOn : 0;

@@ -127,6 +127,10 @@ LRESULT CMakeIsoDlg::OnMakingImage(WPARAM, LPARAM)
 
 LRESULT CMakeIsoDlg::OnMakerAsk(WPARAM, LPARAM)
 {
+    // The dialog manager asks its default button with the same number
+    // (DM_GETDEFID), from this thread; the image maker asks from its process.
+    if (!::InSendMessage())
+        return Default();
     return m_nBusy ? kMakerGoOn : 0;
 }
 

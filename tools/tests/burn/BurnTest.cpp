@@ -331,6 +331,10 @@ TEST_F(Burn, ADataCdIsTheImageMakersImageOfTheFolder)
         EXPECT_EQ("3 file(s),1 folder(s),0.00 MB", Text(&dialog, IDC_DISC_STATUS_TEXT));
         EXPECT_FALSE(Visible(&dialog, IDC_BURN_TITLE));
         EXPECT_TRUE(Visible(&dialog, IDC_BURN_LABEL));
+        // The dialog manager still finds "&Burn" as the default button.
+        LRESULT defaultId = dialog.SendMessage(DM_GETDEFID);
+        EXPECT_EQ(DC_HASDEFID, HIWORD(defaultId));
+        EXPECT_EQ(IDOK, LOWORD(defaultId));
         ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_BURN_LABEL, "");
         bar = WindowHex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_BURN_SECOND_BAR));
     });

@@ -106,6 +106,10 @@ TEST_F(MakeIso, TheStatusNamesFoldersOnlyWhenThereAreSome)
             char title[64] = "";
             ::GetWindowTextA(dialog.GetSafeHwnd(), title, sizeof title);
             EXPECT_STREQ("Make a ISO image", title);
+            // The dialog manager still finds "&Begin" as the default button.
+            LRESULT defaultId = dialog.SendMessage(DM_GETDEFID);
+            EXPECT_EQ(DC_HASDEFID, HIWORD(defaultId));
+            EXPECT_EQ(IDOK, LOWORD(defaultId));
             dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
         });
         script.Run(&dialog);
