@@ -100,6 +100,132 @@ const struct {
     {"txw", 32},
 };
 
+// Where a WAV file's samples lie and how they are stored, from its header.
+struct WaveLayout {
+    sox_encoding_t encoding = SOX_ENCODING_UNKNOWN;
+    unsigned bits = 0;
+    unsigned channels = 0;
+    unsigned rate = 0;
+    long long dataStart = 0;
+    long long dataBytes = 0;
+};
+
+// The sound library's WAV reader walks the chunks after the samples one
+// header at a time up to the end of the file, refilling its buffer at each
+// step. A long tail that is no chain of chunks (zeros past a wrapped 32-bit
+// data size, a file grown past its header, a sparse file) makes that walk
+// take hours for a few gigabytes. True for such a file, with its layout; a
+// short tail or one that starts a chunk is left to the library.
+const long long kLongestTailWalk = 1 << 20;
+
+bool IsChunkId(const unsigned char* id)
+{
+    for (int i = 0; i < 4; ++i)
+        if (id[i] < 0x20 || id[i] > 0x7E)
+            return false;
+    return true;
+}
+
+unsigned Le16(const unsigned char* p)
+{
+    return static_cast<unsigned>(p[0] | p[1] << 8);
+}
+
+unsigned long Le32(const unsigned char* p)
+{
+    return static_cast<unsigned long>(p[0]) | static_cast<unsigned long>(p[1]) << 8 |
+           static_cast<unsigned long>(p[2]) << 16 | static_cast<unsigned long>(p[3]) << 24;
+}
+
+bool WaveTailStallsTheReader(const char* path, WaveLayout* layout)
+{
+    long long size = 0;
+    if (!IsRegularFile(path, &size) || size < 44 + kLongestTailWalk)
+        return false;
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return false;
+    auto readAt = [file](long long offset, unsigned char* bytes, size_t count) {
+        return _fseeki64(file, offset, SEEK_SET) == 0 && fread(bytes, 1, count, file) == count;
+    };
+    unsigned char head[16];
+    bool stalls = false;
+    bool haveFormat = false;
+    unsigned tag = 0;
+    if (readAt(0, head, 12) && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0) {
+        long long at = 12;
+        // A bounded walk to the samples: a header has a handful of chunks.
+        for (int chunk = 0; chunk < 64 && at + 8 <= size && readAt(at, head, 8); ++chunk) {
+            long long length = static_cast<long long>(Le32(head + 4));
+            if (memcmp(head, "fmt ", 4) == 0 && length >= 16) {
+                unsigned char format[16];
+                if (!readAt(at + 8, format, sizeof format))
+                    break;
+                tag = Le16(format);
+                layout->channels = Le16(format + 2);
+                layout->rate = static_cast<unsigned>(Le32(format + 4));
+                layout->bits = Le16(format + 14);
+                haveFormat = true;
+            } else if (memcmp(head, "data", 4) == 0) {
+                layout->dataStart = at + 8;
+                layout->dataBytes = length < size - layout->dataStart ? length : size - layout->dataStart;
+                long long end = layout->dataStart + length + (length & 1);
+                unsigned char next[8];
+                stalls = haveFormat && size - end >= kLongestTailWalk && readAt(end, next, sizeof next) &&
+                         !IsChunkId(next);
+                break;
+            }
+            at += 8 + length + (length & 1);
+        }
+    }
+    fclose(file);
+    if (!stalls || layout->channels == 0 || layout->channels > kMaxChannels || layout->rate == 0)
+        return false;
+    // Plain samples only: a compressed format's blocks need its own reader.
+    if (tag == 1 && (layout->bits == 8 || layout->bits == 16 || layout->bits == 24 || layout->bits == 32))
+        layout->encoding = layout->bits == 8 ? SOX_ENCODING_UNSIGNED : SOX_ENCODING_SIGN2;
+    else if (tag == 3 && (layout->bits == 32 || layout->bits == 64))
+        layout->encoding = SOX_ENCODING_FLOAT;
+    else
+        return false;
+    return true;
+}
+
+// The samples of such a file, read raw between the bounds its header gives:
+// what the library's WAV reader would deliver, without its walk of the tail.
+sox_format_t* OpenWaveSamples(const char* path, const WaveLayout& layout)
+{
+    sox_signalinfo_t signal;
+    memset(&signal, 0, sizeof signal);
+    signal.rate = layout.rate;
+    signal.channels = layout.channels;
+    signal.precision = layout.bits;
+    sox_uint64_t samples = static_cast<sox_uint64_t>(layout.dataBytes / (layout.bits / 8)) / layout.channels *
+                           layout.channels;
+    signal.length = samples;
+    sox_encodinginfo_t encoding;
+    memset(&encoding, 0, sizeof encoding);
+    encoding.encoding = layout.encoding;
+    encoding.bits_per_sample = layout.bits;
+    encoding.reverse_bytes = encoding.reverse_nibbles = encoding.reverse_bits = sox_option_default;
+    sox_format_t* ft = sox_open_read(path, &signal, &encoding, "raw");
+    if (!ft)
+        return nullptr;
+    ft->signal.length = samples;
+    ft->data_start = static_cast<sox_uint64_t>(layout.dataStart);
+    if (sox_seek(ft, 0, SOX_SEEK_SET) != SOX_SUCCESS) {
+        sox_close(ft);
+        return nullptr;
+    }
+    return ft;
+}
+
+// A stream of OpenWaveSamples: raw, starting past the file's first byte.
+bool IsWaveSamples(const sox_format_t* ft)
+{
+    return ft->data_start > 0 && ft->filetype && strcmp(ft->filetype, "raw") == 0;
+}
+
 sox_format_t* OpenSoxInput(const SoundFormatRecord& record, const char* path, const char* type)
 {
     EnsureSox();
@@ -107,6 +233,9 @@ sox_format_t* OpenSoxInput(const SoundFormatRecord& record, const char* path, co
     for (const auto& entry : kShortestInputs)
         if (type && strcmp(type, entry.type) == 0 && (!IsRegularFile(path, &size) || size < entry.minimum))
             return nullptr;
+    WaveLayout layout;
+    if ((!type || strcmp(type, "wav") == 0 || strcmp(type, "auto") == 0) && WaveTailStallsTheReader(path, &layout))
+        return OpenWaveSamples(path, layout);
     sox_signalinfo_t signal;
     sox_encodinginfo_t encoding;
     bool haveSignal = SignalOfRecord(record, &signal);
@@ -613,16 +742,21 @@ int CAudrel::MoveReadPointer(int offset)
         int width = informat.size == kSizeByte ? 1 : 2;
         unsigned channels = ft->signal.channels ? ft->signal.channels : 1;
         sox_uint64_t target = static_cast<sox_uint64_t>(offset / width) / channels * channels;
-        sox_uint64_t length = ft->signal.length;
-        if (length != SOX_UNSPEC && length != SOX_IGNORE_LENGTH && target > length)
-            target = length / channels * channels;
         // A fresh stream: the library's own seek does not recover a stream
         // that has hit its end. Formats without a sample-exact seek are read
         // up to the target.
         ft = ReopenInput(&informat, s.inOptions);
+        sox_uint64_t length = ft ? ft->signal.length : SOX_UNSPEC;
+        if (length != SOX_UNSPEC && length != SOX_IGNORE_LENGTH && target > length)
+            target = length / channels * channels;
         bool canSeek = ft && ft->seekable && ft->handler.seek && HasFixedSampleSize(ft->encoding.encoding) &&
                        strcmp(informat.filetype, "smp") != 0;
-        if (ft && target > 0 && !(canSeek && sox_seek(ft, target, SOX_SEEK_SET) == SOX_SUCCESS)) {
+        bool sought = ft && target > 0 && canSeek && sox_seek(ft, target, SOX_SEEK_SET) == SOX_SUCCESS;
+        // The library stops a raw stream at its length counted from where
+        // reading starts: a WAV's samples read raw end where the header says.
+        if (sought && IsWaveSamples(ft))
+            ft->signal.length = length > target ? length - target : 0;
+        if (ft && target > 0 && !sought) {
             if (canSeek)
                 ft = ReopenInput(&informat, s.inOptions);  // the failed seek may have moved it
             sox_uint64_t skipped = 0;

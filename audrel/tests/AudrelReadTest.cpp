@@ -403,6 +403,75 @@ TEST(AudrelMediaInfo, FilesAbove2GBDoNotGoNegative)
     DeleteFileA(path.c_str());
 }
 
+// A file grown to `bytes` without writing: the tail reads as zeros.
+bool GrowSparse(const std::string& path, long long bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD ignored;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = bytes;
+    bool grown = SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return grown;
+}
+
+// Past the samples a WAV may hold gigabytes that are no chunks (a 32-bit data
+// size that wrapped, a file grown past its header). The header still tells
+// the samples: they are read, sought and measured at once, as for the same
+// file without its tail.
+TEST(AudrelMediaInfo, AWavWithAHugeTailThatIsNoChunksIsReadByItsHeader)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* make;
+        int width, channels, bits, rate;
+        long long grownTo;
+    };
+    const Case cases[] = {
+        {"8-bit mono, 5 GB", "t8.wav", "-r 8000 -c 1 -b 8 -e unsigned t8.wav synth 2 sine 440", 1, 1, 8, 8000,
+         5LL << 30},
+        {"16-bit stereo, 5 GB", "t16.wav", "-r 44100 -c 2 -b 16 t16.wav synth 2 sine 440 sine 1000", 2, 2, 16, 44100,
+         5LL << 30},
+        {"32-bit float, 3 MB", "tf.wav", "-r 22050 -c 1 -e floating-point -b 32 tf.wav synth 2 sine 440", 2, 1, 32,
+         22050, 3 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sox(std::string("-n ") + c.make));
+        std::string expected = Expected(SoxDecode(c.file), c.width);
+        std::string path = ScratchDir() + c.file;
+        ASSERT_TRUE(GrowSparse(path, c.grownTo));
+
+        MediaFileInfo info;
+        CAudrel query;
+        ASSERT_EQ(query.GetMediaFileInfo(path.c_str(), &info), 0);
+        EXPECT_EQ(info.channels, c.channels);
+        EXPECT_EQ(info.bits, c.bits);
+        EXPECT_EQ(info.rate, c.rate);
+        EXPECT_EQ(info.duration, 2);
+        EXPECT_EQ(info.fileSize, c.grownTo > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(c.grownTo));
+
+        CAudrel audrel;
+        ASSERT_EQ(audrel.GetFromFile(path.c_str(), 0, nullptr), 0);
+        ASSERT_EQ(audrel.ReadAudioHeader(), 0);
+        EXPECT_EQ(audrel.informat.rate, c.rate);
+        EXPECT_EQ(audrel.informat.channels, c.channels);
+        std::string got = ReadAll(audrel, 8192);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_EQ(FirstDifference(got, expected), -1);
+        int frame = c.width * c.channels;
+        int offset = static_cast<int>(expected.size()) / 3 / frame * frame;
+        ASSERT_EQ(audrel.MoveReadPointer(offset), offset);
+        EXPECT_EQ(FirstDifference(ReadAll(audrel, 4096), expected.substr(offset)), -1);
+        audrel.EndReading();
+        DeleteFileA(path.c_str());
+    }
+}
+
 TEST(AudrelTypes, Mp3TypesAreMpAndADigit)
 {
     const struct {
