@@ -130,11 +130,17 @@ bool HasDigitAfterMp(const char* type)
     return std::isdigit(static_cast<unsigned char>(type[2])) != 0;
 }
 
-// The "file://" URL of a path; false when the path is missing or too long.
-bool ToUrl(const char* path, char (&url)[PlayerEngine::kPathBuffer])
+// Every path that fits a path buffer fits its URL: the "file://" prefix and a
+// drive added to a drive-relative path come on top.
+const size_t kUrlPrefix = sizeof "file://" - 1;
+const size_t kUrlBuffer = PlayerEngine::kPathBuffer + kUrlPrefix + 2;
+
+// The "file://" URL of a path; false when the path is missing or when the
+// item's path would not fit a path buffer on its way back out (never cut).
+bool ToUrl(const char* path, char (&url)[kUrlBuffer])
 {
     uint32_t length = sizeof url;
-    return path && UrlFromPath(path, url, &length) == 0;
+    return path && UrlFromPath(path, url, &length) == 0 && length - kUrlPrefix <= PlayerEngine::kPathBuffer;
 }
 
 // An item's URL as a path in the caller's buffer; -1 when it does not fit.
@@ -359,7 +365,7 @@ bool PlayerEngine::AddPlayListItem(Player* player, const char* path, const char*
                                    MediaFileInfo* job, uint32_t* serial)
 {
     PlayListManager* list = ListOf(player);
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     if (!list || !ToUrl(path, url))
         return false;
     PlayListItem* item = new (std::nothrow) PlayListItem(url);
@@ -392,21 +398,21 @@ int PlayerEngine::ClearPlayList(Player* player)
 int PlayerEngine::AddUrl(Player* player, const char* path)
 {
     PlayListManager* list = ListOf(player);
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     return list && ToUrl(path, url) && list->AddUrl(url) == kResultOk ? 0 : -1;
 }
 
 int PlayerEngine::WritePlayList(Player* player, const char* path)
 {
     PlayListManager* list = ListOf(player);
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     return list && ToUrl(path, url) && list->WritePlayList(url, nullptr) == kResultOk ? 0 : -1;
 }
 
 int PlayerEngine::RemoveItemsByPath(Player* player, const char* path)
 {
     PlayListManager* list = ListOf(player);
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     if (!list || !ToUrl(path, url))
         return -1;
     CriticalSectionLock hold(list->ItemLock());
@@ -433,7 +439,7 @@ int PlayerEngine::RemoveItemBySerial(Player* player, uint32_t serial)
 int PlayerEngine::SelectItemByPath(Player* player, const char* path)
 {
     PlayListManager* list = ListOf(player);
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     if (!list || !ToUrl(path, url))
         return -1;
     CriticalSectionLock hold(list->ItemLock());
@@ -556,7 +562,7 @@ int PlayerEngine::MpegFileInfo(const char* path, MediaFileInfo* info)
         info->id3v1->tagFlag = 1;
         ReadId3Info(path, info->id3v1);
     }
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     if (!ToUrl(path, url))
         return -1;
     std::unique_ptr<LMC> decoder(NewXingInputFormat(context_));
@@ -598,7 +604,7 @@ int PlayerEngine::ReadId3Info(const char* path, ID3Info* info)
     if (!info)
         return -1;
     TrackMetaData meta;
-    char url[kPathBuffer];
+    char url[kUrlBuffer];
     if (info->tagFlag == 1 && ToUrl(path, url)) {
         std::unique_ptr<MP3ID3v1> reader(new (std::nothrow) MP3ID3v1(context_));
         if (reader)

@@ -530,6 +530,48 @@ TEST_F(Facade, AddingThatCannotHappenReportsFailure)
     EXPECT_EQ(engine.GetItemCount(dumb.get()), 0);
 }
 
+// Every path a path buffer holds goes in and comes back whole, whatever the
+// URL adds to it; a longer one is refused, never cut.
+TEST_F(Facade, PathsUpToTheLongestAPathBufferHoldsGoInAndComeBackWhole)
+{
+    std::unique_ptr<Player> dumb(engine.CreateDumbPlayer());
+    Player* list = dumb.get();
+    auto pathOf = [](size_t length) {
+        std::string path = "C:\\" + std::string(length - 3 - 4, 'p') + ".wav";
+        return path;
+    };
+    struct Case {
+        size_t length;
+        bool added;
+    };
+    const Case cases[] = {{250, true}, {252, true}, {253, true}, {259, true}, {260, false}, {400, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string path = pathOf(c.length);
+        ASSERT_EQ(path.size(), c.length);
+        EXPECT_EQ(engine.ClearPlayList(list), 0);
+        EXPECT_EQ(engine.AddPlayListItem(list, path.c_str(), "", -1, -1, nullptr), c.added);
+        EXPECT_EQ(engine.GetItemCount(list), c.added ? 1 : 0);
+        if (!c.added)
+            continue;
+        EXPECT_EQ(PathOf(list, engine, 0), path);
+        EXPECT_EQ(CurrentPath(list, engine), path);
+        EXPECT_EQ(engine.SelectItemByPath(list, path.c_str()), 0);
+        EXPECT_EQ(engine.RemoveItemsByPath(list, path.c_str()), 0);
+        EXPECT_EQ(engine.GetItemCount(list), 0);
+    }
+    // A drive-relative path comes back with its drive: two characters more.
+    for (size_t length : {257u, 258u}) {
+        SCOPED_TRACE(length);
+        std::string relative = "\\" + std::string(length - 1 - 4, 'r') + ".wav";
+        EXPECT_EQ(engine.ClearPlayList(list), 0);
+        bool added = engine.AddPlayListItem(list, relative.c_str(), "", -1, -1, nullptr);
+        EXPECT_EQ(added, length == 257u);
+        if (added)
+            EXPECT_EQ(PathOf(list, engine, 0).substr(2), relative);
+    }
+}
+
 TEST_F(Facade, WithoutAPlayerTheGettersAnswerTheirDefaults)
 {
     char buffer[PlayerEngine::kPathBuffer] = "unchanged";
