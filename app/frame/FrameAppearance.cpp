@@ -60,6 +60,13 @@ void CMainFrame::ApplySettings()
         tree->SetBackgroundBitmap(copy());
     if (list)
         list->SetBackgroundBitmap(copy());
+    for (int tab = CPlayListView::kPlaylist; tab <= CPlayListView::kBurningList; ++tab) {
+        CPlayListView* view = GetPlayList(tab);
+        if (!view || !view->GetSafeHwnd())
+            continue;
+        view->SetBackgroundBitmap(copy());
+        view->SetExtendedStyle(LVS_EX_GRIDLINES, Setting("ShowGrid", 1) != 0);
+    }
     if (picture)
         ::DeleteObject(picture);
 

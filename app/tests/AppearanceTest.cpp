@@ -4,10 +4,12 @@
 #include "TestKovaApp.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "views/PlayListView.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,7 +24,7 @@ std::string BitmapFile()
            u32(0) + bits;
 }
 
-TEST(Appearance, SettingsReachTheTreeAndTheListEachWithItsOwnSkinBitmap)
+TEST(Appearance, SettingsReachTheTreeTheListAndTheWorkspaceListsEachWithItsOwnSkinBitmap)
 {
     RecordingShell shell;
     std::string folder = ScratchPath("app");
@@ -39,6 +41,18 @@ TEST(Appearance, SettingsReachTheTreeAndTheListEachWithItsOwnSkinBitmap)
     auto* list = static_cast<CShellFileListCtrl*>(host.frame()->GetFileList());
     ASSERT_NE(tree, nullptr);
     ASSERT_NE(list, nullptr);
+    // What the document template does once the frame stands: the workspace
+    // lists' columns and image lists.
+    host.frame()->InitialUpdateFrame(nullptr, FALSE);
+    auto views = [&] {
+        std::vector<CPlayListView*> found;
+        for (int tab = CPlayListView::kPlaylist; tab <= CPlayListView::kBurningList; ++tab)
+            found.push_back(host.frame()->GetPlayList(tab));
+        return found;
+    };
+    for (CPlayListView* view : views())
+        ASSERT_NE(view, nullptr);
+    auto grid = [](CWnd* window) { return (window->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE) & LVS_EX_GRIDLINES) != 0; };
 
     theApp.WriteProfileString("Settings", "Skinno", "blue");
     theApp.WriteProfileInt("Settings", "ShowHidden", 0);
@@ -51,7 +65,22 @@ TEST(Appearance, SettingsReachTheTreeAndTheListEachWithItsOwnSkinBitmap)
     EXPECT_EQ(tree->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
     EXPECT_EQ(list->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
     EXPECT_EQ(list->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE) & LVS_EX_GRIDLINES, 0);
+    for (CPlayListView* view : views()) {
+        SCOPED_TRACE(view->GetKind());
+        EXPECT_TRUE(view->HasBackgroundBitmap());
+        EXPECT_FALSE(grid(&view->List()));
+    }
+    // Every window draws from a live picture of its own.
     host.frame()->UpdateWindow();
+    std::vector<HBITMAP> handles;
+    for (CPlayListView* view : views()) {
+        BITMAP picture = {};
+        EXPECT_EQ(::GetObjectA(view->GetBackgroundBitmap(), sizeof picture, &picture), static_cast<int>(sizeof picture));
+        EXPECT_EQ(picture.bmWidth, 8);
+        for (HBITMAP other : handles)
+            EXPECT_NE(view->GetBackgroundBitmap(), other);
+        handles.push_back(view->GetBackgroundBitmap());
+    }
 
     theApp.WriteProfileString("Settings", "Skinno", "None");
     theApp.WriteProfileInt("Settings", "ShowHidden", 1);
@@ -61,6 +90,11 @@ TEST(Appearance, SettingsReachTheTreeAndTheListEachWithItsOwnSkinBitmap)
     EXPECT_NE(tree->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
     EXPECT_NE(list->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
     EXPECT_NE(list->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE) & LVS_EX_GRIDLINES, 0);
+    for (CPlayListView* view : views()) {
+        SCOPED_TRACE(view->GetKind());
+        EXPECT_FALSE(view->HasBackgroundBitmap());
+        EXPECT_TRUE(grid(&view->List()));
+    }
 }
 
 }  // namespace

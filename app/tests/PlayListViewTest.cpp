@@ -11,6 +11,11 @@
 #include "views/PlayListView.h"
 #include "InputScript.h"
 #include "NotifyTarget.h"
+#include "PlayerEvent.h"
+#include "PlayerTestKit.h"
+#include "RegistrySettings.h"
+#include "SettingsStore.h"
+#include "UnitRegistration.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +55,38 @@ std::string Fixture(const std::string& name, int seconds, unsigned padding = 0)
     std::string path = ScratchPath(name);
     EXPECT_TRUE(kova::testing::WriteFile(path, SilentWav(seconds, padding)));
     return path;
+}
+
+// A 16-bit stereo WAV at 44.1 kHz whose samples all differ from their
+// neighbours, so that a lost, doubled or shifted block shows.
+std::string ToneWav(int frames)
+{
+    std::string pcm;
+    for (int i = 0; i < frames; ++i) {
+        short left = static_cast<short>((i * 37) % 20000 - 10000), right = static_cast<short>(-left / 2);
+        pcm += U16(static_cast<unsigned short>(left)) + U16(static_cast<unsigned short>(right));
+    }
+    return "RIFF" + U32(36 + static_cast<unsigned>(pcm.size())) + "WAVEfmt " + U32(16) + U16(1) + U16(2) +
+           U32(44100) + U32(44100 * 4) + U16(4) + U16(16) + "data" + U32(static_cast<unsigned>(pcm.size())) + pcm;
+}
+
+// The sample bytes of a WAV: what follows its "data" chunk's header.
+std::string PcmOf(const std::string& wav)
+{
+    size_t at = wav.find("data");
+    return at == std::string::npos || at + 8 > wav.size() ? std::string() : wav.substr(at + 8);
+}
+
+// Every event waiting in a player that never runs its loop, oldest first.
+std::vector<int> TakeEvents(Player* player)
+{
+    std::vector<int> codes;
+    PlayerEvent* event = nullptr;
+    while (player->TakeEvent(&event, 0)) {
+        codes.push_back(event->code);
+        delete event;
+    }
+    return codes;
 }
 
 std::vector<std::string> EnginePaths(Player* player)
@@ -193,12 +230,12 @@ TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
 
 TEST_F(PlayListViewTest, ReorderingMovesRowsWholeAndTheEngineFollows)
 {
-    // A path of 250 characters, about the longest the engine's playlist holds.
+    // A path of 259 characters, the longest a path buffer holds.
     std::string deep = ScratchPath("");
     std::string dir = deep + std::string(180 - deep.size(), 'd');
     ::CreateDirectoryA(dir.c_str(), nullptr);
-    std::string longName = dir + "\\" + std::string(249 - dir.size() - 4, 'n') + ".wav";
-    ASSERT_EQ(longName.size(), 250u);
+    std::string longName = dir + "\\" + std::string(258 - dir.size() - 4, 'n') + ".wav";
+    ASSERT_EQ(longName.size(), 259u);
     ASSERT_TRUE(kova::testing::WriteFile(longName, SilentWav(5)));
     std::string one = Fixture("one.wav", 1), three = Fixture("three.wav", 3);
 
@@ -294,6 +331,21 @@ TEST_F(PlayListViewTest, TotalsCountBytesAndTimeOnlyForTheFocusedList)
     burn->AddFile(Fixture("t4.wav", 1).c_str(), 1);
     EXPECT_STREQ(bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_FILE)), pane);
 
+    // Past 4 GB: a one-second WAV grown sparse to 5 GB counts its bytes.
+    std::string huge = Fixture("huge.wav", 1);
+    HANDLE file = ::CreateFileA(huge.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD ignored;
+    ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 5LL << 30;
+    EXPECT_TRUE(::SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
+    ::CloseHandle(file);
+    burn->AddFile(huge.c_str(), 1);
+    ::DeleteFileA(huge.c_str());
+    EXPECT_EQ(burn->List().GetItemCount(), 5);
+    // 1,263,616 + 2,044 + 5,368,709,120 bytes; 605 + 1 + 1 seconds.
+    EXPECT_STREQ(burn->GetTotalsText(), "5 track(s),5,244,115KB,00:10:07");
 }
 
 
@@ -375,6 +427,182 @@ TEST_F(PlayListViewTest, OpenFilesRequestIsAnsweredBeforeItsDialog)
     closer.join();
     EXPECT_TRUE(seen);
     EXPECT_EQ(list->List().GetItemCount(), 0);
+}
+
+TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
+{
+    std::string first = Fixture("p1.wav", 1), second = Fixture("p2.wav", 2), gone = Fixture("p3.wav", 1);
+    CPlayListView* list = view(0);
+    for (const std::string& path : {first, second, gone})
+        ASSERT_GE(list->AddFile(path.c_str(), 1), 0);
+    ::DeleteFileA(gone.c_str());
+    // A row whose file is no media at all.
+    list->List().InsertItem(3, "004");
+    list->List().SetItemText(3, CPlayListView::kColPath, ScratchPath("notes.txt").c_str());
+    // The Playlist's player stands in for the main player: it never runs its
+    // loop, so what PlayItem posts stays queued for the test to read.
+    theApp.m_pMainPlayer = playerOfPlaylist_;
+
+    struct Case {
+        const char* what;
+        int state;
+        int row;
+        int result;
+        std::vector<int> relayed;
+        const char* message;  // after "<path>:"
+        const char* current;  // the engine's current item afterwards
+    };
+    const Case cases[] = {
+        {"stopped: Stop, then Play", kStateStopped, 1, 0, {kEventStop, kEventPlay}, nullptr, second.c_str()},
+        {"the current row: no Stop", kStateStopped, 1, 0, {kEventPlay}, nullptr, second.c_str()},
+        {"playing, another row", kStatePlaying, 0, 0, {kEventStop, kEventPlay}, nullptr, first.c_str()},
+        {"paused: only Play", kStatePaused, 1, -1, {kEventPlay}, nullptr, first.c_str()},
+        {"a vanished file: the message only", kStateStopped, 2, -1, {}, "Error in getting file information!",
+         first.c_str()},
+        {"not playable", kStateStopped, 3, -1, {}, nullptr, first.c_str()},
+        {"no row", kStateStopped, -1, -1, {}, nullptr, first.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kova::testing::ClearMessageBoxes();
+        playerOfPlaylist_->SetState(c.state);
+        theApp.m_nPlayState = 0;
+        EXPECT_EQ(list->PlayItem(c.row), c.result);
+        EXPECT_EQ(TakeEvents(playerOfPlaylist_), c.relayed);
+        EXPECT_EQ(theApp.m_nPlayState, c.result == 0 ? 1 : 0);
+        if (c.message) {
+            CString path;
+            list->GetItemPath(c.row, path);
+            ASSERT_EQ(MessageBoxes().size(), 1u);
+            EXPECT_EQ(MessageBoxes()[0].text, std::string(path) + ":" + c.message);
+        } else {
+            EXPECT_TRUE(MessageBoxes().empty());
+        }
+        char current[PlayerEngine::kPathBuffer] = "";
+        ASSERT_EQ(engine_->GetCurrentItemPath(playerOfPlaylist_, current), 0);
+        EXPECT_STREQ(current, c.current);
+    }
+    playerOfPlaylist_->SetState(kStateStopped);
+    theApp.m_pMainPlayer = nullptr;
+}
+
+// The control with this id anywhere below the window.
+struct ControlSearch {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK FindControlById(HWND hwnd, LPARAM data)
+{
+    auto* search = reinterpret_cast<ControlSearch*>(data);
+    if (::GetDlgCtrlID(hwnd) == search->id) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
+{
+    CPlayListView* list = view(0);
+    ASSERT_GE(list->AddFile(Fixture("s1.wav", 1).c_str(), 1), 0);
+    std::string pls = ScratchPath("chosen.pls");
+    kova::testing::ClearMessageBoxes();
+    // A helper thread types the name into the save dialog and presses Save.
+    bool typed = false;
+    std::thread user([&] {
+        HWND dialog = nullptr;
+        if (!uitest::WaitFor([&] { return (dialog = FindDialog()) != nullptr; }, 10000))
+            return;
+        // The name box: a combo box in the explorer-style dialog, else an edit.
+        ControlSearch search = {0x47c, nullptr};
+        ::EnumChildWindows(dialog, FindControlById, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) {
+            search.id = 0x480;
+            ::EnumChildWindows(dialog, FindControlById, reinterpret_cast<LPARAM>(&search));
+        }
+        if (search.found) {
+            ::SendMessageA(search.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pls.c_str()));
+            typed = true;
+            ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        } else {
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    list->SendMessage(WM_COMMAND, ID_SAVE_LIST);
+    user.join();
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].text, pls + ":Unsupported file format!");
+    EXPECT_EQ(::GetFileAttributesA(pls.c_str()), INVALID_FILE_ATTRIBUTES);
+    // Nor did the refused name become the tab's list file.
+    EXPECT_STRNE(list->GetListFile(), pls.c_str());
+}
+
+// The main player as Kova.exe starts it, playing to the WAV-file output with
+// the recording unit as its "MainScreen".
+class PlayListViewPlayback : public PlayListViewTest {
+protected:
+    void SetUp() override
+    {
+        g_record_ = playertest::g_record;
+        playertest::g_record = &record_;
+        previousUi_ = GetUnitFactory(UnitName::kMainScreen);
+        SetUnitFactory(UnitName::kMainScreen, playertest::NewRecordingUi);
+        PlayListViewTest::SetUp();
+        engine_->GetContext()->settings->SetString(SettingName::kDefaultDevice, "WfileOutputDevice");
+        theApp.InitPlayers();
+    }
+    void TearDown() override
+    {
+        // The list-holding players go first, then the engine ends the main
+        // player and the converter; no view may point at them afterwards.
+        view(0)->Bind(0, nullptr, "");
+        host_->frame()->SaveAndReleaseWorkspaceLists();
+        delete playerOfPlaylist_;
+        playerOfPlaylist_ = nullptr;
+        theApp.m_pMainPlayer = nullptr;
+        theApp.m_pConverter = nullptr;
+        theApp.m_pContext = nullptr;
+        theApp.m_pEngine = nullptr;
+        delete engine_;
+        engine_ = nullptr;
+        PlayListViewTest::TearDown();
+        SetUnitFactory(UnitName::kMainScreen, previousUi_);
+        playertest::g_record = g_record_;
+    }
+    bool Relayed(int code)
+    {
+        MutexLock hold(record_.lock);
+        for (int seen : record_.uiCodes)
+            if (seen == code)
+                return true;
+        return false;
+    }
+
+    playertest::Record record_;
+    playertest::Record* g_record_ = nullptr;
+    UnitFactory previousUi_ = nullptr;
+};
+
+TEST_F(PlayListViewPlayback, APlayedRowReachesTheWavOutputUnchanged)
+{
+    std::string source = ScratchPath("tone.wav");
+    ASSERT_TRUE(kova::testing::WriteFile(source, ToneWav(44100 / 2)));
+    CPlayListView* list = view(0);
+    ASSERT_EQ(list->GetPlayer(), theApp.m_pMainPlayer);
+    int row = list->AddFile(source.c_str(), 1);
+    ASSERT_EQ(row, 0);
+    ASSERT_EQ(list->PlayItem(row), 0);
+    HWND frame = host_->frame()->GetSafeHwnd();
+    // The engine reports the item: the row is marked.
+    EXPECT_TRUE(uitest::PumpUntil(frame, [&] {
+        return list->List().GetItemState(row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+    }, 30000));
+    ASSERT_TRUE(uitest::PumpUntil(frame, [&] { return Relayed(kEventPlayListEnd); }, 30000));
+    std::string written = kova::testing::ReadFile(source + ".out.wav");
+    std::string pcm = PcmOf(ToneWav(44100 / 2));
+    ASSERT_EQ(PcmOf(written).size(), pcm.size());
+    EXPECT_TRUE(PcmOf(written) == pcm);
 }
 
 // The frame on screen with the Burning list's tab in front.
@@ -470,11 +698,12 @@ TEST_F(PlayListViewOnScreen, BurningListCellsAreEditedInPlace)
 
 TEST_F(PlayListViewOnScreen, MouseDragMovesTheRowWhole)
 {
-    // A long path, about the longest the engine's playlist holds.
+    // A path of 259 characters, the longest a path buffer holds.
     std::string dir = ScratchPath("");
     dir += std::string(180 - dir.size(), 'g');
     ::CreateDirectoryA(dir.c_str(), nullptr);
-    std::string longName = dir + "\\" + std::string(249 - dir.size() - 4, 'm') + ".wav";
+    std::string longName = dir + "\\" + std::string(258 - dir.size() - 4, 'm') + ".wav";
+    ASSERT_EQ(longName.size(), 259u);
     ASSERT_TRUE(kova::testing::WriteFile(longName, SilentWav(4)));
     std::string a = Fixture("da.wav", 1), b = Fixture("db.wav", 2), c = Fixture("dc.wav", 3);
     CPlayListView* list = view(0);

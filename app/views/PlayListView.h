@@ -78,6 +78,7 @@ public:
     // Takes the bitmap over; null removes the picture. 1 when one is attached.
     int SetBackgroundBitmap(HBITMAP bitmap);
     BOOL HasBackgroundBitmap() const { return m_bitmap.GetSafeHandle() != nullptr; }
+    HBITMAP GetBackgroundBitmap() const { return static_cast<HBITMAP>(m_bitmap.GetSafeHandle()); }
     void SetExtendedStyle(DWORD bits, BOOL on);
     void RefreshImageList();
     // The cell being edited in place, -1 when none.
