@@ -10,6 +10,7 @@
 // program (so does a minute).
 #include "DiscTools.h"
 #include "KovaApp.h"
+#include "ShowcaseFrame.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
 #include "res/Resource.h"
@@ -85,6 +86,25 @@ void CALLBACK MoveWizard(HWND, UINT, UINT_PTR id, DWORD)
         ::SetWindowPos(wizard, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+// A folder of a few media files for the file list to show.
+CString ShowcaseFolder()
+{
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    CString folder = CString(temp) + "kova-app-showcase";
+    ::CreateDirectoryA(folder, nullptr);
+    ::CreateDirectoryA(folder + "\\Albums", nullptr);
+    for (const char* name : {"Morning Light.mp3", "Slow River.mp3", "Paper Boats.wav", "Liner notes.txt"}) {
+        HANDLE h = ::CreateFileA(folder + "\\" + name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            ::WriteFile(h, "ID3", 3, &written, nullptr);
+            ::CloseHandle(h);
+        }
+    }
+    return folder;
+}
+
 // The main frame that opens its CD/DVD menu on request.
 class CShowcaseFrame : public CMainFrame {
 public:
@@ -144,12 +164,9 @@ public:
         }
         if (shot == "cdmenu") {
             InstallDiscTools();
-            CCreateContext context;
-            context.m_pNewViewClass = RUNTIME_CLASS(CLeftView);
             CShowcaseFrame* main = new CShowcaseFrame;
-            if (!main->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context))
+            if (!OpenShowcaseFrame(this, main, ShowcaseFolder()))
                 return FALSE;
-            m_pMainWnd = main;
             main->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
             main->ShowWindow(SW_SHOW);
             main->UpdateWindow();

@@ -9,6 +9,7 @@
 #include "KovaApp.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
+#include "ShowcaseFrame.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
 #include "res/Resource.h"
@@ -99,13 +100,11 @@ public:
         m_strAppFolder = folder.c_str();
         m_pEngine = new PlayerEngine;
 
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(CLeftView);
+        for (const Song& song : kSongs)
+            WriteWav(folder + "\\" + song.file, song.seconds);
         auto* frame = static_cast<CMainFrame*>(RUNTIME_CLASS(CMainFrame)->CreateObject());
-        if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context))
+        if (!OpenShowcaseFrame(this, frame, folder.c_str()))
             return FALSE;
-        m_pMainWnd = frame;
-        frame->InitialUpdateFrame(nullptr, FALSE);
         frame->BindWorkspaceLists();
         CPlayListView* playlist = frame->GetPlayList(0);
         playlist->Bind(CPlayListView::kPlaylist, m_pEngine->CreateDumbPlayer(), "");
@@ -114,7 +113,6 @@ public:
             view->ClearList();
             for (const Song& song : kSongs) {
                 std::string path = folder + "\\" + song.file;
-                WriteWav(path, song.seconds);
                 int row = view->AddItemRow(path.c_str(), 1);
                 if (row < 0)
                     continue;
