@@ -243,8 +243,10 @@ LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
         if (anyFolder)
             if (CUIApp* app = UIGetApp())
                 app->RefreshFolderTree(FALSE);
-    } else if (result != 0) {
-        m_bNotifyOnChange = true;  // nothing changed that the watcher should swallow
+    } else {
+        // Failed or cancelled: nothing, or only part, changed. The watcher
+        // must report what did, and must not swallow the next outside change.
+        m_bNotifyOnChange = true;
     }
     // The watcher swallows the change of the delete and reports again after it.
     return 1;

@@ -620,6 +620,26 @@ TEST_F(ShellListFixture, DeleteGoesToTheTrashUnlessShiftAndSwallowsItsChange)
     EXPECT_EQ(theUIApp.shellOps.size(), 1u) << "nothing selected, nothing deleted";
 }
 
+// A delete cancelled in the shell's question keeps the rows and the tree,
+// and leaves the watcher reporting: the next outside change still shows.
+TEST_F(ShellListFixture, ACancelledDeleteKeepsTheRowsAndTheWatcherListening)
+{
+    Make("a.mp3", 1);
+    MakeFolder("Old");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("a.mp3");
+    list_.SetItemState(Row("Old"), LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    theUIApp.cancelShellOps = true;
+    list_.SendMessage(WM_UILIST_DELETE);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "a.mp3"}));
+    EXPECT_EQ(theUIApp.treeRefreshes, 0);
+    EXPECT_TRUE(list_.GetNotifyOnChange());
+    Make("b.mp3", 1);
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 3; }));
+}
+
 TEST_F(ShellListFixture, WatcherShowsOutsideChanges)
 {
     Make("a.mp3", 1);

@@ -289,6 +289,24 @@ TEST_F(ShellTreeFixture, RenameAndDeleteThroughTheShell)
     EXPECT_EQ(Children(tree_.GetRootItem()), (std::vector<std::string>{"Taken"}));
 }
 
+// A delete the user cancels in the shell's question (the shell answers 0
+// with fAnyOperationsAborted) leaves the folder and its item.
+TEST_F(ShellTreeFixture, ACancelledDeleteKeepsTheItem)
+{
+    const std::string base = MakeTree("cancelled", {"kept"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM kept = Child(tree_.GetRootItem(), "kept");
+    ASSERT_NE(kept, nullptr);
+    tree_.SelectItem(kept);
+    theUIApp.cancelShellOps = true;
+    tree_.SendMessage(WM_UITREE_DELETE);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    EXPECT_EQ(theUIApp.shellOps[0].func, static_cast<UINT>(FO_DELETE));
+    EXPECT_NE(::GetFileAttributesA((base + "\\kept").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Children(tree_.GetRootItem()), (std::vector<std::string>{"kept"}));
+}
+
 // Name lists end in two NULs whatever their length.
 TEST(ShellNameLists, EndInTwoNuls)
 {

@@ -35,6 +35,7 @@ std::string NameList(LPCSTR list)
 void CTestUIApp::ResetServices()
 {
     shellOps.clear();
+    cancelShellOps = false;
     playableExts.clear();
     playListExts.clear();
     archiveExts.clear();
@@ -91,6 +92,10 @@ int CTestUIApp::ShellFileOperation(LPCSTR sources, LPCSTR destinations, int op, 
 int CTestUIApp::RunShellOperation(SHFILEOPSTRUCTA& op)
 {
     shellOps.push_back({op.wFunc, op.fFlags, NameList(op.pFrom), NameList(op.pTo)});
+    if (cancelShellOps) {
+        op.fAnyOperationsAborted = TRUE;
+        return 0;
+    }
     SHFILEOPSTRUCTA quiet = op;
     quiet.fFlags = static_cast<FILEOP_FLAGS>((op.fFlags & ~FOF_ALLOWUNDO) | FOF_NOCONFIRMATION | FOF_SILENT |
                                              FOF_NOERRORUI | FOF_NOCONFIRMMKDIR);

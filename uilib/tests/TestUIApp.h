@@ -21,6 +21,9 @@ public:
         std::string from, to;  // NUL-separated names, without the closing NUL
     };
     std::vector<ShellOp> shellOps;
+    // The user cancels the shell's question: nothing runs, and the operation
+    // answers 0 with fAnyOperationsAborted set, as the shell does.
+    bool cancelShellOps = false;
     std::set<std::string> playableExts, playListExts, archiveExts;  // lower case, with the dot
     CWnd* folderTree = nullptr;
     int treeRefreshes = 0;
