@@ -62,6 +62,8 @@ public:
     int FindSkin(LPCSTR name) const;
     int FindLayout(LPCSTR fileName) const;
     static int GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack);
+    // The tip of the day over the main window (tips/TipDlg.cpp).
+    void ShowTipOfTheDay();
 
     // ---- the job list (records/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);

@@ -108,6 +108,12 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_COMMAND(ID_BURN_DATA, OnBurnData)
     ON_COMMAND(ID_MAKE_ISO, OnMakeIso)
     ON_UPDATE_COMMAND_UI_RANGE(ID_BURN_MUSIC, ID_MAKE_ISO, OnUpdateBurn)
+    // Options, guide, language, tips and credits (FrameOptions.cpp).
+    ON_COMMAND(ID_OPTIONS, OnOptionsCommand)
+    ON_COMMAND(ID_GUIDE, OnGuide)
+    ON_COMMAND(ID_LANGUAGE, OnLanguage)
+    ON_COMMAND(ID_TIP_OF_THE_DAY, OnTipOfTheDay)
+    ON_COMMAND(ID_CREDITS, OnCredits)
     // Last: every command of the range that has no update of its own above.
     ON_UPDATE_COMMAND_UI_RANGE(ID_PLAY, ID_EXTRACT, OnUpdateCommandRange)
 END_MESSAGE_MAP()
@@ -292,9 +298,10 @@ LRESULT CMainFrame::OnOpenFiles(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT CMainFrame::OnShowOptions(WPARAM, LPARAM)
+LRESULT CMainFrame::OnShowOptions(WPARAM wParam, LPARAM lParam)
 {
-    // The options sheet comes with its own piece.
+    HWND parent = reinterpret_cast<HWND>(lParam);
+    OnOptions(static_cast<int>(wParam), parent && ::IsWindow(parent) ? CWnd::FromHandle(parent) : nullptr);
     return 0;
 }
 

@@ -113,6 +113,19 @@ public:
     // a copy for the same type (1), else one conversion (2); -1 on failure.
     int SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* format);
 
+    // ---- options, guide, language, tips and credits (FrameOptions.cpp)
+    // The Options sheet at a page (0 to 2) over the parent (or the frame);
+    // a second call while the sheet is open returns at once.
+    void OnOptions(int page, CWnd* parent);
+    void RunGuide();
+    // What the guide's task (CGuideDlg::Task) starts.
+    void RunGuideTask(int task);
+    // The menu bar's menu loaded again (texts of the current language), with
+    // the CD/DVD menu's per-drive items.
+    void ReloadMenus();
+    // Every text the user sees, in the current language.
+    void RefreshLanguage();
+
     CString m_strWindowTitle;
     char* m_pEngineReply = nullptr;
     int m_bExplorerHidden = 0;
@@ -212,6 +225,16 @@ public:
     afx_msg void OnToolbarText();
     afx_msg void OnUpdateToolbarText(CCmdUI* pCmdUI);
     afx_msg void OnWebsite();
+
+    // FrameOptions.cpp
+    afx_msg void OnOptionsCommand();
+    afx_msg void OnGuide();
+    afx_msg void OnLanguage();
+    afx_msg void OnTipOfTheDay();
+    afx_msg void OnCredits();
+
+private:
+    bool m_bOptionsOpen = false;
 };
 
 // The running main frame, or null.

@@ -181,3 +181,19 @@
 #define IDC_FIND_COMMENT_LABEL 1056
 #define IDC_FIND_PROGRESS_GROUP 1011
 // ---- end of the file commands' block ---------------------------------------
+
+// ---- The options sheet, the guide, the language page, the tip of the day and
+// the credits (app/options, app/guide, app/tips; their templates in Options.rc).
+#define IDB_TIP_BULB 112
+#define IDD_TIP 113
+#define IDD_LANG_PAGE 136
+#define IDD_OPTIONS_EXPLORER 139
+#define IDD_OPTIONS_PLAYER 140
+#define IDD_OPTIONS_MISC 141
+#define IDB_WIZARD_SIDE 196
+#define IDD_CREDITS 205
+#define IDD_GUIDE 226
+#define IDI_GUIDE_CONVERT 545
+#define IDI_GUIDE_RECORD 546
+#define IDI_GUIDE_MP3 549
+#define IDI_GUIDE_RIP 550

@@ -165,10 +165,15 @@ BOOL CKovaApp::InitInstance()
         frame->SetActiveWorkspaceView(tab);
     m_pWizardFloat = CWizardFloatDlg::CreateAtStart(frame);
     frame->m_pWizard = m_pWizardFloat;
-    // The tip of the day, the association check and the guide come with
-    // their pieces.
     if (!CSplashWnd::GetInstance())
         CSplashWnd::RevealMainWindow();
+    if (GetProfileInt("Tip", "StartUpShow", 1))
+        ShowTipOfTheDay();
+    // The association check comes with its piece. The window may have been
+    // closed while the tip was open.
+    frame = KovaGetMainFrame();
+    if (frame && GetProfileInt(kSettings, "ShowGuide", 1))
+        frame->RunGuide();
     return TRUE;
 }
 

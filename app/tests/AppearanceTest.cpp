@@ -13,16 +13,6 @@
 
 namespace {
 
-// An 8 by 8 24-bit bitmap file of one colour.
-std::string BitmapFile()
-{
-    std::string bits(8 * 8 * 3, '\x40');
-    auto u32 = [](unsigned v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [](unsigned short v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-    return "BM" + u32(54 + static_cast<unsigned>(bits.size())) + u32(0) + u32(54) + u32(40) + u32(8) + u32(8) +
-           u16(1) + u16(24) + u32(0) + u32(static_cast<unsigned>(bits.size())) + u32(2835) + u32(2835) + u32(0) +
-           u32(0) + bits;
-}
 
 TEST(Appearance, SettingsReachTheTreeTheListAndTheWorkspaceListsEachWithItsOwnSkinBitmap)
 {
@@ -30,7 +20,7 @@ TEST(Appearance, SettingsReachTheTreeTheListAndTheWorkspaceListsEachWithItsOwnSk
     std::string folder = ScratchPath("app");
     ::CreateDirectoryA(folder.c_str(), nullptr);
     ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
-    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFile()));
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
     theApp.m_strAppFolder = folder.c_str();
     ASSERT_EQ(theApp.LoadSkinList(), 0);
     ASSERT_EQ(theApp.FindSkin("BLUE"), 1);

@@ -68,3 +68,13 @@ bool MakeDirectoryLink(const std::string& target, const std::string& link)
         ::Sleep(50);
     return ::GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+std::string BitmapFileBytes()
+{
+    std::string bits(8 * 8 * 3, '\x40');
+    auto u32 = [](unsigned v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](unsigned short v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    return "BM" + u32(54 + static_cast<unsigned>(bits.size())) + u32(0) + u32(54) + u32(40) + u32(8) + u32(8) +
+           u16(1) + u16(24) + u32(0) + u32(static_cast<unsigned>(bits.size())) + u32(2835) + u32(2835) + u32(0) +
+           u32(0) + bits;
+}

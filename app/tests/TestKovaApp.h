@@ -37,3 +37,6 @@ std::string ScratchPath(const std::string& name);
 // Under Wine a directory link or junction is a Unix symbolic link: made with
 // the system's ln through "start /unix". False where that cannot be done.
 bool MakeDirectoryLink(const std::string& target, const std::string& link);
+
+// The bytes of an 8 by 8 24-bit bitmap file of one colour (a skin picture).
+std::string BitmapFileBytes();

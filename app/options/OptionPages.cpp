@@ -1,0 +1,375 @@
+// The three pages of the Options sheet. What each writes, and when, is what
+// the rest of Kova reads: the frame's ApplySettings and the engine's settings
+// (DefaultDevice, Datdir, OnTop, OnTaskbar), the associations in the registry.
+#include "options/OptionSheet.h"
+
+#include "KovaApp.h"
+#include "guide/LangPageDlg.h"
+#include "helpers/PathHelpers.h"
+
+namespace {
+
+const char kSettings[] = "Settings";
+
+enum {
+    // Page 1
+    kFixedFolder = 1000,
+    kFromLast = 1009,
+    kFromFix = 1010,
+    kBrowse = 1012,
+    kStartGroup = 1013,
+    kDisplayGroup = 1014,
+    kShowPath = 1015,
+    kShowMedia = 1016,
+    kShowHidden = 1017,
+    kSkinGroup = 1018,
+    kButtonText = 1019,
+    kLargeBar = 1020,
+    kFlatButton = 1021,
+    kSkinList = 1114,
+    kSkinPreview = 1116,
+    // Page 2
+    kPlayerGroup = 1016,
+    kOnTop = 1017,
+    kOnTaskbar = 1018,
+    kDirectSound = 1019,
+    kWaveFile = 1020,
+    kLayoutGroup = 1021,
+    kCddb = 1022,
+    kLayoutList = 5000,
+    // Page 3
+    kClaimType = 1020,
+    kTypeList = 1096,
+    kTypesGroup = 1097,
+    kSelectAll = 1098,
+    kLanguage = 1099,
+    kOtherGroup = 1127,
+};
+
+const int kPreviewSize = 60;
+
+int ReadInt(LPCSTR name, int fallback)
+{
+    return static_cast<int>(AfxGetApp()->GetProfileInt(kSettings, name, fallback));
+}
+
+void WriteInt(LPCSTR name, int value)
+{
+    AfxGetApp()->WriteProfileInt(kSettings, name, value);
+}
+
+// The page's tab title, translated once when the page is made.
+void UseTitle(PROPSHEETPAGEA& psp, CString& title, LPCSTR key)
+{
+    title = UITranslate(key);
+    psp.dwFlags |= PSP_USETITLE;
+    psp.pszTitle = title;
+}
+
+// "title(file name)" for each entry, its index as item data; the entry of
+// `selected` chosen.
+void FillNameList(CListBox* list, const CArray<SkinEntry*, SkinEntry*>& entries, int selected)
+{
+    list->ResetContent();
+    for (int i = 0; i < entries.GetSize(); ++i) {
+        CString text;
+        text.Format("%s(%s)", static_cast<LPCSTR>(entries[i]->title), static_cast<LPCSTR>(entries[i]->fileName));
+        int item = list->AddString(text);
+        if (item >= 0)
+            list->SetItemData(item, static_cast<DWORD_PTR>(i));
+        if (i == selected)
+            list->SetCurSel(item);
+    }
+}
+
+// The entry the list's selection stands for, or -1.
+int SelectedEntry(CListBox* list, int count)
+{
+    int item = list ? list->GetCurSel() : LB_ERR;
+    if (item == LB_ERR)
+        return -1;
+    int entry = static_cast<int>(list->GetItemData(item));
+    return entry >= 0 && entry < count ? entry : -1;
+}
+
+}  // namespace
+
+// ---- Explorer ---------------------------------------------------------------
+BEGIN_MESSAGE_MAP(COptionPropertyPage1, CPropertyPage)
+    ON_BN_CLICKED(kLargeBar, OnLargeBar)
+    ON_BN_CLICKED(kBrowse, OnBrowse)
+    ON_LBN_SELCHANGE(kSkinList, OnSkinChange)
+    ON_LBN_DBLCLK(kSkinList, OnSkinDoubleClick)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+COptionPropertyPage1::COptionPropertyPage1(COptionPropertySheet* sheet) : CPropertyPage(IDD), m_pSheet(sheet)
+{
+    UseTitle(m_psp, m_strTitle, "Explorer");
+}
+
+COptionPropertyPage1::~COptionPropertyPage1()
+{
+    if (m_hPreview)
+        ::DeleteObject(m_hPreview);
+}
+
+void COptionPropertyPage1::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, kFromLast, m_bFromLast);
+    DDX_Check(pDX, kFromFix, m_bFromFix);
+    DDX_Text(pDX, kFixedFolder, m_strFixed);
+    DDX_Check(pDX, kShowPath, m_bShowPath);
+    DDX_Check(pDX, kShowMedia, m_bShowMedia);
+    DDX_Check(pDX, kShowHidden, m_bShowHidden);
+    DDX_Check(pDX, kLargeBar, m_bLargeBar);
+    DDX_Check(pDX, kButtonText, m_bButtonText);
+    DDX_Check(pDX, kFlatButton, m_bFlatButton);
+}
+
+BOOL COptionPropertyPage1::OnInitDialog()
+{
+    static const UINT kTexts[] = {kStartGroup, kFromLast,  kFromFix,   kDisplayGroup, kSkinGroup, kShowPath,
+                                  kShowMedia,  kShowHidden, kLargeBar, kFlatButton,   kButtonText, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, kTexts);
+    SetWindowText(m_strTitle);
+
+    m_bFromLast = ReadInt("FromLastLocation", 1);
+    m_bFromFix = ReadInt("FromFixLocation", 0);
+    m_strFixed = app->GetProfileString(kSettings, "FixedLocation", "");
+    m_bShowPath = ReadInt("ShowPath", 1);
+    m_bShowMedia = m_bMediaAtOpen = ReadInt("ShowMedia", 0);
+    m_bShowHidden = m_bHiddenAtOpen = ReadInt("ShowHidden", 1);
+    m_bLargeBar = ReadInt("UseLargeImageBar", 0);
+    m_bButtonText = ReadInt("ShowButtonText", 0);
+    m_bFlatButton = ReadInt("UseFlatButton", 1);
+    m_strSkin = app->GetProfileString(kSettings, "Skinno", "");
+
+    app->LoadSkinList();
+    FillNameList(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins, app->FindSkin(app->m_strSkinName));
+    CPropertyPage::OnInitDialog();
+    EnableButtonText();
+    ShowPreview();
+    return TRUE;
+}
+
+void COptionPropertyPage1::EnableButtonText()
+{
+    if (CWnd* text = GetDlgItem(kButtonText))
+        text->EnableWindow(m_bLargeBar != 0);
+}
+
+void COptionPropertyPage1::ShowPreview()
+{
+    CKovaApp* app = KovaGetApp();
+    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins.GetSize());
+    HBITMAP picture = nullptr;
+    if (entry >= 0 && !app->m_skins[entry]->path.IsEmpty())
+        picture = static_cast<HBITMAP>(::LoadImageA(nullptr, app->m_skins[entry]->path, IMAGE_BITMAP, kPreviewSize,
+                                                    kPreviewSize, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    CWnd* preview = GetDlgItem(kSkinPreview);
+    if (!preview)
+        return;
+    // A skin that does not load shows no frame at all rather than an empty one.
+    preview->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+    if (m_hPreview)
+        ::DeleteObject(m_hPreview);
+    m_hPreview = picture;
+    if (picture)
+        preview->SetWindowPos(nullptr, 0, 0, kPreviewSize, kPreviewSize, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    preview->ShowWindow(picture ? SW_SHOW : SW_HIDE);
+}
+
+void COptionPropertyPage1::OnLargeBar()
+{
+    UpdateData(TRUE);
+    if (!m_bLargeBar)
+        m_bButtonText = 0;
+    EnableButtonText();
+    UpdateData(FALSE);
+}
+
+void COptionPropertyPage1::OnBrowse()
+{
+    char folder[MAX_PATH];
+    lstrcpynA(folder, UITranslate("Please select a folder"), MAX_PATH);
+    if (BrowseForFolder(m_hWnd, folder))
+        SetDlgItemText(kFixedFolder, folder);
+}
+
+void COptionPropertyPage1::OnSkinChange()
+{
+    ShowPreview();
+}
+
+void COptionPropertyPage1::OnSkinDoubleClick()
+{
+    if (m_pSheet)
+        m_pSheet->PressButton(PSBTN_OK);
+}
+
+void COptionPropertyPage1::OnDestroy()
+{
+    // The control gives the picture back before the page deletes it.
+    if (CWnd* preview = GetDlgItem(kSkinPreview))
+        preview->SendMessage(STM_SETIMAGE, IMAGE_BITMAP, 0);
+    CPropertyPage::OnDestroy();
+}
+
+void COptionPropertyPage1::OnOK()
+{
+    CKovaApp* app = KovaGetApp();
+    WriteInt("FromLastLocation", m_bFromLast);
+    WriteInt("FromFixLocation", m_bFromFix);
+    if (FolderExists(m_strFixed))
+        app->WriteProfileString(kSettings, "FixedLocation", m_strFixed);
+    WriteInt("ShowPath", m_bShowPath);
+    if (m_bShowMedia != m_bMediaAtOpen) {
+        WriteInt("ShowMedia", m_bShowMedia);
+        app->SetNeedRefresh(1);
+    }
+    if (m_bShowHidden != m_bHiddenAtOpen) {
+        WriteInt("ShowHidden", m_bShowHidden);
+        app->SetNeedRefresh(1);
+    }
+    WriteInt("UseLargeImageBar", m_bLargeBar);
+    WriteInt("ShowButtonText", m_bButtonText);
+    WriteInt("UseFlatButton", m_bFlatButton);
+
+    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins.GetSize());
+    if (entry >= 0) {
+        const CString& name = app->m_skins[entry]->title;
+        if (!name.IsEmpty() && name.CompareNoCase(m_strSkin) != 0) {
+            app->WriteProfileString(kSettings, "Skinno", name);
+            app->SetNeedRefresh(1);
+        }
+    }
+    CString pattern = "*.*";
+    if (m_bShowMedia)
+        app->GetMediaPattern(pattern);
+    app->WriteProfileString(kSettings, "FileTypes", pattern);
+    CPropertyPage::OnOK();
+}
+
+// ---- Player -----------------------------------------------------------------
+BEGIN_MESSAGE_MAP(COptionPropertyPage2, CPropertyPage)
+    ON_LBN_DBLCLK(kLayoutList, OnLayoutDoubleClick)
+END_MESSAGE_MAP()
+
+COptionPropertyPage2::COptionPropertyPage2(COptionPropertySheet* sheet) : CPropertyPage(IDD), m_pSheet(sheet)
+{
+    UseTitle(m_psp, m_strTitle, "Player");
+}
+
+LPCSTR COptionPropertyPage2::DefaultDevice(int directSound, int waveFile)
+{
+    if (waveFile)
+        return "WfileOutputDevice";
+    return directSound ? "DSoundOuputDevice" : "MCIOuputDevice";
+}
+
+void COptionPropertyPage2::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, kOnTop, m_bOnTop);
+    DDX_Check(pDX, kOnTaskbar, m_bOnTaskbar);
+    DDX_Check(pDX, kDirectSound, m_bDirectSound);
+    DDX_Check(pDX, kWaveFile, m_bWaveFile);
+    DDX_Check(pDX, kCddb, m_bCddb);
+}
+
+BOOL COptionPropertyPage2::OnInitDialog()
+{
+    static const UINT kTexts[] = {kPlayerGroup, kOnTop, kOnTaskbar, kWaveFile, kLayoutGroup, kDirectSound, kCddb, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, kTexts);
+    SetWindowText(m_strTitle);
+    m_strLayout = app->GetProfileString(kSettings, "Datdir", "");
+    app->LoadLayoutList();
+    FillNameList(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts, app->FindLayout(m_strLayout));
+    m_bOnTop = ReadInt("OnTop", 1);
+    m_bOnTaskbar = ReadInt("OnTaskbar", 1);
+    m_bDirectSound = ReadInt("DirectSound", 0);
+    m_bWaveFile = ReadInt("Wfile", 0);
+    m_bCddb = ReadInt("Cddb", 1);
+    return CPropertyPage::OnInitDialog();
+}
+
+void COptionPropertyPage2::OnLayoutDoubleClick()
+{
+    if (m_pSheet)
+        m_pSheet->PressButton(PSBTN_OK);
+}
+
+void COptionPropertyPage2::OnOK()
+{
+    CKovaApp* app = KovaGetApp();
+    WriteInt("OnTop", m_bOnTop);
+    WriteInt("OnTaskbar", m_bOnTaskbar);
+    WriteInt("DirectSound", m_bDirectSound);
+    WriteInt("Wfile", m_bWaveFile);
+    WriteInt("Cddb", m_bCddb);
+    app->WriteProfileString(kSettings, "DefaultDevice", DefaultDevice(m_bDirectSound, m_bWaveFile));
+    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts.GetSize());
+    if (entry >= 0 && app->m_layouts[entry]->fileName != m_strLayout) {
+        app->WriteProfileString(kSettings, "Datdir", app->m_layouts[entry]->fileName);
+        app->SetNeedRefresh(1);
+    }
+    CPropertyPage::OnOK();
+}
+
+// ---- Misc -------------------------------------------------------------------
+BEGIN_MESSAGE_MAP(COptionPropertyPage3, CPropertyPage)
+    ON_BN_CLICKED(kSelectAll, OnSelectAll)
+    ON_BN_CLICKED(kLanguage, OnLanguage)
+END_MESSAGE_MAP()
+
+COptionPropertyPage3::COptionPropertyPage3(COptionPropertySheet* sheet) : CPropertyPage(IDD), m_pSheet(sheet)
+{
+    UseTitle(m_psp, m_strTitle, "Misc");
+}
+
+void COptionPropertyPage3::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Check(pDX, kClaimType, m_bClaimType);
+}
+
+BOOL COptionPropertyPage3::OnInitDialog()
+{
+    static const UINT kTexts[] = {kClaimType, kSelectAll, kTypesGroup, kOtherGroup, kLanguage, 0};
+    CKovaApp* app = KovaGetApp();
+    app->TranslateDialog(this, kTexts);
+    SetWindowText(m_strTitle);
+    m_bClaimType = ReadInt("ClaimType", 0);
+    app->CheckAllAssociations();
+    m_types.SubclassDlgItem(kTypeList, this);
+    app->FillFileTypeList(&m_types, TRUE);
+    return CPropertyPage::OnInitDialog();
+}
+
+void COptionPropertyPage3::OnSelectAll()
+{
+    for (int i = 0; i < m_types.GetItemCount(); ++i)
+        ListView_SetCheckState(m_types.GetSafeHwnd(), i, TRUE);
+}
+
+void COptionPropertyPage3::OnLanguage()
+{
+    // A language chosen ends the whole sheet as its OK would: every page
+    // stores what it shows.
+    if (RunLanguageWizard(m_pSheet ? static_cast<CWnd*>(m_pSheet) : static_cast<CWnd*>(this)) == IDOK && m_pSheet)
+        m_pSheet->PressButton(PSBTN_OK);
+}
+
+void COptionPropertyPage3::OnOK()
+{
+    CKovaApp* app = KovaGetApp();
+    WriteInt("ClaimType", m_bClaimType);
+    for (int i = 0; i < m_types.GetItemCount(); ++i) {
+        int row = app->FindTypeByFilter(m_types.GetItemText(i, 0));
+        if (row >= 0)
+            app->m_fileTypes[row]->claimed = ListView_GetCheckState(m_types.GetSafeHwnd(), i) ? 1 : 0;
+    }
+    app->WriteAllAssociations();
+    CPropertyPage::OnOK();
+}

@@ -1,0 +1,362 @@
+// The Options sheet driven through its controls inside its own modal loop:
+// what each page writes to the registry, and when; the skin preview; the
+// associations; the language wizard ending the sheet; the frame's guard
+// against a second request.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <string>
+#include <vector>
+
+#include "ModalScript.h"
+#include "ShellFixture.h"
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "audrel.h"
+#include "options/OptionSheet.h"
+
+namespace {
+
+const char kSettings[] = "Settings";
+const int kAbsent = -12345;
+
+HWND CurrentPage(HWND sheet)
+{
+    return reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+HWND ShowPage(HWND sheet, int index)
+{
+    ::SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    return CurrentPage(sheet);
+}
+
+void PressOK(HWND sheet)
+{
+    ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+}
+
+int Setting(const char* name)
+{
+    return static_cast<int>(theApp.GetProfileInt(kSettings, name, kAbsent));
+}
+
+std::string Text(const char* name)
+{
+    return static_cast<LPCSTR>(theApp.GetProfileString(kSettings, name, "<none>"));
+}
+
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
+        folder_ = ScratchPath("options-app");
+        ::CreateDirectoryA(folder_.c_str(), nullptr);
+        theApp.m_strAppFolder = folder_.c_str();
+        kova::testing::ClearMessageBoxes();
+    }
+
+    // Runs the sheet at the page; the script gets the sheet's window.
+    INT_PTR RunSheet(int page, std::function<void(HWND)> script)
+    {
+        COptionPropertySheet sheet(nullptr, static_cast<UINT>(page));
+        sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        WhenModal([&] { script(sheet.GetSafeHwnd()); });
+        return sheet.DoModal();
+    }
+
+    std::string folder_;
+};
+
+TEST_F(OptionsTest, FixedLocationIsStoredOnlyWhenItNamesAFolder)
+{
+    std::string existing = ScratchPath("start-here");
+    ::CreateDirectoryA(existing.c_str(), nullptr);
+    struct Case {
+        std::string typed;
+        std::string stored;
+    } cases[] = {
+        {existing, existing},
+        {ScratchPath("no-such-folder"), "C:\\before"},
+        {ScratchPath("options-test-file.txt"), "C:\\before"},
+        {"", "C:\\before"},
+    };
+    ASSERT_TRUE(kova::testing::WriteFile(ScratchPath("options-test-file.txt"), "x"));
+    for (const Case& c : cases) {
+        theApp.WriteProfileString(kSettings, "FixedLocation", "C:\\before");
+        INT_PTR result = RunSheet(0, [&](HWND sheet) {
+            HWND page = CurrentPage(sheet);
+            EXPECT_EQ("C:\\before", ControlText(page, 1000));
+            ::SetDlgItemTextA(page, 1000, c.typed.c_str());
+            SetCheck(page, 1009, false);
+            SetCheck(page, 1010, true);
+            PressOK(sheet);
+        });
+        EXPECT_EQ(IDOK, result) << c.typed;
+        EXPECT_EQ(c.stored, Text("FixedLocation")) << c.typed;
+        EXPECT_EQ(1, Setting("FromFixLocation"));
+        EXPECT_EQ(0, Setting("FromLastLocation"));
+    }
+}
+
+TEST_F(OptionsTest, OnlyChangedListSettingsAreWrittenAndAskForARefresh)
+{
+    theApp.BuildFileTypeTable();
+    // Hidden toggled on and off again: nothing to write, nothing to refresh.
+    INT_PTR result = RunSheet(0, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        EXPECT_TRUE(IsChecked(page, 1017));
+        ::SendDlgItemMessageA(page, 1017, BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsChecked(page, 1017));
+        ::SendDlgItemMessageA(page, 1017, BM_CLICK, 0, 0);
+        PressOK(sheet);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(kAbsent, Setting("ShowHidden"));
+    EXPECT_EQ(kAbsent, Setting("ShowMedia"));
+    EXPECT_EQ(kAbsent, Setting("NeedRefresh"));
+    EXPECT_EQ("*.*", Text("FileTypes"));
+    EXPECT_EQ(1, Setting("UseFlatButton"));
+
+    // Media files only, once: written, with the media pattern and a refresh.
+    RunSheet(0, [](HWND sheet) {
+        ::SendDlgItemMessageA(CurrentPage(sheet), 1016, BM_CLICK, 0, 0);
+        PressOK(sheet);
+    });
+    EXPECT_EQ(1, Setting("ShowMedia"));
+    EXPECT_EQ(1, Setting("NeedRefresh"));
+    CString pattern;
+    theApp.GetMediaPattern(pattern);
+    EXPECT_EQ(std::string(pattern), Text("FileTypes"));
+    EXPECT_NE(std::string::npos, Text("FileTypes").find("*.mp3;"));
+}
+
+TEST_F(OptionsTest, ButtonTextFollowsTheLargeToolbar)
+{
+    theApp.WriteProfileInt(kSettings, "UseLargeImageBar", 1);
+    theApp.WriteProfileInt(kSettings, "ShowButtonText", 1);
+    RunSheet(0, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1019)));
+        ::SendDlgItemMessageA(page, 1020, BM_CLICK, 0, 0);
+        EXPECT_FALSE(IsChecked(page, 1019));
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(page, 1019)));
+        ::SendDlgItemMessageA(page, 1020, BM_CLICK, 0, 0);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(page, 1019)));
+        PressOK(sheet);
+    });
+    EXPECT_EQ(1, Setting("UseLargeImageBar"));
+    EXPECT_EQ(0, Setting("ShowButtonText"));
+}
+
+TEST_F(OptionsTest, ASkinThatDoesNotLoadHidesThePreview)
+{
+    ::CreateDirectoryA((folder_ + "\\skins").c_str(), nullptr);
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\skins\\Good.bmp", BitmapFileBytes()));
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\skins\\Broken.bmp", "BM not a picture"));
+    theApp.m_strSkinName = "Good";
+    RunSheet(0, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        HWND preview = ::GetDlgItem(page, 1116);
+        // The current skin is chosen and shown at its 60 by 60.
+        char chosen[64] = "";
+        LRESULT item = ::SendDlgItemMessageA(page, 1114, LB_GETCURSEL, 0, 0);
+        ::SendDlgItemMessageA(page, 1114, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(chosen));
+        EXPECT_STREQ("Good(Good.bmp)", chosen);
+        EXPECT_TRUE(::IsWindowVisible(preview));
+        RECT size;
+        ::GetClientRect(preview, &size);
+        EXPECT_NEAR(60, size.right, 2);
+        struct Case {
+            const char* entry;
+            bool shown;
+        } cases[] = {{"Broken(Broken.bmp)", false}, {"Good(Good.bmp)", true}, {"None(None)", false}};
+        for (const Case& c : cases) {
+            ASSERT_TRUE(SelectListText(page, 1114, c.entry)) << c.entry;
+            EXPECT_EQ(c.shown, ::IsWindowVisible(preview) != FALSE) << c.entry;
+        }
+        // A double click takes the skin and ends the sheet as its OK.
+        SelectListText(page, 1114, "Good(Good.bmp)", LBN_DBLCLK);
+    });
+    EXPECT_EQ("Good", Text("Skinno"));
+    EXPECT_EQ(1, Setting("NeedRefresh"));
+}
+
+TEST_F(OptionsTest, DefaultDeviceFollowsTheTwoOutputBoxes)
+{
+    struct Case {
+        bool directSound;
+        bool waveFile;
+        const char* device;
+    } cases[] = {
+        {false, false, "MCIOuputDevice"},
+        {true, false, "DSoundOuputDevice"},
+        {false, true, "WfileOutputDevice"},
+        {true, true, "WfileOutputDevice"},
+    };
+    for (const Case& c : cases) {
+        RunSheet(1, [&](HWND sheet) {
+            HWND page = CurrentPage(sheet);
+            // Read with this page's own defaults.
+            EXPECT_TRUE(IsChecked(page, 1017));
+            EXPECT_TRUE(IsChecked(page, 1022));
+            SetCheck(page, 1019, c.directSound);
+            SetCheck(page, 1020, c.waveFile);
+            PressOK(sheet);
+        });
+        EXPECT_EQ(c.device, Text("DefaultDevice")) << c.directSound << c.waveFile;
+        EXPECT_EQ(c.directSound ? 1 : 0, Setting("DirectSound"));
+        EXPECT_EQ(c.waveFile ? 1 : 0, Setting("Wfile"));
+        EXPECT_EQ(1, Setting("OnTop"));
+    }
+}
+
+TEST_F(OptionsTest, AThemeChosenOnThePlayerPageIsStored)
+{
+    ::CreateDirectoryA((folder_ + "\\layout").c_str(), nullptr);
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\layout\\Kova.dat", "KOVA theme"));
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\layout\\Night.dat", "KOVA theme"));
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\layout\\Plain.dat", "not a theme"));
+    theApp.WriteProfileString(kSettings, "Datdir", "Kova.dat");
+    RunSheet(1, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        EXPECT_EQ(2, ::SendDlgItemMessageA(page, 5000, LB_GETCOUNT, 0, 0));
+        char chosen[64] = "";
+        LRESULT item = ::SendDlgItemMessageA(page, 5000, LB_GETCURSEL, 0, 0);
+        ::SendDlgItemMessageA(page, 5000, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(chosen));
+        EXPECT_STREQ("Kova(Kova.dat)", chosen);
+        SelectListText(page, 5000, "Night(Night.dat)");
+        PressOK(sheet);
+    });
+    EXPECT_EQ("Night.dat", Text("Datdir"));
+    EXPECT_EQ(1, Setting("NeedRefresh"));
+}
+
+class OptionsAssociationsTest : public OptionsTest {
+protected:
+    void SetUp() override
+    {
+        OptionsTest::SetUp();
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, "ScratchClasses", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                   nullptr, &classes_, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, ::RegOverridePredefKey(HKEY_CLASSES_ROOT, classes_));
+        theApp.BuildFileTypeTable();
+    }
+    void TearDown() override
+    {
+        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        ::RegCloseKey(classes_);
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, "ScratchClasses");
+    }
+    static std::string ClassValue(const char* key)
+    {
+        char text[256] = "";
+        DWORD size = sizeof text;
+        if (::SHGetValueA(HKEY_CLASSES_ROOT, key, nullptr, nullptr, text, &size) != ERROR_SUCCESS)
+            return "<none>";
+        return text;
+    }
+    HKEY classes_ = nullptr;
+};
+
+TEST_F(OptionsAssociationsTest, UncheckedRowsLeaveAForeignKeyAndSelectAllClaimsEveryRow)
+{
+    ASSERT_EQ(ERROR_SUCCESS, ::SHSetValueA(HKEY_CLASSES_ROOT, ".wav", nullptr, REG_SZ, "Other.Player", 13));
+    RunSheet(2, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        HWND list = ::GetDlgItem(page, 1096);
+        int rows = ListView_GetItemCount(list);
+        EXPECT_GT(rows, 10);
+        for (int i = 0; i < rows; ++i)
+            EXPECT_FALSE(ListView_GetCheckState(list, i)) << i;
+        SetCheck(page, 1020, true);
+        PressOK(sheet);
+    });
+    EXPECT_EQ("Other.Player", ClassValue(".wav"));
+    EXPECT_EQ(1, Setting("ClaimType"));
+
+    RunSheet(2, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        EXPECT_TRUE(IsChecked(page, 1020));
+        Command(page, 1098);
+        HWND list = ::GetDlgItem(page, 1096);
+        for (int i = 0; i < ListView_GetItemCount(list); ++i)
+            EXPECT_TRUE(ListView_GetCheckState(list, i)) << i;
+        PressOK(sheet);
+    });
+    int wav = theApp.FindType("a.wav");
+    ASSERT_GE(wav, 0);
+    EXPECT_EQ(theApp.m_fileTypes[wav]->progId, ClassValue(".wav"));
+    int mp3 = theApp.FindType("a.mp3");
+    ASSERT_GE(mp3, 0);
+    EXPECT_EQ(theApp.m_fileTypes[mp3]->progId, ClassValue(".mp3"));
+}
+
+// A language folder of the scratch folder: "en" and a test language "xx".
+void MakeLanguages(const std::string& folder)
+{
+    ::CreateDirectoryA((folder + "\\nls").c_str(), nullptr);
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\nls.ini", "en,English\r\nxx,Test language\r\n"));
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\nls\\xx.txt", "Options=xx Options\r\nPath=xx Path\r\n"));
+}
+
+TEST_F(OptionsTest, ALanguageChosenThroughTheMiscPageEndsTheSheetWithOne)
+{
+    MakeLanguages(folder_);
+    CLang lang;
+    ASSERT_EQ(0, lang.Init(folder_.c_str()));
+    ASSERT_EQ(0, lang.SetLang("en"));
+    theApp.m_pLang = &lang;
+    INT_PTR result = RunSheet(2, [](HWND sheet) {
+        WhenModal([] {
+            HWND wizard = FindThreadWindow("Setup Language");
+            ASSERT_NE(nullptr, wizard);
+            HWND page = ::FindWindowExA(wizard, nullptr, "#32770", nullptr);
+            ASSERT_NE(nullptr, page);
+            EXPECT_TRUE(SelectListText(page, 5000, "Test language"));
+            Command(wizard, IDOK);
+        });
+        Command(CurrentPage(sheet), 1099);
+    });
+    theApp.m_pLang = nullptr;
+    EXPECT_EQ(1, result);
+    EXPECT_STREQ("xx", lang.GetLang());
+    EXPECT_EQ("xx", Text("Working_language"));
+    // The pages shown stored what they showed.
+    EXPECT_EQ(0, Setting("ClaimType"));
+}
+
+TEST_F(OptionsTest, TheFrameIgnoresASecondRequestWhileTheSheetIsOpen)
+{
+    RecordingShell shell;
+    MainFrameHost host;
+    ASSERT_NE(nullptr, host.frame());
+    int sheets = 0;
+    int startTab = -1;
+    WhenModal([&] {
+        HWND sheet = FindThreadWindow("Options");
+        ASSERT_NE(nullptr, sheet);
+        startTab = TabCtrl_GetCurSel(reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0)));
+        // Were the second request not ignored, its sheet would be counted
+        // here; either way every sheet is closed.
+        WhenModal([&] {
+            std::vector<HWND> open = ThreadWindows("Options");
+            sheets = static_cast<int>(open.size());
+            for (HWND each : open)
+                ::SendMessageA(each, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        });
+        host.frame()->SendMessage(kMsgShowOptions, 0, 0);
+    });
+    theApp.SetNeedRefresh(1);
+    host.frame()->SendMessage(kMsgShowOptions, 1, 0);
+    EXPECT_EQ(1, startTab);
+    EXPECT_EQ(1, sheets);
+    // The frame applied the sheet and cleared the refresh request.
+    EXPECT_EQ(0, Setting("NeedRefresh"));
+}
+
+}  // namespace
