@@ -69,7 +69,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/env.sh"
 out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
-programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_playlist_showcase kova_filecmds_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase kova_media_tools_showcase)
+programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_options_showcase kova_playlist_showcase kova_filecmds_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase kova_media_tools_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
 for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
@@ -161,6 +161,8 @@ for program in "${programs[@]}"; do
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
     kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu ;;
+    kova_options_showcase)
+      photograph kova_options_showcase options-explorer options-player options-misc guide language tip credits ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
     kova_filecmds_showcase)
       photograph kova_filecmds_showcase selectdir timestamp

@@ -266,3 +266,31 @@ TEST_F(TipsTest, CreditsCycleThroughTheTableWithoutEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TipsTest, TheBulbStandsOnTheShadowColourInsideTheWhiteFrame)
+{
+    WriteTips("a tip\r\n", 1);
+    CTipDlg tip;
+    COLORREF centre = 0, corner = 0, paper = 0;
+    WhenModal([&] {
+        HWND dialog = tip.GetSafeHwnd();
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RECT place;
+        ::GetWindowRect(::GetDlgItem(dialog, 112), &place);
+        ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        HDC dc = ::GetDC(dialog);
+        centre = ::GetPixel(dc, place.left + 16, place.top + 17);
+        corner = ::GetPixel(dc, place.left, place.top);
+        paper = ::GetPixel(dc, place.left - 3, place.top + 2);
+        ::ReleaseDC(dialog, dc);
+        Command(dialog, IDOK);
+    });
+    tip.DoModal();
+    EXPECT_EQ(RGB(255, 255, 0), centre);
+    EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), corner);
+    EXPECT_EQ(RGB(255, 255, 255), paper);
+}
+
+}  // namespace

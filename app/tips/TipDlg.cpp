@@ -218,21 +218,33 @@ void CTipDlg::OnPaint()
     dc.FillSolidRect(&area, RGB(255, 255, 255));
 
     CWnd* place = GetDlgItem(kBulbPlace);
-    HBITMAP bulb = ::LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_TIP_BULB));
+    HBITMAP bulb = static_cast<HBITMAP>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDB_TIP_BULB),
+                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (!place || !bulb)
         return;
-    BITMAP info = {};
+    DIBSECTION info = {};
     ::GetObjectA(bulb, sizeof info, &info);
+    // The bulb's white ground takes the shadow colour (the picture holds no
+    // other white).
+    COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    if (info.dsBm.bmBits && info.dsBm.bmBitsPixel == 24) {
+        for (int y = 0; y < info.dsBm.bmHeight; ++y) {
+            BYTE* row = static_cast<BYTE*>(info.dsBm.bmBits) + y * info.dsBm.bmWidthBytes;
+            for (int x = 0; x < info.dsBm.bmWidth; ++x, row += 3) {
+                if (row[0] == 255 && row[1] == 255 && row[2] == 255) {
+                    row[0] = GetBValue(shadow);
+                    row[1] = GetGValue(shadow);
+                    row[2] = GetRValue(shadow);
+                }
+            }
+        }
+    }
     CRect at;
     place->GetWindowRect(&at);
     ScreenToClient(&at);
     HDC memory = ::CreateCompatibleDC(dc.GetSafeHdc());
     HGDIOBJ oldBitmap = ::SelectObject(memory, bulb);
-    // The bulb's white ground takes the shadow colour.
-    HGDIOBJ oldBrush = ::SelectObject(memory, ::GetSysColorBrush(COLOR_BTNSHADOW));
-    ::ExtFloodFill(memory, 0, 0, RGB(255, 255, 255), FLOODFILLSURFACE);
-    ::SelectObject(memory, oldBrush);
-    ::BitBlt(dc.GetSafeHdc(), at.left, at.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    ::BitBlt(dc.GetSafeHdc(), at.left, at.top, info.dsBm.bmWidth, info.dsBm.bmHeight, memory, 0, 0, SRCCOPY);
     ::SelectObject(memory, oldBitmap);
     ::DeleteDC(memory);
     ::DeleteObject(bulb);
