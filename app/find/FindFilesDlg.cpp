@@ -92,7 +92,9 @@ BOOL CFindFilesDlg::OnInitDialog()
     m_artist.LoadHistory("SearchArtist", "History", FALSE);
     m_comment.LoadHistory("SearchComment", "History", FALSE);
     m_size.LoadHistory("SearchKb", "History", FALSE);
-    m_folder.SetWindowText(m_strFolder);
+    // After a search the explorer shows no folder: the last one searched stays.
+    if (!m_strFolder.IsEmpty())
+        m_folder.SetWindowText(m_strFolder);
 
     m_sizeOp.SubclassDlgItem(IDC_FIND_SIZE_OP, this);
     for (const char* op : kSizeOperators)

@@ -250,12 +250,15 @@ TEST_F(FindFiles, AClickOrExitStopsARunningSearch)
         }
     };
     std::vector<int> counts;
-    std::vector<std::string> addresses, buttons;
+    std::vector<std::string> addresses, buttons, folders;
     for (int action : {0, 1}) {
         s_action = action;
         s_sent = false;
         Then([&](HWND dialog) {
             s_dialog = dialog;
+            // The second time the explorer shows the first search's matches,
+            // no folder: the dialog offers the folder searched last.
+            folders.push_back(Text(dialog, IDC_FIND_FOLDER));
             HWND current = ::GetDlgItem(dialog, IDC_FIND_CURRENT);
             s_previous = reinterpret_cast<WNDPROC>(
                 ::SetWindowLongPtrA(current, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Proc)));
@@ -280,6 +283,7 @@ TEST_F(FindFiles, AClickOrExitStopsARunningSearch)
     }
     EXPECT_EQ(buttons[0], "&Search");
     EXPECT_EQ(buttons[1], "&Search");
+    EXPECT_EQ(folders, std::vector<std::string>({root, root}));
 }
 
 // With no animation playing (its AVI did not open), nothing else sends the
