@@ -67,10 +67,13 @@ void FillJobs(const CStringArray& paths, int count)
 }
 
 // A wizard of the tool pages with the progress page last: its result, or -1
-// when a page could not be made (nothing runs then).
+// when a page could not be made (nothing runs then); done tells whether the
+// progress page saw its batch end.
 INT_PTR RunToolWizard(CWnd* parent, LPCSTR titleKey, int bitmap, const std::vector<UINT>& pages, int showSource,
-                      int showTarget, int oneFile)
+                      int showTarget, int oneFile, bool* done = nullptr)
 {
+    if (done)
+        *done = false;
     KovaToolEntries& tools = KovaTools();
     CWizardDlg wizard(parent);
     wizard.m_strTitle = titleKey;
@@ -90,7 +93,10 @@ INT_PTR RunToolWizard(CWnd* parent, LPCSTR titleKey, int bitmap, const std::vect
         return -1;
     made.emplace_back(progress);
     wizard.AddPage(titleKey, progress, progressId);
-    return wizard.DoModal();
+    INT_PTR result = wizard.DoModal();
+    if (done)
+        *done = tools.IsConvertPageDone && tools.IsConvertPageDone(progress);
+    return result;
 }
 
 // A name in the temporary folder that left-overs are cleaned up by
@@ -460,10 +466,12 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
     job->format = new MediaFileInfo;
     app->CopyMediaFileInfo(job->format, format);
     app->m_jobs.Add(job);
-    INT_PTR result = RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1);
+    // Ended, not merely closed: a cancelled batch is no saved file.
+    bool done = false;
+    RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1, &done);
     if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
         list->Refresh();
-    return result == IDOK ? 2 : -1;
+    return done ? 2 : -1;
 }
 
 // ---------------------------------------------------------------------------

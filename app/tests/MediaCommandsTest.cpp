@@ -561,6 +561,11 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
         return std::stod(out);
     };
     EXPECT_NEAR(duration("media/tone.mp3"), duration("media/reference.mp3"), 576.0 / 22050);
+
+    // A batch that does not end is no saved file.
+    FakeProgressPage::cancel = true;
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("cancelled.mp3").c_str(), &format), -1);
+    FakeProgressPage::cancel = false;
 }
 
 TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)
