@@ -269,8 +269,10 @@ TEST_F(FindFiles, AClickOrExitStopsARunningSearch)
             counts.push_back(list->GetItemCount());
             addresses.push_back(Address());
             buttons.push_back(Text(dialog, IDOK));
-            // "&Exit" has ended the dialog already: the command returns.
-            if (s_action == 0)
+            // "&Exit" has ended the dialog already: the command returns. A
+            // search that never showed a folder pressed nothing: ended here,
+            // so that the test fails instead of waiting.
+            if (s_action == 0 || !s_sent)
                 Click(dialog, IDCANCEL);
         });
         frame->SendMessage(WM_COMMAND, ID_FIND);
