@@ -10,49 +10,39 @@
 #include "tools/ToolEntries.h"
 #include "wizard/WizardDlg.h"
 
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
 namespace {
 
 // The wizard frame's side picture.
 const int kWizardBitmap = 196;
 
-}  // namespace
-
-INT_PTR RunConvertWizard(CWnd* parent)
-{
-    CWizardDlg wizard(parent);
-    wizard.m_strTitle = "Convert file";
-    wizard.m_nBitmap = kWizardBitmap;
-    CConvertPage convert;
-    CConvertListPage list;
-    CConvertProgressPage progress;
-    convert.m_pWizard = list.m_pWizard = progress.m_pWizard = &wizard;
-    progress.m_nShowSource = 1;
-    progress.m_nShowTarget = 1;
-    progress.m_nOneFile = 0;
-    wizard.AddPage("Convert file", &convert, CConvertPage::IDD);
-    wizard.AddPage("Convert file", &list, CConvertListPage::IDD);
-    wizard.AddPage("Convert file", &progress, CConvertProgressPage::IDD);
-    return wizard.DoModal();
-}
-
-namespace {
-
-// A page of its own, then the batch.
-template <class Page>
-INT_PTR RunWithProgress(CWnd* parent, LPCSTR title)
+// The pages of the templates, made as the main frame's commands make them,
+// then the progress page with the names shown.
+INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templates)
 {
     CWizardDlg wizard(parent);
     wizard.m_strTitle = title;
     wizard.m_nBitmap = kWizardBitmap;
-    Page page;
-    CConvertProgressPage progress;
-    page.m_pWizard = progress.m_pWizard = &wizard;
-    wizard.AddPage(title, &page, Page::IDD);
-    wizard.AddPage(title, &progress, CConvertProgressPage::IDD);
+    std::vector<std::unique_ptr<CDialog>> pages;
+    for (UINT id : templates) {
+        pages.emplace_back(NewWizardPage(id, &wizard));
+        wizard.AddPage(title, pages.back().get(), id);
+    }
+    UINT progressId = 0;
+    pages.emplace_back(NewConvertProgressPage(1, 1, 0, &progressId));
+    wizard.AddPage(title, pages.back().get(), progressId);
     return wizard.DoModal();
 }
 
 }  // namespace
+
+INT_PTR RunConvertWizard(CWnd* parent)
+{
+    return RunPages(parent, "Convert file", {CConvertPage::IDD, CConvertListPage::IDD});
+}
 
 INT_PTR RunExtractWizard(CWnd* parent)
 {
@@ -67,14 +57,14 @@ INT_PTR RunExtractWizard(CWnd* parent)
         app->ClearJobList();
         app->m_jobs.Add(new ConvertJob(source));
     }
-    return RunWithProgress<CExtractPage>(parent, "Extract from file");
+    return RunPages(parent, "Extract from file", {CExtractPage::IDD});
 }
 
 INT_PTR RunMergeWizard(CWnd* parent)
 {
     if (KovaGetApp()->m_jobs.GetSize() == 0)
         return IDCANCEL;
-    return RunWithProgress<CMergePage>(parent, "Merge to file");
+    return RunPages(parent, "Merge to file", {CMergePage::IDD});
 }
 
 CDialog* NewWizardPage(UINT templateId, CWizardDlg* wizard)

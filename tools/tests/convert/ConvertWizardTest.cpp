@@ -8,6 +8,7 @@
 #include <prsht.h>
 
 #include <functional>
+#include <memory>
 
 #include "ConvertListPage.h"
 #include "ConvertPage.h"
@@ -181,6 +182,13 @@ TEST_F(ConvertWizardTest, WavMp3AndAiffSourcesBecomeMp3AndWavFiles)
         {"wav", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
         {"mp3", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
     };
+    // The main frame's commands ask the tool entries for the pages by
+    // template; the progress page has an entry of its own.
+    for (UINT id : {148u, 154u, 151u, 150u}) {
+        std::unique_ptr<CDialog> page(KovaTools().NewWizardPage(id, nullptr));
+        EXPECT_NE(nullptr, page) << id;
+    }
+    EXPECT_EQ(nullptr, KovaTools().NewWizardPage(147, nullptr));
     // The real dialogs, as Kova.exe installs them.
     KovaTools().RunOutputFormatDialog = RunOutputFormatDialog;
     KovaTools().RunMp3FormatSheet = RunMp3FormatSheet;
