@@ -8,6 +8,7 @@
 #include "PlayerEngine.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
+#include "ToolsResource.h"
 #include "wizard/WizardDlg.h"
 
 CKovaApp theApp;
@@ -92,6 +93,14 @@ void CALLBACK DialogAnswer::Tick(HWND, UINT, UINT_PTR, DWORD)
     }
     answer->answered = true;
     answer->act(window);
+}
+
+void PickMono22050(HWND page)
+{
+    ::SendMessageA(::GetDlgItem(page, IDC_FORMAT_MONO), BM_CLICK, 0, 0);
+    HWND rate = ::GetDlgItem(page, IDC_FORMAT_RATE);
+    ::SendMessageA(rate, CB_SETCURSEL, 3, 0);
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_RATE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(rate));
 }
 
 void ConvertTest::SetUp()

@@ -42,6 +42,9 @@ public:
     UINT_PTR timer;
 };
 
+// In the output-format dialog or the MP3 sheet's first page: mono at 22050 Hz.
+void PickMono22050(HWND page);
+
 class ConvertTest : public testing::Test {
 protected:
     void SetUp() override;

@@ -78,15 +78,6 @@ std::vector<std::string> ListRows(CWnd* page)
     return rows;
 }
 
-// In the output-format dialog or the MP3 sheet's first page: mono at 22050 Hz.
-void PickMono22050(HWND page)
-{
-    ::SendMessageA(::GetDlgItem(page, IDC_FORMAT_MONO), BM_CLICK, 0, 0);
-    HWND rate = ::GetDlgItem(page, IDC_FORMAT_RATE);
-    ::SendMessageA(rate, CB_SETCURSEL, 3, 0);
-    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_RATE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(rate));
-}
-
 // "Format..." as the user answers it: mono at 22050 Hz, confirmed.
 void ChooseMono22050(CWnd* page, const char* ext)
 {

@@ -13,12 +13,14 @@
 #include "ConvertWizards.h"
 #include "ExtractPage.h"
 #include "MergePage.h"
+#include "OutputFormatDlg.h"
 #include "PlayListManager.h"
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "helpers/PathHelpers.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
+#include "tools/ToolEntries.h"
 #include "wizard/WizardDlg.h"
 
 namespace {
@@ -109,6 +111,34 @@ TEST_F(Extract, TheOutputLastsTheRangeAndMayNotBeTheSource)
     // Within one MPEG frame's worth of samples of the two seconds asked for.
     EXPECT_NEAR(2.0, Seconds("piece.wav"), 1152.0 / 44100);
     EXPECT_NEAR(6.0, Seconds("src.wav"), 0.001);
+}
+
+// "Format..." on the extract page: the piece takes the chosen format.
+TEST_F(Extract, APieceTakesTheFormatChosenForIt)
+{
+    MakeSource("src.wav", 3.0);
+    AddJob("src.wav");
+    KovaToolEntries saved = KovaTools();
+    KovaTools().RunOutputFormatDialog = RunOutputFormatDialog;
+    WizardOf<CExtractPage> w("Extract from file");
+    script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script.Do("mono at 22050 Hz, then Next", [&] {
+        SetText(&w.page, IDC_CONV_OUTPUT, Path("mono.wav"));
+        DialogAnswer answer("Output format", [](HWND dialog) {
+            PickMono22050(dialog);
+            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        Click(&w.page, IDC_CONV_FORMAT);
+        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(PressNext(w.wizard));
+    });
+    script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
+    script.Do("End", [&] { Click(&w.wizard, IDOK); });
+    EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+    KovaTools() = saved;
+    EXPECT_EQ("1", Probe("mono.wav", "channels"));
+    EXPECT_EQ("22050", Probe("mono.wav", "sample_rate"));
+    EXPECT_NEAR(3.0, Seconds("mono.wav"), 0.001);
 }
 
 // Back after a batch and Next again runs a new batch over the job as the page
