@@ -683,6 +683,42 @@ TEST_F(ShellTreeInput, RightClickShowsThePopupMenu)
     owner.DestroyWindow();
 }
 
+// The item under the pointer is the one whose icon or label box the pointer
+// is on, the whole box as the control highlights it: past a one-letter name's
+// text too. Beside the label or left of the icon there is none.
+TEST_F(ShellTreeInput, ItemUnderThePointerCoversTheWholeLabelBox)
+{
+    const std::string base = MakeTree("under", {"b", "longer name"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    tree_.UpdateWindow();
+    for (const char* name : {"b", "longer name"}) {
+        HTREEITEM item = Child(tree_.GetRootItem(), name);
+        CRect label;
+        ASSERT_TRUE(tree_.GetItemRect(item, &label, TRUE));
+        struct Case {
+            CPoint at;
+            bool onItem;
+        } cases[] = {
+            {CPoint(label.left + 1, label.CenterPoint().y), true},
+            {CPoint(label.right - 2, label.top + 1), true},
+            {CPoint(label.right - 1, label.bottom - 1), true},
+            {CPoint(label.right + 20, label.CenterPoint().y), false},
+            {CPoint(1, label.CenterPoint().y), false},
+        };
+        for (const Case& c : cases) {
+            CPoint screen(c.at);
+            tree_.ClientToScreen(&screen);
+            ASSERT_TRUE(::SetCursorPos(screen.x, screen.y));
+            CPoint client;
+            HTREEITEM under = tree_.GetItemUnderCursor(&client);
+            EXPECT_EQ(under, c.onItem ? item : nullptr) << name << " at " << c.at.x << "," << c.at.y;
+            if (c.onItem)
+                EXPECT_EQ(client, c.at) << name;
+        }
+    }
+}
+
 // The status bar shows the folder just selected, with its totals.
 TEST_F(ShellTreeFixture, StatusShowsTheSelectedFolder)
 {

@@ -285,8 +285,17 @@ HTREEITEM CUITreeCtrl::GetItemUnderCursor(CPoint* pPoint) const
     ::ScreenToClient(m_hWnd, &pt);
     UINT flags = 0;
     HTREEITEM item = HitTest(CPoint(pt), &flags);
-    if (!item || !(flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)))
+    if (!item)
         return nullptr;
+    if (!(flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL))) {
+        // Wine's hit test ends the label where its text ends, while the
+        // label's box, highlighted and reported by the item's text rectangle,
+        // runs a few pixels further: a click on that box is on the item (with
+        // a narrow font a one-letter name had almost no label left to click).
+        CRect label;
+        if (!(flags & TVHT_ONITEMRIGHT) || !GetItemRect(item, &label, TRUE) || !label.PtInRect(CPoint(pt)))
+            return nullptr;
+    }
     if (pPoint)
         *pPoint = CPoint(pt);
     return item;
