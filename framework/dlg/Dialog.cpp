@@ -399,11 +399,16 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
             value = ControlText(h);
         }
     } else {
-        // The first item starting with the value is selected; an edit shows the value as it is.
-        if (::SendMessageA(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value))) ==
-                CB_ERR &&
-            dropList)
-            ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        // A drop list selects the first item starting with the value. An edit
+        // shows the value as it is and selects only the item equal to it: a
+        // selection left on an item the edit does not show is what the reading
+        // above returns for an empty edit. An empty value selects nothing,
+        // since every item starts with it.
+        LRESULT sel = CB_ERR;
+        const LPARAM text = reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value));
+        if (!value.IsEmpty())
+            sel = ::SendMessageA(h, dropList ? CB_FINDSTRING : CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text);
+        ::SendMessageA(h, CB_SETCURSEL, sel == CB_ERR ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(sel), 0);
         if (!dropList)
             ::SetWindowTextA(h, value);
     }

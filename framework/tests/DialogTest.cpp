@@ -124,6 +124,54 @@ TEST(Dialog, ExchangeFillsControlsAndCopiesBackOnOK)
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
 }
 
+// A combo box's value goes in and comes back out unchanged. An editable
+// combo shows the value as typed and selects only the item equal to it; an
+// empty value selects nothing in either kind, since every item starts with it.
+TEST(Dialog, ComboExchangeGivesBackTheValueItWasGiven)
+{
+    struct Case {
+        DWORD style;
+        const char* value;
+        const char* shown;
+        int selected;
+        const char* readBack;
+    } cases[] = {
+        {CBS_DROPDOWN, "", "", CB_ERR, ""},
+        {CBS_DROPDOWN, "Blue", "Blue", 1, "Blue"},
+        {CBS_DROPDOWN, "Bl", "Bl", CB_ERR, "Bl"},
+        {CBS_DROPDOWN, "C:\\Music", "C:\\Music", CB_ERR, "C:\\Music"},
+        {CBS_DROPDOWNLIST, "", "", CB_ERR, ""},
+        {CBS_DROPDOWNLIST, "Green", "Green", 2, "Green"},
+        {CBS_DROPDOWNLIST, "Gr", "Green", 2, "Green"},
+        {CBS_DROPDOWNLIST, "Purple", "", CB_ERR, ""},
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "combos", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    for (const Case& c : cases) {
+        HWND box = ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VSCROLL | c.style, 0, 0, 150, 100,
+                                     parent.GetSafeHwnd(), reinterpret_cast<HMENU>(IDC_SKIN), nullptr, nullptr);
+        ASSERT_NE(box, nullptr);
+        for (const char* s : {"Black", "Blue", "Green"})
+            ::SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        // A selection left over from an earlier value must not survive.
+        ::SendMessageA(box, CB_SETCURSEL, 0, 0);
+        const std::string label = std::string(c.style == CBS_DROPDOWN ? "edit " : "list ") + "\"" + c.value + "\"";
+
+        CString value = c.value;
+        CDataExchange out(&parent, FALSE);
+        DDX_CBString(&out, IDC_SKIN, value);
+        EXPECT_EQ(c.shown, ItemText(parent.GetSafeHwnd(), IDC_SKIN)) << label;
+        EXPECT_EQ(c.selected, ::SendMessageA(box, CB_GETCURSEL, 0, 0)) << label;
+
+        CString back = "stale";
+        CDataExchange in(&parent, TRUE);
+        DDX_CBString(&in, IDC_SKIN, back);
+        EXPECT_STREQ(c.readBack, back) << label;
+        ::DestroyWindow(box);
+    }
+    parent.DestroyWindow();
+}
+
 TEST(Dialog, ValidationFailureKeepsTheDialogOpenOnTheControl)
 {
     struct Case {
