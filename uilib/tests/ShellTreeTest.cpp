@@ -713,8 +713,9 @@ TEST_F(ShellTreeInput, ItemUnderThePointerCoversTheWholeLabelBox)
             CPoint client;
             HTREEITEM under = tree_.GetItemUnderCursor(&client);
             EXPECT_EQ(under, c.onItem ? item : nullptr) << name << " at " << c.at.x << "," << c.at.y;
-            if (c.onItem)
+            if (c.onItem) {
                 EXPECT_EQ(client, c.at) << name;
+            }
         }
     }
 }
