@@ -119,4 +119,56 @@ TEST_F(UIListViewFixture, FullRowViewHighlightsWholeRows)
     EXPECT_TRUE(view->SetFullRowSel(TRUE));
 }
 
+// Taking and losing the focus and moving the selection repaint whole rows:
+// the control repaints only its columns, so a row that lost its highlight
+// kept it past the last column, and a list without the focus showed its
+// selection there alone.
+TEST_F(UIListViewFixture, FullRowHighlightFollowsFocusAndSelection)
+{
+    auto* view = MakeView<CListViewEx>(CRect(0, 0, 500, 200), AFX_IDW_PANE_FIRST + 1);
+    CListCtrl& list = view->GetListCtrl();
+    list.InsertColumn(0, "Title", LVCFMT_LEFT, 100, 0);
+    list.InsertColumn(1, "Length", LVCFMT_RIGHT, 80, 1);
+    for (const char* title : {"Allegro", "Andante", "Presto"})
+        list.SetItemText(list.InsertItem(list.GetItemCount(), title), 1, "3:05");
+    frame_->SetForegroundWindow();
+    view->SetFocus();
+    ASSERT_EQ(::GetFocus(), view->GetSafeHwnd());
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+
+    CRect client;
+    view->GetClientRect(&client);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+    // Whether row's second column and its end past the columns are highlighted.
+    auto shows = [&](int row, bool lit, const char* step) {
+        view->UpdateWindow();
+        CRect bounds;
+        list.GetItemRect(row, &bounds, LVIR_BOUNDS);
+        HDC dc = ::GetDC(view->GetSafeHwnd());
+        const COLORREF column = ::GetPixel(dc, 110, bounds.top + 2), end = ::GetPixel(dc, client.right - 10, bounds.top + 2);
+        ::ReleaseDC(view->GetSafeHwnd(), dc);
+        EXPECT_EQ(column == highlight, lit) << step << ": row " << row << "'s second column";
+        EXPECT_EQ(end == highlight, lit) << step << ": row " << row << " past its columns";
+    };
+    shows(0, true, "focused");
+
+    list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    shows(0, false, "selection moved");
+    shows(1, true, "selection moved");
+
+    frame_->SetFocus();
+    shows(1, false, "focus lost");
+    view->SetFocus();
+    shows(1, true, "focus back");
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    shows(1, false, "all cleared");
+
+    view->ModifyStyle(0, LVS_SHOWSELALWAYS);
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    frame_->SetFocus();
+    shows(2, true, "kept without the focus");
+}
+
 }  // namespace

@@ -6,6 +6,8 @@ IMPLEMENT_DYNCREATE(CListViewEx, CListView)
 
 BEGIN_MESSAGE_MAP(CListViewEx, CListView)
     ON_WM_SIZE()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
     ON_MESSAGE(LVM_SETTEXTCOLOR, OnSetColor)
     ON_MESSAGE(LVM_SETTEXTBKCOLOR, OnSetColor)
     ON_MESSAGE(LVM_SETBKCOLOR, OnSetColor)
@@ -42,6 +44,42 @@ void CListViewEx::OnSize(UINT nType, int cx, int cy)
     Default();
 }
 
+void CListViewEx::OnSetFocus(CWnd*)
+{
+    Default();
+    InvalidateMarkedRows();
+}
+
+void CListViewEx::OnKillFocus(CWnd*)
+{
+    Default();
+    InvalidateMarkedRows();
+}
+
+void CListViewEx::InvalidateRow(int nItem)
+{
+    CRect row;
+    if (!m_bFullRowSel || !GetListCtrl().GetItemRect(nItem, &row, LVIR_BOUNDS))
+        return;
+    CRect client;
+    GetClientRect(&client);
+    row.left = client.left;
+    row.right = client.right;
+    InvalidateRect(&row, FALSE);
+}
+
+// The rows drawn differently with and without the focus: the selected ones
+// and the one with the focus rectangle.
+void CListViewEx::InvalidateMarkedRows()
+{
+    CListCtrl& list = GetListCtrl();
+    for (int item = list.GetNextItem(-1, LVNI_SELECTED); item >= 0; item = list.GetNextItem(item, LVNI_SELECTED))
+        InvalidateRow(item);
+    const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+    if (focused >= 0)
+        InvalidateRow(focused);
+}
+
 LRESULT CListViewEx::OnSetColor(WPARAM, LPARAM lParam)
 {
     const UINT message = GetCurrentMessage()->message;
@@ -61,6 +99,16 @@ BOOL CListViewEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
         if (pResult)
             *pResult = TRUE;
         return TRUE;
+    }
+    if (message == WM_NOTIFY) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (change->hdr.code == LVN_ITEMCHANGED && (change->uChanged & LVIF_STATE) &&
+            ((change->uOldState ^ change->uNewState) & (LVIS_SELECTED | LVIS_FOCUSED | LVIS_DROPHILITED))) {
+            if (change->iItem >= 0)
+                InvalidateRow(change->iItem);
+            else if (m_bFullRowSel)
+                Invalidate(FALSE);  // every item at once
+        }
     }
     return CListView::OnChildNotify(message, wParam, lParam, pResult);
 }

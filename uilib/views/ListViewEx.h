@@ -21,6 +21,10 @@ public:
 protected:
     BOOL m_bFullRowSel = FALSE;
     int m_cxClient = 0;
+    // Repaints a row across the whole window: the control itself repaints
+    // only its columns, which left the highlight drawn past them behind.
+    void InvalidateRow(int nItem);
+    void InvalidateMarkedRows();
     COLORREF m_clrText;
     COLORREF m_clrTextBk;
     COLORREF m_clrBkgnd;
@@ -28,5 +32,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg LRESULT OnSetColor(WPARAM wParam, LPARAM lParam);
 };
