@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -469,9 +470,12 @@ TEST_F(MainScreenTest, AHeadlineControlStartsTheReaderAndAWindowWithoutOnePauses
         "<Info Desc=\"News\"/></TextControl></Panel></Window>\n"
         "<Window Name=\"Plain\"><Panel Name=\"q\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\">"
         "</Panel></Window>\n");
-    std::string asked;
-    MainScreen::headlineDocuments = [&asked](const std::string& url, std::string& document) {
-        asked = url;
+    // The reader's thread fetches again whenever the window gives it its
+    // source, possibly after this test has returned: what it writes must
+    // outlive the test's frame.
+    auto asked = std::make_shared<std::string>();
+    MainScreen::headlineDocuments = [asked](const std::string& url, std::string& document) {
+        *asked = url;
         document = "<news><item><title>one</title><link>http://a/1</link></item></news>";
         return true;
     };
@@ -484,7 +488,7 @@ TEST_F(MainScreenTest, AHeadlineControlStartsTheReaderAndAWindowWithoutOnePauses
     ASSERT_TRUE(headline != nullptr);
     EXPECT_EQ(static_cast<HeadlineEvent*>(headline.get())->text, "one");
     EXPECT_EQ(static_cast<HeadlineEvent*>(headline.get())->link, "http://a/1");
-    EXPECT_EQ(asked, "http://news.invalid/feed");
+    EXPECT_EQ(*asked, "http://news.invalid/feed");
     EXPECT_FALSE(screen->GetHeadlineReader()->IsPaused());
 
     ASSERT_EQ(screen->SelectWindow("Plain"), 0);
