@@ -58,8 +58,9 @@ CRecorderDlg::~CRecorderDlg()
     EndThreads();
     if (!m_strTemp.IsEmpty())
         ::DeleteFileA(m_strTemp);
-    // A thread left running past its bound may still feed the visualiser.
-    if (!m_pRecord)
+    // A capture thread left running past its bound may still feed the
+    // visualiser: it keeps it.
+    if (!m_bCaptureLeft)
         delete m_pDisplay;
     delete m_pFormat;
 }
@@ -450,6 +451,8 @@ void CRecorderDlg::EndThreads()
         m_pRecord->PostThreadMessage(kRecQuit, 0, 0);
         if (WaitPumping(m_pRecord->m_hThread, kThreadWaitMs))
             delete m_pRecord;
+        else
+            m_bCaptureLeft = true;
         m_pRecord = nullptr;
     }
     if (m_pMonitor) {

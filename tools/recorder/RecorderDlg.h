@@ -91,6 +91,7 @@ protected:
     CRecentEntryCombo m_output;
     CSliderCtrl m_slider;
     bool m_bBusy = false;  // a wait or the exit is under way
+    bool m_bCaptureLeft = false;  // the capture thread did not end in time
 };
 
 // The record command's dialog.
