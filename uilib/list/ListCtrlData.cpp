@@ -31,19 +31,30 @@ void CUIListCtrlData::GrowColumns(int nColumns)
         return;
     const COLORREF window = ::GetSysColor(COLOR_WINDOW);
     const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
-    for (int i = m_bkColors.GetSize(); i < nColumns; i++)
-        m_bkColors.Add(window);
+    // Each array is sized once: a list makes one of these records per row,
+    // and growing them an element at a time cost a fill of 10,000 files
+    // some twenty allocations a row.
     const int slots = nColumns > kMinSlots ? nColumns : kMinSlots;
-    for (int i = m_textColors.GetSize(); i < slots; i++)
-        m_textColors.Add(i < nColumns ? text : 0);
+    int had = m_bkColors.GetSize();
+    if (had < nColumns) {
+        m_bkColors.SetSize(nColumns);
+        for (int i = had; i < nColumns; i++)
+            m_bkColors[i] = window;
+    }
+    had = m_textColors.GetSize();
+    if (had < slots) {
+        m_textColors.SetSize(slots);
+        for (int i = had; i < slots; i++)
+            m_textColors[i] = i < nColumns ? text : 0;
+    }
     // Slots that existed past the old column count become columns now.
-    for (int i = m_nColumns; i < nColumns && i < m_textColors.GetSize(); i++)
+    for (int i = m_nColumns; i < nColumns && i < had; i++)
         if (m_textColors[i] == 0)
             m_textColors[i] = text;
-    for (int i = m_fonts.GetSize(); i < slots; i++)
-        m_fonts.Add(nullptr);
-    for (int i = m_ctrls.GetSize(); i < slots; i++)
-        m_ctrls.Add(nullptr);
+    if (m_fonts.GetSize() < slots)
+        m_fonts.SetSize(slots);  // new slots hold no font
+    if (m_ctrls.GetSize() < slots)
+        m_ctrls.SetSize(slots);
     m_nColumns = nColumns;
 }
 
