@@ -127,6 +127,9 @@ public:
     int SetAssociation(int row, LPCSTR program);
     int CheckAllAssociations();
     int WriteAllAssociations();
+    // At start-up with ClaimType set: when a type is not ours, asks whether
+    // to claim them all again. True when they were written.
+    bool ReclaimAssociations(CWnd* owner);
 
     // ---- helpers (helpers/AppHelpers.cpp)
     static int TrimSlashes(CString& text);

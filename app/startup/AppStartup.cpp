@@ -169,9 +169,9 @@ BOOL CKovaApp::InitInstance()
         CSplashWnd::RevealMainWindow();
     if (GetProfileInt("Tip", "StartUpShow", 1))
         ShowTipOfTheDay();
-    // The association check comes with its piece. The window may have been
-    // closed while the tip was open.
+    // The window may have been closed while the tip was open.
     frame = KovaGetMainFrame();
+    ReclaimAssociations(frame);
     if (frame && GetProfileInt(kSettings, "ShowGuide", 1))
         frame->RunGuide();
     return TRUE;

@@ -1,6 +1,7 @@
 // File-type associations, with HKEY_CLASSES_ROOT redirected to a scratch key.
 #include <gtest/gtest.h>
 
+#include "TestEnv.h"
 #include "TestKovaApp.h"
 
 #include <shellapi.h>
@@ -187,4 +188,43 @@ TEST_F(AssociationsTest, DefaultIconNamesTheIconById)
     ::DestroyIcon(large);
     ::DestroyIcon(expected);
     ::DestroyIcon(other);
+}
+
+// Start-up with "&Claim file associations when start up": a question only
+// when some type is not ours, with an empty caption; Yes claims them all.
+TEST_F(AssociationsTest, StartUpReclaimsOnlyWhenAskedAndAnsweredYes)
+{
+    struct Case {
+        int claimType;
+        bool allOursBefore;
+        int answer;
+        size_t questions;
+        bool written;
+    } cases[] = {
+        {0, false, IDYES, 0, false},
+        {1, true, IDYES, 0, false},
+        {1, false, IDNO, 1, false},
+        {1, false, IDYES, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claimType * 100 + c.allOursBefore * 10 + (c.answer == IDYES));
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, ".wav");
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, "WAVAudioFile");
+        theApp.WriteProfileInt("Settings", "ClaimType", c.claimType);
+        for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i)
+            theApp.m_fileTypes[i]->claimed = c.allOursBefore ? 1 : 0;
+        theApp.WriteAllAssociations();
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(c.answer);
+        EXPECT_EQ(c.written, theApp.ReclaimAssociations(nullptr));
+        auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(c.questions, boxes.size());
+        if (!boxes.empty()) {
+            EXPECT_EQ("Some files not been associated with me,reclaim them?", boxes[0].text);
+            EXPECT_EQ("", boxes[0].caption);
+            EXPECT_EQ(static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION), boxes[0].type);
+        }
+        EXPECT_EQ(c.written || c.allOursBefore ? "WAVAudioFile" : "<none>", Read(".wav"));
+    }
+    kova::testing::SetMessageBoxAnswer(IDOK);
 }

@@ -2,6 +2,7 @@
 // ProgID (or hold our command) are ever deleted or rewritten: the extension
 // keys are shared with every other program on the machine.
 #include "KovaApp.h"
+#include "base/MessageBoxSeam.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -167,4 +168,20 @@ int CKovaApp::WriteAllAssociations()
     // The shell caches associations and icons.
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return 0;
+}
+
+bool CKovaApp::ReclaimAssociations(CWnd* owner)
+{
+    if (!GetProfileInt("Settings", "ClaimType", 0) || m_fileTypes.GetSize() == 0)
+        return false;
+    if (CheckAllAssociations() == 0)
+        return false;
+    if (KovaMessageBox(owner ? owner->GetSafeHwnd() : nullptr,
+                       UITranslate("Some files not been associated with me,reclaim them?"), "",
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    for (int i = 0; i < m_fileTypes.GetSize(); ++i)
+        m_fileTypes[i]->claimed = 1;
+    WriteAllAssociations();
+    return true;
 }
