@@ -152,8 +152,8 @@ public:
     int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access);
     void ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
-    // Removes "~~rrrp~0" to "~~rrrp~30" (files, folders and their ".wav"
-    // companions) from the temporary folder.
+    // Removes "~~rrrp~0" to "~~rrrp~30" (files, folders and their companions
+    // of any extension, ".wav" among them) from the temporary folder.
     int DeleteTempFiles();
 
     CArray<ConvertJob*, ConvertJob*> m_jobs;

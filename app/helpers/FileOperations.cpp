@@ -144,10 +144,23 @@ int CKovaApp::DeleteTempFiles()
             else if (FileExists(name))
                 removed += ::DeleteFileA(name) ? 1 : 0;
         }
-        char wav[MAX_PATH + 8];
-        snprintf(wav, sizeof wav, "%s.wav", name);
-        if (FileExists(wav))
-            removed += ::DeleteFileA(wav) ? 1 : 0;
+        // Its companions of any type: ".wav" of the tools, and whatever
+        // extension a file converted in place carried.
+        char pattern[MAX_PATH + 8];
+        snprintf(pattern, sizeof pattern, "%s.*", name);
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA(pattern, &found);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            char companion[MAX_PATH + 8];
+            snprintf(companion, sizeof companion, "%s%s", static_cast<LPCSTR>(folder), found.cFileName);
+            if (strchr(found.cFileName, '.') && ::DeleteFileA(companion))
+                ++removed;
+        } while (::FindNextFileA(find, &found));
+        ::FindClose(find);
     }
     return removed;
 }

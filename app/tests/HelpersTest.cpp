@@ -436,13 +436,20 @@ TEST(FileOperations, TemporaryCleanUpStopsAt30)
         if (n % 2 == 0) {
             ASSERT_TRUE(WriteFile(name + ".wav", "RIFF"));
         }
+        // What a file converted in place leaves when the program ends mid-way.
+        if (n % 5 == 1) {
+            ASSERT_TRUE(WriteFile(name + ".mp3", "ID3"));
+        }
     }
+    ASSERT_TRUE(WriteFile(temp + "\\~~rrrp~1x.mp3", "not ours"));
     theApp.DeleteTempFiles();
     for (int n = 0; n <= 31; ++n) {
         std::string name = temp + "\\~~rrrp~" + std::to_string(n);
         EXPECT_EQ(n == 31, Exists(name)) << n;
         EXPECT_EQ(n == 31 && n % 2 == 0, Exists(name + ".wav")) << n;
+        EXPECT_EQ(n == 31 && n % 5 == 1, Exists(name + ".mp3")) << n;
     }
+    EXPECT_TRUE(Exists(temp + "\\~~rrrp~1x.mp3"));
     EXPECT_TRUE(Exists(temp + "\\~~rrrp~31"));
 }
 
