@@ -206,4 +206,5 @@
 // The animation the conversion pages play too (tools/convert/Convert.rc).
 #define IDR_AVI_RECORD 187
 #define IDI_REC_BARS 544
+// The icon the guide shows for conversions (app/res/Resource.h).
 #define IDI_REC_LINE 545

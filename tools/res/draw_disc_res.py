@@ -4,7 +4,7 @@ AVI 207 (failed: a red cross), 208 (done: a green tick) and 209 to 212 (copy,
 blank, rip and ISO, image: a turning disc with a coloured sign), each an
 uncompressed 8-bit AVI the animation control plays, and the drive icons
 548 (CD) and 551 (DVD), 16 colours with a mask, at 16x16 and 32x32. For the
-recorder: its visualiser's mode icons 544 (bars) and 545 (a line).
+recorder: its visualiser's bars icon 544.
     draw_disc_res.py OUTDIR"""
 import math
 import os
@@ -148,17 +148,6 @@ def bars(size):
     return encode(px)
 
 
-def line(size):
-    px = [[None] * size for _ in range(size)]
-    s = size / 16.0
-    for x in range(size):
-        y = int(round(size / 2 + 5 * s * math.sin(2 * math.pi * x / size * 1.5)))
-        for dy in range(max(1, int(s))):
-            if 0 <= y + dy < size:
-                px[y + dy][x] = 12
-    return encode(px)
-
-
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -170,8 +159,7 @@ def main():
             f.write(avi(frames))
     for resource, dvd in ((548, False), (551, True)):
         write_images(os.path.join(out, "disc%d.ico" % resource), [(16, drive(16, dvd)), (32, drive(32, dvd))])
-    for resource, draw in ((544, bars), (545, line)):
-        write_images(os.path.join(out, "disc%d.ico" % resource), [(16, draw(16)), (32, draw(32))])
+    write_images(os.path.join(out, "disc544.ico"), [(16, bars(16)), (32, bars(32))])
 
 
 if __name__ == "__main__":
