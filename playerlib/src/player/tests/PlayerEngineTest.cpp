@@ -567,8 +567,9 @@ TEST_F(Facade, PathsUpToTheLongestAPathBufferHoldsGoInAndComeBackWhole)
         EXPECT_EQ(engine.ClearPlayList(list), 0);
         bool added = engine.AddPlayListItem(list, relative.c_str(), "", -1, -1, nullptr);
         EXPECT_EQ(added, length == 257u);
-        if (added)
+        if (added) {
             EXPECT_EQ(PathOf(list, engine, 0).substr(2), relative);
+        }
     }
 }
 
