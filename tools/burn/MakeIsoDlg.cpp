@@ -89,16 +89,25 @@ void CMakeIsoDlg::OnOK()
     SetTimer(kElapsedTimer, 1000, nullptr);
     SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, 0, 0);
 
+    // The image maker writes under a name of its own beside the image: a run
+    // that fails or is stopped leaves neither a broken image under the
+    // user's name nor a lost older file that had it.
+    m_workingImage = ReserveWorkingName(static_cast<LPCSTR>(m_strImage));
+    if (m_workingImage.empty()) {
+        EndRun(kOperationFailed);
+        return;
+    }
     ImageMakerFields fields;
     fields.dialog = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetSafeHwnd()));
     fields.progressBar = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDlgItem(IDC_DISC_PROGRESS_BAR)->GetSafeHwnd()));
-    fields.image = static_cast<LPCSTR>(m_strImage);
+    fields.image = m_workingImage;
     fields.folder = static_cast<LPCSTR>(m_strFolder);
     fields.label = static_cast<LPCSTR>(m_strLabel);
     fields.fileCount = m_nFiles;
     m_commandLine = BuildImageMakerCommand(std::string(static_cast<LPCSTR>(m_strProgramFolder)) + "\\tarvex1.exe", fields);
     if (!m_maker.Start(m_commandLine)) {
         EndRun(kOperationFailed);
+        DiscardWorkingImage();
         return;
     }
     SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Preparing files ..."));
@@ -109,6 +118,9 @@ void CMakeIsoDlg::OnOK()
     // own until it is gone.
     if (GetSafeHwnd())
         m_maker.WaitForExit(kStopWaitMs);
+    // Whatever did not become the image goes, once nothing writes it.
+    if (!m_maker.Running())
+        DiscardWorkingImage();
     m_nWaiting = 0;
     m_nBusy = 0;
     m_nFinished = 1;
@@ -142,15 +154,49 @@ LRESULT CMakeIsoDlg::OnMakerEnd(WPARAM wParam, LPARAM)
     return 0;
 }
 
+std::string CMakeIsoDlg::ReserveWorkingName(const std::string& image)
+{
+    std::string folder = image;
+    size_t slash = folder.find_last_of("\\/");
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
+    char name[MAX_PATH] = "";
+    if (!::GetTempFileNameA(folder.c_str(), "~~r", 0, name))
+        return std::string();
+    // The image maker makes the file itself; an empty one left there would
+    // go into an image made of this folder.
+    ::DeleteFileA(name);
+    return name;
+}
+
+bool CMakeIsoDlg::PlaceImage()
+{
+    // The image maker has said its last word; it lets go of the file before
+    // the file takes the image's name.
+    if (!m_maker.WaitForExit(kStopWaitMs) || m_workingImage.empty())
+        return false;
+    if (!::MoveFileExA(m_workingImage.c_str(), m_strImage, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return false;
+    m_workingImage.clear();
+    return true;
+}
+
+void CMakeIsoDlg::DiscardWorkingImage()
+{
+    if (!m_workingImage.empty())
+        ::DeleteFileA(m_workingImage.c_str());
+    m_workingImage.clear();
+}
+
 void CMakeIsoDlg::EndRun(WPARAM result)
 {
-    bool done = result == kMakerSuccess;
+    // Not busy while the image is put in place: a click meanwhile stops nothing.
+    m_nBusy = 0;
+    bool done = result == kMakerSuccess && PlaceImage();
     if (done) {
         LRESULT high = SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_GETRANGE, FALSE, 0);
         SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(high), 0);
     }
     SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate(done ? "Writing finished." : "Writing failed."));
-    m_nBusy = 0;
     m_nFinished = 1;
     AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), FALSE);
     SetDlgItemText(IDOK, UITranslate("&Begin"));

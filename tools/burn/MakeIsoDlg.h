@@ -34,6 +34,9 @@ public:
     int m_nElapsed = 0;
     // The text of the last command line started.
     std::string m_commandLine;
+    // The file the running image maker writes, beside the image; empty once
+    // it became the image or was discarded.
+    std::string m_workingImage;
 
 protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -46,6 +49,12 @@ protected:
     // A stop asked for and confirmed: the next question is answered 0.
     bool ConfirmStop();
     void EnableButtons(BOOL enable);
+    // A new empty file in the image's folder; empty when none can be made.
+    static std::string ReserveWorkingName(const std::string& image);
+    // A finished image under its name, replacing an older file; false when it
+    // could not be put there.
+    bool PlaceImage();
+    void DiscardWorkingImage();
 
     ImageMakerRun m_maker;
     // Inside OnOK's wait: a close waits for it to return.

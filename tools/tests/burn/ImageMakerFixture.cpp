@@ -1,5 +1,7 @@
 #include "ImageMakerFixture.h"
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,23 @@ std::string MakeTree(const std::string& name, const std::vector<std::pair<std::s
 bool Exists(const std::string& path)
 {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string WindowHex(void* window)

@@ -25,6 +25,8 @@ private:
 // a backslash in the name.
 std::string MakeTree(const std::string& name, const std::vector<std::pair<std::string, size_t>>& files);
 bool Exists(const std::string& path);
+// The names in a folder, sorted, without "." and "..".
+std::vector<std::string> FolderNames(const std::string& folder);
 // A window handle as the image maker's fields carry it ("%08X").
 std::string WindowHex(void* window);
 std::string ForwardSlashes(std::string path);

@@ -50,6 +50,8 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
         files.push_back({"f" + std::to_string(i) + ".dat", static_cast<size_t>(i % 7) * 290 + 1});
     std::string folder = MakeTree("three hundred", files);
     std::string image = kova::testing::ScratchDir() + "disc.iso";
+    // An older file of that name gives way to the image once it is whole.
+    kova::testing::WriteFile(image, "the older image");
     CMakeIsoDlg dialog;
     Open(dialog, folder, image);
     script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
@@ -59,7 +61,12 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
         Begin(&dialog);
     });
     script.Wait("busy", [&] { return dialog.m_nBusy == 1; });
+    // The image maker writes beside the image, under a name of its own.
+    std::string working;
     script.Do("running", [&] {
+        working = dialog.m_workingImage;
+        EXPECT_EQ(kova::testing::ScratchDir(), working.substr(0, working.find_last_of('\\') + 1));
+        EXPECT_NE(image, working);
         EXPECT_EQ("&Stop", Text(&dialog, IDOK));
         EXPECT_FALSE(Enabled(&dialog, IDCANCEL));
     });
@@ -70,7 +77,7 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
         HWND bar = ::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR);
         EXPECT_EQ(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0), ::SendMessageA(bar, PBM_GETPOS, 0, 0));
         EXPECT_EQ("\"" + maker.Folder() + "\\tarvex1.exe\" :!?dlg:" + WindowHex(dialog.GetSafeHwnd()) + ":!?dlg: :!?pro:" +
-                      WindowHex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR)) + ":!?pro: :!~img:" + image +
+                      WindowHex(::GetDlgItem(dialog.GetSafeHwnd(), IDC_DISC_PROGRESS_BAR)) + ":!?pro: :!~img:" + working +
                       ":!~img: :!~dir:" + folder + ":!~dir: :!~lbl:KOVA:!~lbl: :!?fileno:0258:!?fileno:",
                   dialog.m_commandLine);
         dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
@@ -82,6 +89,7 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
     std::string bytes = kova::testing::ReadFile(image);
     EXPECT_EQ(301u * 2048u, bytes.size());
     EXPECT_EQ(0u, bytes.find("KOVA IMAGE KOVA"));
+    EXPECT_FALSE(Exists(working));
 }
 
 TEST_F(MakeIso, TheStatusNamesFoldersOnlyWhenThereAreSome)
@@ -142,6 +150,8 @@ TEST_F(MakeIso, AStopInTheMiddleFailsAtOnceAndTheNextQuestionIsAnsweredNo)
     EXPECT_FALSE(Exists(kova::testing::ScratchDir() + "stopped.iso"));
 }
 
+// A run that does not end whole leaves the file the user had under the
+// image's name as it was, and nothing of its own beside it.
 TEST_F(MakeIso, ImageMakersThatFailDieOrAreMissingEndInFailure)
 {
     struct Case {
@@ -161,8 +171,11 @@ TEST_F(MakeIso, ImageMakersThatFailDieOrAreMissingEndInFailure)
         maker.Scenario(c.scenario);
         if (c.remove)
             ::DeleteFileA((maker.Folder() + "\\tarvex1.exe").c_str());
+        std::string image = kova::testing::ScratchDir() + "failing image\\disc.iso";
+        ::CreateDirectoryA((kova::testing::ScratchDir() + "failing image").c_str(), nullptr);
+        kova::testing::WriteFile(image, "the older image");
         CMakeIsoDlg dialog;
-        Open(dialog, folder, kova::testing::ScratchDir() + "failing.iso");
+        Open(dialog, folder, image);
         script = ModalScript();
         script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
         script.Do("begin", [&] { Begin(&dialog); });
@@ -173,6 +186,8 @@ TEST_F(MakeIso, ImageMakersThatFailDieOrAreMissingEndInFailure)
             dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
         });
         script.Run(&dialog);
+        EXPECT_TRUE(kova::testing::ReadFile(image) == "the older image");
+        EXPECT_EQ(std::vector<std::string>{"disc.iso"}, FolderNames(kova::testing::ScratchDir() + "failing image"));
     }
 }
 
