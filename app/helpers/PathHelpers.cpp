@@ -194,7 +194,7 @@ bool IsPathWritable(const char* path)
     }
 }
 
-DWORD GetFileSize(const char* path)
+unsigned long long GetFileSize(const char* path)
 {
     if (!path || !*path || strnlen(path, MAX_PATH) > kMaxPathText)
         return 0;
@@ -205,7 +205,7 @@ DWORD GetFileSize(const char* path)
     ::FindClose(find);
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return 0;
-    return found.nFileSizeLow;
+    return static_cast<unsigned long long>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
 }
 
 int MakePath(const char* path)

@@ -46,8 +46,9 @@ int ToForwardSlashes(char* text);
 bool FileExists(const char* path);
 bool FolderExists(const char* path);
 bool IsPathWritable(const char* path);
-// The size of the file found; 0 for a folder or a missing file.
-DWORD GetFileSize(const char* path);
+// The size of the file found, all of it past 4 GB too; 0 for a folder or a
+// missing file.
+unsigned long long GetFileSize(const char* path);
 // 0 when the folder exists or was made; -1 when a level cannot be made.
 int MakePath(const char* path);
 // The shell's folder browser; the chosen path goes to buffer (MAX_PATH).

@@ -150,12 +150,21 @@ TEST(Paths, ExistenceAndWritability)
     ASSERT_TRUE(WriteFile(file, "12345"));
     ASSERT_TRUE(WriteFile(locked, "x"));
     ::SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    // Past 4 GB, sparse: it takes no room.
+    std::string huge = folder + "\\huge.bin";
+    HANDLE grown = ::CreateFileA(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, grown);
+    LARGE_INTEGER end;
+    end.QuadPart = (4LL << 30) + 5;
+    ASSERT_TRUE(::SetFilePointerEx(grown, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(grown));
+    ::CloseHandle(grown);
     struct Case {
         std::string path;
         bool file, folder, writable;
-        DWORD size;
+        unsigned long long size;
     } cases[] = {
         {file, true, false, true, 5},
+        {huge, true, false, true, (4ULL << 30) + 5},
         {locked, true, false, false, 1},
         {folder, false, true, true, 0},
         {folder + "\\", false, true, true, 0},
@@ -173,6 +182,7 @@ TEST(Paths, ExistenceAndWritability)
         EXPECT_EQ(c.writable, IsPathWritable(c.path.c_str())) << c.path;
         EXPECT_EQ(c.size, GetFileSize(c.path.c_str())) << c.path;
     }
+    ::DeleteFileA(huge.c_str());
     ::SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
     KovaSetDriveTypeHandler(previous);
 

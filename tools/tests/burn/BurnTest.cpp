@@ -234,7 +234,7 @@ TEST_F(Burn, TheLimitsOfADiscHoldWhateverTheHardDiskSays)
         const char* what;
         int type;
         long long kilobytes;  // data: the folder's one file
-        const char* time;     // music: the one entry's length
+        const char* time;     // music: the one entry's length; MP3: the one file's size is the kilobytes
         bool (*space)(const char*, unsigned long long*);
         std::initializer_list<int> answers;  // then No
         std::vector<std::string> boxes;
@@ -249,6 +249,9 @@ TEST_F(Burn, TheLimitsOfADiscHoldWhateverTheHardDiskSays)
         {"70 minutes of music", kBurnMusic, 0, "01:10:00", PlentyOfSpace, {}, {"Are you ready?"}},
         {"a second more", kBurnMusic, 0, "01:10:01", PlentyOfSpace, {},
          {"Time length excced limitation,the max length is 01:10:00!"}},
+        // Its size past 4 GB counts whole, not as the megabyte left over.
+        {"an MP3 file of 4 GB and a megabyte", kBurnMp3, 4195328, nullptr, PlentyOfSpace, {},
+         {"CD size excced limitation,the max size is 700 MB!"}},
     };
     std::string tone = Tone("short.wav", "-r 44100 -c 2 -b 16", 0.1);
     for (const Case& c : cases) {
@@ -262,6 +265,10 @@ TEST_F(Burn, TheLimitsOfADiscHoldWhateverTheHardDiskSays)
         dialog.m_strFolder = big.c_str();
         if (c.type == kBurnMusic)
             dialog.m_entries = {Entry(tone, "", "", c.time)};
+        if (c.type == kBurnMp3) {
+            SparseFile(music + "\\huge.mp3", c.kilobytes * 1024);
+            dialog.m_entries = {Entry(music + "\\huge.mp3")};
+        }
         QueueAnswers(c.answers, IDNO);
         script = ModalScript();
         script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
