@@ -398,38 +398,29 @@ void CBurnDlg::EndOperation(WPARAM result)
         StartWrite(0);
 }
 
-LRESULT CBurnDlg::OnBurnEnd(WPARAM wParam, LPARAM)
+LRESULT CBurnDlg::OnBurnEnd(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nMakerRunning) {
-        // The image maker's end, while the content is prepared.
-        m_nMakerRunning = 0;
-        m_nMakerResult = wParam;
-        // After a Cancel the burn's own end has been shown already.
-        if (m_nPreparing)
-            SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate(wParam == 0x55AA ? "Reading finished." : "Reading failed."));
-        return 0;
-    }
-    m_nEngineBusy = 0;
-    // An end for an operation this dialog no longer runs changes nothing.
-    if (m_nBusy)
-        EndOperation(wParam);
+    if (!m_nMakerRunning)
+        return OnEngineEnd(wParam, lParam);
+    // The image maker's end, while the content is prepared.
+    m_nMakerRunning = 0;
+    m_nMakerResult = wParam;
+    // After a Cancel the burn's own end has been shown already.
+    if (m_nPreparing)
+        SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate(wParam == 0x55AA ? "Reading finished." : "Reading failed."));
     return 0;
 }
 
-LRESULT CBurnDlg::OnBurnProgress(WPARAM wParam, LPARAM)
+LRESULT CBurnDlg::OnBurnProgress(WPARAM wParam, LPARAM lParam)
 {
-    const MSG* msg = GetCurrentMessage();
-    if (m_nMakerRunning) {
-        CString text;
-        if (msg->message == kMakerMakingImage) {
-            text = UITranslate("Making data file ...");
-        } else {
-            text.Format("%s (%d)", UITranslate("Preparing files ..."), ++m_nFileCounter);
-        }
-        SetDlgItemText(IDC_BURN_OVERVIEW, text);
-        return 0;
-    }
-    SetDlgItemText(IDC_DISC_STATUS_TEXT, ProgressText(msg->message, wParam, m_nTesting));
+    if (!m_nMakerRunning)
+        return OnEngineProgress(wParam, lParam);
+    CString text;
+    if (GetCurrentMessage()->message == kMakerMakingImage)
+        text = UITranslate("Making data file ...");
+    else
+        text.Format("%s (%d)", UITranslate("Preparing files ..."), ++m_nFileCounter);
+    SetDlgItemText(IDC_BURN_OVERVIEW, text);
     return 0;
 }
 
