@@ -195,8 +195,13 @@ public:
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
 
-    // ---- what the explorer's controls ask about the main frame
-    // (frame/FrameSelection.cpp)
+    // ---- what the explorer's controls ask about the main frame and the
+    // files they show (frame/FrameSelection.cpp): the library asks through
+    // its own virtuals, which the const type tests above do not override.
+    BOOL IsPlayableFile(LPCSTR path) override;
+    BOOL IsPlayListFile(LPCSTR path) override;
+    BOOL IsArchiveFile(LPCSTR path) override;
+    int GetPathInfo(LPCSTR path, UIPathInfo& info) override;
     int GetSelectionList(CStringArray& paths) override;
     CWnd* GetFolderTree() override;
     void RefreshFolderTree(BOOL bQuiet) override;

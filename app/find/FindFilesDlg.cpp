@@ -188,7 +188,9 @@ void CFindFilesDlg::OnSearch()
         frame->m_strCurrentFolder = "";
     ShowAddress(UITranslate("Search result"));
 
-    SearchFolder(m_strFolder, patterns);
+    // No folder names none: searching from "\" would walk the whole drive.
+    if (!m_strFolder.IsEmpty())
+        SearchFolder(m_strFolder, patterns);
     m_bNoneFrom = m_bHasFrom ? 0 : 1;
     m_bNoneTo = m_bHasTo ? 0 : 1;
     EndSearch();

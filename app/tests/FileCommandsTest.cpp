@@ -215,11 +215,17 @@ TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
     std::string shown;
     int entries = 0;
     bool skip = false, replace = true;
+    std::string picked;
     Then([&](HWND dialog) {
         shown = Text(dialog, IDC_SELDIR_TARGET);
         entries = static_cast<int>(::SendDlgItemMessageA(dialog, IDC_SELDIR_TARGET, CB_GETCOUNT, 0, 0));
         skip = ::IsDlgButtonChecked(dialog, IDC_SELDIR_SKIP) == BST_CHECKED;
         replace = ::IsDlgButtonChecked(dialog, IDC_SELDIR_REPLACE) == BST_CHECKED;
+        // A folder picked in the dialog's tree becomes the target.
+        ::SendDlgItemMessageA(dialog, IDC_SELDIR_TREE, WM_SHELLTREE_GOTOPATH, 0,
+                              reinterpret_cast<LPARAM>(target.c_str()));
+        PumpUntil([&] { return Text(dialog, IDC_SELDIR_TARGET) == target; }, 5000);
+        picked = Text(dialog, IDC_SELDIR_TARGET);
         Click(dialog, IDCANCEL);
     });
     Command(ID_MOVE_TO);
@@ -227,6 +233,7 @@ TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
     EXPECT_EQ(entries, 2);
     EXPECT_TRUE(skip);
     EXPECT_FALSE(replace);
+    EXPECT_STRCASEEQ(picked.c_str(), target.c_str());
     EXPECT_TRUE(PathThere(source + "\\a.txt")) << "cancel moves nothing";
 }
 
@@ -495,6 +502,43 @@ TEST_F(FileCommands, TheDialogsSpeakTheChosenLanguage)
     expect(find, {"xx Find", "xx Subfolders", "xx Media only", "xx From:", "xx Comment:", "xx Progress", "xx Search",
                   "xx Exit"});
     EXPECT_EQ(address, "xx Result(0)");
+}
+
+// A double click in the file list (where Find puts its matches) plays a
+// media file or a play list and compresses an archive through the frame's
+// commands: the list asks the application what a file is.
+TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
+{
+    theApp.BuildFileTypeTable();
+    for (const char* name : {"tune.mp3", "list.m3u", "pack.zip"})
+        ASSERT_TRUE(WriteFile(source + "\\" + name, "x"));
+    ASSERT_NO_FATAL_FAILURE(Open(source, 5));
+    static std::vector<WPARAM> s_commands;
+    static WNDPROC s_previous;
+    struct Record {
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == WM_COMMAND && (LOWORD(wParam) == ID_PLAY || LOWORD(wParam) == ID_COMPRESS)) {
+                s_commands.push_back(LOWORD(wParam));
+                return 0;
+            }
+            return ::CallWindowProcA(s_previous, hwnd, message, wParam, lParam);
+        }
+    };
+    s_previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(frame->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Record::Proc)));
+    const struct {
+        const char* name;
+        std::vector<WPARAM> commands;
+    } cases[] = {{"tune.mp3", {ID_PLAY}}, {"list.m3u", {ID_PLAY}}, {"pack.zip", {ID_COMPRESS}}};
+    for (const auto& c : cases) {
+        s_commands.clear();
+        Select({c.name});
+        NMHDR header = {list->GetSafeHwnd(), 0, NM_DBLCLK};
+        list->OnDblClick(&header);
+        EXPECT_EQ(s_commands, c.commands) << c.name;
+    }
+    ::SetWindowLongPtrA(frame->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
 }
 
 }  // namespace

@@ -126,6 +126,7 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
         std::string sizeOp, size, title, artist, genre, year, comment;
         WORD from[3], to[3];
         Paths listed;
+        std::string folder = "*";  // "*": the tree of the test
     } cases[] = {
         {"name abc searches abc*", "abc", true, false, "", "", "", "", "", "", "", {}, {},
          {"abc song.mp3", "abcdef.wav", "deep\\abc.txt"}},
@@ -146,6 +147,8 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
         {"comment", "", true, false, "", "", "", "", "", "", "live", {}, {}, {"abc song.mp3"}},
         {"comment of the other", "", true, false, "", "", "", "", "", "", "stud", {}, {}, {"deep\\other.mp3"}},
         {"no match", "nothing", true, false, "", "", "", "", "", "", "", {}, {}, {}},
+        {"no folder", "", true, false, "", "", "", "", "", "", "", {}, {}, {}, ""},
+        {"a folder that is not there", "", true, false, "", "", "", "", "", "", "", {}, {}, {}, "\\no\\such"},
         {"dates: from a later day", "*.txt", true, false, "", "", "", "", "", "", "", {2001, 2, 4}, {},
          {"deep\\abc.txt"}},
         {"dates: the whole of both days", "", true, false, "", "", "", "", "", "", "", {2001, 2, 3}, {2001, 2, 3},
@@ -159,7 +162,7 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
         title.resize(::GetWindowTextA(dialog, &title[0], 64));
         EXPECT_EQ(Text(dialog, IDC_FIND_FOLDER), root) << "the folder the explorer shows";
         for (const Case& c : cases) {
-            SetText(dialog, IDC_FIND_FOLDER, root);
+            SetText(dialog, IDC_FIND_FOLDER, c.folder == "*" ? root : c.folder);
             SetText(dialog, IDC_FIND_NAME, c.name);
             ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, c.subdirs ? BST_CHECKED : BST_UNCHECKED);
             ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, c.media ? BST_CHECKED : BST_UNCHECKED);
@@ -177,9 +180,23 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
             addresses.push_back(Address());
         }
         button = Text(dialog, IDOK);
+        // A size that is no number is refused before anything is searched.
+        kova::testing::ClearMessageBoxes();
+        SetText(dialog, IDC_FIND_NAME, "");
+        Choose(dialog, IDC_FIND_SIZE_OP, ">=");
+        SetText(dialog, IDC_FIND_SIZE, "lots");
+        Click(dialog, IDOK);
+        found.push_back(Listed());
         Click(dialog, IDCANCEL);
     });
     frame->SendMessage(WM_COMMAND, ID_FIND);
+    ASSERT_FALSE(found.empty());
+    found.pop_back();
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please enter a positive integer.");
+    EXPECT_EQ(Address(), "Search result(1)") << "the last search's count stays";
+    kova::testing::ClearMessageBoxes();
     EXPECT_EQ(title, "Find");
     EXPECT_EQ(button, "&Search");
     ASSERT_EQ(found.size(), sizeof cases / sizeof cases[0]);

@@ -346,10 +346,12 @@ TEST_F(MediaCommands, TheUpdateEnablesAndRelabelsEveryCommandByState)
             AFX_CMDHANDLERINFO handler = {};
             bool handled = f->OnCmdMsg(e.id, CN_COMMAND, nullptr, &handler) != FALSE;
             EXPECT_EQ(ui.enabled, e.enabled == 1 && !handled ? 0 : e.enabled);
-            if (e.checked != -1)
+            if (e.checked != -1) {
                 EXPECT_EQ(ui.checked, e.checked);
-            if (e.text)
+            }
+            if (e.text) {
                 EXPECT_EQ(ui.label, e.text);
+            }
         }
     }
 }
@@ -370,6 +372,14 @@ TEST_F(MediaCommands, OnlyTheFramesPanesTakeTheFocusedPlace)
 
     SelectFiles({"song.mp3", "pack.zip"});
     ASSERT_EQ(frame()->CollectSelection(), 2);
+
+    // A workspace list with the focus: its selected rows, in row order.
+    CPlayListView* favorites = frame()->GetPlayList(1);
+    ASSERT_EQ(favorites->AddFile(Path("tone.wav").c_str(), 1), 0);
+    favorites->List().SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    frame()->m_pFocusPane = favorites;
+    ASSERT_EQ(frame()->CollectSelection(), 1);
+    EXPECT_STRCASEEQ(frame()->m_selection[0], Path("tone.wav").c_str());
 
     // The Playlist was the active view: the file list that takes the focus
     // gets the commands, so Play plays the selected file, not the list's rows.
@@ -427,6 +437,28 @@ TEST_F(MediaCommands, PlayerCommandsActOnTheMainPlayer)
     Settle(main);
     engine_->GetCurrentItemPath(main, after);
     EXPECT_STRCASEEQ(after, before);
+}
+
+// Play with three songs selected: all three join the Playlist and the one
+// added last plays.
+TEST_F(MediaCommands, PlayWithThreeSongsAddsThemAllAndPlaysTheLast)
+{
+    for (const char* name : {"one", "two", "three"})
+        ASSERT_TRUE(Shell(std::string("lame --silent -b 32 media/tone.wav media/") + name + ".mp3"));
+    list()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == 10; }, 10000)) << list()->GetItemCount();
+    SelectFiles({"one.mp3", "two.mp3", "three.mp3"});
+    Command(ID_PLAY);
+    CPlayListView* playlist = frame()->GetPlayList(0);
+    ASSERT_EQ(playlist->List().GetItemCount(), 3);
+    // In list order: one, three, two.
+    Player* main = engine_->MainPlayer();
+    ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlaying) > 0; }, 20000));
+    char current[PlayerEngine::kPathBuffer] = "";
+    engine_->GetCurrentItemPath(main, current);
+    EXPECT_STRCASEEQ(current, Path("two.mp3").c_str());
+    Command(ID_STOP);
+    Settle(main);
 }
 
 // The format the fakes choose for the next Info.

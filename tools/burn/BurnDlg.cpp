@@ -17,6 +17,7 @@
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
+#include "types/FileTypeInfo.h"
 
 BEGIN_MESSAGE_MAP(CBurnDlg, CDiscWriteDlg)
     ON_CBN_SELCHANGE(IDC_DISC_DEVICE, OnSelChangeDevice)
@@ -143,7 +144,9 @@ std::string CBurnDlg::UnreadableEntries() const
 {
     std::string list;
     for (const BurnEntry& entry : m_entries) {
-        if (!IsReadable(entry.path, nullptr))
+        // An MP3 CD takes its MP3 files as they are.
+        bool asItIs = m_nType == kBurnMp3 && IsMp3Name(entry.path.c_str());
+        if (asItIs ? !FileExists(entry.path.c_str()) : !IsReadable(entry.path, nullptr))
             list += entry.path + "\n";
     }
     return list;

@@ -381,12 +381,13 @@ TEST_F(Burn, AnMp3CdConvertsWhatIsNotMp3AndListsTheRest)
     script.Wait("the image maker", [&] { return maker.Logged("end 55AA"); });
     script.Do("the converted file", [&] {
         converted = dialog.m_tempFolder + "\\third.mp3";
-        EXPECT_TRUE(Exists(converted));
+        EXPECT_EQ("mp3", audreltest::ProbeStream(audreltest::UnixPath(converted), "codec_name"));
         EXPECT_TRUE(Exists(dialog.m_tempFolder + "\\tiny.mp3"));
     });
     script.Wait("the write", [&] { return engine.CountLogLines("end 42D") == 1 && dialog.m_nBusy == 0; });
     script.Do("exit", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
     script.Run(&dialog, 60000);
+    EXPECT_EQ(std::vector<std::string>{"Are you ready?"}, BoxTexts());
     EXPECT_EQ(ForwardSlashes(dialog.m_tempFolder) + "\n" + ForwardSlashes(mp3) + "\n", maker.List());
     EXPECT_THAT(maker.Log(), HasSubstr(":!~lbl:MY MP3:!~lbl: :!?fileno:0000:!?fileno: :!~ctrl:"));
     // The temporary folder went with the dialog.
@@ -490,8 +491,9 @@ TEST_F(Burn, ACancelWhilePreparingWritesNothing)
         });
         script.Run(&dialog, 30000);
         EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
-        if (c.type == kBurnData)
+        if (c.type == kBurnData) {
             EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
+        }
     }
     EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
 }
