@@ -160,7 +160,7 @@ for program in "${programs[@]}"; do
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
     uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
-    kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu ;;
+    kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu mediamenu ;;
     kova_options_showcase)
       photograph kova_options_showcase options-explorer options-player options-misc guide language tip credits ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;

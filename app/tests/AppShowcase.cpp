@@ -4,7 +4,7 @@
 // the floating wizard window on the desktop, and the main frame with its
 // "&CD/DVD" menu open on the session's two CD-ROM drives.
 //
-//   kova_app_showcase.exe [save|types|wizard|wizard-extract|wizard-merge|float|cdmenu] [marker file]
+//   kova_app_showcase.exe [save|types|wizard|wizard-extract|wizard-merge|float|cdmenu|mediamenu] [marker file]
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
@@ -13,6 +13,9 @@
 #include "ShowcaseFrame.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
+#include "helpers/PathHelpers.h"
+#include "PlayerEngine.h"
+#include "shelllist/ShellFileListCtrl.h"
 #include "res/Resource.h"
 #include "wizard/WizardDlg.h"
 #include "wizard/WizardFloat.h"
@@ -30,7 +33,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
     ++g_ticks;
     // The dialog centres itself; the pictures are taken of the screen's corner.
-    for (const char* title : {"Save as", "Convert file"}) {
+    for (const char* title : {"Save as", "Convert file", "Extract from file", "Merge to file"}) {
         if (HWND dialog = ::FindWindowA("#32770", title))
             ::SetWindowPos(dialog, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
@@ -77,15 +80,6 @@ void CALLBACK NextPage(HWND, UINT, UINT_PTR id, DWORD)
         ::SendMessageA(wizard, WM_COMMAND, IDOK, 0);
 }
 
-// Puts the wizard where the picture is taken, whatever its centring did.
-const char* g_wizardTitle = "";
-void CALLBACK MoveWizard(HWND, UINT, UINT_PTR id, DWORD)
-{
-    ::KillTimer(nullptr, id);
-    if (HWND wizard = ::FindWindowA("#32770", g_wizardTitle))
-        ::SetWindowPos(wizard, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
 // A folder of a few media files for the file list to show.
 CString ShowcaseFolder()
 {
@@ -105,22 +99,28 @@ CString ShowcaseFolder()
     return folder;
 }
 
-// The main frame that opens its CD/DVD menu on request.
+// The main frame that opens one of its menus on request (3 the CD/DVD menu,
+// 4 the Play menu).
 class CShowcaseFrame : public CMainFrame {
 public:
+    explicit CShowcaseFrame(int menu) : m_menu(menu) {}
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         if (LOWORD(wParam) == kOpenCdMenu) {
             if (CMenuBar* bar = GetMenuBar())
-                bar->TrackPopup(3);
+                bar->TrackPopup(m_menu);
             return TRUE;
         }
         return CMainFrame::OnCommand(wParam, lParam);
     }
+
+private:
+    int m_menu;
 };
 
 class CShowcaseApp : public CKovaApp {
 public:
+    void SelectASong(CMainFrame* main);
     BOOL InitInstance() override
     {
         SetRegistryKey("KOVA");
@@ -157,17 +157,17 @@ public:
             wizard.m_nBitmap = extract ? 193 : 194;
             wizard.AddPage(extract ? "Extract\tStep 1 of 2" : "Merge\tStep 1 of 2", &first, 0);
             wizard.AddPage("Progress", &progress, 0);
-            g_wizardTitle = extract ? "Extract from file" : "Merge to file";
-            ::SetTimer(nullptr, 0, 200, MoveWizard);
             wizard.DoModal();
             return FALSE;
         }
-        if (shot == "cdmenu") {
+        if (shot == "cdmenu" || shot == "mediamenu") {
             InstallDiscTools();
-            CShowcaseFrame* main = new CShowcaseFrame;
+            CShowcaseFrame* main = new CShowcaseFrame(shot == "cdmenu" ? 3 : 4);
             if (!OpenShowcaseFrame(this, main, ShowcaseFolder()))
                 return FALSE;
             main->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
+            if (shot == "mediamenu")
+                SelectASong(main);
             main->ShowWindow(SW_SHOW);
             main->UpdateWindow();
             return TRUE;
@@ -201,5 +201,30 @@ public:
 };
 
 CShowcaseApp theApp;
+
+// The Play menu as a user sees it with a song selected in the file list:
+// a folder with a song and a text, the song selected and the list focused;
+// a list-holding player stands in for the main player.
+void CShowcaseApp::SelectASong(CMainFrame* main)
+{
+    const char folder[] = "C:\\KovaShowcase";
+    ::CreateDirectoryA(folder, nullptr);
+    for (const char* name : {"Song.mp3", "Notes.txt"}) {
+        HANDLE h = ::CreateFileA((CString(folder) + "\\" + name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+    }
+    m_pEngine = new PlayerEngine;
+    m_pMainPlayer = m_pEngine->CreateDumbPlayer();
+    CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(main->GetFileList());
+    if (!list)
+        return;
+    list->SetFolderFromPath(folder, FALSE);
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        if (GetPathFileName(list->GetItemPath(i)).CompareNoCase("Song.mp3") == 0)
+            list->SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    SetFocusedPane(list);
+}
 
 }  // namespace
