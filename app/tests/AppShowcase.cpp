@@ -202,26 +202,18 @@ public:
 
 CShowcaseApp theApp;
 
-// The Play menu as a user sees it with a song selected in the file list:
-// a folder with a song and a text, the song selected and the list focused;
-// a list-holding player stands in for the main player.
+// The Play menu as a user sees it with a song selected in the file list of
+// the showcase folder, the list focused; a list-holding player stands in for
+// the main player.
 void CShowcaseApp::SelectASong(CMainFrame* main)
 {
-    const char folder[] = "C:\\KovaShowcase";
-    ::CreateDirectoryA(folder, nullptr);
-    for (const char* name : {"Song.mp3", "Notes.txt"}) {
-        HANDLE h = ::CreateFileA((CString(folder) + "\\" + name), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    }
     m_pEngine = new PlayerEngine;
     m_pMainPlayer = m_pEngine->CreateDumbPlayer();
     CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(main->GetFileList());
     if (!list)
         return;
-    list->SetFolderFromPath(folder, FALSE);
     for (int i = 0; i < list->GetItemCount(); ++i) {
-        if (GetPathFileName(list->GetItemPath(i)).CompareNoCase("Song.mp3") == 0)
+        if (GetPathFileName(list->GetItemPath(i)).CompareNoCase("Slow River.mp3") == 0)
             list->SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     SetFocusedPane(list);
