@@ -12,8 +12,10 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 libz-mingw-w64-dev
   cmake ninja-build make pkg-config ca-certificates dpkg-dev
-  # 32-bit Wine and a display for it
-  wine wine32:i386 wine64 xvfb xauth
+  # 32-bit Wine and a display for it; Wine's own fonts (Tahoma, and Marlett,
+  # without which every caption button is drawn as a letter) are only a
+  # recommendation of wine, which --no-install-recommends leaves out
+  wine wine32:i386 wine64 fonts-wine xvfb xauth
   # GoogleTest sources, cross-built by our CMake
   googletest
   # native host build of the portable cores (sanitizers, libFuzzer)
