@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the pictures of the guide and the tip of the day: the task icons
-546 (record), 549 (MP3 CD) and 550 (rip) (545, convert, is the recorder's
-line-mode icon), 16 colours with a mask
+"""Draws the pictures of the guide and the tip of the day: the task icons 545
+(convert), 546 (record), 549 (MP3 CD) and 550 (rip), 16 colours with a mask
 at 16x16 and 32x32, and the tip's bulb 112 on a white ground (the dialog
 floods that ground with the button-shadow colour). Run at build time:
     draw_option_res.py OUTDIR"""
@@ -38,7 +37,20 @@ def task_icon(size, task):
                 if 0 <= x < size and 0 <= y < size:
                     px[y][x] = c
 
-    if task == "record":
+    if task == "convert":
+        # Two pages and an arrow between them.
+        fill(0, 2, 7, 11, BLACK)
+        fill(1, 3, 6, 10, WHITE)
+        fill(9, 5, 16, 14, BLACK)
+        fill(10, 6, 15, 13, AQUA)
+        for i in range(int(4 * s)):
+            for j in range(-i // 2, i // 2 + 1):
+                y = int(12 * s) + j
+                x = int(4 * s) + i
+                if 0 <= y < size:
+                    px[y][x] = PURPLE
+        fill(2, 11, 5, 13, PURPLE)
+    elif task == "record":
         # A microphone: a red head on a stand.
         c = (size - 1) / 2.0
         for y in range(size):
@@ -80,7 +92,7 @@ def bulb(x, y):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    for number, task in ((546, "record"), (549, "mp3"), (550, "rip")):
+    for number, task in ((545, "convert"), (546, "record"), (549, "mp3"), (550, "rip")):
         images = [(n, draw_type_icons.encode(task_icon(n, task))) for n in (16, 32)]
         draw_type_icons.write_images(os.path.join(out, "guide%d.ico" % number), images)
     write_bmp24(os.path.join(out, "tip112.bmp"), 32, 48, bulb)
