@@ -450,9 +450,12 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         return -1;
     // Windows names ignore case: "A.WAV" is "a.wav", and converting a file
     // onto itself would truncate the source it reads.
+    // A name too long for the buffer leaves it empty: two such names would
+    // pass for one file.
     char fullSource[MAX_PATH] = "", fullTarget[MAX_PATH] = "";
-    if (!::GetFullPathNameA(source, MAX_PATH, fullSource, nullptr) ||
-        !::GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr))
+    const DWORD sourceLength = ::GetFullPathNameA(source, MAX_PATH, fullSource, nullptr);
+    const DWORD targetLength = ::GetFullPathNameA(target, MAX_PATH, fullTarget, nullptr);
+    if (!sourceLength || sourceLength >= MAX_PATH || !targetLength || targetLength >= MAX_PATH)
         return -1;
     if (_stricmp(fullSource, fullTarget) == 0)
         return 0;

@@ -572,6 +572,10 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("TONE.WAV").c_str(), &format), 0);
     EXPECT_TRUE(ReadFile(Path("tone.wav")) == tone);
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), (folder_ + "\\.\\Tone.wav").c_str(), &format), 0);
+    // Names too long for a path are refused, never taken for one file.
+    const std::string tooLong = folder_ + "\\" + std::string(MAX_PATH, 'x');
+    EXPECT_EQ(frame()->SaveFileAs((tooLong + "a.wav").c_str(), (tooLong + "b.wav").c_str(), &format), -1);
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), (tooLong + ".wav").c_str(), &format), -1);
 
     // The same type, in any letters: a copy, no conversion.
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("copy.WAV").c_str(), &format), 1);
