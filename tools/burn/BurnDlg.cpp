@@ -388,10 +388,14 @@ void CBurnDlg::EndOperation(WPARAM result)
     ShowEnd(true);
     SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, static_cast<WPARAM>(m_nFullProgress), 0);
     if (m_nTesting) {
-        SetCdTray(m_pDevices, m_pDevice->driveRoot, 1);
-        SetCdTray(m_pDevices, m_pDevice->driveRoot, 0);
+        // The drive may have left the list meanwhile (a rescan after a device
+        // event): no tray to cycle, no burn to start.
+        if (m_pDevice) {
+            SetCdTray(m_pDevices, m_pDevice->driveRoot, 1);
+            SetCdTray(m_pDevices, m_pDevice->driveRoot, 0);
+        }
         SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Testing writing finished."));
-        if (m_pDevice->testAndBurn)
+        if (m_pDevice && m_pDevice->testAndBurn)
             StartWrite(0);
         return;
     }

@@ -457,6 +457,41 @@ TEST_F(Burn, ATestRunAndCopiesWriteOneContentOverAndOver)
     }
 }
 
+// The drive can leave the list while the test run writes (a rescan after a
+// device event): the test's end then has no tray to open and no burn to
+// start, and the dialog ends the run instead of reaching for the drive.
+TEST_F(Burn, ADriveGoneByTheEndOfTheTestRunEndsTheRun)
+{
+    std::string folder = MakeTree("gone", {{"a.txt", 100}});
+    Scenario(DiscReply("1:0:0", 0, "CD-R", 0, 1) + "delay 42D 400\n");
+    CdDeviceInfo* writer = devices->At(0);
+    writer->testAndBurn = 1;
+    writer->burn = 0;
+    writer->copies = 1;
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    QueueAnswers({IDYES});
+    std::string status;
+    script = ModalScript();
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("the test write", [&] { return engine.CountLogLines("msg 42D") == 1; });
+    script.Do("the drive leaves the list",
+              [&] { dialog.SendDlgItemMessage(IDC_DISC_DEVICE, CB_SETCURSEL, static_cast<WPARAM>(-1), 0); });
+    script.Wait("the end", [&] {
+        return engine.CountLogLines("end 42D") == 1 && dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL);
+    });
+    script.Do("exit", [&] {
+        status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog, 30000);
+    EXPECT_EQ("Testing writing finished.", status);
+    EXPECT_EQ(1, engine.CountLogLines("msg 42D")) << "no burn without a drive";
+    EXPECT_EQ(std::string::npos, engine.EngineLog().find("eject::"));
+}
+
 TEST_F(Burn, ACancelWhilePreparingWritesNothing)
 {
     struct Case {
