@@ -26,7 +26,9 @@ struct PathInfo {
     int files;
     int folders;
     int lastWrite;  // seconds since 1970
-    int size;
+    // Bytes; a size past the field's 4 GB stops at its largest value rather
+    // than wrapping round to a small one.
+    unsigned int size;
 };
 
 class CWaveDisplay;

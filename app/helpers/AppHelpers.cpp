@@ -110,6 +110,12 @@ int CKovaApp::GetFolderSize(LPCSTR folder, int* folders, int* files)
     return total;
 }
 
+// The record's size field holds 32 bits: a larger sum keeps its largest value.
+static unsigned int SizeField(unsigned long long bytes)
+{
+    return bytes > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<unsigned int>(bytes);
+}
+
 int CKovaApp::GetPathInfo(LPCSTR path, PathInfo* info)
 {
     if (!path || !*path || !info || strnlen(path, MAX_PATH) > kMaxPathText)
@@ -125,6 +131,7 @@ int CKovaApp::GetPathInfo(LPCSTR path, PathInfo* info)
         if (find == INVALID_HANDLE_VALUE && !drive)
             return -1;
         info->isFolder = 1;
+        unsigned long long total = 0;
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
@@ -133,20 +140,23 @@ int CKovaApp::GetPathInfo(LPCSTR path, PathInfo* info)
                     ++info->folders;
                 } else {
                     ++info->files;
-                    info->size += static_cast<int>(found.nFileSizeLow);
+                    total += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
                 }
             } while (::FindNextFileA(find, &found));
             ::FindClose(find);
         }
+        info->size = SizeField(total);
         return 0;
     }
     if (!FileExists(path))
         return -1;
     CFileStatus status;
-    if (!CFile::GetStatus(path, status))
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    // The status keeps only the low half of a size.
+    if (!CFile::GetStatus(path, status) || !::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
         return -1;
     info->isFolder = 0;
-    info->size = static_cast<int>(status.m_size);
+    info->size = SizeField((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
     info->lastWrite = static_cast<int>(status.m_mtime.GetTime());
     return 0;
 }

@@ -191,10 +191,10 @@ TEST(Paths, ExistenceAndWritability)
     EXPECT_EQ(1, info.isFolder);
     EXPECT_EQ(2, info.files);
     EXPECT_EQ(0, info.folders);
-    EXPECT_EQ(6, info.size);
+    EXPECT_EQ(6u, info.size);
     ASSERT_EQ(0, theApp.GetPathInfo(file.c_str(), &info));
     EXPECT_EQ(0, info.isFolder);
-    EXPECT_EQ(5, info.size);
+    EXPECT_EQ(5u, info.size);
     EXPECT_GT(info.lastWrite, 1000000000);
     EXPECT_EQ(-1, theApp.GetPathInfo((folder + "\\missing").c_str(), &info));
     EXPECT_EQ(-1, theApp.GetPathInfo("", &info));
@@ -278,6 +278,68 @@ TEST(Folders, SizeCountsEveryLevel)
     EXPECT_EQ(12, folders);
     EXPECT_EQ(104, files);
     EXPECT_EQ(-1, theApp.GetFolderSize("", &folders, &files));
+}
+
+namespace {
+
+// A file of this many bytes that takes no room on the disk.
+bool MakeSparse(const std::string& path, unsigned long long bytes)
+{
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(bytes);
+    bool grown = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+    ::CloseHandle(file);
+    return grown;
+}
+
+}  // namespace
+
+// The folder totals' size field holds 32 bits: what the tree's status shows
+// in megabytes and the file list's in bytes must never wrap round to a small
+// size past 4 GB.
+TEST(Folders, PathInfoSizesPastFourGigabytesStopAtTheFieldsLargestValue)
+{
+    const unsigned long long kGb = 1ULL << 30;
+    struct Case {
+        const char* name;
+        std::vector<unsigned long long> files;  // empty: the case is the one file
+        unsigned long long file;
+        unsigned int size;
+    } cases[] = {
+        {"three gigabytes fit", {3 * kGb, 5}, 0, static_cast<unsigned int>(3 * kGb + 5)},
+        {"two halves past four", {3 * kGb, 2 * kGb}, 0, 0xFFFFFFFFU},
+        {"exactly four", {4 * kGb}, 0, 0xFFFFFFFFU},
+        {"one byte past four", {4 * kGb + 1}, 0, 0xFFFFFFFFU},
+        {"exactly the largest", {4 * kGb - 1}, 0, 0xFFFFFFFFU},
+        {"a file of five", {}, 5 * kGb, 0xFFFFFFFFU},
+        {"a file of three", {}, 3 * kGb, static_cast<unsigned int>(3 * kGb)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = MakeFolder(std::string("totals ") + c.name);
+        std::string path = folder;
+        if (c.files.empty()) {
+            path = folder + "\\one.bin";
+            ASSERT_TRUE(MakeSparse(path, c.file));
+        }
+        for (size_t i = 0; i < c.files.size(); ++i)
+            ASSERT_TRUE(MakeSparse(folder + "\\f" + std::to_string(i) + ".bin", c.files[i]));
+        PathInfo info;
+        ASSERT_EQ(0, theApp.GetPathInfo(path.c_str(), &info));
+        EXPECT_EQ(c.files.empty() ? 0 : 1, info.isFolder);
+        EXPECT_EQ(static_cast<int>(c.files.size()), info.files);
+        EXPECT_EQ(c.size, info.size);
+        // What the explorer's tree and file list read.
+        UIPathInfo shown = {};
+        ASSERT_EQ(0, static_cast<CUIApp&>(theApp).GetPathInfo(path.c_str(), shown));
+        EXPECT_EQ(c.size, shown.nSize);
+        for (size_t i = 0; i < c.files.size(); ++i)
+            ::DeleteFileA((folder + "\\f" + std::to_string(i) + ".bin").c_str());
+        ::DeleteFileA((folder + "\\one.bin").c_str());
+    }
 }
 
 TEST(Texts, TranslateDialogThroughTheLanguageFile)
