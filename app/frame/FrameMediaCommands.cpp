@@ -404,10 +404,17 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
             return -1;
         CString title = CString(UITranslate("Transforming:")) + path;
         int converted = app->ConvertFile(title, path, temp, &edited);
+        if (converted != 0) {
+            ::DeleteFileA(temp);
+            return -1;
+        }
         // One step replaces the file, across volumes too: there is never a
         // moment without it, and a file still held open stays as it was.
-        if (converted != 0 || !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
             ::DeleteFileA(temp);
+            // The conversion itself went well: without a word the user would
+            // take the unchanged file for the changed one.
+            AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
             return -1;
         }
     }

@@ -530,18 +530,21 @@ TEST_F(MediaCommands, InfoRewritesTheTagOrConvertsInPlaceAndKeepsTheFileOnFailur
     EXPECT_EQ(SoxInfo("r", "media/tone.wav"), "11025");
     EXPECT_NEAR(std::stod(SoxInfo("D", "media/tone.wav")), 3.0, 0.01);
 
+    // A converted file that cannot take the original's place is no silent success.
     struct Failure {
         const char* name;
         bool cancel;
         bool holdOpen;
+        std::vector<std::string> boxes;
     } failures[] = {
-        {"a conversion that fails", true, false},
-        {"an original held open", false, true},
+        {"a conversion that fails", true, false, {"Continue to transform file format?"}},
+        {"an original held open", false, true, {"Continue to transform file format?", "Error!"}},
     };
     for (const Failure& c : failures) {
         SCOPED_TRACE(c.name);
         g_choice.rate = 8000;
         FakeProgressPage::cancel = c.cancel;
+        kova::testing::ClearMessageBoxes();
         std::string original = ReadFile(Path("tone.wav"));
         HANDLE held = c.holdOpen ? ::CreateFileA(Path("tone.wav").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                  OPEN_EXISTING, 0, nullptr)
@@ -551,6 +554,10 @@ TEST_F(MediaCommands, InfoRewritesTheTagOrConvertsInPlaceAndKeepsTheFileOnFailur
             ::CloseHandle(held);
         EXPECT_TRUE(ReadFile(Path("tone.wav")) == original);
         EXPECT_EQ(TempLeftOvers(), leftOversBefore);
+        std::vector<std::string> boxes;
+        for (const auto& box : kova::testing::MessageBoxes())
+            boxes.push_back(box.text);
+        EXPECT_EQ(c.boxes, boxes);
         FakeProgressPage::cancel = false;
     }
 
