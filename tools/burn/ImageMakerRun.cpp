@@ -1,5 +1,7 @@
 #include "ImageMakerRun.h"
 
+#include <string.h>
+
 #include <vector>
 
 #include "DiscOperation.h"
@@ -82,4 +84,52 @@ bool ImageMakerRun::WaitForExit(DWORD boundMs)
     }
     Close();
     return true;
+}
+
+namespace {
+
+// The full, long form of a path whose last level need not exist yet; a
+// trailing backslash goes, except a root's.
+std::string LongFullPath(const std::string& path)
+{
+    char full[MAX_PATH] = "";
+    // "X:" alone names the drive's current folder to the system, not its root.
+    std::string asked = path.size() == 2 && path[1] == ':' ? path + "\\" : path;
+    DWORD length = ::GetFullPathNameA(asked.c_str(), MAX_PATH, full, nullptr);
+    if (!length || length >= MAX_PATH)
+        return std::string();
+    std::string text(full, length);
+    while (text.size() > 3 && text.back() == '\\')
+        text.pop_back();
+    size_t slash = text.find_last_of('\\');
+    std::string parent = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+    std::string leaf = slash == std::string::npos ? text : text.substr(slash + 1);
+    char longer[MAX_PATH] = "";
+    length = ::GetLongPathNameA(text.c_str(), longer, MAX_PATH);
+    if (length && length < MAX_PATH)
+        return std::string(longer, length);
+    // Not there yet: its folder's long form and its own name.
+    if (!parent.empty() && !leaf.empty()) {
+        length = ::GetLongPathNameA(parent.c_str(), longer, MAX_PATH);
+        if (length && length < MAX_PATH) {
+            std::string folder(longer, length);
+            if (folder.back() != '\\')
+                folder += '\\';
+            return folder + leaf;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+bool IsPathInsideFolder(const std::string& path, const std::string& folder)
+{
+    std::string inner = LongFullPath(path), outer = LongFullPath(folder);
+    if (inner.empty() || outer.empty())
+        return false;
+    if (outer.back() != '\\')
+        outer += '\\';
+    inner += '\\';
+    return inner.size() >= outer.size() && _strnicmp(inner.c_str(), outer.c_str(), outer.size()) == 0;
 }

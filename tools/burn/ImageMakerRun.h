@@ -47,3 +47,9 @@ private:
 
     HANDLE m_process = nullptr;
 };
+
+// The image maker walks the folder it is given while it writes the image: an
+// image that lies anywhere below that folder would be read back into itself
+// as it grows. True when path is the folder or lies below it (names compared
+// whole and without case, short names taken as their long ones).
+bool IsPathInsideFolder(const std::string& path, const std::string& folder);

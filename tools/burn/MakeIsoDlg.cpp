@@ -79,6 +79,11 @@ void CMakeIsoDlg::OnOK()
         DiscMessage(this, "The label holds characters that cannot be used!", MB_OK | MB_ICONSTOP);
         return;
     }
+    // The image maker would read the image it writes there back into it.
+    if (IsPathInsideFolder(static_cast<LPCSTR>(m_strImage), static_cast<LPCSTR>(m_strFolder))) {
+        DiscMessage(this, "Please select a file", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     SetDlgItemText(IDOK, UITranslate("&Stop"));
     GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
     AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);

@@ -1,7 +1,7 @@
 // The Make ISO dialog with the simulated image maker: its command line byte
 // for byte from a program folder with a blank, the status texts, a stop in
-// the middle, image makers that fail, die or cannot start, and Escape while
-// one runs.
+// the middle, image makers that fail, die or cannot start, Escape while one
+// runs, and images asked for inside the folder imaged.
 #include "DialogFixture.h"
 #include "ImageMakerFixture.h"
 #include "MakeIsoDlg.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 
 using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
@@ -224,5 +225,69 @@ TEST_F(MakeIso, EscapeWhileRunningAsksStopsAndClosesAfterTheImageMakersEnd)
             EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
         else
             EXPECT_TRUE(maker.Logged("end 55AA"));
+    }
+}
+
+// The image maker walks the folder while it writes the image: an image to be
+// made anywhere below that folder is refused before anything starts, since
+// it would be read back into itself as it grows. A folder beside it whose
+// name only begins alike is no part of it.
+TEST_F(MakeIso, AnImageInsideTheFolderImagedIsRefusedBeforeAnythingStarts)
+{
+    std::string folder = MakeTree("imaged", {{"1", 10}, {"sub\\2", 10}});
+    ::CreateDirectoryA((kova::testing::ScratchDir() + "imaged beside").c_str(), nullptr);
+    char shortName[MAX_PATH] = "";
+    ::GetShortPathNameA(folder.c_str(), shortName, MAX_PATH);
+    std::string upper = folder;
+    for (char& c : upper)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        const char* what;
+        std::string image;
+        bool refused;
+    } cases[] = {
+        {"in the folder", folder + "\\disc.iso", true},
+        {"in a subfolder", folder + "\\sub\\disc.iso", true},
+        {"in a subfolder still to come", folder + "\\new\\disc.iso", true},
+        {"named in other case", upper + "\\disc.iso", true},
+        {"named by the folder's short name", std::string(shortName) + "\\disc.iso", true},
+        {"with slashes and dots", ForwardSlashes(folder) + "/sub/../disc.iso", true},
+        {"beside, with a name that begins alike", kova::testing::ScratchDir() + "imaged beside\\disc.iso", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileA((maker.Folder() + "\\tarvex1.log").c_str());
+        ClearBoxes();
+        std::vector<std::string> before = FolderNames(folder);
+        CMakeIsoDlg dialog;
+        Open(dialog, folder, c.image);
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        if (c.refused)
+            script.Wait("the refusal", [&] { return !BoxTexts().empty(); });
+        else
+            script.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+        script.Do("exit", [&] {
+            EXPECT_EQ(0, dialog.m_nBusy);
+            EXPECT_EQ("&Begin", Text(&dialog, IDOK));
+            EXPECT_TRUE(Enabled(&dialog, IDCANCEL));
+            if (!c.refused) {
+                EXPECT_EQ("Writing finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            }
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog);
+        EXPECT_THAT(maker.Log(), Not(HasSubstr("own image")));
+        if (c.refused) {
+            EXPECT_EQ(std::vector<std::string>{"Please select a file"}, BoxTexts());
+            EXPECT_EQ("", maker.Log());
+            EXPECT_EQ(before, FolderNames(folder));
+            EXPECT_EQ(std::vector<std::string>{"2"}, FolderNames(folder + "\\sub"));
+        } else {
+            EXPECT_TRUE(BoxTexts().empty());
+            EXPECT_TRUE(maker.Logged("end 55AA"));
+            EXPECT_EQ(3u * 2048u, kova::testing::ReadFile(c.image).size());
+        }
     }
 }

@@ -13,6 +13,9 @@
 // For every file it asks WM_USER (a 0 answer stops it: 0x423 with 0), posts
 // 0x466 and moves the progress bar; it posts 0x465 first. The image is whole
 // 2048-byte sectors: one with the label, then each file padded to a sector.
+// Like an image maker that streams, it creates the image before it looks for
+// the files and writes each one as it goes; an image among its own files is
+// logged ("own image") as it reads it.
 // "tarvex1.log" gets the command line and every question with its answer;
 // "tarvex1.list" a copy of the list file's bytes.
 #include <windows.h>
@@ -117,6 +120,13 @@ void AddItem(std::string path, std::vector<std::string>* files)
         files->push_back(path);
 }
 
+bool SamePath(const std::string& a, const std::string& b)
+{
+    char fullA[MAX_PATH] = "", fullB[MAX_PATH] = "";
+    return ::GetFullPathNameA(a.c_str(), MAX_PATH, fullA, nullptr) &&
+           ::GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) && _stricmp(fullA, fullB) == 0;
+}
+
 void Pad(std::string* sector)
 {
     sector->resize((sector->size() + 2047) / 2048 * 2048, '\0');
@@ -138,6 +148,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     std::string image = Field(line, ":!~img:");
     std::string label = Field(line, ":!~lbl:");
 
+    FILE* out = std::fopen(image.c_str(), "wb");
     std::vector<std::string> files;
     std::string folder = Field(line, ":!~dir:");
     if (!folder.empty())
@@ -175,6 +186,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     ::PostMessageA(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(files.size()));
     std::string bytes = "KOVA IMAGE " + label;
     Pad(&bytes);
+    size_t sectors = bytes.size() / 2048;
+    if (out) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fflush(out);
+    }
     for (size_t i = 0; i < files.size(); ++i) {
         if (static_cast<int>(i) == die) {
             Log("died");
@@ -193,12 +209,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         }
         if (answer != 0x400) {
             Log("stopped");
+            if (out)
+                std::fclose(out);
             ::PostMessageA(dialog, 0x423, 0, 0);
             return 0;
         }
+        if (SamePath(files[i], image))
+            Log("own image %s", files[i].c_str());
         std::string content = ReadFile(files[i]);
         Pad(&content);
-        bytes += content;
+        sectors += content.size() / 2048;
+        if (out) {
+            std::fwrite(content.data(), 1, content.size(), out);
+            std::fflush(out);
+        }
         ::PostMessageA(dialog, 0x466, 0, 0);
         ::PostMessageA(bar, PBM_SETPOS, i + 1, 0);
         if (delay > 0)
@@ -208,12 +232,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         Log("died");
         return 3;
     }
-    FILE* out = std::fopen(image.c_str(), "wb");
-    if (out) {
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
+    if (out)
         std::fclose(out);
-    }
-    Log("image %u sectors", static_cast<unsigned>(bytes.size() / 2048));
+    Log("image %u sectors", static_cast<unsigned>(sectors));
     Log("end %X", static_cast<unsigned>(result));
     ::PostMessageA(dialog, 0x423, result, 0);
     return 0;
