@@ -218,6 +218,10 @@ int CBurnDlg::PrepareDataCd()
     SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
 
     std::string image = MakeTempName();
+    // The image maker walks the folder while it writes: an image in the
+    // temporary folder below it would be read back into itself.
+    if (m_nType == kBurnData && IsPathInsideFolder(image, static_cast<LPCSTR>(m_strFolder)))
+        return -1;
     m_tempFiles.push_back(image);
     if (WriteTocHeader(m_tocPath.c_str(), TocCdRomXa, m_strUpc) != 0 ||
         WriteTocDataTrack(m_tocPath.c_str(), TocMode1, image.c_str()) != 0)

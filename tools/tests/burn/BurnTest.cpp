@@ -362,6 +362,34 @@ TEST_F(Burn, ADataCdIsTheImageMakersImageOfTheFolder)
     EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
 }
 
+// The image of a data CD is made in the temporary folder: when that folder
+// lies below the folder to burn, the image maker would read the growing
+// image back into itself, so nothing is made and nothing written.
+TEST_F(Burn, ADataCdOfTheFolderThatHoldsTheTemporaryFolderIsRefused)
+{
+    std::string folder = MakeTree("holds temp", {{"a.txt", 3000}, {"temp\\left.txt", 10}});
+    char saved[MAX_PATH] = "";
+    DWORD savedLength = ::GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+    ASSERT_TRUE(::SetEnvironmentVariableA("TMP", (folder + "\\temp").c_str()));
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    QueueAnswers({}, IDYES);
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("the end", [&] { return BoxTexts().size() == 2 && dialog.m_nBusy == 0; });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog, 20000);
+    ::SetEnvironmentVariableA("TMP", savedLength ? saved : nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Error!"}), BoxTexts());
+    EXPECT_EQ("", maker.Log());
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+    EXPECT_EQ(std::vector<std::string>{"left.txt"}, FolderNames(folder + "\\temp"));
+}
+
 TEST_F(Burn, AnMp3CdConvertsWhatIsNotMp3AndListsTheRest)
 {
     std::string mp3 = Mp3("first.mp3", 0.5);
