@@ -98,7 +98,7 @@ BOOL CBurnDlg::OnInitDialog()
     m_strUpc = app->GetProfileString(kSettings, "CdtextUpc", "");
     m_strDiscId = app->GetProfileString(kSettings, "CdtextId", "");
     FillDeviceCombo(&m_device, m_pDevices, kWriters);
-    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_BURN, 0);
     SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
     m_tocPath = MakeTempName();
     m_tempFolder = MakeTempName();
@@ -320,7 +320,7 @@ void CBurnDlg::RunWrite(int test)
     }
     if (!m_pDevices->EnsureCdEngine())
         return;
-    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
+    ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_BURN, 0);
     AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
     Lock(TRUE);
     m_nBusy = 1;

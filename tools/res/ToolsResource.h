@@ -106,6 +106,7 @@
 #define IDC_ISO_LABEL_TEXT 1057
 
 // The animations of the operations: working, then the end once.
+#define IDR_AVI_BURN 206
 #define IDR_AVI_FAILED 207
 #define IDR_AVI_DONE 208
 #define IDR_AVI_COPY 209

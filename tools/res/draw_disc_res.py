@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the CD/DVD dialogs' animations and drive icons at build time:
-AVI 207 (failed: a red cross), 208 (done: a green tick) and 209 to 212 (copy,
-blank, rip and ISO, image: a turning disc with a coloured sign), each an
+AVI 206 (burn: a turning disc that a laser beam writes on), 207 (failed: a
+red cross), 208 (done: a green tick) and 209 to 212 (copy, blank, rip and
+ISO, image: a turning disc with a coloured sign), each an
 uncompressed 8-bit AVI the animation control plays, and the drive icons
 548 (CD) and 551 (DVD), 16 colours with a mask, at 16x16 and 32x32. For the
 recorder: its visualiser's bars icon 544.
@@ -43,6 +44,25 @@ def disc(frame, colour):
                 px[y][x] = colour
             else:
                 px[y][x] = DARK if r < hole + 3 else SILVER
+    return px
+
+
+def burn(frame):
+    """The disc turns under a beam that stays where it writes; its spot flickers."""
+    px = disc(frame, 1)
+    c = (SIZE - 1) / 2.0
+    spot = (c + (SIZE / 2.0 - 5.5) * math.cos(math.pi / 4), c + (SIZE / 2.0 - 5.5) * math.sin(math.pi / 4))
+    start = (SIZE - 1, SIZE - 1)
+    steps = 40
+    for i in range(steps + 1):
+        x = int(round(start[0] + (spot[0] - start[0]) * i / steps))
+        y = int(round(start[1] + (spot[1] - start[1]) * i / steps))
+        px[y][x] = 9
+    reach = 1 + frame % 2
+    for oy in range(-reach, reach + 1):
+        for ox in range(-reach, reach + 1):
+            if ox * ox + oy * oy <= reach * reach:
+                px[int(round(spot[1])) + oy][int(round(spot[0])) + ox] = 11
     return px
 
 
@@ -151,7 +171,8 @@ def bars(size):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    anims = {207: [sign(f, "cross") for f in range(FRAMES)], 208: [sign(f, "tick") for f in range(FRAMES)]}
+    anims = {206: [burn(f) for f in range(FRAMES)], 207: [sign(f, "cross") for f in range(FRAMES)],
+             208: [sign(f, "tick") for f in range(FRAMES)]}
     for resource, colour in SIGNS.items():
         anims[resource] = [disc(f, colour) for f in range(FRAMES)]
     for resource, frames in anims.items():

@@ -672,3 +672,55 @@ TEST_F(Burn, AConversionThatFailsLeavesNothingToWrite)
     EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Error!"}), BoxTexts());
     EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
 }
+
+namespace {
+
+// The animation resources the dialog's animation control is told to open, in
+// order. ACM_OPEN shares its number with an engine message, hence the class.
+std::vector<int> g_animations;
+HHOOK g_animationHook = nullptr;
+
+LRESULT CALLBACK RecordAnimations(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    char name[32] = "";
+    if (code == HC_ACTION && sent->message == ACM_OPENA && ::GetClassNameA(sent->hwnd, name, sizeof name) &&
+        _stricmp(name, ANIMATE_CLASSA) == 0)
+        g_animations.push_back(static_cast<int>(LOWORD(sent->lParam)));
+    return ::CallNextHookEx(g_animationHook, code, wParam, lParam);
+}
+
+}  // namespace
+
+// The burn has a picture of its own from the opening through every write;
+// the end shows the tick or the cross once.
+TEST_F(Burn, TheBurnsOwnAnimationShowsUntilTheEnd)
+{
+    struct Case {
+        const char* what;
+        const char* end;
+        std::vector<int> animations;
+    } cases[] = {
+        {"a write that ends well", "", {IDR_AVI_BURN, IDR_AVI_BURN, IDR_AVI_DONE}},
+        {"a write that fails", "end 42D AAAA\n", {IDR_AVI_BURN, IDR_AVI_BURN, IDR_AVI_FAILED}},
+    };
+    std::string cd = Tone("animated.wav", "-r 44100 -c 2 -b 16", 0.3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        Scenario(DiscReply("1:0:0", 0, "CD-R", 0, 1) + c.end);
+        ClearBoxes();
+        CBurnDlg dialog(devices.get(), kBurnMusic);
+        Open(dialog);
+        dialog.m_entries = {Entry(cd)};
+        QueueAnswers({}, IDYES);
+        g_animations.clear();
+        g_animationHook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordAnimations, nullptr, ::GetCurrentThreadId());
+        ASSERT_NE(nullptr, g_animationHook);
+        script = ModalScript();
+        RunBurn(dialog, 1);
+        ::UnhookWindowsHookEx(g_animationHook);
+        g_animationHook = nullptr;
+        EXPECT_EQ(c.animations, g_animations);
+    }
+}
