@@ -100,13 +100,15 @@ CString ShowcaseFolder()
 }
 
 // The main frame that opens one of its menus on request (3 the CD/DVD menu,
-// 4 the Play menu).
+// 4 the Play menu), for the Play menu with a song of the file list selected.
 class CShowcaseFrame : public CMainFrame {
 public:
-    explicit CShowcaseFrame(int menu) : m_menu(menu) {}
+    CShowcaseFrame(int menu, bool selectSong) : m_menu(menu), m_selectSong(selectSong) {}
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         if (LOWORD(wParam) == kOpenCdMenu) {
+            if (m_selectSong)
+                SelectASong();
             if (CMenuBar* bar = GetMenuBar())
                 bar->TrackPopup(m_menu);
             return TRUE;
@@ -115,12 +117,13 @@ public:
     }
 
 private:
+    void SelectASong();
     int m_menu;
+    bool m_selectSong;
 };
 
 class CShowcaseApp : public CKovaApp {
 public:
-    void SelectASong(CMainFrame* main);
     BOOL InitInstance() override
     {
         SetRegistryKey("KOVA");
@@ -162,12 +165,16 @@ public:
         }
         if (shot == "cdmenu" || shot == "mediamenu") {
             InstallDiscTools();
-            CShowcaseFrame* main = new CShowcaseFrame(shot == "cdmenu" ? 3 : 4);
+            const bool song = shot == "mediamenu";
+            CShowcaseFrame* main = new CShowcaseFrame(song ? 4 : 3, song);
             if (!OpenShowcaseFrame(this, main, ShowcaseFolder()))
                 return FALSE;
             main->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
-            if (shot == "mediamenu")
-                SelectASong(main);
+            if (song) {
+                // A list-holding player stands in for the main player.
+                m_pEngine = new PlayerEngine;
+                m_pMainPlayer = m_pEngine->CreateDumbPlayer();
+            }
             main->ShowWindow(SW_SHOW);
             main->UpdateWindow();
             return TRUE;
@@ -203,20 +210,20 @@ public:
 CShowcaseApp theApp;
 
 // The Play menu as a user sees it with a song selected in the file list of
-// the showcase folder, the list focused; a list-holding player stands in for
-// the main player.
-void CShowcaseApp::SelectASong(CMainFrame* main)
+// the showcase folder, the list focused. Chosen when the menu opens, not at
+// start: the tree announces its folder once more after its first fill, and
+// the list filled again for it drops any selection made before.
+void CShowcaseFrame::SelectASong()
 {
-    m_pEngine = new PlayerEngine;
-    m_pMainPlayer = m_pEngine->CreateDumbPlayer();
-    CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(main->GetFileList());
+    CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
     if (!list)
         return;
     for (int i = 0; i < list->GetItemCount(); ++i) {
         if (GetPathFileName(list->GetItemPath(i)).CompareNoCase("Slow River.mp3") == 0)
             list->SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
-    SetFocusedPane(list);
+    // As a click does: the list takes the focus and reports itself the pane.
+    list->SetFocus();
 }
 
 }  // namespace
