@@ -706,4 +706,92 @@ TEST_F(MediaCommands, AddToFavoriteTakesThePlayableFiles)
     }
 }
 
+// The Play menu opened on the real frame reads the pane with the focus: the
+// file list's selected song, or the selected rows of a focused workspace
+// list, whatever the file list holds. Play in a focused workspace list is the
+// list's own and plays its rows; Add to Favorite takes the file list's files.
+TEST_F(MediaCommands, PlayMenuAndItsCommandsFollowTheFocusedPane)
+{
+    ASSERT_TRUE(Shell("lame --silent -b 32 media/tone.wav media/tune.mp3"));
+    list()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == 8; }, 10000)) << list()->GetItemCount();
+    CPlayListView* playlist = frame()->GetPlayList(0);
+    CPlayListView* favorites = frame()->GetPlayList(1);
+    ASSERT_EQ(favorites->AddFile(Path("tune.mp3").c_str(), 1), 0);
+    auto selectRow = [](CPlayListView* view, int row) {
+        for (int i = 0; i < view->List().GetItemCount(); ++i)
+            view->List().SetItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    };
+
+    HMENU menu = frame()->GetBarMenu();
+    HMENU play = nullptr;
+    int position = -1;
+    for (int i = 0; menu && i < ::GetMenuItemCount(menu) && !play; ++i) {
+        HMENU popup = ::GetSubMenu(menu, i);
+        if (popup && ::GetMenuState(popup, ID_PLAY, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+            play = popup;
+            position = i;
+        }
+    }
+    ASSERT_NE(play, nullptr);
+    auto shown = [play](UINT id) { return (::GetMenuState(play, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) ? 0 : 1; };
+
+    const struct {
+        const char* name;
+        std::function<void()> focus;
+        int play;
+        int favorite;
+    } cases[] = {
+        {"a song selected in the focused file list", [this] { SelectFiles({"song.mp3"}); }, 1, 1},
+        {"a text file in the focused file list", [this] { SelectFiles({"zz.txt"}); }, 0, 0},
+        {"the Favorites focused without a selected row, a song in the file list",
+         [&] {
+             SelectFiles({"song.mp3"});
+             selectRow(favorites, -1);
+             frame()->m_pFocusPane = favorites;
+         },
+         0, 0},
+        {"the Favorites focused on a song's row, a text file in the file list",
+         [&] {
+             SelectFiles({"zz.txt"});
+             selectRow(favorites, 0);
+             frame()->m_pFocusPane = favorites;
+         },
+         1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus();
+        frame()->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(play), position);
+        EXPECT_EQ(shown(ID_PLAY), c.play);
+        EXPECT_EQ(shown(ID_ADD_TO_FAVORITE), c.favorite);
+        EXPECT_EQ(shown(ID_INFO), 1);
+        EXPECT_EQ(shown(ID_PAUSE), 0);
+    }
+
+    // Play with the Favorites focused plays its row from the Playlist, not
+    // the file list's selection.
+    SelectFiles({"tone.wav"});
+    selectRow(favorites, 0);
+    frame()->m_pFocusPane = favorites;
+    Command(ID_PLAY);
+    ASSERT_EQ(playlist->List().GetItemCount(), 1);
+    CString path;
+    playlist->GetItemPath(0, path);
+    EXPECT_STRCASEEQ(path, Path("tune.mp3").c_str());
+    Player* main = engine_->MainPlayer();
+    ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlaying) > 0; }, 20000));
+    Command(ID_STOP);
+    Settle(main);
+
+    // Add to Favorite with the Playlist focused on its row takes the file
+    // list's file.
+    selectRow(playlist, 0);
+    frame()->m_pFocusPane = playlist;
+    Command(ID_ADD_TO_FAVORITE);
+    ASSERT_EQ(favorites->List().GetItemCount(), 2);
+    favorites->GetItemPath(1, path);
+    EXPECT_STRCASEEQ(path, Path("tone.wav").c_str());
+}
+
 }  // namespace
