@@ -310,7 +310,7 @@ LRESULT CMainFrame::OnEngineWindow(WPARAM wParam, LPARAM)
     CKovaApp* app = KovaGetApp();
     HWND engine = reinterpret_cast<HWND>(wParam);
     app->m_hEngineWnd = engine;
-    return app->m_pCdEngine ? app->m_pCdEngine->OnGreeting(engine) : kMsgEngineWindowAnswer;
+    return app->m_pCdEngine ? app->m_pCdEngine->OnGreeting(engine) : static_cast<LRESULT>(kMsgEngineWindowAnswer);
 }
 
 BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
