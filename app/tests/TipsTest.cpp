@@ -108,6 +108,37 @@ TEST_F(TipsTest, LinesAreSkippedSplitAndReadRoundTheFile)
     }
 }
 
+// The tips Kova.exe ships: every line that is no comment is one tip, shown in
+// turn with the default header and no help context (no help file ships to
+// open one), and the file reads round to its first tip again.
+TEST_F(TipsTest, TheShippedTipsAreReadOneByOne)
+{
+    const std::string text = kova::testing::ReadFile(KOVA_SHIPPED_TIPS);
+    ASSERT_FALSE(text.empty());
+    WriteTips(text, 1);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] != ';' && line[0] != ' ' && line[0] != '\t')
+            lines.push_back(line);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    ASSERT_GE(lines.size(), 10u);
+
+    CTipDlg tip;
+    ASSERT_TRUE(tip.HasTips());
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        const std::string& want = lines[i % lines.size()];
+        EXPECT_LT(want.size(), 1000u);
+        EXPECT_EQ((TipSeen{want, "Did you know?", "", 0}), Seen(tip)) << i;
+        EXPECT_TRUE(tip.NextTip());
+    }
+}
+
 TEST_F(TipsTest, RunsContinueWhereTheLastStoppedAndAChangedFileStartsAgain)
 {
     WriteTips("one\r\ntwo\r\nthree\r\n", 1);
