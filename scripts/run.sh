@@ -1,17 +1,22 @@
 #!/bin/bash
 # Sets up the machine (as root), builds Kova and starts it under Wine.
+# Kova is 32-bit; on a machine that runs no 32-bit code the same sources are
+# built for x86_64 and started under 64-bit Wine, as the tests are there.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 bash "$KOVA_ROOT/scripts/setup.sh"
-bash "$KOVA_ROOT/scripts/build-deps.sh" i686
+arch="$(kova_test_arch)"
+bash "$KOVA_ROOT/scripts/build-deps.sh" "$arch"
 mkdir -p "$KOVA_BUILD"
-kova_build_windows i686 OFF
+kova_build_windows "$arch" OFF
 
-program="$KOVA_BUILD/i686/bin/Kova.exe"
+program="$KOVA_BUILD/$arch/bin/Kova.exe"
 if [ ! -f "$program" ]; then
-  echo "Kova is built up to its libraries (audrel.dll in $KOVA_BUILD/i686/bin);"
+  echo "Kova is built up to its libraries (audrel.dll in $KOVA_BUILD/$arch/bin);"
   echo "the main program is not there yet."
   exit 0
 fi
-exec "$KOVA_ROOT/scripts/kova-wine" "$program" "$@"
+flag=()
+[ "$arch" = x86_64 ] && flag=(--win64)
+exec "$KOVA_ROOT/scripts/kova-wine" "${flag[@]}" "$program" "$@"

@@ -22,6 +22,8 @@ PACKAGES=(
   clang libclang-rt-14-dev g++ libsox-dev libmp3lame-dev zlib1g-dev
   # fixture makers and peers
   sox libsox-fmt-all lame twolame mpg123 ffmpeg zip unzip p7zip-full cdrdao espeak-ng python3
+  # the screenshot scripts: window grabs and their conversion to PNG
+  x11-apps x11-utils netpbm
 )
 
 need_update=0
