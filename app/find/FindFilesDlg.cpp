@@ -23,6 +23,10 @@ namespace {
 
 const char* const kSizeOperators[] = {"", ">=", "=", "<="};
 
+// How many entries of one folder are looked at between two looks at the
+// message queue: a peek costs little next to the entries' own work.
+const UINT kEntriesBetweenMessages = 128;
+
 ULONGLONG AsNumber(const FILETIME& time)
 {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
@@ -294,7 +298,15 @@ BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
         HANDLE find = ::FindFirstFileA(base + "\\" + pattern, &found);
         if (find == INVALID_HANDLE_VALUE)
             continue;
+        UINT seen = 0;
         do {
+            // A folder of many thousand files takes long: "&Stop", "&Exit"
+            // and a click must reach the search inside it too, not only
+            // between folders.
+            if (++seen % kEntriesBetweenMessages == 0 && (!ServeOneMessage() || m_bStopRequest || !GetSafeHwnd())) {
+                ::FindClose(find);
+                return FALSE;
+            }
             m_progress.StepIt();
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
@@ -391,7 +403,7 @@ void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
 void CFindFilesDlg::OnCancel()
 {
     // A running search unwinds before the dialog goes: it sees the request
-    // at its next folder.
+    // at its next look at the queue.
     m_bStopRequest = 1;
     if (m_fromPicker.GetSafeHwnd()) {
         ULONGLONG unused = 0;

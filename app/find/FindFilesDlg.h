@@ -2,8 +2,9 @@
 // subfolders, for files by name patterns, size, modification date and, for
 // media files, tag texts, and lists every match in the main frame's file
 // list. The search runs inside the "&Search" button's handler on the main
-// thread and takes one waiting message between folders, so "&Stop", "&Exit"
-// and a click in the dialog reach it while it runs.
+// thread and takes one waiting message between folders and every so many
+// entries of a folder, so "&Stop", "&Exit" and a click in the dialog reach it
+// while it runs, even inside a folder of many thousand files.
 #pragma once
 
 #include "KovaFx.h"

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -155,7 +156,7 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
          {"old.txt"}},
     };
     std::vector<Paths> found;
-    std::vector<std::string> addresses;
+    std::vector<std::string> addresses, refused;
     std::string title, button;
     Then([&](HWND dialog) {
         title.resize(64);
@@ -180,22 +181,29 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
             addresses.push_back(Address());
         }
         button = Text(dialog, IDOK);
-        // A size that is no number is refused before anything is searched.
+        // A size that is no number, or a negative one, is refused before
+        // anything is searched.
         kova::testing::ClearMessageBoxes();
         SetText(dialog, IDC_FIND_NAME, "");
-        Choose(dialog, IDC_FIND_SIZE_OP, ">=");
-        SetText(dialog, IDC_FIND_SIZE, "lots");
-        Click(dialog, IDOK);
-        found.push_back(Listed());
+        for (const char* op : {">=", "<="}) {
+            for (const char* size : {"lots", "-5"}) {
+                Choose(dialog, IDC_FIND_SIZE_OP, op);
+                SetText(dialog, IDC_FIND_SIZE, size);
+                Click(dialog, IDOK);
+                refused.push_back(std::string(op) + " " + size + ": " + Address());
+            }
+        }
         Click(dialog, IDCANCEL);
     });
     frame->SendMessage(WM_COMMAND, ID_FIND);
-    ASSERT_FALSE(found.empty());
-    found.pop_back();
     auto boxes = kova::testing::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Please enter a positive integer.");
-    EXPECT_EQ(Address(), "Search result(1)") << "the last search's count stays";
+    ASSERT_EQ(boxes.size(), refused.size());
+    for (const auto& box : boxes)
+        EXPECT_EQ(box.text, "Please enter a positive integer.");
+    // The last search's count stays: nothing else was searched.
+    EXPECT_EQ(refused, std::vector<std::string>({">= lots: Search result(1)", ">= -5: Search result(1)",
+                                                 "<= lots: Search result(1)", "<= -5: Search result(1)"}));
+    EXPECT_EQ(Address(), "Search result(1)");
     kova::testing::ClearMessageBoxes();
     EXPECT_EQ(title, "Find");
     EXPECT_EQ(button, "&Search");
@@ -303,6 +311,79 @@ TEST_F(FindFiles, AClickOrExitStopsARunningSearch)
     EXPECT_EQ(buttons[0], "&Search");
     EXPECT_EQ(buttons[1], "&Search");
     EXPECT_EQ(folders, std::vector<std::string>({root, root}));
+}
+
+// Inside one folder of thousands of files the search still looks at its
+// messages: a click in the dialog or "&Exit" made while it walks that folder
+// ends it long before the folder's end, and the count found so far is shown.
+TEST_F(FindFiles, AStopReachesASearchInsideOneBigFolder)
+{
+    const int kFiles = 3000;
+    const int kActAt = 50;  // entries looked at before the user acts
+    const std::string big = root + "\\big";
+    ::CreateDirectoryA(big.c_str(), nullptr);
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "\\hit%04d.dat", i);
+        ASSERT_TRUE(WriteFile(big + name, "x"));
+    }
+    static HWND s_dialog;
+    static WNDPROC s_previous;
+    static int s_action;  // 0: a click in the dialog, 1: "&Exit"
+    static int s_steps;
+    // The progress bar steps once per entry: at the chosen one the user acts.
+    // Both arrive as queued input would, so only a search that looks at its
+    // queue sees them.
+    struct Watch {
+        static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+        {
+            if (message == PBM_STEPIT && ++s_steps == kActAt) {
+                if (s_action == 0)
+                    ::PostMessageA(s_dialog, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+                else
+                    ::PostMessageA(s_dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(::GetDlgItem(s_dialog, IDCANCEL)));
+            }
+            return ::CallWindowProcA(s_previous, hwnd, message, wParam, lParam);
+        }
+    };
+    struct Run {
+        int count;
+        std::string address, button;
+    };
+    std::vector<Run> runs;
+    for (int action : {0, 1}) {
+        s_action = action;
+        s_steps = 0;
+        Then([&](HWND dialog) {
+            s_dialog = dialog;
+            HWND progress = ::GetDlgItem(dialog, IDC_FIND_PROGRESS);
+            s_previous = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrA(progress, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Watch::Proc)));
+            SetText(dialog, IDC_FIND_FOLDER, big);
+            SetText(dialog, IDC_FIND_NAME, "hit");
+            ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+            ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_UNCHECKED);
+            Click(dialog, IDOK);
+            runs.push_back({list->GetItemCount(), Address(), Text(dialog, IDOK)});
+            // "&Exit" has ended the dialog already. A search that never got
+            // that far pressed nothing: ended here, so the test fails
+            // instead of waiting.
+            if (s_action == 0 || s_steps < kActAt)
+                Click(dialog, IDCANCEL);
+        });
+        frame->SendMessage(WM_COMMAND, ID_FIND);
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    for (int action : {0, 1}) {
+        const Run& run = runs[action];
+        SCOPED_TRACE(action == 0 ? "a click" : "Exit");
+        EXPECT_GE(run.count, kActAt - 2) << "what was found before the stop stays listed";
+        EXPECT_LT(run.count, kFiles / 4) << "stopped long before the folder's end";
+        EXPECT_EQ(run.address, "Search result(" + std::to_string(run.count) + ")");
+    }
+    EXPECT_EQ(runs[0].button, "&Search");
+    EXPECT_EQ(runs[1].button, "&Search");
 }
 
 // With no animation playing (its AVI did not open), nothing else sends the
