@@ -9,14 +9,11 @@
 #include <direct.h>
 #include <stdlib.h>
 
-BEGIN_MESSAGE_MAP(CSelectDirDlg, CDialog)
-    ON_MESSAGE(WM_UITREE_UPDATEHINT, OnTreeSelection)
-    ON_BN_CLICKED(IDC_SELDIR_NEWDIR, OnNewDir)
-END_MESSAGE_MAP()
-
 namespace {
 
 const char kSettings[] = "Settings";
+// Posted by the opening, behind what the tree posts after its fill.
+const UINT kMsgOpened = WM_APP + 1;
 
 CString TrimBackslashes(CString text)
 {
@@ -25,6 +22,12 @@ CString TrimBackslashes(CString text)
 }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(CSelectDirDlg, CDialog)
+    ON_MESSAGE(WM_UITREE_UPDATEHINT, OnTreeSelection)
+    ON_BN_CLICKED(IDC_SELDIR_NEWDIR, OnNewDir)
+    ON_MESSAGE(kMsgOpened, OnOpened)
+END_MESSAGE_MAP()
 
 CSelectDirDlg::CSelectDirDlg(CWnd* pParent) : CDialog(IDD_SELECT_DIR, pParent) {}
 
@@ -51,11 +54,27 @@ BOOL CSelectDirDlg::OnInitDialog()
 
     m_target.SubclassDlgItem(IDC_SELDIR_TARGET, this);
     m_target.LoadHistory("CopyDirs", "HistoryItem");
+    // A caller that names a folder (the uncompress dialog's own target)
+    // opens there; Copy to and Move to name none and open on the stored one.
+    if (!m_strTarget.IsEmpty())
+        m_target.SetWindowText(m_strTarget);
     m_target.GetWindowText(m_strTarget);
     m_bNewDirMade = 0;
+    // The tree opens on the folder too. Only a folder that is there: the
+    // target may be one still to be made, which the tree cannot show.
+    m_bOpening = TRUE;
+    if (FolderExists(m_strTarget))
+        m_tree.SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(m_strTarget)));
     SetDlgItemText(IDC_SELDIR_FILE, m_strFile.IsEmpty() ? m_strTitle : m_strFile);
     SetDlgItemText(IDC_SELDIR_SOURCE, m_strSource);
+    PostMessage(kMsgOpened);
     return TRUE;
+}
+
+LRESULT CSelectDirDlg::OnOpened(WPARAM, LPARAM)
+{
+    m_bOpening = FALSE;
+    return 0;
 }
 
 LRESULT CSelectDirDlg::OnTreeSelection(WPARAM wParam, LPARAM)
@@ -63,12 +82,20 @@ LRESULT CSelectDirDlg::OnTreeSelection(WPARAM wParam, LPARAM)
     if (wParam != UITREE_HINT_SELECTED || !m_tree.GetSafeHwnd())
         return 1;
     // A virtual folder (the desktop's computer, the network) has no path to
-    // copy into: the typed text stays.
+    // copy into: the typed text stays. So does a text that names the
+    // selected folder already, in its own spelling.
     CString path = m_tree.GetSelectedPath();
-    if (!path.IsEmpty()) {
-        m_strTarget = path;
-        m_target.SetWindowText(path);
-    }
+    CString shown;
+    m_target.GetWindowText(shown);
+    if (path.IsEmpty() || path.CompareNoCase(shown) == 0)
+        return 1;
+    // While the dialog opens, the tree settles on an item of its own (its
+    // top, when the folder given is still to be made): the folder given
+    // stays until the user picks another.
+    if (m_bOpening)
+        return 1;
+    m_strTarget = path;
+    m_target.SetWindowText(path);
     return 1;
 }
 

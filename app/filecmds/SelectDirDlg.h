@@ -2,8 +2,9 @@
 // folder is typed into a combo that remembers the last ten ("CopyDirs"),
 // picked in a folder tree, or made on the spot with "&New dir"; the three
 // options say what happens to files that are there already and are stored
-// when the dialog ends with "&Ok". The recorder and the compress dialogs
-// choose their folders with it too.
+// when the dialog ends with "&Ok". The uncompress dialog chooses its folder
+// with it too and opens it on the folder it shows (m_strTarget set before
+// the dialog runs); without one the stored folder is shown.
 #pragma once
 
 #include "KovaFx.h"
@@ -26,8 +27,11 @@ public:
     int m_bNewDirMade = 0;
 
 protected:
+    BOOL m_bOpening = FALSE;  // the tree's own first selections are not the user's
+
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg LRESULT OnTreeSelection(WPARAM wParam, LPARAM lParam);
     afx_msg void OnNewDir();
+    afx_msg LRESULT OnOpened(WPARAM wParam, LPARAM lParam);
 };

@@ -201,8 +201,9 @@ TEST_F(FileCommands, CopyToWithEachOption)
     }
 }
 
-// The dialog opens on what was stored: the last folder in the combo, the
-// stored option checked.
+// The dialog opens on what was stored: the last folder in the combo and
+// selected in the tree (once the tree has settled, the text still names it),
+// the stored option checked.
 TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
 {
     theApp.WriteProfileString("CopyDirs", "HistoryItem0", target.c_str());
@@ -215,12 +216,19 @@ TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
     std::string shown;
     int entries = 0;
     bool skip = false, replace = true;
-    std::string picked;
+    std::string picked, settled, selected;
     Then([&](HWND dialog) {
         shown = Text(dialog, IDC_SELDIR_TARGET);
         entries = static_cast<int>(::SendDlgItemMessageA(dialog, IDC_SELDIR_TARGET, CB_GETCOUNT, 0, 0));
         skip = ::IsDlgButtonChecked(dialog, IDC_SELDIR_SKIP) == BST_CHECKED;
         replace = ::IsDlgButtonChecked(dialog, IDC_SELDIR_REPLACE) == BST_CHECKED;
+        auto* tree =
+            static_cast<CShellFolderTreeCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, IDC_SELDIR_TREE)));
+        ASSERT_NE(tree, nullptr);
+        PumpUntil([&] { return _stricmp(tree->GetSelectedPath(), source.c_str()) == 0; }, 5000);
+        PumpUntil([] { return true; }, 0);  // what is queued still: the tree's own after-fill
+        selected = static_cast<LPCSTR>(tree->GetSelectedPath());
+        settled = Text(dialog, IDC_SELDIR_TARGET);
         // A folder picked in the dialog's tree becomes the target.
         ::SendDlgItemMessageA(dialog, IDC_SELDIR_TREE, WM_SHELLTREE_GOTOPATH, 0,
                               reinterpret_cast<LPARAM>(target.c_str()));
@@ -230,6 +238,8 @@ TEST_F(FileCommands, TheDialogOpensOnTheStoredFolderAndOption)
     });
     Command(ID_MOVE_TO);
     EXPECT_EQ(shown, source);
+    EXPECT_STRCASEEQ(selected.c_str(), source.c_str());
+    EXPECT_EQ(settled, source);
     EXPECT_EQ(entries, 2);
     EXPECT_TRUE(skip);
     EXPECT_FALSE(replace);
