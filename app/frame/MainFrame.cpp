@@ -381,8 +381,15 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
 void CMainFrame::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     Default();
-    if (bShow)
-        SetWindowTitle();
+    if (!bShow)
+        return;
+    SetWindowTitle();
+    // The start folder was selected while the frame was hidden, at the size
+    // it had then; shown smaller (a stored placement, a showcase) the tree
+    // left the selected folder below its visible rows.
+    auto* tree = static_cast<CTreeCtrl*>(GetFolderTree());
+    if (HTREEITEM selected = tree && tree->GetSafeHwnd() ? tree->GetSelectedItem() : nullptr)
+        tree->EnsureVisible(selected);
 }
 
 void CMainFrame::OnActivate(UINT nState, CWnd*, BOOL)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,37 @@ TEST_F(ExplorerPanes, WithoutAStartFolderTheListShowsTheTreesTopFolder)
     ASSERT_NO_FATAL_FAILURE(OpenAt(""));
     EXPECT_EQ(tree->GetSelectedItem(), tree->GetRootItem());
     EXPECT_TRUE(PumpUntil([&] { return ItemCount(list) > 0; }, 10000));
+}
+
+// A start folder far down the tree (below a hundred sibling folders) is in
+// sight once the frame is shown, also at a smaller size than the one it was
+// opened with (a stored placement): its row lies inside the tree's client
+// area, not below it.
+TEST_F(ExplorerPanes, TheStartFolderIsInSightOnceTheFrameIsShown)
+{
+    for (int i = 0; i < 100; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "\\a%03d", i);
+        ASSERT_TRUE(::CreateDirectoryA((start + name).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    }
+    const std::string deep = start + "\\zz\\last";
+    ::CreateDirectoryA((start + "\\zz").c_str(), nullptr);
+    ::CreateDirectoryA(deep.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenAt(deep));
+    ASSERT_STRCASEEQ(tree->GetSelectedPath(), deep.c_str());
+    host->frame()->SetWindowPos(nullptr, 40, 30, 640, 420, SWP_NOZORDER | SWP_NOACTIVATE);
+    host->frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(PumpUntil([&] { return host->frame()->IsWindowVisible() && tree->IsWindowVisible(); }, 5000));
+    PumpUntil([] { return true; }, 0);  // the layout and what it posts
+    CRect client, row;
+    tree->GetClientRect(&client);
+    const auto rows = tree->SendMessage(TVM_GETVISIBLECOUNT);
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 100) << "the tree must be shorter than the folders above the start folder";
+    ASSERT_TRUE(tree->GetItemRect(tree->GetSelectedItem(), &row, TRUE));
+    EXPECT_GE(row.top, client.top);
+    EXPECT_LE(row.bottom, client.bottom) << "row " << row.top << "-" << row.bottom << " below " << client.bottom;
+    host->frame()->ShowWindow(SW_HIDE);
 }
 
 }  // namespace
