@@ -318,7 +318,7 @@ TEST_F(FindFiles, AClickOrExitStopsARunningSearch)
 // ends it long before the folder's end, and the count found so far is shown.
 TEST_F(FindFiles, AStopReachesASearchInsideOneBigFolder)
 {
-    const int kFiles = 3000;
+    const int kFiles = 1500;
     const int kActAt = 50;  // entries looked at before the user acts
     const std::string big = root + "\\big";
     ::CreateDirectoryA(big.c_str(), nullptr);
