@@ -141,7 +141,15 @@ BOOL COleDropTarget::Register(CWnd* pWnd)
     if (FAILED(::RegisterDragDrop(hwnd, object_)))
         return FALSE;
     m_hWnd = hwnd;
-    ::SetWindowSubclass(hwnd, RevokeOnDestroy, reinterpret_cast<UINT_PTR>(this), 0);
+    // A window whose messages pass through our procedure ends the
+    // registration itself; an object merely attached sees none of them.
+    CWnd* own = CWnd::FromHandlePermanent(hwnd);
+    const bool served = own && (*own->GetSuperWndProcAddr() ||
+                                reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hwnd, GWLP_WNDPROC)) == AfxWndProc);
+    if (served && !own->m_pDropTarget)
+        own->m_pDropTarget = this;
+    else
+        WatchWindow();
     return TRUE;
 }
 
@@ -149,9 +157,26 @@ void COleDropTarget::Revoke()
 {
     if (!m_hWnd)
         return;
-    ::RemoveWindowSubclass(m_hWnd, RevokeOnDestroy, reinterpret_cast<UINT_PTR>(this));
+    if (subclassed_) {
+        ::RemoveWindowSubclass(m_hWnd, RevokeOnDestroy, reinterpret_cast<UINT_PTR>(this));
+        subclassed_ = false;
+    } else if (CWnd* own = CWnd::FromHandlePermanent(m_hWnd)) {
+        if (own->m_pDropTarget == this)
+            own->m_pDropTarget = nullptr;
+    }
     ::RevokeDragDrop(m_hWnd);
     m_hWnd = nullptr;
+}
+
+void COleDropTarget::WatchWindow()
+{
+    subclassed_ = ::SetWindowSubclass(m_hWnd, RevokeOnDestroy, reinterpret_cast<UINT_PTR>(this), 0) != FALSE;
+}
+
+void COleDropTarget::OnWndDetach()
+{
+    if (m_hWnd && !subclassed_)
+        WatchWindow();
 }
 
 LPDROPTARGET COleDropTarget::GetIDropTarget(BOOL bAddRef)

@@ -8,11 +8,9 @@
 
 #include "gdi/Types.h"
 #include "ole/DataObject.h"
-#include "win/CmdTarget.h"
+#include "win/Wnd.h"
 
-class CWnd;
-
-class COleDropTarget : public CCmdTarget {
+class COleDropTarget : public CCmdTarget, private CWndDropLink {
     DECLARE_DYNAMIC(COleDropTarget)
 public:
     COleDropTarget();
@@ -34,6 +32,13 @@ public:
     HWND m_hWnd = nullptr;
 
 private:
+    void OnWndDestroy() override { Revoke(); }
+    void OnWndDetach() override;
+    // Ends the registration at WM_DESTROY through a subclass of the window:
+    // for windows no object of ours serves.
+    void WatchWindow();
+
     class XDropTarget;
     XDropTarget* object_;
+    bool subclassed_ = false;
 };

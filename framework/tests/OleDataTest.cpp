@@ -301,4 +301,108 @@ TEST(OleData, ADropTargetIsRevokedWithItsWindow)
     second.DestroyWindow();
 }
 
+// How the window that takes the drops is held: by an object of ours that
+// made it or subclassed it (its own procedure ends the registration), by an
+// object that let go of it again or merely attached it, or by no object at
+// all (a subclass of the target's ends it).
+enum class Holder { Made, Subclassed, Unsubclassed, Attached, Foreign };
+
+struct HeldWindow {
+    CWnd object;
+    HWND hwnd = nullptr;
+
+    explicit HeldWindow(Holder holder)
+    {
+        if (holder == Holder::Made) {
+            object.CreateEx(0, "STATIC", "target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr);
+            hwnd = object.m_hWnd;
+            return;
+        }
+        hwnd = ::CreateWindowExA(0, "STATIC", "target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        if (holder == Holder::Subclassed || holder == Holder::Unsubclassed)
+            object.SubclassWindow(hwnd);
+        else if (holder == Holder::Attached)
+            object.Attach(hwnd);
+    }
+    ~HeldWindow()
+    {
+        if (::IsWindow(hwnd))
+            ::DestroyWindow(hwnd);
+        if (object.m_hWnd)
+            object.Detach();
+    }
+    CWnd* Window() { return object.m_hWnd ? &object : CWnd::FromHandle(hwnd); }
+};
+
+struct RevokeCase {
+    const char* what;
+    Holder holder;
+    bool ownProcedure;  // whether the window's procedure stays ours alone
+};
+
+const RevokeCase kRevokeCases[] = {
+    {"a window our object made", Holder::Made, true},
+    {"a window our object subclassed", Holder::Subclassed, true},
+    {"a window our object let go of after the registration", Holder::Unsubclassed, false},
+    {"a window our object only attached", Holder::Attached, false},
+    {"a window no object of ours holds", Holder::Foreign, false},
+};
+
+TEST(OleData, EveryWindowEndsTheRegistrationWhenItIsDestroyed)
+{
+    for (const RevokeCase& c : kRevokeCases) {
+        CNullTarget target;
+        IDropTarget* unknown = target.GetIDropTarget(FALSE);
+        HWND destroyed = nullptr;
+        {
+            HeldWindow window(c.holder);
+            ASSERT_NE(window.hwnd, nullptr) << c.what;
+            const LONG_PTR procedure = ::GetWindowLongPtrA(window.hwnd, GWLP_WNDPROC);
+            ASSERT_TRUE(target.Register(window.Window())) << c.what;
+            EXPECT_GT(RefCount(unknown), 1u) << c.what;
+            EXPECT_EQ(::RegisterDragDrop(window.hwnd, unknown), DRAGDROP_E_ALREADYREGISTERED) << c.what;
+            // A procedure put in front of ours makes every message of the
+            // window slower (a list of 10,000 rows takes seconds more).
+            if (c.ownProcedure) {
+                EXPECT_EQ(::GetWindowLongPtrA(window.hwnd, GWLP_WNDPROC), procedure) << c.what;
+            }
+            if (c.holder == Holder::Unsubclassed)
+                window.object.UnsubclassWindow();
+            destroyed = window.hwnd;
+            ::DestroyWindow(window.hwnd);
+        }
+        EXPECT_FALSE(::IsWindow(destroyed)) << c.what;
+        EXPECT_EQ(target.m_hWnd, nullptr) << c.what;
+        EXPECT_EQ(RefCount(unknown), 1u) << c.what;
+
+        // The target registers on a new window of the same kind, and a
+        // revoke leaves that window free for any other target.
+        HeldWindow again(c.holder);
+        ASSERT_TRUE(target.Register(again.Window())) << c.what;
+        target.Revoke();
+        EXPECT_EQ(RefCount(unknown), 1u) << c.what;
+        EXPECT_EQ(::RegisterDragDrop(again.hwnd, unknown), S_OK) << c.what;
+        ::RevokeDragDrop(again.hwnd);
+        EXPECT_EQ(again.object.m_pDropTarget, nullptr) << c.what;
+    }
+}
+
+TEST(OleData, ATargetThatGoesFirstLeavesItsWindowFree)
+{
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    {
+        CNullTarget target;
+        ASSERT_TRUE(target.Register(&window));
+        EXPECT_NE(window.m_pDropTarget, nullptr);
+    }
+    // The window must not reach the freed target as it is destroyed.
+    EXPECT_EQ(window.m_pDropTarget, nullptr);
+    CNullTarget next;
+    EXPECT_TRUE(next.Register(&window));
+    window.DestroyWindow();
+    EXPECT_EQ(next.m_hWnd, nullptr);
+    EXPECT_EQ(RefCount(next.GetIDropTarget(FALSE)), 1u);
+}
+
 }  // namespace

@@ -70,6 +70,10 @@ BOOL CWnd::Attach(HWND hWndNew)
 
 HWND CWnd::Detach()
 {
+    if (CWndDropLink* link = m_pDropTarget) {
+        m_pDropTarget = nullptr;
+        link->OnWndDetach();
+    }
     return WndOps::Detach(this);
 }
 

@@ -23,6 +23,23 @@ class CRgn;
 class CFrameWnd;
 struct CCreateContext;
 
+// The window's side of a drop target's registration (ole/DropTarget.h),
+// which must end while the handle still names the window. A window our
+// procedure serves ends it at WM_DESTROY, so the window needs no procedure
+// added for it: under Wine every message to a window with a common-control
+// subclass costs many times more.
+class CWndDropLink {
+public:
+    // WM_DESTROY, before the window's own handlers see it.
+    virtual void OnWndDestroy() = 0;
+    // The object lets go of a window that lives on: from here the target
+    // watches for the window's end itself.
+    virtual void OnWndDetach() = 0;
+
+protected:
+    ~CWndDropLink() = default;
+};
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -31,6 +48,8 @@ public:
 
     HWND m_hWnd = nullptr;
     operator HWND() const { return m_hWnd; }
+    // The drop target registered on this window that the window ends, if any.
+    CWndDropLink* m_pDropTarget = nullptr;
     // Null for a null object, as callers pass possibly-null pointers.
     HWND GetSafeHwnd() const;
 

@@ -57,6 +57,13 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
     if (!pWnd)
         return ::DefWindowProcA(hWnd, nMsg, wParam, lParam);
+    // Ahead of the handlers, as the outermost procedure would: one of them
+    // may free the target.
+    if (nMsg == WM_DESTROY && pWnd->m_pDropTarget) {
+        CWndDropLink* link = pWnd->m_pDropTarget;
+        pWnd->m_pDropTarget = nullptr;
+        link->OnWndDestroy();
+    }
     return AfxCallWndProc(pWnd, hWnd, nMsg, wParam, lParam);
 }
 
