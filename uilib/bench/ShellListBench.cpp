@@ -27,6 +27,39 @@ double NowMs()
     return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
 }
 
+// The thread's own processor time in ms: other programs on a busy machine
+// stretch the wall time, not this.
+double CpuMs()
+{
+    FILETIME created, exited, kernel, user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    auto ms = [](const FILETIME& ft) {
+        return static_cast<double>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 1e4;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// Where a fill's time goes: letting the previous fill go (and, with a
+// pattern, finding its matches) before the first item, and the sort through
+// the folder's CompareIDs after the last.
+class CBenchList : public CShellFileListCtrl {
+public:
+    double beginMs = 0, endMs = 0;
+
+    void BeginFill() override
+    {
+        const double t0 = NowMs();
+        CShellFileListCtrl::BeginFill();
+        beginMs = NowMs() - t0;
+    }
+    void EndFill() override
+    {
+        const double t0 = NowMs();
+        CShellFileListCtrl::EndFill();
+        endMs = NowMs() - t0;
+    }
+};
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -102,7 +135,7 @@ int main()
     CWnd parent;
     if (!parent.CreateEx(0, AfxRegisterWndClass(0), "Bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 480), nullptr, 0))
         return 1;
-    CShellFileListCtrl list;
+    CBenchList list;
     list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, CRect(0, 0, 600, 400),
                 &parent, 229);
     list.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
@@ -115,6 +148,8 @@ int main()
     system.InsertColumn(0, "Name", LVCFMT_LEFT, 100, 0);
     std::vector<double> inserts;
     std::vector<double> bare, plain, pattern;
+    std::vector<double> bareCpu, plainCpu, patternCpu;
+    std::vector<double> plainBegin, plainEnd, patternBegin, patternEnd;
     int walked = 0, listed = 0, matched = 0;
     // Turn about: a busy machine slows whichever runs at that moment, and the
     // medians leave such moments out.
@@ -134,27 +169,42 @@ int main()
         system.SetRedraw(TRUE);
         inserts.push_back(NowMs() - t0);
 
+        double c0 = CpuMs();
         t0 = NowMs();
         walked = BareWalk(root);
         bare.push_back(NowMs() - t0);
+        bareCpu.push_back(CpuMs() - c0);
 
         list.m_strPattern.Empty();
+        c0 = CpuMs();
         t0 = NowMs();
         list.SetFolderFromPath(root.c_str(), TRUE);
         plain.push_back(NowMs() - t0);
+        plainCpu.push_back(CpuMs() - c0);
+        plainBegin.push_back(list.beginMs);
+        plainEnd.push_back(list.endMs);
         listed = list.GetItemCount();
 
         list.m_strPattern = "*.mp3";
+        c0 = CpuMs();
         t0 = NowMs();
         list.SetFolderFromPath(root.c_str(), TRUE);
         pattern.push_back(NowMs() - t0);
+        patternCpu.push_back(CpuMs() - c0);
+        patternBegin.push_back(list.beginMs);
+        patternEnd.push_back(list.endMs);
         matched = list.GetItemCount();
     }
     const double b = Median(bare), p = Median(plain), m = Median(pattern);
-    std::printf("bare walk of %d items: %.1f ms\n", walked, b);
+    const double bc = Median(bareCpu), pc = Median(plainCpu), mc = Median(patternCpu);
+    std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, b, bc);
     std::printf("system list view holding %d callback items: %.1f ms\n", kFiles, Median(inserts));
-    std::printf("list fill, %d items: %.1f ms, ratio %.2f\n", listed, p, p / b);
-    std::printf("list fill with \"*.mp3\", %d items: %.1f ms, ratio %.2f\n", matched, m, m / b);
+    std::printf("list fill, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
+                " of it letting the last fill go %.1f ms, sorting %.1f ms\n",
+                listed, p, p / b, pc, bc > 0 ? pc / bc : 0.0, Median(plainBegin), Median(plainEnd));
+    std::printf("list fill with \"*.mp3\", %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
+                " of it letting the last fill go and matching %.1f ms, sorting %.1f ms\n",
+                matched, m, m / b, mc, bc > 0 ? mc / bc : 0.0, Median(patternBegin), Median(patternEnd));
     list.DestroyWindow();
     parent.DestroyWindow();
     for (int i = 0; i < kFiles; i++) {
