@@ -339,7 +339,14 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
             rec->pidlAbs = m_pidls.Concatenate(pRecord->pidlAbs, pidl);
             rec->pFolder = m_pFolder;
             m_pFolder->AddRef();
-            rec->pidlRel = m_pidls.CopyItemAt(pidl, 0);
+            // The enumerator's ID is one item long: the record keeps it
+            // rather than a copy (an allocation less for each item).
+            if (CPidlManager::CountItems(pidl) == 1) {
+                rec->pidlRel = pidl;
+                pidl = nullptr;
+            } else {
+                rec->pidlRel = m_pidls.CopyItemAt(pidl, 0);
+            }
             int index = -1;
             if (bCallbackMode) {
                 index = AddItem(reinterpret_cast<CObject*>(rec), I_IMAGECALLBACK);
@@ -457,27 +464,24 @@ LPCSTR CShellFileListCtrl::NextPattern(LPCSTR pszList, CString& out)
 void CShellFileListCtrl::CollectPatternMatches()
 {
     m_matches.clear();
+    m_matchFolder.clear();
     CString folder;
     if (!m_pFolder || FAILED(m_pidls.GetDisplayName(m_pidlAbs, folder, nullptr, SHGDN_FORPARSING)) ||
         folder.IsEmpty())
         return;
     if (folder[folder.GetLength() - 1] != '\\')
         folder += '\\';
+    // Sub-folders are not searched for here: a search of "*.*" reads every
+    // entry of the folder (Wine takes as long as the whole shell walk for
+    // it); IncludeItem asks the file system about the few items the shell
+    // calls folders instead.
+    m_matchFolder = UpperKey(folder);
     WIN32_FIND_DATAA fd;
-    HANDLE find = ::FindFirstFileA(folder + "*.*", &fd);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && std::strcmp(fd.cFileName, ".") != 0 &&
-                std::strcmp(fd.cFileName, "..") != 0)
-                m_matches.insert(UpperKey(folder + fd.cFileName));
-        } while (::FindNextFileA(find, &fd));
-        ::FindClose(find);
-    }
     CString pattern;
     for (LPCSTR rest = NextPattern(m_strPattern, pattern); rest; rest = NextPattern(rest, pattern)) {
         if (pattern.IsEmpty())
             continue;
-        find = ::FindFirstFileA(folder + pattern, &fd);
+        HANDLE find = ::FindFirstFileA(folder + pattern, &fd);
         if (find == INVALID_HANDLE_VALUE)
             continue;
         do {
@@ -488,14 +492,24 @@ void CShellFileListCtrl::CollectPatternMatches()
     }
 }
 
-BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, ULONG)
+BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, ULONG ulAttribs)
 {
     if (m_strPattern.IsEmpty() || m_strPattern == "*.*" || m_strPattern == "*")
         return TRUE;
     CString path;
     if (FAILED(m_pidls.GetDisplayName(pidl, path, pFolder, SHGDN_FORPARSING)) || path.IsEmpty())
         return FALSE;
-    return m_matches.count(UpperKey(path)) != 0;
+    const std::string key = UpperKey(path);
+    if (m_matches.count(key) != 0)
+        return TRUE;
+    // A sub-folder of the searched folder shows whatever the pattern. The
+    // shell's folder attribute only preselects: it also marks files it can
+    // open as folders (packed archives), which are no directories.
+    if (!(ulAttribs & SFGAO_FOLDER) || m_matchFolder.empty() || key.size() <= m_matchFolder.size() ||
+        key.compare(0, m_matchFolder.size(), m_matchFolder) != 0)
+        return FALSE;
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,7 @@ protected:
     CInterfaceHolder m_details;
     CString m_strFallbackHeading = "N S T D";
     std::unordered_set<std::string> m_matches;  // upper-cased full paths
+    std::string m_matchFolder;                  // upper-cased, with its '\\'; empty: no file-system folder
     int m_nWatchers = 0;
     BOOL m_bCallbackMode = TRUE;
     std::atomic<bool> m_bNotifyOnChange{true};

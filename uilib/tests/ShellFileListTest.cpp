@@ -369,6 +369,34 @@ TEST_F(ShellListFixture, PatternsShowFoldersAndMatchingFiles)
     pidls.FreePidl(drives);
 }
 
+// With a pattern, a sub-folder is a directory of the file system, not what
+// the shell offers to open as a folder (a packed archive is one for it).
+TEST_F(ShellListFixture, PatternsShowDirectoriesNotShellFolderFiles)
+{
+    Make("a.mp3", 1);
+    Make("box.zip", 1);
+    Make("tune.mp3", 1);
+    MakeFolder("Jazz");
+    MakeFolder("Pop.mp3");
+    FakeFolder* fake = ShowThroughFake();
+    fake->extraAttributes = {{"box.zip", SFGAO_FOLDER}, {"tune.mp3", SFGAO_FOLDER}};
+    const struct {
+        const char* pattern;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"*.mp3", {"Jazz", "Pop.mp3", "a.mp3", "tune.mp3"}},
+        {"*.ogg", {"Jazz", "Pop.mp3"}},
+        {"*", {"Jazz", "Pop.mp3", "a.mp3", "box.zip", "tune.mp3"}},
+    };
+    for (const auto& c : cases) {
+        list_.m_strPattern = c.pattern;
+        list_.Refresh();
+        EXPECT_EQ(Names(), c.names) << c.pattern;
+    }
+    list_.m_strPattern.Empty();
+    fake->Release();
+}
+
 // Attributes the shell reports: compressed items in blue, links and shared
 // items with their overlays (shared wins), ghosted items cut.
 TEST_F(ShellListFixture, AttributesGiveColoursAndOverlays)
