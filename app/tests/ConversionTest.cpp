@@ -13,6 +13,7 @@
 #include "PlayerEngine.h"
 #include "PlayerTestKit.h"
 #include "FakeProgressPage.h"
+#include "InstalledConverter.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
@@ -67,21 +68,13 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        engine.reset(new PlayerEngine);
-        ASSERT_TRUE(engine->CreateConverter());
-        ASSERT_TRUE(engine->StartConverter());
-        savedEngine = theApp.m_pEngine;
-        savedConverter = theApp.m_pConverter;
-        theApp.m_pEngine = engine.get();
-        theApp.m_pConverter = engine->Converter();
+        ASSERT_TRUE(converter.Install());
+        engine = converter.Engine();
     }
 
     void TearDown() override
     {
-        theApp.ClearJobList();
-        theApp.m_pEngine = savedEngine;
-        theApp.m_pConverter = savedConverter;
-        engine.reset();
+        converter.Remove();
         PlayerFixture::TearDown();
     }
 
@@ -110,9 +103,8 @@ protected:
         return WaitFor([&] { return CountMessages(kNotifyBatchDone) == 1; }, 60000);
     }
 
-    std::unique_ptr<PlayerEngine> engine;
-    PlayerEngine* savedEngine = nullptr;
-    Player* savedConverter = nullptr;
+    InstalledConverter converter;
+    PlayerEngine* engine = nullptr;
 };
 
 TEST_F(Conversion, TwoJobsEndInTheirFilesAndTheFirstJobForgetsItsTarget)
@@ -228,19 +220,13 @@ TEST_F(Conversion, ConvertFileGivesZeroWhenTheBatchEndedElseMinusOne)
 // block on a queue nobody serves.
 TEST(ConversionWait, AConverterThatNeverStartedIsNotWaitedFor)
 {
-    PlayerEngine engine;
-    ASSERT_TRUE(engine.CreateConverter());
-    PlayerEngine* savedEngine = theApp.m_pEngine;
-    Player* savedConverter = theApp.m_pConverter;
-    theApp.m_pEngine = &engine;
-    theApp.m_pConverter = engine.Converter();
+    InstalledConverter converter;
+    ASSERT_TRUE(converter.Install(InstalledConverter::kNeverStarted));
     DWORD start = GetTickCount();
     EXPECT_TRUE(theApp.WaitForConverter(5000));
     theApp.m_jobs.Add(new ConvertJob("C:\\x.wav"));
     theApp.ClearJobList();
     EXPECT_LT(GetTickCount() - start, 1000u);
-    theApp.m_pEngine = savedEngine;
-    theApp.m_pConverter = savedConverter;
 }
 
 }  // namespace

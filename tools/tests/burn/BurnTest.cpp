@@ -4,6 +4,7 @@
 #include "BurnDlg.h"
 #include "DialogFixture.h"
 #include "ImageMakerFixture.h"
+#include "InstalledConverter.h"
 #include "KovaApp.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
@@ -14,7 +15,6 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
-#include <memory>
 
 using testing::HasSubstr;
 
@@ -52,13 +52,7 @@ protected:
     void SetUp() override
     {
         DiscDialogTest::SetUp();
-        player.reset(new PlayerEngine);
-        ASSERT_TRUE(player->CreateConverter());
-        ASSERT_TRUE(player->StartConverter());
-        savedEngine = KovaGetApp()->m_pEngine;
-        savedConverter = KovaGetApp()->m_pConverter;
-        KovaGetApp()->m_pEngine = player.get();
-        KovaGetApp()->m_pConverter = player->Converter();
+        ASSERT_TRUE(converter.Install());
         // R: holds a blank CD-R.
         Scenario(DiscReply("1:0:0", 0, "CD-R", 0, 1));
         music = kova::testing::ScratchDir() + "music";
@@ -66,10 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        KovaGetApp()->ClearJobList();
-        KovaGetApp()->m_pEngine = savedEngine;
-        KovaGetApp()->m_pConverter = savedConverter;
-        player.reset();
+        converter.Remove();
         kova::testing::SetMessageBoxAnswer(IDOK);
         DiscDialogTest::TearDown();
     }
@@ -132,9 +123,7 @@ protected:
         script.Run(&dialog, 60000);
     }
 
-    std::unique_ptr<PlayerEngine> player;
-    PlayerEngine* savedEngine = nullptr;
-    Player* savedConverter = nullptr;
+    InstalledConverter converter;
     ImageMakerFolder maker;
     std::string music;
     std::string status;

@@ -108,13 +108,8 @@ void ConvertTest::SetUp()
     if (theApp.m_fileTypes.GetSize() == 0)
         theApp.BuildFileTypeTable();
     InstallConvertPages();
-    engine.reset(new PlayerEngine);
-    ASSERT_TRUE(engine->CreateConverter());
-    ASSERT_TRUE(engine->StartConverter());
-    m_savedEngine = theApp.m_pEngine;
-    m_savedConverter = theApp.m_pConverter;
-    theApp.m_pEngine = engine.get();
-    theApp.m_pConverter = engine->Converter();
+    ASSERT_TRUE(converter.Install());
+    engine = converter.Engine();
     theApp.m_nConvertState = 0;
     kova::testing::SetMessageBoxAnswer(IDOK);
     kova::testing::ClearMessageBoxes();
@@ -122,10 +117,7 @@ void ConvertTest::SetUp()
 
 void ConvertTest::TearDown()
 {
-    theApp.ClearJobList();
-    theApp.m_pEngine = m_savedEngine;
-    theApp.m_pConverter = m_savedConverter;
-    engine.reset();
+    converter.Remove();
 }
 
 std::string ConvertTest::Path(const std::string& name)

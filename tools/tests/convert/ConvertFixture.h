@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ConvertProgressPage.h"
+#include "InstalledConverter.h"
 #include "KovaApp.h"
 #include "ModalScript.h"
 #include "wizard/WizardDlg.h"
@@ -87,13 +88,9 @@ public:
     static int AskToLeave(CWnd* page);
 
 protected:
-
-    std::unique_ptr<PlayerEngine> engine;
+    InstalledConverter converter;
+    PlayerEngine* engine = nullptr;
     ModalScript script;
-
-private:
-    PlayerEngine* m_savedEngine = nullptr;
-    Player* m_savedConverter = nullptr;
 };
 
 // A wizard of the page under test and the progress page, run by the script.

@@ -3,11 +3,9 @@
 // (a copy), the real converter encodes a tone, and ffprobe reads the tag.
 #include "FormatFixture.h"
 
-#include <memory>
-
+#include "InstalledConverter.h"
 #include "MP3FormatSheet.h"
 #include "NotifyTarget.h"
-#include "PlayerEngine.h"
 #include "PlayerTestKit.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
@@ -24,22 +22,13 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        engine.reset(new PlayerEngine);
-        ASSERT_TRUE(engine->CreateConverter());
-        ASSERT_TRUE(engine->StartConverter());
-        savedEngine = theApp.m_pEngine;
-        savedConverter = theApp.m_pConverter;
-        theApp.m_pEngine = engine.get();
-        theApp.m_pConverter = engine->Converter();
+        ASSERT_TRUE(converter.Install());
         ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 tone.wav synth 1 sine 440 vol 0.5"));
     }
 
     void TearDown() override
     {
-        theApp.ClearJobList();
-        theApp.m_pEngine = savedEngine;
-        theApp.m_pConverter = savedConverter;
-        engine.reset();
+        converter.Remove();
         PlayerFixture::TearDown();
     }
 
@@ -72,9 +61,7 @@ protected:
         return value;
     }
 
-    std::unique_ptr<PlayerEngine> engine;
-    PlayerEngine* savedEngine = nullptr;
-    Player* savedConverter = nullptr;
+    InstalledConverter converter;
     FormatScript script;
 };
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ConvertWizards.h"
+#include "InstalledConverter.h"
 #include "KovaApp.h"
-#include "PlayerEngine.h"
 #include "ModalScript.h"
 #include "PlaySound.h"
 #include "RecordSound.h"
@@ -301,11 +301,8 @@ TEST_F(Recorder, PausesThenFinishWhilePausedThenSave)
 TEST_F(Recorder, SaveAsMp3GoesThroughTheConverter)
 {
     InstallConvertPages();
-    PlayerEngine engine;
-    ASSERT_TRUE(engine.CreateConverter());
-    ASSERT_TRUE(engine.StartConverter());
-    theApp.m_pEngine = &engine;
-    theApp.m_pConverter = engine.Converter();
+    InstalledConverter converter;
+    ASSERT_TRUE(converter.Install());
     g_chosen = {44100, 2, 16};
     const std::string mp3 = ScratchDir() + "take.mp3";
     double seconds = 0;
@@ -323,10 +320,7 @@ TEST_F(Recorder, SaveAsMp3GoesThroughTheConverter)
         Press(IDCANCEL);
     });
     script.Run(&dialog, 60000);
-    theApp.ReleaseConverterJobs();
-    theApp.ClearJobList();
-    theApp.m_pEngine = nullptr;
-    theApp.m_pConverter = nullptr;
+    converter.Remove();
     std::string out;
     ASSERT_TRUE(Shell("mpg123 -q -w decoded.wav take.mp3", &out)) << out;
     EXPECT_EQ("2", SoxInfo("c", "decoded.wav"));
