@@ -10,32 +10,123 @@ void CALLBACK ScriptTimer(HWND, UINT, UINT_PTR, DWORD)
         g_script->Tick();
 }
 
+struct DialogSearch {
+    const std::set<HWND>* served;
+    HWND found;
+};
+
+BOOL CALLBACK FindNewDialog(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<DialogSearch*>(data);
+    char name[16] = "";
+    ::GetClassNameA(window, name, sizeof name);
+    // A dialog whose own nested dialog is up is disabled: the nested one is
+    // the one its loop serves.
+    if (lstrcmpA(name, "#32770") == 0 && ::IsWindowVisible(window) && ::IsWindowEnabled(window) &&
+        !search->served->count(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 }  // namespace
+
+void ModalScript::Start(DWORD stepBoundMs, UINT intervalMs)
+{
+    m_bound = stepBoundMs;
+    m_stepStart = ::GetTickCount();
+    m_outer = g_script;
+    g_script = this;
+    m_timer = ::SetTimer(nullptr, 0, intervalMs, ScriptTimer);
+}
+
+void ModalScript::Stop()
+{
+    if (!m_timer)
+        return;
+    ::KillTimer(nullptr, m_timer);
+    m_timer = 0;
+    if (g_script == this)
+        g_script = m_outer;
+    m_outer = nullptr;
+}
 
 INT_PTR ModalScript::Run(CDialog* dialog, DWORD stepBoundMs)
 {
     m_dialog = dialog;
-    m_bound = stepBoundMs;
     m_next = 0;
-    m_stepStart = ::GetTickCount();
-    g_script = this;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, ScriptTimer);
+    Start(stepBoundMs, 20);
     INT_PTR result = dialog->DoModal();
-    ::KillTimer(nullptr, timer);
-    g_script = nullptr;
+    Stop();
+    m_dialog = nullptr;
     EXPECT_TRUE(Done()) << "the dialog closed before step " << (m_next < m_steps.size() ? m_steps[m_next].name : "");
     return result;
 }
 
+INT_PTR ModalScript::RunCall(std::function<INT_PTR()> call, std::function<void()> abort, DWORD stepBoundMs)
+{
+    m_calling = true;
+    m_abort = std::move(abort);
+    m_next = 0;
+    Start(stepBoundMs, 20);
+    INT_PTR result = call();
+    Stop();
+    m_calling = false;
+    EXPECT_TRUE(Done()) << "the call returned before step " << (m_next < m_steps.size() ? m_steps[m_next].name : "");
+    return result;
+}
+
+void ModalScript::Arm(DWORD stepBoundMs)
+{
+    m_armed = true;
+    if (m_timer) {
+        m_bound = stepBoundMs;
+        return;
+    }
+    // The timer stopped when the last step ran: the step added since starts
+    // its wait now.
+    Start(stepBoundMs, 10);
+}
+
+int ModalScript::Disarm()
+{
+    int left = static_cast<int>(m_steps.size() - m_next);
+    m_steps.clear();
+    m_next = 0;
+    m_served.clear();
+    if (m_armed)
+        Stop();
+    m_armed = false;
+    return left;
+}
+
+HWND ModalScript::NewDialog()
+{
+    // A closed dialog's handle may come back for a later one.
+    for (auto it = m_served.begin(); it != m_served.end();)
+        it = ::IsWindow(*it) ? std::next(it) : m_served.erase(it);
+    if (m_dialog && m_dialog->GetSafeHwnd())
+        m_served.insert(m_dialog->GetSafeHwnd());
+    DialogSearch search = {&m_served, nullptr};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindNewDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 void ModalScript::Tick()
 {
-    // A step's action may run a nested loop (a message box, a wait); the
-    // timer must not start the next step inside it.
-    if (m_busy || !Alive())
+    if (!Alive())
         return;
     while (m_next < m_steps.size()) {
         Step& step = m_steps[m_next];
-        if (step.ready && !step.ready()) {
+        // A step's action may run a nested loop (a message box, a wait); the
+        // timer must not start the next step inside it, unless that step is
+        // for the dialog the action opened.
+        if (m_busy && !step.dialogAct)
+            return;
+        HWND dialog = nullptr;
+        bool ready = step.dialogAct ? (dialog = NewDialog()) != nullptr : !step.ready || step.ready();
+        if (!ready) {
             if (::GetTickCount() - m_stepStart > m_bound) {
                 ADD_FAILURE() << "step \"" << step.name << "\" waited in vain";
                 m_next = m_steps.size();
@@ -45,37 +136,28 @@ void ModalScript::Tick()
         }
         ++m_next;
         m_stepStart = ::GetTickCount();
-        if (step.act) {
-            m_busy = true;
-            step.act();
-            m_busy = false;
+        bool outerBusy = m_busy;
+        m_busy = true;
+        if (dialog) {
+            m_served.insert(dialog);
+            DialogAct act = step.dialogAct;
+            act(dialog);
+        } else if (step.act) {
+            std::function<void()> act = step.act;
+            act();
         }
+        m_busy = outerBusy;
         if (!Alive())
             return;
     }
-}
-
-INT_PTR ModalScript::RunCall(std::function<INT_PTR()> call, std::function<void()> abort, DWORD stepBoundMs)
-{
-    m_dialog = nullptr;
-    m_calling = true;
-    m_abort = std::move(abort);
-    m_bound = stepBoundMs;
-    m_next = 0;
-    m_stepStart = ::GetTickCount();
-    g_script = this;
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 20, ScriptTimer);
-    INT_PTR result = call();
-    ::KillTimer(nullptr, timer);
-    g_script = nullptr;
-    m_calling = false;
-    EXPECT_TRUE(Done()) << "the call returned before step " << (m_next < m_steps.size() ? m_steps[m_next].name : "");
-    return result;
+    // An armed script has nothing left to wait for.
+    if (m_armed && !m_busy)
+        Stop();
 }
 
 bool ModalScript::Alive() const
 {
-    return m_dialog ? m_dialog->GetSafeHwnd() != nullptr : m_calling;
+    return m_dialog ? m_dialog->GetSafeHwnd() != nullptr : m_calling || m_armed;
 }
 
 void ModalScript::Abort()

@@ -1,7 +1,7 @@
 // Driving the modal dialogs a command opens: each step runs, in order, on the
-// next dialog box this thread shows, from inside that dialog's modal loop
-// (a thread timer looks for it). A step that opens a further dialog hands
-// it to the next step.
+// next dialog box this thread shows, from inside that dialog's modal loop.
+// A step that opens a further dialog hands it to the next step. The steps
+// are a ModalScript's dialog steps, armed for the command the test runs.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +13,7 @@ namespace dialog_script {
 
 using Step = std::function<void(HWND dialog)>;
 
-// Queues a step; the timer runs while steps are waiting.
+// Queues a step; the script is armed while steps are waiting.
 void Then(Step step);
 // Steps not yet run (a dialog that never came); clears them.
 int Forget();
