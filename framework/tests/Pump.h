@@ -6,13 +6,18 @@
 
 #include <functional>
 
-// TRUE as soon as done() holds; FALSE when it still does not after ms.
+// TRUE as soon as done() holds; FALSE when it still does not after ms. What
+// is queued runs before the condition is looked at, but the bound is looked
+// at between any two messages: on a busy machine a stream of posts (a folder
+// watcher's, while other programs write folders) can keep the queue from ever
+// running empty, and a wait that drained it first outlasted its bound by
+// minutes.
 inline BOOL PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
 {
     DWORD start = ::GetTickCount();
     for (;;) {
         MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (::GetTickCount() - start < ms && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             ::TranslateMessage(&msg);
             ::DispatchMessageA(&msg);
         }
