@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -584,6 +585,46 @@ protected:
     UnitFactory previousUi_ = nullptr;
 };
 
+// The state image of each row the engine reported started, read the moment
+// the view has answered the report. The engine sends the start and posts the
+// stop: a short item played to a file ends within one pump of the test, which
+// then finds the mark set and cleared again.
+class StartWatch {
+public:
+    explicit StartWatch(CPlayListView* view) : view_(view)
+    {
+        active_ = this;
+        hook_ = ::SetWindowsHookExA(WH_CALLWNDPROCRET, AfterCall, nullptr, ::GetCurrentThreadId());
+    }
+    ~StartWatch()
+    {
+        if (hook_)
+            ::UnhookWindowsHookEx(hook_);
+        active_ = nullptr;
+    }
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+    bool Hooked() const { return hook_ != nullptr; }
+    // Row and its state image, one pair per report.
+    std::vector<std::pair<int, UINT>> seen;
+
+private:
+    static LRESULT CALLBACK AfterCall(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code == HC_ACTION && active_ && call->message == kNotifyItemStarted &&
+            call->hwnd == active_->view_->GetSafeHwnd()) {
+            const int row = static_cast<int>(call->wParam);
+            active_->seen.emplace_back(row, active_->view_->List().GetItemState(row, LVIS_STATEIMAGEMASK));
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static StartWatch* active_;
+    CPlayListView* view_;
+    HHOOK hook_ = nullptr;
+};
+StartWatch* StartWatch::active_ = nullptr;
+
 TEST_F(PlayListViewPlayback, APlayedRowReachesTheWavOutputUnchanged)
 {
     std::string source = ScratchPath("tone.wav");
@@ -592,13 +633,17 @@ TEST_F(PlayListViewPlayback, APlayedRowReachesTheWavOutputUnchanged)
     ASSERT_EQ(list->GetPlayer(), theApp.m_pMainPlayer);
     int row = list->AddFile(source.c_str(), 1);
     ASSERT_EQ(row, 0);
+    StartWatch starts(list);
+    ASSERT_TRUE(starts.Hooked());
     ASSERT_EQ(list->PlayItem(row), 0);
     HWND frame = host_->frame()->GetSafeHwnd();
-    // The engine reports the item: the row is marked.
-    EXPECT_TRUE(uitest::PumpUntil(frame, [&] {
-        return list->List().GetItemState(row, LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
-    }, 30000));
     ASSERT_TRUE(uitest::PumpUntil(frame, [&] { return Relayed(kEventPlayListEnd); }, 30000));
+    // The engine reported the item once, and the view marked its row then.
+    EXPECT_EQ(starts.seen, (std::vector<std::pair<int, UINT>>{{row, INDEXTOSTATEIMAGEMASK(2)}}));
+    // The stop that follows the end takes the mark away.
+    EXPECT_TRUE(uitest::PumpUntil(frame, [&] {
+        return list->List().GetItemState(row, LVIS_STATEIMAGEMASK) != INDEXTOSTATEIMAGEMASK(2);
+    }, 10000));
     std::string written = kova::testing::ReadFile(source + ".out.wav");
     std::string pcm = PcmOf(ToneWav(44100 / 2));
     ASSERT_EQ(PcmOf(written).size(), pcm.size());
