@@ -65,8 +65,12 @@ UINT WatcherProc(LPVOID pParam)
             ::FindNextChangeNotification(change);
             // A change that follows the tree's own work is swallowed once,
             // which arms the reporting again.
+            // Every change posted a refresh of the whole tree: a program
+            // writing many folders anywhere on the drive queued refreshes
+            // faster than the window could run them, and its timers starved.
             BYTE expected = 0;
-            if (!mine.pTree->m_bNotifyOnChange.compare_exchange_strong(expected, 1))
+            if (!mine.pTree->m_bNotifyOnChange.compare_exchange_strong(expected, 1) &&
+                !mine.pTree->m_bRefreshPosted.exchange(1))
                 ::PostMessageA(mine.pTree->GetSafeHwnd(), WM_SHELLTREE_DRIVECHANGED, 0, 0);
         } else if (which == WAIT_OBJECT_0 + 1) {
             break;
@@ -692,6 +696,8 @@ void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
 
 LRESULT CShellFolderTreeCtrl::OnDriveChanged(WPARAM, LPARAM)
 {
+    // A change from now on, during the refresh too, asks for the next one.
+    m_bRefreshPosted = 0;
     if (!m_bNotifyOnChange)
         return 1;
     RefreshTree();

@@ -81,6 +81,9 @@ public:
     // The watcher's shared state: read by its thread without waiting for
     // the main thread.
     std::atomic<BYTE> m_bNotifyOnChange{1};
+    // Set while a refresh is posted and not yet begun: a burst of changes
+    // asks for one refresh, not one each.
+    std::atomic<BYTE> m_bRefreshPosted{0};
 
 protected:
     // The deepest item of the tree on the way to the list, level by level

@@ -371,6 +371,43 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
     EXPECT_EQ(tree_.GetWatcherCount(), 0);
 }
 
+// A burst of folders made outside asks for one refresh while none has run;
+// the refresh arms the watcher again. Each change used to post its own.
+TEST_F(ShellTreeFixture, ABurstOfChangesQueuesOneRefresh)
+{
+    const std::string base = MakeTree("burst", {"a"});
+    Create(base);
+    ASSERT_EQ(tree_.GetWatcherCount(), 1);
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
+    // Posted refreshes taken off the queue without running them, until none
+    // has come for a while.
+    auto takeRefreshes = [&] {
+        int taken = 0;
+        DWORD last = ::GetTickCount();
+        for (;;) {
+            MSG msg;
+            if (::PeekMessageA(&msg, tree_.GetSafeHwnd(), WM_SHELLTREE_DRIVECHANGED, WM_SHELLTREE_DRIVECHANGED,
+                               PM_REMOVE)) {
+                ++taken;
+                last = ::GetTickCount();
+                continue;
+            }
+            if (::GetTickCount() - last > 1500)
+                return taken;
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
+        }
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(_mkdir((base + "\\new" + std::to_string(i)).c_str()), 0);
+    EXPECT_EQ(takeRefreshes(), 1);
+    tree_.SendMessage(WM_SHELLTREE_DRIVECHANGED);
+    EXPECT_EQ(Children(tree_.GetRootItem()).size(), 21u);
+    ASSERT_EQ(_mkdir((base + "\\later").c_str()), 0);
+    EXPECT_EQ(takeRefreshes(), 1);
+    EXPECT_EQ(tree_.StopWatchers(), 1);
+}
+
 // Starting and stopping the watcher a hundred times while folders change
 // neither hangs nor leaves a thread behind.
 TEST_F(ShellTreeFixture, WatchersStopAtOnceWhileFoldersChange)
