@@ -10,6 +10,7 @@
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "ShowcaseFrame.h"
+#include "ShowcaseKit.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
 #include "res/Resource.h"
@@ -18,22 +19,6 @@
 #include <string>
 
 namespace {
-
-const UINT_PTR kWatchTimer = 5;
-CString g_marker;
-int g_ticks = 0;
-
-void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++g_ticks;
-    if (g_ticks == 15) {
-        HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    } else if ((g_ticks > 17 && ::GetFileAttributesA(g_marker) == INVALID_FILE_ATTRIBUTES) || g_ticks > 600) {
-        ::ExitProcess(0);
-    }
-}
 
 // A silent WAV of the given length (8-bit mono, 2000 Hz).
 bool WriteWav(const std::string& path, int seconds)
@@ -92,7 +77,6 @@ public:
         SetRegistryKey("KOVA");
         BuildFileTypeTable();
         CString shot = __argc > 1 ? __argv[1] : "playlist";
-        g_marker = __argc > 2 ? __argv[2] : "kova_playlist_showcase.ready";
         char temp[MAX_PATH];
         ::GetTempPathA(MAX_PATH, temp);
         std::string folder = std::string(temp) + "kova-playlist-showcase";
@@ -143,7 +127,7 @@ public:
             view->List().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             view->List().EditLabel(1);
         }
-        ::SetTimer(nullptr, kWatchTimer, 100, Watch);
+        WatchShowcase(__argc > 2 ? __argv[2] : "kova_playlist_showcase.ready", 15);
         return TRUE;
     }
 };

@@ -12,6 +12,7 @@
 //     MARKER a file written once the state is on screen; the program ends as
 //            soon as it is removed again (or after a minute).
 #include "KovaFx.h"
+#include "ShowcaseKit.h"
 #include "res/ShowcaseIds.h"
 
 namespace {
@@ -191,7 +192,7 @@ public:
     CStatusBar status;
     CSplitterWnd splitter;
     CString state;
-    CString marker;
+    CShowcaseMarker marker{8};
 
     BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) override
     {
@@ -225,15 +226,8 @@ public:
     }
     afx_msg void OnTimer(UINT_PTR)
     {
-        ++ticks_;
         // A moment for everything to paint, then the marker; its removal ends the program.
-        if (ticks_ == 8) {
-            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                ::CloseHandle(h);
-        } else if ((ticks_ > 8 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
-            ::ExitProcess(0);
-        }
+        marker.Tick();
     }
     afx_msg LRESULT OnShowState(WPARAM, LPARAM)
     {
@@ -291,7 +285,6 @@ public:
     afx_msg void OnUpdateGrid(CCmdUI* pCmdUI) { pCmdUI->SetCheck(grid_); }
 
 private:
-    int ticks_ = 0;
     BOOL playing_ = TRUE;
     UINT sortBy_ = ID_SHOW_SORT_TYPE;
     BOOL grid_ = TRUE;
@@ -327,7 +320,6 @@ public:
         ::InitCommonControlsEx(&icc);
         AfxOleInit();
         CString state = __argc > 1 ? __argv[1] : "frame";
-        CString marker = __argc > 2 ? __argv[2] : "showcase.ready";
         // The recent-file list of the File menu, filled here and never saved.
         LoadStdProfileSettings(4);
         for (const char* path : {"C:\\Music\\Playlists\\party.m3u", "C:\\Music\\Blue in Green.mp3"})
@@ -337,7 +329,7 @@ public:
         context.m_pCurrentDoc = new CShowDoc;
         auto* frame = new CShowFrame;
         frame->state = state;
-        frame->marker = marker;
+        frame->marker.SetPath(__argc > 2 ? __argv[2] : "showcase.ready");
         if (!frame->LoadFrame(IDR_SHOWCASE, WS_OVERLAPPEDWINDOW, nullptr, &context))
             return FALSE;
         m_pMainWnd = frame;

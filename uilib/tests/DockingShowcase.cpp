@@ -4,6 +4,7 @@
 //
 //   uilib_docking_showcase.exe [tabbar|tabfloat] [marker file]
 #include "KovaFx.h"
+#include "ShowcaseKit.h"
 #include "app/UIApp.h"
 #include "docking/CJViewTabBar.h"
 
@@ -148,7 +149,7 @@ public:
     CImageList tabImages;
     CListBox files;
     CString state;
-    CString marker;
+    CShowcaseMarker marker{10};
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -190,18 +191,8 @@ public:
             CFrameWnd::OnTimer(id);
             return;
         }
-        ++ticks_;
-        if (ticks_ == 10) {
-            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                ::CloseHandle(h);
-        } else if ((ticks_ > 10 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
-            ::ExitProcess(0);
-        }
+        marker.Tick();
     }
-
-private:
-    int ticks_ = 0;
 };
 
 BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
@@ -217,7 +208,7 @@ public:
         ::InitCommonControlsEx(&icc);
         auto* frame = new CShowFrame;
         frame->state = __argc > 1 ? __argv[1] : "tabbar";
-        frame->marker = __argc > 2 ? __argv[2] : "uilib_docking_showcase.ready";
+        frame->marker.SetPath(__argc > 2 ? __argv[2] : "uilib_docking_showcase.ready");
         if (!frame->Create(nullptr, "Kova", WS_OVERLAPPEDWINDOW, CRect(40, 30, 800, 550)))
             return FALSE;
         m_pMainWnd = frame;

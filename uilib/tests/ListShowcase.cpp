@@ -4,6 +4,7 @@
 //
 //   uilib_list_showcase.exe [marker file]
 #include "KovaFx.h"
+#include "ShowcaseKit.h"
 #include "app/UIApp.h"
 #include "listbox/ListBoxEx.h"
 #include "views/UIListView.h"
@@ -18,7 +19,7 @@ public:
     CUIListView* view = nullptr;
     CListBoxEx files;
     CListBoxExButtonBar bar;
-    CString marker;
+    CShowcaseMarker marker{12};
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -40,14 +41,7 @@ public:
             CFrameWnd::OnTimer(id);
             return;
         }
-        ++ticks_;
-        if (ticks_ == 12) {
-            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                ::CloseHandle(h);
-        } else if ((ticks_ > 12 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
-            ::ExitProcess(0);
-        }
+        marker.Tick();
     }
     afx_msg LRESULT OnShowState(WPARAM, LPARAM)
     {
@@ -87,9 +81,6 @@ public:
         files.SetSel(1, TRUE);
         return 0;
     }
-
-private:
-    int ticks_ = 0;
 };
 
 BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
@@ -105,7 +96,7 @@ public:
         INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&icc);
         auto* frame = new CShowFrame;
-        frame->marker = __argc > 1 ? __argv[__argc - 1] : "uilib_list_showcase.ready";
+        frame->marker.SetPath(__argc > 1 ? __argv[__argc - 1] : "uilib_list_showcase.ready");
         if (!frame->Create(nullptr, "Kova lists", WS_OVERLAPPEDWINDOW, CRect(40, 30, 800, 550)))
             return FALSE;
         m_pMainWnd = frame;

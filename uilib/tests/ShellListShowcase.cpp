@@ -4,6 +4,7 @@
 //
 //   uilib_shelllist_showcase.exe [shot] [marker file]
 #include "KovaFx.h"
+#include "ShowcaseKit.h"
 #include "app/UIApp.h"
 #include "combo/IEAddressComboBox.h"
 #include "shelllist/IEShellListView.h"
@@ -44,7 +45,7 @@ class CShowFrame : public CFrameWnd {
 public:
     CIEShellListView* view = nullptr;
     CIEAddressComboBox address;
-    CString marker;
+    CShowcaseMarker marker{12};
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -67,14 +68,7 @@ public:
             CFrameWnd::OnTimer(id);
             return;
         }
-        ++ticks_;
-        if (ticks_ == 12) {
-            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                ::CloseHandle(h);
-        } else if ((ticks_ > 12 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
-            ::ExitProcess(0);
-        }
+        marker.Tick();
     }
     afx_msg LRESULT OnShowState(WPARAM, LPARAM)
     {
@@ -95,9 +89,6 @@ public:
         }
         return 0;
     }
-
-private:
-    int ticks_ = 0;
 };
 
 BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
@@ -114,7 +105,7 @@ public:
         INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
         ::InitCommonControlsEx(&icc);
         auto* frame = new CShowFrame;
-        frame->marker = __argc > 1 ? __argv[__argc - 1] : "uilib_shelllist_showcase.ready";
+        frame->marker.SetPath(__argc > 1 ? __argv[__argc - 1] : "uilib_shelllist_showcase.ready");
         if (!frame->Create(nullptr, "Kova files", WS_OVERLAPPEDWINDOW, CRect(40, 30, 800, 550)))
             return FALSE;
         m_pMainWnd = frame;

@@ -6,7 +6,7 @@
 //
 //   uilib_tree_showcase.exe [marker file]
 #include "KovaFx.h"
-#include "ShowcaseMarker.h"
+#include "ShowcaseKit.h"
 #include "app/UIApp.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "tree/UITreeView.h"

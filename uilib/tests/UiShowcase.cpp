@@ -5,6 +5,7 @@
 //
 //   uilib_showcase.exe [coolbar|popup] [marker file]
 #include "KovaFx.h"
+#include "ShowcaseKit.h"
 #include "UiTestIds.h"
 #include "app/UIApp.h"
 #include "bars/CoolBar.h"
@@ -23,7 +24,7 @@ public:
     CCCoolMenuManager menus;
     CListBox files;
     CString state;
-    CString marker;
+    CShowcaseMarker marker{12};
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -75,16 +76,9 @@ public:
             CFrameWnd::OnTimer(id);
             return;
         }
-        ++ticks_;
         // A moment for the scrolling text to move and everything to paint,
         // then the marker; its removal ends the program.
-        if (ticks_ == 12) {
-            HANDLE h = ::CreateFileA(marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            if (h != INVALID_HANDLE_VALUE)
-                ::CloseHandle(h);
-        } else if ((ticks_ > 12 && ::GetFileAttributesA(marker) == INVALID_FILE_ATTRIBUTES) || ticks_ > 600) {
-            ::ExitProcess(0);
-        }
+        marker.Tick();
     }
     afx_msg LRESULT OnShowState(WPARAM, LPARAM)
     {
@@ -102,9 +96,6 @@ public:
         pCmdUI->SetCheck(1);
     }
     afx_msg void OnNothing() {}
-
-private:
-    int ticks_ = 0;
 };
 
 BEGIN_MESSAGE_MAP(CShowFrame, CFrameWnd)
@@ -133,7 +124,7 @@ public:
         ::InitCommonControlsEx(&icc);
         auto* frame = new CShowFrame;
         frame->state = __argc > 1 ? __argv[1] : "coolbar";
-        frame->marker = __argc > 2 ? __argv[2] : "uilib_showcase.ready";
+        frame->marker.SetPath(__argc > 2 ? __argv[2] : "uilib_showcase.ready");
         if (!frame->Create(nullptr, "Kova", WS_OVERLAPPEDWINDOW, CRect(40, 30, 800, 550)))
             return FALSE;
         m_pMainWnd = frame;

@@ -15,31 +15,10 @@
 #include "KovaApp.h"
 #include "LocalEngine.h"
 #include "MakeIsoDlg.h"
+#include "ShowcaseKit.h"
 #include "base/MessageBoxSeam.h"
 
 namespace {
-
-const UINT_PTR kWatchTimer = 5;
-CString g_marker;
-int g_ticks = 0;
-
-void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++g_ticks;
-    if (g_ticks == 30) {
-        HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    } else if ((g_ticks > 32 && ::GetFileAttributesA(g_marker) == INVALID_FILE_ATTRIBUTES) || g_ticks > 600) {
-        ::ExitProcess(0);
-    }
-}
-
-int AnswerYes(HWND, const char*, const char*, UINT type)
-{
-    UINT kind = type & MB_TYPEMASK;
-    return kind == MB_YESNO || kind == MB_YESNOCANCEL ? IDYES : IDOK;
-}
 
 std::string ProgramFolder()
 {
@@ -63,10 +42,9 @@ public:
     BOOL InitInstance() override
     {
         m_shot = __argc > 1 ? __argv[1] : "iso";
-        g_marker = __argc > 2 ? __argv[2] : "kova_burn_showcase.ready";
-        KovaSetMessageBoxHandler(AnswerYes);
+        KovaSetMessageBoxHandler(ShowcaseAnswersYes);
         BuildFileTypeTable();
-        ::SetTimer(nullptr, kWatchTimer, 100, Watch);
+        WatchShowcase(__argc > 2 ? __argv[2] : "kova_burn_showcase.ready", 30);
 
         // The image maker beside this program works slowly for the picture.
         std::string program = ProgramFolder();

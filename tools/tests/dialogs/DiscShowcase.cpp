@@ -21,32 +21,10 @@
 #include "KovaApp.h"
 #include "RipDlg.h"
 #include "LocalEngine.h"
+#include "ShowcaseKit.h"
 #include "base/MessageBoxSeam.h"
 
 namespace {
-
-const UINT_PTR kWatchTimer = 5;
-CString g_marker;
-int g_ticks = 0;
-
-void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++g_ticks;
-    if (g_ticks == 35) {
-        HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    } else if ((g_ticks > 37 && ::GetFileAttributesA(g_marker) == INVALID_FILE_ATTRIBUTES) || g_ticks > 600) {
-        ::ExitProcess(0);
-    }
-}
-
-// Every question is answered yes, so that the operations start.
-int AnswerYes(HWND, const char*, const char*, UINT type)
-{
-    UINT kind = type & MB_TYPEMASK;
-    return kind == MB_YESNO || kind == MB_YESNOCANCEL ? IDYES : IDOK;
-}
 
 char* Copy(const char* text)
 {
@@ -70,8 +48,7 @@ public:
     BOOL InitInstance() override
     {
         CString shot = __argc > 1 ? __argv[1] : "info";
-        g_marker = __argc > 2 ? __argv[2] : "kova_disc_showcase.ready";
-        KovaSetMessageBoxHandler(AnswerYes);
+        KovaSetMessageBoxHandler(ShowcaseAnswersYes);
         BuildFileTypeTable();
 
         // The engine in a folder of its own, scripted for the picture.
@@ -102,7 +79,7 @@ public:
         LocalEngine engine("kova disc showcase", scenario);
         CdDevices& devices = engine.Devices();
         devices.SetLookUp(AlbumTitles);
-        ::SetTimer(nullptr, kWatchTimer, 100, Watch);
+        WatchShowcase(__argc > 2 ? __argv[2] : "kova_disc_showcase.ready", 35);
 
         std::unique_ptr<CDialog> dialog;
         if (shot == "blank") {

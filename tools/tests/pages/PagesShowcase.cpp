@@ -6,26 +6,12 @@
 // Once the dialog is up the marker file is written; its removal ends the
 // program (so does a minute).
 #include "BurnOptionsPage.h"
+#include "ShowcaseKit.h"
 #include "ToolsResource.h"
 
 namespace {
 
 const UINT kTestHost = 9100;
-const UINT_PTR kWatchTimer = 5;
-CString g_marker;
-int g_ticks = 0;
-
-void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++g_ticks;
-    if (g_ticks == 10) {
-        HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    } else if ((g_ticks > 12 && ::GetFileAttributesA(g_marker) == INVALID_FILE_ATTRIBUTES) || g_ticks > 600) {
-        ::ExitProcess(0);
-    }
-}
 
 class CShowcaseHost : public CPageHostDlg {
 public:
@@ -60,9 +46,8 @@ public:
     BOOL InitInstance() override
     {
         CString shot = __argc > 1 ? __argv[1] : "options";
-        g_marker = __argc > 2 ? __argv[2] : "kova_tools_showcase.ready";
         CBurnOptionsPage::s_nExpanded = shot == "folded" ? 0 : 1;
-        ::SetTimer(nullptr, kWatchTimer, 100, Watch);
+        WatchShowcase(__argc > 2 ? __argv[2] : "kova_tools_showcase.ready", 10);
         CShowcaseHost host;
         host.DoModal();
         return FALSE;

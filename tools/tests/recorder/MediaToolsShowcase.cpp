@@ -19,35 +19,12 @@
 #include "PlayerEngine.h"
 #include "RecorderApi.h"
 #include "RecorderDlg.h"
+#include "ShowcaseKit.h"
 #include "ToolsResource.h"
 #include "UncompressDlg.h"
 #include "base/MessageBoxSeam.h"
 
 namespace {
-
-const UINT_PTR kWatchTimer = 5;
-CString g_marker;
-int g_ticks = 0;
-int g_markAt = 40;
-
-void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
-{
-    ++g_ticks;
-    if (g_ticks == g_markAt) {
-        HANDLE h = ::CreateFileA(g_marker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            ::CloseHandle(h);
-    } else if ((g_ticks > g_markAt + 2 && ::GetFileAttributesA(g_marker) == INVALID_FILE_ATTRIBUTES) ||
-               g_ticks > 600) {
-        ::ExitProcess(0);
-    }
-}
-
-int AnswerYes(HWND, const char*, const char*, UINT type)
-{
-    UINT kind = type & MB_TYPEMASK;
-    return kind == MB_YESNO || kind == MB_YESNOCANCEL ? IDYES : IDOK;
-}
 
 // A wave input that sings two tones in real time: a thread fills the oldest
 // buffer every 20 ms and hands it back.
@@ -139,11 +116,10 @@ public:
     BOOL InitInstance() override
     {
         CString shot = __argc > 1 ? __argv[1] : "record";
-        g_marker = __argc > 2 ? __argv[2] : "kova_media_tools_showcase.ready";
-        KovaSetMessageBoxHandler(AnswerYes);
+        KovaSetMessageBoxHandler(ShowcaseAnswersYes);
         BuildFileTypeTable();
         SetRegistryKey("KOVA showcase");
-        ::SetTimer(nullptr, kWatchTimer, 100, Watch);
+        CShowcaseMarker& marker = WatchShowcase(__argc > 2 ? __argv[2] : "kova_media_tools_showcase.ready", 40);
         m_shot = shot;
 
         char temp[MAX_PATH];
@@ -169,7 +145,7 @@ public:
             api.waveInStop = ToneStop;
             api.waveInReset = ToneReset;
             api.waveInClose = ToneClose;
-            g_markAt = 42;
+            marker.SetReadyTick(42);
             dialog.reset(new CRecorderDlg);
         } else if (shot == "uncompress") {
             engine.reset(new PlayerEngine);
@@ -185,12 +161,12 @@ public:
             m_jobs.Add(new ConvertJob((m_folder + "\\Harbour Lights.zip").c_str()));
             m_jobs.Add(new ConvertJob((m_folder + "\\Liner notes.tgz").c_str()));
             dialog.reset(new CUncompressDlg("Uncompress file"));
-            g_markAt = 25;
+            marker.SetReadyTick(25);
         } else {
             m_jobs.Add(new ConvertJob((m_folder + "\\Album").c_str()));
             m_jobs.Add(new ConvertJob((m_folder + "\\Notes.txt").c_str()));
             dialog.reset(new CCompressDlg("Compress file"));
-            g_markAt = 25;
+            marker.SetReadyTick(25);
         }
         m_pShot = dialog.get();
         ::SetTimer(nullptr, 0, 300, Start);
