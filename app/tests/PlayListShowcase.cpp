@@ -11,6 +11,7 @@
 #include "PlayerEngine.h"
 #include "ShowcaseFrame.h"
 #include "ShowcaseKit.h"
+#include "TilePicture.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
 #include "res/Resource.h"
@@ -37,22 +38,10 @@ bool WriteWav(const std::string& path, int seconds)
     return true;
 }
 
-// Blue-grey diagonal stripes, 32 by 32.
+// Blue-grey diagonal stripes.
 HBITMAP SkinPicture()
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 32;
-    info.bmiHeader.biHeight = -32;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels[y * 32 + x] = ((x + y) / 4) % 2 ? 0xDCE6F0 : 0xE8EEF6;
-    return bitmap;
+    return TilePicture([](int x, int y) -> DWORD { return ((x + y) / 4) % 2 ? 0xDCE6F0 : 0xE8EEF6; });
 }
 
 struct Song {

@@ -6,6 +6,7 @@
 #include "PlayerEngine.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "TilePicture.h"
 #include "bars/UIStatusBar.h"
 #include "res/Resource.h"
 #include "views/PlayListView.h"
@@ -810,22 +811,10 @@ TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
     theApp.m_pMainPlayer = nullptr;
 }
 
-// A 32 by 32 picture whose every line has its own colour.
+// A picture whose every line has its own colour.
 HBITMAP StripedBitmap()
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 32;
-    info.bmiHeader.biHeight = -32;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* pixels = static_cast<DWORD*>(bits);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            pixels[y * 32 + x] = static_cast<DWORD>((y * 8) << 16 | 0x40 << 8 | 0x20);
-    return bitmap;
+    return TilePicture([](int, int y) { return static_cast<DWORD>((y * 8) << 16 | 0x40 << 8 | 0x20); });
 }
 
 COLORREF StripeColour(int line)
