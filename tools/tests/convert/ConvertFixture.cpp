@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <prsht.h>
+
 #include "ConvertProgressPage.h"
+#include "ConvertResource.h"
 #include "ConvertWizards.h"
 #include "PlayerEngine.h"
 #include "SoxTool.h"
@@ -101,6 +104,24 @@ void PickMono22050(HWND page)
     HWND rate = ::GetDlgItem(page, IDC_FORMAT_RATE);
     ::SendMessageA(rate, CB_SETCURSEL, 3, 0);
     ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_FORMAT_RATE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(rate));
+}
+
+bool ConvertTest::ChooseMono22050(CWnd* page, const std::string& ext)
+{
+    std::function<void(HWND)> act;
+    if (ext == "mp3")
+        act = [](HWND sheet) {
+            PickMono22050(::FindWindowExA(sheet, nullptr, "#32770", nullptr));
+            ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        };
+    else
+        act = [](HWND dialog) {
+            PickMono22050(dialog);
+            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        };
+    DialogAnswer answer(ext == "mp3" ? "MP3 Format" : "Output format", act);
+    Click(page, IDC_CONV_FORMAT);
+    return answer.Answered();
 }
 
 void ConvertTest::SetUp()

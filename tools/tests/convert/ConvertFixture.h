@@ -86,6 +86,10 @@ public:
     static bool PressNext(CWizardDlg& wizard);
     // Sends the question the wizard asks before leaving a page: its answer.
     static int AskToLeave(CWnd* page);
+    // The page's "Format..." as the user answers it, mono at 22050 Hz and
+    // confirmed: through the MP3 sheet for "mp3", else the output-format
+    // dialog. True when the dialog came and was answered.
+    static bool ChooseMono22050(CWnd* page, const std::string& ext = "wav");
 
 protected:
     InstalledConverter converter;

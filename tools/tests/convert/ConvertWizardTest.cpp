@@ -78,26 +78,6 @@ std::vector<std::string> ListRows(CWnd* page)
     return rows;
 }
 
-// "Format..." as the user answers it: mono at 22050 Hz, confirmed.
-void ChooseMono22050(CWnd* page, const char* ext)
-{
-    if (ext == std::string("mp3")) {
-        DialogAnswer answer("MP3 Format", [](HWND sheet) {
-            PickMono22050(::FindWindowExA(sheet, nullptr, "#32770", nullptr));
-            ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
-        });
-        ConvertTest::Click(page, IDC_CONV_FORMAT);
-        EXPECT_TRUE(answer.Answered());
-    } else {
-        DialogAnswer answer("Output format", [](HWND dialog) {
-            PickMono22050(dialog);
-            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-        });
-        ConvertTest::Click(page, IDC_CONV_FORMAT);
-        EXPECT_TRUE(answer.Answered());
-    }
-}
-
 class ConvertWizardTest : public ConvertTest {
 protected:
     void SetUp() override
@@ -126,8 +106,9 @@ protected:
             CWnd* page = PageWith(IDC_CONV_TYPES);
             SelectType(page, ext);
             SetText(page, IDC_CONV_OUTPUT, Path("out"));
-            if (chooseFormat)
-                ChooseMono22050(page, ext);
+            if (chooseFormat) {
+                EXPECT_TRUE(ChooseMono22050(page, ext));
+            }
             EXPECT_TRUE(PressNext(*static_cast<CWizardDlg*>(CWnd::FromHandle(ConvertWizard()))));
         });
         script.Wait("the list page", [] { return PageShown(IDC_CONV_LIST); });
@@ -466,12 +447,7 @@ TEST_F(ListPageQuestion, ASelectedJobsTypeAndFormatChangeOnItsOwn)
         w.page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_LIST_TYPE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(type));
         EXPECT_EQ((std::vector<std::string>{"a.wav --> a.mp3", "b.wav --> b.wav"}), ListRows(&w.page));
         EXPECT_EQ(Path("out\\b.wav"), Text(&w.page, IDC_CONV_LIST_OUTPUT));
-        DialogAnswer answer("Output format", [](HWND dialog) {
-            PickMono22050(dialog);
-            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-        });
-        Click(&w.page, IDC_CONV_FORMAT);
-        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(ChooseMono22050(&w.page));
         EXPECT_TRUE(PressNext(w.wizard));
     });
     script.Wait("the batch ends", [&] { return w.progress.IsDone(); });

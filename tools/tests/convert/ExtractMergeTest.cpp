@@ -124,12 +124,7 @@ TEST_F(Extract, APieceTakesTheFormatChosenForIt)
     script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
     script.Do("mono at 22050 Hz, then Next", [&] {
         SetText(&w.page, IDC_CONV_OUTPUT, Path("mono.wav"));
-        DialogAnswer answer("Output format", [](HWND dialog) {
-            PickMono22050(dialog);
-            ::SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-        });
-        Click(&w.page, IDC_CONV_FORMAT);
-        EXPECT_TRUE(answer.Answered());
+        EXPECT_TRUE(ChooseMono22050(&w.page));
         EXPECT_TRUE(PressNext(w.wizard));
     });
     script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
