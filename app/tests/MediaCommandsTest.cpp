@@ -526,7 +526,13 @@ TEST_F(MediaCommands, InfoRewritesTheTagOrConvertsInPlaceAndKeepsTheFileOnFailur
     // A rate change converts the file in place, through the Info command.
     g_choice.rate = 11025;
     SelectFiles({"tone.wav"});
+    ASSERT_EQ(list()->GetSelectedCount(), 1u) << list()->GetItemCount() << " rows";
+    kova::testing::ClearMessageBoxes();
     Command(ID_INFO);
+    std::vector<std::string> asked;
+    for (const auto& box : kova::testing::MessageBoxes())
+        asked.push_back(box.text);
+    EXPECT_EQ(asked, std::vector<std::string>{"Continue to transform file format?"});
     EXPECT_EQ(SoxInfo("r", "media/tone.wav"), "11025");
     EXPECT_NEAR(std::stod(SoxInfo("D", "media/tone.wav")), 3.0, 0.01);
 

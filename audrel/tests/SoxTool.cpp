@@ -42,14 +42,20 @@ bool Shell(const std::string& commandText, std::string* output)
     DeleteFileA((ScratchDir() + ".sox.out").c_str());
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    PROCESS_INFORMATION pi;
+    // For a Unix program Wine gives no process handle and a thread "handle"
+    // that is none: closing it closed whatever handle of this process had
+    // that value (a converter's event semaphore, whose player then slept for
+    // ever).
+    PROCESS_INFORMATION pi = {};
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
-    WaitForSingleObject(pi.hProcess, 30000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    if (pi.hProcess) {
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
     // The handle of a Unix program may be signalled before the shell is done;
     // on a busy machine a peer can take seconds more, and a reply read too
     // early would be the previous command's.

@@ -78,8 +78,12 @@ HostToolRun RunHostTool(const char* program, const std::vector<std::string>& arg
                                  &process) != FALSE;
     if (!run.started)
         return run;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Without a process handle the thread "handle" is none: closing it would
+    // close whatever handle of ours has that value.
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     for (int waited = 0; waited < timeoutSeconds * 1000; waited += 50) {
         if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES)
             break;
