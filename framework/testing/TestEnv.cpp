@@ -54,6 +54,16 @@ public:
         dir_ = std::string(temp) + name;
         CreateDirectoryA(dir_.c_str(), nullptr);
         SetCurrentDirectoryA(dir_.c_str());
+        // A temporary folder of this process's own: the application clears
+        // its temporary names at start, and every test process shares one
+        // Wine prefix, so a fixture starting up in another process deleted the
+        // file a conversion here was writing.
+        std::string ownTemp = dir_ + "temp";
+        CreateDirectoryA(ownTemp.c_str(), nullptr);
+        for (const char* variable : {"TMP", "TEMP"}) {
+            SetEnvironmentVariableA(variable, ownTemp.c_str());
+            _putenv((std::string(variable) + "=" + ownTemp).c_str());
+        }
 
         std::snprintf(name, sizeof name, "Software\\KovaTests\\%lu-%lu", GetCurrentProcessId(), GetTickCount());
         scratchKeyName_ = name;
