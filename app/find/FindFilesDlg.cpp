@@ -26,6 +26,11 @@ const char* const kSizeOperators[] = {"", ">=", "=", "<="};
 // How many entries of one folder are looked at between two looks at the
 // message queue: a peek costs little next to the entries' own work.
 const UINT kEntriesBetweenMessages = 128;
+// How many waiting messages one look handles at most: enough that a click
+// queued behind others (the folder watchers' notices while files are made)
+// is reached at once, few enough that a stream of messages cannot hold the
+// search.
+const int kMessagesPerLook = 64;
 
 ULONGLONG AsNumber(const FILETIME& time)
 {
@@ -249,11 +254,23 @@ BOOL CFindFilesDlg::ServeOneMessage()
     return TRUE;
 }
 
+BOOL CFindFilesDlg::ServeWaitingMessages()
+{
+    for (int i = 0; i < kMessagesPerLook; ++i) {
+        MSG msg;
+        if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            return TRUE;
+        if (!ServeOneMessage() || m_bStopRequest || !GetSafeHwnd())
+            return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
 {
     if (m_bStopRequest)
         return FALSE;
-    if (!ServeOneMessage() || m_bStopRequest || !GetSafeHwnd())
+    if (!ServeWaitingMessages() || m_bStopRequest || !GetSafeHwnd())
         return FALSE;
     m_progress.SetRange32(0, 100);
     m_progress.SetPos(0);
@@ -303,7 +320,7 @@ BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
             // A folder of many thousand files takes long: "&Stop", "&Exit"
             // and a click must reach the search inside it too, not only
             // between folders.
-            if (++seen % kEntriesBetweenMessages == 0 && (!ServeOneMessage() || m_bStopRequest || !GetSafeHwnd())) {
+            if (++seen % kEntriesBetweenMessages == 0 && (!ServeWaitingMessages() || m_bStopRequest || !GetSafeHwnd())) {
                 ::FindClose(find);
                 return FALSE;
             }

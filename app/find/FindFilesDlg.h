@@ -49,6 +49,9 @@ protected:
     void MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found);
     // One waiting message, if any, handled; false when the search must stop.
     BOOL ServeOneMessage();
+    // The messages waiting now (a bounded number) handled one by one; false
+    // when one of them stops the search.
+    BOOL ServeWaitingMessages();
     void EndSearch();
     void ShowAddress(LPCSTR text);
     CShellFileListCtrl* ResultList();

@@ -332,12 +332,16 @@ TEST_F(FindFiles, AStopReachesASearchInsideOneBigFolder)
     static int s_action;  // 0: a click in the dialog, 1: "&Exit"
     static int s_steps;
     // The progress bar steps once per entry: at the chosen one the user acts.
-    // Both arrive as queued input would, so only a search that looks at its
-    // queue sees them.
+    // Both arrive as queued input would, behind other messages, so only a
+    // search that looks at its whole queue sees them in time.
     struct Watch {
         static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         {
             if (message == PBM_STEPIT && ++s_steps == kActAt) {
+                // Other messages wait before it, as the folder watchers'
+                // notices do while files are made.
+                for (int i = 0; i < 4; ++i)
+                    ::PostMessageA(s_dialog, WM_NULL, 0, 0);
                 if (s_action == 0)
                     ::PostMessageA(s_dialog, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
                 else
