@@ -85,14 +85,17 @@ inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000)
 // pre(), which answers true when it took the message.
 inline bool PumpWith(const std::function<bool(MSG*)>& pre, const std::function<bool()>& done, DWORD ms = 10000)
 {
-    DWORD end = ::GetTickCount() + ms;
+    const DWORD start = ::GetTickCount();
     while (!done()) {
-        DWORD now = ::GetTickCount();
-        if (static_cast<LONG>(end - now) <= 0)
+        DWORD spent = ::GetTickCount() - start;
+        if (spent >= ms)
             return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+        // A condition another thread changes wakes no message: look again
+        // now and then.
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent < 50 ? ms - spent : 50, QS_ALLINPUT);
         MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // The bound holds while messages stream in too (a watcher's refreshes).
+        while (::GetTickCount() - start < ms && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (pre(&msg))
                 continue;
             ::TranslateMessage(&msg);
