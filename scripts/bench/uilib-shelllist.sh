@@ -1,7 +1,7 @@
 #!/bin/bash
 # The shell file list filling a folder of 10,000 files under Wine, without
 # and with the pattern "*.mp3", against a bare EnumObjects/GetAttributesOf
-# walk of the same folder (medians of three turns each); prints the ratios
+# walk of the same folder (medians of five turns each); prints the ratios
 # (goal: at most 1.5). Builds the benchmark first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"

@@ -1,7 +1,8 @@
 // The shell file list filling a folder of 10,000 files, without and with a
 // pattern, against a bare walk of the same folder: EnumObjects and one
 // GetAttributesOf per item, which is the least any list of the folder does.
-// Prints the medians of three turns each and the ratios.
+// Also what a sorted list takes with the system's parts alone. Prints the
+// medians of five turns each and the ratios.
 #include "app/UIApp.h"
 #include "shelllist/ShellFileListCtrl.h"
 
@@ -82,8 +83,10 @@ bool MakeFolder(const std::string& root)
     return true;
 }
 
-// The bare walk; the number of items it saw.
-int BareWalk(const std::string& root)
+// A walk of the folder: EnumObjects and one GetAttributesOf per item. The
+// bare walk lets every item go; a caller that passes `kept` gets the items
+// and the folder (one reference) instead. Returns the number of items seen.
+int Walk(const std::string& root, std::vector<LPITEMIDLIST>* kept = nullptr, IShellFolder** keptFolder = nullptr)
 {
     IShellFolder* desktop = nullptr;
     ::SHGetDesktopFolder(&desktop);
@@ -94,8 +97,6 @@ int BareWalk(const std::string& root)
     desktop->ParseDisplayName(nullptr, nullptr, wide, &eaten, &pidl, nullptr);
     IShellFolder* folder = nullptr;
     desktop->BindToObject(pidl, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder));
-    IMalloc* malloc = nullptr;
-    ::SHGetMalloc(&malloc);
     int count = 0;
     IEnumIDList* items = nullptr;
     if (folder && folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, &items) == S_OK) {
@@ -105,17 +106,63 @@ int BareWalk(const std::string& root)
             ULONG attributes = SFGAO_FOLDER | SFGAO_LINK | SFGAO_SHARE | SFGAO_GHOSTED;
             LPCITEMIDLIST one[1] = {item};
             folder->GetAttributesOf(1, one, &attributes);
-            malloc->Free(item);
+            if (kept)
+                kept->push_back(item);
+            else
+                ::CoTaskMemFree(item);
             count++;
         }
         items->Release();
     }
-    if (folder)
+    if (folder && keptFolder)
+        *keptFolder = folder;
+    else if (folder)
         folder->Release();
-    malloc->Free(pidl);
-    malloc->Release();
+    ::CoTaskMemFree(pidl);
     desktop->Release();
     return count;
+}
+
+IShellFolder* g_sortFolder = nullptr;
+
+int CALLBACK CompareThroughFolder(LPARAM a, LPARAM b, LPARAM)
+{
+    const HRESULT hr = g_sortFolder->CompareIDs(0, reinterpret_cast<LPCITEMIDLIST>(a), reinterpret_cast<LPCITEMIDLIST>(b));
+    return FAILED(hr) ? 0 : static_cast<short>(HRESULT_CODE(hr));
+}
+
+// The least any sorted list of the folder takes, with nothing of ours in the
+// way: the walk keeping its items, each inserted into a plain list view
+// whose parent does nothing with its notifications, and the list view's sort
+// through the folder's CompareIDs. The view starts empty; the time excludes
+// letting the items go.
+double SortedFloorMs(const std::string& root, HWND view)
+{
+    ::SendMessageA(view, LVM_DELETEALLITEMS, 0, 0);
+    std::vector<LPITEMIDLIST> items;
+    const double t0 = NowMs();
+    Walk(root, &items, &g_sortFolder);
+    ::SendMessageA(view, WM_SETREDRAW, FALSE, 0);
+    for (size_t i = 0; i < items.size(); i++) {
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = static_cast<int>(i);
+        item.pszText = LPSTR_TEXTCALLBACKA;
+        item.iImage = I_IMAGECALLBACK;
+        item.lParam = reinterpret_cast<LPARAM>(items[i]);
+        ::SendMessageA(view, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    if (g_sortFolder)
+        ::SendMessageA(view, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareThroughFolder));
+    ::SendMessageA(view, WM_SETREDRAW, TRUE, 0);
+    const double took = NowMs() - t0;
+    ::SendMessageA(view, LVM_DELETEALLITEMS, 0, 0);
+    for (LPITEMIDLIST item : items)
+        ::CoTaskMemFree(item);
+    if (g_sortFolder)
+        g_sortFolder->Release();
+    g_sortFolder = nullptr;
+    return took;
 }
 
 }  // namespace
@@ -141,37 +188,33 @@ int main()
     list.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
     UIGetApp()->SetCurrentFolder(root.c_str());
 
-    // What the system list view alone takes to hold the items: the floor of
-    // any list that shows them.
-    CListCtrl system;
-    system.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 600, 400), &parent, 230);
-    system.InsertColumn(0, "Name", LVCFMT_LEFT, 100, 0);
-    std::vector<double> inserts;
+    WNDCLASSA floorClass = {};
+    floorClass.lpfnWndProc = ::DefWindowProcA;
+    floorClass.hInstance = ::GetModuleHandleA(nullptr);
+    floorClass.lpszClassName = "KovaBenchFloorParent";
+    ::RegisterClassA(&floorClass);
+    HWND floorParent = ::CreateWindowExA(0, floorClass.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                                         nullptr, floorClass.hInstance, nullptr);
+    HWND floorView = ::CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 600, 400, floorParent,
+                                       nullptr, floorClass.hInstance, nullptr);
+    LVCOLUMNA column = {};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 100;
+    column.pszText = const_cast<LPSTR>("Name");
+    ::SendMessageA(floorView, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    std::vector<double> floors;
     std::vector<double> bare, plain, pattern;
     std::vector<double> bareCpu, plainCpu, patternCpu;
     std::vector<double> plainBegin, plainEnd, patternBegin, patternEnd;
     int walked = 0, listed = 0, matched = 0;
     // Turn about: a busy machine slows whichever runs at that moment, and the
     // medians leave such moments out.
-    for (int round = 0; round < 3; round++) {
-        double t0 = NowMs();
-        system.DeleteAllItems();
-        system.SetRedraw(FALSE);
-        for (int i = 0; i < kFiles; i++) {
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-            item.iItem = i;
-            item.pszText = LPSTR_TEXTCALLBACKA;
-            item.iImage = I_IMAGECALLBACK;
-            item.lParam = i;
-            system.InsertItem(&item);
-        }
-        system.SetRedraw(TRUE);
-        inserts.push_back(NowMs() - t0);
+    for (int round = 0; round < 5; round++) {
+        floors.push_back(SortedFloorMs(root, floorView));
 
         double c0 = CpuMs();
-        t0 = NowMs();
-        walked = BareWalk(root);
+        double t0 = NowMs();
+        walked = Walk(root);
         bare.push_back(NowMs() - t0);
         bareCpu.push_back(CpuMs() - c0);
 
@@ -198,7 +241,9 @@ int main()
     const double b = Median(bare), p = Median(plain), m = Median(pattern);
     const double bc = Median(bareCpu), pc = Median(plainCpu), mc = Median(patternCpu);
     std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, b, bc);
-    std::printf("system list view holding %d callback items: %.1f ms\n", kFiles, Median(inserts));
+    std::printf("sorted floor (the walk, a plain list view taking the items, its sort through CompareIDs; nothing of"
+                " ours): %.1f ms, ratio %.2f\n",
+                Median(floors), Median(floors) / b);
     std::printf("list fill, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
                 " of it letting the last fill go %.1f ms, sorting %.1f ms\n",
                 listed, p, p / b, pc, bc > 0 ? pc / bc : 0.0, Median(plainBegin), Median(plainEnd));
@@ -207,6 +252,7 @@ int main()
                 matched, m, m / b, mc, bc > 0 ? mc / bc : 0.0, Median(patternBegin), Median(patternEnd));
     list.DestroyWindow();
     parent.DestroyWindow();
+    ::DestroyWindow(floorParent);
     for (int i = 0; i < kFiles; i++) {
         static const char* const kExts[] = {".mp3", ".wav", ".txt"};
         char name[64];

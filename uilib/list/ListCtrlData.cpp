@@ -13,8 +13,10 @@ constexpr int kMinSlots = 50;
 }
 
 CUIListCtrlData::CUIListCtrlData(int nColumns)
+    : m_nColumns(nColumns < 1 ? 1 : nColumns),
+      m_crWindow(::GetSysColor(COLOR_WINDOW)),
+      m_crWindowText(::GetSysColor(COLOR_WINDOWTEXT))
 {
-    GrowColumns(nColumns < 1 ? 1 : nColumns);
 }
 
 CUIListCtrlData::~CUIListCtrlData()
@@ -25,15 +27,40 @@ CUIListCtrlData::~CUIListCtrlData()
         delete m_ctrls[i];
 }
 
+int CUIListCtrlData::GetFontSlots() const
+{
+    return HasArrays() ? m_fonts.GetSize() : (m_nColumns > kMinSlots ? m_nColumns : kMinSlots);
+}
+
+int CUIListCtrlData::GetBkColorSlots() const
+{
+    return HasArrays() ? m_bkColors.GetSize() : m_nColumns;
+}
+
+void CUIListCtrlData::MakeArrays()
+{
+    if (HasArrays())
+        return;
+    // Each array is sized once: growing them an element at a time cost a
+    // fill of 10,000 files some twenty allocations a row.
+    const int slots = m_nColumns > kMinSlots ? m_nColumns : kMinSlots;
+    m_bkColors.SetSize(m_nColumns);
+    for (int i = 0; i < m_nColumns; i++)
+        m_bkColors[i] = m_crWindow;
+    m_textColors.SetSize(slots);
+    for (int i = 0; i < slots; i++)
+        m_textColors[i] = i < m_nColumns ? m_crWindowText : 0;
+    m_fonts.SetSize(slots);  // holding no font
+    m_ctrls.SetSize(slots);
+}
+
 void CUIListCtrlData::GrowColumns(int nColumns)
 {
     if (nColumns <= m_nColumns)
         return;
+    MakeArrays();
     const COLORREF window = ::GetSysColor(COLOR_WINDOW);
     const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
-    // Each array is sized once: a list makes one of these records per row,
-    // and growing them an element at a time cost a fill of 10,000 files
-    // some twenty allocations a row.
     const int slots = nColumns > kMinSlots ? nColumns : kMinSlots;
     int had = m_bkColors.GetSize();
     if (had < nColumns) {
@@ -68,18 +95,19 @@ COLORREF CUIListCtrlData::GetTextColor(int nCol) const
 {
     if (nCol < 0 || nCol >= m_nColumns)
         return ::GetSysColor(COLOR_WINDOWTEXT);
-    return m_textColors[nCol];
+    return HasArrays() ? m_textColors[nCol] : m_crWindowText;
 }
 
 COLORREF CUIListCtrlData::GetBkColor(int nCol) const
 {
     if (nCol < 0 || nCol >= m_nColumns)
         return ::GetSysColor(COLOR_WINDOW);
-    return m_bkColors[nCol];
+    return HasArrays() ? m_bkColors[nCol] : m_crWindow;
 }
 
 void CUIListCtrlData::SetTextColor(int nCol, COLORREF cr)
 {
+    MakeArrays();
     if (nCol < 0) {
         for (int i = 0; i < m_nColumns; i++)
             m_textColors[i] = cr;
@@ -91,6 +119,7 @@ void CUIListCtrlData::SetTextColor(int nCol, COLORREF cr)
 
 void CUIListCtrlData::SetBkColor(int nCol, COLORREF cr)
 {
+    MakeArrays();
     if (nCol < 0) {
         for (int i = 0; i < m_nColumns; i++)
             m_bkColors[i] = cr;
@@ -103,6 +132,8 @@ void CUIListCtrlData::SetBkColor(int nCol, COLORREF cr)
 BOOL CUIListCtrlData::HasFonts(int nCol) const
 {
     if (nCol < 0) {
+        if (!HasArrays())
+            return FALSE;
         for (int i = 0; i < m_fonts.GetSize(); i++)
             if (!m_fonts[i])
                 return FALSE;
@@ -124,6 +155,7 @@ BOOL CUIListCtrlData::SetFont(CFont* pFont, int nCol)
         return FALSE;
     if (nCol >= 0)
         return CreateFont(nCol, lf);
+    MakeArrays();
     BOOL ok = TRUE;
     for (int i = 0; i < m_fonts.GetSize(); i++)
         ok = CreateFont(i, lf) && ok;
@@ -134,6 +166,7 @@ BOOL CUIListCtrlData::CreateFont(int nCol, const LOGFONTA& lf)
 {
     if (nCol < 0)
         return FALSE;
+    MakeArrays();
     if (nCol >= m_fonts.GetSize())
         GrowColumns(nCol + 1);
     CFont*& font = m_fonts[nCol];
@@ -155,6 +188,7 @@ void CUIListCtrlData::SetColumnCtrl(int nCol, CUIODColumnCtrl* pCtrl)
         delete pCtrl;
         return;
     }
+    MakeArrays();
     if (nCol >= m_ctrls.GetSize())
         GrowColumns(nCol + 1);
     delete m_ctrls[nCol];

@@ -72,14 +72,21 @@ public:
     BOOL IsDeleted() const { return m_bDeleted; }
 
     // Room of the arrays, for tests and drawing loops.
-    int GetFontSlots() const { return m_fonts.GetSize(); }
-    int GetBkColorSlots() const { return m_bkColors.GetSize(); }
+    int GetFontSlots() const;
+    int GetBkColorSlots() const;
 
 protected:
     // Makes every array cover column nCol.
     void EnsureColumn(int nCol);
+    // The arrays are made at the first write: a list makes one record per
+    // row, and most rows never get a colour, font or control of their own.
+    bool HasArrays() const { return m_textColors.GetSize() != 0; }
+    void MakeArrays();
 
     int m_nColumns = 0;
+    // The colours of the columns in use while the arrays are not made yet.
+    COLORREF m_crWindow = 0;
+    COLORREF m_crWindowText = 0;
     CArray<COLORREF, COLORREF> m_bkColors;
     CArray<COLORREF, COLORREF> m_textColors;
     CArray<CFont*, CFont*> m_fonts;  // owned

@@ -54,6 +54,40 @@ TEST(ListCtrlData, ColumnsAddedLaterAreWrittenNotOverrun)
     EXPECT_EQ(data.GetTextColor(200), ::GetSysColor(COLOR_WINDOWTEXT)) << "beyond the columns: the default";
 }
 
+// A record's first write of any kind makes its arrays: the written cell takes
+// the value, every other column keeps its default and the room stays.
+TEST(ListCtrlData, TheFirstWriteKeepsTheOtherColumnsDefaults)
+{
+    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT), window = ::GetSysColor(COLOR_WINDOW);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, "Tahoma"));
+    struct Case {
+        const char* what;
+        void (*write)(CUIListCtrlData&, CFont&);
+    };
+    const Case cases[] = {
+        {"text colour", [](CUIListCtrlData& d, CFont&) { d.SetTextColor(1, RGB(0, 0, 255)); }},
+        {"background", [](CUIListCtrlData& d, CFont&) { d.SetBkColor(1, RGB(0, 0, 255)); }},
+        {"font", [](CUIListCtrlData& d, CFont& f) { d.SetFont(&f, 1); }},
+        {"cell control", [](CUIListCtrlData& d, CFont&) { d.SetColumnCtrl(1, new CTextProgressCtrl); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUIListCtrlData data(4);
+        c.write(data, font);
+        for (int col : {0, 2, 3}) {
+            EXPECT_EQ(data.GetTextColor(col), text) << col;
+            EXPECT_EQ(data.GetBkColor(col), window) << col;
+            EXPECT_EQ(data.GetFont(col), nullptr) << col;
+            EXPECT_EQ(data.GetColumnCtrl(col), nullptr) << col;
+        }
+        EXPECT_EQ(data.GetColumnCount(), 4);
+        EXPECT_EQ(data.GetBkColorSlots(), 4);
+        EXPECT_EQ(data.GetFontSlots(), 50);
+        EXPECT_FALSE(data.HasFonts(-1));
+    }
+}
+
 TEST(ListCtrlData, FontsPerColumnAndForAll)
 {
     CFont font;
