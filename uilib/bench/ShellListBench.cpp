@@ -133,9 +133,10 @@ int CALLBACK CompareThroughFolder(LPARAM a, LPARAM b, LPARAM)
 
 // The least any sorted list of the folder takes, with nothing of ours in the
 // way: the walk keeping its items, each inserted into a plain list view
-// whose parent does nothing with its notifications, and the list view's sort
-// through the folder's CompareIDs. The view starts empty; the time excludes
-// letting the items go.
+// whose parent does nothing with its notifications, each compared with the
+// one before through the folder's CompareIDs, and the list view's sort
+// through it when they came out of order. The view starts empty; the time
+// excludes letting the items go.
 double SortedFloorMs(const std::string& root, HWND view)
 {
     ::SendMessageA(view, LVM_DELETEALLITEMS, 0, 0);
@@ -152,7 +153,10 @@ double SortedFloorMs(const std::string& root, HWND view)
         item.lParam = reinterpret_cast<LPARAM>(items[i]);
         ::SendMessageA(view, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
     }
-    if (g_sortFolder)
+    bool inOrder = true;
+    for (size_t i = 1; g_sortFolder && inOrder && i < items.size(); i++)
+        inOrder = CompareThroughFolder(reinterpret_cast<LPARAM>(items[i - 1]), reinterpret_cast<LPARAM>(items[i]), 0) <= 0;
+    if (g_sortFolder && !inOrder)
         ::SendMessageA(view, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareThroughFolder));
     ::SendMessageA(view, WM_SETREDRAW, TRUE, 0);
     const double took = NowMs() - t0;
@@ -241,8 +245,8 @@ int main()
     const double b = Median(bare), p = Median(plain), m = Median(pattern);
     const double bc = Median(bareCpu), pc = Median(plainCpu), mc = Median(patternCpu);
     std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, b, bc);
-    std::printf("sorted floor (the walk, a plain list view taking the items, its sort through CompareIDs; nothing of"
-                " ours): %.1f ms, ratio %.2f\n",
+    std::printf("sorted floor (the walk, a plain list view taking the items, their order checked through CompareIDs"
+                " and sorted when it must be; nothing of ours): %.1f ms, ratio %.2f\n",
                 Median(floors), Median(floors) / b);
     std::printf("list fill, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
                 " of it letting the last fill go %.1f ms, sorting %.1f ms\n",

@@ -350,10 +350,12 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
             int index = -1;
             if (bCallbackMode) {
                 index = AddItem(reinterpret_cast<CObject*>(rec), I_IMAGECALLBACK);
+                NoteFilledItem(index >= 0 ? rec : nullptr);
                 if (index >= 0 && showCompressed && (attribs & SFGAO_COMPRESSED))
                     if (CUIListCtrlData* data = GetListCtrlData(index))
                         data->SetTextColor(0, kCompressedText);
             } else {
+                m_bFilledInOrder = false;  // sorted by the texts, not through the folder
                 index = AddItem(-1);
                 if (index >= 0) {
                     SetItemData(index, reinterpret_cast<CObject*>(rec), FALSE);
@@ -403,6 +405,9 @@ void CShellFileListCtrl::BeginFill()
 {
     m_bFilling = TRUE;
     DeleteAllItems();
+    m_bFilledInOrder = true;
+    m_nFilledInOrder = 0;
+    m_pLastFilled = nullptr;
     PublishWatchPath();
     m_rearmEvent.SetEvent();
     if (!m_strPattern.IsEmpty())
@@ -412,8 +417,25 @@ void CShellFileListCtrl::BeginFill()
 void CShellFileListCtrl::EndFill()
 {
     m_bFilling = FALSE;
-    Sort();
+    if (m_bFilledInOrder && m_nFilledInOrder == GetItemCount())
+        UpdateHeaderSort();
+    else
+        Sort();
+    m_pLastFilled = nullptr;
     AutoSizeColumns();
+}
+
+void CShellFileListCtrl::NoteFilledItem(const ShellListItem* pItem)
+{
+    if (!pItem) {
+        m_bFilledInOrder = false;
+        return;
+    }
+    if (m_bFilledInOrder && m_pLastFilled &&
+        CompareRecords(m_pLastFilled, pItem, GetSortColumn(), GetSortAscending()) > 0)
+        m_bFilledInOrder = false;
+    m_pLastFilled = pItem;
+    m_nFilledInOrder++;
 }
 
 void CShellFileListCtrl::FreeItems()
@@ -709,16 +731,21 @@ int CALLBACK CompareShellItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort
     auto* b = reinterpret_cast<CUIListCtrlData*>(lParam2);
     auto* ra = a ? reinterpret_cast<ShellListItem*>(a->GetExtData()) : nullptr;
     auto* rb = b ? reinterpret_cast<ShellListItem*>(b->GetExtData()) : nullptr;
-    if (!ra || !rb || !ra->pFolder)
-        return -1;
-    HRESULT hr = ra->pFolder->CompareIDs(static_cast<LPARAM>(info->nColumn), ra->pidlRel, rb->pidlRel);
-    if (FAILED(hr))
-        return 0;
-    const int order = static_cast<short>(HRESULT_CODE(hr));
-    return info->bAscending ? order : -order;
+    return CShellFileListCtrl::CompareRecords(ra, rb, info->nColumn, info->bAscending);
 }
 
 }  // namespace
+
+int CShellFileListCtrl::CompareRecords(const ShellListItem* a, const ShellListItem* b, int nColumn, BOOL bAscending)
+{
+    if (!a || !b || !a->pFolder)
+        return -1;
+    HRESULT hr = a->pFolder->CompareIDs(static_cast<LPARAM>(nColumn), a->pidlRel, b->pidlRel);
+    if (FAILED(hr))
+        return 0;
+    const int order = static_cast<short>(HRESULT_CODE(hr));
+    return bAscending ? order : -order;
+}
 
 PFNLVCOMPARE CShellFileListCtrl::GetCompareFunc() const
 {

@@ -68,6 +68,9 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     PFNLVCOMPARE GetCompareFunc() const override;
+    // The order of two records in a column through their folder's
+    // CompareIDs, negated for descending: what the list sorts by.
+    static int CompareRecords(const ShellListItem* a, const ShellListItem* b, int nColumn, BOOL bAscending);
     BOOL OnGetDispInfo(NMLVDISPINFOA* pDispInfo) override;
     void Refresh() override;
     void OnDeleteAllItems() override { FreeItems(); }
@@ -152,6 +155,8 @@ public:
 
 protected:
     void FreeItems();
+    // Keeps m_bFilledInOrder for an item the fill added (null: one it could not add).
+    void NoteFilledItem(const ShellListItem* pItem);
     BOOL IsCallbackMode() const { return m_bCallbackMode; }
     ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
     void DeleteSelectedItems();
@@ -183,6 +188,12 @@ protected:
     BOOL m_bCallbackMode = TRUE;
     std::atomic<bool> m_bNotifyOnChange{true};
     BOOL m_bFilling = FALSE;
+    // Whether the fill's items came in the list's order so far (each one
+    // compared with the one before): the end of the fill then has nothing
+    // to sort. File systems mostly enumerate by name.
+    bool m_bFilledInOrder = false;
+    int m_nFilledInOrder = 0;
+    const ShellListItem* m_pLastFilled = nullptr;
     BOOL m_bImagesSet = FALSE;
     BOOL m_bInitialized = FALSE;
     CPalette m_palette;

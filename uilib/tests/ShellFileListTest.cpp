@@ -40,9 +40,60 @@ std::string ItemName(IShellFolder* folder, LPCITEMIDLIST pidl)
     return name;
 }
 
+// Hands out item lists it was given, in that order; each one the caller's.
+class ListedItems : public IEnumIDList {
+public:
+    explicit ListedItems(std::vector<LPITEMIDLIST> items) : items_(std::move(items)) {}
+    virtual ~ListedItems()
+    {
+        for (size_t i = next_; i < items_.size(); i++)
+            ::CoTaskMemFree(items_[i]);
+    }
+    STDMETHODIMP QueryInterface(REFIID riid, void** out) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IEnumIDList) {
+            *out = static_cast<IEnumIDList*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const LONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return static_cast<ULONG>(left);
+    }
+    STDMETHODIMP Next(ULONG wanted, LPITEMIDLIST* out, ULONG* fetched) override
+    {
+        ULONG given = 0;
+        while (given < wanted && next_ < items_.size())
+            out[given++] = items_[next_++];
+        if (fetched)
+            *fetched = given;
+        return given == wanted ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG count) override
+    {
+        for (; count && next_ < items_.size(); count--)
+            ::CoTaskMemFree(items_[next_++]);
+        return count ? S_FALSE : S_OK;
+    }
+    STDMETHODIMP Reset() override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(IEnumIDList**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<LPITEMIDLIST> items_;
+    size_t next_ = 0;
+    LONG refs_ = 1;
+};
+
 // A folder that forwards to a real one, with no details interface, the
-// attributes and normal names a test gives its items, and a context menu of
-// its own.
+// attributes and normal names a test gives its items, the order of
+// enumeration a test gives them and a context menu of its own.
 class FakeFolder : public IShellFolder {
 public:
     explicit FakeFolder(IShellFolder* real) : real_(real) { real_->AddRef(); }
@@ -50,6 +101,7 @@ public:
 
     std::map<std::string, ULONG> extraAttributes;  // by file name
     std::map<std::string, std::string> shownNames;  // SHGDN_NORMAL, by file name
+    std::vector<std::string> enumOrder;  // file names; empty: the real folder's order
     IContextMenu* menu = nullptr;
 
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override
@@ -77,7 +129,27 @@ public:
     }
     STDMETHODIMP EnumObjects(HWND h, SHCONTF flags, IEnumIDList** out) override
     {
-        return real_->EnumObjects(h, flags, out);
+        HRESULT hr = real_->EnumObjects(h, flags, out);
+        if (hr != S_OK || enumOrder.empty())
+            return hr;
+        std::map<std::string, LPITEMIDLIST> byName;
+        LPITEMIDLIST item = nullptr;
+        ULONG fetched = 0;
+        while ((*out)->Next(1, &item, &fetched) == S_OK && fetched == 1)
+            byName[ItemName(real_, item)] = item;
+        (*out)->Release();
+        std::vector<LPITEMIDLIST> ordered;
+        for (const std::string& name : enumOrder) {
+            auto it = byName.find(name);
+            if (it != byName.end()) {
+                ordered.push_back(it->second);
+                byName.erase(it);
+            }
+        }
+        for (auto& rest : byName)
+            ordered.push_back(rest.second);
+        *out = new ListedItems(std::move(ordered));
+        return S_OK;
     }
     STDMETHODIMP BindToObject(LPCITEMIDLIST pidl, LPBC bc, REFIID riid, void** out) override
     {
@@ -159,6 +231,11 @@ public:
     {
         refreshes++;
         CShellFileListCtrl::Refresh();
+    }
+    void SetSortOrder(int column, BOOL ascending)
+    {
+        m_nSortCol = column;
+        m_bSortAsc = ascending;
     }
     void SetFlags(bool showExtensions, bool doubleClickInWebView, bool compressedInColour)
     {
@@ -281,6 +358,40 @@ TEST_F(ShellListFixture, ShowsTheFolderSorted)
 
     EXPECT_FALSE(list_.SetFolderFromPath((root_ + "\\missing").c_str(), TRUE));
     EXPECT_EQ(list_.GetItemCount(), 3) << "a folder that cannot be shown leaves the list";
+}
+
+// The rows follow the folder's order whatever order its items come in: a
+// fill whose items came in the list's order has nothing to sort, any other
+// is sorted, in the sort column and direction of the list.
+TEST_F(ShellListFixture, RowsFollowTheFolderOrderWhateverTheEnumerationOrder)
+{
+    Make("b.mp3", 10);
+    Make("a.txt", 0);
+    Make("c.wav", 0);
+    MakeFolder("Rock");
+    const std::vector<std::string> ascending = {"Rock", "a.txt", "b.mp3", "c.wav"};
+    const std::vector<std::string> descending = {"c.wav", "b.mp3", "a.txt", "Rock"};
+    struct Case {
+        std::vector<std::string> enumerated;
+        BOOL ascending;
+        const std::vector<std::string>* shown;
+    } cases[] = {
+        {ascending, TRUE, &ascending},
+        {descending, TRUE, &ascending},
+        {{"Rock", "a.txt", "c.wav", "b.mp3"}, TRUE, &ascending},  // out of order only at the end
+        {{"a.txt", "Rock", "b.mp3", "c.wav"}, TRUE, &ascending},  // only at the start
+        {ascending, FALSE, &descending},
+        {descending, FALSE, &descending},
+    };
+    FakeFolder* fake = ShowThroughFake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.enumerated) + (c.ascending ? " ascending" : " descending"));
+        fake->enumOrder = c.enumerated;
+        list_.SetSortOrder(0, c.ascending);
+        ASSERT_TRUE(list_.FillWithWaitCursor());
+        EXPECT_EQ(Names(), *c.shown);
+    }
+    fake->Release();
 }
 
 // Without a details interface the list computes sizes in whole kilobytes
