@@ -40,19 +40,17 @@ std::string ItemName(IShellFolder* folder, LPCITEMIDLIST pidl)
     return name;
 }
 
-// Hands out item lists it was given, in that order; each one the caller's.
-class ListedItems : public IEnumIDList {
+// The reference count and interface query of a test object that has one
+// interface; the object starts with one reference.
+template <class Interface>
+class OneInterface : public Interface {
 public:
-    explicit ListedItems(std::vector<LPITEMIDLIST> items) : items_(std::move(items)) {}
-    virtual ~ListedItems()
-    {
-        for (size_t i = next_; i < items_.size(); i++)
-            ::CoTaskMemFree(items_[i]);
-    }
+    explicit OneInterface(REFIID iid) : iid_(iid) {}
+    virtual ~OneInterface() = default;
     STDMETHODIMP QueryInterface(REFIID riid, void** out) override
     {
-        if (riid == IID_IUnknown || riid == IID_IEnumIDList) {
-            *out = static_cast<IEnumIDList*>(this);
+        if (riid == IID_IUnknown || riid == iid_) {
+            *out = static_cast<Interface*>(this);
             AddRef();
             return S_OK;
         }
@@ -66,6 +64,21 @@ public:
         if (left == 0)
             delete this;
         return static_cast<ULONG>(left);
+    }
+
+private:
+    const IID iid_;
+    LONG refs_ = 1;
+};
+
+// Hands out item lists it was given, in that order; each one the caller's.
+class ListedItems : public OneInterface<IEnumIDList> {
+public:
+    explicit ListedItems(std::vector<LPITEMIDLIST> items) : OneInterface(IID_IEnumIDList), items_(std::move(items)) {}
+    ~ListedItems() override
+    {
+        for (size_t i = next_; i < items_.size(); i++)
+            ::CoTaskMemFree(items_[i]);
     }
     STDMETHODIMP Next(ULONG wanted, LPITEMIDLIST* out, ULONG* fetched) override
     {
@@ -88,40 +101,21 @@ public:
 private:
     std::vector<LPITEMIDLIST> items_;
     size_t next_ = 0;
-    LONG refs_ = 1;
 };
 
 // A folder that forwards to a real one, with no details interface, the
 // attributes and normal names a test gives its items, the order of
 // enumeration a test gives them and a context menu of its own.
-class FakeFolder : public IShellFolder {
+class FakeFolder : public OneInterface<IShellFolder> {
 public:
-    explicit FakeFolder(IShellFolder* real) : real_(real) { real_->AddRef(); }
-    virtual ~FakeFolder() { real_->Release(); }
+    explicit FakeFolder(IShellFolder* real) : OneInterface(IID_IShellFolder), real_(real) { real_->AddRef(); }
+    ~FakeFolder() override { real_->Release(); }
 
     std::map<std::string, ULONG> extraAttributes;  // by file name
     std::map<std::string, std::string> shownNames;  // SHGDN_NORMAL, by file name
     std::vector<std::string> enumOrder;  // file names; empty: the real folder's order
     IContextMenu* menu = nullptr;
 
-    STDMETHODIMP QueryInterface(REFIID riid, void** out) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IShellFolder) {
-            *out = static_cast<IShellFolder*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs_); }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const LONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
     STDMETHODIMP ParseDisplayName(HWND h, LPBC bc, LPOLESTR name, ULONG* eaten, LPITEMIDLIST* pidl,
                                   ULONG* attributes) override
     {
@@ -213,7 +207,6 @@ public:
 
 private:
     IShellFolder* real_;
-    LONG refs_ = 1;
 };
 
 // The list with its shell settings and its item execution in the test's hands.
