@@ -508,7 +508,7 @@ void CShellFileListCtrl::CollectPatternMatches()
             continue;
         do {
             if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                m_matches.insert(UpperKey(folder + fd.cFileName));
+                m_matches.insert(UpperKey(fd.cFileName));
         } while (::FindNextFileA(find, &fd));
         ::FindClose(find);
     }
@@ -518,17 +518,25 @@ BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, 
 {
     if (m_strPattern.IsEmpty() || m_strPattern == "*.*" || m_strPattern == "*")
         return TRUE;
-    CString path;
-    if (FAILED(m_pidls.GetDisplayName(pidl, path, pFolder, SHGDN_FORPARSING)) || path.IsEmpty())
+    if (m_matchFolder.empty())
+        return FALSE;  // no file-system folder: nothing matches
+    // The matches are names in the searched folder, and the shell gives an
+    // item's name in its folder quicker than its whole path.
+    CString name;
+    if (FAILED(m_pidls.GetDisplayName(pidl, name, pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING)) || name.IsEmpty())
         return FALSE;
-    const std::string key = UpperKey(path);
-    if (m_matches.count(key) != 0)
+    if (m_matches.count(UpperKey(name)) != 0)
         return TRUE;
     // A sub-folder of the searched folder shows whatever the pattern. The
     // shell's folder attribute only preselects: it also marks files it can
     // open as folders (packed archives), which are no directories.
-    if (!(ulAttribs & SFGAO_FOLDER) || m_matchFolder.empty() || key.size() <= m_matchFolder.size() ||
-        key.compare(0, m_matchFolder.size(), m_matchFolder) != 0)
+    if (!(ulAttribs & SFGAO_FOLDER))
+        return FALSE;
+    CString path;
+    if (FAILED(m_pidls.GetDisplayName(pidl, path, pFolder, SHGDN_FORPARSING)) || path.IsEmpty())
+        return FALSE;
+    const std::string key = UpperKey(path);
+    if (key.size() <= m_matchFolder.size() || key.compare(0, m_matchFolder.size(), m_matchFolder) != 0)
         return FALSE;
     const DWORD attributes = ::GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

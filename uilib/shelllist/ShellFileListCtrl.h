@@ -182,7 +182,7 @@ protected:
     CShellDropHelper m_dropHelper;
     CInterfaceHolder m_details;
     CString m_strFallbackHeading = "N S T D";
-    std::unordered_set<std::string> m_matches;  // upper-cased full paths
+    std::unordered_set<std::string> m_matches;  // upper-cased names of the matching files
     std::string m_matchFolder;                  // upper-cased, with its '\\'; empty: no file-system folder
     int m_nWatchers = 0;
     BOOL m_bCallbackMode = TRUE;
