@@ -262,11 +262,13 @@ TEST_F(CdMenu, EjectTogglesTheTrayOfItsDrive)
         MainFrameHost host;
         ASSERT_NE(host.frame(), nullptr);
         // Without the engine's tray the item stays disabled.
-        if (PopupWith(host.frame(), c.id))
+        if (PopupWith(host.frame(), c.id)) {
             EXPECT_FALSE(Enabled(host.frame(), c.id));
+        }
         InstallFakeTray();
-        if (PopupWith(host.frame(), c.id))
+        if (PopupWith(host.frame(), c.id)) {
             EXPECT_TRUE(Enabled(host.frame(), c.id));
+        }
         host.frame()->SendMessage(WM_COMMAND, c.id);
         host.frame()->SendMessage(WM_COMMAND, c.id);
         EXPECT_EQ(g_trayCalls, c.calls);

@@ -140,8 +140,9 @@ TEST(Guide, EachTaskReachesItsAction)
         StopRecording();
         EXPECT_EQ(c.seen, g_seen) << "task " << c.task;
         EXPECT_EQ(c.infoDialogs, g_infoDialogs) << "task " << c.task;
-        if (c.activeTab >= 0)
+        if (c.activeTab >= 0) {
             EXPECT_EQ(c.activeTab, frame->GetActiveWorkspaceIndex()) << "task " << c.task;
+        }
     }
     KovaTools().RunCdInfoDialog = previousInfo;
 }

@@ -27,12 +27,6 @@ HWND CurrentPage(HWND sheet)
     return reinterpret_cast<HWND>(::SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
-HWND ShowPage(HWND sheet, int index)
-{
-    ::SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    return CurrentPage(sheet);
-}
-
 void PressOK(HWND sheet)
 {
     ::SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
