@@ -404,10 +404,7 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
 void CShellFileListCtrl::BeginFill()
 {
     m_bFilling = TRUE;
-    DeleteAllItems();
-    m_bFilledInOrder = true;
-    m_nFilledInOrder = 0;
-    m_pLastFilled = nullptr;
+    DeleteAllItems();  // which starts the order over (FreeItems)
     PublishWatchPath();
     m_rearmEvent.SetEvent();
     if (!m_strPattern.IsEmpty())
@@ -452,6 +449,10 @@ void CShellFileListCtrl::FreeItems()
         m_pMalloc->Free(rec);
     }
     m_items.clear();
+    // An empty list is in order; the last record compared is gone.
+    m_bFilledInOrder = true;
+    m_nFilledInOrder = 0;
+    m_pLastFilled = nullptr;
 }
 
 ShellListItem* CShellFileListCtrl::GetShellItem(int nItem) const
