@@ -414,7 +414,7 @@ void CShellFileListCtrl::BeginFill()
 void CShellFileListCtrl::EndFill()
 {
     m_bFilling = FALSE;
-    if (m_bFilledInOrder && m_nFilledInOrder == GetItemCount())
+    if (m_bFilledInOrder && m_nFilledItems == GetItemCount())
         UpdateHeaderSort();
     else
         Sort();
@@ -432,7 +432,7 @@ void CShellFileListCtrl::NoteFilledItem(const ShellListItem* pItem)
         CompareRecords(m_pLastFilled, pItem, GetSortColumn(), GetSortAscending()) > 0)
         m_bFilledInOrder = false;
     m_pLastFilled = pItem;
-    m_nFilledInOrder++;
+    m_nFilledItems++;
 }
 
 void CShellFileListCtrl::FreeItems()
@@ -451,7 +451,7 @@ void CShellFileListCtrl::FreeItems()
     m_items.clear();
     // An empty list is in order; the last record compared is gone.
     m_bFilledInOrder = true;
-    m_nFilledInOrder = 0;
+    m_nFilledItems = 0;
     m_pLastFilled = nullptr;
 }
 

@@ -192,7 +192,7 @@ protected:
     // compared with the one before): the end of the fill then has nothing
     // to sort. File systems mostly enumerate by name.
     bool m_bFilledInOrder = false;
-    int m_nFilledInOrder = 0;
+    int m_nFilledItems = 0;  // the rows the fill added, in order or not
     const ShellListItem* m_pLastFilled = nullptr;
     BOOL m_bImagesSet = FALSE;
     BOOL m_bInitialized = FALSE;
