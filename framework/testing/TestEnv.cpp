@@ -51,7 +51,8 @@ public:
         GetTempPathA(sizeof temp, temp);
         char name[64];
         std::snprintf(name, sizeof name, "kova-test-%lu-%lu\\", GetCurrentProcessId(), GetTickCount());
-        dir_ = std::string(temp) + name;
+        parent_ = temp;
+        dir_ = parent_ + name;
         CreateDirectoryA(dir_.c_str(), nullptr);
         SetCurrentDirectoryA(dir_.c_str());
         // A temporary folder of this process's own: the application clears
@@ -84,7 +85,9 @@ public:
             SHDeleteKeyA(HKEY_CURRENT_USER, scratchKeyName_.c_str());
         }
         if (!std::getenv("KOVA_KEEP_TEST_FILES")) {
-            SetCurrentDirectoryA(".." );
+            // Out of the folder wherever a test went inside it: a folder that
+            // is the current one cannot be removed (only its contents went).
+            SetCurrentDirectoryA(parent_.c_str());
             RemoveTree(dir_);
         }
     }
@@ -92,6 +95,7 @@ public:
     const std::string& dir() const { return dir_; }
 
 private:
+    std::string parent_;  // the temporary folder the scratch folder is made in
     std::string dir_;
     std::string scratchKeyName_;
     HKEY scratchKey_ = nullptr;
