@@ -1,8 +1,10 @@
 // The shell file list filling a folder of 10,000 files, without and with a
 // pattern, against a bare walk of the same folder: EnumObjects and one
 // GetAttributesOf per item, which is the least any list of the folder does.
-// Also what a sorted list takes with the system's parts alone. Prints the
-// medians of five turns each and the ratios.
+// Each fill starts from an empty list, as the walk has nothing to let go;
+// what letting the rows go takes is printed apart. Also what a sorted list
+// takes with the system's parts alone. Prints the medians of five turns
+// each and the ratios.
 #include "app/UIApp.h"
 #include "shelllist/ShellFileListCtrl.h"
 
@@ -19,6 +21,10 @@ public:
 } theApp;
 
 constexpr int kFiles = 10000;
+// The application's filter when it shows media files only.
+constexpr const char* kMediaPattern =
+    "*.ac3;*.aif;*.au;*.avi;*.avr;*.cda;*.cdr;*.hcom;*.m3u;*.mp1;*.mp2;*.mp3;*.ogg;*.pls;*.raw;*.sb;"
+    "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;";
 
 double NowMs()
 {
@@ -40,9 +46,9 @@ double CpuMs()
     return ms(kernel) + ms(user);
 }
 
-// Where a fill's time goes: letting the previous fill go (and, with a
-// pattern, finding its matches) before the first item, and the sort through
-// the folder's CompareIDs after the last.
+// Where a fill's time goes: getting ready (emptying the list, reading the
+// pattern) before the first item, and the sort through the folder's
+// CompareIDs after the last.
 class CBenchList : public CShellFileListCtrl {
 public:
     double beginMs = 0, endMs = 0;
@@ -136,8 +142,8 @@ int CALLBACK CompareThroughFolder(LPARAM a, LPARAM b, LPARAM)
 // whose parent does nothing with its notifications, each compared with the
 // one before through the folder's CompareIDs, and the list view's sort
 // through it when they came out of order. The view starts empty; the time
-// excludes letting the items go.
-double SortedFloorMs(const std::string& root, HWND view)
+// excludes letting the items go, which `releaseMs` gets.
+double SortedFloorMs(const std::string& root, HWND view, double& releaseMs)
 {
     ::SendMessageA(view, LVM_DELETEALLITEMS, 0, 0);
     std::vector<LPITEMIDLIST> items;
@@ -160,7 +166,9 @@ double SortedFloorMs(const std::string& root, HWND view)
         ::SendMessageA(view, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(CompareThroughFolder));
     ::SendMessageA(view, WM_SETREDRAW, TRUE, 0);
     const double took = NowMs() - t0;
+    const double r0 = NowMs();
     ::SendMessageA(view, LVM_DELETEALLITEMS, 0, 0);
+    releaseMs = NowMs() - r0;
     for (LPITEMIDLIST item : items)
         ::CoTaskMemFree(item);
     if (g_sortFolder)
@@ -206,15 +214,19 @@ int main()
     column.cx = 100;
     column.pszText = const_cast<LPSTR>("Name");
     ::SendMessageA(floorView, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-    std::vector<double> floors;
-    std::vector<double> bare, plain, pattern;
-    std::vector<double> bareCpu, plainCpu, patternCpu;
-    std::vector<double> plainBegin, plainEnd, patternBegin, patternEnd;
-    int walked = 0, listed = 0, matched = 0;
+    struct Fill {
+        const char* pattern;
+        std::vector<double> wall, cpu, begin, end;
+        int items = 0;
+    } fills[] = {{""}, {"*.mp3"}, {kMediaPattern}};
+    std::vector<double> floors, floorReleases, releases, bare, bareCpu;
+    int walked = 0;
     // Turn about: a busy machine slows whichever runs at that moment, and the
     // medians leave such moments out.
     for (int round = 0; round < 5; round++) {
-        floors.push_back(SortedFloorMs(root, floorView));
+        double floorRelease = 0;
+        floors.push_back(SortedFloorMs(root, floorView, floorRelease));
+        floorReleases.push_back(floorRelease);
 
         double c0 = CpuMs();
         double t0 = NowMs();
@@ -222,38 +234,37 @@ int main()
         bare.push_back(NowMs() - t0);
         bareCpu.push_back(CpuMs() - c0);
 
-        list.m_strPattern.Empty();
-        c0 = CpuMs();
-        t0 = NowMs();
-        list.SetFolderFromPath(root.c_str(), TRUE);
-        plain.push_back(NowMs() - t0);
-        plainCpu.push_back(CpuMs() - c0);
-        plainBegin.push_back(list.beginMs);
-        plainEnd.push_back(list.endMs);
-        listed = list.GetItemCount();
-
-        list.m_strPattern = "*.mp3";
-        c0 = CpuMs();
-        t0 = NowMs();
-        list.SetFolderFromPath(root.c_str(), TRUE);
-        pattern.push_back(NowMs() - t0);
-        patternCpu.push_back(CpuMs() - c0);
-        patternBegin.push_back(list.beginMs);
-        patternEnd.push_back(list.endMs);
-        matched = list.GetItemCount();
+        for (Fill& fill : fills) {
+            list.m_strPattern = fill.pattern;
+            c0 = CpuMs();
+            t0 = NowMs();
+            list.SetFolderFromPath(root.c_str(), TRUE);
+            fill.wall.push_back(NowMs() - t0);
+            fill.cpu.push_back(CpuMs() - c0);
+            fill.begin.push_back(list.beginMs);
+            fill.end.push_back(list.endMs);
+            fill.items = list.GetItemCount();
+            t0 = NowMs();
+            list.DeleteAllItems();
+            if (fill.items == kFiles)
+                releases.push_back(NowMs() - t0);
+        }
     }
-    const double b = Median(bare), p = Median(plain), m = Median(pattern);
-    const double bc = Median(bareCpu), pc = Median(plainCpu), mc = Median(patternCpu);
+    const double b = Median(bare), bc = Median(bareCpu);
     std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, b, bc);
     std::printf("sorted floor (the walk, a plain list view taking the items, their order checked through CompareIDs"
                 " and sorted when it must be; nothing of ours): %.1f ms, ratio %.2f\n",
                 Median(floors), Median(floors) / b);
-    std::printf("list fill, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
-                " of it letting the last fill go %.1f ms, sorting %.1f ms\n",
-                listed, p, p / b, pc, bc > 0 ? pc / bc : 0.0, Median(plainBegin), Median(plainEnd));
-    std::printf("list fill with \"*.mp3\", %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
-                " of it letting the last fill go and matching %.1f ms, sorting %.1f ms\n",
-                matched, m, m / b, mc, bc > 0 ? mc / bc : 0.0, Median(patternBegin), Median(patternEnd));
+    const char* const labels[] = {"list fill", "list fill with \"*.mp3\"", "list fill with the media filter"};
+    for (size_t i = 0; i < sizeof fills / sizeof fills[0]; i++) {
+        const Fill& fill = fills[i];
+        const double w = Median(fill.wall), c = Median(fill.cpu);
+        std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
+                    " of it getting ready %.1f ms, sorting %.1f ms\n",
+                    labels[i], fill.items, w, w / b, c, bc > 0 ? c / bc : 0.0, Median(fill.begin), Median(fill.end));
+    }
+    std::printf("letting %d rows go (where the next fill begins): %.1f ms; the plain list view's own: %.1f ms\n", kFiles,
+                Median(releases), Median(floorReleases));
     list.DestroyWindow();
     parent.DestroyWindow();
     ::DestroyWindow(floorParent);

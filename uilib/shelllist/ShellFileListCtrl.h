@@ -155,6 +155,10 @@ public:
 
 protected:
     void FreeItems();
+    // Whether an upper-cased file name matches the pattern list.
+    bool MatchesPattern(const std::string& upperName) const;
+    // Whether an upper-cased name matches one upper-cased pattern of '*' and '?'.
+    static bool MatchesWildcards(LPCSTR pszName, LPCSTR pszPattern);
     // Keeps m_bFilledInOrder for an item the fill added (null: one it could not add).
     void NoteFilledItem(const ShellListItem* pItem);
     BOOL IsCallbackMode() const { return m_bCallbackMode; }
@@ -182,8 +186,11 @@ protected:
     CShellDropHelper m_dropHelper;
     CInterfaceHolder m_details;
     CString m_strFallbackHeading = "N S T D";
-    std::unordered_set<std::string> m_matches;  // upper-cased names of the matching files
-    std::string m_matchFolder;                  // upper-cased, with its '\\'; empty: no file-system folder
+    // The pattern list, upper-cased: the extensions of its "*.ext" patterns
+    // and its other patterns whole.
+    std::unordered_set<std::string> m_matchExtensions;
+    std::vector<std::string> m_matchPatterns;
+    std::string m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
     int m_nWatchers = 0;
     BOOL m_bCallbackMode = TRUE;
     std::atomic<bool> m_bNotifyOnChange{true};

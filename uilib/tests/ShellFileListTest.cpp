@@ -436,23 +436,33 @@ TEST_F(ShellListFixture, SizesAndDatesWithoutDetails)
     fake->Release();
 }
 
+// Patterns match the names as they stand: not the short aliases the file
+// system makes up ("a.mp3x" has one ending in ".MP3").
 TEST_F(ShellListFixture, PatternsShowFoldersAndMatchingFiles)
 {
-    Make("a.mp3", 1);
-    Make("b.MP3", 1);
-    Make("c.txt", 1);
-    Make("d.wav", 1);
+    for (const char* name : {"a.mp3", "b.MP3", "c.txt", "d.wav", "a.mp3x", "song.mp3.bak", "e1.wav", "e12.wav",
+                             "d.tar.gz", "noext"})
+        Make(name, 1);
     MakeFolder("Rock");
+    const std::vector<std::string> all = {"Rock",   "a.mp3", "a.mp3x",  "b.MP3",  "c.txt",
+                                          "d.tar.gz", "d.wav", "e1.wav", "e12.wav", "noext", "song.mp3.bak"};
     const struct {
         const char* pattern;
         std::vector<std::string> names;
     } cases[] = {
         {"*.mp3", {"Rock", "a.mp3", "b.MP3"}},
-        {"*.mp3;*.wav", {"Rock", "a.mp3", "b.MP3", "d.wav"}},
-        {"*.txt, *.wav", {"Rock", "c.txt", "d.wav"}},
-        {"*.*", {"Rock", "a.mp3", "b.MP3", "c.txt", "d.wav"}},
-        {"", {"Rock", "a.mp3", "b.MP3", "c.txt", "d.wav"}},
+        {"*.mp3;*.wav", {"Rock", "a.mp3", "b.MP3", "d.wav", "e1.wav", "e12.wav"}},
+        {"*.txt, *.wav", {"Rock", "c.txt", "d.wav", "e1.wav", "e12.wav"}},
+        {"*.gz;*.mp3x;", {"Rock", "a.mp3x", "d.tar.gz"}},
+        {"*.*", all},
+        {"", all},
+        {"*.wav;*.*", all},
         {"*.ogg", {"Rock"}},
+        {"e?.wav", {"Rock", "e1.wav"}},
+        {"*.TAR.GZ", {"Rock", "d.tar.gz"}},
+        {"noext.*;c.*", {"Rock", "c.txt", "noext"}},
+        {"*mp3*", {"Rock", "a.mp3", "a.mp3x", "b.MP3", "song.mp3.bak"}},
+        {"s*.b?k", {"Rock", "song.mp3.bak"}},
     };
     for (const auto& c : cases) {
         list_.m_strPattern = c.pattern;
