@@ -387,7 +387,7 @@ LRESULT CALLBACK RetextHook(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
     if (message != WM_SETTEXT)
         return ::CallWindowProcA(g_beforeHook, hWnd, message, wParam, lParam);
     MSG saved = *CWnd::GetCurrentMessage();
-    MSG changed = {hWnd, message, wParam, reinterpret_cast<LPARAM>("hooked")};
+    MSG changed = {hWnd, message, wParam, reinterpret_cast<LPARAM>("hooked"), 0, {}};
     CWnd::SetCurrentMessage(changed);
     LRESULT result = CWnd::FromHandlePermanent(hWnd)->Default();
     CWnd::SetCurrentMessage(saved);
@@ -400,7 +400,7 @@ TEST(MessageMap, AHookSetsTheCurrentMessageForDefault)
     ASSERT_TRUE(edit.CreateEx(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr));
     g_beforeHook = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrA(edit.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RetextHook)));
-    MSG outer = {edit.m_hWnd, WM_APP, 1, 2};
+    MSG outer = {edit.m_hWnd, WM_APP, 1, 2, 0, {}};
     CWnd::SetCurrentMessage(outer);
 
     ::SetWindowTextA(edit.m_hWnd, "typed");

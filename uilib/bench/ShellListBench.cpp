@@ -3,8 +3,9 @@
 // GetAttributesOf per item, which is the least any list of the folder does.
 // Each fill starts from an empty list, as the walk has nothing to let go;
 // what letting the rows go takes is printed apart. Also what a sorted list
-// takes with the system's parts alone. Prints the medians of five turns
-// each and the ratios.
+// takes with the system's parts alone. Prints the medians of nine turns:
+// the times, and the ratios each turn's fills have to its own walk (the
+// machine's pace drifts over seconds; within a turn it holds).
 #include "app/UIApp.h"
 #include "shelllist/ShellFileListCtrl.h"
 
@@ -215,15 +216,16 @@ int main()
     column.pszText = const_cast<LPSTR>("Name");
     ::SendMessageA(floorView, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
     struct Fill {
+        explicit Fill(const char* p) : pattern(p) {}
         const char* pattern;
         std::vector<double> wall, cpu, begin, end;
         int items = 0;
-    } fills[] = {{""}, {"*.mp3"}, {kMediaPattern}};
+    } fills[] = {Fill(""), Fill("*.mp3"), Fill(kMediaPattern)};
     std::vector<double> floors, floorReleases, releases, bare, bareCpu;
     int walked = 0;
     // Turn about: a busy machine slows whichever runs at that moment, and the
     // medians leave such moments out.
-    for (int round = 0; round < 5; round++) {
+    for (int round = 0; round < 9; round++) {
         double floorRelease = 0;
         floors.push_back(SortedFloorMs(root, floorView, floorRelease));
         floorReleases.push_back(floorRelease);
@@ -250,18 +252,25 @@ int main()
                 releases.push_back(NowMs() - t0);
         }
     }
-    const double b = Median(bare), bc = Median(bareCpu);
-    std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, b, bc);
+    std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, Median(bare), Median(bareCpu));
+    // Each turn's ratio to its own walk.
+    auto ratio = [](const std::vector<double>& times, const std::vector<double>& walks) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < times.size(); i++)
+            ratios.push_back(walks[i] > 0 ? times[i] / walks[i] : 0.0);
+        return Median(ratios);
+    };
     std::printf("sorted floor (the walk, a plain list view taking the items, their order checked through CompareIDs"
                 " and sorted when it must be; nothing of ours): %.1f ms, ratio %.2f\n",
-                Median(floors), Median(floors) / b);
+                Median(floors), ratio(floors, bare));
     const char* const labels[] = {"list fill", "list fill with \"*.mp3\"", "list fill with the media filter"};
     for (size_t i = 0; i < sizeof fills / sizeof fills[0]; i++) {
         const Fill& fill = fills[i];
         const double w = Median(fill.wall), c = Median(fill.cpu);
         std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
                     " of it getting ready %.1f ms, sorting %.1f ms\n",
-                    labels[i], fill.items, w, w / b, c, bc > 0 ? c / bc : 0.0, Median(fill.begin), Median(fill.end));
+                    labels[i], fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu), Median(fill.begin),
+                    Median(fill.end));
     }
     std::printf("letting %d rows go (where the next fill begins): %.1f ms; the plain list view's own: %.1f ms\n", kFiles,
                 Median(releases), Median(floorReleases));

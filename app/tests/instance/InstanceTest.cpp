@@ -256,8 +256,9 @@ protected:
     std::string Tone(const std::string& name)
     {
         std::string path = ScratchDir() + name;
-        if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
             EXPECT_TRUE(WriteToneMp3(path, 2));
+        }
         return path;
     }
 
