@@ -560,10 +560,12 @@ bool CShellFileListCtrl::MatchesWildcards(LPCSTR pszName, LPCSTR pszPattern)
     if (matched && !*pattern)
         return true;
     // As in the file system's search, "name.*" also takes "name" without
-    // an extension.
+    // an extension, and "*." the names that have none.
     const size_t length = std::strlen(pszPattern);
     if (length > 2 && std::strcmp(pszPattern + length - 2, ".*") == 0)
         return MatchesWildcards(pszName, std::string(pszPattern, length - 2).c_str());
+    if (length > 1 && pszPattern[length - 1] == '.' && pszPattern[length - 2] != '.' && !std::strchr(pszName, '.'))
+        return MatchesWildcards(pszName, std::string(pszPattern, length - 1).c_str());
     return false;
 }
 

@@ -461,6 +461,7 @@ TEST_F(ShellListFixture, PatternsShowFoldersAndMatchingFiles)
         {"e?.wav", {"Rock", "e1.wav"}},
         {"*.TAR.GZ", {"Rock", "d.tar.gz"}},
         {"noext.*;c.*", {"Rock", "c.txt", "noext"}},
+        {"*.", {"Rock", "noext"}},
         {"*mp3*", {"Rock", "a.mp3", "a.mp3x", "b.MP3", "song.mp3.bak"}},
         {"s*.b?k", {"Rock", "song.mp3.bak"}},
     };
