@@ -216,11 +216,13 @@ int main()
     column.pszText = const_cast<LPSTR>("Name");
     ::SendMessageA(floorView, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
     struct Fill {
-        explicit Fill(const char* p) : pattern(p) {}
+        Fill(const char* l, const char* p) : label(l), pattern(p) {}
+        const char* label;
         const char* pattern;
         std::vector<double> wall, cpu, begin, end;
         int items = 0;
-    } fills[] = {Fill(""), Fill("*.mp3"), Fill(kMediaPattern)};
+    } fills[] = {Fill("list fill", ""), Fill("list fill with \"*.mp3\"", "*.mp3"),
+                 Fill("list fill with the media filter", kMediaPattern)};
     std::vector<double> floors, floorReleases, releases, bare, bareCpu;
     int walked = 0;
     // Turn about: a busy machine slows whichever runs at that moment, and the
@@ -263,13 +265,11 @@ int main()
     std::printf("sorted floor (the walk, a plain list view taking the items, their order checked through CompareIDs"
                 " and sorted when it must be; nothing of ours): %.1f ms, ratio %.2f\n",
                 Median(floors), ratio(floors, bare));
-    const char* const labels[] = {"list fill", "list fill with \"*.mp3\"", "list fill with the media filter"};
-    for (size_t i = 0; i < sizeof fills / sizeof fills[0]; i++) {
-        const Fill& fill = fills[i];
+    for (const Fill& fill : fills) {
         const double w = Median(fill.wall), c = Median(fill.cpu);
         std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
                     " of it getting ready %.1f ms, sorting %.1f ms\n",
-                    labels[i], fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu), Median(fill.begin),
+                    fill.label, fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu), Median(fill.begin),
                     Median(fill.end));
     }
     std::printf("letting %d rows go (where the next fill begins): %.1f ms; the plain list view's own: %.1f ms\n", kFiles,
