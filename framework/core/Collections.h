@@ -6,6 +6,8 @@
 #include "core/Object.h"
 #include "core/String.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -118,9 +120,14 @@ class CList : public CObject {
         CNode* pPrev;
         TYPE data;
     };
+    // The room of a node: holding one, or linking the free rooms.
+    union Slot {
+        Slot* pNextFree;
+        alignas(CNode) unsigned char node[sizeof(CNode)];
+    };
 
 public:
-    explicit CList(int nBlockSize = 10) {}
+    explicit CList(int nBlockSize = 10) : blockSize_(nBlockSize > 0 ? nBlockSize : 1) {}
     ~CList() override { RemoveAll(); }
 
     int GetCount() const { return count_; }
@@ -162,11 +169,13 @@ public:
     {
         while (head_) {
             CNode* next = head_->pNext;
-            delete head_;
+            head_->~CNode();
             head_ = next;
         }
         tail_ = nullptr;
         count_ = 0;
+        blocks_.clear();
+        free_ = nullptr;
     }
 
     POSITION GetHeadPosition() const { return Pos(head_); }
@@ -203,8 +212,7 @@ public:
         CNode* n = Node(position);
         (n->pPrev ? n->pPrev->pNext : head_) = n->pNext;
         (n->pNext ? n->pNext->pPrev : tail_) = n->pPrev;
-        delete n;
-        --count_;
+        FreeNode(n);
     }
     // A null position inserts at the head (before) or the tail (after).
     POSITION InsertBefore(POSITION position, ARG_TYPE e)
@@ -212,7 +220,7 @@ public:
         CNode* at = Node(position);
         if (!at)
             at = head_;
-        CNode* n = new CNode{at, at ? at->pPrev : nullptr, e};
+        CNode* n = NewNode(at, at ? at->pPrev : nullptr, e);
         (n->pPrev ? n->pPrev->pNext : head_) = n;
         (at ? at->pPrev : tail_) = n;
         ++count_;
@@ -223,7 +231,7 @@ public:
         CNode* at = Node(position);
         if (!at)
             at = tail_;
-        CNode* n = new CNode{at ? at->pNext : nullptr, at, e};
+        CNode* n = NewNode(at ? at->pNext : nullptr, at, e);
         (n->pNext ? n->pNext->pPrev : tail_) = n;
         (at ? at->pNext : head_) = n;
         ++count_;
@@ -251,9 +259,48 @@ private:
     static POSITION Pos(CNode* n) { return reinterpret_cast<POSITION>(n); }
     static CNode* Node(POSITION p) { return reinterpret_cast<CNode*>(p); }
 
+    // Nodes come from blocks of the given size: a list holding one entry for
+    // each of a list control's thousands of rows made an allocation a row. A
+    // removed node's room is used again; the blocks go when the list empties.
+    CNode* NewNode(CNode* pNext, CNode* pPrev, ARG_TYPE e)
+    {
+        if (!free_) {
+            std::unique_ptr<Slot[]> room(new Slot[static_cast<size_t>(blockSize_)]);
+            Slot* block = room.get();
+            blocks_.push_back(std::move(room));
+            for (int i = blockSize_ - 1; i >= 0; i--) {
+                block[i].pNextFree = free_;
+                free_ = &block[i];
+            }
+        }
+        Slot* slot = free_;
+        Slot* nextFree = slot->pNextFree;
+        CNode* n = nullptr;
+        try {
+            n = new (slot->node) CNode{pNext, pPrev, e};
+        } catch (...) {
+            slot->pNextFree = nextFree;  // a copy that throws leaves the room free
+            throw;
+        }
+        free_ = nextFree;
+        return n;
+    }
+    void FreeNode(CNode* n)
+    {
+        n->~CNode();
+        Slot* slot = reinterpret_cast<Slot*>(n);
+        slot->pNextFree = free_;
+        free_ = slot;
+        if (--count_ == 0)
+            RemoveAll();
+    }
+
     CNode* head_ = nullptr;
     CNode* tail_ = nullptr;
     int count_ = 0;
+    int blockSize_;
+    std::vector<std::unique_ptr<Slot[]>> blocks_;
+    Slot* free_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------

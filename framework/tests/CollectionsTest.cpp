@@ -5,6 +5,7 @@
 #include "core/Collections.h"
 
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -86,6 +87,72 @@ TEST(Collections, ListPositionsAcrossInsertAndRemove)
     EXPECT_EQ(list.GetHeadPosition(), nullptr);
     list.AddTail("again");
     EXPECT_EQ(Forward(list), std::vector<CString>{"again"});
+}
+
+// An element that counts the live copies and can refuse to be copied.
+struct Counted {
+    static int live;
+    static bool refuse;
+    int value;
+    explicit Counted(int v) : value(v) { ++live; }
+    Counted(const Counted& other) : value(other.value)
+    {
+        if (refuse)
+            throw std::runtime_error("no copy");
+        ++live;
+    }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --live; }
+};
+int Counted::live = 0;
+bool Counted::refuse = false;
+
+std::vector<int> Values(const CList<Counted, const Counted&>& list)
+{
+    std::vector<int> out;
+    for (POSITION p = list.GetHeadPosition(); p;)
+        out.push_back(list.GetNext(p).value);
+    return out;
+}
+
+// Nodes come from blocks: rooms freed in the middle are used again, a copy
+// that throws leaves the list as it was, and every element is destroyed
+// exactly once, whether removed one by one, all at once or with the list.
+TEST(Collections, ListNodesFromBlocksDestroyEachElementOnce)
+{
+    {
+        CList<Counted, const Counted&> list(4);
+        std::vector<POSITION> at;
+        for (int i = 0; i < 10; i++)
+            at.push_back(list.AddTail(Counted(i)));
+        for (int i = 1; i < 10; i += 2)
+            list.RemoveAt(at[static_cast<size_t>(i)]);
+        for (int i = 10; i < 15; i++)
+            list.AddHead(Counted(i));
+        EXPECT_EQ(Values(list), (std::vector<int>{14, 13, 12, 11, 10, 0, 2, 4, 6, 8}));
+        EXPECT_EQ(Counted::live, 10);
+
+        Counted::refuse = true;
+        EXPECT_THROW(list.AddTail(Counted(99)), std::runtime_error);
+        EXPECT_THROW(list.InsertAfter(list.GetHeadPosition(), Counted(98)), std::runtime_error);
+        Counted::refuse = false;
+        EXPECT_EQ(list.GetCount(), 10);
+        EXPECT_EQ(Counted::live, 10);
+        list.AddTail(Counted(15));
+        EXPECT_EQ(list.GetTail().value, 15);
+
+        while (!list.IsEmpty())
+            list.RemoveAt(list.GetHeadPosition());
+        EXPECT_EQ(Counted::live, 0);
+        for (int i = 0; i < 6; i++)
+            list.AddTail(Counted(i));
+        EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        list.RemoveAll();
+        EXPECT_EQ(Counted::live, 0);
+        for (int i = 0; i < 3; i++)
+            list.AddTail(Counted(i));
+    }
+    EXPECT_EQ(Counted::live, 0) << "the list's end destroyed what it held";
 }
 
 TEST(Collections, ObListHoldsPointersItDoesNotOwn)

@@ -339,6 +339,106 @@ TEST_F(ReflectionFixture, CommandRangeCoversItsIdsOnly)
     EXPECT_EQ(parent.commands, (std::vector<UINT>{200, 205, 209}));
 }
 
+// ---- look-ups -------------------------------------------------------------------
+// A base class and a derived one answering some of the same messages and
+// commands differently: every look-up must give each class its own answer,
+// the misses included, however the look-ups of the two interleave and
+// however many other messages go through in between.
+class CBaseAnswers : public CWnd {
+public:
+    std::vector<std::string> commands;
+    int baseRangeCalls = 0, derivedRangeCalls = 0;
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg LRESULT OnShared(WPARAM, LPARAM) { return 'b'; }
+    afx_msg LRESULT OnBaseOnly(WPARAM, LPARAM) { return 'B'; }
+    afx_msg void OnRange(UINT id) { commands.push_back("base " + std::to_string(id)); }
+    afx_msg void OnWideRange(UINT) { ++baseRangeCalls; }
+};
+
+BEGIN_MESSAGE_MAP(CBaseAnswers, CWnd)
+    ON_MESSAGE(WM_APP + 10, OnShared)
+    ON_MESSAGE(WM_APP + 11, OnBaseOnly)
+    ON_COMMAND_RANGE(300, 309, OnRange)
+    ON_COMMAND_RANGE(1000, 4999, OnWideRange)
+END_MESSAGE_MAP()
+
+class CDerivedAnswers : public CBaseAnswers {
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg LRESULT OnShared(WPARAM, LPARAM) { return 'd'; }
+    afx_msg LRESULT OnDerivedOnly(WPARAM, LPARAM) { return 'D'; }
+    afx_msg void OnOne() { commands.push_back("derived 305"); }
+    afx_msg void OnWideRange(UINT) { ++derivedRangeCalls; }
+};
+
+BEGIN_MESSAGE_MAP(CDerivedAnswers, CBaseAnswers)
+    ON_MESSAGE(WM_APP + 10, OnShared)
+    ON_MESSAGE(WM_APP + 12, OnDerivedOnly)
+    ON_COMMAND(305, OnOne)
+    ON_COMMAND_RANGE(1000, 2999, OnWideRange)
+END_MESSAGE_MAP()
+
+TEST(MessageMap, EachClassKeepsItsOwnAnswersThroughRepeatedLookups)
+{
+    CBaseAnswers base;
+    CDerivedAnswers derived;
+    ASSERT_TRUE(base.CreateEx(0, nullptr, "Base", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(derived.CreateEx(0, nullptr, "Derived", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    struct Case {
+        UINT message;
+        LRESULT base, derived;
+    };
+    const Case cases[] = {
+        {WM_APP + 10, 'b', 'd'},  // both answer, each its own way
+        {WM_APP + 11, 'B', 'B'},  // the derived class inherits it
+        {WM_APP + 12, 0, 'D'},    // only the derived class answers
+        {WM_APP + 13, 0, 0},      // nobody does
+    };
+    for (int pass = 0; pass < 3; pass++) {
+        for (const Case& c : cases) {
+            // The derived class first on odd passes: a miss for one class
+            // must not answer for the other.
+            CWnd* first = pass % 2 ? static_cast<CWnd*>(&derived) : &base;
+            CWnd* second = pass % 2 ? static_cast<CWnd*>(&base) : &derived;
+            const LRESULT firstWant = pass % 2 ? c.derived : c.base;
+            const LRESULT secondWant = pass % 2 ? c.base : c.derived;
+            const UINT app = c.message - WM_APP;
+            EXPECT_EQ(first->SendMessage(c.message), firstWant) << "WM_APP+" << app << ", pass " << pass;
+            EXPECT_EQ(second->SendMessage(c.message), secondWant) << "WM_APP+" << app << ", pass " << pass;
+        }
+        // Many other messages in between, each a look-up of its own.
+        for (UINT m = WM_APP + 100; m < WM_APP + 4100; m++)
+            base.SendMessage(m);
+    }
+
+    for (int pass = 0; pass < 2; pass++)
+        for (UINT id : {304u, 305u, 306u, 310u})
+            for (CBaseAnswers* wnd : {static_cast<CBaseAnswers*>(&base), static_cast<CBaseAnswers*>(&derived)})
+                wnd->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    const std::vector<std::string> baseWant = {"base 304", "base 305", "base 306"};
+    const std::vector<std::string> derivedWant = {"base 304", "derived 305", "base 306"};
+    std::vector<std::string> twice = baseWant;
+    twice.insert(twice.end(), baseWant.begin(), baseWant.end());
+    EXPECT_EQ(base.commands, twice);
+    twice = derivedWant;
+    twice.insert(twice.end(), derivedWant.begin(), derivedWant.end());
+    EXPECT_EQ(derived.commands, twice);
+
+    // Thousands of ids, each a look-up of its own for either class, in turn:
+    // the derived class's range takes the first half of them, the base
+    // class's every other one.
+    for (UINT id = 1000; id < 5000; id++) {
+        derived.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        base.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    }
+    EXPECT_EQ(base.baseRangeCalls, 4000);
+    EXPECT_EQ(base.derivedRangeCalls, 0);
+    EXPECT_EQ(derived.derivedRangeCalls, 2000);
+    EXPECT_EQ(derived.baseRangeCalls, 2000);
+}
+
 // ---- pre-translation ----------------------------------------------------------
 class CTranslatingWnd : public CWnd {
 public:

@@ -4,6 +4,8 @@
 #include "gdi/SysBitmaps.h"
 #include "win/Wnd.h"
 
+#include <cstdint>
+
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
@@ -18,7 +20,19 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
     return GetThisMessageMap();
 }
 
-const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID)
+namespace {
+
+// Answers of map lookups, misses too, kept per thread: a message map is a
+// constant table, so what a lookup finds in a chain never changes. A window
+// message walks its object's chain once per class; a list filling thousands
+// of rows sends and is notified of each, and walking the chains was most of
+// the time the framework took for them. A registered message's number is
+// only known at run time and is never kept: the system hands out 0xC000 and
+// up for those, so no other message's answer depends on one.
+enum class EntryLookup : UINT { Message, Command };
+
+// A window message's entry: registered messages by their number at the time.
+const AFX_MSGMAP_ENTRY* ScanMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID)
 {
     for (; pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e->nSig != AfxSig_end; ++e) {
@@ -30,6 +44,60 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UIN
         }
     }
     return nullptr;
+}
+
+// A command's or a WM_NOTIFY code's entry: the codes compare in their low word.
+const AFX_MSGMAP_ENTRY* ScanCommandEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID)
+{
+    for (; pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = pMap->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage == nMessage && LOWORD(e->nCode) == nCode && nID >= e->nID && nID <= e->nLastID)
+                return e;
+        }
+    }
+    return nullptr;
+}
+
+struct EntryCacheSlot {
+    const AFX_MSGMAP* map;
+    UINT message;
+    UINT code;
+    UINT id;
+    EntryLookup lookup;
+    const AFX_MSGMAP_ENTRY* entry;
+};
+
+constexpr size_t kEntryCacheSlots = 512;
+constexpr UINT kFirstRegisteredMessage = 0xC000;
+thread_local EntryCacheSlot t_entryCache[kEntryCacheSlots];
+
+size_t EntryCacheIndex(const AFX_MSGMAP* map, UINT message, UINT code, UINT id)
+{
+    size_t h = reinterpret_cast<uintptr_t>(map) >> 4;
+    h = h * 31 + message;
+    h = h * 31 + code;
+    h = h * 31 + id;
+    return (h ^ (h >> 9)) % kEntryCacheSlots;
+}
+
+const AFX_MSGMAP_ENTRY* CachedEntry(EntryLookup lookup, const AFX_MSGMAP* map, UINT message, UINT code, UINT id)
+{
+    auto scan = lookup == EntryLookup::Message ? ScanMessageEntry : ScanCommandEntry;
+    if (!map || message >= kFirstRegisteredMessage)
+        return scan(map, message, code, id);
+    EntryCacheSlot& slot = t_entryCache[EntryCacheIndex(map, message, code, id)];
+    if (slot.map == map && slot.message == message && slot.code == code && slot.id == id && slot.lookup == lookup)
+        return slot.entry;
+    const AFX_MSGMAP_ENTRY* entry = scan(map, message, code, id);
+    slot = {map, message, code, id, lookup, entry};
+    return entry;
+}
+
+}  // namespace
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode, UINT nID)
+{
+    return CachedEntry(EntryLookup::Message, pMap, nMessage, nCode, nID);
 }
 
 namespace {
@@ -80,21 +148,16 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 {
     // WM_NOTIFY codes come packed with WM_NOTIFY in the high word; commands,
     // control notifications and CN_UPDATE_COMMAND_UI keep theirs in the low word.
-    UINT message = HIWORD(nCode) == WM_NOTIFY ? WM_NOTIFY : WM_COMMAND;
-    WORD code = LOWORD(nCode);
-    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
-            if (e->nMessage != message || LOWORD(e->nCode) != code || nID < e->nID || nID > e->nLastID)
-                continue;
-            if (pHandlerInfo) {
-                pHandlerInfo->pTarget = this;
-                pHandlerInfo->pmf = e->pfn;
-                return TRUE;
-            }
-            return DispatchCmdMsg(this, nID, e, pExtra);
-        }
+    const UINT message = HIWORD(nCode) == WM_NOTIFY ? WM_NOTIFY : WM_COMMAND;
+    const AFX_MSGMAP_ENTRY* e = CachedEntry(EntryLookup::Command, GetMessageMap(), message, LOWORD(nCode), nID);
+    if (!e)
+        return FALSE;
+    if (pHandlerInfo) {
+        pHandlerInfo->pTarget = this;
+        pHandlerInfo->pmf = e->pfn;
+        return TRUE;
     }
-    return FALSE;
+    return DispatchCmdMsg(this, nID, e, pExtra);
 }
 
 namespace {

@@ -162,7 +162,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pfnSuper)
+    // Our own classes' procedure is the system's default one: called
+    // directly, a message ends without the second passage through the
+    // system's procedure call (a third of what the framework adds to a
+    // notification).
+    if (m_pfnSuper && m_pfnSuper != ::DefWindowProcA)
         return ::CallWindowProcA(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
