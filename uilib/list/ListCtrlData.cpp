@@ -12,12 +12,11 @@ namespace {
 constexpr int kMinSlots = 50;
 }
 
-CUIListCtrlData::CUIListCtrlData(int nColumns)
-    : m_nColumns(nColumns < 1 ? 1 : nColumns),
-      m_crWindow(::GetSysColor(COLOR_WINDOW)),
-      m_crWindowText(::GetSysColor(COLOR_WINDOWTEXT))
-{
-}
+// A record without colours of its own reads the system's when asked, not
+// when made: a list makes one per row, and asking the system is a call into
+// it (two of them a row were a tenth of what a 10,000-file fill adds to
+// reading the folder).
+CUIListCtrlData::CUIListCtrlData(int nColumns) : m_nColumns(nColumns < 1 ? 1 : nColumns) {}
 
 CUIListCtrlData::~CUIListCtrlData()
 {
@@ -44,12 +43,14 @@ void CUIListCtrlData::MakeArrays()
     // Each array is sized once: growing them an element at a time cost a
     // fill of 10,000 files some twenty allocations a row.
     const int slots = m_nColumns > kMinSlots ? m_nColumns : kMinSlots;
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW);
+    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
     m_bkColors.SetSize(m_nColumns);
     for (int i = 0; i < m_nColumns; i++)
-        m_bkColors[i] = m_crWindow;
+        m_bkColors[i] = window;
     m_textColors.SetSize(slots);
     for (int i = 0; i < slots; i++)
-        m_textColors[i] = i < m_nColumns ? m_crWindowText : 0;
+        m_textColors[i] = i < m_nColumns ? text : 0;
     m_fonts.SetSize(slots);  // holding no font
     m_ctrls.SetSize(slots);
 }
@@ -93,16 +94,16 @@ void CUIListCtrlData::EnsureColumn(int nCol)
 
 COLORREF CUIListCtrlData::GetTextColor(int nCol) const
 {
-    if (nCol < 0 || nCol >= m_nColumns)
+    if (nCol < 0 || nCol >= m_nColumns || !HasArrays())
         return ::GetSysColor(COLOR_WINDOWTEXT);
-    return HasArrays() ? m_textColors[nCol] : m_crWindowText;
+    return m_textColors[nCol];
 }
 
 COLORREF CUIListCtrlData::GetBkColor(int nCol) const
 {
-    if (nCol < 0 || nCol >= m_nColumns)
+    if (nCol < 0 || nCol >= m_nColumns || !HasArrays())
         return ::GetSysColor(COLOR_WINDOW);
-    return HasArrays() ? m_bkColors[nCol] : m_crWindow;
+    return m_bkColors[nCol];
 }
 
 void CUIListCtrlData::SetTextColor(int nCol, COLORREF cr)

@@ -42,8 +42,9 @@ public:
     int GetColumnCount() const { return m_nColumns; }
     virtual void GrowColumns(int nColumns);
 
-    // Column -1 means every column. A column past the arrays reads the
-    // defaults and is grown when written.
+    // Column -1 means every column. A column without a colour of its own
+    // (past the arrays, or before any colour was set) reads the system's
+    // current one; a column past the arrays is grown when written.
     COLORREF GetTextColor(int nCol) const;
     COLORREF GetBkColor(int nCol) const;
     void SetTextColor(int nCol, COLORREF cr);
@@ -84,9 +85,6 @@ protected:
     void MakeArrays();
 
     int m_nColumns = 0;
-    // The colours of the columns in use while the arrays are not made yet.
-    COLORREF m_crWindow = 0;
-    COLORREF m_crWindowText = 0;
     CArray<COLORREF, COLORREF> m_bkColors;
     CArray<COLORREF, COLORREF> m_textColors;
     CArray<CFont*, CFont*> m_fonts;  // owned

@@ -293,8 +293,26 @@ CUIListCtrlData* CUIODListCtrl::NewItemData(CObject* pExtData, int nColumns)
     return data;
 }
 
+// Filling a list sends it one insert a row. Through the system's message
+// passing and our own procedure, which hands it on untouched, that took a
+// fifth of what a 10,000-file fill adds to reading the folder. Procedures put
+// in front of ours (the drop target's destroy watch) see no inserts: none
+// takes one. Another thread's insert is sent as before, for the window's own
+// thread to make.
+int CUIODListCtrl::InsertRow(LVITEMA* pItem)
+{
+    if (m_hWnd && m_hWndOfThread != m_hWnd) {
+        m_dwWindowThread = ::GetWindowThreadProcessId(m_hWnd, nullptr);
+        m_hWndOfThread = m_hWnd;
+    }
+    if (!m_hWnd || m_dwWindowThread != ::GetCurrentThreadId() || !*GetSuperWndProcAddr() ||
+        FindMessageEntry(GetMessageMap(), LVM_INSERTITEMA))
+        return InsertItem(pItem);
+    return static_cast<int>(DefWindowProc(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(pItem)));
+}
+
 namespace {
-int InsertWithData(CUIODListCtrl& list, CUIListCtrlData* data, int image)
+LVITEMA RowWithData(CUIListCtrlData* data, int image)
 {
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
@@ -302,7 +320,7 @@ int InsertWithData(CUIODListCtrl& list, CUIListCtrlData* data, int image)
     item.pszText = LPSTR_TEXTCALLBACKA;
     item.iImage = image;
     item.lParam = reinterpret_cast<LPARAM>(data);
-    return list.InsertItem(&item);
+    return item;
 }
 }  // namespace
 
@@ -312,7 +330,8 @@ int CUIODListCtrl::AddItem(CObject* pExtData, int nImage)
     if (columns == 0)
         return -1;
     CUIListCtrlData* data = NewItemData(pExtData, columns);
-    int index = InsertWithData(*this, data, nImage);
+    LVITEMA row = RowWithData(data, nImage);
+    int index = InsertRow(&row);
     if (index < 0) {
         delete data;
         return -1;
@@ -324,7 +343,8 @@ int CUIODListCtrl::AddItem(CObject* pExtData, int nImage)
 int CUIODListCtrl::AddItem(int nImage)
 {
     auto* data = new CUIStrListCtrlData(GetColumnCount());
-    int index = InsertWithData(*this, data, nImage);
+    LVITEMA row = RowWithData(data, nImage);
+    int index = InsertRow(&row);
     if (index < 0) {
         delete data;
         return -1;

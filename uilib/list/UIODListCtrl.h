@@ -275,6 +275,10 @@ public:
     BOOL GetDropTarget() const { return m_bDropTarget; }
 
 protected:
+    // Inserts a row, straight into the list view's own procedure while no
+    // entry of our maps takes LVM_INSERTITEMA (a class watching inserts does
+    // so through its map, never by overriding WindowProc).
+    int InsertRow(LVITEMA* pItem);
     void EnsureColumnArrays(int nColumns);
     CWnd* FrameForMenus();
     int CountColumns() const;
@@ -316,6 +320,8 @@ protected:
     CPoint m_ptMenu{0, 0};
     int m_nHeaderMenuCol = -1;
     int m_nColumns = 0;
+    HWND m_hWndOfThread = nullptr;  // the window whose thread InsertRow last looked up
+    DWORD m_dwWindowThread = 0;
 public:
     DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
     DROPEFFECT m_lastDropEffect = 0;   // and what its drop took

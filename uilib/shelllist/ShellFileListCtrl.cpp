@@ -328,13 +328,7 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
                 attribs = 0;
         }
         if (IncludeItem(m_pFolder, pidl, attribs)) {
-            auto* rec = static_cast<ShellListItem*>(m_pMalloc->Alloc(sizeof(ShellListItem)));
-            if (!rec) {
-                m_pidls.FreePidl(pidl);
-                break;
-            }
-            std::memset(rec, 0, sizeof *rec);
-            m_items.push_back(rec);
+            ShellListItem* rec = NewRecord();
             rec->ulAttribs = attribs;
             rec->pidlAbs = m_pidls.Concatenate(pRecord->pidlAbs, pidl);
             rec->pFolder = m_pFolder;
@@ -446,13 +440,26 @@ void CShellFileListCtrl::FreeItems()
             m_pidls.FreePidl(rec->pCache->pidlAbs);
             delete rec->pCache;
         }
-        m_pMalloc->Free(rec);
     }
     m_items.clear();
+    m_recordBlocks.clear();
+    m_recordsInLastBlock = 0;
     // An empty list is in order; the last record compared is gone.
     m_bFilledInOrder = true;
     m_nFilledItems = 0;
     m_pLastFilled = nullptr;
+}
+
+ShellListItem* CShellFileListCtrl::NewRecord()
+{
+    constexpr size_t kRecordsPerBlock = 256;
+    if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock) {
+        m_recordBlocks.emplace_back(new ShellListItem[kRecordsPerBlock]());
+        m_recordsInLastBlock = 0;
+    }
+    ShellListItem* rec = &m_recordBlocks.back()[m_recordsInLastBlock++];
+    m_items.push_back(rec);
+    return rec;
 }
 
 ShellListItem* CShellFileListCtrl::GetShellItem(int nItem) const

@@ -12,6 +12,7 @@
 #include "shelllist/ShellDropHelper.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -171,7 +172,15 @@ protected:
     void PublishWatchPath();
     static UINT WatcherProc(LPVOID pParam);
 
+    // A new record for the fill, zeroed; the list's records all go together
+    // (FreeItems).
+    ShellListItem* NewRecord();
+
     std::vector<ShellListItem*> m_items;
+    // The records' room, in blocks: one allocation a row was a tenth of what
+    // a 10,000-file fill adds to reading the folder.
+    std::vector<std::unique_ptr<ShellListItem[]>> m_recordBlocks;
+    size_t m_recordsInLastBlock = 0;
     CPidlManager m_pidls;
     IShellFolder* m_pParentFolder = nullptr;
     LPITEMIDLIST m_pidlRel = nullptr;

@@ -311,6 +311,111 @@ TEST_F(ListFixture, ItemsWithoutTextsAnswerThroughDisplayInformation)
     list.DestroyWindow();
 }
 
+// Rows skip our own procedure on their way in, unless a class maps the insert:
+// then it sees each row the list adds.
+class InsertWatchList : public CUIODListCtrl {
+public:
+    int inserts = 0;
+
+    DECLARE_MESSAGE_MAP()
+public:
+    afx_msg LRESULT OnInsertItem(WPARAM, LPARAM)
+    {
+        ++inserts;
+        return Default();
+    }
+};
+
+BEGIN_MESSAGE_MAP(InsertWatchList, CUIODListCtrl)
+    ON_MESSAGE(LVM_INSERTITEMA, OnInsertItem)
+END_MESSAGE_MAP()
+
+TEST_F(ListFixture, AClassMappingTheInsertSeesEveryRowAdded)
+{
+    InsertWatchList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 200, 200), &parent_, 101));
+    list.InitListCtrl("A B");
+    CStringArray first, second;
+    EXPECT_EQ(list.AddItem(&first), 0);
+    EXPECT_EQ(list.AddItem(), 1);
+    EXPECT_EQ(list.AddItem(&second), 2);
+    EXPECT_EQ(list.inserts, 3);
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.GetItemObject(2), &second);
+    list.DestroyWindow();
+
+    // The plain list's rows land the same way.
+    list_->InitListCtrl("A B");
+    EXPECT_EQ(list_->AddItem(&first), 0);
+    EXPECT_EQ(list_->AddItem(), 1);
+    EXPECT_EQ(list_->AddItem(&second), 2);
+    EXPECT_EQ(list_->GetItemObject(0), &first);
+    EXPECT_EQ(list_->GetItemObject(2), &second);
+    EXPECT_NE(list_->GetStrListCtrlData(1), nullptr);
+}
+
+// A row another thread adds reaches the list as a message its own thread
+// handles; the list's own thread hands its rows straight to the list view.
+HWND g_watchedList = nullptr;
+int g_insertMessages = 0;
+
+LRESULT CALLBACK CountInserts(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == g_watchedList && call->message == LVM_INSERTITEMA)
+        ++g_insertMessages;
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(ListThreads, AnotherThreadsRowsAreMadeByTheListsThread)
+{
+    CWnd parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, AfxRegisterWndClass(0), "Rows", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
+    CUIODListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 200), &parent, 102));
+    list.InitListCtrl("A");
+    g_watchedList = list.GetSafeHwnd();
+    g_insertMessages = 0;
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountInserts, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(list.AddItem(), 0);
+    HANDLE done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    int fromWorker[2] = {-1, -1};
+    struct Work {
+        CUIODListCtrl* list;
+        int* rows;
+        HANDLE done;
+        static DWORD WINAPI Run(LPVOID p)
+        {
+            auto* w = static_cast<Work*>(p);
+            w->rows[0] = w->list->AddItem();
+            w->rows[1] = w->list->AddItem();
+            ::SetEvent(w->done);
+            return 0;
+        }
+    } work = {&list, fromWorker, done};
+    HANDLE worker = ::CreateThread(nullptr, 0, Work::Run, &work, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    const DWORD deadline = ::GetTickCount() + 10000;
+    while (::MsgWaitForMultipleObjects(1, &done, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0 &&
+           ::GetTickCount() < deadline) {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ::DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(::WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
+    ::UnhookWindowsHookEx(hook);
+    ::CloseHandle(worker);
+    ::CloseHandle(done);
+    EXPECT_EQ(fromWorker[0], 1);
+    EXPECT_EQ(fromWorker[1], 2);
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(g_insertMessages, 2) << "the worker's two rows, as messages to the list's thread";
+    list.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 // The layout saved at the window's end comes back with the same headings;
 // the order saved is not overwritten by the fresh columns' order.
 TEST_F(ListFixture, SavedOrderAndWidthsSurviveARestart)
