@@ -4,6 +4,7 @@
 #include "list/LocaleInfo.h"
 
 #include <cstring>
+#include <new>
 
 IMPLEMENT_DYNCREATE(CShellFileListCtrl, CUIODListCtrl)
 
@@ -329,6 +330,10 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
         }
         if (IncludeItem(m_pFolder, pidl, attribs)) {
             ShellListItem* rec = NewRecord();
+            if (!rec) {  // out of memory: the list shows what it has
+                m_pidls.FreePidl(pidl);
+                break;
+            }
             rec->ulAttribs = attribs;
             rec->pidlAbs = m_pidls.Concatenate(pRecord->pidlAbs, pidl);
             rec->pFolder = m_pFolder;
@@ -453,13 +458,17 @@ void CShellFileListCtrl::FreeItems()
 ShellListItem* CShellFileListCtrl::NewRecord()
 {
     constexpr size_t kRecordsPerBlock = 256;
-    if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock) {
-        m_recordBlocks.emplace_back(new ShellListItem[kRecordsPerBlock]());
-        m_recordsInLastBlock = 0;
+    try {
+        if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock) {
+            std::unique_ptr<ShellListItem[]> block(new ShellListItem[kRecordsPerBlock]());
+            m_recordBlocks.push_back(std::move(block));
+            m_recordsInLastBlock = 0;
+        }
+        m_items.push_back(&m_recordBlocks.back()[m_recordsInLastBlock]);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    ShellListItem* rec = &m_recordBlocks.back()[m_recordsInLastBlock++];
-    m_items.push_back(rec);
-    return rec;
+    return &m_recordBlocks.back()[m_recordsInLastBlock++];
 }
 
 ShellListItem* CShellFileListCtrl::GetShellItem(int nItem) const

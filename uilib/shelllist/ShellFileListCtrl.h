@@ -172,8 +172,8 @@ protected:
     void PublishWatchPath();
     static UINT WatcherProc(LPVOID pParam);
 
-    // A new record for the fill, zeroed; the list's records all go together
-    // (FreeItems).
+    // A new record for the fill, zeroed, listed in m_items; null when memory
+    // runs out. The list's records all go together (FreeItems).
     ShellListItem* NewRecord();
 
     std::vector<ShellListItem*> m_items;
