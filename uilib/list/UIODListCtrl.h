@@ -275,9 +275,10 @@ public:
     BOOL GetDropTarget() const { return m_bDropTarget; }
 
 protected:
-    // Inserts a row, straight into the list view's own procedure while no
-    // entry of our maps takes LVM_INSERTITEMA (a class watching inserts does
-    // so through its map, never by overriding WindowProc).
+    // Inserts a row, straight into the list view's own procedure when called
+    // on the window's thread and no entry of our maps takes LVM_INSERTITEMA
+    // (a class watching inserts does so through its map, never by overriding
+    // WindowProc); otherwise the insert is sent.
     int InsertRow(LVITEMA* pItem);
     void EnsureColumnArrays(int nColumns);
     CWnd* FrameForMenus();
