@@ -407,8 +407,13 @@ TEST_F(MediaCommands, PlayerCommandsActOnTheMainPlayer)
         EXPECT_EQ(theApp.GetProfileInt("Settings", "ShuffleMode", -1), static_cast<UINT>(flag));
     }
 
-    // Play on a selected file: it joins the Playlist and plays.
-    SelectFiles({"tone.wav"});
+    // Play on a selected file: it joins the Playlist and plays. The null sound
+    // device plays faster than real time: a minute of sound is still playing
+    // when the Pause comes, however slowly this thread is served.
+    ASSERT_TRUE(Shell("sox -n -r 22050 -c 1 -b 16 media/long.wav synth 60 sine 440 vol 0.5"));
+    list()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == 8; }, 10000)) << list()->GetItemCount();
+    SelectFiles({"long.wav"});
     Command(ID_PLAY);
     CPlayListView* playlist = frame()->GetPlayList(0);
     ASSERT_EQ(playlist->List().GetItemCount(), 1);
@@ -451,14 +456,15 @@ TEST_F(MediaCommands, PlayWithThreeSongsAddsThemAllAndPlaysTheLast)
     Command(ID_PLAY);
     CPlayListView* playlist = frame()->GetPlayList(0);
     ASSERT_EQ(playlist->List().GetItemCount(), 3);
-    // In list order: one, three, two.
+    // In list order: one, three, two. The null sound device plays faster than
+    // real time, so the song may be over (and the list back on its first item)
+    // before the test looks: what the player reported while playing tells
+    // which item played, and that it played alone.
     Player* main = engine_->MainPlayer();
-    ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlaying) > 0; }, 20000));
-    char current[PlayerEngine::kPathBuffer] = "";
-    engine_->GetCurrentItemPath(main, current);
-    EXPECT_STRCASEEQ(current, Path("two.mp3").c_str());
-    Command(ID_STOP);
+    ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlayListEnd) > 0; }, 20000));
     Settle(main);
+    MutexLock hold(record.lock);
+    EXPECT_EQ(record.seen, std::vector<std::string>{"item 3/3"});
 }
 
 // The format the fakes choose for the next Info.
