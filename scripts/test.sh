@@ -24,7 +24,15 @@ kova_build_native
 
 status=0
 echo "== tests under Wine ($test_arch)"
+# kova-wine runs a program again when Wine ended it before it wrote a byte;
+# each such restart is listed here.
+export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/$test_arch/wine-restarts.log"
+rm -f "$KOVA_WINE_RESTART_LOG"
 (cd "$KOVA_BUILD/$test_arch" && ctest -j "$KOVA_JOBS" --output-on-failure) || status=1
+if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
+  echo "== programs Wine ended before their first line, run again:"
+  cat "$KOVA_WINE_RESTART_LOG"
+fi
 echo "== portable cores, native with sanitizers"
 (cd "$KOVA_BUILD/native" && ctest -j "$KOVA_JOBS" --output-on-failure) || status=1
 exit $status
