@@ -436,17 +436,20 @@ void CShellFileListCtrl::NoteFilledItem(const ShellListItem* pItem)
 
 void CShellFileListCtrl::FreeItems()
 {
-    for (ShellListItem* rec : m_items) {
-        if (rec->pFolder)
-            rec->pFolder->Release();
-        m_pidls.FreePidl(rec->pidlRel);
-        m_pidls.FreePidl(rec->pidlAbs);
-        if (rec->pCache) {
-            m_pidls.FreePidl(rec->pCache->pidlAbs);
-            delete rec->pCache;
+    for (size_t block = 0; block < m_recordBlocks.size(); block++) {
+        const size_t used = block + 1 == m_recordBlocks.size() ? m_recordsInLastBlock : kRecordsPerBlock;
+        for (size_t i = 0; i < used; i++) {
+            ShellListItem* rec = &m_recordBlocks[block][i];
+            if (rec->pFolder)
+                rec->pFolder->Release();
+            m_pidls.FreePidl(rec->pidlRel);
+            m_pidls.FreePidl(rec->pidlAbs);
+            if (rec->pCache) {
+                m_pidls.FreePidl(rec->pCache->pidlAbs);
+                delete rec->pCache;
+            }
         }
     }
-    m_items.clear();
     m_recordBlocks.clear();
     m_recordsInLastBlock = 0;
     // An empty list is in order; the last record compared is gone.
@@ -457,16 +460,14 @@ void CShellFileListCtrl::FreeItems()
 
 ShellListItem* CShellFileListCtrl::NewRecord()
 {
-    constexpr size_t kRecordsPerBlock = 256;
-    try {
-        if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock) {
+    if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock) {
+        try {
             std::unique_ptr<ShellListItem[]> block(new ShellListItem[kRecordsPerBlock]());
             m_recordBlocks.push_back(std::move(block));
-            m_recordsInLastBlock = 0;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
         }
-        m_items.push_back(&m_recordBlocks.back()[m_recordsInLastBlock]);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
+        m_recordsInLastBlock = 0;
     }
     return &m_recordBlocks.back()[m_recordsInLastBlock++];
 }

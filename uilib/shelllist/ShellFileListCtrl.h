@@ -172,13 +172,14 @@ protected:
     void PublishWatchPath();
     static UINT WatcherProc(LPVOID pParam);
 
-    // A new record for the fill, zeroed, listed in m_items; null when memory
-    // runs out. The list's records all go together (FreeItems).
+    // A new record for the fill, zeroed; null when memory runs out. The
+    // list's records all go together (FreeItems).
     ShellListItem* NewRecord();
 
-    std::vector<ShellListItem*> m_items;
-    // The records' room, in blocks: one allocation a row was a tenth of what
-    // a 10,000-file fill adds to reading the folder.
+    // The records, in blocks filled in order (all full but the last): one
+    // allocation a row was a tenth of what a 10,000-file fill adds to reading
+    // the folder.
+    static constexpr size_t kRecordsPerBlock = 256;
     std::vector<std::unique_ptr<ShellListItem[]>> m_recordBlocks;
     size_t m_recordsInLastBlock = 0;
     CPidlManager m_pidls;
