@@ -1,4 +1,20 @@
 # Compiler settings shared by every target.
+
+# A compiler cache for the builds that repeat on one machine (the tests' and the
+# product's builds, clean clones, several checkouts). Paths are taken relative
+# to the checkout and the build folder is left out of the key, so a second
+# checkout of the same sources hits the same entries.
+find_program(KOVA_CCACHE ccache)
+if(KOVA_CCACHE AND NOT DEFINED ENV{KOVA_NO_CCACHE})
+  set(KOVA_CCACHE_DIR "$ENV{HOME}/.cache/kova/ccache")
+  if(DEFINED ENV{KOVA_CCACHE_DIR})
+    set(KOVA_CCACHE_DIR "$ENV{KOVA_CCACHE_DIR}")
+  endif()
+  set(launcher env CCACHE_DIR=${KOVA_CCACHE_DIR} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=8G ${KOVA_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)

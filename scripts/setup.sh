@@ -12,6 +12,8 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   binutils-mingw-w64-i686 libz-mingw-w64-dev
   cmake ninja-build make pkg-config ca-certificates dpkg-dev
+  # a compiler cache (~/.cache/kova/ccache) for the builds that repeat
+  ccache
   # 32-bit Wine and a display for it; Wine's own fonts (Tahoma, and Marlett,
   # without which every caption button is drawn as a letter) are only a
   # recommendation of wine, which --no-install-recommends leaves out
