@@ -28,7 +28,6 @@ BOOL COutputFileDialog::OnInitDialog()
 {
     CFileDialog::OnInitDialog();
     CWnd* dialog = GetParent();
-    dialog->CenterWindow();
     if (!m_strCaption.IsEmpty())
         dialog->SetWindowText(m_strCaption);
     if (CWnd* option = GetDlgItem(IDC_FORMAT_OPTION)) {

@@ -26,7 +26,17 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM)
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
     if (!wnd || !wnd->IsKindOf(RUNTIME_CLASS(CDialog)))
         return TRUE;
-    return static_cast<CDialog*>(wnd)->OnInitDialog();
+    RECT before;
+    ::GetWindowRect(hWnd, &before);
+    BOOL result = static_cast<CDialog*>(wnd)->OnInitDialog();
+    // A dialog box opens over its owner (the template's place is relative to
+    // the owner's corner, and the screen's middle is not where a small owner
+    // is), unless it has placed itself; the size it gave itself counts.
+    RECT after;
+    if (::IsWindow(hWnd) && !(::GetWindowLongPtrA(hWnd, GWL_STYLE) & WS_CHILD) && ::GetWindowRect(hWnd, &after) &&
+        after.left == before.left && after.top == before.top && CWnd::FromHandlePermanent(hWnd) == wnd)
+        wnd->CenterWindow();
+    return result;
 }
 
 }  // namespace

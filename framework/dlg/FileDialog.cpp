@@ -165,6 +165,8 @@ BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     LRESULT result = 0;
     switch (hdr->code) {
     case CDN_INITDONE:
+        // The system has sized the dialog by now: over its owner, on the screen.
+        CWnd::FromHandle(::GetParent(m_hWnd))->CenterWindow();
         OnInitDone();
         break;
     case CDN_SELCHANGE:

@@ -327,6 +327,7 @@ INT_PTR CPropertySheet::DoModal()
         return -1;
     }
     owner.Disable();
+    CenterWindow();
     ShowWindow(SW_SHOWNORMAL);
     // OK, Cancel and the close box leave the control without a current page.
     BOOL closedItself = FALSE;

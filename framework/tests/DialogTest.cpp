@@ -231,6 +231,68 @@ TEST(Dialog, ModalDisablesItsOwnerAndMissingTemplateFails)
     EXPECT_EQ(-1, missing.DoModal());
 }
 
+// A dialog box opens over the middle of its owner, stays whole on the screen
+// when the owner sits at an edge, takes the screen's middle when the owner is
+// hidden, and keeps a place it gave itself.
+TEST(Dialog, OpensOverItsOwnerAndStaysOnTheScreen)
+{
+    RECT work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case {
+        const char* what;
+        RECT owner;
+        bool visible;
+        bool placesItself;
+        int centreX, centreY;  // expected; -1: only kept on the screen
+    } cases[] = {
+        {"in the middle of the owner", {300, 200, 700, 500}, true, false, 500, 350},
+        {"the owner at the bottom-right corner", {work.right - 120, work.bottom - 80, work.right - 20, work.bottom - 20},
+         true, false, -1, -1},
+        {"the owner at the top-left corner", {work.left, work.top, work.left + 60, work.top + 40}, true, false, -1, -1},
+        {"a hidden owner", {10, 10, 110, 60}, false, false, (work.left + work.right) / 2, (work.top + work.bottom) / 2},
+        {"placed by itself", {300, 200, 700, 500}, true, true, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | (c.visible ? WS_VISIBLE : 0),
+                                   c.owner.left, c.owner.top, c.owner.right - c.owner.left,
+                                   c.owner.bottom - c.owner.top, nullptr, nullptr));
+        struct Placed : CSettingsDlg {
+            bool placesItself = false;
+            BOOL OnInitDialog() override
+            {
+                BOOL result = CSettingsDlg::OnInitDialog();
+                if (placesItself)
+                    SetWindowPos(nullptr, 33, 44, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                return result;
+            }
+        } dlg;
+        dlg.placesItself = c.placesItself;
+        dlg.m_pParentWnd = &owner;
+        RECT seen = {};
+        dlg.script = [&](CSettingsDlg& d) {
+            ::GetWindowRect(d.m_hWnd, &seen);
+            d.EndDialog(IDOK);
+        };
+        EXPECT_EQ(IDOK, dlg.DoModal());
+        if (c.placesItself) {
+            EXPECT_EQ(33, seen.left);
+            EXPECT_EQ(44, seen.top);
+        } else {
+            EXPECT_GE(seen.left, work.left);
+            EXPECT_GE(seen.top, work.top);
+            EXPECT_LE(seen.right, work.right);
+            EXPECT_LE(seen.bottom, work.bottom);
+        }
+        if (c.centreX >= 0) {
+            EXPECT_NEAR(c.centreX, (seen.left + seen.right) / 2, 1);
+            EXPECT_NEAR(c.centreY, (seen.top + seen.bottom) / 2, 1);
+        }
+        owner.DestroyWindow();
+    }
+}
+
 TEST(Dialog, ModalDialogDestroyedWithoutEndDialogEndsItsRun)
 {
     CWnd owner;

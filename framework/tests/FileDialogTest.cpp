@@ -261,3 +261,41 @@ TEST(FileDialog, MissingChildTemplateIsToldAndCancels)
     EXPECT_EQ(0u, kova::testing::MessageBoxes()[0].text.find("The file dialog could not be shown (error 0x"))
         << kova::testing::MessageBoxes()[0].text;
 }
+
+// The save dialog of a small window at the screen's bottom-right corner (the
+// recorder's place) opens over it but whole on the screen.
+TEST(FileDialog, OpensOverItsOwnerAndWholeOnTheScreen)
+{
+    RECT work;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    struct Case {
+        const char* what;
+        RECT owner;
+        bool centred;  // the dialog's middle on the owner's
+    } cases[] = {
+        {"a large owner", {work.left + 20, work.top + 20, work.right - 20, work.bottom - 20}, true},
+        {"a small owner at the corner", {work.right - 160, work.bottom - 90, work.right - 10, work.bottom - 10}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd owner;
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, c.owner.left, c.owner.top,
+                                   c.owner.right - c.owner.left, c.owner.bottom - c.owner.top, nullptr, nullptr));
+        CScriptedFileDialog dlg(FALSE, "wav", "take.wav", OFN_HIDEREADONLY, nullptr, &owner);
+        RECT seen = {};
+        dlg.script = [&](CScriptedFileDialog& d) {
+            ::GetWindowRect(d.Dialog(), &seen);
+            d.PressCancel();
+        };
+        EXPECT_EQ(IDCANCEL, dlg.DoModal());
+        EXPECT_GE(seen.left, work.left);
+        EXPECT_GE(seen.top, work.top);
+        EXPECT_LE(seen.right, work.right);
+        EXPECT_LE(seen.bottom, work.bottom);
+        if (c.centred) {
+            EXPECT_NEAR((c.owner.left + c.owner.right) / 2, (seen.left + seen.right) / 2, 1);
+            EXPECT_NEAR((c.owner.top + c.owner.bottom) / 2, (seen.top + seen.bottom) / 2, 1);
+        }
+        owner.DestroyWindow();
+    }
+}

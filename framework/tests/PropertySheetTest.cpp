@@ -389,3 +389,23 @@ TEST(PropertySheets, ASheetOpenedFromARunningSheetIsOwnedByIt)
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(static_cast<void*>(innerWnd), boxes[0].owner);
 }
+
+// A sheet opens over the middle of its owner, as a dialog box does.
+TEST(PropertySheets, OpensOverItsOwner)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 240, 160, 500, 420, nullptr,
+                               nullptr));
+    CTestSheet sheet(0);
+    sheet.m_pParentWnd = &owner;
+    RECT seen = {};
+    sheet.script = [&](CTestSheet& s, int) {
+        ::GetWindowRect(s.m_hWnd, &seen);
+        s.PressButton(PSBTN_CANCEL);
+        return false;
+    };
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
+    EXPECT_NEAR(240 + 250, (seen.left + seen.right) / 2, 1);
+    EXPECT_NEAR(160 + 210, (seen.top + seen.bottom) / 2, 1);
+    owner.DestroyWindow();
+}

@@ -441,20 +441,43 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner)
 {
-    HWND around = pAlternateOwner ? pAlternateOwner->m_hWnd
-                                  : ((GetStyle() & WS_CHILD) ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
-    RECT area;
-    if (around && !(GetStyle() & WS_CHILD) && !::IsIconic(around))
-        ::GetWindowRect(around, &area);
-    else if (around && (GetStyle() & WS_CHILD))
-        ::GetClientRect(around, &area);
-    else
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    bool child = (GetStyle() & WS_CHILD) != 0;
+    HWND around = pAlternateOwner ? pAlternateOwner->m_hWnd : (child ? ::GetParent(m_hWnd) : ::GetWindow(m_hWnd, GW_OWNER));
     RECT me;
     ::GetWindowRect(m_hWnd, &me);
     int w = me.right - me.left, h = me.bottom - me.top;
-    ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (child) {
+        RECT area = {};
+        if (around)
+            ::GetClientRect(around, &area);
+        ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    // A hidden or minimized owner has no place worth following: the screen's
+    // middle then. Whatever the owner, the window stays on its screen (a large
+    // dialog over a small owner would reach past the edges).
+    RECT area;
+    bool onOwner = around && ::IsWindowVisible(around) && !::IsIconic(around);
+    if (onOwner)
+        ::GetWindowRect(around, &area);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    HMONITOR screen = onOwner ? ::MonitorFromRect(&area, MONITOR_DEFAULTTONEAREST)
+                              : ::MonitorFromWindow(around ? around : m_hWnd, MONITOR_DEFAULTTOPRIMARY);
+    RECT work;
+    if (!::GetMonitorInfoA(screen, &monitor))
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    else
+        work = monitor.rcWork;
+    if (!onOwner)
+        area = work;
+    int x = (area.left + area.right - w) / 2, y = (area.top + area.bottom - h) / 2;
+    x = x + w > work.right ? work.right - w : x;
+    y = y + h > work.bottom ? work.bottom - h : y;
+    x = x < work.left ? work.left : x;
+    y = y < work.top ? work.top : y;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase)
