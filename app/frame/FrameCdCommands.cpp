@@ -292,13 +292,13 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
     return TRUE;
 }
 
-int CMainFrame::BurnFromList(int mode)
+int CMainFrame::BurnFromList(int mode, const CStringArray* only)
 {
     KovaToolEntries& tools = KovaTools();
     if (!tools.RunBurnDialog)
         return -1;
     CPlayListView* list = GetPlayList(CPlayListView::kBurningList);
-    if (mode != 1 && (!list || list->List().GetItemCount() == 0)) {
+    if (mode != 1 && (!list || list->List().GetItemCount() == 0 || (only && only->GetSize() == 0))) {
         AfxMessageBox(UITranslate("No items on burning list!"), MB_OK | MB_ICONINFORMATION);
         return -1;
     }
@@ -311,7 +311,7 @@ int CMainFrame::BurnFromList(int mode)
         m_wndWorkspace.SetActiveView(CPlayListView::kBurningList);
         RepaintWorkspace();
     }
-    return static_cast<int>(tools.RunBurnDialog(this, mode, m_strCurrentFolder, list));
+    return static_cast<int>(tools.RunBurnDialog(this, mode, m_strCurrentFolder, list, only));
 }
 
 void CMainFrame::OnBurnMusic()

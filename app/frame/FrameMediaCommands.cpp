@@ -209,14 +209,40 @@ int CMainFrame::AddSelectionToTab(int tab)
     if (!list || !view)
         return -1;
     int result = -1;
+    CStringArray refused;
     for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED)) {
         CString path = list->GetItemPath(i);
         if (path.IsEmpty() || !app->IsPluginTypeUsable(path))
             continue;
-        if (app->IsPlayableFile(path) || app->IsPlayListFile(path))
-            result = view->AddFile(path, 1);
+        if (!app->IsPlayableFile(path) && !app->IsPlayListFile(path))
+            continue;
+        result = view->AddFile(path, 1);
+        // A media file gets a row unless the engine cannot read it.
+        if (result == -1 && app->IsPlayableFile(path))
+            refused.Add(path);
     }
+    ReportUnplayable(refused);
     return result;
+}
+
+void CMainFrame::ReportUnplayable(const CStringArray& refused)
+{
+    if (refused.GetSize() == 0)
+        return;
+    CString message;
+    if (refused.GetSize() == 1) {
+        // A file that opens holds something the engine does not know as media.
+        message.Format("%s:%s", static_cast<LPCSTR>(refused[0]),
+                       UITranslate(FileExists(refused[0]) ? "Unsupported file format!"
+                                                          : "Error in getting file information!"));
+    } else {
+        message = UITranslate("These files cannot be read and are left out:");
+        for (int i = 0; i < refused.GetSize(); ++i) {
+            message += "\n";
+            message += refused[i];
+        }
+    }
+    AfxMessageBox(message, MB_OK | MB_ICONSTOP);
 }
 
 // ---------------------------------------------------------------------------

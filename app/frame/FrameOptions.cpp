@@ -65,12 +65,13 @@ void CMainFrame::RunGuideTask(int task)
         CPlayListView* burning = GetPlayList(2);
         if (!burning)
             break;
-        burning->ClearList();
-        burning->SendMessage(kMsgOpenFiles, reinterpret_cast<WPARAM>(self));
         SetActiveWorkspaceView(2);
         RepaintWorkspace();
-        // The burn commands burn what the Burning list holds.
-        SendMessage(WM_COMMAND, task == CGuideDlg::kBurnMusic ? ID_BURN_MUSIC : ID_BURN_MP3);
+        // The disc is made of what the user picks now; the Burning list keeps
+        // what it held and shows the new files beside it.
+        CStringArray chosen;
+        if (burning->AskForFiles(this, nullptr, &chosen))
+            BurnFromList(task == CGuideDlg::kBurnMusic ? 0 : 2, &chosen);
         break;
     }
     case CGuideDlg::kRip:

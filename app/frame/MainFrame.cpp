@@ -12,6 +12,7 @@
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "views/PlayListView.h"
+#include "win/ThreadState.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CUIExplorerFrameWnd)
 
@@ -19,6 +20,10 @@ namespace {
 
 const char kSettings[] = "Settings";
 const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
+
+// Kept outside the frame: closing deletes it while its handlers unwind.
+int g_handlerDepth = 0;
+HWND g_closeWaiting = nullptr;
 
 }  // namespace
 
@@ -211,6 +216,28 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     return CUIExplorerFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ++g_handlerDepth;
+    LRESULT result = CUIExplorerFrameWnd::WindowProc(message, wParam, lParam);
+    // Nothing of the frame is touched from here: the message may have closed it.
+    if (--g_handlerDepth == 0 && g_closeWaiting) {
+        HWND frame = g_closeWaiting;
+        if (!::IsWindow(frame)) {
+            g_closeWaiting = nullptr;
+        } else if (::IsWindowEnabled(frame) && !AfxGetWndThreadState().hWndModal) {
+            g_closeWaiting = nullptr;
+            ::PostMessageA(frame, WM_CLOSE, 0, 0);
+        }
+    }
+    return result;
+}
+
+bool CMainFrame::IsBusyWithModal()
+{
+    return g_handlerDepth > 1 || !IsWindowEnabled() || AfxGetWndThreadState().hWndModal != nullptr;
+}
+
 CPlayListView* CMainFrame::GetPlayList(int n)
 {
     CWnd* view = GetWorkspaceView(n);
@@ -280,8 +307,14 @@ int CMainFrame::PlayHandOverFile()
     if (!app->IsPlayableFile(file) && !app->IsPlayListFile(file))
         return -1;
     int index = playlist->AddFile(file, 1);
-    if (index == -1)
+    if (index == -1) {
+        if (app->IsPlayableFile(file)) {
+            CStringArray refused;
+            refused.Add(file);
+            ReportUnplayable(refused);
+        }
         return -1;
+    }
     return playlist->PlayItem(index);
 }
 
@@ -343,6 +376,14 @@ LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
+    if (IsBusyWithModal()) {
+        // The close waits for the dialog's end; the user is shown what holds it.
+        g_closeWaiting = m_hWnd;
+        HWND popup = ::GetLastActivePopup(m_hWnd);
+        if (popup && popup != m_hWnd && ::IsWindowVisible(popup))
+            ::SetForegroundWindow(popup);
+        return;
+    }
     CKovaApp* app = KovaGetApp();
     if (m_pWizard && m_pWizard->GetSafeHwnd()) {
         WINDOWPLACEMENT placement = {};

@@ -45,6 +45,14 @@ public:
     // The main window's band set: menu bar, both toolbars, animation, address box.
     void OnCreateCoolBar() override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Counts the frame's handlers on the thread's stack, and sends a close
+    // that had to wait once the last of them has returned.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // True while closing would pull the frame from under code that still
+    // runs: a handler of the frame below this one, or a modal dialog or
+    // message box over it (the tray's Exit and the floating window's close
+    // arrive through such a dialog's loop).
+    bool IsBusyWithModal();
 
     // ---- the workspace and the panes
     CPlayListView* GetPlayList(int n);
@@ -91,9 +99,9 @@ public:
     // The menu the menu bar shows.
     HMENU GetBarMenu();
     // The burn dialog for a music (0), data (1) or MP3 CD (2): the Burning
-    // list, or for a data CD the current folder. The dialog's result, or -1
-    // when it does not open.
-    int BurnFromList(int mode);
+    // list (only its rows of these paths, when given), or for a data CD the
+    // current folder. The dialog's result, or -1 when it does not open.
+    int BurnFromList(int mode, const CStringArray* only = nullptr);
 
     // ---- the selection, the media and tool commands (FrameMediaCommands.cpp)
     // Refills the selection list from the focused pane; its size.
@@ -105,6 +113,8 @@ public:
     // The file list's playable files and play lists added to the tab: the
     // last result, or -1 when none was added.
     int AddSelectionToTab(int tab);
+    // Tells the user why media files got no row (one box for them all).
+    void ReportUnplayable(const CStringArray& refused);
     // Info on one playable file once it is chosen: the format dialog, then the
     // file converted in place or its tag rewritten. 0 when the file was
     // changed, 1 when nothing was to be done or the user stopped, -1 on failure.

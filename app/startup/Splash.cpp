@@ -1,5 +1,7 @@
 #include "startup/Splash.h"
 
+#include "win/ThreadState.h"
+
 IMPLEMENT_DYNAMIC(CSplashWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CSplashWnd, CWnd)
@@ -116,4 +118,15 @@ void CSplashWnd::RevealMainWindow()
         return;
     main->ShowWindow(SW_SHOWMAXIMIZED);
     main->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    // Start-up's tip or guide was opened over the still hidden window and
+    // waits for an answer: the maximized window, disabled under it, must not
+    // cover it, and the keys go to it.
+    HWND modal = AfxGetWndThreadState().hWndModal;
+    if (!modal || !::IsWindowVisible(modal))
+        modal = ::GetLastActivePopup(main->GetSafeHwnd());
+    if (modal && modal != main->GetSafeHwnd() && ::IsWindowVisible(modal)) {
+        ::SetWindowPos(modal, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        ::SetForegroundWindow(modal);
+        ::SetActiveWindow(modal);
+    }
 }

@@ -448,7 +448,8 @@ TEST_F(CdMenu, BurnCommandsOpenTheBurnDialogOnTheBurningListOrTheTreesFolder)
     frame->BindWorkspaceLists();
     KovaTools().RunBurnDialog = nullptr;
     EXPECT_FALSE(Enabled(frame, ID_BURN_MUSIC));
-    KovaTools().RunBurnDialog = [](CWnd* parent, int type, const char* folder, CPlayListView* list) -> INT_PTR {
+    KovaTools().RunBurnDialog = [](CWnd* parent, int type, const char* folder, CPlayListView* list,
+                                    const CStringArray*) -> INT_PTR {
         EXPECT_EQ(parent, AfxGetMainWnd());
         g_burnType = type;
         g_burnFolder = folder;

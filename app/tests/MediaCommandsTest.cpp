@@ -15,6 +15,7 @@
 #include "../../framework/tests/Pump.h"
 #include "res/Resource.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "startup/SingleInstance.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 #include "wizard/WizardDlg.h"
@@ -465,6 +466,47 @@ TEST_F(MediaCommands, PlayWithThreeSongsAddsThemAllAndPlaysTheLast)
     Settle(main);
     MutexLock hold(record.lock);
     EXPECT_EQ(record.seen, std::vector<std::string>{"item 3/3"});
+}
+
+// A file whose bytes are no media (here "data" named .mp3) gets no row, and
+// the user is told why instead of nothing happening; with several, one box
+// names them all.
+TEST_F(MediaCommands, PlayOnFilesTheEngineCannotReadSaysWhy)
+{
+    ASSERT_TRUE(Shell("lame --silent -b 32 media/tone.wav media/good.mp3"));
+    list()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == 8; }, 10000)) << list()->GetItemCount();
+    struct Case {
+        std::vector<std::string> selected;
+        std::string message;
+        int rows;  // the Playlist's afterwards
+    } cases[] = {
+        {{"song.mp3"}, Path("song.mp3") + ":Unsupported file format!", 0},
+        {{"good.mp3", "other.mp3", "song.mp3"},
+         "These files cannot be read and are left out:\n" + Path("other.mp3") + "\n" + Path("song.mp3"), 1},
+    };
+    CPlayListView* playlist = frame()->GetPlayList(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        kova::testing::ClearMessageBoxes();
+        SelectFiles(c.selected);
+        Command(ID_PLAY);
+        EXPECT_EQ(c.rows, playlist->List().GetItemCount());
+        auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_STRCASEEQ(c.message.c_str(), boxes[0].text.c_str());
+    }
+    // A file handed over on the command line (a double click in the shell).
+    kova::testing::ClearMessageBoxes();
+    theApp.WriteProfileString("Settings", "Pfile", Path("song.mp3").c_str());
+    frame()->SendMessage(kMsgPlayHandOver);
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_STRCASEEQ((Path("song.mp3") + ":Unsupported file format!").c_str(), boxes[0].text.c_str());
+    Command(ID_STOP);
+    Settle(engine_->MainPlayer());
+    frame()->GetPlayList(0)->ClearList();
+    ::DeleteFileA(Path("good.mp3").c_str());
 }
 
 // The format the fakes choose for the next Info.

@@ -2,6 +2,8 @@
 
 #include "TestKovaApp.h"
 #include "startup/Splash.h"
+#include "ModalScript.h"
+#include "win/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,41 @@ TEST_F(Splash, WithoutItsBitmapThereIsNoneAndStartUpShowsTheWindow)
 
     CSplashWnd::EnableSplashScreen(FALSE);
     EXPECT_FALSE(CSplashWnd::ShowSplashScreen(host.frame()));
+}
+
+// First start: the tip of the day opens over the still hidden window while the
+// splash shows; when the splash ends and the window is maximized, the tip stays
+// on top of it, owned by it, and keeps the keys.
+TEST_F(Splash, TheTipOpenedUnderTheSplashStaysAboveTheMaximizedWindow)
+{
+    ASSERT_NE(host.frame(), nullptr);
+    ASSERT_TRUE(CSplashWnd::ShowSplashScreen(host.frame()));
+    HWND frame = host.frame()->GetSafeHwnd();
+    HWND tip = nullptr, owner = nullptr, hit = nullptr, active = nullptr, focus = nullptr;
+    bool above = false;
+    WhenModal([&] {
+        tip = AfxGetWndThreadState().hWndModal;
+        CSplashWnd::GetInstance()->SendMessage(WM_TIMER, CSplashWnd::kTimer);
+        owner = ::GetWindow(tip, GW_OWNER);
+        for (HWND below = ::GetWindow(tip, GW_HWNDNEXT); below && !above; below = ::GetWindow(below, GW_HWNDNEXT))
+            above = below == frame;
+        // What a click in the middle of the tip would reach.
+        RECT rect;
+        ::GetWindowRect(tip, &rect);
+        POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        hit = ::GetAncestor(::WindowFromPoint(middle), GA_ROOT);
+        active = ::GetActiveWindow();
+        focus = ::GetAncestor(::GetFocus(), GA_ROOT);
+        ::PostMessageA(tip, WM_COMMAND, IDOK, 0);
+    });
+    theApp.ShowTipOfTheDay();
+    ASSERT_NE(nullptr, tip);
+    EXPECT_TRUE(host.frame()->IsZoomed());
+    EXPECT_EQ(frame, owner);
+    EXPECT_TRUE(above);
+    EXPECT_EQ(tip, hit);
+    EXPECT_EQ(tip, active);
+    EXPECT_EQ(tip, focus);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ class CWizardDlg;
 class CWnd;
 class MediaFileInfo;
 class CPlayListView;
+class CStringArray;
 
 struct KovaToolEntries {
     // The output-format dialog (153) on the record: IDOK or IDCANCEL. Empty:
@@ -32,9 +33,11 @@ struct KovaToolEntries {
     INT_PTR (*RunBlankDialog)(CWnd* parent);
     // The Make ISO dialog on the folder, making the image file. The burn
     // dialog for a music (0), data (1) or MP3 CD (2): the folder is a data
-    // CD's content, the list view (the Burning list) the others'.
+    // CD's content, the list view (the Burning list) the others': its rows
+    // whose paths are in only, or every row when only is null.
     INT_PTR (*RunMakeIsoDialog)(CWnd* parent, const char* folder, const char* image);
-    INT_PTR (*RunBurnDialog)(CWnd* parent, int type, const char* folder, CPlayListView* list);
+    INT_PTR (*RunBurnDialog)(CWnd* parent, int type, const char* folder, CPlayListView* list,
+                             const CStringArray* only);
     // Nonzero when the engine answers and a usable writer is known. Empty: 0.
     int (*HasCdWriter)();
     // The drive's ("X:") tray: 1 while the program left it open; opening or

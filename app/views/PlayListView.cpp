@@ -750,21 +750,39 @@ LRESULT CPlayListView::OnRunOpenFiles(WPARAM wParam, LPARAM)
 
 void CPlayListView::RunOpenFiles(CWnd* owner)
 {
+    int first = -1;
+    if (AskForFiles(owner, &first) && m_nKind == kPlaylist && first >= 0)
+        PlayItem(first);
+}
+
+bool CPlayListView::AskForFiles(CWnd* owner, int* first, CStringArray* rows)
+{
     CKovaApp* app = KovaGetApp();
     char caption[MAX_PATH];
     lstrcpynA(caption, Text("Please input the file name(s)"), MAX_PATH);
     if (app->DoOpenFilesDialog(owner, 7, 0, OFN_ALLOWMULTISELECT, caption, MAX_PATH, "", "MP3") != IDOK)
-        return;
+        return false;
     CStringArray chosen;
     chosen.Copy(app->m_dialogResults);
-    int first = -1;
+    CListCtrl& list = List();
+    int before = list.GetItemCount();
     for (int i = 0; i < chosen.GetSize(); ++i) {
         int index = AddFile(chosen[i], 1);
-        if (i == 0)
-            first = index;
+        if (i == 0 && first)
+            *first = index;
     }
-    if (m_nKind == kPlaylist && first >= 0)
-        PlayItem(first);
+    if (!rows)
+        return true;
+    rows->RemoveAll();
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        CString path = list.GetItemText(i, kColPath);
+        bool wanted = i >= before;
+        for (int c = 0; !wanted && c < chosen.GetSize(); ++c)
+            wanted = SamePath(path, chosen[c]) != 0;
+        if (wanted)
+            rows->Add(path);
+    }
+    return true;
 }
 
 CString CPlayListView::PlayingText(int row)

@@ -65,6 +65,11 @@ public:
     void TranslateColumns();
     void UpdateTotals();
     int PlayItem(int row);
+    // The open dialog over the owner; what it returns is added in its order.
+    // False when it was cancelled. The first file's AddFile result goes to
+    // first; the paths of the rows that came of the choice (a play list's
+    // entries for a play list) go to rows.
+    bool AskForFiles(CWnd* owner, int* first, CStringArray* rows = nullptr);
     int GetTotalSeconds() const { return m_nTotalSeconds; }
     // The totals line this view last built (written to the status bar only
     // while the view is the focused workspace list).

@@ -3,6 +3,7 @@
 #include "app/UIApp.h"
 #include "base/MessageBoxSeam.h"
 #include "ole/DataObject.h"
+#include "win/ThreadState.h"
 
 namespace {
 
@@ -131,7 +132,10 @@ void CWizardFloatDlg::OnLButtonDown(UINT, CPoint)
 
 void CWizardFloatDlg::OnLButtonDblClk(UINT flags, CPoint point)
 {
-    if (m_pMainWindow && m_pMainWindow->GetSafeHwnd())
+    // While a wizard or any other modal dialog runs (the main window is then
+    // disabled), a guide started now would run inside that dialog's loop.
+    if (m_pMainWindow && m_pMainWindow->GetSafeHwnd() && m_pMainWindow->IsWindowEnabled() &&
+        !AfxGetWndThreadState().hWndModal)
         m_pMainWindow->SendMessage(WM_COMMAND, kGuideCommand);
     CDialog::OnLButtonDblClk(flags, point);
 }

@@ -8,8 +8,16 @@
 
 namespace {
 
-// The Burning list's rows as the burn dialog reads them.
-std::vector<BurnEntry> ReadBurningList(CPlayListView* list)
+bool IsListed(const CStringArray& paths, const CString& path)
+{
+    for (int i = 0; i < paths.GetSize(); ++i)
+        if (path.CompareNoCase(paths[i]) == 0)
+            return true;
+    return false;
+}
+
+// The Burning list's rows as the burn dialog reads them: those of only, or all.
+std::vector<BurnEntry> ReadBurningList(CPlayListView* list, const CStringArray* only)
 {
     std::vector<BurnEntry> entries;
     if (!list || !list->GetSafeHwnd())
@@ -17,6 +25,8 @@ std::vector<BurnEntry> ReadBurningList(CPlayListView* list)
     for (int i = 0; i < list->List().GetItemCount(); ++i) {
         CString path, title, artist, time;
         list->GetItemPath(i, path);
+        if (only && !IsListed(*only, path))
+            continue;
         list->GetItemTitle(i, title);
         list->GetItemArtist(i, artist);
         list->GetItemTime(i, time);
@@ -26,12 +36,12 @@ std::vector<BurnEntry> ReadBurningList(CPlayListView* list)
     return entries;
 }
 
-INT_PTR RunBurn(CWnd* parent, int type, const char* folder, CPlayListView* list)
+INT_PTR RunBurn(CWnd* parent, int type, const char* folder, CPlayListView* list, const CStringArray* only)
 {
     CdDevices* devices = KovaGetApp()->m_pCdDevices;
     if (!devices)
         return IDCANCEL;
-    return RunBurnDialog(devices, parent, type, folder, ReadBurningList(list));
+    return RunBurnDialog(devices, parent, type, folder, ReadBurningList(list, only));
 }
 
 }  // namespace
