@@ -299,7 +299,13 @@ void MainScreen::DisplayTime(int s)
     } else {
         std::snprintf(text, sizeof text, "%d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
     }
-    SetText(remaining && Has("TimeRemaining") ? "TimeRemaining" : "Time", text);
+    bool both = Has("TimeRemaining");
+    SetText(remaining && both ? "TimeRemaining" : "Time", text);
+    // Of two displays only one shows a time: the other would keep the last
+    // item's (after a Stop in remaining-time mode the clock went on showing
+    // where the song had been).
+    if (both)
+        SetText(remaining ? "Time" : "TimeRemaining", "");
 }
 
 void MainScreen::ShowItemInfo(const PlayListItem& item)

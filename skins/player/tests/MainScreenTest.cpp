@@ -257,6 +257,27 @@ TEST_F(MainScreenTest, TimeDisplay)
     }
 }
 
+// Stopped in remaining-time mode: the remaining time of the song that played
+// is not left on the window; the clock shows the start.
+TEST_F(MainScreenTest, StopLeavesNoTimeOfTheSongBehind)
+{
+    SetString("TimeFormat", "");
+    Make();
+    Send(new MediaInfoEvent(200.0f, "file://C:/a.mp3"));
+    Send(kEventPlaying);
+    Control("Time", 0);
+    ASSERT_TRUE(screen->ShowsRemainingTime());
+    screen->DisplayTime(42);
+    ASSERT_EQ(Text("TimeRemaining"), "-2:37");
+    Send(kEventPaused);
+    EXPECT_TRUE(Enabled("PauseIndicator"));
+    Send(kEventStopped);
+    EXPECT_EQ(Text("TimeRemaining"), "");
+    EXPECT_EQ(Text("Time"), "0:00");
+    EXPECT_FALSE(Enabled("PauseIndicator"));
+    EXPECT_TRUE(Enabled("StopIndicator"));
+}
+
 TEST_F(MainScreenTest, VolumeReportsAndSettings)
 {
     Make();
