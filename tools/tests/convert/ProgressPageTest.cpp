@@ -156,3 +156,65 @@ TEST_F(ProgressPage, ABatchThatCannotStartSaysSoAndGivesCancelBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The rightmost pixel column of the control's client area that holds ink
+// (dark pixels) as the control paints itself, or -1; width gets the area's.
+int LastInkColumn(HWND control, int& width)
+{
+    RECT area;
+    ::GetClientRect(control, &area);
+    width = area.right;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = area.right;
+    info.bmiHeader.biHeight = -area.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    ::GdiFlush();
+    int last = -1;
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x) {
+            DWORD p = pixels[y * area.right + x];
+            if ((p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60 && x > last)
+                last = x;
+        }
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    return last;
+}
+
+}  // namespace
+
+// The elapsed time is drawn whole: its last digit was cut at the control's
+// edge ("00:00:0(").
+TEST_F(ProgressPage, TheElapsedTimeIsDrawnWhole)
+{
+    MakeSource("short.wav", 1.0);
+    MediaFileInfo format;
+    theApp.m_pEngine->GetMediaFileInfo(Path("short.wav").c_str(), &format);
+    format.SetFormatName("wav");
+    script.Wait("the batch ends", [] { return PageUp() && EndEnabled(); });
+    script.Do("the time is drawn, End closes", [] {
+        HWND time = Item(Page(), IDC_PROG_ELAPSED);
+        for (const char* text : {"00:00:00", "00:00:03", "12:59:58"}) {
+            SCOPED_TRACE(text);
+            ::SetWindowTextA(time, text);
+            int width = 0;
+            int last = LastInkColumn(time, width);
+            EXPECT_GT(last, 0);
+            EXPECT_LT(last, width - 1);
+        }
+        Click(WizardWnd(), IDOK);
+    });
+    EXPECT_EQ(0, ConvertFile("short.wav", "short-out.wav", format));
+    EXPECT_TRUE(theApp.WaitForConverter(10000));
+}
