@@ -218,6 +218,12 @@ void CFindFilesDlg::EndSearch()
     CString result;
     result.Format("%s(%d)", UITranslate("Search result"), m_nCount);
     ShowAddress(result);
+    // The matches' rows hold whole paths and times: the columns made for
+    // names and short dates cut them to "C:\users\..." and "12/13/2026 22:4".
+    if (CShellFileListCtrl* list = ResultList())
+        if (m_nCount > 0)
+            for (int column : {0, 3})
+                list->SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
 }
 
 BOOL CFindFilesDlg::ServeOneMessage()

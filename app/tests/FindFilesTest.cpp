@@ -242,6 +242,15 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500KB");
     EXPECT_EQ(rows[root + "\\huge.bin"][3], "05/06/2004 12:00:00");
     EXPECT_FALSE(rows[root + "\\big.bin"][2].empty()) << "a type the system names, registered or not";
+    // The path and the time are read whole: their columns are as wide as
+    // their longest text.
+    for (int col : {0, 3}) {
+        int widest = 0;
+        for (const auto& row : rows)
+            widest = std::max(widest, static_cast<int>(list->SendMessage(
+                                          LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(row.second[col].c_str()))));
+        EXPECT_GE(static_cast<int>(list->SendMessage(LVM_GETCOLUMNWIDTH, col)), widest) << col;
+    }
 }
 
 // A click in the dialog once the search shows a folder stops it, and the
