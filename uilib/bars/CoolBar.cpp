@@ -91,9 +91,12 @@ CSize CCoolBar::CalcDynamicLayout(int, DWORD nMode)
     return CalcFixedLayout((nMode & LM_STRETCH) != 0, (nMode & LM_HORZ) != 0);
 }
 
-void CCoolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+void CCoolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
 {
-    UpdateDialogControls(pTarget, bDisableIfNoHndler);
+    // The bands hold input controls (the address box) as well as commands:
+    // a control no handler speaks for keeps its state. The toolbars update
+    // their own buttons, each by its command.
+    UpdateDialogControls(pTarget, FALSE);
 }
 
 void CCoolBar::SetColors(COLORREF text, COLORREF back)

@@ -189,6 +189,27 @@ TEST_F(WebBrowserCoolBar, AHeightChangeLaysOutTheFrameAgain)
         << "the pane is still where the old bar ended";
 }
 
+// The idle update that enables the commands leaves the address box alone:
+// nothing handles its id, and it is typed into, not clicked.
+TEST_F(WebBrowserCoolBar, TheIdleUpdateLeavesThePathBoxOpenToTyping)
+{
+    frame_.SetForegroundWindow();
+    // What the application does at every idle moment.
+    frame_.SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    ASSERT_TRUE(bar_.m_wndAddress.IsWindowEnabled());
+    HWND edit = reinterpret_cast<HWND>(bar_.m_wndAddress.SendMessage(CBEM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    for (const char* key = "kova"; *key; ++key)
+        uitest::Press(static_cast<WORD>(::VkKeyScanA(*key) & 0xFF));
+    auto text = [edit] {
+        char typed[32] = {};
+        ::GetWindowTextA(edit, typed, sizeof typed);
+        return std::string(typed);
+    };
+    EXPECT_TRUE(uitest::PumpUntil(frame_.m_hWnd, [&] { return text() == "kova"; }, 5000)) << text();
+}
+
 TEST_F(WebBrowserCoolBar, ContextMenuIsTranslatedAndOwnedByTheMainFrame)
 {
     ASSERT_TRUE(UseGermanTexts(lang_, "Show Too&lbar=&Werkzeugleiste zeigen\r\n"));
