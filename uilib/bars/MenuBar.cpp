@@ -2,7 +2,6 @@
 
 #include "app/UIApp.h"
 
-#include <cctype>
 #include <string>
 
 IMPLEMENT_DYNAMIC(CMenuBar, CFlatToolBar)
@@ -329,6 +328,17 @@ BOOL CMenuBar::OnMenuInput(MSG* pMsg)
     }
 }
 
+namespace {
+
+// The keys a mnemonic can stand for. Virtual-key codes are no characters:
+// F1 has the code of 'p' and the keypad's 5 that of 'e'.
+bool IsMnemonicKey(UINT key)
+{
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+}
+
+}  // namespace
+
 BOOL CMenuBar::TranslateFrameMessage(MSG* pMsg)
 {
     UINT msg = pMsg->message;
@@ -342,9 +352,14 @@ BOOL CMenuBar::TranslateFrameMessage(MSG* pMsg)
     UINT key = static_cast<UINT>(pMsg->wParam);
     BOOL alt = (HIWORD(pMsg->lParam) & KF_ALTDOWN) != 0;
     int count = GetCount();
+    if (key == VK_MENU && msg == WM_SYSKEYUP && !m_bAltAlone)
+        return FALSE;  // the end of a chord: the keys typed with Alt stand
     if (key == VK_MENU || (key == VK_F10 && !(::GetKeyState(VK_SHIFT) & 0x8000) &&
                            !(::GetKeyState(VK_CONTROL) & 0x8000) && !alt)) {
+        if (key == VK_MENU && msg != WM_SYSKEYUP && !(HIWORD(pMsg->lParam) & KF_REPEAT))
+            m_bAltAlone = TRUE;
         if (msg == WM_SYSKEYUP && count > 0) {
+            m_bAltAlone = FALSE;
             if (m_iState == kIdle)
                 SetState(kHot, 0);
             else
@@ -354,6 +369,7 @@ BOOL CMenuBar::TranslateFrameMessage(MSG* pMsg)
     }
     if (msg == WM_SYSKEYUP)
         return FALSE;
+    m_bAltAlone = FALSE;
     int hot = static_cast<int>(SendMessage(TB_GETHOTITEM));
     if (m_iState == kHot && count > 0) {
         switch (key) {
@@ -373,7 +389,7 @@ BOOL CMenuBar::TranslateFrameMessage(MSG* pMsg)
             break;
         }
     }
-    if ((alt || m_iState == kHot) && key < 0x80 && std::isalnum(static_cast<int>(key))) {
+    if ((alt || m_iState == kHot) && IsMnemonicKey(key)) {
         UINT id = 0;
         if (SendMessage(TB_MAPACCELERATORA, key, reinterpret_cast<LPARAM>(&id))) {
             TrackPopup(static_cast<int>(id));

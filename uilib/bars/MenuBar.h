@@ -62,6 +62,9 @@ protected:
     CPoint m_ptMouse = CPoint(-1, -1);
     HMENU m_hMenuTracking = nullptr;
     int m_iState = kIdle;
+    // Alt went down and no other key since: only then does its release
+    // make the first button hot (Alt with digits types a character).
+    BOOL m_bAltAlone = FALSE;
 
     static HFONT s_hFont;
     static CMenuBar* s_pTracking;

@@ -157,6 +157,37 @@ TEST_F(MenuBarFixture, MnemonicOpensItsPopupAndTheArrowsMoveOrCascade)
     EXPECT_EQ(Hot(), 0);
 }
 
+// Key codes are no characters: F1 has the code of 'p', the keypad's 5, 6
+// and 8 those of 'e', 'f' and 'h'. With Alt none of them opens Play, Edit,
+// File or Help, and Alt released after them leaves the bar alone, so that
+// the next key reaches the edit (Alt with keypad digits types a character).
+TEST_F(MenuBarFixture, OnlyCharacterKeysAreMnemonics)
+{
+    CEdit typed;
+    ASSERT_TRUE(typed.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 120, 200, 150), &frame_, 200));
+    typed.SetFocus();
+    // Whatever opens by mistake is closed at its first idle moment.
+    for (int i = 0; i < 8; ++i)
+        frame_.script.Add([] { Press(VK_ESCAPE); });
+    for (WORD key : {VK_F1, VK_F5, VK_F7, VK_NUMPAD5, VK_NUMPAD6, VK_NUMPAD8}) {
+        uitest::AltPress(key);
+        uitest::PumpUntil(frame_.m_hWnd, [] { return false; }, 200);
+    }
+    EXPECT_TRUE(frame_.opened.empty()) << frame_.opened.size() << " popups opened";
+    EXPECT_EQ(frame_.bar.GetState(), CMenuBar::kIdle);
+    Press('K');
+    EXPECT_TRUE(Pump([&] { return typed.GetWindowTextLength() == 1; })) << "the key after them was swallowed";
+
+    // A letter still opens its popup.
+    frame_.script = IdleScript();
+    frame_.script.Add([] { Press(VK_ESCAPE); });
+    uitest::AltPress('F');
+    ASSERT_TRUE(Pump([&] { return frame_.script.Done() && frame_.bar.GetState() != CMenuBar::kOpen; }));
+    EXPECT_EQ(frame_.opened, std::vector<HMENU>{Sub(0)});
+    Press(VK_ESCAPE);  // the bar, still hot
+    typed.DestroyWindow();
+}
+
 TEST_F(MenuBarFixture, ClickingTheOpenButtonClosesItsPopup)
 {
     frame_.script.Add([&] { uitest::Click(ButtonCentre(2)); });
