@@ -141,10 +141,28 @@ void CInPlaceButton::Hide()
     HideWindow(*this, m_pOwner);
 }
 
+void CInPlaceButton::ReportEscape(DWORD pos)
+{
+    // The owner ends the editing and hides both controls; the button does
+    // not decide that itself.
+    Report(m_pOwner, GetSafeHwnd(), CInPlaceCtrlMsg::Key, VK_ESCAPE, pos);
+}
+
+BOOL CInPlaceButton::PreTranslateMessage(MSG* pMsg)
+{
+    // Before a dialog takes Esc as its Cancel button and closes, with the
+    // list the user built.
+    if (pMsg->message == WM_KEYDOWN && pMsg->hwnd == GetSafeHwnd() && pMsg->wParam == VK_ESCAPE) {
+        ReportEscape(static_cast<DWORD>(::GetMessagePos()));
+        return TRUE;
+    }
+    return CButton::PreTranslateMessage(pMsg);
+}
+
 void CInPlaceButton::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     if (nChar == VK_ESCAPE) {
-        Report(m_pOwner, GetSafeHwnd(), CInPlaceCtrlMsg::Key, VK_ESCAPE, static_cast<DWORD>(::GetMessagePos()));
+        ReportEscape(static_cast<DWORD>(::GetMessagePos()));
         return;
     }
     Default();

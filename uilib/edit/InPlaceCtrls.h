@@ -47,6 +47,7 @@ class CInPlaceButton : public CButton {
 public:
     BOOL Create(LPCSTR pszCaption, DWORD dwStyle, const RECT& rect, CWnd* pOwner, UINT nID);
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     void ShowAt(const CRect& rc);
     void Hide();
 
@@ -54,6 +55,7 @@ public:
     BOOL m_bClicking = FALSE;
 
 protected:
+    void ReportEscape(DWORD pos);
     DECLARE_MESSAGE_MAP()
 public:
     afx_msg void OnKillFocus(CWnd* pNewWnd);

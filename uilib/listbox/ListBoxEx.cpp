@@ -167,12 +167,15 @@ void CListBoxEx::BeginEdit(int nRow)
 
 void CListBoxEx::EndEdit(BOOL bCancelled)
 {
+    // Over before the controls go: hiding them moves the focus, and the loss
+    // of the focus they report must not end the edit a second time (with Esc
+    // on the "..." button, as a commit).
+    const int row = m_nEditRow;
+    m_nEditRow = -1;
     if (m_pEdit)
         m_pEdit->Hide();
     if (m_pBrowse)
         m_pBrowse->Hide();
-    const int row = m_nEditRow;
-    m_nEditRow = -1;
     if (row >= 0 && row < GetCount() && m_pEdit) {
         CString text;
         m_pEdit->GetWindowText(text);

@@ -161,6 +161,64 @@ TEST_F(ListBoxExInput, BrowseKeepsTheEditAndAClickElsewhereEndsIt)
     EXPECT_EQ(list_.ends.back(), std::make_pair(3, FALSE));
 }
 
+// A browse the user cancels (a file dialog closed without a choice): the
+// focus stays on the "..." button.
+class CancelledBrowseListBox : public RecordingListBox {
+public:
+    void OnBrowseButton(int nRow) override { browsed = nRow; }
+};
+
+// A dialog that counts the Cancels it is asked for and stays open.
+class CCountingDialog : public CDialog {
+public:
+    void OnCancel() override { ++cancels; }
+    int cancels = 0;
+};
+
+// In a dialog (the compress dialog, the convert list, the merge pages), Esc
+// on the "..." button ends the edit as Esc in the edit does: the dialog is
+// not cancelled and the rows stay.
+TEST_F(ListBoxExInput, EscOnTheBrowseButtonInADialogEndsOnlyTheEdit)
+{
+    struct {
+        DLGTEMPLATE dialog;
+        WORD menu, windowClass, title;
+    } tmpl = {{WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 20, 20, 240, 160}, 0, 0, 0};
+    CCountingDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(&tmpl.dialog, &frame_));
+    CancelledBrowseListBox list;
+    ASSERT_TRUE(list.Create(CRect(10, 10, 300, 200), &dialog, 100));
+    for (const char* row : {"a.wav", "b.wav"})
+        list.AddString(row);
+    dialog.SetForegroundWindow();
+    list.SetFocus();
+    list.SetSel(1, TRUE);
+    list.SendMessage(LB_SETCARETINDEX, 1);
+    auto pump = [&](const std::function<bool()>& done) { return uitest::PumpUntil(dialog.GetSafeHwnd(), done, 5000); };
+    uitest::Press(VK_F2);
+    ASSERT_TRUE(pump([&] { return list.m_pEdit->IsWindowVisible() != FALSE; }));
+    const int row = list.GetEditRow();
+    ASSERT_GE(row, 0);
+    CString before;
+    list.GetText(row, before);
+    list.m_pEdit->SetWindowText("typed.wav");
+    CRect button;
+    list.m_pBrowse->GetWindowRect(&button);
+    uitest::Click(button.CenterPoint());
+    ASSERT_TRUE(pump([&] { return list.browsed == row && ::GetFocus() == list.m_pBrowse->GetSafeHwnd(); }));
+    uitest::Press(VK_ESCAPE);
+    EXPECT_TRUE(pump([&] { return !list.m_pEdit->IsWindowVisible(); })) << "the edit goes on";
+    EXPECT_FALSE(list.m_pBrowse->IsWindowVisible());
+    EXPECT_EQ(dialog.cancels, 0) << "Esc cancelled the dialog";
+    ASSERT_EQ(list.ends.size(), 1u) << "the edit ends once";
+    EXPECT_EQ(list.ends[0], std::make_pair(row, TRUE));
+    EXPECT_EQ(list.GetCount(), 2);
+    CString after;
+    list.GetText(row, after);
+    EXPECT_EQ(after, before) << "what was typed is taken back";
+    dialog.DestroyWindow();
+}
+
 TEST_F(ListBoxExInput, AltArrowsMoveTheCurrentRowWithItsData)
 {
     SelectRow(1);
