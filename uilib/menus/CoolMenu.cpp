@@ -6,6 +6,7 @@
 #include "gdi/SysBitmaps.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -160,6 +161,36 @@ CoolMenuItem* CoolMenuItem::FromData(ULONG_PTR data)
     return item;
 }
 
+void CoolMenuItem::FreeOrphans()
+{
+    // The item data of each popup the records name, read once per popup.
+    std::map<HMENU, std::set<ULONG_PTR>> carried;
+    std::vector<CoolMenuItem*> orphans;
+    for (CoolMenuItem* item : LiveRecords()) {
+        if (!item->menu || item->contextMenu)
+            continue;
+        auto found = carried.find(item->menu);
+        if (found == carried.end()) {
+            std::set<ULONG_PTR> data;
+            // A destroyed popup's handle may name a new popup by now: only
+            // an item that carries the record keeps it.
+            if (::IsMenu(item->menu))
+                for (int i = 0, n = ::GetMenuItemCount(item->menu); i < n; ++i)
+                    data.insert(RawData(item->menu, static_cast<UINT>(i), true));
+            found = carried.emplace(item->menu, std::move(data)).first;
+        }
+        if (!found->second.count(reinterpret_cast<ULONG_PTR>(item)))
+            orphans.push_back(item);
+    }
+    for (CoolMenuItem* item : orphans)
+        Destroy(item);
+}
+
+size_t CoolMenuItem::LiveCount()
+{
+    return LiveRecords().size();
+}
+
 // ---- the manager
 
 CCCoolMenuManager::CCCoolMenuManager()
@@ -187,6 +218,7 @@ CCCoolMenuManager::CCCoolMenuManager()
 CCCoolMenuManager::~CCCoolMenuManager()
 {
     Destroy();
+    CoolMenuItem::FreeOrphans();
     if (m_pHelpSource)
         m_pHelpSource->Release();
 }
@@ -405,6 +437,14 @@ void CCCoolMenuManager::OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu)
 {
     if (sysMenu || !menu)
         return;
+    // The popups shown before this one are closed, and those made for one
+    // showing (context menus) destroyed since.
+    CoolMenuItem::FreeOrphans();
+    for (POSITION pos = m_menuList.GetHeadPosition(); pos;) {
+        POSITION at = pos;
+        if (!::IsMenu(m_menuList.GetNext(pos)))
+            m_menuList.RemoveAt(at);
+    }
     HMENU hmenu = menu->GetSafeHmenu();
     if (IContextMenu* shell = ShellMenuOf(hmenu)) {
         PreviousDataScope scope(this, hmenu);
@@ -479,6 +519,7 @@ void CCCoolMenuManager::ConvertItem(CMenu* menu, UINT position, bool recurse, bo
         rec = CoolMenuItem::Create();
         rec->previousData = item.data;
     }
+    rec->menu = hmenu;
     rec->type = item.type | MFT_OWNERDRAW;
     int image = -1;
     if (item.submenu) {

@@ -22,11 +22,17 @@ struct CoolMenuItem {
     HICON icon = nullptr;   // own icon for image -2, destroyed with the record
     ULONG_PTR previousData = 0;
     IContextMenu* contextMenu = nullptr;  // one reference held
+    HMENU menu = nullptr;  // the popup whose item carries it
 
     static CoolMenuItem* Create();
     static void Destroy(CoolMenuItem* item);
     // The record behind an item's data, or null when the data is none of ours.
     static CoolMenuItem* FromData(ULONG_PTR data);
+    // Nothing tells when a popup is destroyed: the records of popups that are
+    // gone, or that no item carries any more, are freed here (not those of
+    // shell menus, which their menu frees).
+    static void FreeOrphans();
+    static size_t LiveCount();
 };
 
 class CCCoolMenuManager : public CCSubclassWnd {

@@ -9,6 +9,7 @@
 #include "UiTestIds.h"
 #include "audrel.h"
 #include "gdi/SysBitmaps.h"
+#include "list/UIODListCtrl.h"
 #include "menus/CoolMenu.h"
 
 #include <functional>
@@ -361,6 +362,35 @@ TEST_F(CoolMenuPopup, ImagesCheckedAndEmbossedItemsArePainted)
     EXPECT_EQ(seen.markFace, ::GetSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(seen.radioDot, ::GetSysColor(COLOR_MENUTEXT)) << "the radio bitmap shows a dot";
     EXPECT_EQ(seen.radioFace, ::GetSysColor(COLOR_3DLIGHT));
+}
+
+// A list's context menu is loaded, converted, shown and destroyed at every
+// right click: the records of the one before are freed, so the count stays
+// that of one menu.
+TEST_F(CoolMenuPopup, RepeatedRightClicksKeepTheRecordCount)
+{
+    CUIODListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &host_, 100));
+    list.InitListCtrl("Name Size");
+    host_.SetForegroundWindow();
+    CPoint empty(150, 150);  // below the header, on no row
+    list.ClientToScreen(&empty);
+    const size_t before = CoolMenuItem::LiveCount();
+    std::vector<size_t> counts;
+    for (int click = 0; click < 4; ++click) {
+        bool shown = false;
+        host_.onMenuIdle = [&](HWND) {
+            shown = true;
+            ::EndMenu();
+        };
+        uitest::RightClick(empty);
+        ASSERT_TRUE(uitest::PumpUntil(host_.m_hWnd, [&] { return shown; })) << "click " << click;
+        uitest::PumpUntil(host_.m_hWnd, [] { return false; }, 50);
+        counts.push_back(CoolMenuItem::LiveCount());
+    }
+    EXPECT_GT(counts[0], before) << "the menu's items were drawn by the manager";
+    EXPECT_EQ(counts, std::vector<size_t>(4, counts[0]));
+    list.DestroyWindow();
 }
 
 TEST_F(CoolMenuPopup, AMnemonicKeyRunsItsOwnerDrawnItem)
