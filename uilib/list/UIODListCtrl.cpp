@@ -1863,35 +1863,47 @@ CString CUIODListCtrl::ShortenText(HDC dc, const CString& text, int width, int m
     return text.Left(n) + "...";
 }
 
-void CUIODListCtrl::DrawItemImages(HDC dc, int nItem, UINT state, bool selected, const CRect& bounds)
+void CUIODListCtrl::DrawRowImages(HWND hList, HDC dc, int nItem, UINT state, bool selected, const CRect& bounds,
+                                  COLORREF background)
 {
     // The state image (check boxes) at the row's top-left.
     const int stateImage = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12) - 1;
-    HIMAGELIST stateList = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, LVSIL_STATE));
+    HIMAGELIST stateList = ListView_GetImageList(hList, LVSIL_STATE);
     if (stateImage >= 0 && stateList)
         ImageList_Draw(stateList, stateImage, dc, bounds.left, bounds.top, ILD_TRANSPARENT);
-    HIMAGELIST small = reinterpret_cast<HIMAGELIST>(SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL));
+    HIMAGELIST small = ListView_GetImageList(hList, LVSIL_SMALL);
     if (!small || bounds.Width() <= 1)
         return;
     LVITEMA lvi = {};
     lvi.mask = LVIF_IMAGE;
     lvi.iItem = nItem;
-    if (!GetItem(&lvi) || lvi.iImage < 0)
+    if (!::SendMessageA(hList, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&lvi)) || lvi.iImage < 0)
         return;
-    CRect icon;
-    GetItemRect(nItem, &icon, LVIR_ICON);
+    RECT icon = {LVIR_ICON, 0, 0, 0};
+    ::SendMessageA(hList, LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&icon));
     // A cut item fades into the background, a selected row into the highlight.
     UINT style = ILD_TRANSPARENT;
     COLORREF blend = CLR_NONE;
     if (state & LVIS_CUT) {
         style = ILD_BLEND50;
-        blend = m_crBkColor;
+        blend = background;
     } else if (selected) {
         style = ILD_BLEND50;
         blend = ::GetSysColor(COLOR_HIGHLIGHT);
     }
-    ImageList_DrawEx(small, lvi.iImage, dc, icon.left, icon.top, 16, 16, m_crBkColor, blend,
+    ImageList_DrawEx(small, lvi.iImage, dc, icon.left, icon.top, 16, 16, background, blend,
                      style | (state & LVIS_OVERLAYMASK));
+}
+
+void CUIODListCtrl::SetColumnCtrlValue(int nItem, int nCol, int nValue)
+{
+    CUIListCtrlData* data = GetListCtrlData(nItem);
+    CUIODColumnCtrl* ctrl = data ? data->GetColumnCtrl(nCol) : nullptr;
+    if (!ctrl)
+        return;
+    ctrl->SetValue(nValue);
+    RedrawItem(nItem);
+    UpdateWindow();
 }
 
 void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -1925,7 +1937,7 @@ void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
             ::FrameRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
     }
     const COLORREF oldText = ::SetTextColor(dc, text);
-    DrawItemImages(dc, item, state, selected, bounds);
+    DrawRowImages(GetSafeHwnd(), dc, item, state, selected, bounds, m_crBkColor);
     // Column 0 at the label, the others each over its width.
     label.right -= m_nStateOffset;
     CString cell = GetItemText(item, 0);

@@ -94,6 +94,12 @@ public:
     virtual void SetItemExtraText(int nItem, LPCSTR pszText);
     virtual BOOL SetColumnFormat(int nCol, int nFormat);
     virtual BOOL RedrawItem(int nItem);
+    // The value of the control drawn in the cell (a progress bar), shown at
+    // once; nothing for a cell without one.
+    virtual void SetColumnCtrlValue(int nItem, int nCol, int nValue);
+    // Where a derived list tells the user that an action is not there yet;
+    // the plain list says nothing.
+    virtual void NotImplemented(LPCSTR pszWhat) {}
     void SetFullRowSel(BOOL bOn);
     BOOL GetFullRowSel() const { return m_bFullRowSel; }
     void SetViewType(int nType);
@@ -192,6 +198,11 @@ public:
     virtual void MeasureItem(LPMEASUREITEMSTRUCT mis);
     // The text cut to fit the width with the margin, "..." appended when cut.
     static CString ShortenText(HDC dc, const CString& text, int width, int margin);
+    // A row's state image at its top-left and its small image at its icon
+    // place, faded into the background when cut and into the highlight when
+    // selected: what every list that draws its own rows draws first.
+    static void DrawRowImages(HWND hList, HDC dc, int nItem, UINT state, bool selected, const CRect& bounds,
+                              COLORREF background);
 
     // The custom popup menus of derived lists: the single-selection menu when
     // at most one item is selected, the multiple-selection one otherwise.
@@ -287,7 +298,6 @@ protected:
     void SortWithValues();
     void ApplySavedLayout();
     void DeleteSelection();
-    void DrawItemImages(HDC dc, int nItem, UINT state, bool selected, const CRect& bounds);
     int CopyItemText(int nItem, int nCol, LPSTR pszBuffer, int cchMax);
 
     int m_nSortCol = 0;

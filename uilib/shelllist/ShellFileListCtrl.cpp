@@ -161,7 +161,7 @@ void CShellFileListCtrl::UpdateColumnTitles()
     }
 }
 
-void CShellFileListCtrl::NotImplemented()
+void CShellFileListCtrl::NotImplemented(LPCSTR)
 {
     AfxMessageBox(UITranslate("Needs to be implemented"), MB_ICONINFORMATION);
 }

@@ -76,7 +76,7 @@ public:
     void Refresh() override;
     void OnDeleteAllItems() override { FreeItems(); }
     void PreSubclassWindow() override;
-    virtual void NotImplemented();
+    void NotImplemented(LPCSTR pszWhat) override;
     // Actions (ShellFileListActions.cpp)
     BOOL OnDblClick(NMHDR*) override;
     BOOL OnReturn(NMHDR*) override;

@@ -5,9 +5,11 @@
 
 #include <shlobj.h>
 
+#include "TestEnv.h"
 #include "TestUIApp.h"
 #include "list/LocaleInfo.h"
 #include "list/UIODListCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
 #include "UiTestIds.h"
 
 #include <cstdlib>
@@ -590,6 +592,62 @@ TEST_F(ListFixture, CellColoursAreDrawn)
     COLORREF second = ::GetPixel(dc, cell.right - 3, cell.CenterPoint().y);
     ::ReleaseDC(list_->GetSafeHwnd(), dc);
     EXPECT_EQ(second, RGB(0, 200, 0));
+}
+
+// A control drawn in a cell shows the value it is given at once: a bar
+// filled to the value's percentage of the cell.
+TEST_F(ListFixture, CellControlsShowTheirValue)
+{
+    class CBarCtrl : public CUIODColumnCtrl {
+    public:
+        void Draw(CDC* pDC, int left, int top, int right, int bottom, BOOL) override
+        {
+            const int filled = left + (right - left) * GetValue() / 100;
+            pDC->FillSolidRect(left, top, filled - left, bottom - top, RGB(200, 0, 0));
+            pDC->FillSolidRect(filled, top, right - filled, bottom - top, RGB(255, 255, 255));
+        }
+    };
+    list_->InitListCtrl("Name Progress");
+    list_->SetExtendedStyle(0);
+    const int item = list_->AddItem();
+    list_->SetItemText(item, 0, "a.wav");
+    list_->GetListCtrlData(item)->SetColumnCtrl(1, new CBarCtrl);
+    list_->UpdateWindow();
+    CRect cell;
+    ASSERT_TRUE(list_->GetSubItemRect(item, 1, LVIR_LABEL, cell));
+    auto redAt = [&](int percent) {
+        HDC dc = ::GetDC(list_->GetSafeHwnd());
+        const COLORREF c = ::GetPixel(dc, cell.left + cell.Width() * percent / 100, cell.CenterPoint().y);
+        ::ReleaseDC(list_->GetSafeHwnd(), dc);
+        return c == RGB(200, 0, 0);
+    };
+    const struct {
+        int value;
+        int at;
+        bool red;
+    } cases[] = {{75, 50, true}, {75, 90, false}, {25, 50, false}, {25, 10, true}, {100, 95, true}};
+    for (const auto& c : cases) {
+        list_->SetColumnCtrlValue(item, 1, c.value);
+        EXPECT_EQ(redAt(c.at), c.red) << c.value << "% at " << c.at << "%";
+    }
+    // A cell without a control is left alone.
+    list_->SetColumnCtrlValue(item, 0, 50);
+    EXPECT_EQ(list_->GetItemText(item, 0), "a.wav");
+}
+
+// A list asked for an action it lacks: the shell's file list tells the user,
+// a plain list stays silent.
+TEST(ListNotImplemented, OnlyTheShellListTellsTheUser)
+{
+    kova::testing::ClearMessageBoxes();
+    CUIODListCtrl plain;
+    CShellFileListCtrl shell;
+    CUIODListCtrl* lists[] = {&plain, &shell};
+    for (CUIODListCtrl* list : lists)
+        list->NotImplemented("Print");
+    const auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Needs to be implemented");
 }
 
 TEST_F(ListFixture, DeleteAllItemsDeletesTheirAutoDeleteObjects)

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TestUIApp.h"
+#include "UiTestIds.h"
 #include "views/ListViewEx.h"
 #include "views/UIListView.h"
+
+#include <vector>
 
 namespace {
 
@@ -169,6 +172,52 @@ TEST_F(UIListViewFixture, FullRowHighlightFollowsFocusAndSelection)
     list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
     frame_->SetFocus();
     shows(2, true, "kept without the focus");
+}
+
+// A row draws its state image at its left and its icon at the icon's place
+// (the playlists' rows show where the player is).
+TEST_F(UIListViewFixture, FullRowViewDrawsStateImagesAndIcons)
+{
+    auto* view = MakeView<CListViewEx>(CRect(0, 0, 500, 200), AFX_IDW_PANE_FIRST + 1);
+    CListCtrl& list = view->GetListCtrl();
+    list.InsertColumn(0, "Title", LVCFMT_LEFT, 150, 0);
+    CImageList icons, states;
+    ASSERT_TRUE(icons.Create(16, 16, ILC_COLOR32 | ILC_MASK, 1, 1));
+    ASSERT_TRUE(states.Create(16, 16, ILC_COLOR32, 1, 1));
+    HICON square = static_cast<HICON>(
+        ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_TEST_SQUARE), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(square, nullptr);
+    icons.Add(square);
+    ::DestroyIcon(square);
+    // A red state image.
+    std::vector<DWORD> pixels(16 * 16, 0xFFDC0000);
+    HBITMAP red = ::CreateBitmap(16, 16, 1, 32, pixels.data());
+    ASSERT_EQ(ImageList_Add(states.GetSafeHandle(), red, nullptr), 0);
+    ::DeleteObject(red);
+    list.SetImageList(&icons, LVSIL_SMALL);
+    list.SetImageList(&states, LVSIL_STATE);
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+    item.pszText = const_cast<char*>("Allegro");
+    item.iImage = 0;
+    item.state = INDEXTOSTATEIMAGEMASK(1);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    ASSERT_EQ(list.InsertItem(&item), 0);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+
+    CRect bounds, icon;
+    list.GetItemRect(0, &bounds, LVIR_BOUNDS);
+    list.GetItemRect(0, &icon, LVIR_ICON);
+    HDC dc = ::GetDC(view->GetSafeHwnd());
+    const COLORREF state = ::GetPixel(dc, bounds.left + 8, bounds.top + 8);
+    const COLORREF picture = ::GetPixel(dc, icon.left + 8, icon.top + 8);
+    ::ReleaseDC(view->GetSafeHwnd(), dc);
+    EXPECT_EQ(state, RGB(220, 0, 0)) << "the state image";
+    EXPECT_EQ(picture, RGB(0, 160, 0)) << "the icon";
+    EXPECT_GT(icon.left, bounds.left + 8) << "the icon sits right of the state image";
+    // The list would destroy lists it does not share; these are the test's.
+    list.SetImageList(nullptr, LVSIL_SMALL);
+    list.SetImageList(nullptr, LVSIL_STATE);
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ void CListViewEx::DrawItem(LPDRAWITEMSTRUCT dis)
         ::FillRect(dc, &highlight, brush);
         ::DeleteObject(brush);
     }
+    CUIODListCtrl::DrawRowImages(GetSafeHwnd(), dc, item, state, selected, bounds, m_clrBkgnd);
     CString cell = list.GetItemText(item, 0);
     CRect rc(label.left + 2, bounds.top, label.right - 2, bounds.bottom);
     ::DrawTextA(dc, CUIODListCtrl::ShortenText(dc, cell, label.Width(), 4), -1, &rc,
