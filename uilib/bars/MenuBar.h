@@ -35,6 +35,9 @@ public:
     POINT ComputeTrackPoint(const RECT& button, TPMPARAMS& tpm);
     int GetState() const { return m_iState; }
     int GetTrackedButton() const { return m_iPopupTracking; }
+    // Whether the popup closing now makes way for the next one: for the user
+    // the menu stays open.
+    BOOL IsMovingToNextPopup() const { return m_iState == kOpen && m_iNewPopup >= 0; }
     int HitTestButton(CPoint point) const;
 
     BOOL m_bAutoRemoveFrameMenu = TRUE;

@@ -238,7 +238,11 @@ void CUIFrameWnd::OnMenuSelect(UINT nItemID, UINT nFlags, HMENU hSysMenu)
     if (!m_wndStatusBar.GetSafeHwnd())
         return;
     if (nFlags == 0xFFFF && !hSysMenu) {
-        if (m_wndStatusBar.m_nSavedFirstWidth != -1)
+        // The menu bar going on to its next popup keeps the menu open; any
+        // other close ends it, also when no width was lent: the next menu
+        // starts afresh.
+        CMenuBar* bar = GetMenuBar();
+        if (!(bar && bar->GetSafeHwnd() && bar->IsMovingToNextPopup()))
             m_wndStatusBar.OnMenuClosed();
     } else {
         m_wndStatusBar.m_bMenuSelect = TRUE;

@@ -100,6 +100,17 @@ protected:
         hwnd_ = frame->m_hWnd;
         return frame;
     }
+    // A frame shown in front with the keyboard focus, for real keys.
+    CTestFrame* MakeFocused()
+    {
+        CTestFrame* frame = Make<CTestFrame>();
+        if (frame) {
+            frame->ShowWindowWithPlacement(SW_SHOWNORMAL);
+            frame->SetForegroundWindow();
+            frame->SetFocus();
+        }
+        return frame;
+    }
     void StorePlacement(int cmd, const RECT& rc)
     {
         int values[] = {cmd, 0, -1, -1, -1, -1, rc.left, rc.right, rc.top, rc.bottom};
@@ -427,11 +438,8 @@ TEST_F(FrameFixture, MenuPromptsFillTheFirstPane)
 {
     CLang lang;
     ASSERT_TRUE(UseGermanTexts(lang, kGermanPrompts));
-    CTestFrame* frame = Make<CTestFrame>();
+    CTestFrame* frame = MakeFocused();
     ASSERT_NE(frame, nullptr);
-    frame->ShowWindowWithPlacement(SW_SHOWNORMAL);
-    frame->SetForegroundWindow();
-    frame->SetFocus();
     CUIStatusBar* status = frame->GetStatusBar();
     struct Seen {
         CString prompt;
@@ -470,6 +478,31 @@ TEST_F(FrameFixture, MenuPromptsFillTheFirstPane)
     EXPECT_EQ(seen.stretchedStyle, static_cast<UINT>(SBPS_NOBORDERS | SBPS_STRETCH));
     EXPECT_TRUE(closed) << "the width comes back when the menu closes";
     EXPECT_EQ(status->m_nSavedFirstWidth, -1);
+}
+
+// A menu closed without lending the first pane (its one popup opened before
+// any item was selected) leaves no selection behind: the next menu opens
+// with the pane as it was, as the first one did.
+TEST_F(FrameFixture, EveryMenuStartsWithTheFirstPaneItsOwn)
+{
+    CTestFrame* frame = MakeFocused();
+    ASSERT_NE(frame, nullptr);
+    CUIStatusBar* status = frame->GetStatusBar();
+    int widths[2] = {};
+    for (int& width : widths) {
+        frame->script.Add([&] {
+            UINT id = 0, style = 0;
+            status->GetPaneInfo(0, id, style, width);
+            Press(VK_ESCAPE);
+        });
+        uitest::AltPress('F');
+        ASSERT_TRUE(Pump([&] { return frame->script.Done() && frame->GetMenuBar()->GetState() != CMenuBar::kOpen; }));
+        Press(VK_ESCAPE);  // the bar, still hot
+        ASSERT_TRUE(Pump([&] { return frame->GetMenuBar()->GetState() == CMenuBar::kIdle; }));
+        EXPECT_FALSE(status->m_bMenuSelect) << "the closed menu's selection stayed";
+    }
+    EXPECT_EQ(widths[0], 300);
+    EXPECT_EQ(widths[1], 300) << "the second menu opened with the pane stretched";
 }
 
 // Real mouse: resting on a toolbar button asks the frame for the button's
