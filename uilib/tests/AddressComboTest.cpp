@@ -48,16 +48,21 @@ class AddressBoxFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(frame_.Create(nullptr, "Address", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 640, 400)));
+        // A frame deletes itself with its window: it lives on the heap.
+        frame_ = new CFrameWnd;
+        ASSERT_TRUE(frame_->Create(nullptr, "Address", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 640, 400)));
         ASSERT_TRUE(target_.CreateEx(0, AfxRegisterWndClass(0), "Target", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-        ASSERT_TRUE(box_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 500, 300), &frame_, 230));
+        ASSERT_TRUE(box_.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 500, 300), frame_, 230));
         box_.SetTarget(&target_);
     }
     void TearDown() override
     {
         box_.DestroyWindow();
         target_.DestroyWindow();
-        frame_.DestroyWindow();
+        if (frame_ && frame_->GetSafeHwnd())
+            frame_->DestroyWindow();
+        else
+            delete frame_;
     }
     std::string Text(int item)
     {
@@ -81,16 +86,16 @@ protected:
     void Choose(int item)
     {
         box_.SetCurSel(item);
-        frame_.SendMessage(WM_COMMAND, MAKEWPARAM(230, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box_.GetSafeHwnd()));
+        frame_->SendMessage(WM_COMMAND, MAKEWPARAM(230, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box_.GetSafeHwnd()));
     }
     void PressEnter()
     {
         HWND edit = reinterpret_cast<HWND>(box_.SendMessage(CBEM_GETEDITCONTROL));
         ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
-        uitest::PumpUntil(frame_.GetSafeHwnd(), [&] { return !target_.got.empty(); }, 5000);
+        uitest::PumpUntil(frame_->GetSafeHwnd(), [&] { return !target_.got.empty(); }, 5000);
     }
 
-    CFrameWnd frame_;
+    CFrameWnd* frame_ = nullptr;
     CTarget target_;
     CIEAddressComboBox box_;
     CPidlManager pidls_;
