@@ -15,17 +15,14 @@ out="${1:-$KOVA_BUILD/screenshots}"
 mkdir -p "$out"
 arch="$(kova_test_arch)"
 flag=()
-state_arch=win32
 if [ "$arch" = x86_64 ]; then
   flag=(--win64)
-  state_arch=win64
 fi
 kova_build_windows "$arch" ON >/dev/null
 bin="$KOVA_BUILD/$arch/bin"
 
 "$root/scripts/kova-wine" "${flag[@]}" --start
-checkout_id="$(printf '%s' "$root/scripts" | md5sum | cut -c1-8)"
-state="${KOVA_WINE_STATE:-${HOME}/.cache/kova/wine/$state_arch-$checkout_id}"
+state="$("$root/scripts/kova-wine" "${flag[@]}" --state)"
 display="$(cat "$state/display" 2>/dev/null || echo "${DISPLAY:?no display}")"
 
 marker="$(mktemp -u /tmp/kova-shot.XXXXXX)"

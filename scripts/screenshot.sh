@@ -81,10 +81,8 @@ done
 
 arch="$(kova_test_arch)"
 wine_flag=()
-state_arch=win32
 if [ "$arch" = x86_64 ]; then
   wine_flag=(--win64)
-  state_arch=win64
 fi
 bin="$KOVA_BUILD/$arch/bin"
 for program in "${programs[@]}"; do
@@ -96,8 +94,7 @@ done
 
 # The display the session uses: its own Xvfb, or the caller's DISPLAY.
 "$root/scripts/kova-wine" "${wine_flag[@]}" --start
-checkout_id="$(printf '%s' "$root/scripts" | md5sum | cut -c1-8)"
-state="${KOVA_WINE_STATE:-${HOME}/.cache/kova/wine/$state_arch-$checkout_id}"
+state="$("$root/scripts/kova-wine" "${wine_flag[@]}" --state)"
 if [ -f "$state/display" ]; then
   display="$(cat "$state/display")"
 else
