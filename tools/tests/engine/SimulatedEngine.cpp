@@ -6,8 +6,16 @@
 // message, so a test can change the engine's answers while it runs:
 //   greet <ms>|never      delay of the greeting (read once, at start)
 //   hang <ms>             every message blocks the engine this long first
+//   freeze <msg> [<ms>]   the first time the message comes (4A: a command
+//                         text) the engine stops answering anything for ms
+//                         (default a minute, less once the main window is
+//                         gone), then handles it: it has answered the ping
 //   reply <msg>[@addr] <text>   the WM_COPYDATA reply (kind 1130) to a query
 //   result <msg>[@addr] <hex>   the result of a message (default 55AA)
+//   aspi <n>              the device list names its devices "a,t,l" as an
+//                         ASPI layer does, with adapter a = p + n for the
+//                         "p:t:l" the scenario's reply gives; the scenario's
+//                         other lines keep "p:t:l" for the device
 // The operations (blank 429, read 42C, write 42D, rip 420) report to the
 // dialog that 0x422 named and end with 0x423:
 //   end <msg> <hex>|never      wParam of the end (default 55AA); never: no end
@@ -15,6 +23,10 @@
 //   blankask <msg> <n>         0x426 asked n times, each answered by 0x427
 //   stopdelay <ms>             after 0x424 the running operation ends (wParam 0)
 //                              this much later
+//   stoplate                   after 0x424 the stopped operation's end is held
+//                              back until the next operation is posted, and
+//                              sent before that one starts (an engine ended
+//                              with WM_DESTROY never sends it)
 //   pcmafterstop <n>           a rip sends n more blocks after 0x424
 //   image <text> / toc <text>  what a read writes ("\n" is a line feed)
 //   pcm <track> <wav path>     the PCM of a rip's track (0-based); none: 0x423 0
@@ -93,12 +105,59 @@ std::string Lookup(const std::string& scenario, const std::string& word, const s
             *found = true;
             return line.substr(prefix.size());
         }
+        if (key.empty() && line == word) {  // a switch without a value
+            *found = true;
+            return std::string();
+        }
         pos = end + 1;
     }
     *found = false;
     return std::string();
 }
 
+// The adapter shift of "aspi <n>"; false without the line.
+bool AspiShift(const std::string& scenario, int* shift)
+{
+    bool found = false;
+    std::string value = Lookup(scenario, "aspi", "", &found);
+    *shift = std::atoi(value.c_str());
+    return found;
+}
+
+// "p:t:l" as "a,t,l", and back; anything else unchanged.
+std::string ConvertAddress(const std::string& address, int shift, bool toAspi)
+{
+    int a = 0, t = 0, l = 0;
+    char tail = 0;
+    const char* format = toAspi ? "%d:%d:%d%c" : "%d,%d,%d%c";
+    if (std::sscanf(address.c_str(), format, &a, &t, &l, &tail) != 3)
+        return address;
+    char text[48];
+    if (toAspi)
+        std::snprintf(text, sizeof text, "%d,%d,%d", a + shift, t, l);
+    else
+        std::snprintf(text, sizeof text, "%d:%d:%d", a - shift, t, l);
+    return text;
+}
+
+// The device list with its addresses (fields 3, 7, 11 ...) in the ASPI form.
+std::string AspiDeviceList(const std::string& reply, int shift)
+{
+    std::string out;
+    size_t pos = 0;
+    for (int field = 0;; ++field) {
+        size_t end = reply.find("~'!", pos);
+        if (end == std::string::npos) {
+            out += reply.substr(pos);
+            return out;
+        }
+        std::string value = reply.substr(pos, end - pos);
+        out += (field >= 3 && (field - 3) % 4 == 0 ? ConvertAddress(value, shift, true) : value) + "~'!";
+        pos = end + 3;
+    }
+}
+
+// The first item of the last command text, in the scenario's "p:t:l".
 std::string LastAddress()
 {
     size_t first = g_lastText.find("~'!");
@@ -107,7 +166,9 @@ std::string LastAddress()
     size_t second = g_lastText.find("~'!", first + 3);
     if (second == std::string::npos)
         return std::string();
-    return g_lastText.substr(first + 3, second - first - 3);
+    std::string address = g_lastText.substr(first + 3, second - first - 3);
+    int shift = 0;
+    return AspiShift(ReadScenario(), &shift) ? ConvertAddress(address, shift, false) : address;
 }
 
 // The line for the message with the address of the last text, else for the
@@ -135,6 +196,9 @@ LRESULT Answer(UINT message)
     if (message == 0x41E)
         return 0x400;
     std::string reply = LookupForMessage(scenario, "reply", message, &found);
+    int shift = 0;
+    if (found && message == 0x41F && AspiShift(scenario, &shift))
+        reply = AspiDeviceList(reply, shift);
     if (found && g_main) {
         COPYDATASTRUCT data = {};
         data.dwData = 1130;
@@ -149,7 +213,7 @@ LRESULT Answer(UINT message)
 
 // ---- operations
 
-enum ActionKind { kReport, kAskBlank, kDelay, kPcm, kPcmOnce, kEnd, kWriteKeep, kReadWrite };
+enum ActionKind { kReport, kAskBlank, kDelay, kPcm, kPcmOnce, kEnd, kHoldEnd, kWriteKeep, kReadWrite };
 struct Action {
     ActionKind kind;
     UINT message;
@@ -172,6 +236,10 @@ long g_pcmLeft = 0;
 long g_pcmBlock = 65536;  // read once a rip: the scenario is a file, reread per block it cost more than the copy
 long g_pcmSent = 0;
 int g_pcmRefused = 0;
+// The end of a stopped operation under "stoplate", not yet sent.
+UINT g_heldOp = 0;
+HWND g_heldDialog = nullptr;
+bool g_frozen = false;
 
 std::vector<std::string> Items(const std::string& text)
 {
@@ -354,7 +422,8 @@ bool SendPcmBlock()
     return true;
 }
 
-void EndOperation(WPARAM result)
+// What the log says of an operation when it ends.
+void LogOperationEnd()
 {
     if (g_op == 0x42C) {
         // Whether the files of the read are still there when it ends.
@@ -373,10 +442,55 @@ void EndOperation(WPARAM result)
         Log("ripped %ld bytes, %d blocks refused", g_pcmSent, g_pcmRefused);
         ClosePcm();
     }
+}
+
+void EndOperation(WPARAM result)
+{
+    LogOperationEnd();
     Log("end %X %X", g_op, static_cast<unsigned>(result));
     ::PostMessageA(g_dialog, 0x423, result, 0);
     g_op = 0;
     g_actions.clear();
+}
+
+void HoldEnd()
+{
+    LogOperationEnd();
+    Log("held end %X", g_op);
+    g_heldOp = g_op;
+    g_heldDialog = g_dialog;
+    g_op = 0;
+    g_actions.clear();
+}
+
+// The held end of a stopped operation goes out before the next one starts.
+void SendHeldEnd()
+{
+    if (!g_heldOp)
+        return;
+    Log("end %X 0", g_heldOp);
+    ::PostMessageA(g_heldDialog, 0x423, 0, 0);
+    g_heldOp = 0;
+}
+
+// "freeze <msg> [<ms>]": the first time the message comes, nothing is
+// answered for that long.
+void FreezeIfAsked(UINT message)
+{
+    if (g_frozen)
+        return;
+    bool found = false;
+    std::string value = Lookup(ReadScenario(), "freeze", "", &found);
+    char* rest = nullptr;
+    if (!found || std::strtoul(value.c_str(), &rest, 16) != message)
+        return;
+    long ms = std::strtol(rest, nullptr, 10);
+    g_frozen = true;
+    Log("frozen %X", message);
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < static_cast<DWORD>(ms > 0 ? ms : 60000) && ::IsWindow(g_main))
+        ::Sleep(20);
+    Log("thawed");
 }
 
 void Step()
@@ -409,6 +523,9 @@ void Step()
         case kEnd:
             EndOperation(action.wParam);
             return;
+        case kHoldEnd:
+            HoldEnd();
+            return;
         case kWriteKeep:
             KeepWrite();
             break;
@@ -422,6 +539,7 @@ void Step()
 
 void StartOperation(UINT message)
 {
+    SendHeldEnd();
     g_op = message;
     g_opText = g_lastText;
     g_actions.clear();
@@ -474,12 +592,16 @@ void StopOperation()
     int delay = std::atoi(ScenarioValue("stopdelay", "0").c_str());
     if (delay > 0)
         g_actions.push_back({kDelay, 0, static_cast<WPARAM>(delay)});
-    g_actions.push_back({kEnd, 0, 0});
+    bool late = false;
+    Lookup(ReadScenario(), "stoplate", "", &late);
+    g_actions.push_back({late ? kHoldEnd : kEnd, 0, 0});
     ::PostMessageA(g_self, kStep, 0, 0);
 }
 
 LRESULT CALLBACK EngineProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COPYDATA || (message >= 0x41E && message <= 0x42F))
+        FreezeIfAsked(message);
     switch (message) {
     case WM_COPYDATA: {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);

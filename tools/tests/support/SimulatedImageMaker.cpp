@@ -10,6 +10,9 @@
 //   die <n>          exits without a word after n files
 //   stall            after its first question, says nothing more
 //   delay <ms>       pause after each file
+//   send             sends its 0x423 and waits for the answer (a minute at
+//                    most) before it closes the image and ends, where it
+//                    otherwise posts it once the image is closed
 // For every file it asks WM_USER (a 0 answer stops it: 0x423 with 0), posts
 // 0x466 and moves the progress bar; it posts 0x465 first. The image is whole
 // 2048-byte sectors: one with the label, then each file padded to a sector.
@@ -127,6 +130,23 @@ bool SamePath(const std::string& a, const std::string& b)
            ::GetFullPathNameA(b.c_str(), MAX_PATH, fullB, nullptr) && _stricmp(fullA, fullB) == 0;
 }
 
+bool g_sendEnd = false;
+
+// The closing 0x423: posted once the image is closed, or sent (the image
+// still open) and answered before the image maker closes it and ends.
+void End(HWND dialog, WPARAM result, FILE* out)
+{
+    if (g_sendEnd) {
+        DWORD_PTR answer = 0;
+        bool answered = ::SendMessageTimeoutA(dialog, 0x423, result, 0, SMTO_NORMAL, 60000, &answer) != 0;
+        Log("end sent %s", answered ? "answered" : "unanswered");
+    }
+    if (out)
+        std::fclose(out);
+    if (!g_sendEnd)
+        ::PostMessageA(dialog, 0x423, result, 0);
+}
+
 void Pad(std::string* sector)
 {
     sector->resize((sector->size() + 2047) / 2048 * 2048, '\0');
@@ -181,6 +201,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     bool stall = false;
     Scenario(scenario, "stall", &stall);
     int delay = std::atoi(Scenario(scenario, "delay", &found).c_str());
+    Scenario(scenario, "send", &g_sendEnd);
 
     ::PostMessageA(dialog, 0x465, 0, 0);
     ::PostMessageA(bar, PBM_SETRANGE32, 0, static_cast<LPARAM>(files.size()));
@@ -209,9 +230,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         }
         if (answer != 0x400) {
             Log("stopped");
-            if (out)
-                std::fclose(out);
-            ::PostMessageA(dialog, 0x423, 0, 0);
+            End(dialog, 0, out);
             return 0;
         }
         if (SamePath(files[i], image))
@@ -232,10 +251,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         Log("died");
         return 3;
     }
-    if (out)
-        std::fclose(out);
     Log("image %u sectors", static_cast<unsigned>(sectors));
     Log("end %X", static_cast<unsigned>(result));
-    ::PostMessageA(dialog, 0x423, result, 0);
+    End(dialog, result, out);
     return 0;
 }
