@@ -477,11 +477,13 @@ void CRecorderDlg::OnCancel()
     // as Finish ends it.
     if (m_nState != 0)
         OnFinish();
+    // The recording goes with the dialog: a save that was cancelled or
+    // failed asks again, until it is saved or the user lets it go.
+    while (!m_bSaved &&
+           AfxMessageBox(UITranslate("The result has not been saved,save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OnSave();
     m_mixer.Close();
     m_volume.Close();
-    if (!m_bSaved &&
-        AfxMessageBox(UITranslate("The result has not been saved,save it?"), MB_YESNO | MB_ICONQUESTION) == IDYES)
-        OnSave();
     m_bBusy = true;
     KillTimer(kSecondTimer);
     EndThreads();

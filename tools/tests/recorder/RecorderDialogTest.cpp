@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "ToolsResource.h"
 #include "WavCheck.h"
 #include "WriteSoundFile.h"
+#include "base/MessageBoxSeam.h"
 #include "tools/ToolEntries.h"
 
 #include <dlgs.h>
@@ -89,6 +91,7 @@ BOOL CALLBACK FindSaveDialog(HWND hwnd, LPARAM param)
     return TRUE;
 }
 
+// An empty path presses Cancel.
 void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
     HWND dialog = nullptr;
@@ -96,6 +99,11 @@ void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR timer, DWORD)
     if (!dialog)
         return;
     ::KillTimer(nullptr, timer);
+    if (g_savePath.empty()) {
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+        return;
+    }
     HWND edit = ::GetDlgItem(dialog, cmb13);
     if (!edit)
         edit = ::GetDlgItem(dialog, edt1);
@@ -133,6 +141,28 @@ void CALLBACK EndSavingWizard(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     ::KillTimer(nullptr, timer);
     ::PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(end));
+}
+
+// Message boxes answered in turn; a Yes to the save question readies the
+// answer of the save dialog it opens.
+std::deque<int> g_boxAnswers;
+std::deque<std::string> g_saveAnswers;
+KovaMessageBoxHandler g_recordBoxes = nullptr;
+
+int AnswerInTurn(HWND owner, const char* text, const char* caption, UINT type)
+{
+    int answer = IDOK;
+    if (!g_boxAnswers.empty()) {
+        answer = g_boxAnswers.front();
+        g_boxAnswers.pop_front();
+    }
+    if (answer == IDYES && !g_saveAnswers.empty()) {
+        g_savePath = g_saveAnswers.front();
+        g_saveAnswers.pop_front();
+        ::SetTimer(nullptr, 0, 50, AnswerSaveDialog);
+    }
+    kova::testing::SetMessageBoxAnswer(answer);
+    return g_recordBoxes(owner, text, caption, type);
 }
 
 class Recorder : public testing::Test {
@@ -327,6 +357,41 @@ TEST_F(Recorder, SaveAsMp3GoesThroughTheConverter)
     // As long as the recording, within the encoder's padding.
     EXPECT_NEAR(seconds, std::stod("0" + SoxInfo("D", "decoded.wav")), 0.1);
     EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+}
+
+// Exit with a recording not saved: a save that was cancelled, or that
+// failed (an MP3 name while no converter is there), asks again, and the
+// recording stays until it is saved or the user lets it go.
+TEST_F(Recorder, ExitAsksAgainUntilTheRecordingIsSaved)
+{
+    const std::string kept = ScratchDir() + "kept.wav";
+    const std::string failed = ScratchDir() + "failed.mp3";
+    g_boxAnswers = {IDYES, IDYES, IDOK, IDYES};
+    g_saveAnswers = {"", failed, kept};
+    g_recordBoxes = KovaSetMessageBoxHandler(AnswerInTurn);
+    script.Do("begin", [&] {
+        temp = static_cast<LPCSTR>(dialog.m_strTemp);
+        Press(IDOK);
+    });
+    NoteThreads();
+    RecordSome("record", 30000);
+    DWORD recorded = 0;
+    script.Do("finish and exit", [&] {
+        Press(IDC_REC_FINISH);
+        recorded = Recorded();
+        Press(IDCANCEL);
+    });
+    EXPECT_EQ(IDCANCEL, script.Run(&dialog));
+    KovaSetMessageBoxHandler(g_recordBoxes);
+    g_boxAnswers.clear();
+    g_saveAnswers.clear();
+    const std::string question = "The result has not been saved,save it?";
+    EXPECT_EQ((std::vector<std::string>{question, question, "Error!", question}), BoxTexts());
+    RecordedWav wav = ReadRecordedWav(ReadFile(kept));
+    EXPECT_TRUE(wav.ok) << wav.problem;
+    EXPECT_EQ(recorded, wav.dataSize);
+    EXPECT_FALSE(Exists(failed));
+    ExpectNothingLeft();
 }
 
 // A fixed length of 2 ends by itself after two counted seconds (the test
