@@ -33,6 +33,29 @@ bool LineOfType(HMIXER mixer, DWORD componentType, MIXERLINEA* line)
            MMSYSERR_NOERROR;
 }
 
+// The source line of the component type among the wave-in destination's
+// connections. A microphone also feeds the speakers' destination, often
+// listed first, where its volume is the monitor's and not the recording's.
+bool WaveInSource(HMIXER mixer, DWORD componentType, MIXERLINEA* line)
+{
+    MIXERLINEA destination;
+    if (!LineOfType(mixer, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, &destination))
+        return false;
+    // A driver's count is not trusted to bound a loop of ours.
+    const DWORD sources = destination.cConnections < 64 ? destination.cConnections : 64;
+    for (DWORD source = 0; source < sources; ++source) {
+        std::memset(line, 0, sizeof *line);
+        line->cbStruct = sizeof *line;
+        line->dwDestination = destination.dwDestination;
+        line->dwSource = source;
+        if (RecorderCalls().mixerGetLineInfoA(Obj(mixer), line, MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_SOURCE) ==
+                MMSYSERR_NOERROR &&
+            line->dwComponentType == componentType)
+            return true;
+    }
+    return false;
+}
+
 bool ControlOfType(HMIXER mixer, DWORD lineId, DWORD type, MIXERCONTROLA* control)
 {
     std::memset(control, 0, sizeof *control);
@@ -144,7 +167,7 @@ bool CWaveInMixer::Select(DWORD componentType, bool select)
 int CWaveInMixer::LineChannels(DWORD componentType)
 {
     MIXERLINEA line;
-    if (!m_hMixer || !LineOfType(m_hMixer, componentType, &line))
+    if (!m_hMixer || !WaveInSource(m_hMixer, componentType, &line))
         return 0;
     return static_cast<int>(line.cChannels);
 }
@@ -156,7 +179,7 @@ bool CWaveInVolume::Open(HWND notify, DWORD componentType)
         return false;
     MIXERLINEA line;
     MIXERCONTROLA control;
-    if (!LineOfType(m_hMixer, componentType, &line) ||
+    if (!WaveInSource(m_hMixer, componentType, &line) ||
         !ControlOfType(m_hMixer, line.dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME, &control))
         return false;
     m_dwControlId = control.dwControlID;

@@ -1,7 +1,8 @@
 // The recorder's two mixer helpers. CWaveInMixer chooses the recording
 // source on the wave-in destination's selection control (a MUX, else a
-// MIXER control); CWaveInVolume drives the microphone's volume control. A
-// mixer without the line or the control leaves everything as it was.
+// MIXER control); CWaveInVolume drives the volume control of the wave-in
+// destination's microphone line. A mixer without the line or the control
+// leaves everything as it was.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +24,8 @@ public:
     // (MIXERLINE_COMPONENTTYPE_SRC_*); false when the mixer has no selection
     // control or no entry for it (nothing is changed then).
     bool Select(DWORD componentType, bool select);
-    // The channels of the source line of the component type (0: not found).
+    // The channels of the wave-in destination's source line of the component
+    // type (0: not found).
     int LineChannels(DWORD componentType);
 
     UINT m_nDevices = 0;
@@ -49,8 +51,9 @@ public:
     CWaveInVolume(const CWaveInVolume&) = delete;
     CWaveInVolume& operator=(const CWaveInVolume&) = delete;
 
-    // The first mixer and the volume control of the line of the component
-    // type. False when either is missing: the volume then does nothing.
+    // The first mixer and the volume control of the wave-in destination's
+    // source line of the component type. False when either is missing: the
+    // volume then does nothing.
     bool Open(HWND notify, DWORD componentType);
     void Close();
     bool HasControl() const { return m_bFound; }

@@ -1,7 +1,8 @@
 // The recorder's mixer helpers on a scripted mixer: the source chosen on the
-// wave-in destination's MUX or MIXER control, alone; the microphone's volume
-// within its bounds; and a mixer without the line or the control left as it
-// was.
+// wave-in destination's MUX or MIXER control, alone; the volume of the
+// wave-in destination's microphone within its bounds, not that of the
+// microphone the speakers' destination lists first; and a mixer without the
+// line or the control left as it was.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,8 +13,10 @@
 
 namespace {
 
-const DWORD kWaveIn = 100, kMic = 1, kLine = 2, kCd = 3;
-const DWORD kSelection = 500, kVolume = 600;
+// Two destinations, as sound cards have them: the speakers (0), whose one
+// source is a microphone for monitoring, then wave-in (1) with its sources.
+const DWORD kSpeakers = 200, kSpeakerMic = 11, kWaveIn = 100, kMic = 1, kLine = 2, kCd = 3;
+const DWORD kSelection = 500, kVolume = 600, kSpeakerVolume = 601;
 
 struct Mixer {
     bool hasMixer = true;
@@ -25,18 +28,47 @@ struct Mixer {
     DWORD volume = 30000;
     std::vector<std::vector<LONG>> selectionWrites;
     std::vector<DWORD> volumeWrites;
+    std::vector<DWORD> speakerWrites;  // the speakers' microphone's volume
 } g_mixer;
 
 HMIXER const kHandle = reinterpret_cast<HMIXER>(static_cast<INT_PTR>(0x3A));
 
 DWORD TypeOf(DWORD line)
 {
-    static const std::map<DWORD, DWORD> types = {{kWaveIn, MIXERLINE_COMPONENTTYPE_DST_WAVEIN},
+    static const std::map<DWORD, DWORD> types = {{kSpeakers, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS},
+                                                 {kSpeakerMic, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE},
+                                                 {kWaveIn, MIXERLINE_COMPONENTTYPE_DST_WAVEIN},
                                                  {kMic, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE},
                                                  {kLine, MIXERLINE_COMPONENTTYPE_SRC_LINE},
                                                  {kCd, MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC}};
     auto at = types.find(line);
     return at == types.end() ? 0 : at->second;
+}
+
+// The lines in the order the mixer lists them: each destination, then its
+// sources.
+std::vector<DWORD> Lines()
+{
+    std::vector<DWORD> lines{kSpeakers, kSpeakerMic};
+    if (g_mixer.hasDestination) {
+        lines.push_back(kWaveIn);
+        lines.insert(lines.end(), g_mixer.entries.begin(), g_mixer.entries.end());
+    }
+    return lines;
+}
+
+// Fills the line's record: destination and source index, channels, sources.
+void Describe(DWORD id, LPMIXERLINEA line)
+{
+    line->dwLineID = id;
+    line->dwComponentType = TypeOf(id);
+    line->cChannels = id == kMic ? 2 : 1;
+    line->dwDestination = id == kSpeakers || id == kSpeakerMic ? 0 : 1;
+    line->cConnections = id == kSpeakers ? 1 : id == kWaveIn ? static_cast<DWORD>(g_mixer.entries.size()) : 0;
+    line->dwSource = 0;
+    for (DWORD i = 0; i < g_mixer.entries.size(); ++i)
+        if (g_mixer.entries[i] == id)
+            line->dwSource = i;
 }
 
 UINT WINAPI NumDevs() { return g_mixer.hasMixer ? 1 : 0; }
@@ -54,20 +86,31 @@ MMRESULT WINAPI Caps(UINT_PTR, LPMIXERCAPSA caps, UINT)
 MMRESULT WINAPI LineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD flags)
 {
     DWORD id = 0;
-    if ((flags & MIXER_GETLINEINFOF_QUERYMASK) == MIXER_GETLINEINFOF_COMPONENTTYPE) {
-        for (DWORD candidate : {kWaveIn, kMic, kLine, kCd})
-            if (TypeOf(candidate) == line->dwComponentType && (candidate != kWaveIn || g_mixer.hasDestination))
+    switch (flags & MIXER_GETLINEINFOF_QUERYMASK) {
+    case MIXER_GETLINEINFOF_COMPONENTTYPE:
+        // The first line of the type, whichever destination it belongs to.
+        for (DWORD candidate : Lines())
+            if (!id && TypeOf(candidate) == line->dwComponentType)
                 id = candidate;
-    } else {
-        id = TypeOf(line->dwLineID) ? line->dwLineID : 0;
+        break;
+    case MIXER_GETLINEINFOF_SOURCE:
+        if (line->dwDestination == 0 && line->dwSource == 0)
+            id = kSpeakerMic;
+        else if (line->dwDestination == 1 && g_mixer.hasDestination && line->dwSource < g_mixer.entries.size())
+            id = g_mixer.entries[line->dwSource];
+        break;
+    default:
+        for (DWORD candidate : Lines())
+            if (candidate == line->dwLineID)
+                id = candidate;
+        break;
     }
     if (!id)
         return MIXERR_INVALLINE;
-    line->dwLineID = id;
-    line->dwComponentType = TypeOf(id);
-    line->cChannels = id == kMic ? 2 : 1;
+    Describe(id, line);
     return MMSYSERR_NOERROR;
 }
+
 MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
 {
     MIXERCONTROLA* control = controls->pamxctrl;
@@ -77,8 +120,9 @@ MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
         control->cMultipleItems = static_cast<DWORD>(g_mixer.entries.size());
         return MMSYSERR_NOERROR;
     }
-    if (controls->dwLineID == kMic && g_mixer.hasVolume && controls->dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME) {
-        control->dwControlID = kVolume;
+    if ((controls->dwLineID == kMic || controls->dwLineID == kSpeakerMic) && g_mixer.hasVolume &&
+        controls->dwControlType == MIXERCONTROL_CONTROLTYPE_VOLUME) {
+        control->dwControlID = controls->dwLineID == kMic ? kVolume : kSpeakerVolume;
         control->dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
         control->Bounds.dwMinimum = 0;
         control->Bounds.dwMaximum = 65535;
@@ -88,8 +132,9 @@ MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
 }
 MMRESULT WINAPI GetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD flags)
 {
-    if (details->dwControlID == kVolume) {
-        static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue = g_mixer.volume;
+    if (details->dwControlID == kVolume || details->dwControlID == kSpeakerVolume) {
+        static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue =
+            details->dwControlID == kVolume ? g_mixer.volume : 1000;
         return MMSYSERR_NOERROR;
     }
     if (details->dwControlID != kSelection || details->cMultipleItems != g_mixer.entries.size())
@@ -104,8 +149,9 @@ MMRESULT WINAPI GetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD flags
 }
 MMRESULT WINAPI SetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
 {
-    if (details->dwControlID == kVolume) {
-        g_mixer.volumeWrites.push_back(static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue);
+    if (details->dwControlID == kVolume || details->dwControlID == kSpeakerVolume) {
+        (details->dwControlID == kVolume ? g_mixer.volumeWrites : g_mixer.speakerWrites)
+            .push_back(static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue);
         return MMSYSERR_NOERROR;
     }
     std::vector<LONG> written;
@@ -178,9 +224,13 @@ TEST_F(WaveInMixers, TheChosenSourceIsSelectedAloneOrNothingIsTouched)
     mixer.Open(nullptr);
     EXPECT_TRUE(mixer.Select(MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC, false));
     EXPECT_EQ((std::vector<std::vector<LONG>>{{1, 0, 0}}), g_mixer.selectionWrites);
+    // The recording's channels are those of the wave-in microphone (stereo),
+    // not of the speakers' (mono).
     EXPECT_EQ(2, mixer.LineChannels(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE));
 }
 
+// The slider drives the microphone the recording comes from: the wave-in
+// destination's, not the speakers' that the mixer lists first.
 TEST_F(WaveInMixers, TheMicrophoneVolumeOrNothingWithoutItsControl)
 {
     CWaveInVolume volume;
@@ -189,6 +239,7 @@ TEST_F(WaveInMixers, TheMicrophoneVolumeOrNothingWithoutItsControl)
     EXPECT_TRUE(volume.SetVolume(40000));
     EXPECT_TRUE(volume.SetVolume(70000));
     EXPECT_EQ((std::vector<DWORD>{40000, 65535}), g_mixer.volumeWrites);
+    EXPECT_TRUE(g_mixer.speakerWrites.empty());
     EXPECT_TRUE(volume.IsOurs(reinterpret_cast<WPARAM>(kHandle), kVolume));
     EXPECT_FALSE(volume.IsOurs(reinterpret_cast<WPARAM>(kHandle), kSelection));
 
