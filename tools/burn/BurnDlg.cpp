@@ -409,7 +409,11 @@ LRESULT CBurnDlg::OnBurnEnd(WPARAM wParam, LPARAM lParam)
 {
     if (!m_nMakerRunning)
         return OnEngineEnd(wParam, lParam);
-    // The image maker's end, while the content is prepared.
+    // The image maker's end, while the content is prepared. One that sends
+    // it waits for the answer before it ends, and the preparation waits for
+    // its end: it has the answer at once.
+    if (::InSendMessage())
+        ::ReplyMessage(0);
     m_nMakerRunning = 0;
     m_nMakerResult = wParam;
     // After a Cancel the burn's own end has been shown already.

@@ -153,6 +153,11 @@ LRESULT CMakeIsoDlg::OnMakerAsk(WPARAM, LPARAM)
 
 LRESULT CMakeIsoDlg::OnMakerEnd(WPARAM wParam, LPARAM)
 {
+    // An image maker that sends its end, rather than posting it, waits for
+    // the answer before it lets go of the image and ends: it has it before
+    // the dialog waits for it to end.
+    if (::InSendMessage())
+        ::ReplyMessage(0);
     // An end after a stop has been shown already.
     if (m_nBusy)
         EndRun(wParam);

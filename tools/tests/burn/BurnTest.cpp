@@ -351,6 +351,26 @@ TEST_F(Burn, ADataCdIsTheImageMakersImageOfTheFolder)
     EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
 }
 
+// An image maker that sends its end and waits for the answer before it ends:
+// the image it made is the disc.
+TEST_F(Burn, ADataCdTakesTheImageOfAnImageMakerThatSendsItsEnd)
+{
+    std::string folder = MakeTree("sent end", {{"a.txt", 3000}, {"b.txt", 10}});
+    maker.Scenario("send\n");
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    QueueAnswers({}, IDYES);
+    RunBurn(dialog, 1);
+    EXPECT_EQ("Writing finished.", status);
+    EXPECT_TRUE(maker.Logged("end sent answered"));
+    ASSERT_EQ(2u, tempFiles.size());
+    const std::string& image = tempFiles[0];
+    std::string disc = kova::testing::ReadFile(KeptPath(1, 1, image.substr(image.find_last_of('.'))));
+    EXPECT_EQ(4u * 2048u, disc.size());
+    EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
+}
+
 // The image of a data CD is made in the temporary folder: when that folder
 // lies below the folder to burn, the image maker would read the growing
 // image back into itself, so nothing is made and nothing written.

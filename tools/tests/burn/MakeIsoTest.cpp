@@ -93,6 +93,43 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
     EXPECT_FALSE(Exists(working));
 }
 
+// An image maker may post its end, or send it and wait for the answer before
+// it closes the image and ends: either way the whole image takes its name,
+// and the dialog does not wait out its bound for an image maker that waits
+// on the dialog.
+TEST_F(MakeIso, TheImageMakersEndPostedOrSentGivesTheImage)
+{
+    std::string folder = MakeTree("posted or sent", {{"a.txt", 3000}, {"b.txt", 10}});
+    for (const char* how : {"", "send\n"}) {
+        SCOPED_TRACE(how[0] ? "sent" : "posted");
+        maker.Scenario(how);
+        std::string image = kova::testing::ScratchDir() + (how[0] ? "sent.iso" : "posted.iso");
+        CMakeIsoDlg dialog;
+        Open(dialog, folder, image);
+        ModalScript run;
+        DWORD start = 0, spent = 0;
+        std::string status;
+        run.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        run.Do("begin", [&] {
+            start = ::GetTickCount();
+            Begin(&dialog);
+        });
+        run.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+        run.Do("exit", [&] {
+            spent = ::GetTickCount() - start;
+            status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        run.Run(&dialog, 30000);
+        EXPECT_EQ("Writing finished.", status);
+        EXPECT_LT(spent, 10000u);
+        std::string bytes = kova::testing::ReadFile(image);
+        EXPECT_EQ(4u * 2048u, bytes.size());
+        EXPECT_EQ(0u, bytes.find("KOVA IMAGE KOVA"));
+    }
+    EXPECT_TRUE(maker.Logged("end sent answered"));
+}
+
 TEST_F(MakeIso, TheStatusNamesFoldersOnlyWhenThereAreSome)
 {
     struct Case {
