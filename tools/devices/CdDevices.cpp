@@ -33,11 +33,14 @@ bool QueryScsiAddress(const char* root, CdScsiAddress* address)
 
 CdScsiAddressHandler g_scsiHandler = nullptr;
 
-// The engine names a device "port:target:lun".
+// The engine names a device "port:target:lun", or "adapter,target,lun" as an
+// ASPI layer numbers its devices.
 bool ParseEngineAddress(const char* text, CdScsiAddress* address)
 {
-    char tail = 0;
-    return std::sscanf(text, "%d:%d:%d%c", &address->port, &address->target, &address->lun, &tail) == 3;
+    char first = 0, second = 0, tail = 0;
+    return std::sscanf(text, "%d%c%d%c%d%c", &address->port, &first, &address->target, &second, &address->lun,
+                       &tail) == 5 &&
+           first == second && (first == ':' || first == ',');
 }
 
 bool SameAddress(const CdScsiAddress& a, const CdScsiAddress& b)
@@ -120,36 +123,38 @@ int CdDevices::ScanEngineDevices()
 void CdDevices::PairDriveLetters()
 {
     // Windows says where each drive sits on the SCSI bus; a device takes the
-    // drive with its own address. Drives that do not say are handed out in
-    // order to the devices left over. A drive whose address belongs to no
-    // device is nobody's: taking it by order would point a device at another
-    // drive.
-    std::vector<std::string> unknown;
+    // drive whose numbers are its own. An ASPI layer numbers its adapters as
+    // it likes, so the numbers need not meet: every drive that no address
+    // matched is handed out in order to the devices left over, as the
+    // engine's order pairs them.
+    std::vector<std::string> byOrder;
     for (int letter = kFirstLetter; letter <= kLastLetter; ++letter) {
         char root[4] = {static_cast<char>(letter), ':', '\\', '\0'};
         if (!KovaIsCdDrive(root))
             continue;
         root[2] = '\0';
         CdScsiAddress drive;
-        if (!CdGetScsiAddress(root, &drive)) {
-            unknown.push_back(root);
-            continue;
-        }
-        for (auto& device : m_devices) {
-            CdScsiAddress engine;
-            if (!device->driveRoot[0] && ParseEngineAddress(device->engineAddress, &engine) &&
-                SameAddress(engine, drive)) {
-                CopyBounded(device->driveRoot, root);
-                break;
+        bool matched = false;
+        if (CdGetScsiAddress(root, &drive)) {
+            for (auto& device : m_devices) {
+                CdScsiAddress engine;
+                if (!device->driveRoot[0] && ParseEngineAddress(device->engineAddress, &engine) &&
+                    SameAddress(engine, drive)) {
+                    CopyBounded(device->driveRoot, root);
+                    matched = true;
+                    break;
+                }
             }
         }
+        if (!matched)
+            byOrder.push_back(root);
     }
     size_t next = 0;
     for (auto& device : m_devices) {
-        if (next >= unknown.size())
+        if (next >= byOrder.size())
             break;
         if (!device->driveRoot[0])
-            CopyBounded(device->driveRoot, unknown[next++].c_str());
+            CopyBounded(device->driveRoot, byOrder[next++].c_str());
     }
 }
 

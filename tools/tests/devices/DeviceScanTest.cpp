@@ -131,20 +131,28 @@ TEST_F(DeviceScan, ReadsOnlyTheDevicesThatAreThereAndBoundsTheirTexts)
 
 TEST_F(DeviceScan, DrivesPairBySCSIAddressThenByOrderAndAreFoundWithoutCase)
 {
-    engine.WriteScenario(kThreeDevices);
+    // The engine's devices: 1:0:0, 1:1:0, 2:0:0 in the scenario's form; with
+    // "aspi <n>" named "a,t,l" as an ASPI layer does, adapters n higher.
     struct Case {
         const char* name;
+        const char* engine;
         const char* letters;
         std::map<char, CdScsiAddress> scsi;
         const char* roots[3];
     } cases[] = {
-        {"order alone", "EG", {}, {"E:", "G:", ""}},
-        {"addresses swap them", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
-        // F: belongs to no engine device: it is given to nobody.
-        {"a drive without device", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"E:", "", "H:"}},
+        {"order alone", "", "EG", {}, {"E:", "G:", ""}},
+        {"addresses swap them", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
+        {"ASPI addresses by their numbers", "aspi 0\n", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
+        // Adapter numbers that are not Windows' port numbers: the engine's order.
+        {"ASPI numbers that differ", "aspi 2\n", "EG", {{'E', {1, 0, 0}}, {'G', {1, 1, 0}}}, {"E:", "G:", ""}},
+        // H: matches the third device; E: (no address) and F: (an address of
+        // no device) take the others in order.
+        {"matched, unmatched and unknown", "", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"E:", "F:", "H:"}},
+        {"the same in ASPI form", "aspi 0\n", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"E:", "F:", "H:"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        engine.WriteScenario(std::string(kThreeDevices) + c.engine);
         g_cdLetters = c.letters;
         g_scsi = c.scsi;
         devices->ScanCdDevices();
@@ -152,10 +160,13 @@ TEST_F(DeviceScan, DrivesPairBySCSIAddressThenByOrderAndAreFoundWithoutCase)
         for (size_t k = 0; k < 3; ++k)
             EXPECT_STREQ(devices->At(k)->driveRoot, c.roots[k]) << k;
     }
+    // The devices keep the engine's own names, and it answers to them.
+    EXPECT_STREQ("1,0,0", devices->At(0)->engineAddress);
+    EXPECT_EQ(48, devices->At(0)->maxWriteSpeed);
     EXPECT_EQ(devices->FindByDriveRoot("h:"), devices->At(2));
     EXPECT_EQ(devices->FindByDriveRoot("H:\\Track01.cda"), devices->At(2));
     EXPECT_EQ(devices->FindByDriveRoot("e:\\"), devices->At(0));
-    EXPECT_EQ(devices->FindByDriveRoot("F:"), nullptr);
+    EXPECT_EQ(devices->FindByDriveRoot("G:"), nullptr);
     EXPECT_EQ(devices->FindByDriveRoot(""), nullptr);
     EXPECT_EQ(devices->FindByDriveRoot("x"), nullptr);
 }
