@@ -18,20 +18,25 @@ kova_test_arch() {
   fi
 }
 
-# kova_configure DIR [CMAKE ARGS...]: configures once, then only builds.
+# kova_configure DIR [CMAKE ARGS...]: configures once, then only builds; again
+# only when it is asked for other settings.
 kova_configure() {
   local dir="$1"
   shift
-  if [ ! -f "$dir/build.ninja" ]; then
+  local wanted="$*"
+  if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir.configure.args" 2>/dev/null)" != "$wanted" ]; then
     cmake -S "$KOVA_ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
       { cat "$dir.configure.log"; return 1; }
+    echo "$wanted" >"$dir.configure.args"
   fi
 }
 
+# kova_build_windows ARCH TESTS [CMAKE ARGS...]
 kova_build_windows() {
   local arch="$1" tests="$2"
+  shift 2
   kova_configure "$KOVA_BUILD/$arch" \
-    -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS="$tests" &&
+    -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS="$tests" "$@" &&
     cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS"
 }
 

@@ -13,9 +13,10 @@ mkdir -p "$KOVA_BUILD"
 
 echo "== building the program (i686)"
 if [ "$test_arch" = i686 ]; then
-  kova_build_windows i686 ON
+  kova_build_windows i686 ON -DKOVA_I686_SET=OFF
 else
-  kova_build_windows i686 OFF
+  # With the test programs that run against the 32-bit product (emulated).
+  kova_build_windows i686 ON -DKOVA_I686_SET=ON
   echo "== this machine runs no 32-bit code: building the tests for $test_arch"
   kova_build_windows "$test_arch" ON
 fi
@@ -31,6 +32,21 @@ rm -f "$KOVA_WINE_RESTART_LOG"
 (cd "$KOVA_BUILD/$test_arch" && ctest -j "$KOVA_JOBS" --output-on-failure) || status=1
 if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
   echo "== programs Wine ended before their first line, run again:"
+  cat "$KOVA_WINE_RESTART_LOG"
+fi
+# The 32-bit product's own run: the test programs of cmake/KovaI686.cmake,
+# built for i686 (where the suite above ran them for i686 already, natively,
+# they run once more here for this summary). Its prefix is made before, outside
+# the session fixture's bound: under the emulator that takes a minute.
+echo "== tests of the 32-bit product (i686)"
+i686_only=()
+[ "$test_arch" = i686 ] && i686_only=(-L i686)
+export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/i686/wine-restarts.log"
+rm -f "$KOVA_WINE_RESTART_LOG"
+"$KOVA_ROOT/scripts/kova-wine" --start || status=1
+(cd "$KOVA_BUILD/i686" && ctest -j "$KOVA_JOBS" --output-on-failure "${i686_only[@]}") || status=1
+if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
+  echo "== programs Wine ended before their first line, run again (i686):"
   cat "$KOVA_WINE_RESTART_LOG"
 fi
 echo "== portable cores, native with sanitizers"
