@@ -114,7 +114,9 @@ int WorkspaceRows(HWND frame, const char* title)
     if (!find.found)
         return -1;
     DWORD_PTR count = 0;
-    if (!::SendMessageTimeoutA(find.found, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count))
+    // A bound for a busy program, not a hung one: right after its start an
+    // emulated 32-bit Kova was seen busy for over 2 s.
+    if (!::SendMessageTimeoutA(find.found, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 10000, &count))
         return -1;
     return static_cast<int>(count);
 }

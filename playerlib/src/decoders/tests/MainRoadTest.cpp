@@ -388,26 +388,38 @@ int MaxDiff(const std::vector<int16_t>& ours, size_t from, size_t count, const s
 }
 
 // Where the first few frames from `from` on lie in `ref`, in stereo samples,
-// looked for within 50 frames of stereo sample `around` (for a failure's
-// message: how far a seek went wrong).
+// looked for within 50 frames of stereo sample `around` (also for a failure's
+// message: how far a seek went wrong). The search starts at `around` and
+// widens, so that a match near it ends every later candidate's sum within a
+// few samples: 115,200 candidates summed in full took minutes where floating
+// point is emulated.
 long BestLag(const std::vector<int16_t>& ours, size_t from, const std::vector<int16_t>& ref, size_t around)
 {
-    const size_t span = 4 * 2304, radius = 50 * 1152;
+    const long span = 4 * 2304, radius = 50 * 1152;
     if (ours.size() < from + span)
         return -1;
     long best = -1;
-    double bestNoise = 0;
-    size_t first = around > radius ? around - radius : 0;
-    for (size_t at = 2 * first; at + span <= ref.size() && at <= 2 * (around + radius); at += 2) {
-        double noise = 0;
-        for (size_t i = 0; i < span && (best < 0 || noise < bestNoise); ++i) {
-            double d = double(ours[from + i]) - ref[at + i];
+    int64_t bestNoise = 0;
+    auto consider = [&](long lag) {
+        if (lag < 0 || static_cast<size_t>(2 * lag + span) > ref.size())
+            return;
+        int64_t noise = 0;
+        // (A sum that reaches the best one goes on: a tie is a whole sum.)
+        for (long i = 0; i < span && (best < 0 || noise <= bestNoise); ++i) {
+            int64_t d = int64_t(ours[from + i]) - ref[2 * lag + i];
             noise += d * d;
         }
-        if (best < 0 || noise < bestNoise) {
-            best = static_cast<long>(at / 2);
+        // Of equal matches the earlier one, as a plain walk from the start finds.
+        if (best < 0 || noise < bestNoise || (noise == bestNoise && lag < best)) {
+            best = lag;
             bestNoise = noise;
         }
+    };
+    const long centre = static_cast<long>(around);
+    consider(centre);
+    for (long step = 1; step <= radius; ++step) {
+        consider(centre - step);
+        consider(centre + step);
     }
     return best;
 }
