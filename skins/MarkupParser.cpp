@@ -178,6 +178,7 @@ MarkupParser::TagRead MarkupParser::ReadTag(Input& input, std::string& tag)
 int MarkupParser::Parse(Input& input)
 {
     m_line = 1;
+    m_itemLine = 0;
     bool firstItem = true;
     int tagLineFeeds = 0;
     std::string tag;
@@ -186,6 +187,7 @@ int MarkupParser::Parse(Input& input)
         // Line feeds inside the previous tag count only once its handlers ran.
         m_line += tagLineFeeds;
         tagLineFeeds = 0;
+        m_itemLine = m_line;
 
         size_t itemStart = input.pos;
         TagRead read = ReadTag(input, tag);

@@ -24,6 +24,10 @@ public:
     int ParseString(const std::string& text);
     // "%d." with the line of the last failure.
     void GetErrorLine(std::string& line) const;
+    // The line on which the item being read (or the last one read) begins:
+    // where a reader of the file finds a failing tag, whether or not a line
+    // break follows it.
+    int ItemLine() const { return m_itemLine; }
 
     static void DecodeEntities(std::string& text);
 
@@ -48,6 +52,7 @@ private:
     int FailPastLimit(const std::string& data, size_t itemStart, size_t limitEnd);
 
     int32_t m_line;
+    int32_t m_itemLine = 0;
     FILE* m_file;
     AttributeSet m_attributes;
 };

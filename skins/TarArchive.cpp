@@ -2,6 +2,8 @@
 
 #include "TarFormat.h"
 #include "ThemeZip.h"
+#include "ThemeZipFormat.h"
+#include "theme/ThemeLimits.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -186,12 +188,22 @@ private:
     FILE* out_ = nullptr;
 };
 
+// Members read and let go: the walk that weighs an archive before anything
+// of it is written.
+class DiscardingSink : public TarMemberSink {
+public:
+    int Open(const std::string&) override { return kTarOk; }
+    int Write(const unsigned char*, unsigned) override { return kTarOk; }
+    int Close() override { return kTarOk; }
+};
+
 // Unpacks the tar.gz members flat into the folder.
-int UnpackTgz(gzFile archive, const std::string& folder, std::vector<std::string>* failed)
+int UnpackTgz(gzFile archive, const std::string& folder, std::vector<std::string>* failed,
+              const UnpackLimits& limits, UnpackTotals* totals)
 {
     GzTarStream in(archive);
     FolderSink out(folder);
-    return UnpackTarStream(in, out, failed);
+    return UnpackTarStream(in, out, failed, limits, totals);
 }
 
 }  // namespace
@@ -214,12 +226,30 @@ int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::stri
     return result;
 }
 
-int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
+uint64_t TarArchive::FreeBytes(const std::string& folder)
 {
-    return ExtractArchive(archive, folder);
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr))
+        return 0;
+    return available.QuadPart;
 }
 
-int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder)
+int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
+{
+    // A theme is unpacked whole for its load: bounded by what a theme may
+    // hold, and never filling the disk.
+    UnpackLimits limits;
+    limits.maxBytes = theme_limits::kMaxArchiveBytes;
+    limits.maxEntries = theme_limits::kMaxArchiveEntries;
+    uint64_t free = FreeBytes(folder);
+    uint64_t usable = free > theme_limits::kFreeSpaceReserve ? free - theme_limits::kFreeSpaceReserve : 0;
+    byFreeSpace = usable < limits.maxBytes;
+    if (byFreeSpace)
+        limits.maxBytes = usable;
+    return ExtractArchive(archive, folder, limits);
+}
+
+int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
 {
     FilePtr file(std::fopen(archive.c_str(), "rb"));
     if (!file)
@@ -228,17 +258,47 @@ int TarArchive::ExtractArchive(const std::string& archive, const std::string& fo
     size_t got = std::fread(magic, 1, sizeof magic, file.get());
     file.reset();
     if (got == sizeof magic && std::memcmp(magic, "PK\3\4", 4) == 0)
-        return ExtractZip(archive, folder);
-    return ExtractTgz(archive, folder);
+        return ExtractZip(archive, folder, limits);
+    return ExtractTgz(archive, folder, limits);
 }
 
-int TarArchive::ExtractZip(const std::string& archive, const std::string& folder)
+bool TarArchive::IsThemeArchive(const std::string& path)
+{
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return false;
+    unsigned char magic[4] = {};
+    if (std::fread(magic, 1, sizeof magic, file.get()) != sizeof magic)
+        return false;
+    if (std::memcmp(magic, "PK\3\4", 4) == 0) {
+        ZipEndRecord end;
+        return ReadZipEndRecord(file.get(), ZipFileSize(file.get()), &end);
+    }
+    file.reset();
+    if (magic[0] != 0x1F || magic[1] != 0x8B)
+        return false;
+    GzPtr gz(gzopen(path.c_str(), "rb"));
+    unsigned char header[kTarBlock];
+    return gz && gzread(gz.get(), header, kTarBlock) == static_cast<int>(kTarBlock) && TarHeaderIsValid(header);
+}
+
+int TarArchive::ExtractZip(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
 {
     extracted.clear();
     failed.clear();
+    totals = UnpackTotals();
+    allowed = limits;
     std::unique_ptr<ThemeZip, void (*)(ThemeZip*)> zip(zip_new(), zip_close);
     if (!zip || !zip_open(archive.c_str(), zip.get()))
         return kTarCannotOpen;
+    // The directory says what every member unpacks to, and no member is
+    // written past what it says: the sum is weighed before anything is
+    // written. Members that share one compressed stream count each time.
+    totals.entries = static_cast<uint32_t>(zip->entries.size());
+    for (const ZipCentralEntry* entry : zip->entries)
+        totals.bytes += entry->uncompressedSize;
+    if (totals.entries > limits.maxEntries || totals.bytes > limits.maxBytes)
+        return kTarNoRoom;
     std::string staging = MakeStagingFolder(folder);
     if (staging.empty())
         return kTarCannotOpen;
@@ -256,19 +316,36 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     return result;
 }
 
-int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder)
+int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
 {
     extracted.clear();
     failed.clear();
+    totals = UnpackTotals();
+    allowed = limits;
     if (archive.empty())
         return kTarCannotOpen;
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
+    if (limits.maxBytes != UnpackLimits().maxBytes || limits.maxEntries != UnpackLimits().maxEntries) {
+        // Only the headers say what a tar.gz holds: they are all read first,
+        // so that an archive past the limits writes not one file (thousands of
+        // small ones take as long as one large one).
+        GzTarStream in(file.get());
+        DiscardingSink nowhere;
+        std::vector<std::string> refused;
+        if (UnpackTarStream(in, nowhere, &refused, limits, &totals) == kTarNoRoom) {
+            failed = refused;
+            return kTarNoRoom;
+        }
+        file.reset(gzopen(archive.c_str(), "rb"));
+        if (!file)
+            return kTarCannotOpen;
+    }
     std::string staging = MakeStagingFolder(folder);
     if (staging.empty())
         return kTarCannotOpen;
-    int result = UnpackTgz(file.get(), staging, &failed);
+    int result = UnpackTgz(file.get(), staging, &failed, limits, &totals);
     if (result == kTarOk)
         result = MoveStaged(staging, folder, &extracted);
     RemoveTree(staging);

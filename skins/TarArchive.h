@@ -18,7 +18,9 @@ public:
     // The theme loader's unpack step: a theme data file into the folder. Our
     // data files are plain ZIP or tar.gz archives, so nothing is converted
     // first. 0; 12 when the file cannot be opened (an empty path included);
-    // another code when it cannot be unpacked.
+    // 7 when it holds more bytes or files than a theme may (or than the
+    // folder's volume has free: Totals() and Allowed() say which); another
+    // code when it cannot be unpacked.
     virtual int ExtractThemeData(const std::string& archive, const std::string& folder);
     // Deletes everything inside the folder; the folder itself stays.
     virtual int RemoveTree(const std::string& folder);
@@ -27,9 +29,19 @@ public:
     // The descriptive title of a theme data file in tar.gz form.
     virtual int ReadThemeTitle(const std::string& archive, std::string* title);
 
-    int ExtractArchive(const std::string& archive, const std::string& folder);
-    int ExtractZip(const std::string& archive, const std::string& folder);
-    int ExtractTgz(const std::string& archive, const std::string& folder);
+    int ExtractArchive(const std::string& archive, const std::string& folder,
+                       const UnpackLimits& limits = UnpackLimits());
+    int ExtractZip(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits());
+    int ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits());
+    // Whether the file is a theme archive by its own form: a ZIP archive whose
+    // directory can be read, or a tar.gz archive whose first header is ours.
+    static bool IsThemeArchive(const std::string& path);
+
+    // After a refusal with 7: what the archive held when it was refused, and
+    // what was allowed (the free space when that was less than the limit).
+    const UnpackTotals& Totals() const { return totals; }
+    const UnpackLimits& Allowed() const { return allowed; }
+    bool LimitedByFreeSpace() const { return byFreeSpace; }
 
     // Full paths of the files the last successful extraction created.
     const std::vector<std::string>& Extracted() const { return extracted; }
@@ -37,6 +49,13 @@ public:
     const std::vector<std::string>& FailedMembers() const { return failed; }
 
 protected:
+    // Bytes free for the caller on the folder's volume; a seam for tests of a
+    // full disk.
+    virtual uint64_t FreeBytes(const std::string& folder);
+
     std::vector<std::string> extracted;
     std::vector<std::string> failed;
+    UnpackTotals totals;
+    UnpackLimits allowed;
+    bool byFreeSpace = false;
 };

@@ -210,8 +210,13 @@ bool SameAsciiNoCase(const std::string& a, const char* b)
 
 }  // namespace
 
-int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed)
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed,
+                    const UnpackLimits& limits, UnpackTotals* totals)
 {
+    UnpackTotals counted;
+    if (!totals)
+        totals = &counted;
+    *totals = UnpackTotals();
     std::vector<unsigned char> buffer(kUnpackChunk);
     unsigned char header[kTarBlock];
     bool folderSeen = false;
@@ -235,6 +240,12 @@ int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>*
             return kTarBadFormat;
         std::string name = TarHeaderName(header);
         char type = static_cast<char>(header[156]);
+        if (totals->entries >= limits.maxEntries) {
+            totals->entries += 1;
+            failed->push_back(name);
+            return kTarNoRoom;
+        }
+        totals->entries += 1;
         if (type == '5') {
             if (folderSeen)
                 return kTarBadFormat;
@@ -246,6 +257,14 @@ int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>*
         int64_t size = parse_octal(11, reinterpret_cast<const char*>(header + 124));
         if (size < 0)
             return kTarBadFormat;
+        // A header costs a few bytes of the archive and may announce gigabytes
+        // of zeros: its size is weighed before anything is written.
+        if (static_cast<uint64_t>(size) > limits.maxBytes - totals->bytes) {
+            totals->bytes += static_cast<uint64_t>(size);
+            failed->push_back(name);
+            return kTarNoRoom;
+        }
+        totals->bytes += static_cast<uint64_t>(size);
         std::string base = name.substr(name.find_last_of('/') + 1);
         int result = IsSafeEntryName(base) ? out.Open(base) : kTarBadFormat;
         if (result != kTarOk) {

@@ -10,6 +10,7 @@
 
 enum TarArchiveResult : int {
     kTarOk = 0,
+    kTarNoRoom = 7,  // more bytes or members than the unpacking allows
     kTarCannotCreate = 9,
     kTarCannotOpen = 12,
     kTarBadFormat = 24,
@@ -78,10 +79,23 @@ public:
     virtual int Close() = 0;
 };
 
+// What one unpacking may write, and what it met. A member is refused (with
+// kTarNoRoom) before its first byte is written when its size, or its count,
+// would pass the limit; totals then hold the figures that passed it.
+struct UnpackLimits {
+    uint64_t maxBytes = UINT64_MAX;
+    uint32_t maxEntries = UINT32_MAX;
+};
+struct UnpackTotals {
+    uint64_t bytes = 0;
+    uint32_t entries = 0;
+};
+
 // Unpacks a theme archive's members flat into the sink: regular members under
 // their base names, at most one folder member. kTarOk at the archive's end; the
 // names refused or not unpacked go to failed.
-int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed);
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed,
+                    const UnpackLimits& limits = UnpackLimits(), UnpackTotals* totals = nullptr);
 
 // The title a theme archive gives itself, read without unpacking it: the name
 // of its folder member without ".dat", else the first line of its "title.txt";

@@ -1,9 +1,10 @@
 #!/bin/bash
 # Skin graphics under Wine, on the shipped build's flags: the window region of
-# a 1024 x 768 mask made in one call beside one CombineRgn per run, and the
-# palette quantiser on a 256 x 256 photo-like picture beside netpbm's median
-# cut (pnmcolormap plus pnmremap) in the same run: time (goal under 100 ms)
-# and the mean colour error of both (goal: ours at most twice theirs).
+# a 1024 x 768 mask made in one call beside one CombineRgn per run, the redraw
+# of a 200 x 40 reveal slider (goal: well under 5 ms), and the palette
+# quantiser on a 256 x 256 photo-like picture beside netpbm's median cut
+# (pnmcolormap plus pnmremap) in the same run: time (goal under 100 ms) and the
+# mean colour error of both (goal: ours at most twice theirs).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"
@@ -17,6 +18,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 bench="$KOVA_BUILD/$arch/bin/skins_gfx_bench.exe"
 "$KOVA_ROOT/scripts/kova-wine" $flag "$bench" region
+"$KOVA_ROOT/scripts/kova-wine" $flag "$bench" reveal
 "$KOVA_ROOT/scripts/kova-wine" $flag "$bench" quantise 'Z:'"$(echo "$scratch" | tr / '\\')"
 start=$(date +%s.%N)
 pnmcolormap 236 photo.ppm >map.ppm 2>/dev/null

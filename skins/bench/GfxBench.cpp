@@ -4,16 +4,25 @@
 //                        one CombineRgn per run;
 //   quantise DIR         the palette quantiser on a 256 x 256 photo-like
 //                        picture; writes DIR/photo.ppm (for the peer) and
-//                        DIR/ours.ppm (our result) and prints our time.
+//                        DIR/ours.ppm (our result) and prints our time;
+//   reveal               a 200 x 40 reveal slider (a pixmap slider painting
+//                        its shape up to a level) redrawn at changing levels:
+//                        the time of one redraw.
+#include "controls/PixSliderControl.h"
 #include "gfx/Win32Bitmap.h"
 #include "palette/PaletteQuantiser.h"
+#include "window/Panel.h"
+#include "window/Win32Window.h"
 #include "window/Win32WindowSurface.h"
+
+#include <algorithm>
 
 #include <windows.h>
 
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -170,6 +179,67 @@ int Quantise(const std::string& dir)
 
 }  // namespace
 
+// Fills a bitmap column by column with the colour each column is given.
+void PaintColumns(Win32Bitmap& bitmap, const std::function<COLORREF(int x, int y)>& colour)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap.GetImage());
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            SetPixelV(dc, x, y, colour(x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    GdiFlush();
+}
+
+int Reveal()
+{
+    const int w = 200, h = 40;
+    Win32Bitmap ground(w, h, "ground"), normal(w, h, "normal"), pressed(w, h, "pressed"), map(w, h, "map");
+    Win32Window window(nullptr, "bench");
+    PaintColumns(ground, [](int, int) { return RGB(0, 90, 0); });
+    PaintColumns(normal, [](int, int) { return RGB(0, 0, 220); });
+    PaintColumns(pressed, [](int, int) { return RGB(220, 0, 0); });
+    // A rounded shape whose grey rises from left to right, magenta (outside
+    // the shape) in its corners.
+    PaintColumns(map, [&](int x, int y) {
+        int dx = std::min(x, w - 1 - x), dy = std::min(y, h - 1 - y);
+        if (dx < 8 && dy < 8 && (8 - dx) * (8 - dx) + (8 - dy) * (8 - dy) > 64)
+            return RGB(255, 0, 255);
+        int g = x * 255 / (w - 1);
+        return RGB(g, g, g);
+    });
+    map.SetTransColor(SkinColor{255, 0, 255});
+    map.BuildMask();
+    auto* slider = new PixSliderControl(&window, "Volume", 4, true);
+    slider->SetRect(SkinRect{0, 0, w - 1, h - 1});
+    slider->SetStateBitmap(&normal, SkinRect{0, 0, w - 1, h - 1}, ControlState::Normal, 0);
+    slider->SetStateBitmap(&pressed, SkinRect{0, 0, w - 1, h - 1}, ControlState::Pressed, 0);
+    slider->SetActivationBitmap(&map, SkinRect{0, 0, w - 1, h - 1});
+    auto* panel = new Panel("p");
+    panel->SetBitmap(&ground);
+    panel->SetPos(SkinPoint{0, 0});
+    panel->SetRect(SkinRect{0, 0, w, h});
+    panel->AddControl(slider);
+    window.AddPanel(panel);
+    window.Init();
+    // Each value is a new level: every round redraws the whole shape.
+    std::vector<double> times;
+    for (int round = 0; round < 400; ++round) {
+        int32_t value = 1 + round % 99;
+        double start = Now();
+        slider->IntValue(true, value);
+        times.push_back(Now() - start);
+    }
+    std::sort(times.begin(), times.end());
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    std::printf("reveal redraw 200x40: median %.3f ms, mean %.3f ms, slowest %.3f ms (%zu redraws)\n",
+                times[times.size() / 2], sum / double(times.size()), times.back(), times.size());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
@@ -177,6 +247,8 @@ int main(int argc, char** argv)
         return Region();
     if (mode == "quantise" && argc > 2)
         return Quantise(argv[2]);
-    std::fprintf(stderr, "usage: skins_gfx_bench region | quantise DIR\n");
+    if (mode == "reveal")
+        return Reveal();
+    std::fprintf(stderr, "usage: skins_gfx_bench region | quantise DIR | reveal\n");
     return 2;
 }

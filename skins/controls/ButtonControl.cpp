@@ -63,19 +63,7 @@ void ButtonControl::Init()
         state = S::Normal;
         if (!hasStateBitmaps) {
             // Four equal parts: Normal, MouseOver, Pressed, Disabled.
-            stateRects.assign(1, {});
-            stateBitmaps.assign(1, {});
-            int w = (bitmapRect.right - bitmapRect.left + 1) / 4;
-            int h = (bitmapRect.bottom - bitmapRect.top + 1) / 4;
-            for (int i = 0; i < 4; ++i) {
-                SkinRect part = horizontalFrames
-                                    ? SkinRect{bitmapRect.left + i * w, bitmapRect.top, bitmapRect.left + i * w + w - 1,
-                                               bitmapRect.bottom}
-                                    : SkinRect{bitmapRect.left, bitmapRect.top + i * h, bitmapRect.right,
-                                               bitmapRect.top + i * h + h - 1};
-                stateRects[0][S(i)] = part;
-                stateBitmaps[0][S(i)] = bitmap;
-            }
+            UseStateImages({CutButtonImages(bitmapRect, horizontalFrames)});
         }
         SizeFromNormalImage();
     }

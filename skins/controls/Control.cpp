@@ -66,11 +66,9 @@ void Control::SetStateBitmap(Bitmap* b, const SkinRect& r, ControlState s, int s
     if (stateNum < 0)
         stateNum = 0;
     bitmap = b;
-    if (stateRects.size() < size_t(stateNum) + 1) {
-        stateRects.resize(size_t(stateNum) + 1);
-        stateBitmaps.resize(size_t(stateNum) + 1);
-    }
-    stateRects[size_t(stateNum)][s] = r;
+    PlaceStateImage(stateRects, stateNum, s, r);
+    if (stateBitmaps.size() < stateRects.size())
+        stateBitmaps.resize(stateRects.size());
     stateBitmaps[size_t(stateNum)][s] = b;
     hasStateBitmaps = true;
 }
@@ -255,19 +253,13 @@ bool Control::ImageOpaqueAt(const SkinPoint& point, int set)
         SkinPoint{image->second.left + point.x - rect.left, image->second.top + point.y - rect.top});
 }
 
-void Control::CutStateGrid(int sets)
+void Control::UseStateImages(std::vector<StateImages> images)
 {
-    stateRects.assign(size_t(sets), {});
-    stateBitmaps.assign(size_t(sets), {});
-    int w = (bitmapRect.right - bitmapRect.left + 1) / 4;
-    int h = (bitmapRect.bottom - bitmapRect.top + 1) / sets;
-    for (int row = 0; row < sets; ++row)
-        for (int col = 0; col < 4; ++col) {
-            stateRects[size_t(row)][ControlState(col)] =
-                SkinRect{bitmapRect.left + col * w, bitmapRect.top + row * h, bitmapRect.left + col * w + w - 1,
-                         bitmapRect.top + row * h + h - 1};
-            stateBitmaps[size_t(row)][ControlState(col)] = bitmap;
-        }
+    stateRects = std::move(images);
+    stateBitmaps.assign(stateRects.size(), {});
+    for (size_t set = 0; set < stateRects.size(); ++set)
+        for (const auto& image : stateRects[set])
+            stateBitmaps[set][image.first] = bitmap;
 }
 
 void Control::SizeFromNormalImage()

@@ -3,6 +3,7 @@
 // back buffer, and runs a state machine whose table each kind supplies.
 #pragma once
 
+#include "controls/ControlGeometry.h"
 #include "gfx/Bitmap.h"
 
 #include "Mutex.h"
@@ -19,17 +20,6 @@
 
 class Window;
 class Panel;
-
-enum class ControlState : int32_t {
-    Normal = 0,
-    MouseOver = 1,
-    Pressed = 2,
-    Disabled = 3,
-    DisabledMouseOver = 4,
-    Dragging = 5,
-    Hidden = 6,
-    HiddenMouseOver = 7,
-};
 
 // In the from-column of a table: any state; in the to-column: keep the state;
 // a from-state of kEndOfTable ends a table.
@@ -128,10 +118,11 @@ protected:
     // react); true when there is no image to ask.
     bool ImageOpaqueAt(const SkinPoint& point, int set);
     int Flag(bool& field, bool set, bool& value, ControlEvent on, ControlEvent off);
-    // With the lock held: cuts bitmapRect into 4 columns (Normal, MouseOver,
-    // Pressed, Disabled) by `sets` rows, the state sets; and gives a control
-    // placed by position only the size of set 0's Normal image.
-    void CutStateGrid(int sets);
+    // With the lock held: takes the images of the state sets, all of them from
+    // the control's bitmap (cut by ControlGeometry's rules for its kind).
+    void UseStateImages(std::vector<StateImages> images);
+    // With the lock held: gives a control placed by position only the size of
+    // set 0's Normal image.
     void SizeFromNormalImage();
     void DrawFrameFrom(const SkinRect& source, SkinRect* rect, bool flush);
     void Blit(Bitmap* bitmap, const SkinRect& source, SkinRect* rect, bool flush);
@@ -157,6 +148,6 @@ protected:
     std::string stringValue;
     Mutex lock;
     bool hasStateBitmaps = false;
-    std::vector<std::map<ControlState, SkinRect>> stateRects;
+    std::vector<StateImages> stateRects;
     std::vector<std::map<ControlState, Bitmap*>> stateBitmaps;
 };

@@ -78,7 +78,7 @@ void MultiStateControl::Init()
         Split(tip, tips);
         // No state sets: nothing to cut the bitmap into (and nothing drawn).
         if (!hasStateBitmaps && numStates > 0)
-            CutStateGrid(numStates);
+            UseStateImages(CutStateGrid(bitmapRect, numStates));
         SizeFromNormalImage();
         shown = index;
     }

@@ -4,6 +4,8 @@
 #include "window/WindowSurface.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,7 @@ void PixSliderControl::Init()
     {
         MutexLock hold(lock);
         if (!hasStateBitmaps && numStates > 0)
-            CutStateGrid(numStates);
+            UseStateImages(CutStateGrid(bitmapRect, numStates));
         SizeFromNormalImage();
         drawn = !reveal;
     }
@@ -200,10 +202,12 @@ void PixSliderControl::RevealAt(const SkinPoint& point)
 
 // Pixels whose activation grey is at most the level show the Pressed image,
 // the others the Normal image; both images are aligned with the window, so a
-// pixel is read at its own window position.
+// pixel is read at its own window position. The activation pixels are read
+// from the bitmap's memory in one go under one lock, and only where the
+// control and the bitmap overlap: the rest is transparent.
 void PixSliderControl::RevealDraw(int level)
 {
-    Bitmap *normal = nullptr, *pressed = nullptr;
+    Bitmap *normal = nullptr, *pressed = nullptr, *map = nullptr;
     SkinPoint normalAt, pressedAt;
     SkinRect r;
     Window* owner;
@@ -214,6 +218,7 @@ void PixSliderControl::RevealDraw(int level)
         revealLevel = level;
         r = rect;
         owner = window;
+        map = activationBitmap;
         if (!stateRects.empty()) {
             auto& rects = stateRects[0];
             auto& bitmaps = stateBitmaps[0];
@@ -232,32 +237,45 @@ void PixSliderControl::RevealDraw(int level)
     WindowSurface* surface = owner ? owner->GetSurface() : nullptr;
     if (!surface)
         return;
-    SkinRect whole{r.left, r.top, r.right + 1, r.bottom + 1};
     // Level 0 is the shape unrevealed: the background shows again, instead of
     // whatever level was drawn before.
     if (level == 0) {
         EraseBackground();
-    } else {
-        for (int y = r.top; y <= r.bottom; ++y) {
-            int x = r.left;
-            while (x <= r.right) {
-                int grey = Grey(SkinPoint{x, y});
-                int kind = grey < 0 ? 0 : grey > level ? 1 : 2;
-                int start = x;
-                while (x <= r.right) {
-                    int g = Grey(SkinPoint{x, y});
-                    if ((g < 0 ? 0 : g > level ? 1 : 2) != kind)
-                        break;
-                    ++x;
+    } else if (map) {
+        SkinPoint size;
+        map->GetSize(size);
+        SkinRect span;
+        if (RevealSpan(r, size.x, size.y, span)) {
+            SkinColor trans;
+            map->GetTransColor(trans);  // black when none was set
+            int width = span.right - span.left;
+            std::vector<SkinColor> row(static_cast<size_t>(width));
+            auto kindOf = [&](const SkinColor& c) {
+                if (c == trans)
+                    return 0;
+                return (c.red + c.green + c.blue) / 3 > level ? 1 : 2;
+            };
+            for (int y = span.top; y < span.bottom; ++y) {
+                if (!map->ReadPixels(SkinRect{span.left, y, span.right, y + 1}, row.data()))
+                    break;
+                for (int i = 0; i < width;) {
+                    int kind = kindOf(row[size_t(i)]);
+                    int start = i;
+                    while (i < width && kindOf(row[size_t(i)]) == kind)
+                        ++i;
+                    Bitmap* source = kind == 1 ? normal : pressed;
+                    SkinPoint at = kind == 1 ? normalAt : pressedAt;
+                    int x = span.left + start;
+                    if (kind != 0 && source)
+                        surface->BlitTransparent(*source, SkinPoint{at.x + x, at.y + y},
+                                                 SkinRect{x, y, span.left + i, y + 1});
                 }
-                Bitmap* source = kind == 1 ? normal : pressed;
-                SkinPoint at = kind == 1 ? normalAt : pressedAt;
-                if (kind != 0 && source)
-                    surface->BlitTransparent(*source, SkinPoint{at.x + start, at.y + y},
-                                             SkinRect{start, y, x, y + 1});
             }
         }
     }
+    // The rectangle as the window has it, cut to what can be on the window.
+    SkinRect whole{r.left, r.top, int32_t(std::min<int64_t>(int64_t(r.right) + 1, INT32_MAX)),
+                   int32_t(std::min<int64_t>(int64_t(r.bottom) + 1, INT32_MAX))};
     surface->Invalidate(whole);
     surface->Update();
 }

@@ -90,30 +90,10 @@ void SliderControl::Init()
 {
     {
         MutexLock hold(lock);
-        if (!hasStateBitmaps && thumbStates > 0) {
-            // Three image columns (Normal, MouseOver and Dragging, Disabled) by
-            // one row per thumb state; turned round for vertical frames.
-            int across = horizontalFrames ? 3 : thumbStates;
-            int down = horizontalFrames ? thumbStates : 3;
-            int w = (bitmapRect.right - bitmapRect.left + 1) / across;
-            int h = (bitmapRect.bottom - bitmapRect.top + 1) / down;
-            stateRects.assign(size_t(thumbStates), {});
-            stateBitmaps.assign(size_t(thumbStates), {});
-            for (int set = 0; set < thumbStates; ++set) {
-                for (int j = 0; j < std::min(frames, 3); ++j) {
-                    int col = horizontalFrames ? j : set;
-                    int row = horizontalFrames ? set : j;
-                    SkinRect image{bitmapRect.left + col * w, bitmapRect.top + row * h,
-                                   bitmapRect.left + col * w + w - 1, bitmapRect.top + row * h + h - 1};
-                    const S states[3][2] = {{S::Normal, S::Normal}, {S::MouseOver, S::Dragging},
-                                            {S::Disabled, S::Disabled}};
-                    for (S s : states[j]) {
-                        stateRects[size_t(set)][s] = image;
-                        stateBitmaps[size_t(set)][s] = bitmap;
-                    }
-                }
-            }
-        }
+        // Three image columns (Normal, MouseOver and Dragging, Disabled) by
+        // one row per thumb state; turned round for vertical frames.
+        if (!hasStateBitmaps && thumbStates > 0)
+            UseStateImages(CutThumbGrid(bitmapRect, thumbStates, frames, horizontalFrames));
         thumbSize = 0;
         if (!stateRects.empty()) {
             auto normal = stateRects[0].find(S::Normal);

@@ -3,7 +3,10 @@
 // The output is byte-identical on every build (fixed member times, the gzip
 // header without a time). Runs on the build machine:
 //
-//   make_default_theme OUT.dat
+//   make_default_theme OUT.dat [SKIN.bmp]
+//
+// SKIN.bmp is the explorer's list background in the same colours, the skin
+// the Options' Explorer page offers beside "None".
 #include "Canvas.h"
 
 #include "TarFormat.h"
@@ -646,16 +649,47 @@ bool WriteArchive(const std::string& path, const std::vector<Member>& members)
     return gzclose(out) == Z_OK && ok;
 }
 
+// Pale enough for black list text: the theme's blue washed out, with faint
+// waves of its body colour.
+Canvas ListSkin()
+{
+    const int size = 256;
+    Canvas c(size, size);
+    c.VGradient(0, 0, size, size, Rgb{248, 250, 253}, Rgb{232, 238, 248});
+    const Rgb wave = Mix(Rgb{232, 238, 248}, kBodyTop, 1, 12);
+    for (int row = 0; row < 4; ++row) {
+        int base = 32 + row * 64;
+        for (int x = 0; x < size; ++x) {
+            int y = base + int(std::lround(10.0 * std::sin(x * 2.0 * 3.14159265358979 / size)));
+            c.Fill(x, y, x + 1, y + 2, wave);
+        }
+    }
+    return c;
+}
+
+bool WriteFile(const std::string& path, const std::string& data)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_default_theme OUT.dat\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_default_theme OUT.dat [SKIN.bmp]\n");
         return 2;
     }
     if (!WriteArchive(argv[1], Members())) {
         std::fprintf(stderr, "make_default_theme: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (argc == 3 && !WriteFile(argv[2], ListSkin().Bmp())) {
+        std::fprintf(stderr, "make_default_theme: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;

@@ -45,6 +45,9 @@ public:
     virtual int ClearMask(const SkinRect& rect) = 0;
     // False (and black) for a point outside the image.
     virtual bool GetPixel(const SkinPoint& point, SkinColor& out) const = 0;
+    // The colours of an area (exclusive) that lies wholly inside the image,
+    // row by row, in one read; false (out untouched) otherwise.
+    virtual bool ReadPixels(const SkinRect& area, SkinColor* out) const = 0;
     // out.x is the width, out.y the height.
     virtual void GetSize(SkinPoint& out) const = 0;
     virtual void SetPalette(void* palette) = 0;

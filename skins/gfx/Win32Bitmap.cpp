@@ -181,10 +181,65 @@ bool Win32Bitmap::GetPixel(const SkinPoint& point, SkinColor& out) const
     return true;
 }
 
+bool Win32Bitmap::ReadPixels(const SkinRect& area, SkinColor* out) const
+{
+    if (!image_ || area.left < 0 || area.top < 0 || area.right > width_ || area.bottom > height_ ||
+        area.left > area.right || area.top > area.bottom)
+        return false;
+    GdiFlush();
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x, ++out) {
+            uint8_t bgr[3];
+            ReadRgb(x, y, bgr);
+            out->blue = bgr[0];
+            out->green = bgr[1];
+            out->red = bgr[2];
+        }
+    }
+    return true;
+}
+
 void Win32Bitmap::GetSize(SkinPoint& out) const
 {
     out.x = width_;
     out.y = height_;
+}
+
+int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& height, std::string& message)
+{
+    width = height = 0;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        message = "File " + path + " not found";
+        return 47;
+    }
+    uint8_t head[26] = {};
+    DWORD got = 0;
+    bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+    CloseHandle(file);
+    auto le16 = [&](int at) { return int32_t(head[at] | (head[at + 1] << 8)); };
+    auto le32 = [&](int at) { return int32_t(uint32_t(le16(at)) | (uint32_t(le16(at + 2)) << 16)); };
+    if (!read || head[0] != 'B' || head[1] != 'M') {
+        message = "File " + path + " is not a bitmap";
+        return 47;
+    }
+    int32_t headerSize = le32(14);
+    if (headerSize == 12) {
+        // The old core header: 16-bit sizes.
+        width = le16(18);
+        height = le16(20);
+    } else if (headerSize >= 40) {
+        width = le32(18);
+        height = le32(22);
+        // A negative height is a top-down image of that many rows.
+        if (height < 0 && height != INT32_MIN)
+            height = -height;
+    } else {
+        message = "File " + path + " is not a bitmap";
+        return 47;
+    }
+    return 0;
 }
 
 int Win32Bitmap::LoadBitmapFromDisk(const std::string& path)

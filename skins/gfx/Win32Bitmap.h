@@ -20,6 +20,11 @@ public:
     Win32Bitmap(int width, int height, const std::string& name);
     ~Win32Bitmap() override;
 
+    // The width and height a bitmap file declares, read from its header
+    // without loading it: 0, or 47 with a message for a file that cannot be
+    // read or is no bitmap.
+    static int ProbeFile(const std::string& path, int32_t& width, int32_t& height, std::string& message);
+
     bool IsOpaqueAt(const SkinPoint& point) const override;
     int LoadBitmapFromDisk(const std::string& path) override;
     int CopyFrom(const Bitmap& src, const SkinPoint& srcPoint, const SkinRect& dstRect) override;
@@ -28,6 +33,7 @@ public:
     Bitmap* Clone() const override;
     int ClearMask(const SkinRect& rect) override;
     bool GetPixel(const SkinPoint& point, SkinColor& out) const override;
+    bool ReadPixels(const SkinRect& area, SkinColor* out) const override;
     void GetSize(SkinPoint& out) const override;
     void SetPalette(void* palette) override { palette_ = static_cast<HPALETTE>(palette); }
 

@@ -1,7 +1,9 @@
 #include "Win32Font.h"
 
+#include "theme/ThemeLimits.h"
+
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -30,11 +32,17 @@ Win32Font::Win32Font(const std::string& name, const std::string& faceList, const
     : Font(name, file, defaultFace)
 {
     if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        DWORD count = 0;
-        if (!bytes.empty())
-            memoryFont_ = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, &count);
+        // Read whole, so bounded: a font file larger than any font is left
+        // alone (the loader refuses it before this), never read into memory.
+        std::ifstream in(file, std::ios::binary | std::ios::ate);
+        std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+        if (size > 0 && uint64_t(size) <= theme_limits::kMaxFontBytes) {
+            std::vector<char> bytes(static_cast<size_t>(size));
+            in.seekg(0);
+            DWORD count = 0;
+            if (in.read(bytes.data(), size))
+                memoryFont_ = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, &count);
+        }
     }
     face_ = defaultFace.substr(0, kMaxFace);
     size_t start = 0;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,83 @@ TEST(TarFormatTest, MemberPathsStayInsideTheFolder)
             EXPECT_EQ(c.parts, parts.size()) << c.path;
             EXPECT_EQ(c.folder, folder) << c.path;
         }
+    }
+}
+
+// The inflated stream of an archive held in memory.
+class MemoryStream : public TarStream {
+public:
+    explicit MemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+    int Read(unsigned char* data, unsigned size) override
+    {
+        size_t n = std::min<size_t>(size, bytes_.size() - at_);
+        std::memcpy(data, bytes_.data() + at_, n);
+        at_ += n;
+        return static_cast<int>(n);
+    }
+
+private:
+    std::string bytes_;
+    size_t at_ = 0;
+};
+
+// Members opened and bytes written, as the folder would receive them.
+class CountingSink : public TarMemberSink {
+public:
+    int Open(const std::string& base) override
+    {
+        opened.push_back(base);
+        return kTarOk;
+    }
+    int Write(const unsigned char*, unsigned size) override
+    {
+        written += size;
+        return kTarOk;
+    }
+    int Close() override { return kTarOk; }
+    std::vector<std::string> opened;
+    uint64_t written = 0;
+};
+
+// A member: its header announcing `declared` bytes, then `data` bytes.
+std::string Member(const std::string& name, uint64_t declared, size_t data)
+{
+    unsigned char header[kTarBlock];
+    EXPECT_TRUE(MakeTarHeader(header, name, declared, 0));
+    return std::string(reinterpret_cast<char*>(header), kTarBlock) + std::string(data, 'x') +
+           std::string(TarPadding(data), '\0');
+}
+
+TEST(TarFormatTest, UnpackingStopsBeforeAMemberPastItsLimits)
+{
+    UnpackLimits limits;
+    limits.maxBytes = 3000;
+    limits.maxEntries = 3;
+    struct Case {
+        std::string archive;
+        int result;
+        std::vector<std::string> opened;
+        uint64_t written, counted;
+        uint32_t entries;
+    } cases[] = {
+        {Member("a", 1000, 1000) + Member("b", 2000, 2000) + std::string(1024, '\0'), kTarOk, {"a", "b"}, 3000, 3000, 2},
+        // A header announcing gigabytes is refused on its own figure: nothing
+        // of it is written, whatever the stream holds.
+        {Member("a", 1000, 1000) + Member("zeros", uint64_t(8000) << 20, 0), kTarNoRoom, {"a"}, 1000,
+         1000 + (uint64_t(8000) << 20), 2},
+        {Member("a", 1, 1) + Member("b", 1, 1) + Member("c", 1, 1) + Member("d", 1, 1), kTarNoRoom, {"a", "b", "c"}, 3,
+         3, 4},
+    };
+    for (const Case& c : cases) {
+        MemoryStream in(c.archive);
+        CountingSink out;
+        std::vector<std::string> failed;
+        UnpackTotals totals;
+        EXPECT_EQ(c.result, UnpackTarStream(in, out, &failed, limits, &totals));
+        EXPECT_EQ(c.opened, out.opened);
+        EXPECT_EQ(c.written, out.written);
+        EXPECT_EQ(c.counted, totals.bytes);
+        EXPECT_EQ(c.entries, totals.entries);
     }
 }
 

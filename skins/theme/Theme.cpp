@@ -2,6 +2,7 @@
 
 #include "TarArchive.h"
 #include "controls/ButtonControl.h"
+#include "theme/ThemeLimits.h"
 #include "gfx/Win32Bitmap.h"
 #include "gfx/Win32Font.h"
 #include "store/ThemeStore.h"
@@ -10,8 +11,12 @@
 #include "window/WindowSurface.h"
 
 #include "EngineContext.h"
+#include "audrel.h"
 
 #include <windows.h>
+
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -22,6 +27,13 @@ bool IsFolder(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Translate(const char* text)
+{
+    CLang* lang = GetLangPointer();
+    const char* translated = lang ? lang->GetText(text) : nullptr;
+    return translated ? translated : text;
 }
 
 // A new folder "kv..." in the system's temporary folder; empty on failure.
@@ -68,12 +80,32 @@ int Theme::LoadTheme(const std::string& path, const std::string& windowName)
 {
     // No control may tick while its objects are being replaced.
     host->SetTimerEnabled(false);
-    BeginLoad();
     bool fellBack = false;
+    int result;
+    try {
+        result = Load(path, windowName, fellBack);
+    } catch (...) {
+        // Every size a theme asks for is bounded, but the memory of the
+        // process may run out anyway: the load fails, the program goes on
+        // with the theme it shows.
+        try {
+            DiscardLoad();
+        } catch (...) {
+        }
+        SetErrorText("0090");
+        result = ParseFailed;
+    }
+    host->SetTimerEnabled(true);
+    return result == ParseOk && fellBack ? LoadedDefault : result;
+}
+
+int Theme::Load(const std::string& path, const std::string& windowName, bool& fellBack)
+{
+    BeginLoad();
     int result;
     if (IsFolder(path)) {
         SetThemeDir(path);
-        result = ParseFile(themeDir + "stfile.txt");
+        result = ParseMarkup();
     } else {
         result = ParseArchive(path, fellBack);
     }
@@ -81,8 +113,36 @@ int Theme::LoadTheme(const std::string& path, const std::string& windowName)
         result = Switch(windowName);
     else
         DiscardLoad();
-    host->SetTimerEnabled(true);
-    return result == ParseOk && fellBack ? LoadedDefault : result;
+    return result;
+}
+
+int Theme::ParseMarkup()
+{
+    std::string path = themeDir + "stfile.txt";
+    int64_t size = FileSize(path);
+    if (size > int64_t(theme_limits::kMaxMarkupBytes)) {
+        SetErrorText("0088stfile.txt", "The theme file stfile.txt holds %1 bytes; it may hold at most %2.",
+                     {std::to_string(size), std::to_string(theme_limits::kMaxMarkupBytes)});
+        return ParseFailed;
+    }
+    return ParseFile(path);
+}
+
+void Theme::RefuseArchive(const TarArchive& archive)
+{
+    const UnpackTotals& held = archive.Totals();
+    const UnpackLimits& allowed = archive.Allowed();
+    if (held.entries > allowed.maxEntries)
+        SetErrorText("0089", "The theme archive holds more than %1 files; a theme may hold at most %1.",
+                     {std::to_string(allowed.maxEntries)});
+    else if (archive.LimitedByFreeSpace())
+        SetErrorText("0089",
+                     "The theme archive unpacks to at least %1 bytes; only %2 bytes may be used on the disk of "
+                     "the temporary folder, which must keep some free space.",
+                     {std::to_string(held.bytes), std::to_string(allowed.maxBytes)});
+    else
+        SetErrorText("0089", "The theme archive unpacks to at least %1 bytes; a theme may unpack to at most %2.",
+                     {std::to_string(held.bytes), std::to_string(allowed.maxBytes)});
 }
 
 int Theme::ParseArchive(const std::string& path, bool& fellBack)
@@ -94,20 +154,31 @@ int Theme::ParseArchive(const std::string& path, bool& fellBack)
         return LoadFailed;
     }
     SetThemeDir(folder);
-    TarArchive* archive = NewArchive();
+    std::unique_ptr<TarArchive> archive(NewArchive());
     int unpacked = archive->ExtractThemeData(path, folder);
+    if (unpacked == kTarNoRoom) {
+        // Too big a theme is refused like a broken one: the theme on screen
+        // stays, and nothing of it was left in the temporary folder.
+        RefuseArchive(*archive);
+        archive->RemoveTree(folder);
+        RemoveDirectoryA(folder.c_str());
+        return ParseFailed;
+    }
     if (unpacked != 0) {
         if (unpacked == kTarCannotOpen && !path.empty())
             box.Show(kNotFound, kCaption, 0);
         else if (unpacked != kTarCannotOpen)
-            box.Show(kGeneric, kCaption, 0);
+            box.Show(Translate(kGeneric) + "\n" +
+                         FillIn(Translate("The theme file %1 is damaged, or is not a ZIP or tar.gz archive; the "
+                                          "default theme is shown instead."),
+                                {path}),
+                     kCaption, 0);
         std::string fallback;
         store->DefaultThemePath(fallback);
         if (archive->ExtractThemeData(fallback, folder) != 0) {
-            SetErrorText(kNotFound);
+            SetErrorText(kNotFound, "Neither this theme nor the default theme %1 could be unpacked.", {fallback});
             archive->RemoveTree(folder);
             RemoveDirectoryA(folder.c_str());
-            delete archive;
             return LoadFailed;
         }
         // A theme that cannot be opened is given up for good; one that did not
@@ -116,10 +187,9 @@ int Theme::ParseArchive(const std::string& path, bool& fellBack)
             store->UseTheme(fallback);
         fellBack = true;
     }
-    int result = ParseFile(themeDir + "stfile.txt");
+    int result = ParseMarkup();
     archive->RemoveTree(folder);
     RemoveDirectoryA(folder.c_str());
-    delete archive;
     return result;
 }
 
@@ -128,7 +198,8 @@ int Theme::Switch(const std::string& windowName)
     Window* chosen = ChooseWindow(fresh, windowName);
     if (!chosen) {
         // Nothing to show: the theme on screen stays.
-        SetErrorText(NoWindowKey() + windowName);
+        SetErrorText(NoWindowKey() + windowName, "The theme has no window named \"%1\" and none named \"MainWindow\".",
+                     {windowName});
         DiscardLoad();
         return ParseFailed;
     }
@@ -157,12 +228,31 @@ int Theme::Run(SkinPoint& position)
     if (!loaded)
         return 30;
     ApplyWindowSettings();
-    return host->Run(position);
+    try {
+        return host->Run(position);
+    } catch (...) {
+        // The window could not be made (its pictures took more memory than
+        // there was): the caller sees a failure, the program goes on.
+        return 8;
+    }
 }
 
 int Theme::Close() { return host ? host->Close() : 0; }
 
 // --- the objects ----------------------------------------------------------------
+
+int Theme::ProbeBitmap(const std::string& path, int32_t& width, int32_t& height, std::string& message)
+{
+    return Win32Bitmap::ProbeFile(path, width, height, message);
+}
+
+int64_t Theme::FileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
 Bitmap* Theme::MakeBitmap(const std::string& name, const SkinColor* transColor, const std::string& path, int& code,
                           std::string& message)

@@ -50,6 +50,8 @@ protected:
     // cannot (an archive object of their own).
     virtual TarArchive* NewArchive();
 
+    int ProbeBitmap(const std::string& path, int32_t& width, int32_t& height, std::string& message) override;
+    int64_t FileSize(const std::string& path) override;
     Bitmap* MakeBitmap(const std::string& name, const SkinColor* transColor, const std::string& path, int& code,
                        std::string& message) override;
     Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path) override;
@@ -89,6 +91,11 @@ protected:
     bool loaded = false;
 
 private:
+    int Load(const std::string& path, const std::string& windowName, bool& fellBack);
+    // stfile.txt of the theme folder, read whole: refused past its bound.
+    int ParseMarkup();
     int ParseArchive(const std::string& path, bool& fellBack);
     int Switch(const std::string& windowName);
+    // The sentence for an archive the unpack step refused with 7.
+    void RefuseArchive(const TarArchive& archive);
 };

@@ -1,22 +1,32 @@
 #include "theme/ThemeReader.h"
 
+#include "TarFormat.h"
+#include "theme/ThemeLimits.h"
 #include "theme/ThemeValues.h"
 
 #include <algorithm>
 
 using namespace theme_values;
+using namespace theme_limits;
 
 const char ThemeReader::kGeneric[] = "Get player config file error!";
 
 namespace {
 
-// Keys this loader adds to the format's own: a count below 1 (it would reach a
-// division in the control), a panel that one window defines twice (it would be
-// added, and later deleted, twice), and a theme without the window to show.
+// Keys this loader adds to the format's own: a count outside what the control
+// can hold (below 1 it would reach a division, beyond the limit a table too big
+// to make), a panel that one window defines twice (it would be added, and later
+// deleted, twice), a theme without the window to show, a window larger than a
+// window may be, more elements of a kind than a theme may have, a file named
+// outside the theme's folder, a file too large, an archive too large, and a
+// load that ran out of memory.
 const char kBadCount[] = "0082";
 const char kPanelTwice[] = "0083";
 const char kNoWindow[] = "0084";
-const int32_t kMaxStateSet = 1023;
+const char kWindowTooLarge[] = "0085";
+const char kTooMany[] = "0086";
+const char kOutsideTheme[] = "0087";
+const char kFileTooLarge[] = "0088";
 
 const std::string* Find(const MarkupParser::AttributeSet& a, const char* name)
 {
@@ -66,7 +76,80 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names)
 int ThemeReader::Fail(const std::string& text)
 {
     m_errorText = text;
+    helpFor = text;
+    helpWholeTheme = false;
+    help = ThemeErrorHelp();
+    help.element = element;
+    if (const char* sentence = ThemeKeyText(text.substr(0, 4))) {
+        help.text = sentence;
+        help.args = {text.substr(4)};
+    } else {
+        help.text = "This element cannot be read here.";
+    }
     return 1;
+}
+
+int ThemeReader::Fail(const std::string& text, const char* sentence, std::vector<std::string> args)
+{
+    Fail(text);
+    help.text = sentence;
+    help.args = std::move(args);
+    return 1;
+}
+
+int ThemeReader::FailCount(const std::string& attribute, const std::string& value, int32_t low, int32_t high)
+{
+    return Fail(kBadCount + value, "%1 \"%2\" is not a number from %3 to %4.",
+                {attribute, value, std::to_string(low), std::to_string(high)});
+}
+
+int ThemeReader::FailTooMany(const char* kind, int32_t limit)
+{
+    return Fail(kTooMany + std::string(kind), "A theme may have at most %1 %2 elements.",
+                {std::to_string(limit), kind});
+}
+
+void ThemeReader::SetErrorText(const std::string& text)
+{
+    m_errorText = text;
+    helpFor = text;
+    helpWholeTheme = true;
+    help = ThemeErrorHelp();
+    if (const char* sentence = ThemeKeyText(text.substr(0, 4))) {
+        help.text = sentence;
+        help.args = {text.substr(4)};
+    } else {
+        help.text = text;
+    }
+}
+
+void ThemeReader::SetErrorText(const std::string& text, const char* sentence, std::vector<std::string> args)
+{
+    SetErrorText(text);
+    help.text = sentence;
+    help.args = std::move(args);
+}
+
+ThemeErrorHelp ThemeReader::ErrorHelp() const
+{
+    ThemeErrorHelp out;
+    if (helpFor == m_errorText && !m_errorText.empty()) {
+        out = help;
+    } else if (m_errorText == "Data format error.") {
+        // The parser's own failures, which reach no element.
+        out.text = "A tag cannot be read: each attribute is a name, \"=\" and a value in double quotes, with "
+                   "no blank between the last value and \">\".";
+    } else if (m_errorText == "Bad characters!") {
+        out.text = "Something stands here that is neither a tag nor text.";
+    } else if (m_errorText.compare(0, 5, "File ") == 0) {
+        out.text = "The theme has no stfile.txt.";
+        return out;
+    } else {
+        out.text = m_errorText;
+    }
+    if (!(helpFor == m_errorText && helpWholeTheme))
+        out.line = ItemLine();
+    return out;
 }
 
 // --- the load's life ------------------------------------------------------------
@@ -76,6 +159,7 @@ void ThemeReader::BeginLoad()
     DiscardLoad();
     fresh.info = current.info;
     m_errorText.clear();
+    helpFor.clear();
 }
 
 void ThemeReader::DiscardLoad()
@@ -103,6 +187,11 @@ void ThemeReader::DiscardLoad()
     definedPanels.clear();
     madePanels.clear();
     attachedPanels.clear();
+    bitmapPixels = 0;
+    fontBytes = 0;
+    controlCount = 0;
+    windowPlaces.clear();
+    openBitmap = nullptr;
 }
 
 ThemeReader::ObjectSet ThemeReader::TakeNewSet()
@@ -125,6 +214,11 @@ ThemeReader::ObjectSet ThemeReader::TakeNewSet()
     openPanel = nullptr;
     pendingPanels.clear();
     definedPanels.clear();
+    bitmapPixels = 0;
+    fontBytes = 0;
+    controlCount = 0;
+    windowPlaces.clear();
+    openBitmap = nullptr;
     ObjectSet old = std::move(current);
     current = std::move(fresh);
     fresh = ObjectSet();
@@ -174,6 +268,15 @@ Bitmap* ThemeReader::FindBitmap(const std::string& name) const
     return nullptr;
 }
 
+const ThemeReader::NamedBitmap* ThemeReader::FindNamedBitmap(const Bitmap* bitmap) const
+{
+    for (const NamedBitmap& b : fresh.bitmaps) {
+        if (b.bitmap == bitmap)
+            return &b;
+    }
+    return nullptr;
+}
+
 Font* ThemeReader::FindFont(const std::string& name) const
 {
     for (const NamedFont& f : fresh.fonts) {
@@ -193,20 +296,37 @@ Panel* ThemeReader::FindOrCreatePanel(const std::string& name)
     }
     Panel* panel = MakePanel(name, nullptr);
     madePanels.push_back(panel);
+    // The count is checked by the callers, which can still refuse: this
+    // panel is one more than they checked for.
     pendingPanels.push_back({name, panel});
     return panel;
 }
 
-std::string ThemeReader::ThemePath(const std::string& file, bool allowAbsolute) const
+bool ThemeReader::ThemePath(const std::string& file, std::string& path) const
 {
-    if (allowAbsolute) {
-        bool rooted = !file.empty() && file[0] == '\\';
-        bool drive = file.size() >= 3 && ((file[0] | 0x20) >= 'a' && (file[0] | 0x20) <= 'z') && file[1] == ':' &&
-                     file[2] == '\\';
-        if (rooted || drive)
-            return file;
-    }
-    return themeDir + file;
+    // Only names below the theme folder: a theme from anywhere may not make
+    // the player read another file of the user's, nor reach a network share
+    // or a device, whatever it names.
+    std::vector<std::string> parts;
+    bool isFolder = false;
+    if (!SplitMemberPath(file, &parts, &isFolder) || isFolder)
+        return false;
+    path = themeDir;
+    for (size_t i = 0; i < parts.size(); ++i)
+        path += (i ? "\\" : "") + parts[i];
+    return true;
+}
+
+bool ThemeReader::RectInRange(const SkinRect& r)
+{
+    auto in = [](int32_t v) { return v >= -kMaxCoordinate && v <= kMaxCoordinate; };
+    return in(r.left) && in(r.top) && in(r.right) && in(r.bottom) && r.right - r.left <= kMaxSide &&
+           r.bottom - r.top <= kMaxSide;
+}
+
+bool ThemeReader::PosInRange(const SkinPoint& p)
+{
+    return p.x >= -kMaxCoordinate && p.x <= kMaxCoordinate && p.y >= -kMaxCoordinate && p.y <= kMaxCoordinate;
 }
 
 void ThemeReader::Attach(Panel* panel)
@@ -220,14 +340,20 @@ void ThemeReader::Attach(Panel* panel)
 void ThemeReader::OpenDummyPanel()
 {
     openPanel = MakePanel("DummyPanel", openWindow);
+    // A control outside every window gets a DummyPanel of no window; the
+    // next window opens without it, so that control is never shown.
     openPanelName = "DummyPanel";
     madePanels.push_back(openPanel);
+    // It has no picture, but its place (-1, -1) counts in the window's shape.
+    if (openWindow)
+        windowPlaces.push_back(PanelPlace{SkinRect{-1, -1, -1, -1}, SkinPoint{-1, -1}});
 }
 
 // --- dispatch -------------------------------------------------------------------
 
 int ThemeReader::BeginElement(const std::string& name, AttributeSet& a)
 {
+    element = name;
     if (name == "Version")
         return OnVersion(a);
     if (name == "Bitmap")
@@ -284,6 +410,7 @@ int ThemeReader::BeginElement(const std::string& name, AttributeSet& a)
 
 int ThemeReader::EndElement(const std::string& name)
 {
+    element = "</" + name + ">";
     if (name == "Window")
         return EndWindow();
     if (name == "Panel")
@@ -294,18 +421,24 @@ int ThemeReader::EndElement(const std::string& name)
         return EndControl();
     if (IsOneOf(name, {"Position", "Style", "Info", "FontMap", "PartName", "Action", "ControlBitmap",
                        "ControlStateBitmap", "SliderTroughBitmap", "ActivationBitmap"}))
-        return openControl ? 0 : FailGeneric();
+        return openControl ? 0 : FailGeneric("This end tag stands outside a control.");
     return 0;
 }
 
-int ThemeReader::PCData(const std::string& text) { return Fail("0081" + text); }
+int ThemeReader::PCData(const std::string& text)
+{
+    element.clear();
+    return Fail("0081" + text);
+}
 
 // --- document and window elements ---------------------------------------------
 
 int ThemeReader::OnVersion(AttributeSet& a)
 {
     const std::string* v = Find(a, "Version");
-    return v && IsVersionOne(*v) ? 0 : FailGeneric();
+    if (!v)
+        return FailGeneric("The Version element has no Version.");
+    return IsVersionOne(*v) ? 0 : FailGeneric("Version \"%1\" is not 1.0, the only version this player reads.", {*v});
 }
 
 int ThemeReader::OnBitmap(AttributeSet& a)
@@ -316,16 +449,42 @@ int ThemeReader::OnBitmap(AttributeSet& a)
     SkinColor color;
     bool hasColor = trans && ParseColor(*trans, color);
     if (!file)
-        return FailGeneric();
+        return FailGeneric("The Bitmap has no File.");
+    if (fresh.bitmaps.size() >= size_t(kMaxBitmaps))
+        return FailTooMany("Bitmap", kMaxBitmaps);
+    std::string path;
+    if (!ThemePath(*file, path))
+        return Fail(kOutsideTheme + *file);
     int code = 0;
     std::string message;
-    Bitmap* bitmap = MakeBitmap(name ? *name : std::string(), hasColor ? &color : nullptr,
-                                ThemePath(*file, true), code, message);
+    int32_t width = 0, height = 0;
+    code = ProbeBitmap(path, width, height, message);
+    if (code != 0) {
+        Fail(std::string(kGeneric) + *file + ": " + message, "Bitmap file \"%1\" cannot be read: %2",
+             {*file, message});
+        return code;
+    }
+    // The image is made at the size its file gives: refused here, before
+    // anything of that size exists.
+    int64_t pixels = int64_t(width) * height;
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || pixels > kMaxArea)
+        return Fail(kFileTooLarge + *file,
+                    "Bitmap file \"%1\" is %2 x %3 pixels; a bitmap may be at most %4 pixels a side and %5 "
+                    "pixels in all.",
+                    {*file, std::to_string(width), std::to_string(height), std::to_string(kMaxSide),
+                     std::to_string(kMaxArea)});
+    if (bitmapPixels + pixels > kMaxThemePixels)
+        return Fail(kFileTooLarge + *file,
+                    "With bitmap file \"%1\" the theme's bitmaps would hold more than %2 pixels.",
+                    {*file, std::to_string(kMaxThemePixels)});
+    Bitmap* bitmap = MakeBitmap(name ? *name : std::string(), hasColor ? &color : nullptr, path, code, message);
     if (!bitmap) {
-        Fail(std::string(kGeneric) + *file + ": " + message);
+        Fail(std::string(kGeneric) + *file + ": " + message, "Bitmap file \"%1\" cannot be read: %2",
+             {*file, message});
         return code ? code : 1;
     }
-    fresh.bitmaps.push_back({name ? *name : std::string(), bitmap});
+    bitmapPixels += pixels;
+    fresh.bitmaps.push_back({name ? *name : std::string(), bitmap, width, height});
     return 0;
 }
 
@@ -334,9 +493,29 @@ int ThemeReader::OnFont(AttributeSet& a)
     const std::string* name = Find(a, "Name");
     const std::string* face = Find(a, "Face");
     const std::string* file = Find(a, "File");
-    if (!name || (!face && !file))
-        return FailGeneric();
-    Font* font = MakeFont(*name, face ? *face : std::string(), file ? ThemePath(*file, false) : std::string());
+    if (!name)
+        return FailGeneric("The Font has no Name.");
+    if (!face && !file)
+        return FailGeneric("The Font has neither Face nor File.");
+    if (fresh.fonts.size() >= size_t(kMaxFonts))
+        return FailTooMany("Font", kMaxFonts);
+    std::string path;
+    if (file) {
+        if (!ThemePath(*file, path))
+            return Fail(kOutsideTheme + *file);
+        // The font file is read whole into memory.
+        int64_t size = FileSize(path);
+        if (size > int64_t(kMaxFontBytes))
+            return Fail(kFileTooLarge + *file, "Font file \"%1\" holds %2 bytes; a font file may hold at most %3.",
+                        {*file, std::to_string(size), std::to_string(kMaxFontBytes)});
+        if (size > 0 && fontBytes + size > int64_t(kMaxThemeFontBytes))
+            return Fail(kFileTooLarge + *file,
+                        "With font file \"%1\" the theme's fonts would hold more than %2 bytes.",
+                        {*file, std::to_string(kMaxThemeFontBytes)});
+        if (size > 0)
+            fontBytes += size;
+    }
+    Font* font = MakeFont(*name, face ? *face : std::string(), path);
     fresh.fonts.push_back({*name, font});
     return 0;
 }
@@ -344,19 +523,33 @@ int ThemeReader::OnFont(AttributeSet& a)
 int ThemeReader::OnWindow(AttributeSet& a)
 {
     const std::string* name = Find(a, "Name");
-    if (!name || openWindow)
-        return FailGeneric();
+    if (!name)
+        return FailGeneric("The Window has no Name.");
+    if (openWindow)
+        return FailGeneric("Windows cannot stand inside each other; end the open Window first.");
+    if (openControl)
+        return FailGeneric("A Window cannot stand inside a control; end the control first.");
+    if (fresh.windows.size() >= size_t(kMaxWindows))
+        return FailTooMany("Window", kMaxWindows);
     openWindow = MakeWindow(*name);
     openWindowName = *name;
     openWindowHasBackground = false;
+    windowPlaces.clear();
+    // A DummyPanel opened by a control outside every window stays loose.
+    openPanel = nullptr;
+    openPanelName.clear();
     return 0;
 }
 
 int ThemeReader::EndWindow()
 {
     // A stray end tag, or one that would leave a control without its window.
-    if (!openWindow || openControl)
-        return FailGeneric();
+    if (!openWindow)
+        return FailGeneric("No Window is open.");
+    if (openControl)
+        return FailGeneric("A control is still open; end it before its Window.");
+    if (int failed = EndWindowShape())
+        return failed;
     if (openPanel)
         Attach(openPanel);
     openPanel = nullptr;
@@ -368,23 +561,56 @@ int ThemeReader::EndWindow()
     return 0;
 }
 
+// The window's size comes from its background or from its panels' places:
+// both are made as bitmaps of that size (the background and the back buffer).
+int ThemeReader::EndWindowShape()
+{
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool any;
+    if (openWindowHasBackground)
+        any = ComposedArea({PanelPlace{windowBackground, SkinPoint{0, 0}}}, left, top, right, bottom);
+    else
+        any = ComposedArea(windowPlaces, left, top, right, bottom);
+    if (!any)
+        return 0;
+    int64_t width = right - left, height = bottom - top;
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxArea)
+        return Fail(kWindowTooLarge + openWindowName,
+                    "Window \"%1\" would be %2 x %3 pixels; a window may be at most %4 pixels a side and %5 "
+                    "pixels in all.",
+                    {openWindowName, std::to_string(width), std::to_string(height), std::to_string(kMaxSide),
+                     std::to_string(kMaxArea)});
+    return 0;
+}
+
 int ThemeReader::OnBackgroundBitmap(AttributeSet& a)
 {
     const std::string* name = Find(a, "Name");
     const std::string* rectText = Find(a, "Rect");
     SkinRect rect;
-    Bitmap* bitmap = name ? FindBitmap(*name) : nullptr;
-    if (!openWindow || !bitmap || !rectText || !ParseRect(*rectText, rect))
-        return FailGeneric();
+    if (!openWindow)
+        return FailGeneric("BackgroundBitmap belongs inside a Window.");
+    if (!name)
+        return FailGeneric("The BackgroundBitmap has no Name.");
+    if (!rectText)
+        return FailGeneric("The BackgroundBitmap has no Rect.");
+    Bitmap* bitmap = FindBitmap(*name);
+    if (!bitmap)
+        return FailGeneric("No Bitmap element named \"%1\" comes before it.", {*name});
+    if (!ParseRect(*rectText, rect) || !RectInRange(rect))
+        return FailGeneric("Rect \"%1\" is not a rectangle (left, top, right, bottom) within -32767 to 32767 and "
+                           "at most 16384 pixels a side.",
+                           {*rectText});
     SetBackground(openWindow, bitmap, rect);
     openWindowHasBackground = true;
+    windowBackground = rect;
     return 0;
 }
 
 int ThemeReader::OnPanel(AttributeSet& a)
 {
     if (!openWindow)
-        return FailGeneric();
+        return FailGeneric("Panel belongs inside a Window.");
     if (openWindowHasBackground)
         return Fail("0001");
     const std::string* name = Find(a, "Name");
@@ -392,22 +618,33 @@ int ThemeReader::OnPanel(AttributeSet& a)
     const std::string* rectText = Find(a, "Rect");
     const std::string* posText = Find(a, "Pos");
     const std::string* bitmapName = Find(a, "Bitmap");
-    if (!name || !z || !rectText || !posText || !bitmapName)
-        return FailGeneric();
+    for (const char* required : {"Name", "ZOrder", "Rect", "Pos", "Bitmap"}) {
+        if (!Find(a, required))
+            return FailGeneric("The Panel has no %1.", {required});
+    }
     PanelSpec spec;
     spec.bitmap = FindBitmap(*bitmapName);
-    if (!spec.bitmap || !ParseRect(*rectText, spec.rect) || !ParsePos(*posText, spec.pos))
-        return FailGeneric();
+    if (!spec.bitmap)
+        return FailGeneric("No Bitmap element named \"%1\" comes before it.", {*bitmapName});
+    if (!ParseRect(*rectText, spec.rect) || !RectInRange(spec.rect))
+        return FailGeneric("Rect \"%1\" is not a rectangle (left, top, right, bottom) within -32767 to 32767 and "
+                           "at most 16384 pixels a side.",
+                           {*rectText});
+    if (!ParsePos(*posText, spec.pos) || !PosInRange(spec.pos))
+        return FailGeneric("Pos \"%1\" is not a position (x, y) within -32767 to 32767.", {*posText});
     spec.zOrder = ParseInt(*z);
     if (const std::string* v = Find(a, "Open"))
         spec.open = IsYes(*v);
     if (const std::string* v = Find(a, "Hide"))
         spec.hidden = IsYes(*v);
     if (const std::string* v = Find(a, "TogglePos")) {
-        if (!ParsePos(*v, spec.togglePos))
+        if (!ParsePos(*v, spec.togglePos) || !PosInRange(spec.togglePos))
             return Fail("0002" + *v);
         spec.hasTogglePos = true;
     }
+    // This panel and the four it may link to.
+    if (madePanels.size() + 5 > size_t(kMaxPanels))
+        return FailTooMany("Panel", kMaxPanels);
     Panel* panel = FindOrCreatePanel(*name);
     if (definedPanels.count(panel))
         return Fail(kPanelTwice + *name);
@@ -415,6 +652,9 @@ int ThemeReader::OnPanel(AttributeSet& a)
     openPanel = panel;
     openPanelName = *name;
     SetupPanel(panel, spec, openWindow);
+    windowPlaces.push_back(PanelPlace{spec.rect, spec.pos});
+    if (spec.hasTogglePos)
+        windowPlaces.push_back(PanelPlace{spec.rect, spec.togglePos});
     static const struct {
         const char* attribute;
         PanelLink link;
@@ -432,7 +672,7 @@ int ThemeReader::OnPanel(AttributeSet& a)
 int ThemeReader::EndPanel()
 {
     if (!openWindow || !openPanel)
-        return FailGeneric();
+        return FailGeneric("No Panel is open.");
     bool pending = false;
     for (const NamedPanel& p : pendingPanels)
         pending = pending || p.panel == openPanel;
@@ -447,9 +687,12 @@ int ThemeReader::EndPanel()
 int ThemeReader::OnControls()
 {
     if (!openWindow)
-        return FailGeneric();
-    if (!openPanel)
+        return FailGeneric("Controls belongs inside a Window.");
+    if (!openPanel) {
+        if (madePanels.size() >= size_t(kMaxPanels))
+            return FailTooMany("Panel", kMaxPanels);
         OpenDummyPanel();
+    }
     return 0;
 }
 
@@ -463,7 +706,7 @@ int ThemeReader::OnDockPosition(AttributeSet& a)
     if (!v)
         return Fail("0041");
     SkinPoint pos;
-    if (!ParsePos(*v, pos))
+    if (!ParsePos(*v, pos) || !PosInRange(pos))
         return Fail("0042" + *v);
     SetDockPosition(openWindow, pos);
     return 0;
@@ -524,13 +767,24 @@ int ThemeReader::OnControl(int32_t kind, AttributeSet& a)
     ControlSpec spec;
     spec.kind = kind;
     spec.name = *Find(a, "Name");
-    // A count that reads as 0 would reach a division in the control.
-    auto count = [&](const char* attribute, const char* missingKey, int32_t& out) -> int {
+    if (controlCount >= kMaxControls)
+        return FailTooMany("control", kMaxControls);
+    // A count that reads as 0 would reach a division in the control; one
+    // past the limit would ask for that many tables (or overflow its sums).
+    auto count = [&](const char* attribute, const char* missingKey, int32_t high, int32_t& out) -> int {
         const std::string* v = Find(a, attribute);
         if (!v)
             return missingKey ? Fail(missingKey) : 0;
         out = ParseInt(*v);
-        return out < 1 ? Fail(kBadCount + *v) : 0;
+        return out < 1 || out > high ? FailCount(attribute, *v, 1, high) : 0;
+    };
+    // A number the control computes with: kept where its sums stay small.
+    auto number = [&](const char* attribute, int32_t low, int32_t high, int32_t& out) -> int {
+        const std::string* v = Find(a, attribute);
+        if (!v)
+            return 0;
+        out = ParseInt(*v);
+        return out < low || out > high ? FailCount(attribute, *v, low, high) : 0;
     };
     int failed = 0;
     switch (kind) {
@@ -544,32 +798,34 @@ int ThemeReader::OnControl(int32_t kind, AttributeSet& a)
         break;
     case kSliderControl:
     case kVSliderControl:
-        failed = count("ThumbStates", nullptr, spec.thumbStates);
+        // Frames beyond the three image columns are ignored; a notch is a
+        // percentage of the track.
+        failed = count("ThumbStates", nullptr, kMaxStates, spec.thumbStates);
         if (const std::string* v = Find(a, "Frames"))
             spec.frames = ParseInt(*v);
-        if (const std::string* v = Find(a, "Notch"))
-            spec.notch = ParseInt(*v);
-        if (const std::string* v = Find(a, "NotchWidth"))
-            spec.notchWidth = ParseInt(*v);
+        if (!failed)
+            failed = number("Notch", INT32_MIN, 100, spec.notch);
+        if (!failed)
+            failed = number("NotchWidth", INT32_MIN, kMaxSide, spec.notchWidth);
         break;
     case kDialControl:
         if (!Find(a, "NumFrames"))
             return Fail("0008");
         if (!Find(a, "PixelsPerFrame"))
             return Fail("0009");
-        failed = count("NumFrames", "0008", spec.numFrames);
+        failed = count("NumFrames", "0008", kMaxFrames, spec.numFrames);
         if (!failed)
-            failed = count("PixelsPerFrame", "0009", spec.pixelsPerFrame);
+            failed = count("PixelsPerFrame", "0009", kMaxFrames, spec.pixelsPerFrame);
         break;
     case kMultiStateControl:
-        failed = count("NumStates", "0012", spec.numStates);
+        failed = count("NumStates", "0012", kMaxStates, spec.numStates);
         break;
     case kPixmapFontControl:
         if (const std::string* v = Find(a, "IgnoreCase"))
             spec.ignoreCase = IsYes(*v);
         break;
     case kPixSliderControl:
-        failed = count("NumStates", "0015", spec.numStates);
+        failed = count("NumStates", "0015", kMaxStates, spec.numStates);
         if (const std::string* v = Find(a, "Reveal"))
             spec.reveal = IsYes(*v);
         break;
@@ -580,15 +836,62 @@ int ThemeReader::OnControl(int32_t kind, AttributeSet& a)
         return failed;
     openControl = MakeControl(spec, openWindow);
     if (!openControl)
-        return FailGeneric();
+        return FailGeneric("This control cannot be made.");
+    ++controlCount;
     openKind = kind;
+    openSpec = spec;
+    openBitmap = nullptr;
+    openBitmapRect = SkinRect();
+    openHorizontal = true;
+    openHasStateImages = false;
+    openMapLines = openTimeParts = 0;
+    return 0;
+}
+
+// A control cuts its bitmap rectangle into one row (a slider with stacked
+// frames: one column) for each state set: more sets than the rectangle, or
+// its bitmap, has pixels would be images of nothing.
+int ThemeReader::CheckStateCount()
+{
+    if (openHasStateImages || !openBitmap)
+        return 0;
+    const char* attribute;
+    int32_t sets;
+    bool across = false;
+    switch (openKind) {
+    case kMultiStateControl:
+    case kPixSliderControl:
+        attribute = "NumStates";
+        sets = openSpec.numStates;
+        break;
+    case kSliderControl:
+    case kVSliderControl:
+        attribute = "ThumbStates";
+        sets = openSpec.thumbStates;
+        across = !openHorizontal;
+        break;
+    default:
+        return 0;
+    }
+    int64_t from = across ? openBitmapRect.left : openBitmapRect.top;
+    int64_t to = across ? openBitmapRect.right : openBitmapRect.bottom;
+    int64_t room = to - from + 1;
+    if (const NamedBitmap* named = FindNamedBitmap(openBitmap)) {
+        // Only the part of the rectangle that lies on the bitmap.
+        int64_t size = across ? named->width : named->height;
+        room = std::min(room, std::min<int64_t>(to + 1, size) - std::max<int64_t>(from, 0));
+    }
+    if (room < sets)
+        return Fail(kBadCount + std::to_string(sets),
+                    "%1 %2 is more state rows than the control's bitmap holds (%3 pixels).",
+                    {attribute, std::to_string(sets), std::to_string(std::max<int64_t>(room, 0))});
     return 0;
 }
 
 int ThemeReader::EndControl()
 {
     if (!openControl)
-        return FailGeneric();
+        return FailGeneric("No control is open.");
     if (openKind != kPixmapTimeControl) {
         if (!hasPosition)
             return Fail("0077");
@@ -599,8 +902,13 @@ int ThemeReader::EndControl()
         if (openKind == kTextControl && !hasStyle)
             return Fail("0080");
     }
-    if (!openPanel)
+    if (int failed = CheckStateCount())
+        return failed;
+    if (!openPanel) {
+        if (madePanels.size() >= size_t(kMaxPanels))
+            return FailTooMany("Panel", kMaxPanels);
         OpenDummyPanel();
+    }
     AddControl(openPanel, openControl);
     openControl = nullptr;
     openKind = kNoControl;
@@ -617,7 +925,7 @@ int ThemeReader::OnPosition(AttributeSet& a)
         return Fail("0044");
     if (rectText) {
         SkinRect rect;
-        if (!ParseRect(*rectText, rect))
+        if (!ParseRect(*rectText, rect) || !RectInRange(rect))
             return Fail("0046" + *rectText);
         SetControlRect(openControl, rect);
     }
@@ -625,7 +933,7 @@ int ThemeReader::OnPosition(AttributeSet& a)
         if (openKind != kButtonControl && openKind != kMultiStateControl && openKind != kPixSliderControl)
             return Fail("0045");
         SkinPoint pos;
-        if (!ParsePos(*posText, pos))
+        if (!ParsePos(*posText, pos) || !PosInRange(pos))
             return Fail("0047" + *posText);
         SetControlPos(openControl, pos);
     }
@@ -700,6 +1008,9 @@ int ThemeReader::OnFontMap(AttributeSet& a)
 {
     if (int failed = ChildOf(kPixmapFontControl, "0024", a, {{"Map", "0025"}}))
         return failed;
+    if (openMapLines >= kMaxFontMapLines)
+        return FailTooMany("FontMap", kMaxFontMapLines);
+    ++openMapLines;
     AddFontMapLine(openControl, *Find(a, "Map"));
     return 0;
 }
@@ -708,6 +1019,9 @@ int ThemeReader::OnPartName(AttributeSet& a)
 {
     if (int failed = ChildOf(kPixmapTimeControl, "0028", a, {{"Part", "0029"}, {"Name", "0030"}}))
         return failed;
+    if (openTimeParts >= kMaxTimeParts)
+        return FailTooMany("PartName", kMaxTimeParts);
+    ++openTimeParts;
     SetTimePart(openControl, *Find(a, "Part"), *Find(a, "Name"));
     return 0;
 }
@@ -728,13 +1042,14 @@ int ThemeReader::Require(const AttributeSet& a, std::initializer_list<Required> 
 int ThemeReader::ReadRect(const AttributeSet& a, const char* badKey, SkinRect& out)
 {
     const std::string& text = *Find(a, "Rect");
-    return ParseRect(text, out) ? 0 : Fail(badKey + text);
+    return ParseRect(text, out) && RectInRange(out) ? 0 : Fail(badKey + text);
 }
 
 int ThemeReader::ReadBitmap(const AttributeSet& a, Bitmap*& out)
 {
-    out = FindBitmap(*Find(a, "Name"));
-    return out ? 0 : FailGeneric();
+    const std::string& name = *Find(a, "Name");
+    out = FindBitmap(name);
+    return out ? 0 : FailGeneric("No Bitmap element named \"%1\" comes before it.", {name});
 }
 
 int ThemeReader::OnControlBitmap(AttributeSet& a)
@@ -752,6 +1067,10 @@ int ThemeReader::OnControlBitmap(AttributeSet& a)
     const std::string* style = Find(a, "Style");
     SetControlBitmap(openControl, bitmap, rect, !(style && *style == "Vert"));
     hasBitmap = true;
+    openBitmap = bitmap;
+    openBitmapRect = rect;
+    openHorizontal = !(style && *style == "Vert");
+    openHasStateImages = false;
     return 0;
 }
 
@@ -768,17 +1087,22 @@ int ThemeReader::OnControlStateBitmap(AttributeSet& a)
     const std::string& stateText = *Find(a, "State");
     int32_t state = 0;
     if (!ParseState(stateText, state))
-        return Fail("Unknown State: " + stateText);
+        return Fail("Unknown State: " + stateText,
+                    "State \"%1\" is not one of Normal, MouseOver, Pressed, Disabled, DisabledMouseOver, Dragging, "
+                    "Hidden and HiddenMouseOver.",
+                    {stateText});
     if (int failed = ReadBitmap(a, bitmap))
         return failed;
     const std::string* num = Find(a, "StateNum");
     int32_t stateNum = num ? ParseInt(*num) : 0;
     // The control keeps a table for every set up to this one: a set number
     // of millions would ask for that many tables.
-    if (stateNum > kMaxStateSet)
-        return Fail(kBadCount + *num);
+    if (stateNum > kMaxStates - 1)
+        return FailCount("StateNum", *num, 0, kMaxStates - 1);
     SetControlStateBitmap(openControl, bitmap, rect, state, stateNum);
     hasBitmap = true;
+    openBitmap = bitmap;
+    openHasStateImages = true;
     return 0;
 }
 
@@ -795,14 +1119,18 @@ int ThemeReader::OnSliderTroughBitmap(AttributeSet& a)
         return failed;
     const std::string& frames = *Find(a, "NumFrames");
     trough.numFrames = ParseInt(frames);
-    if (trough.numFrames < 1)
-        return Fail(kBadCount + frames);
+    if (trough.numFrames < 1 || trough.numFrames > kMaxFrames)
+        return FailCount("NumFrames", frames, 1, kMaxFrames);
     if (int failed = ReadBitmap(a, trough.bitmap))
         return failed;
     const std::string* style = Find(a, "Style");
     trough.horizontal = !(style && *style == "Vert");
-    if (const std::string* v = Find(a, "DeltaBetweenFrames"))
+    if (const std::string* v = Find(a, "DeltaBetweenFrames")) {
+        // Frames times the gap is a distance in the bitmap.
         trough.gap = ParseInt(*v);
+        if (trough.gap < -kMaxSide || trough.gap > kMaxSide)
+            return FailCount("DeltaBetweenFrames", *v, -kMaxSide, kMaxSide);
+    }
     const std::string* center = Find(a, "MaxInCenter");
     trough.maxInCenter = center && *center == "true";
     SetTroughBitmap(openControl, trough);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "MarkupParser.h"
+#include "controls/ControlGeometry.h"
 #include "gfx/SkinTypes.h"
+#include "theme/ThemeErrors.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -98,12 +100,18 @@ public:
     ~ThemeReader() override = default;
 
     const std::string& ErrorText() const { return m_errorText; }
-    void SetErrorText(const std::string& text) { m_errorText = text; }
+    // A failure of the theme as a whole (not of one element of its file).
+    void SetErrorText(const std::string& text);
+    void SetErrorText(const std::string& text, const char* sentence, std::vector<std::string> args);
+    // What the last failure means, for the user: the element, its line and a
+    // sentence (see ThemeErrors.h).
+    ThemeErrorHelp ErrorHelp() const;
 
 protected:
     struct NamedBitmap {
         std::string name;
         Bitmap* bitmap;
+        int32_t width, height;
     };
     struct NamedFont {
         std::string name;
@@ -128,6 +136,12 @@ protected:
     };
 
     // --- the objects, made by the derived class ------------------------------
+    // The width and height of a bitmap file, read from its header before
+    // anything of that size is made: 0, or the error code with the bitmap's
+    // own message when it is no bitmap this loader can read.
+    virtual int ProbeBitmap(const std::string& path, int32_t& width, int32_t& height, std::string& message) = 0;
+    // The size of a file in bytes; -1 when there is none.
+    virtual int64_t FileSize(const std::string& path) = 0;
     // A bitmap loaded from the file; null with the error code and the bitmap's
     // own message when it cannot be loaded.
     virtual Bitmap* MakeBitmap(const std::string& name, const SkinColor* transColor, const std::string& path,
@@ -180,6 +194,7 @@ protected:
     static const char* NoWindowKey();
 
     Bitmap* FindBitmap(const std::string& name) const;
+    const NamedBitmap* FindNamedBitmap(const Bitmap* bitmap) const;
     Font* FindFont(const std::string& name) const;
     Panel* FindOrCreatePanel(const std::string& name);
 
@@ -193,8 +208,18 @@ protected:
     std::string defaultFontFace;
 
 private:
+    // Stores the error text; the sentence for the user comes from the key's
+    // own text (Fail), or is given (the rest).
     int Fail(const std::string& text);
-    int FailGeneric() { return Fail(kGeneric); }
+    int Fail(const std::string& text, const char* sentence, std::vector<std::string> args = {});
+    int FailGeneric(const char* sentence, std::vector<std::string> args = {})
+    {
+        return Fail(kGeneric, sentence, std::move(args));
+    }
+    // A count past its range: key "0082" and the value.
+    int FailCount(const std::string& attribute, const std::string& value, int32_t low, int32_t high);
+    // Too many elements of one kind.
+    int FailTooMany(const char* element, int32_t limit);
 
     int OnVersion(AttributeSet& a);
     int OnBitmap(AttributeSet& a);
@@ -226,6 +251,10 @@ private:
     int Require(const AttributeSet& a, std::initializer_list<Required> required);
     int ChildOf(int32_t kind, const char* wrongKey, const AttributeSet& a, std::initializer_list<Required> required);
     int ReadRect(const AttributeSet& a, const char* badKey, SkinRect& out);
+    // Whether a rectangle or position of the file is one the skin may draw:
+    // every coordinate within the limits, no side longer than allowed.
+    static bool RectInRange(const SkinRect& r);
+    static bool PosInRange(const SkinPoint& p);
     int ReadBitmap(const AttributeSet& a, Bitmap*& out);
 
     int EndWindow();
@@ -233,7 +262,11 @@ private:
     int EndControl();
     void OpenDummyPanel();
     void Attach(Panel* panel);
-    std::string ThemePath(const std::string& file, bool allowAbsolute) const;
+    // The file's path inside the theme folder; false for a name that would
+    // leave it (a rooted, drive or network path, "..", a device name).
+    bool ThemePath(const std::string& file, std::string& path) const;
+    int EndWindowShape();
+    int CheckStateCount();
 
     // The parse state: the open window, panel and control, and what the open
     // window's panels are.
@@ -256,4 +289,27 @@ private:
     // Every panel this load made, and those a window took.
     std::vector<Panel*> madePanels;
     std::set<Panel*> attachedPanels;
+
+    // What the load has asked for so far, against the limits.
+    int64_t bitmapPixels = 0;
+    int64_t fontBytes = 0;
+    int32_t controlCount = 0;
+    // The open window's shape: where its panels stand (at both positions of a
+    // panel that toggles), or its background's rectangle.
+    std::vector<PanelPlace> windowPlaces;
+    SkinRect windowBackground;
+    // The open control: its counts and the bitmap its images are cut from.
+    ControlSpec openSpec;
+    SkinRect openBitmapRect;
+    const Bitmap* openBitmap = nullptr;
+    bool openHorizontal = true;
+    bool openHasStateImages = false;
+    int32_t openMapLines = 0, openTimeParts = 0;
+
+    // The element being read, and the sentence of the last failure with the
+    // error text it was made for.
+    std::string element;
+    ThemeErrorHelp help;
+    std::string helpFor;
+    bool helpWholeTheme = false;
 };

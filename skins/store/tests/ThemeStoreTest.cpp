@@ -26,7 +26,9 @@ class ThemeStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = ScratchDir() + "home";
+        // Each case lists a layout folder of its own.
+        static int counter = 0;
+        home = ScratchDir() + "home" + std::to_string(++counter);
         layout = home + "\\layout";
         CreateDirectoryA(home.c_str(), nullptr);
         CreateDirectoryA(layout.c_str(), nullptr);

@@ -3,8 +3,9 @@
 // theme with.
 //
 //   skins_theme_harness theme PATH [WINDOW] [--show]
-//       the load's result, error line and text, then every window with its
-//       panels and controls (kind, name, rectangle); --show runs the window
+//       the load's result, error line and text (and, for a failure, what it
+//       means in words), then every window with its panels and controls
+//       (kind, name, rectangle); --show runs the window
 //   skins_theme_harness SHOT MARKER
 //       SHOT is theme-main, theme-equalizer or theme-compact: the default
 //       theme beside the program, shown until MARKER (made once it shows) is
@@ -130,6 +131,9 @@ void Print(HarnessTheme& theme, int result)
     std::string line;
     theme.GetErrorLine(line);
     std::printf("result %d\nline %s\nerror %s\n", result, line.c_str(), theme.ErrorText().c_str());
+    if (result != 0)
+        std::printf("says %s\n",
+                    DescribeThemeError(theme.ErrorHelp(), [](const std::string& t) { return t; }).c_str());
     for (const auto& w : theme.Windows()) {
         std::printf("window %s\n", w.name.c_str());
         for (Panel* p : w.window->Panels()) {

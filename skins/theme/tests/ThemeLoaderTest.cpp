@@ -2,6 +2,8 @@
 // test: every refusal with its key, value and line, the objects a good theme
 // builds (read back through the window's by-name operations), archives, the
 // fallbacks to the default theme and reloads.
+#include "AllocationLimit.h"
+#include "ArchiveFixture.h"
 #include "ThemeFixture.h"
 
 #include "TarArchive.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <functional>
 
 using kova::testing::ClearMessageBoxes;
 using kova::testing::MessageBoxes;
@@ -49,7 +53,10 @@ class ThemeLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = ScratchDir() + "home";
+        // A home of each case's own: a default theme one case installs is not
+        // the next case's.
+        static int counter = 0;
+        home = ScratchDir() + "home" + std::to_string(++counter);
         context = MakeContext(home);
         theme = std::make_unique<TestTheme>(context.get());
         ClearMessageBoxes();
@@ -250,15 +257,31 @@ TEST_F(ThemeLoaderTest, BrokenThemesAreRefusedWithTheirKeyAndLine)
     }
 }
 
-TEST_F(ThemeLoaderTest, BitmapFilesAreFoundInTheThemeOrWhereAnAbsolutePathPoints)
+TEST_F(ThemeLoaderTest, BitmapFilesAreReadOnlyFromInsideTheTheme)
 {
     std::string folder = Folder(InWindow(Button("Play")));
+    CreateDirectoryA((folder + "\\art").c_str(), nullptr);
+    CopyFileA((folder + "\\bg.bmp").c_str(), (folder + "\\art\\bg.bmp").c_str(), FALSE);
     std::string absolute = folder + "\\bg.bmp";
-    // A drive path and a rooted path are read where they point.
-    std::string rooted = absolute.substr(2);
-    for (const std::string& file : {std::string("bg.bmp"), absolute, rooted}) {
-        std::string markup = "<Bitmap Name=\"bg\" File=\"" + file + "\"/>\n" + InWindow(Button("Play"));
-        EXPECT_EQ(0, theme->LoadTheme(WriteThemeFolder(folder, markup), "MainWindow")) << file;
+    struct {
+        std::string file;
+        bool read;
+    } rows[] = {
+        {"bg.bmp", true},
+        {"art\\bg.bmp", true},
+        {"art/bg.bmp", true},
+        // A file of the user's, even this theme's own by a path that leaves
+        // its folder, is never opened.
+        {absolute, false},
+        {absolute.substr(2), false},
+        {"art\\..\\bg.bmp", false},
+        {"..\\theme\\bg.bmp", false},
+    };
+    for (const auto& row : rows) {
+        std::string markup = "<Bitmap Name=\"bg\" File=\"" + row.file + "\"/>\n" + InWindow(Button("Play"));
+        EXPECT_EQ(row.read ? 0 : 39, theme->LoadTheme(WriteThemeFolder(folder, markup), "MainWindow")) << row.file;
+        if (!row.read)
+            EXPECT_EQ("0087" + row.file, theme->ErrorText());
     }
     // A file that does not load names itself and the bitmap's message.
     EXPECT_EQ(39, Load("<Bitmap Name=\"bg\" File=\"missing.bmp\"/>"));
@@ -466,6 +489,209 @@ TEST_F(ThemeLoaderTest, MessageBoxesTakeThePlayerWindowAsOwnerAndMapTheirAnswers
     DestroyWindow(owner);
 }
 
+// --- hostile themes ----------------------------------------------------------------
+
+// A theme from anywhere, each made here: it is refused within a few seconds
+// with its key, asks for far less memory than a 32-bit process has (the
+// allocator refuses past 2 GB, as that process would), and the theme on
+// screen stays.
+class HostileThemeTest : public ThemeLoaderTest {
+protected:
+    void SetUp() override
+    {
+        ThemeLoaderTest::SetUp();
+        // The loads' temporary folders go where the test can count them.
+        temp = ScratchDir() + "hostile-tmp\\";
+        CreateDirectoryA(temp.c_str(), nullptr);
+        GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
+        GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        SetEnvironmentVariableA("TEMP", temp.c_str());
+        ASSERT_EQ(0, Load(std::string(kPrelude) + InWindow(Button("Play")), "MainWindow"));
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("TMP", oldTmp);
+        SetEnvironmentVariableA("TEMP", oldTemp);
+    }
+    // The folder's entries (the loads leave none behind).
+    int Entries(const std::string& folder)
+    {
+        int count = 0;
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return 0;
+        do {
+            std::string name = found.cFileName;
+            count += name != "." && name != "..";
+        } while (FindNextFileA(find, &found));
+        FindClose(find);
+        return count;
+    }
+    std::string temp;
+    char oldTmp[MAX_PATH] = "", oldTemp[MAX_PATH] = "";
+};
+
+// The archive unpacks into a volume with little room left.
+class CrampedArchive : public TarArchive {
+protected:
+    uint64_t FreeBytes(const std::string&) override { return (16u << 20) + (1u << 20); }
+};
+
+class CrampedTheme : public TestTheme {
+public:
+    using TestTheme::TestTheme;
+
+protected:
+    TarArchive* NewArchive() override { return new CrampedArchive(); }
+};
+
+// A file of 1.3 GB, of which the disk holds nothing.
+void SparseFile(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    LARGE_INTEGER size;
+    size.QuadPart = 1395864371;
+    SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
+    SetEndOfFile(h);
+    CloseHandle(h);
+}
+
+std::string BmpHeader(int32_t width, int32_t height)
+{
+    std::string bmp = "BM";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp += char((v >> (8 * i)) & 0xFF);
+    };
+    put32(54 + 16);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(uint32_t(width));
+    put32(uint32_t(height));
+    bmp += std::string("\x01\x00\x18\x00", 4);
+    bmp += std::string(24 + 16, '\0');
+    return bmp;
+}
+
+TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
+{
+    std::string parts = WriteThemeFolder(ScratchDir() + "parts", "");
+    std::string markup = std::string(kPrelude) + InWindow(Button("Other"));
+    std::vector<ZipMember> good = {{"stfile.txt", markup}, {"bg.bmp", kova::testing::ReadFile(parts + "\\bg.bmp")}};
+    struct Case {
+        std::string name;
+        std::function<std::string()> make;  // the theme's path
+        std::string error;
+        const char* says;
+        bool cramped;
+    };
+    auto folder = [&](const std::string& name, const std::string& body) {
+        return [=] { return Folder(std::string(kPrelude) + body, name); };
+    };
+    auto file = [&](const std::string& name, const std::string& bytes) {
+        return [=] {
+            std::string path = ScratchDir() + name;
+            kova::testing::WriteFile(path, bytes);
+            return path;
+        };
+    };
+    std::vector<Case> cases = {
+        // Whole controls, which the window cuts into their state tables as
+        // soon as it shows them.
+        {"states", folder("states", InWindow("<MultiStateControl Name=\"Repeat\" NumStates=\"2147483647\"><Position "
+                                             "Pos=\"1,1\"/><ControlBitmap Rect=\"0,0,39,29\" Name=\"bg\"/><Info/>"
+                                             "</MultiStateControl>")),
+         "00822147483647", "from 1 to 1024", false},
+        {"thumbs", folder("thumbs", InWindow("<SliderControl Name=\"Seek\" ThumbStates=\"2147483647\"><Position "
+                                             "Rect=\"1,20,60,28\"/><ControlBitmap Rect=\"0,0,29,9\" Name=\"bg\"/><Info/>"
+                                             "</SliderControl>")),
+         "00822147483647", "ThumbStates", false},
+        {"reveal", folder("reveal", InWindow("<PixSliderControl Name=\"Volume\" NumStates=\"2\"><Position "
+                                             "Rect=\"0,0,2147483647,2147483647\"/><ControlBitmap Rect=\"0,0,63,31\" "
+                                             "Name=\"bg\"/><ActivationBitmap Rect=\"0,0,63,31\" Name=\"bg\"/><Info/>"
+                                             "</PixSliderControl>")),
+         "00460,0,2147483647,2147483647", "16384 pixels a side", false},
+        {"window", folder("window", "<Window Name=\"MainWindow\"><Panel Name=\"a\" ZOrder=\"1\" Rect=\"0,0,64,32\" "
+                                    "Pos=\"0,0\" Bitmap=\"bg\"/><Panel Name=\"b\" ZOrder=\"1\" Rect=\"0,0,64,32\" "
+                                    "Pos=\"16000,16000\" Bitmap=\"bg\"/></Window>"),
+         "0085MainWindow", "16384 pixels a side", false},
+        {"network", folder("network", "<Bitmap Name=\"n\" File=\"\\\\192.0.2.1\\share\\n.bmp\"/>"),
+         "0087\\\\192.0.2.1\\share\\n.bmp", "outside the theme's folder", false},
+        {"leaving", folder("leaving", "<Font Name=\"n\" File=\"..\\..\\fonts\\n.ttf\"/>"),
+         "0087..\\..\\fonts\\n.ttf", "outside the theme's folder", false},
+        {"bitmap", [&] {
+             std::string path = Folder(std::string(kPrelude) + "<Bitmap Name=\"h\" File=\"huge.bmp\"/>", "bitmap");
+             kova::testing::WriteFile(path + "\\huge.bmp", BmpHeader(60000, 60000));
+             return path;
+         },
+         "0088huge.bmp", "60000 x 60000 pixels", false},
+        {"font", [&] {
+             std::string path = Folder(std::string(kPrelude) + "<Font Name=\"h\" File=\"huge.ttf\"/>", "font");
+             SparseFile(path + "\\huge.ttf");
+             return path;
+         },
+         "0088huge.ttf", "holds 1395864371 bytes", false},
+        {"markup", [&] {
+             std::string path = ScratchDir() + "markup";
+             CreateDirectoryA(path.c_str(), nullptr);
+             SparseFile(path + "\\stfile.txt");
+             return path;
+         },
+         "0088stfile.txt", "holds 1395864371 bytes", false},
+        // One deflated stream of 10 MB of zeros under a hundred names.
+        {"zip-shared", file("shared.zip", MakeZip({{"zeros.bmp", std::string(10u << 20, '\0')}}, 100, 10u << 20)),
+         "0089", "a theme may unpack to at most 268435456", false},
+        // A thousand names of 4 GB each: 4 TB declared by 60 KB.
+        {"zip-declared", file("declared.zip", MakeZip(good, 1000, 0xFFFFFFFFu)), "0089", "unpacks to at least", false},
+        {"zip-entries", file("entries.zip", MakeZip(good, 2000, 1)), "0089", "more than 1024 files", false},
+        {"tgz-zeros", [&] {
+             std::string path = ScratchDir() + "zeros.tgz";
+             WriteTgz(path, {{"stfile.txt", markup}, {"bg.bmp", "", int64_t(8000) << 20}});
+             return path;
+         },
+         "0089", "a theme may unpack to at most", false},
+        {"tgz-entries", [&] {
+             std::vector<TarMember> members{{"stfile.txt", markup}};
+             for (int i = 0; i < 2000; ++i)
+                 members.push_back({"e" + std::to_string(i) + ".txt", "x"});
+             std::string path = ScratchDir() + "entries.tgz";
+             WriteTgz(path, members);
+             return path;
+         },
+         "0089", "more than 1024 files", false},
+        // A volume with 1 MB to spare past what it keeps free: a 2 MB theme
+        // does not fit.
+        {"full-disk", file("full.zip", MakeZip({{"stfile.txt", markup}, {"big.bmp", std::string(2u << 20, 'k')}})),
+         "0089", "only 1048576 bytes may be used", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = c.make();
+        ClearMessageBoxes();
+        CrampedTheme cramped(context.get());
+        TestTheme& loader = c.cramped ? cramped : *theme;
+        if (c.cramped)
+            ASSERT_EQ(0, cramped.LoadTheme(Folder(std::string(kPrelude) + InWindow(Button("Play")), "shown"), "MainWindow"));
+        DWORD start = GetTickCount();
+        AllocationLimit limit(uint64_t(2) << 30);
+        EXPECT_EQ(39, loader.LoadTheme(path, "MainWindow"));
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        EXPECT_LT(limit.PeakGrowth(), uint64_t(64) << 20);
+        EXPECT_EQ(0u, limit.Refused());
+        EXPECT_EQ(c.error, loader.ErrorText());
+        std::string said = DescribeThemeError(loader.ErrorHelp(), [](const std::string& t) { return t; });
+        EXPECT_NE(std::string::npos, said.find(c.says)) << said;
+        // The shown theme is still the one on screen, and working.
+        EXPECT_TRUE(loader.HostWindow()->HasControl("Play"));
+        EXPECT_FALSE(loader.HostWindow()->HasControl("Other"));
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(0, Entries(temp)) << "nothing unpacked stays";
+    }
+}
+
 TEST_F(ThemeLoaderTest, AFolderWithoutTheMarkupIsNotFound)
 {
     std::string folder = ScratchDir() + "empty";
@@ -564,7 +790,9 @@ TEST_F(ThemeArchiveTest, AnArchiveThatDoesNotLoadFallsBackOnTheDefaultTheme)
         auto boxes = MessageBoxes();
         if (row.box) {
             ASSERT_EQ(1u, boxes.size());
-            EXPECT_EQ(row.box, boxes[0].text);
+            // The format's text first; a damaged archive is then named.
+            EXPECT_EQ(0u, boxes[0].text.find(row.box)) << boxes[0].text;
+            EXPECT_EQ(row.named, boxes[0].text.find(row.path + " is damaged") == std::string::npos) << boxes[0].text;
             EXPECT_EQ("KOVA", boxes[0].caption);
         } else {
             EXPECT_TRUE(boxes.empty());

@@ -87,6 +87,28 @@ protected:
         things.back()->name = name;
         return things.back().get();
     }
+    int ProbeBitmap(const std::string& path, int32_t& width, int32_t& height, std::string&) override
+    {
+        probed.push_back(path);
+        width = 64;
+        height = 32;
+        for (const auto& size : bitmapSizes) {
+            if (path.find(size.first) != std::string::npos) {
+                width = size.second.x;
+                height = size.second.y;
+            }
+        }
+        return 0;
+    }
+    int64_t FileSize(const std::string& path) override
+    {
+        probed.push_back(path);
+        for (const auto& size : fileSizes) {
+            if (path.find(size.first) != std::string::npos)
+                return size.second;
+        }
+        return 1000;
+    }
     Bitmap* MakeBitmap(const std::string& name, const SkinColor* trans, const std::string& path, int&,
                        std::string&) override
     {
@@ -197,6 +219,11 @@ protected:
 
 public:
     std::map<std::string, Thing*> links;
+    // Every path the reader asked about (a probe or a size); a name in a
+    // path gives a bitmap or a file its size.
+    std::vector<std::string> probed;
+    std::map<std::string, SkinPoint> bitmapSizes;
+    std::map<std::string, int64_t> fileSizes;
 
 private:
     std::vector<std::unique_ptr<Thing>> things;
@@ -257,9 +284,9 @@ TEST(ThemeReaderTest, DocumentElementsHandOnTheirAttributes)
     RecordingReader reader;
     std::string markup =
         "<Bitmap Name=\"a\" File=\"a.bmp\" TransColor=\"red\"/>"
-        "<Bitmap Name=\"r\" File=\"\\top\\r.bmp\"/><Bitmap Name=\"d\" File=\"D:\\art\\d.bmp\"/>"
-        "<Bitmap File=\"c:relative.bmp\"/>"
-        "<Font Name=\"f\" Face=\"Tahoma,Arial\"/><Font Name=\"g\" File=\"\\g.ttf\"/>"
+        "<Bitmap Name=\"r\" File=\"art\\r.bmp\"/><Bitmap Name=\"d\" File=\"art/sub/d.bmp\"/>"
+        "<Bitmap File=\"relative.bmp\"/>"
+        "<Font Name=\"f\" Face=\"Tahoma,Arial\"/><Font Name=\"g\" File=\"g.ttf\"/>"
         "<ThemeInfo Name=\"N\" Author=\"A\"/><ThemeInfo EMail=\"E\"/>"
         "<Window Name=\"MainWindow\"><DockPosition Pos=\" 7 , 8 \"/>"
         "<Panel Name=\"one\" ZOrder=\"x\" Rect=\"0,0,5,5\" Pos=\"1,1\" Bitmap=\"a\" Open=\"YES\" Hide=\"yes\" "
@@ -273,11 +300,11 @@ TEST(ThemeReaderTest, DocumentElementsHandOnTheirAttributes)
         "</ButtonControl></Window>";
     ASSERT_EQ(0, reader.Load(markup)) << reader.ErrorText();
     EXPECT_EQ("C:\\theme\\a.bmp opaque", reader.Log("bitmap", "a"));
-    EXPECT_EQ("\\top\\r.bmp opaque", reader.Log("bitmap", "r"));
-    EXPECT_EQ("D:\\art\\d.bmp opaque", reader.Log("bitmap", "d"));
-    EXPECT_EQ("C:\\theme\\c:relative.bmp opaque", reader.Log("bitmap", ""));
+    EXPECT_EQ("C:\\theme\\art\\r.bmp opaque", reader.Log("bitmap", "r"));
+    EXPECT_EQ("C:\\theme\\art\\sub\\d.bmp opaque", reader.Log("bitmap", "d"));
+    EXPECT_EQ("C:\\theme\\relative.bmp opaque", reader.Log("bitmap", ""));
     EXPECT_EQ("[Tahoma,Arial][]", reader.Log("font", "f"));
-    EXPECT_EQ("[][C:\\theme\\\\g.ttf]", reader.Log("font", "g"));
+    EXPECT_EQ("[][C:\\theme\\g.ttf]", reader.Log("font", "g"));
     EXPECT_EQ("N", reader.Current().info.name);
     EXPECT_EQ("A", reader.Current().info.author);
     EXPECT_EQ("E", reader.Current().info.email);
@@ -334,6 +361,232 @@ TEST(ThemeReaderTest, AFailedLoadDeletesWhatItMadeAndKeepsTheCurrentSet)
     EXPECT_EQ(before + 6, reader.deleted);
     EXPECT_EQ(1u, reader.Current().windows.size());
     EXPECT_EQ(1u, reader.Current().bitmaps.size());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Help(const ThemeReader& reader)
+{
+    return DescribeThemeError(reader.ErrorHelp(), [](const std::string& text) { return text; });
+}
+
+TEST(ThemeReaderTest, AControlOutsideEveryWindowIsNeverShown)
+{
+    RecordingReader reader;
+    // The stray control comes first; the window after it has no Panel
+    // element, so its controls go to a DummyPanel of its own.
+    std::string button = "<Position Pos=\"1,1\"/><ControlBitmap Rect=\"0,0,1,1\" Name=\"b\"/><Info/></ButtonControl>";
+    std::string markup = std::string(kBitmaps) + "<ButtonControl Name=\"stray\">" + button +
+                         "<Window Name=\"MainWindow\"><ButtonControl Name=\"Play\">" + button + "</Window>" +
+                         "<ButtonControl Name=\"lost\">" + button +
+                         "<Window Name=\"Other\"><Controls><ButtonControl Name=\"Stop\">" + button +
+                         "</Controls></Window>";
+    ASSERT_EQ(0, reader.Load(markup)) << reader.ErrorText();
+    for (const char* name : {"MainWindow", "Other"}) {
+        Thing* window = reader.Find("window", name);
+        ASSERT_EQ(1u, window->children.size()) << name;
+        std::vector<std::string> shown;
+        for (Thing* control : window->children[0]->children)
+            shown.push_back(control->name);
+        EXPECT_EQ(std::vector<std::string>{name == std::string("Other") ? "Stop" : "Play"}, shown) << name;
+    }
+    EXPECT_EQ(2u, reader.Current().loosePanels.size());
+}
+
+TEST(ThemeReaderTest, FilesAreReadOnlyFromInsideTheThemeFolder)
+{
+    struct Case {
+        const char* file;
+        const char* path;  // null: refused with "0087" and the name
+    } cases[] = {
+        {"a.bmp", "C:\\theme\\a.bmp"},
+        {"art\\a.bmp", "C:\\theme\\art\\a.bmp"},
+        {"art/sub/a.bmp", "C:\\theme\\art\\sub\\a.bmp"},
+        {"a..b.bmp", "C:\\theme\\a..b.bmp"},
+        {"\\\\server\\share\\a.bmp", nullptr},
+        {"//server/share/a.bmp", nullptr},
+        {"\\top\\a.bmp", nullptr},
+        {"D:\\art\\a.bmp", nullptr},
+        {"c:a.bmp", nullptr},
+        {"..\\a.bmp", nullptr},
+        {"art\\..\\..\\a.bmp", nullptr},
+        {"art/../a.bmp", nullptr},
+        {"COM1", nullptr},
+        {"art\\nul.bmp", nullptr},
+        {"art\\", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const char* element : {"Bitmap", "Font"}) {
+            SCOPED_TRACE(std::string(element) + " " + c.file);
+            RecordingReader reader;
+            std::string markup = std::string("<") + element + " Name=\"x\" File=\"" + c.file +
+                                 "\"/><Window Name=\"MainWindow\"></Window>";
+            if (c.path) {
+                ASSERT_EQ(0, reader.Load(markup)) << reader.ErrorText();
+                EXPECT_EQ(std::vector<std::string>{c.path}, reader.probed);
+            } else {
+                EXPECT_EQ(39, reader.Load(markup));
+                EXPECT_EQ(std::string("0087") + c.file, reader.ErrorText());
+                // Refused before anything was asked of the file system.
+                EXPECT_TRUE(reader.probed.empty());
+                EXPECT_EQ(nullptr, reader.Find(element == std::string("Bitmap") ? "bitmap" : "font", "x"));
+                EXPECT_NE(std::string::npos, Help(reader).find("outside the theme's folder")) << Help(reader);
+            }
+        }
+    }
+}
+
+// A window of one 64 x 32 panel around the body.
+std::string Windowed(const std::string& body)
+{
+    return "<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"b\">" +
+           body + "</Panel></Window>";
+}
+
+TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
+{
+    const std::string place = "<Position Pos=\"1,1\"/>";
+    const std::string picture = "<ControlBitmap Rect=\"0,0,3,3\" Name=\"b\"/><Info/>";
+    std::string manyBitmaps;
+    for (int i = 0; i <= 1024; ++i)
+        manyBitmaps += "<Bitmap Name=\"m" + std::to_string(i) + "\" File=\"m.bmp\"/>";
+    struct Case {
+        std::string body;   // after the prelude, as the whole file
+        std::string error;  // "" loads
+        const char* says;   // a piece of the sentence for the user
+    } cases[] = {
+        // Counts that size the controls' tables.
+        {Windowed("<MultiStateControl Name=\"m\" NumStates=\"2147483647\">"), "00822147483647",
+         "NumStates \"2147483647\" is not a number from 1 to 1024"},
+        {Windowed("<MultiStateControl Name=\"m\" NumStates=\"1025\">"), "00821025", "from 1 to 1024"},
+        {Windowed("<PixSliderControl Name=\"p\" NumStates=\"99999999999\">"), "008299999999999", "NumStates"},
+        {Windowed("<SliderControl Name=\"s\" ThumbStates=\"100000000\">"), "0082100000000", "ThumbStates"},
+        {Windowed("<DialControl Name=\"d\" NumFrames=\"16385\" PixelsPerFrame=\"1\">"), "008216385", "NumFrames"},
+        {Windowed("<DialControl Name=\"d\" NumFrames=\"2\" PixelsPerFrame=\"2147483647\">"), "00822147483647",
+         "PixelsPerFrame"},
+        {Windowed("<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,0,1,1\" Name=\"b\" State=\"Normal\" "
+                  "StateNum=\"1024\"/>"),
+         "00821024", "StateNum \"1024\" is not a number from 0 to 1023"},
+        {Windowed("<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"b\" NumFrames=\"99999\"/>"),
+         "008299999", "NumFrames"},
+        {Windowed("<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,1\" Name=\"b\" NumFrames=\"2\" "
+                  "DeltaBetweenFrames=\"-20000\"/>"),
+         "0082-20000", "DeltaBetweenFrames"},
+        {Windowed("<SliderControl Name=\"s\" Notch=\"101\">"), "0082101", "Notch"},
+        // More state rows than the picture has.
+        {Windowed("<MultiStateControl Name=\"m\" NumStates=\"31\">" + place +
+                  "<ControlBitmap Rect=\"0,0,39,29\" Name=\"b\"/><Info/></MultiStateControl>"),
+         "008231", "more state rows than the control's bitmap holds (30 pixels)"},
+        {Windowed("<MultiStateControl Name=\"m\" NumStates=\"30\">" + place +
+                  "<ControlBitmap Rect=\"0,0,39,29\" Name=\"b\"/><Info/></MultiStateControl>"),
+         "", ""},
+        {Windowed("<PixSliderControl Name=\"p\" NumStates=\"33\">" + place +
+                  "<ControlBitmap Rect=\"0,0,39,99\" Name=\"b\"/><Info/></PixSliderControl>"),
+         "008233", "(32 pixels)"},
+        {Windowed("<SliderControl Name=\"s\" ThumbStates=\"41\"><Position Rect=\"0,0,9,9\"/>"
+                  "<ControlBitmap Rect=\"0,0,39,29\" Name=\"b\" Style=\"Vert\"/><Info/></SliderControl>"),
+         "008241", "ThumbStates 41"},
+        // Rectangles and positions.
+        {Windowed("<PixSliderControl Name=\"p\" NumStates=\"2\"><Position Rect=\"0,0,2147483647,2147483647\"/>"),
+         "00460,0,2147483647,2147483647", "at most 16384 pixels a side"},
+        {Windowed("<ButtonControl Name=\"a\"><Position Rect=\"-5,0,16380,9\"/>"), "0046-5,0,16380,9", "Rect"},
+        {Windowed("<ButtonControl Name=\"a\"><Position Rect=\"0,0,16384,9\"/>" + picture +
+                  "</ButtonControl>"),
+         "", ""},
+        {Windowed("<ButtonControl Name=\"a\"><Position Pos=\"40000,1\"/>"), "004740000,1", "Pos"},
+        {Windowed("<ButtonControl Name=\"a\"><ControlBitmap Rect=\"0,0,99999,1\" Name=\"b\"/>"), "00510,0,99999,1",
+         "Rect"},
+        {Windowed("<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,-40000,1,1\" Name=\"b\" State=\"Normal\"/>"),
+         "00670,-40000,1,1", "Rect"},
+        {Windowed("<SliderControl Name=\"s\"><SliderTroughBitmap Rect=\"0,0,1,70000\" Name=\"b\" NumFrames=\"1\"/>"),
+         "00570,0,1,70000", "Rect"},
+        {Windowed("<PixSliderControl Name=\"p\" NumStates=\"2\"><ActivationBitmap Rect=\"0,0,2147483647,1\" "
+                  "Name=\"b\"/>"),
+         "00620,0,2147483647,1", "Rect"},
+        {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,20000,10\" Pos=\"0,0\" Bitmap=\"b\"/>",
+         ThemeReader::kGeneric, "at most 16384 pixels a side"},
+        {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,10,10\" Pos=\"0,-99999\" "
+         "Bitmap=\"b\"/>",
+         ThemeReader::kGeneric, "Pos \"0,-99999\""},
+        {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,10,10\" Pos=\"0,0\" Bitmap=\"b\" "
+         "TogglePos=\"0,99999\"/>",
+         "00020,99999", "TogglePos"},
+        {"<Window Name=\"MainWindow\"><DockPosition Pos=\"99999,0\"/>", "004299999,0", "Pos"},
+        // Windows: the size their panels (at either place) or background give them.
+        {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"b\"/>"
+         "<Panel Name=\"q\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"12000,12000\" Bitmap=\"b\"/></Window>",
+         "0085MainWindow", "would be 12064 x 12032 pixels"},
+        {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"b\" "
+         "TogglePos=\"16380,0\"/></Window>",
+         "0085MainWindow", "16384 pixels a side"},
+        {"<Window Name=\"MainWindow\"><BackgroundBitmap Name=\"b\" Rect=\"0,0,8000,8000\"/></Window>",
+         "0085MainWindow", "16777216 pixels in all"},
+        {"<Window Name=\"MainWindow\"><BackgroundBitmap Name=\"b\" Rect=\"0,0,4096,4096\"/></Window>", "", ""},
+        // Bitmap and font files.
+        {"<Bitmap Name=\"w\" File=\"wide.bmp\"/>", "0088wide.bmp", "is 20000 x 10 pixels"},
+        {"<Bitmap Name=\"s\" File=\"square.bmp\"/>", "0088square.bmp", "16777216 pixels in all"},
+        {"<Bitmap Name=\"1\" File=\"full.bmp\"/><Bitmap Name=\"2\" File=\"full.bmp\"/><Bitmap Name=\"3\" "
+         "File=\"full.bmp\"/>",
+         "0088full.bmp", "more than 33554432 pixels"},
+        {"<Font Name=\"big\" File=\"big.ttf\"/>", "0088big.ttf", "holds 1395864371 bytes"},
+        {"<Font Name=\"f\" File=\"f.ttf\"/><Window Name=\"MainWindow\"></Window>", "", ""},
+        {"<Font Name=\"1\" File=\"thirty.ttf\"/><Font Name=\"2\" File=\"thirty.ttf\"/><Font Name=\"3\" "
+         "File=\"thirty.ttf\"/>",
+         "0088thirty.ttf", "fonts would hold more than 67108864 bytes"},
+        // Elements that each make an object.
+        {manyBitmaps, "0086Bitmap", "at most 1024 Bitmap elements"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 200));
+        RecordingReader reader;
+        reader.bitmapSizes["wide"] = SkinPoint{20000, 10};
+        reader.bitmapSizes["square"] = SkinPoint{5000, 5000};
+        reader.bitmapSizes["full"] = SkinPoint{4096, 4096};
+        reader.fileSizes["big.ttf"] = 1395864371;
+        reader.fileSizes["thirty.ttf"] = 30 << 20;
+        std::string markup = std::string(kBitmaps) + c.body + (c.error.empty() ? "" : "\n");
+        if (c.error.empty()) {
+            EXPECT_EQ(0, reader.Load(markup)) << reader.ErrorText();
+            continue;
+        }
+        EXPECT_EQ(39, reader.Load(markup));
+        EXPECT_EQ(c.error, reader.ErrorText());
+        EXPECT_NE(std::string::npos, Help(reader).find(c.says)) << Help(reader);
+        EXPECT_EQ(0u, Help(reader).find("Line 1, ")) << Help(reader);
+    }
+}
+
+TEST(ThemeReaderTest, TheUserIsToldTheElementTheLineAndWhatIsWrong)
+{
+    struct Case {
+        const char* markup;
+        const char* said;
+    } cases[] = {
+        {"<Window Name=\"MainWindow\">\n<ButtonControl Name=\"a\"><Position Rect=\"1,2,3\"/>\n",
+         "Line 2, Position: Rect \"1,2,3\" is not a rectangle (left, top, right, bottom) within -32767 to 32767 "
+         "and at most 16384 pixels a side."},
+        {"<Window Name=\"MainWindow\">\n\n<ButtonControl Name=\"a\"><Info/></ButtonControl>\n",
+         "Line 3, </ButtonControl>: The control has no Position."},
+        {"<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,5,5\" Pos=\"0,0\" Bitmap=\"nope\"/>\n",
+         "Line 1, Panel: No Bitmap element named \"nope\" comes before it."},
+        {"\n<Version Version=\"2.0\"/>\n", "Line 2, Version: Version \"2.0\" is not 1.0, the only version this "
+                                          "player reads."},
+        {"<Window Name=\"MainWindow\" >\n",
+         "Line 1: A tag cannot be read: each attribute is a name, \"=\" and a value in double quotes, with no blank "
+         "between the last value and \">\"."},
+        {"<Window Name=\"MainWindow\">\n<ButtonControl Name=\"a\"><ControlStateBitmap Rect=\"0,0,1,1\" Name=\"b\" "
+         "State=\"pressed\"/>\n",
+         "Line 2, ControlStateBitmap: State \"pressed\" is not one of Normal, MouseOver, Pressed, Disabled, "
+         "DisabledMouseOver, Dragging, Hidden and HiddenMouseOver."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        RecordingReader reader;
+        EXPECT_EQ(39, reader.Load(std::string(kBitmaps) + c.markup));
+        EXPECT_EQ(0u, Help(reader).find(c.said)) << Help(reader);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,50 @@
+// How much a theme may ask for. A theme comes from anywhere, and every table,
+// rectangle, bitmap, font and unpacked file it sizes is refused past these
+// figures before anything of that size is made: a 32-bit process has 2 GB,
+// and the player must keep the theme it shows when a new one is too big.
+#pragma once
+
+#include <cstdint>
+
+namespace theme_limits {
+
+// Any coordinate of a rectangle or position, and any side of a rectangle,
+// panel, window or bitmap (pixels). With these, sums and products of two
+// coordinates stay far inside 32 bits.
+constexpr int32_t kMaxCoordinate = 32767;
+constexpr int32_t kMaxSide = 16384;
+// Pixels of one bitmap or of one composed window: 48 MB at 24 bits a pixel.
+constexpr int64_t kMaxArea = 4096 * 4096;
+// Pixels of all the bitmaps of one theme together.
+constexpr int64_t kMaxThemePixels = 2 * kMaxArea;
+
+// State sets of a multi-state control or a pixmap slider, thumb states of a
+// slider (each is a table the control keeps), and a ControlStateBitmap's set.
+constexpr int32_t kMaxStates = 1024;
+// Frames of a dial or a trough, a dial's pixels per frame, the gap between
+// trough frames.
+constexpr int32_t kMaxFrames = kMaxSide;
+
+// Elements of one theme that each make an object.
+constexpr int32_t kMaxBitmaps = 1024;
+constexpr int32_t kMaxFonts = 256;
+constexpr int32_t kMaxWindows = 256;
+constexpr int32_t kMaxPanels = 4096;
+constexpr int32_t kMaxControls = 16384;
+// Lines of one pixmap font's map, parts of one time control.
+constexpr int32_t kMaxFontMapLines = 256;
+constexpr int32_t kMaxTimeParts = 64;
+
+// A font file is read whole into memory, as is the theme file stfile.txt.
+constexpr uint64_t kMaxFontBytes = 32u << 20;
+constexpr uint64_t kMaxThemeFontBytes = 64u << 20;
+constexpr uint64_t kMaxMarkupBytes = 8u << 20;
+
+// A theme archive unpacked for a load: at most this many bytes and members,
+// and never more than the free space of the temporary folder's volume, of
+// which this much is always left over.
+constexpr uint64_t kMaxArchiveBytes = 256u << 20;
+constexpr uint32_t kMaxArchiveEntries = 1024;
+constexpr uint64_t kFreeSpaceReserve = 16u << 20;
+
+}  // namespace theme_limits
