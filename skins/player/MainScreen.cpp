@@ -86,7 +86,15 @@ MainScreen::~MainScreen()
     delete equalizer;
 }
 
-void* NewMainScreen(EngineContext* context) { return static_cast<UiUnit*>(new (std::nothrow) MainScreen(context)); }
+void* NewMainScreen(EngineContext* context)
+{
+    // Built on the engine's thread, with the theme's first load.
+    try {
+        return static_cast<UiUnit*>(new MainScreen(context));
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 bool RegisterMainScreen() { return SetUnitFactory(UnitName::kMainScreen, NewMainScreen); }
 
@@ -114,6 +122,18 @@ std::string MainScreen::Lang(const char* key)
 {
     const char* text = lang ? lang->GetText(key) : nullptr;
     return text ? text : key;
+}
+
+std::string MainScreen::LoadErrorText()
+{
+    ThemeErrorHelp help = ErrorHelp();
+    std::string line;
+    // A failure of the whole theme (its archive, its default) has no line of
+    // the file: the one of an earlier parse would mislead.
+    if (help.line > 0)
+        GetErrorLine(line);
+    return Lang("Error!") + Lang(line.c_str()) + m_errorText + "\n" +
+           DescribeThemeError(help, [this](const std::string& text) { return Lang(text.c_str()); });
 }
 
 void MainScreen::Post(PlayerEvent* event)
@@ -182,9 +202,7 @@ void MainScreen::LoadThemeFromSettings()
         // The loader fell back to the default theme and said so itself.
         datdir = kDefaultTheme;
     } else if (result != 0) {
-        std::string errorLine;
-        GetErrorLine(errorLine);
-        std::string errorText = m_errorText;
+        std::string message = LoadErrorText();
         bool retried = false, recovered = false;
         if (!EqualNoCase(datdir, kDefaultTheme)) {
             datdir = kDefaultTheme;
@@ -192,7 +210,7 @@ void MainScreen::LoadThemeFromSettings()
             recovered = LoadTheme(ReadString(SettingName::kHome, 260) + "\\layout\\" + kDefaultTheme, windowName) == 0;
         }
         if (result != LoadFailed)
-            Ask(Lang("Error!") + Lang(errorLine.c_str()) + errorText, ThemeMessageBox::Ok);
+            Ask(message, ThemeMessageBox::Ok);
         if (!retried || !recovered) {
             Post(kEventQuitPlayer);
             return;
@@ -214,9 +232,7 @@ int MainScreen::ReloadTheme()
         SetupWaveDisplay();
         return result;
     }
-    std::string errorLine;
-    GetErrorLine(errorLine);
-    Ask(Lang("Error!") + errorLine, ThemeMessageBox::Ok);
+    Ask(LoadErrorText(), ThemeMessageBox::Ok);
     // The setting names the theme that still shows.
     if (engine && engine->settings)
         engine->settings->SetString(SettingName::kDatdir, themeName.c_str());
@@ -266,14 +282,15 @@ void MainScreen::OnInstallTheme(const std::string& copy, const std::string& prev
                 Ask(Lang("The theme could not be installed."), ThemeMessageBox::Ok);
             }
         }
-    } else {
-        std::string errorLine;
-        GetErrorLine(errorLine);
-        std::string why = m_errorText;
+    } else if (shown == LoadedDefault) {
+        // The loader said why and showed the default theme meanwhile: the
+        // theme of before comes back, and nothing more is said.
         settings->SetString(SettingName::kDatdir, restore.c_str());
-        if (shown == LoadedDefault)
-            ReloadTheme();
-        Ask(Lang("Error!") + errorLine + why, ThemeMessageBox::Ok);
+        ReloadTheme();
+    } else {
+        std::string message = LoadErrorText();
+        settings->SetString(SettingName::kDatdir, restore.c_str());
+        Ask(message, ThemeMessageBox::Ok);
     }
     if (!installed) {
         settings->SetString(SettingName::kDatdir, restore.c_str());
@@ -281,6 +298,16 @@ void MainScreen::OnInstallTheme(const std::string& copy, const std::string& prev
             ReloadTheme();
     }
     DeleteFileA(copy.c_str());
+    // The player made the copy in a folder of its own ("kth..."): that goes
+    // too, when nothing else is in it.
+    size_t slash = copy.find_last_of('\\');
+    if (slash != std::string::npos) {
+        std::string folder = copy.substr(0, slash);
+        size_t name = folder.find_last_of('\\');
+        name = name == std::string::npos ? 0 : name + 1;
+        if (_strnicmp(folder.c_str() + name, "kth", 3) == 0)
+            RemoveDirectoryA(folder.c_str());
+    }
 }
 
 int MainScreen::SetupWaveDisplay()
@@ -407,7 +434,11 @@ void MainScreen::RunHandedOver()
             fn = std::move(handedOver.front());
             handedOver.pop_front();
         }
-        fn();
+        // Run from a window procedure: what a theme throws stays here.
+        try {
+            fn();
+        } catch (...) {
+        }
         HandedOverDone();
     }
     runningHandedOver = false;

@@ -103,6 +103,7 @@ private:
     void RunHandedOver();
     static LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    int TakeEvent(PlayerEvent* event);
     // Handlers of the engine's events (player thread unless said).
     void OnPlayState(int code);
     void OnMediaTime(int position);
@@ -125,6 +126,9 @@ private:
     void Post(PlayerEvent* event);
     void Post(int code);
     std::string Lang(const char* key);
+    // The box of a theme that did not load: "Error!", the line and the error
+    // text as the format has them, then what they mean in words.
+    std::string LoadErrorText();
     std::string ReadString(const char* name, size_t limit);
     std::string ThemePath(const std::string& datdir);
     int PlaylistCount();

@@ -24,6 +24,17 @@ std::string Number(int value)
 
 int MainScreen::AcceptEvent(PlayerEvent* event)
 {
+    // The engine's player thread calls this: nothing the theme's controls
+    // throw while they show the event may end that thread.
+    try {
+        return TakeEvent(event);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int MainScreen::TakeEvent(PlayerEvent* event)
+{
     if (!event)
         return 0;
     switch (event->code) {

@@ -14,7 +14,9 @@
 #define ID_SKIN_PREVIOUS 6905
 #define ID_SKIN_QUIT 6906
 // The right-click menu: commands the window hands to the theme as control
-// messages (6906 there hides the player, as a user's close does).
+// messages (6906 there hides the player, as a user's close does). The window
+// still maps the other three ids, but the player has nothing behind them, so
+// the menu does not offer them.
 #define IDR_SKIN_CONTEXT_MENU 201
 #define ID_SKIN_OPEN_FILES 40013
 #define ID_SKIN_RELATED_PLAYLIST 40014

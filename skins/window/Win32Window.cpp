@@ -231,7 +231,13 @@ LRESULT CALLBACK Win32Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam,
     auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!self)
         return DefWindowProcA(hwnd, message, wParam, lParam);
-    return self->WndProc(message, wParam, lParam);
+    // Nothing a theme's controls throw may cross the window procedure: the
+    // message is lost, the window and the program go on.
+    try {
+        return self->WndProc(message, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
 }
 
 // --- the window procedure ---------------------------------------------------------
@@ -253,6 +259,9 @@ LRESULT Win32Window::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kCloseMessage:
         EndLoop();
+        return 0;
+    case kReleasePointerMessage:
+        ReleasePointer();
         return 0;
     case WM_NOTIFY:
         OnToolTipText(reinterpret_cast<NMHDR*>(lParam));
@@ -515,8 +524,20 @@ int Win32Window::SetMouseCapture(bool on)
 
 int Win32Window::ShowPointer(bool hide)
 {
+    if (hide)
+        ++pointerHides;
+    else if (pointerHides > 0)
+        --pointerHides;
     ShowCursor(!hide);
     return 0;
+}
+
+void Win32Window::ReleasePointer()
+{
+    if (GetCapture() == hwnd)
+        ::ReleaseCapture();
+    for (; pointerHides > 0; --pointerHides)
+        ShowCursor(TRUE);
 }
 
 int Win32Window::Minimize()
@@ -633,15 +654,26 @@ void Win32Window::Timer()
 int Win32Window::ChangeWindow(Window& other)
 {
     RECT old{0, 0, 0, 0};
+    bool heldPointer;
     {
         MutexLock hold(messageLock);
         busy = true;
+        // A drag in progress (a slider's, a dial's, the window's own) has the
+        // mouse and perhaps hid the pointer: its control is being replaced
+        // and will never end it.
+        heldPointer = capture != nullptr || dragging || pointerHides > 0;
         if (hwnd) {
             KillTimer(hwnd, kTimer);
             GetWindowRect(hwnd, &old);
             ShowWindow(hwnd, SW_HIDE);
         }
         Window::CopyFrom(other);
+    }
+    if (heldPointer && hwnd) {
+        if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+            ReleasePointer();
+        else
+            PostMessageA(hwnd, kReleasePointerMessage, 0, 0);
     }
     if (palette && surface)
         Surface()->SetPalette(palette);

@@ -7,6 +7,7 @@
 #include "window/Window.h"
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <atomic>
 #include <string>
@@ -56,9 +57,15 @@ public:
     HWND GetHandle() const { return hwnd; }
     HPALETTE GetPalette() const { return palette; }
 
-    // Private messages: the volume refresh, and the close that ends the loop.
-    static constexpr UINT kQueryVolumeMessage = WM_USER + 209;
+    // The volume refresh is the mixer's own notice: whoever opens the mixer
+    // with this window as its callback (the outputs do, with the engine
+    // property "MainWindow") makes it post MM_MIXM_CONTROL_CHANGE here when
+    // a volume changes, in Kova or outside it.
+    static constexpr UINT kQueryVolumeMessage = MM_MIXM_CONTROL_CHANGE;
+    // Private messages: the close that ends the loop, and the release of a
+    // capture and a hidden pointer that a replaced control left.
     static constexpr UINT kCloseMessage = WM_APP + 0x37;
+    static constexpr UINT kReleasePointerMessage = WM_APP + 0x38;
 
     // Where the palette decision looks: a seam for tests on true-colour screens.
     static bool (*IsPaletteScreen)();
@@ -79,6 +86,9 @@ private:
     static LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void UserClose();
     void EndLoop();
+    // Gives back the mouse and shows the pointer again, as the drag that took
+    // them would have at its end; on the window's thread, whose they are.
+    void ReleasePointer();
 
     HWND hwnd = nullptr;
     HPALETTE palette = nullptr;
@@ -90,4 +100,6 @@ private:
     std::atomic<bool> closeRequested{false};
     HMENU systemMenu = nullptr;  // stays loaded while its entry is in the system menu
     int toolCount = 0;
+    // How often controls hid the pointer and have not shown it again.
+    std::atomic<int> pointerHides{0};
 };

@@ -12,6 +12,7 @@
 #include "LogFile.h"
 #include "Mutex.h"
 #include "PlayerEvent.h"
+#include "PropertyStore.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "StreamBuffer.h"
@@ -186,7 +187,13 @@ MCIOuputDevice::MCIOuputDevice(EngineContext* context) : PMO(context)
     paused_ = true;  // the worker parks until the first Resume
     ringLock_ = new CriticalSection;
     deviceEvent_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    mixer_ = new (std::nothrow) MixerVolume(MixerVolume::kWaveOut, nullptr);
+    // With the player window's handle the mixer tells that window of every
+    // volume change, whoever makes it (MM_MIXM_CONTROL_CHANGE).
+    int32_t window = 0;
+    HWND mainWindow = nullptr;
+    if (properties_ && properties_->GetIntProperty("MainWindow", &window) == 0)
+        mainWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(window));
+    mixer_ = new (std::nothrow) MixerVolume(MixerVolume::kWaveOut, mainWindow);
     StartWorker(WorkerThread);
 }
 

@@ -373,16 +373,28 @@ int Player::InstallTheme(const char* url)
     uint32_t length = sizeof path;
     if (PathFromUrl(url, path, &length) != kResultOk)
         return kResultBadArgument;
+    // The copy keeps the dropped file's name, in a folder of its own: the
+    // store names an installed theme after its title, or, when it has none
+    // (a ZIP theme), after its file.
     char tempFolder[MAX_PATH];
-    char temp[MAX_PATH];
+    char unique[MAX_PATH];
     DWORD got = GetTempPathA(sizeof tempFolder, tempFolder);
-    if (got == 0 || got >= sizeof tempFolder || !GetTempFileNameA(tempFolder, "kth", 0, temp))
+    if (got == 0 || got >= sizeof tempFolder || !GetTempFileNameA(tempFolder, "kth", 0, unique))
         return kResultFailure;
-    if (!CopyFileA(path, temp, FALSE)) {
-        DeleteFileA(temp);
+    DeleteFileA(unique);
+    if (!CreateDirectoryA(unique, nullptr))
+        return kResultFailure;
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            base = p + 1;
+    std::string temp = std::string(unique) + "\\" + base;
+    if (!*base || temp.size() >= MAX_PATH || !CopyFileA(path, temp.c_str(), TRUE)) {
+        DeleteFileA(temp.c_str());
+        RemoveDirectoryA(unique);
         return kResultFailure;
     }
-    return AcceptEvent(new (std::nothrow) InstallThemeEvent(temp, folder));
+    return AcceptEvent(new (std::nothrow) InstallThemeEvent(temp.c_str(), folder));
 }
 
 // ---- registries -----------------------------------------------------------

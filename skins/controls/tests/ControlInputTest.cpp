@@ -406,8 +406,7 @@ TEST(SkinResources, MenusAndIcon)
          {{6900, "Show &explorer"}, {0, ""}, {6901, "&Play"}, {6902, "&Stop"}, {6903, "P&ause"}, {6904, "&Next"},
           {6905, "Pre&vious"}, {0, ""}, {6906, "&Quit player"}}},
         {IDR_SKIN_CONTEXT_MENU, "Player",
-         {{6900, "Show &explorer"}, {40013, "&Open files..."}, {40014, "&Related playlist"},
-          {40015, "Track &lookup"}, {40016, "Track &title"}, {0, ""}, {6906, "&Hide player"}}},
+         {{6900, "Show &explorer"}, {40013, "&Open files..."}, {0, ""}, {6906, "&Hide player"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menu);

@@ -3,10 +3,16 @@
 // showing) runs on the window thread, and the quit handshake ends it.
 #include "PlayerFixture.h"
 
+#include "TarArchive.h"
+#include "store/ThemeStore.h"
+#include "theme/tests/ArchiveFixture.h"
 #include "window/Win32Window.h"
 
+#include "MediaUrl.h"
+#include "Mutex.h"
 #include "RegistrySettings.h"
 #include "TestEnv.h"
+#include "WaveOutOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +23,72 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
 
 const DWORD kBound = 15000;
+
+// The system's mixer behind the platform call table, doing what Windows' own
+// mixer does and Wine's does not: when a volume is set through any handle,
+// every window that opened the mixer as its callback gets
+// MM_MIXM_CONTROL_CHANGE (the handle it opened, the control's id).
+struct Notified {
+    HMIXER mixer;
+    HWND window;
+};
+Mutex g_notifiedLock;
+std::vector<Notified> g_notified;
+
+MMRESULT WINAPI NotifyingOpen(LPHMIXER mixer, UINT id, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
+{
+    MMRESULT result = RealWaveOutApi().mixerOpen(mixer, id, callback, instance, flags);
+    if (result == MMSYSERR_NOERROR && callback && (flags & CALLBACK_TYPEMASK) == CALLBACK_WINDOW) {
+        MutexLock hold(g_notifiedLock);
+        g_notified.push_back({*mixer, reinterpret_cast<HWND>(callback)});
+    }
+    return result;
+}
+
+MMRESULT WINAPI NotifyingClose(HMIXER mixer)
+{
+    {
+        MutexLock hold(g_notifiedLock);
+        for (auto it = g_notified.begin(); it != g_notified.end();)
+            it = it->mixer == mixer ? g_notified.erase(it) : it + 1;
+    }
+    return RealWaveOutApi().mixerClose(mixer);
+}
+
+MMRESULT WINAPI NotifyingSet(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS details, DWORD flags)
+{
+    MMRESULT result = RealWaveOutApi().setDetails(mixer, details, flags);
+    if (result == MMSYSERR_NOERROR) {
+        MutexLock hold(g_notifiedLock);
+        for (const Notified& n : g_notified)
+            PostMessageA(n.window, MM_MIXM_CONTROL_CHANGE, reinterpret_cast<WPARAM>(n.mixer), details->dwControlID);
+    }
+    return result;
+}
+
+class NotifyingMixerScope {
+public:
+    NotifyingMixerScope() : api_(RealWaveOutApi())
+    {
+        api_.mixerOpen = NotifyingOpen;
+        api_.mixerClose = NotifyingClose;
+        api_.setDetails = NotifyingSet;
+        previous_ = SetWaveOutApi(&api_);
+    }
+    ~NotifyingMixerScope() { SetWaveOutApi(previous_); }
+    NotifyingMixerScope(const NotifyingMixerScope&) = delete;
+    NotifyingMixerScope& operator=(const NotifyingMixerScope&) = delete;
+
+private:
+    WaveOutApi api_;
+    const WaveOutApi* previous_;
+};
 
 bool MakeShortcut(const std::string& link, const std::string& target)
 {
@@ -357,6 +424,12 @@ TEST_F(MainScreenRunTest, InstallingADroppedTheme)
         for (const auto& box : kova::testing::MessageBoxes())
             asked = asked || box.text == "Are you sure?";
         EXPECT_EQ(asked, c.asked);
+        if (c.broken) {
+            // One box says what is wrong; no second one follows with the
+            // default theme's last line.
+            ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+            EXPECT_EQ(kova::testing::MessageBoxes()[0].text.find("Get player config file error!"), 0u);
+        }
         std::string datdir = GetString("Datdir");
         if (c.installed) {
             EXPECT_NE(datdir, "Kova.dat");
@@ -367,6 +440,140 @@ TEST_F(MainScreenRunTest, InstallingADroppedTheme)
         }
         EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES) << "the copy is gone";
         EXPECT_TRUE(running->IsLoaded());
+    }
+}
+
+TEST_F(MainScreenRunTest, EveryRightClickMenuItemDoesSomething)
+{
+    Start();
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(201));
+    ASSERT_NE(menu, nullptr);
+    HMENU items = GetSubMenu(menu, 0);
+    int chosen = 0;
+    for (int i = 0; i < GetMenuItemCount(items); ++i) {
+        UINT id = GetMenuItemID(items, i);
+        if (id == 0 || id == UINT(-1))
+            continue;
+        SCOPED_TRACE(id);
+        ++chosen;
+        Take();
+        SendMessageA(hwnd, WM_COMMAND, id, 0);
+        // Each one tells the engine to do something.
+        EXPECT_FALSE(Codes(500).empty());
+    }
+    DestroyMenu(menu);
+    EXPECT_GE(chosen, 3);
+}
+
+TEST_F(MainScreenRunTest, ADroppedZipThemeIsInstalledUnderItsOwnName)
+{
+    Start();
+    // The default theme's files as a ZIP theme, which has no title of its own.
+    std::string parts = kova::testing::ScratchDir() + "blue-parts";
+    CreateDirectoryA(parts.c_str(), nullptr);
+    TarArchive tar;
+    ASSERT_EQ(tar.ExtractTgz(BuiltDefaultTheme(), parts), 0);
+    std::string zip = kova::testing::ScratchDir() + "Blue.zip";
+    ASSERT_TRUE(kova::testing::WriteFile(zip, MakeZip(FolderMembers(parts))));
+    // The player makes the temporary copy of a dropped theme.
+    EngineContext dropContext(new RegistrySettings(), nullptr);
+    Player dropper(&dropContext);
+    char url[MAX_PATH + 16];
+    uint32_t length = sizeof url;
+    ASSERT_EQ(UrlFromPath(zip.c_str(), url, &length), 0);
+    ASSERT_EQ(dropper.InstallTheme(url), 0);
+    PlayerEvent* event = nullptr;
+    ASSERT_TRUE(dropper.TakeEvent(&event, 1000));
+    ASSERT_EQ(event->code, int(kEventInstallTheme));
+    std::string copy = static_cast<InstallThemeEvent*>(event)->tempPath;
+
+    SetString("Datdir", "Kova.dat");
+    kova::testing::SetMessageBoxAnswer(IDYES);
+    Hand(event);
+    EXPECT_EQ(GetString("Datdir"), home + "\\layout\\Blue.dat");
+    std::map<std::string, std::string> listed;
+    ThemeStore(context.get()).ListThemes(listed);
+    EXPECT_EQ(listed["Blue"], home + "\\layout\\Blue.dat");
+    for (const auto& entry : listed)
+        EXPECT_NE(entry.first.compare(0, 3, "kth"), 0) << entry.first;
+    // The copy and the folder the player made for it are gone.
+    EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(copy.substr(0, copy.find_last_of('\\')).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(MainScreenRunTest, AVolumeChangedOutsideThePlayerIsShown)
+{
+    NotifyingMixerScope mixer;
+    Start();
+    // The waveOut output opens the mixer with the player window, as it does
+    // whenever the engine makes it.
+    MCIOuputDevice output(context.get());
+    Take();
+    // Another program turns the wave volume.
+    MixerVolume outside(MixerVolume::kWaveOut, nullptr);
+    ASSERT_TRUE(outside.IsOpen());
+    int32_t left = 0;
+    outside.GetVolume(&left, nullptr);
+    outside.SetVolume(left > 50 ? 30 : 70, left > 50 ? 30 : 70);
+    // The window asks the engine for the volume to show.
+    EXPECT_TRUE(WaitFor(kEventVolumeQuery, 3000) != nullptr);
+    outside.SetVolume(left, left);
+}
+
+TEST_F(MainScreenRunTest, AReloadDuringADragGivesBackTheMouseAndThePointer)
+{
+    CopyFileA(BuiltDefaultTheme().c_str(), (home + "\\layout\\Other.dat").c_str(), FALSE);
+    struct Case {
+        const char* window;
+        const char* control;
+    } cases[] = {{"MainWindow", "Seek"}, {"Compact", "Volume"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        SetString("PlayerWindow", c.window);
+        SetString("Datdir", "Kova.dat");
+        RunningScreen* running = Start();
+        Send(new MediaInfoEvent(200.0f, "file://C:/a.mp3"));
+        Send(new VolumeEvent(kEventVolumeInfo, 40, 40));
+        Send(new PlayerEvent(kEventPlaying));
+        DWORD thread = running->windowThreadId;
+        auto captured = [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return GetGUIThreadInfo(thread, &info) && info.hwndCapture == hwnd;
+        };
+        auto pointerShown = [&] {
+            // The pointer's display count belongs to the window thread's input.
+            AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+            CURSORINFO info{};
+            info.cbSize = sizeof info;
+            bool shown = GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING);
+            AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
+            return shown;
+        };
+        // Hold the control and drag: the control takes the mouse and hides
+        // the pointer.
+        bool dragging = false;
+        for (DWORD start = GetTickCount(); !dragging && GetTickCount() - start < kBound;) {
+            INPUT grab[3] = {Move(At(c.control, 0.05, 0.5)), Button(MOUSEEVENTF_LEFTDOWN),
+                             Move(At(c.control, 0.3, 0.2))};
+            SendInput(3, grab, sizeof(INPUT));
+            INPUT further = Move(At(c.control, 0.5, 0.1));
+            SendInput(1, &further, sizeof(INPUT));
+            dragging = Until([&] { return captured() && !pointerShown(); }, 1500);
+            if (!dragging) {
+                INPUT up = Button(MOUSEEVENTF_LEFTUP);
+                SendInput(1, &up, sizeof(INPUT));
+            }
+        }
+        ASSERT_TRUE(dragging);
+        // The theme is replaced while the button is still held.
+        SetString("Datdir", "Other.dat");
+        Hand(new PlayerEvent(kEventReloadTheme));
+        EXPECT_TRUE(Until([&] { return !captured() && pointerShown(); }));
+        INPUT up = Button(MOUSEEVENTF_LEFTUP);
+        SendInput(1, &up, sizeof(INPUT));
+        EXPECT_TRUE(pointerShown());
+        screen.reset();
     }
 }
 

@@ -64,7 +64,11 @@ TEST_F(MainScreenTest, ABrokenThemeFallsBackToTheDefaultAndABrokenDefaultQuits)
     EXPECT_TRUE(screen->IsLoaded());
     EXPECT_EQ(GetString("Datdir"), "Kova.dat");
     ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
-    EXPECT_EQ(kova::testing::MessageBoxes()[0].text.compare(0, 6, "Error!"), 0);
+    // The format's line and text, then in words which element on which line
+    // is wrong and how.
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text,
+              "Error!0.Get player config file error!\n"
+              "Line 1, Window: Windows cannot stand inside each other; end the open Window first.");
     screen.reset();
 
     kova::testing::WriteFile(home + "\\layout\\Kova.dat", "not a theme");

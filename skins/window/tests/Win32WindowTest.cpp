@@ -202,7 +202,8 @@ TEST(SkinWindow, MenuCommandsWheelAndVolumeMessage)
     SendMessageA(w.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-240)), 0);
     SendMessageA(w.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
     EXPECT_EQ((std::vector<int>{-2, 1}), w.theme.wheel);
-    SendMessageA(w.Handle(), Win32Window::kQueryVolumeMessage, 0, 0);
+    // What the mixer posts to the window it was opened with.
+    SendMessageA(w.Handle(), 0x3D1, 0, 9);
     EXPECT_EQ(1, w.theme.volumeQueries);
     SendMessageA(w.Handle(), WM_KEYDOWN, VK_F1, 0);
     SendMessageA(w.Handle(), WM_CHAR, 'x', 0);
