@@ -220,7 +220,8 @@ private:
     BOOL StartMainWindow();
 };
 
-// 0 when the file opens and begins with "KOVA" (a theme data file), else -1.
+// 0 when the file opens and is a theme data file: it begins with "KOVA", or
+// it is a ZIP or tar.gz theme archive by its own form; else -1.
 int IsKovaDataFile(LPCSTR path);
 
 // The running application object.

@@ -10,6 +10,7 @@
 #include "WaveDisplay.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
+#include "TarArchive.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "startup/SingleInstance.h"
@@ -355,7 +356,11 @@ int IsKovaDataFile(LPCSTR path)
     char head[32] = {};
     size_t got = fread(head, 1, sizeof head, file);
     fclose(file);
-    return got >= 4 && memcmp(head, "KOVA", 4) == 0 ? 0 : -1;
+    if (got >= 4 && memcmp(head, "KOVA", 4) == 0)
+        return 0;
+    // The themes Kova ships and installs are plain ZIP or tar.gz archives
+    // with no head of their own: each is known by its own form.
+    return TarArchive::IsThemeArchive(path) ? 0 : -1;
 }
 
 int CKovaApp::GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack)

@@ -17,6 +17,9 @@
 #include "audrel.h"
 #include "options/OptionSheet.h"
 
+#include "TarArchive.h"
+#include "theme/tests/ArchiveFixture.h"
+
 namespace {
 
 const char kSettings[] = "Settings";
@@ -40,6 +43,15 @@ int Setting(const char* name)
 std::string Text(const char* name)
 {
     return static_cast<LPCSTR>(theApp.GetProfileString(kSettings, name, "<none>"));
+}
+
+// The text of the list box's selected entry.
+std::string SelectedText(HWND page, int id)
+{
+    char chosen[64] = "";
+    LRESULT item = ::SendDlgItemMessageA(page, id, LB_GETCURSEL, 0, 0);
+    ::SendDlgItemMessageA(page, id, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(chosen));
+    return chosen;
 }
 
 
@@ -157,10 +169,7 @@ TEST_F(OptionsTest, ASkinThatDoesNotLoadHidesThePreview)
         HWND page = CurrentPage(sheet);
         HWND preview = ::GetDlgItem(page, 1116);
         // The current skin is chosen and shown at its 60 by 60.
-        char chosen[64] = "";
-        LRESULT item = ::SendDlgItemMessageA(page, 1114, LB_GETCURSEL, 0, 0);
-        ::SendDlgItemMessageA(page, 1114, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(chosen));
-        EXPECT_STREQ("Good(Good.bmp)", chosen);
+        EXPECT_EQ("Good(Good.bmp)", SelectedText(page, 1114));
         EXPECT_TRUE(::IsWindowVisible(preview));
         RECT size;
         ::GetClientRect(preview, &size);
@@ -219,15 +228,56 @@ TEST_F(OptionsTest, AThemeChosenOnThePlayerPageIsStored)
     RunSheet(1, [](HWND sheet) {
         HWND page = CurrentPage(sheet);
         EXPECT_EQ(2, ::SendDlgItemMessageA(page, 5000, LB_GETCOUNT, 0, 0));
-        char chosen[64] = "";
-        LRESULT item = ::SendDlgItemMessageA(page, 5000, LB_GETCURSEL, 0, 0);
-        ::SendDlgItemMessageA(page, 5000, LB_GETTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(chosen));
-        EXPECT_STREQ("Kova(Kova.dat)", chosen);
+        EXPECT_EQ("Kova(Kova.dat)", SelectedText(page, 5000));
         SelectListText(page, 5000, "Night(Night.dat)");
         PressOK(sheet);
     });
     EXPECT_EQ("Night.dat", Text("Datdir"));
     EXPECT_EQ(1, Setting("NeedRefresh"));
+}
+
+// What the build ships beside the program (layout\Kova.dat, skins\Kova.bmp).
+std::string BesideProgram(const char* name)
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1) + name;
+}
+
+TEST_F(OptionsTest, TheShippedAndInstalledThemesAndTheShippedSkinCanBeChosen)
+{
+    // A program folder holding only what this case puts there.
+    folder_ = ScratchPath("options-shipped");
+    ::CreateDirectoryA(folder_.c_str(), nullptr);
+    theApp.m_strAppFolder = folder_.c_str();
+    for (const char* sub : {"\\layout", "\\skins", "\\blue"})
+        ::CreateDirectoryA((folder_ + sub).c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(BesideProgram("layout\\Kova.dat").c_str(), (folder_ + "\\layout\\Kova.dat").c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileA(BesideProgram("skins\\Kova.bmp").c_str(), (folder_ + "\\skins\\Kova.bmp").c_str(), FALSE));
+    // An installed ZIP theme: the default theme's own files, zipped.
+    TarArchive tar;
+    ASSERT_EQ(0, tar.ExtractTgz(folder_ + "\\layout\\Kova.dat", folder_ + "\\blue"));
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\layout\\Blue.dat", MakeZip(FolderMembers(folder_ + "\\blue"))));
+    ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\layout\\Plain.dat", "not a theme"));
+    theApp.WriteProfileString(kSettings, "Datdir", "Kova.dat");
+    RunSheet(1, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        EXPECT_EQ(2, ::SendDlgItemMessageA(page, 5000, LB_GETCOUNT, 0, 0));
+        EXPECT_EQ("Kova(Kova.dat)", SelectedText(page, 5000));
+        EXPECT_TRUE(SelectListText(page, 5000, "Blue(Blue.dat)"));
+        PressOK(sheet);
+    });
+    EXPECT_EQ("Blue.dat", Text("Datdir"));
+    theApp.m_strSkinName = "None";
+    RunSheet(0, [](HWND sheet) {
+        HWND page = CurrentPage(sheet);
+        EXPECT_EQ(2, ::SendDlgItemMessageA(page, 1114, LB_GETCOUNT, 0, 0));
+        EXPECT_TRUE(SelectListText(page, 1114, "Kova(Kova.bmp)"));
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page, 1116)));
+        PressOK(sheet);
+    });
+    EXPECT_EQ("Kova", Text("Skinno"));
 }
 
 class OptionsAssociationsTest : public OptionsTest {
