@@ -54,7 +54,8 @@
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window;
 #                                   skins_player_harness: the player window
-#                                   playing a tone with the default theme;
+#                                   playing a tone with the default theme,
+#                                   and the error box of a hostile saved theme;
 #                                   kova_tools_showcase kova_disc_showcase
 #                                   kova_format_showcase
 #                                   kova_burn_showcase
@@ -166,7 +167,7 @@ for program in "${programs[@]}"; do
       KOVA_SHOT_WIDTH=1280 KOVA_SHOT_HEIGHT=700 photograph kova_filecmds_showcase find ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
-    skins_player_harness) photograph skins_player_harness player-playing ;;
+    skins_player_harness) photograph skins_player_harness player-playing player-error ;;
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
     kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;
     kova_format_showcase) photograph kova_format_showcase format mp3-basic mp3-id3 ;;

@@ -1,7 +1,8 @@
 // The options sheet's pages, the guide, the language wizard, a tip of the
 // day and the credits to look at, for scripts/screenshot.sh. The program's
 // folder is a scratch one with a language list, a tips file, two skins and a
-// layout, so the lists have something to show.
+// layout, so the lists have something to show; the shipped default theme and
+// list skin beside the program are copied in as they are.
 //
 //   kova_options_showcase.exe [options-explorer|options-player|options-misc|guide|language|tip|credits] [marker]
 //
@@ -99,8 +100,13 @@ public:
                   "Drag files onto the Burning list, then burn them with the CD/DVD menu.\r\n");
         WriteSkin(m_strAppFolder + "\\skins\\Sky.bmp", RGB(40, 110, 200), RGB(230, 240, 255));
         WriteSkin(m_strAppFolder + "\\skins\\Sand.bmp", RGB(200, 160, 90), RGB(255, 245, 220));
-        WriteText(m_strAppFolder + "\\layout\\Kova.dat", "KOVA");
         WriteText(m_strAppFolder + "\\layout\\Night.dat", "KOVA");
+        char program[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+        CString beside = program;
+        beside = beside.Left(beside.ReverseFind('\\') + 1);
+        ::CopyFileA(beside + "layout\\Kova.dat", m_strAppFolder + "\\layout\\Kova.dat", FALSE);
+        ::CopyFileA(beside + "skins\\Kova.bmp", m_strAppFolder + "\\skins\\Kova.bmp", FALSE);
         m_pLang = new CLang;
         m_pLang->Init(m_strAppFolder);
         m_pLang->SetLang("en");

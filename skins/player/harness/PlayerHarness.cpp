@@ -9,6 +9,10 @@
 //   skins_player_harness player-playing MARKER
 //       plays a generated tone and makes MARKER once the time runs and the
 //       seek thumb has moved; ends when MARKER is deleted
+//   skins_player_harness player-error MARKER
+//       starts with a saved theme that asks for two thousand million states:
+//       makes MARKER once the error box shows, at the screen's corner; ends
+//       when MARKER is deleted
 #include "player/MainScreen.h"
 
 #include "window/Win32Window.h"
@@ -103,12 +107,49 @@ bool WaitUntilPlaying(PlayerEngine& engine, int seek, DWORD limitMs)
     return false;
 }
 
+// The saved theme of "player-error": a folder in the temporary folder.
+std::string WriteHostileTheme()
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "kova-hostile-theme";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    FILE* f = std::fopen((folder + "\\stfile.txt").c_str(), "wb");
+    if (!f)
+        return folder;
+    std::fputs("<Window Name=\"MainWindow\">\n"
+               "  <MultiStateControl Name=\"Repeat\" NumStates=\"2147483647\">\n",
+               f);
+    std::fclose(f);
+    return folder;
+}
+
+// Waits (bounded) for the theme's error box, moves it where the photograph
+// looks, makes the marker and ends the program once the marker is gone.
+DWORD WINAPI WatchErrorBox(void* marker)
+{
+    const std::string path = static_cast<const char*>(marker);
+    HWND box = nullptr;
+    for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 60000; Sleep(100))
+        box = FindWindowA("#32770", "KOVA");
+    if (!box)
+        ExitProcess(1);
+    SetWindowPos(box, HWND_TOP, 40, 30, 0, 0, SWP_NOSIZE);
+    Sleep(500);
+    if (FILE* f = std::fopen(path.c_str(), "w"))
+        std::fclose(f);
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 120000; Sleep(100))
+        if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+    ExitProcess(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: skins_player_harness play FILE | player-playing MARKER\n");
+        std::fprintf(stderr, "usage: skins_player_harness play FILE | player-playing MARKER | player-error MARKER\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -124,6 +165,10 @@ int main(int argc, char** argv)
     context->settings->SetString(SettingName::kPlayerLocation, "40,40");
     context->settings->SetString(MainScreen::kPlayerWindowSetting, "MainWindow");
     std::string file = argv[2];
+    if (mode == "player-error") {
+        context->settings->SetString(SettingName::kDatdir, WriteHostileTheme().c_str());
+        CreateThread(nullptr, 0, WatchErrorBox, argv[2], 0, nullptr);
+    }
     if (mode == "player-playing") {
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
