@@ -104,7 +104,15 @@ void HeadlineReader::Run()
         }
         time_t now = time(nullptr);
         if (lastFetch + ClampInterval(parsing.downloadInterval) < now || texts.empty()) {
-            Fetch();
+            // The document comes from anywhere the theme names: what its
+            // reading throws (memory for a huge one) ends this pass, not
+            // the program; the next pass fetches again.
+            try {
+                Fetch();
+            } catch (...) {
+                texts.clear();
+                urls.clear();
+            }
             lastFetch = now;
         }
         if (!texts.empty() && player) {

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,20 @@ TEST_F(HeadlineReaderTest, WithoutADocumentOnlyStatusTextsArrive)
     EXPECT_EQ(NextHeadline(2500), "");
     ASSERT_GE(statuses.size(), 2u);
     EXPECT_EQ(statuses[0], "Downloading headlines...");
+}
+
+TEST_F(HeadlineReaderTest, AFetchThatThrowsEndsOnlyItsPass)
+{
+    int fetches = 0;
+    HeadlineReader reader(context.get(), [&](const std::string&, std::string& out) -> bool {
+        if (++fetches == 1)
+            throw std::bad_alloc();
+        out = kDocument;
+        return true;
+    });
+    reader.SetSource(source);
+    EXPECT_EQ(NextHeadline(10000), "one|http://a/1");
+    EXPECT_GE(fetches, 2);
 }
 
 TEST_F(HeadlineReaderTest, ABrokenDocumentReportsTheParserText)
