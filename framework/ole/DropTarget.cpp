@@ -75,10 +75,15 @@ public:
             // The effect the user saw last; the keys at the drop have their
             // buttons released and say nothing of it.
             DROPEFFECT effect = FilterEffect(last_, allowed) & ~DROPEFFECT_SCROLL;
-            if (effect == DROPEFFECT_NONE)
+            if (effect == DROPEFFECT_NONE) {
                 owner->OnDragLeave(window);
-            else if (owner->OnDrop(window, &data_, effect, ClientPoint(pt)))
-                *pdwEffect = effect;
+            } else {
+                const DROPEFFECT done = owner->OnDropEx(window, &data_, effect, allowed, ClientPoint(pt));
+                if (done != static_cast<DROPEFFECT>(-1))
+                    *pdwEffect = done & allowed & ~DROPEFFECT_SCROLL;
+                else if (owner->OnDrop(window, &data_, effect, ClientPoint(pt)))
+                    *pdwEffect = effect;
+            }
         }
         data_.Release();
         last_ = DROPEFFECT_NONE;
@@ -203,4 +208,9 @@ void COleDropTarget::OnDragLeave(CWnd*)
 BOOL COleDropTarget::OnDrop(CWnd*, COleDataObject*, DROPEFFECT, CPoint)
 {
     return FALSE;
+}
+
+DROPEFFECT COleDropTarget::OnDropEx(CWnd*, COleDataObject*, DROPEFFECT, DROPEFFECT, CPoint)
+{
+    return static_cast<DROPEFFECT>(-1);
 }

@@ -27,6 +27,13 @@ public:
     // nothing was dropped. A drag that ends where the answer was no effect
     // gets OnDragLeave instead.
     virtual BOOL OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point);
+    // Asked before OnDrop, with the effect of the last drag-over and the
+    // effects the source allows: a target that knows what it really did
+    // answers that effect (DROPEFFECT_NONE for nothing), which the source is
+    // told (within what it allows); (DROPEFFECT)-1, the default, leaves the
+    // drop to OnDrop.
+    virtual DROPEFFECT OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                                CPoint point);
 
     LPDROPTARGET GetIDropTarget(BOOL bAddRef);
     HWND m_hWnd = nullptr;

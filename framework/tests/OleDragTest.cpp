@@ -58,6 +58,8 @@ class CDragTarget : public COleDropTarget {
 public:
     DROPEFFECT answer = DROPEFFECT_MOVE;
     BOOL take = TRUE;
+    // What the target says it did at the drop; -1 leaves it to OnDrop.
+    DROPEFFECT done = static_cast<DROPEFFECT>(-1);
     // The formats seen at each enter: Wine's drag loop may leave and enter
     // again over the same window while the pointer moves.
     std::vector<std::vector<CLIPFORMAT>> formatsAtEnter;
@@ -94,6 +96,12 @@ public:
         data->GetText(url, kUrlFormat);
         data->GetFileNames(names);
         return take;
+    }
+    DROPEFFECT OnDropEx(CWnd* wnd, COleDataObject* data, DROPEFFECT effect, DROPEFFECT, CPoint point) override
+    {
+        if (done != static_cast<DROPEFFECT>(-1))
+            OnDrop(wnd, data, effect, point);
+        return done;
     }
 };
 
@@ -142,6 +150,7 @@ struct DragCase {
     bool right;    // the drag is made with the right button
     bool dropped;  // the target's OnDrop runs (else its OnDragLeave)
     DROPEFFECT expected;
+    DROPEFFECT done = static_cast<DROPEFFECT>(-1);  // what the target says it did
 };
 
 class OleDrag : public ::testing::TestWithParam<DragCase> {
@@ -178,6 +187,7 @@ TEST_P(OleDrag, TheTargetGetsTheDataAndTheSourceTheRealEffect)
     const DragCase& c = GetParam();
     target.answer = c.answer;
     target.take = c.take;
+    target.done = c.done;
     ULONG targetRefs = RefCount(target.GetIDropTarget(FALSE));
 
     // The hand on the mouse: press on the source, cross to the target, end.
@@ -264,6 +274,15 @@ const DragCase kDrags[] = {
      DROPEFFECT_COPY},
     {"RightButtonThenLeft", "right-button drag, left pressed", DROPEFFECT_MOVE, TRUE, Ending::OtherButton, true,
      false, DROPEFFECT_NONE},
+    // A target that knows what it did reports that, not the drag's effect: a
+    // source that deletes after a move must not hear "move" for a copy or
+    // for nothing at all.
+    {"MoveDoneAsCopy", "a move the target did as a copy", DROPEFFECT_MOVE, TRUE, Ending::Release, false, true,
+     DROPEFFECT_COPY, DROPEFFECT_COPY},
+    {"MoveDoneAsNothing", "a move the target did not do", DROPEFFECT_MOVE, TRUE, Ending::Release, false, true,
+     DROPEFFECT_NONE, DROPEFFECT_NONE},
+    {"DoneBeyondTheAllowed", "a target claiming a link the source did not allow", DROPEFFECT_COPY, TRUE,
+     Ending::Release, false, true, DROPEFFECT_NONE, DROPEFFECT_LINK},
 };
 INSTANTIATE_TEST_SUITE_P(Drags, OleDrag, ::testing::ValuesIn(kDrags),
                          [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
