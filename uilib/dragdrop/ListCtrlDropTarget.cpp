@@ -28,19 +28,27 @@ DROPEFFECT CDD_ListCtrlDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataO
     return m_pList->DragOverItem(&info);
 }
 
-BOOL CDD_ListCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+DROPEFFECT CDD_ListCtrlDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect,
+                                            DROPEFFECT, CPoint point)
 {
-    const BOOL fallback = CDD_OleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);
+    CDD_OleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);  // the drag image goes
     if (!pWnd || !pWnd->GetSafeHwnd())
-        return fallback;
+        return DROPEFFECT_NONE;
     LVHITTESTINFO hit = {};
     hit.pt = point;
     const int item = static_cast<int>(pWnd->SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     POINT pt = point;
     CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, m_dwKeyState, nullptr, item);
-    // A drop that the list or its parent took is reported to the source as
-    // taken: a source that moves deletes its items only then.
-    return SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) != 0;
+    // A source that moves deletes its items when told "move": it hears what
+    // the list or its parent says it did, and nothing when neither took it.
+    if (SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) == 0)
+        return DROPEFFECT_NONE;
+    return info.m_dropEffect;
+}
+
+BOOL CDD_ListCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+{
+    return OnDropEx(pWnd, pDataObject, dropEffect, dropEffect, point) != DROPEFFECT_NONE;
 }
 
 void CDD_ListCtrlDropTarget::OnDragLeave(CWnd* pWnd)

@@ -16,7 +16,9 @@ public:
 
     // Each takes the drag record, a folder (null: the desktop) and the item
     // of that folder that is the target; FALSE when the folder offers no
-    // drop target for it. The record's effect becomes the target's answer.
+    // drop target for it. The record's effect becomes the target's answer;
+    // after a drop, the effect the target really had (none when it failed or
+    // no dropped file reached the folder).
     virtual BOOL Drop(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
     virtual BOOL DragOver(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
     virtual BOOL DragEnter(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
@@ -26,7 +28,12 @@ public:
     // Shift move, neither all three.
     static DWORD EffectForKeys(DWORD dwKeyState);
 
+    // One effect out of a target's answer, the one asked for when it is there.
+    static DWORD OneEffect(DWORD dwEffects, DWORD dwAsked);
+
 protected:
+    // Whether a file the drag carried (by its name) is in the target folder.
+    BOOL AnyArrived(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
     IDropTarget* GetDropTarget(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
 
     CPidlManager m_pidls;

@@ -575,6 +575,32 @@ TEST_F(DragTreeFixture, LeftDragEndsOnReleaseOrEscape)
     }
 }
 
+// A drag of the tree's own that passed over a folder and is let go over
+// empty space drops nothing: the folder highlighted last is not where the
+// user let go. Back over an item, that item is the drop item again.
+TEST_F(DragTreeFixture, ReleasingOverEmptySpaceDropsNothing)
+{
+    CRect client;
+    tree_.GetClientRect(&client);
+    POINT empty = {client.CenterPoint().x, client.bottom - 10};
+    tree_.ClientToScreen(&empty);
+    ASSERT_EQ(tree_.HitTest(CPoint(ClientOf(empty))), nullptr) << "the point lies below the items";
+    const POINT from = Screen(c_);
+    const POINT over = Screen(a1_);
+    WithHand(
+        [&] {
+            DragTo(from, over, MOUSEEVENTF_LEFTDOWN);
+            for (int step = 1; step <= 6; step++)
+                uitest::MouseAt(over.x + (empty.x - over.x) * step / 6, over.y + (empty.y - over.y) * step / 6);
+            uitest::WaitFor([&] { return tree_.GetDropItem() == nullptr; }, 2000);
+            uitest::MouseAt(empty.x, empty.y, MOUSEEVENTF_LEFTUP);
+        },
+        [&] { return !tree_.IsOwnDrag(); });
+    EXPECT_FALSE(tree_.IsOwnDrag());
+    EXPECT_TRUE(tree_.drops.empty()) << "a drop onto the folder the pointer had left";
+    EXPECT_EQ(tree_.GetDropHighlight(), nullptr);
+}
+
 // The scroll timer's ticks, with the pointer held at a distance from the
 // client area: slow zones scroll every third tick, fast ones every tick.
 TEST_F(DragTreeFixture, ScrollZonesScrollTheirLines)

@@ -54,22 +54,29 @@ DROPEFFECT CDD_TreeCtrlDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataO
     return m_pTree->DragOverItem(&info);
 }
 
-BOOL CDD_TreeCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+DROPEFFECT CDD_TreeCtrlDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect,
+                                            DROPEFFECT, CPoint point)
 {
     if (!m_pTree || !pWnd)
-        return FALSE;
+        return DROPEFFECT_NONE;
     m_pTree->StopScrollTimer();
-    BOOL result = FALSE;
+    DROPEFFECT done = DROPEFFECT_NONE;
     if (HTREEITEM item = m_pTree->GetDropHighlight()) {
         // The buttons are up at the drop; those of the enter tell which one
         // dragged (a right-button drop offers a choice).
         const DWORD keys = m_dwOverKeyState | (m_dwEnterKeyState & (MK_LBUTTON | MK_RBUTTON));
         POINT pt = point;
         CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, keys, item);
-        result = SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) != 0;
+        if (SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) != 0)
+            done = info.m_dropEffect;
     }
     m_pTree->ClearDropHighlight();
-    return result;
+    return done;
+}
+
+BOOL CDD_TreeCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+{
+    return OnDropEx(pWnd, pDataObject, dropEffect, dropEffect, point) != DROPEFFECT_NONE;
 }
 
 void CDD_TreeCtrlDropTarget::OnDragLeave(CWnd* pWnd)
@@ -185,8 +192,12 @@ int CUIDragDropTree::GetScrollDirection(int, int y) const
 DROPEFFECT CUIDragDropTree::DragOverItem(CDD_OleDropTargetInfo* pInfo)
 {
     HTREEITEM item = HitTest(CPoint(pInfo->m_point));
-    if (!item)
+    if (!item) {
+        // Nothing under the pointer: no folder stays highlighted for the drop.
+        ClearDropHighlight();
+        m_hDropItem = nullptr;
         return DROPEFFECT_NONE;
+    }
     SelectDropTarget(item);
     m_hDropItem = item;
     pInfo->m_hTreeItem = item;
@@ -395,13 +406,18 @@ void CUIDragDropTree::OnMouseMove(UINT nFlags, CPoint point)
         CImageList::DragMove(point);
         CImageList::DragShowNolock(FALSE);
     }
-    if (HTREEITEM item = HitTest(point)) {
-        POINT pt = point;
-        CDD_OleDropTargetInfo info(m_hWnd, &pt, nullptr, 0, 0, item);
-        if (SendDragMessage(m_hWnd, WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(&info))) {
-            SelectDropTarget(item);
-            m_hDropItem = item;
-        }
+    // The drop item is the one under the pointer now: over empty space, or
+    // over an item the owner refuses, a release drops nowhere (the folder
+    // highlighted last is not the one the user let go on).
+    HTREEITEM item = HitTest(point);
+    POINT pt = point;
+    CDD_OleDropTargetInfo info(m_hWnd, &pt, nullptr, 0, 0, item);
+    if (item && SendDragMessage(m_hWnd, WM_APP_OLE_DD_OVER, reinterpret_cast<WPARAM>(&info))) {
+        SelectDropTarget(item);
+        m_hDropItem = item;
+    } else if (m_hDropItem) {
+        ClearDropHighlight();
+        m_hDropItem = nullptr;
     }
     if (m_pDragImage)
         CImageList::DragShowNolock(TRUE);
