@@ -156,7 +156,7 @@ for program in "${programs[@]}"; do
     uilib_list_showcase) photograph uilib_list_showcase lists ;;
     uilib_docking_showcase) photograph uilib_docking_showcase tabbar tabfloat ;;
     uilib_tree_showcase) photograph uilib_tree_showcase trees ;;
-    uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist ;;
+    uilib_shelllist_showcase) photograph uilib_shelllist_showcase shelllist shelllist-sorted ;;
     uilib_explorer_showcase) photograph uilib_explorer_showcase explorer explorer-menu explorer-float explorer-address ;;
     kova_app_showcase) photograph kova_app_showcase save types wizard wizard-extract wizard-merge float cdmenu mediamenu ;;
     kova_options_showcase)

@@ -947,8 +947,9 @@ BOOL CUIODListCtrl::OnColumnClick(NMLISTVIEW* pNMListView)
     const int col = pNMListView->iSubItem;
     m_bSortAsc = col != m_nSortCol ? TRUE : !m_bSortAsc;
     m_nSortCol = col;
-    UpdateHeaderSort();
-    SortWithValues();
+    // Through the virtual sort: a list that orders some columns its own way
+    // does so for a click on their titles too.
+    Sort();
     int first = GetNextItem(-1, LVNI_SELECTED);
     if (first >= 0)
         EnsureVisible(first, FALSE);

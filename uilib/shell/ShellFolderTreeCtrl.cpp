@@ -2,6 +2,7 @@
 
 #include "app/UIApp.h"
 #include "shell/ClipboardFormats.h"
+#include "shell/ShellItemGuard.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,10 +25,12 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// What a watcher thread is started with; the thread keeps its own copy.
+// What a watcher thread is started with; the thread keeps its own copy. It
+// shares nothing with the tree but these co-owned records: a watcher stuck
+// on a drive that does not answer may outlive the tree.
 struct WatcherStart {
-    HANDLE hStop;
-    CShellFolderTreeCtrl* pTree;  // outlives the thread: stopping waits for its end
+    std::shared_ptr<CWatcherRun> run;
+    std::shared_ptr<ShellTreeWatchState> state;
     char path[MAX_PATH];
 };
 
@@ -55,13 +58,13 @@ UINT WatcherProc(LPVOID pParam)
     auto* start = static_cast<WatcherStart*>(pParam);
     const WatcherStart mine = *start;
     delete start;
-    HANDLE change = ::FindFirstChangeNotificationA(mine.path, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
-    if (change == INVALID_HANDLE_VALUE)
-        return 1;
-    HANDLE waits[2] = {change, mine.hStop};
-    for (;;) {
+    HANDLE change = g_pfnOpenChangeNotification(mine.path, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
+    HANDLE waits[2] = {mine.run->StopEvent(), change};
+    // A drive that cannot be watched ends its watcher; one whose opening
+    // took so long that the tree stopped meanwhile ends too.
+    while (change != INVALID_HANDLE_VALUE) {
         const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, 5000);
-        if (which == WAIT_OBJECT_0) {
+        if (which == WAIT_OBJECT_0 + 1) {
             ::FindNextChangeNotification(change);
             // A change that follows the tree's own work is swallowed once,
             // which arms the reporting again.
@@ -69,15 +72,17 @@ UINT WatcherProc(LPVOID pParam)
             // writing many folders anywhere on the drive queued refreshes
             // faster than the window could run them, and its timers starved.
             BYTE expected = 0;
-            if (!mine.pTree->m_bNotifyOnChange.compare_exchange_strong(expected, 1) &&
-                !mine.pTree->m_bRefreshPosted.exchange(1))
-                ::PostMessageA(mine.pTree->GetSafeHwnd(), WM_SHELLTREE_DRIVECHANGED, 0, 0);
-        } else if (which == WAIT_OBJECT_0 + 1) {
+            if (!mine.state->bNotifyOnChange.compare_exchange_strong(expected, 1) &&
+                !mine.state->bRefreshPosted.exchange(1))
+                ::PostMessageA(mine.state->hTree, WM_SHELLTREE_DRIVECHANGED, 0, 0);
+        } else if (which != WAIT_TIMEOUT) {
             break;
         }
     }
-    ::FindCloseChangeNotification(change);
-    return 0;
+    if (change != INVALID_HANDLE_VALUE)
+        ::FindCloseChangeNotification(change);
+    mine.run->Ended();
+    return change != INVALID_HANDLE_VALUE ? 0 : 1;
 }
 
 // Holds a list from the shell allocator.
@@ -102,18 +107,11 @@ private:
 
 }  // namespace
 
-CShellFolderTreeCtrl::CShellFolderTreeCtrl()
-{
-    for (HANDLE& stop : m_hStopEvents)
-        stop = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
-}
+CShellFolderTreeCtrl::CShellFolderTreeCtrl() = default;
 
 CShellFolderTreeCtrl::~CShellFolderTreeCtrl()
 {
     StopWatchers();
-    for (HANDLE stop : m_hStopEvents)
-        if (stop)
-            ::CloseHandle(stop);
 }
 
 void CShellFolderTreeCtrl::PreSubclassWindow()
@@ -452,8 +450,13 @@ void CShellFolderTreeCtrl::ShowContextMenu(HTREEITEM hItem, int x, int y)
 
 BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
 {
+    // "..\x" moved the folder to its grandparent; a separator anywhere moves it.
+    if (!IsPlainFileName(pszNewText))
+        return FALSE;
+    if (RefuseUnless(hItem, SFGAO_CANRENAME))
+        return FALSE;
     const CString oldPath = ParsingName(hItem);
-    if (oldPath.IsEmpty() || !pszNewText || !*pszNewText)
+    if (oldPath.IsEmpty())
         return FALSE;
     // The new name goes beside the old one: replacing the old text inside the
     // whole path also renamed a parent of the same name (C:\Music\Music).
@@ -462,12 +465,14 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
     // The change the rename causes is the tree's own: the watcher swallows
     // it. The byte is cleared first, since the watcher may see the change
     // before the shell returns.
-    m_bNotifyOnChange = 0;
-    if (RunFileOperation(FO_RENAME, oldPath, newPath, 0) != 0) {
-        m_bNotifyOnChange = 1;
+    m_watch->bNotifyOnChange = 0;
+    if (RunFileOperation(FO_RENAME, oldPath, newPath, 0) != 0 ||
+        ::GetFileAttributesA(newPath) == INVALID_FILE_ATTRIBUTES) {
+        m_watch->bNotifyOnChange = 1;
         return FALSE;
     }
-    // The item now stands for the new folder.
+    // The item now stands for the new folder, and so does every item below
+    // it: their lists and folders named the old path.
     ShellTreeItem* record = GetShellItem(hItem);
     LPITEMIDLIST pidl = nullptr;
     if (record && SUCCEEDED(m_pidls.ParseDisplayName(newPath, &pidl, nullptr)) && pidl) {
@@ -475,16 +480,56 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
         m_pidls.FreePidl(record->pidlRel);
         record->pidlAbs = pidl;
         record->pidlRel = m_pidls.CopyLastItem(pidl);
+        RebaseChildren(hItem);
     }
     return TRUE;
 }
 
+void CShellFolderTreeCtrl::RebaseChildren(HTREEITEM hItem)
+{
+    ShellTreeItem* record = GetShellItem(hItem);
+    if (!record)
+        return;
+    IShellFolder* folder = m_pidls.BindToFolder(record->pidlAbs);
+    for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child)) {
+        ShellTreeItem* inner = GetShellItem(child);
+        if (!inner)
+            continue;
+        // A child keeps its own item ID: only the way to it changed.
+        LPITEMIDLIST abs = m_pidls.Concatenate(record->pidlAbs, inner->pidlRel);
+        if (abs) {
+            m_pidls.FreePidl(inner->pidlAbs);
+            inner->pidlAbs = abs;
+        }
+        if (folder) {
+            folder->AddRef();
+            if (inner->pParentFolder)
+                inner->pParentFolder->Release();
+            inner->pParentFolder = folder;
+        }
+        RebaseChildren(child);
+    }
+    if (folder)
+        folder->Release();
+}
+
 BOOL CShellFolderTreeCtrl::MoveFolder(HTREEITEM hSource, HTREEITEM hTarget)
 {
-    const CString from = ParsingName(hSource), to = ParsingName(hTarget);
-    if (from.IsEmpty() || to.IsEmpty())
+    if (RefuseUnless(hSource, SFGAO_CANMOVE))
         return FALSE;
-    return RunFileOperation(FO_MOVE, from, to, 0) == 0;
+    // The target must be a folder of the file system: a move "into" the
+    // computer or the desktop's namespace names no place on disk.
+    CString from, to;
+    GetItemPath(from, hSource);
+    GetItemPath(to, hTarget);
+    const DWORD target = to.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(to);
+    if (from.IsEmpty() || target == INVALID_FILE_ATTRIBUTES || !(target & FILE_ATTRIBUTE_DIRECTORY) ||
+        IsSamePath(from, to) || IsPathBelow(to, from)) {
+        ShowActionRefused(SFGAO_CANMOVE, from);
+        return FALSE;
+    }
+    // Done only when the folder left its place: the tree takes its item away then.
+    return RunFileOperation(FO_MOVE, from, to, 0) == 0 && ::GetFileAttributesA(from) == INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL CShellFolderTreeCtrl::CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent)
@@ -494,11 +539,7 @@ BOOL CShellFolderTreeCtrl::CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent)
 
 void CShellFolderTreeCtrl::OnDeleteRequest(HTREEITEM hItem)
 {
-    CString path;
-    GetItemPath(path, hItem);
-    if (path.IsEmpty())
-        return;
-    RunFileOperation(FO_DELETE, path, nullptr, (::GetKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO);
+    DeleteFolderItem(hItem);
 }
 
 BOOL CShellFolderTreeCtrl::ExecuteVerb(HTREEITEM hItem, LPCSTR pszVerb)
@@ -537,6 +578,9 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
     switch (nOperation) {
     case UI_TRANSFER_CUT:
     case UI_TRANSFER_COPY: {
+        // What may not be moved is not cut: the paste would move it.
+        if (RefuseUnless(item, nOperation == UI_TRANSFER_CUT ? SFGAO_CANMOVE : SFGAO_CANCOPY))
+            return -1;
         std::vector<char> list = ShellNameList(path);
         auto* owned = static_cast<LPSTR>(::malloc(list.size()));
         if (!owned)
@@ -549,22 +593,26 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
     case 8: {
         if (!pszTarget || !*pszTarget)
             return -1;
-        // The folder lands inside the target: with one destination per
-        // source, the destination is the target plus the folder's own name
-        // (the target alone merged the folder's contents into it).
-        CString target(pszTarget);
-        if (target.Right(1) != "\\")
-            target += "\\";
-        const int slash = path.ReverseFind('\\');
-        target += path.Mid(slash + 1);
-        std::vector<char> from = ShellNameList(path), to = ShellNameList(target);
-        if (app->ShellFileOperation(from.data(), to.data(), nOperation == 7 ? FO_COPY : FO_MOVE, TRUE) != 0)
+        const bool move = nOperation == 8;
+        if (RefuseUnless(item, move ? SFGAO_CANMOVE : SFGAO_CANCOPY))
+            return -1;
+        // The folder lands inside the target under its own name (the target
+        // alone merged the folder's contents into it), by the copy options.
+        CStringArray sources;
+        sources.Add(path);
+        ShellTransfer transfer;
+        const int count = PlanShellTransfer(sources, pszTarget, move, transfer);
+        if (count < 0)
+            return -1;
+        if (count > 0 &&
+            app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? FO_MOVE : FO_COPY, TRUE) != 0)
             return -1;
         SetFocus();
         return 0;
     }
     default:
-        return 0;
+        // Paste goes to the file list's folder; nothing here was done.
+        return -1;
     }
 }
 
@@ -648,22 +696,17 @@ void CShellFolderTreeCtrl::StartWatchers()
 
 BOOL CShellFolderTreeCtrl::StartWatcher(LPCSTR pszPath)
 {
-    if (m_nWatchers >= kMaxWatchers || !pszPath)
+    if (m_nWatchers >= kMaxWatchers || !pszPath || !m_hWnd)
         return FALSE;
-    const int i = m_nWatchers;
-    auto* start = new WatcherStart{m_hStopEvents[i], this, {}};
+    m_watch->hTree = m_hWnd;
+    auto run = std::make_shared<CWatcherRun>();
+    auto* start = new WatcherStart{run, m_watch, {}};
     lstrcpynA(start->path, pszPath, sizeof start->path);
-    ::ResetEvent(m_hStopEvents[i]);
-    CWinThread* thread = AfxBeginThread(WatcherProc, start, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
-    if (!thread) {
+    if (!run->Start(WatcherProc, start)) {
         delete start;
         return FALSE;
     }
-    thread->m_bAutoDelete = FALSE;
-    m_pThreads[i] = thread;
-    m_hThreads[i] = thread->m_hThread;
-    m_nWatchers++;
-    thread->ResumeThread();
+    m_watchers[m_nWatchers++] = run;
     return TRUE;
 }
 
@@ -671,16 +714,12 @@ int CShellFolderTreeCtrl::StopWatchers()
 {
     if (!m_nWatchers)
         return 0;
+    // All together, for one bound: a watcher that stays stuck after it (on
+    // a drive that does not answer) is left behind, and never hangs the exit.
+    CWatcherRun::StopAll(std::vector<std::shared_ptr<CWatcherRun>>(m_watchers, m_watchers + m_nWatchers),
+                         m_dwStopWait);
     for (int i = 0; i < m_nWatchers; i++)
-        ::SetEvent(m_hStopEvents[i]);
-    // A watcher never waits for this thread, so it ends as soon as it sees
-    // its event: wait for every one before its object goes.
-    ::WaitForMultipleObjects(static_cast<DWORD>(m_nWatchers), m_hThreads, TRUE, INFINITE);
-    for (int i = 0; i < m_nWatchers; i++) {
-        delete m_pThreads[i];
-        m_pThreads[i] = nullptr;
-        m_hThreads[i] = nullptr;
-    }
+        m_watchers[i].reset();
     const int stopped = m_nWatchers;
     m_nWatchers = 0;
     return stopped;
@@ -697,8 +736,8 @@ void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
 LRESULT CShellFolderTreeCtrl::OnDriveChanged(WPARAM, LPARAM)
 {
     // A change from now on, during the refresh too, asks for the next one.
-    m_bRefreshPosted = 0;
-    if (!m_bNotifyOnChange)
+    m_watch->bRefreshPosted = 0;
+    if (!m_watch->bNotifyOnChange)
         return 1;
     RefreshTree();
     HWND parent = ::GetParent(m_hWnd);
@@ -734,7 +773,7 @@ void CShellFolderTreeCtrl::RefreshTree()
 
 void CShellFolderTreeCtrl::Refresh()
 {
-    m_bNotifyOnChange = 0;
+    m_watch->bNotifyOnChange = 0;
     CShellTreeCtrl::RefreshTree();
-    m_bNotifyOnChange = 1;
+    m_watch->bNotifyOnChange = 1;
 }

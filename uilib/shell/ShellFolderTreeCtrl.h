@@ -7,9 +7,11 @@
 #pragma once
 
 #include "shell/ShellTreeCtrl.h"
+#include "shell/WatcherThread.h"
 #include "shelllist/ShellDropHelper.h"
 
 #include <atomic>
+#include <memory>
 
 enum : UINT {
     WM_SHELLTREE_GOTOPATH = 0x83ED,     // lParam the path text; 1 done, 0 not parsed
@@ -19,6 +21,18 @@ enum : UINT {
 };
 
 enum : LPARAM { UITREE_HINT_WATCHED = 1004 };
+
+// What the tree shares with its watcher threads, read by them without
+// waiting for the main thread; co-owned, since a watcher stuck on a drive
+// that does not answer may outlive the tree.
+struct ShellTreeWatchState {
+    // 1; 0 while the tree refreshes itself: the change that follows is its own.
+    std::atomic<BYTE> bNotifyOnChange{1};
+    // Set while a refresh is posted and not yet begun: a burst of changes
+    // asks for one refresh, not one each.
+    std::atomic<BYTE> bRefreshPosted{0};
+    HWND hTree = nullptr;
+};
 
 class CShellFolderTreeCtrl : public CShellTreeCtrl {
     DECLARE_DYNAMIC(CShellFolderTreeCtrl)
@@ -74,27 +88,25 @@ public:
     int FileOperation(LPCSTR pszTarget, int nOperation);
 
     int GetWatcherCount() const { return m_nWatchers; }
-    BOOL IsNotifyOnChange() const { return m_bNotifyOnChange.load() != 0; }
+    BOOL IsNotifyOnChange() const { return m_watch->bNotifyOnChange.load() != 0; }
+    // How long stopping the watchers waits before it abandons them.
+    void SetWatcherStopWait(DWORD dwMs) { m_dwStopWait = dwMs; }
     void SetFrameWnd(HWND hWnd) { m_hFrameWnd = hWnd; }
     HWND GetFrameWnd() const { return m_hFrameWnd; }
-
-    // The watcher's shared state: read by its thread without waiting for
-    // the main thread.
-    std::atomic<BYTE> m_bNotifyOnChange{1};
-    // Set while a refresh is posted and not yet begun: a burst of changes
-    // asks for one refresh, not one each.
-    std::atomic<BYTE> m_bRefreshPosted{0};
 
 protected:
     // The deepest item of the tree on the way to the list, level by level
     // from the root; null unless every level was found.
     HTREEITEM OpenLevels(LPCITEMIDLIST pidl);
     CString ParsingName(HTREEITEM hItem);
+    // After a rename: the lists and folders of every item below follow the
+    // item's new list.
+    void RebaseChildren(HTREEITEM hItem);
 
-    HANDLE m_hThreads[kMaxWatchers] = {};
-    CWinThread* m_pThreads[kMaxWatchers] = {};
-    HANDLE m_hStopEvents[kMaxWatchers] = {};
+    std::shared_ptr<ShellTreeWatchState> m_watch = std::make_shared<ShellTreeWatchState>();
+    std::shared_ptr<CWatcherRun> m_watchers[kMaxWatchers];
     int m_nWatchers = 0;
+    DWORD m_dwStopWait = kWatcherStopWait;
     CShellDropHelper m_dropHelper;
     HWND m_hFrameWnd = nullptr;
     int m_nGoToDepth = 0;

@@ -1,6 +1,7 @@
 #include "shell/ShellTreeCtrl.h"
 
 #include "app/UIApp.h"
+#include "shell/ShellItemGuard.h"
 
 #include <cstring>
 #include <set>
@@ -474,12 +475,56 @@ LRESULT CShellTreeCtrl::OnDeleteMsg(WPARAM, LPARAM)
     HTREEITEM item = GetSelectedItem();
     if (!item || SendMessage(TVM_GETEDITCONTROL))
         return 0;
+    DeleteFolderItem(item);
+    return 1;
+}
+
+BOOL CShellTreeCtrl::ItemAllows(HTREEITEM hItem, ULONG ulCapability)
+{
+    // The tree's root (the desktop, or the folder it was opened on) is the
+    // namespace the tree shows, never an item to act on.
+    ShellTreeItem* record = GetShellItem(hItem);
+    if (!hItem || hItem == GetRootItem() || !record || !record->pParentFolder)
+        return FALSE;
+    CString path;
+    GetItemPath(path, hItem);
+    return MayActOnItem(ulCapability, record->pParentFolder, record->pidlRel, path);
+}
+
+BOOL CShellTreeCtrl::HasFileSystemFolder()
+{
+    HTREEITEM item = GetSelectedItem();
+    ShellTreeItem* record = GetShellItem(item);
+    if (!record || CPidlManager::CountItems(record->pidlAbs) == 0)
+        return FALSE;
     CString path;
     GetItemPath(path, item);
-    if (path.IsEmpty())
-        return 1;
+    return !path.IsEmpty();
+}
+
+BOOL CShellTreeCtrl::RefuseUnless(HTREEITEM hItem, ULONG ulCapability)
+{
+    if (ItemAllows(hItem, ulCapability))
+        return FALSE;
+    CString name;
+    GetItemPath(name, hItem);
+    ShowActionRefused(ulCapability, name.IsEmpty() && hItem ? GetItemText(hItem) : name);
+    return TRUE;
+}
+
+int CShellTreeCtrl::DeleteFolderItem(HTREEITEM hItem)
+{
+    if (RefuseUnless(hItem, SFGAO_CANDELETE))
+        return -1;
+    CString path;
+    GetItemPath(path, hItem);
     const FILEOP_FLAGS flags = (::GetKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO;
-    if (RunFileOperation(FO_DELETE, path, nullptr, flags) == 0)
-        DeleteItem(item);
-    return 1;
+    const int result = RunFileOperation(FO_DELETE, path, nullptr, flags);
+    // The item follows the disk: it goes when its folder went, whatever the
+    // shell answered; a folder a failed delete emptied in part shows what is left.
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        DeleteItem(hItem);
+    else if (result != 0)
+        RefreshChildren(hItem);
+    return result == 0 ? 0 : -1;
 }

@@ -62,6 +62,18 @@ public:
     ShellTreeItem* GetShellItem(HTREEITEM hItem) const { return reinterpret_cast<ShellTreeItem*>(GetItemValue(hItem)); }
     const CString& GetRootPath() const { return m_strRootPath; }
     CPidlManager& GetPidlManager() { return m_pidls; }
+    // Whether the item lets the shell do the action (one of SFGAO_CANDELETE,
+    // SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY) and is neither the
+    // tree's root nor a drive's or a namespace's root. Asks nothing of the
+    // user: the menus' enabling uses it, and each action checks again.
+    BOOL ItemAllows(HTREEITEM hItem, ULONG ulCapability);
+    BOOL SelectionAllows(ULONG ulCapability) { return ItemAllows(GetSelectedItem(), ulCapability); }
+    // Whether the selected folder is one of the file system (not the
+    // desktop's namespace root, the computer or another folder of no path).
+    BOOL HasFileSystemFolder();
+    // Deletes the item's folder through the shell (to the recycle bin unless
+    // Shift is held) after the guard; 0 done, -1 refused, failed or cancelled.
+    int DeleteFolderItem(HTREEITEM hItem);
     // A path on drive A: or B:, which is never asked for attributes nor
     // descended into (it would spin up the floppy drive).
     BOOL IsFloppyItem(HTREEITEM hItem) const;
@@ -71,6 +83,8 @@ protected:
     virtual BOOL ShowCompColor() const { return m_settings.ShowCompColor(); }
     ShellTreeItem* NewShellItem();
     void FreeShellItem(ShellTreeItem* pItem);
+    // TRUE, after telling the user, when the item does not allow the action.
+    BOOL RefuseUnless(HTREEITEM hItem, ULONG ulCapability);
     // Runs a file operation through the application's seam (the shell itself
     // without an application); aborted counts as failed.
     int RunFileOperation(UINT func, LPCSTR pszFrom, LPCSTR pszTo, FILEOP_FLAGS flags);

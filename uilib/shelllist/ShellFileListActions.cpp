@@ -6,6 +6,7 @@
 #include "app/UIApp.h"
 #include "ole/DataSource.h"
 #include "shell/ClipboardFormats.h"
+#include "shell/ShellItemGuard.h"
 #include "tree/UITreeCtrl.h"
 
 #include <cstring>
@@ -47,19 +48,6 @@ int RunShellOperation(SHFILEOPSTRUCTA& op)
     return app ? app->RunShellOperation(op) : ::SHFileOperationA(&op);
 }
 
-CString LastPart(const CString& path)
-{
-    const int slash = path.ReverseFind('\\');
-    return slash < 0 ? CString() : path.Mid(slash + 1);
-}
-
-CString WithBackslash(const CString& folder)
-{
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] != '\\')
-        return folder + "\\";
-    return folder;
-}
-
 bool PathIsFolder(LPCSTR path)
 {
     // A missing or virtual item has no attributes at all, which is not a folder.
@@ -72,10 +60,21 @@ bool PathExists(LPCSTR path)
     return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The file-system path of a folder, empty for one without: the desktop's
+// namespace root answers with the folder behind it, but shows the computer
+// and the other namespace items too, and is no folder of the file system.
+CString FileSystemPathOf(LPCITEMIDLIST pidlAbs)
+{
+    char path[MAX_PATH] = "";
+    if (!pidlAbs || CPidlManager::CountItems(pidlAbs) == 0 || !::SHGetPathFromIDListA(pidlAbs, path))
+        path[0] = 0;
+    return CString(path);
+}
+
+// What the watcher thread starts with: everything it touches, co-owned.
 struct WatcherStart {
-    HANDLE hStop;
-    HANDLE hRearm;
-    CShellFileListCtrl* pList;
+    std::shared_ptr<ShellListWatcherRun> run;
+    std::shared_ptr<ShellListWatchState> state;
     HWND hList;
 };
 
@@ -166,8 +165,13 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     if (nCol != 0)
         return CUIODListCtrl::OnRename(nItem, nCol, text);
     CString path = GetItemPath(nItem);
-    if (path.IsEmpty() || text.IsEmpty() || text.FindOneOf("\\/:*?\"<>|") >= 0)
+    // "..\x" or "a/b" would move the item elsewhere, "." and ".." name folders.
+    if (path.IsEmpty() || !IsPlainFileName(text))
         return FALSE;
+    if (!ItemAllows(nItem, SFGAO_CANRENAME)) {
+        ShowActionRefused(SFGAO_CANRENAME, path);
+        return FALSE;
+    }
     char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "", title[_MAX_FNAME] = "", ext[_MAX_EXT] = "";
     _splitpath(path, drive, dir, title, ext);
     CString name = text;
@@ -180,6 +184,8 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
                              shown.Right(oldExt.GetLength()).CompareNoCase(oldExt) == 0;
     if (!m_settings.ShowExtensions() && !labelHasExt)
         name += oldExt;
+    if (!IsPlainFileName(name))
+        return FALSE;
     // The new name replaces the last part of the path only: the folders on
     // the way keep their names even when they are called the same.
     CString target = CString(drive) + dir + name;
@@ -197,8 +203,13 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     // The list fills itself again: the change the rename causes is its own.
     m_bNotifyOnChange = false;
     const int result = RunShellOperation(op);
-    const bool done = result == 0 && !op.fAnyOperationsAborted;
+    const bool done = result == 0 && !op.fAnyOperationsAborted && PathExists(target);
+    // The renamed item stays the selected one under its new name; after a
+    // failure the selection stays what it was.
+    if (done)
+        m_strSelectAfterRefresh = name;
     Refresh();
+    m_strSelectAfterRefresh.Empty();
     if (done && PathIsFolder(target))
         if (CUIApp* app = UIGetApp())
             app->RefreshFolderTree(TRUE);
@@ -208,19 +219,62 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
 // ---------------------------------------------------------------------------
 // Delete and properties
 
-void CShellFileListCtrl::DeleteSelectedItems()
+void CShellFileListCtrl::DeleteRowsGoneFromDisk(const std::vector<int>& rows)
 {
-    for (int item = GetItemCount() - 1; item >= 0; item--)
-        if (GetItemState(item, LVIS_SELECTED) & LVIS_SELECTED)
-            DeleteItem(item);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const CString path = GetItemPath(*row);
+        if (!path.IsEmpty() && !PathExists(path))
+            DeleteItem(*row);
+    }
+}
+
+BOOL CShellFileListCtrl::ItemAllows(int nItem, ULONG ulCapability)
+{
+    const CString path = GetItemPath(nItem);
+    ShellListItem* rec = GetShellItem(nItem);
+    // A row without a record (a search's result) is named by its path alone.
+    return MayActOnItem(ulCapability, rec ? rec->pFolder : nullptr, rec ? rec->pidlRel : nullptr, path);
+}
+
+BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, CString* pRefused)
+{
+    int item = GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0)
+        return FALSE;
+    for (; item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
+        if (!ItemAllows(item, ulCapability)) {
+            if (pRefused) {
+                *pRefused = GetItemPath(item);
+                if (pRefused->IsEmpty())
+                    *pRefused = GetItemText(item, 0);
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CShellFileListCtrl::HasFileSystemFolder()
+{
+    CUIApp* app = UIGetApp();
+    if (app && app->GetCurrentFolder().IsEmpty())
+        return FALSE;  // a search's results, or a folder of no path
+    return !FileSystemPathOf(m_pidlAbs).IsEmpty();
 }
 
 LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
 {
     if (GetSelectedCount() == 0)
         return 0;
-    m_bNotifyOnChange = false;
+    // One item the shell may not delete (a drive, the desktop, what the
+    // folder refuses) stops the whole delete: the user chose them together.
+    CString refused;
+    if (!SelectionAllows(SFGAO_CANDELETE, &refused)) {
+        ShowActionRefused(SFGAO_CANDELETE, refused);
+        return 1;
+    }
     CNameList paths;
+    std::vector<int> rows;
     bool anyFolder = false;
     for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
         CString path = GetItemPath(item);
@@ -228,6 +282,7 @@ LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
             continue;
         anyFolder = anyFolder || PathIsFolder(path);
         paths.Add(path);
+        rows.push_back(item);
     }
     if (paths.Count() == 0)
         return 1;
@@ -237,18 +292,20 @@ LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
     op.pFrom = paths.Get();
     // Shift deletes for good, after the shell's own question.
     op.fFlags = ::GetKeyState(VK_SHIFT) < 0 ? 0 : FOF_ALLOWUNDO;
+    m_bNotifyOnChange = false;
     const int result = RunShellOperation(op);
-    if (result == 0 && !op.fAnyOperationsAborted) {
-        DeleteSelectedItems();
-        if (anyFolder)
-            if (CUIApp* app = UIGetApp())
-                app->RefreshFolderTree(FALSE);
-    } else {
-        // Failed or cancelled: nothing, or only part, changed. The watcher
-        // must report what did, and must not swallow the next outside change.
+    // Rows follow the disk: what is gone goes from the list, whatever the
+    // shell answered (a failed or cancelled delete may have done a part).
+    const int before = GetItemCount();
+    DeleteRowsGoneFromDisk(rows);
+    const bool anyGone = GetItemCount() != before;
+    if (anyGone && anyFolder)
+        if (CUIApp* app = UIGetApp())
+            app->RefreshFolderTree(FALSE);
+    // The watcher swallows the change of the delete and reports again after
+    // it; a delete that changed nothing must not swallow the next outside one.
+    if (result != 0 || op.fAnyOperationsAborted || !anyGone)
         m_bNotifyOnChange = true;
-    }
-    // The watcher swallows the change of the delete and reports again after it.
     return 1;
 }
 
@@ -282,6 +339,13 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
     case UI_FILEOP_COPY: {
         if (GetSelectedCount() == 0)
             return -1;
+        // What may not be moved is not cut: the paste would move it.
+        const ULONG capability = nOperation == UI_FILEOP_CUT ? SFGAO_CANMOVE : SFGAO_CANCOPY;
+        CString refused;
+        if (!SelectionAllows(capability, &refused)) {
+            ShowActionRefused(capability, refused);
+            return -1;
+        }
         CNameList paths;
         for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
             CString path = GetItemPath(item);
@@ -305,26 +369,33 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         if (!app->m_pTransferList ||
             (app->m_nTransferMode != UI_TRANSFER_COPY && app->m_nTransferMode != UI_TRANSFER_CUT))
             return -1;
-        CString target = app->GetCurrentFolder();
-        if (target.IsEmpty())
+        // A folder of no file-system path (the computer, the desktop's
+        // namespace) or a search's results take nothing.
+        const CString target = app->GetCurrentFolder();
+        if (target.IsEmpty() || !HasFileSystemFolder() || !PathIsFolder(target))
             return -1;
-        target = WithBackslash(target);
-        CNameList sources, destinations;
+        CStringArray sources;
         for (LPCSTR p = app->m_pTransferList; *p; p += std::strlen(p) + 1) {
             CString source(p);
             // A source a cut's paste moved away is not asked for again.
             if (source.Find('\\') < 0 || !PathExists(source))
                 continue;
             sources.Add(source);
-            destinations.Add(target + LastPart(source));
         }
-        if (sources.Count() == 0)
+        if (sources.GetSize() == 0)
             return -1;
-        const int op = app->m_nTransferMode == UI_TRANSFER_COPY ? 2 : 1;
-        m_bNotifyOnChange = false;
-        if (app->ShellFileOperation(sources.Get(), destinations.Get(), op, TRUE) != 0) {
-            m_bNotifyOnChange = true;
+        const BOOL move = app->m_nTransferMode == UI_TRANSFER_CUT;
+        ShellTransfer transfer;
+        const int count = PlanShellTransfer(sources, target, move, transfer);
+        if (count < 0)
             return -1;
+        if (count > 0) {
+            m_bNotifyOnChange = false;
+            if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0) {
+                m_bNotifyOnChange = true;
+                Refresh();  // what a part of the operation did
+                return -1;
+            }
         }
         SetFocus();
         Refresh();
@@ -335,21 +406,14 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         CStringArray selection;
         if (!pszTarget || !*pszTarget || app->GetSelectionList(selection) == 0 || selection.GetSize() == 0)
             return -1;
-        const CString target = WithBackslash(pszTarget);
-        const BOOL skip = app->GetProfileInt("Settings", "CopySkip", 0) != 0;
-        CNameList sources, destinations;
-        for (int i = 0; i < selection.GetSize(); i++) {
-            const CString& source = selection[i];
-            CString destination = target + LastPart(source);
-            if (skip && PathExists(destination))
-                continue;
-            sources.Add(source);
-            destinations.Add(destination);
-        }
+        ShellTransfer transfer;
+        const int count = PlanShellTransfer(selection, pszTarget, nOperation == UI_FILEOP_MOVETO, transfer);
+        if (count < 0)
+            return -1;
         // Every item skipped as the user asked is done, not failed.
-        if (sources.Count() == 0)
+        if (count == 0)
             return 0;
-        if (app->ShellFileOperation(sources.Get(), destinations.Get(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
+        if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
                                     TRUE) != 0)
             return -1;
         SetFocus();
@@ -467,9 +531,11 @@ LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
     if (!record)
         return 1;
     CUIApp* app = UIGetApp();
-    char path[MAX_PATH] = "";
-    if (app && ::SHGetPathFromIDListA(record->pidlAbs, path))
-        app->SetCurrentFolder(path);
+    // A folder without a file-system path (the computer, the desktop's
+    // namespace) is no current folder: paste and New folder must not write
+    // into the folder shown before it.
+    if (app)
+        app->SetCurrentFolder(FileSystemPathOf(record->pidlAbs));
     const bool internet = m_pidlInternet && m_pidls.IsEqualPidl(nullptr, record->pidlAbs, m_pidlInternet);
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, internet ? 1 : 0);
@@ -503,6 +569,18 @@ void CShellFileListCtrl::OnDestroy()
 // ---------------------------------------------------------------------------
 // Directory watcher
 
+// A watcher thread's own events: its stop, and the re-arm the list signals
+// at each fill so that it watches the folder listed now.
+struct ShellListWatcherRun : CWatcherRun {
+    ShellListWatcherRun() : hRearm(::CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+    ~ShellListWatcherRun()
+    {
+        if (hRearm)
+            ::CloseHandle(hRearm);
+    }
+    HANDLE hRearm;
+};
+
 void CShellFileListCtrl::EnableWatcher(BOOL bOn)
 {
     if (bOn)
@@ -516,10 +594,12 @@ void CShellFileListCtrl::PublishWatchPath()
     char path[MAX_PATH] = "";
     if (!m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, path))
         path[0] = 0;
-    ::EnterCriticalSection(&m_watchLock);
-    m_watchPath = path;
-    m_nWatchGeneration++;
-    ::LeaveCriticalSection(&m_watchLock);
+    ::EnterCriticalSection(&m_watch->lock);
+    m_watch->path = path;
+    m_watch->nGeneration++;
+    ::LeaveCriticalSection(&m_watch->lock);
+    if (m_watcher)
+        ::SetEvent(m_watcher->hRearm);
 }
 
 LRESULT CShellFileListCtrl::OnGetWatchPath(WPARAM wParam, LPARAM)
@@ -536,36 +616,31 @@ void CShellFileListCtrl::StartWatcher()
 {
     if (m_nWatchers != 0 || !GetSafeHwnd())
         return;
-    auto* start = new WatcherStart{m_stopEvent.m_hObject, m_rearmEvent.m_hObject, this, GetSafeHwnd()};
-    CWinThread* thread = AfxBeginThread(WatcherProc, start, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
-    if (!thread) {
+    auto run = std::make_shared<ShellListWatcherRun>();
+    if (!run->hRearm)
+        return;
+    auto* start = new WatcherStart{run, m_watch, GetSafeHwnd()};
+    // A folder listed before the watcher started is watched at once.
+    ::SetEvent(run->hRearm);
+    if (!run->Start(WatcherProc, start)) {
         delete start;
         return;
     }
-    thread->m_bAutoDelete = FALSE;
-    m_pWatcher = thread;
-    m_hWatcher = thread->m_hThread;
+    m_watcher = run;
     m_nWatchers = 1;
-    ::ResetEvent(m_stopEvent.m_hObject);
-    // A folder listed before the watcher started is watched at once.
-    m_rearmEvent.SetEvent();
-    thread->ResumeThread();
 }
 
 int CShellFileListCtrl::StopWatcher()
 {
     if (m_nWatchers == 0)
         return 0;
-    m_stopEvent.SetEvent();
-    // The watcher never waits for this thread, so it ends promptly; its
-    // thread object is deleted only once it has.
-    ::WaitForSingleObject(m_hWatcher, INFINITE);
-    delete m_pWatcher;
-    m_pWatcher = nullptr;
-    m_hWatcher = nullptr;
+    // A watcher stuck on a drive that does not answer is left behind after
+    // the bound: it shares nothing with the list that the list frees.
+    CWatcherRun::StopAll({m_watcher}, m_dwStopWait);
+    m_watcher.reset();
     const int previous = m_nWatchers;
     m_nWatchers = 0;
-    m_nWatching = -1;
+    m_watch->nWatching = -1;
     return previous;
 }
 
@@ -573,51 +648,55 @@ UINT CShellFileListCtrl::WatcherProc(LPVOID pParam)
 {
     const WatcherStart start = *static_cast<WatcherStart*>(pParam);
     delete static_cast<WatcherStart*>(pParam);
-    CShellFileListCtrl* list = start.pList;
+    ShellListWatchState& state = *start.state;
     HANDLE change = INVALID_HANDLE_VALUE;
     LONG generation = 0;  // of the fill whose folder is watched
     for (;;) {
-        HANDLE handles[3] = {start.hRearm, start.hStop, change};
+        HANDLE handles[3] = {start.run->hRearm, start.run->StopEvent(), change};
         const DWORD count = change != INVALID_HANDLE_VALUE ? 3 : 2;
         const DWORD result = ::WaitForMultipleObjects(count, handles, FALSE, 5000);
         if (result == WAIT_TIMEOUT)
             continue;
+        // A stop wins over a re-arm that came with it.
+        if (::WaitForSingleObject(start.run->StopEvent(), 0) == WAIT_OBJECT_0)
+            break;
         if (result == WAIT_OBJECT_0) {
             if (change != INVALID_HANDLE_VALUE)
                 ::FindCloseChangeNotification(change);
             change = INVALID_HANDLE_VALUE;
-            ::EnterCriticalSection(&list->m_watchLock);
-            const std::string path = list->m_watchPath;
-            generation = list->m_nWatchGeneration;
-            ::LeaveCriticalSection(&list->m_watchLock);
+            ::EnterCriticalSection(&state.lock);
+            const std::string path = state.path;
+            generation = state.nGeneration;
+            ::LeaveCriticalSection(&state.lock);
             if (!path.empty())
-                change = ::FindFirstChangeNotificationA(
+                change = g_pfnOpenChangeNotification(
                     path.c_str(), FALSE,
                     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-            list->m_nWatching = generation;
+            state.nWatching = generation;
             continue;
         }
         if (result == WAIT_OBJECT_0 + 2) {
             ::FindNextChangeNotification(change);
             // A change while the list was busy with its own is swallowed; the
             // reporting starts again with the next one.
-            if (list->m_bNotifyOnChange.exchange(true))
+            if (state.bNotifyOnChange.exchange(true))
                 ::PostMessageA(start.hList, WM_SHELLLIST_FOLDERCHANGED, static_cast<WPARAM>(generation), 0);
             continue;
         }
-        break;  // stop, or a wait that failed
+        break;  // a wait that failed
     }
     if (change != INVALID_HANDLE_VALUE)
         ::FindCloseChangeNotification(change);
+    start.run->Ended();
     return 0;
 }
 
 LRESULT CShellFileListCtrl::OnFolderChanged(WPARAM wParam, LPARAM)
 {
     // A report of a fill that has been replaced since is already in the list.
-    ::EnterCriticalSection(&m_watchLock);
-    const bool current = static_cast<LONG>(wParam) == m_nWatchGeneration;
-    ::LeaveCriticalSection(&m_watchLock);
+    ::EnterCriticalSection(&m_watch->lock);
+    const bool current = static_cast<LONG>(wParam) == m_watch->nGeneration;
+    ::LeaveCriticalSection(&m_watch->lock);
     if (current && m_bNotifyOnChange)
         Refresh();
     return 1;

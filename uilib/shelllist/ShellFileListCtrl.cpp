@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_DYNCREATE(CShellFileListCtrl, CUIODListCtrl)
 
@@ -14,6 +16,7 @@ BEGIN_MESSAGE_MAP(CShellFileListCtrl, CUIODListCtrl)
     ON_MESSAGE(WM_UILIST_PROPERTIES, OnPropertiesMsg)
     ON_MESSAGE(WM_SHELLLIST_FOLDERCHANGED, OnFolderChanged)
     ON_MESSAGE(WM_SHELLLIST_GETWATCHPATH, OnGetWatchPath)
+    ON_MESSAGE(WM_SHELLLIST_FITNAME, OnFitName)
     ON_WM_SETFOCUS()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_WM_DESTROY()
@@ -52,7 +55,6 @@ bool IsFloppyItem(LPCITEMIDLIST pidl)
 
 CShellFileListCtrl::CShellFileListCtrl()
 {
-    ::InitializeCriticalSection(&m_watchLock);
     if (FAILED(::SHGetMalloc(&m_pMalloc)))
         m_pMalloc = nullptr;
     if (FAILED(::SHGetSpecialFolderLocation(nullptr, CSIDL_INTERNET, &m_pidlInternet)))
@@ -68,7 +70,6 @@ CShellFileListCtrl::~CShellFileListCtrl()
     m_pidls.FreePidl(m_pidlInternet);
     if (m_pMalloc)
         m_pMalloc->Release();
-    ::DeleteCriticalSection(&m_watchLock);
 }
 
 // ---------------------------------------------------------------------------
@@ -271,6 +272,7 @@ BOOL CShellFileListCtrl::SetFolder(const ShellFolderRecord* pRecord, IShellFolde
     m_pParentFolder = parent;
     m_pFolder = pFolder;
     FillWithWaitCursor();
+    FitNameColumn();
     return TRUE;
 }
 
@@ -403,9 +405,10 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
 void CShellFileListCtrl::BeginFill()
 {
     m_bFilling = TRUE;
+    char path[MAX_PATH] = "";
+    m_bFileSystemFolder = m_pidlAbs && ::SHGetPathFromIDListA(m_pidlAbs, path) && path[0];
     DeleteAllItems();  // which starts the order over (FreeItems)
     PublishWatchPath();
-    m_rearmEvent.SetEvent();
     if (!m_strPattern.IsEmpty())
         CollectPatternMatches();
 }
@@ -427,8 +430,9 @@ void CShellFileListCtrl::NoteFilledItem(const ShellListItem* pItem)
         m_bFilledInOrder = false;
         return;
     }
-    if (m_bFilledInOrder && m_pLastFilled &&
-        CompareRecords(m_pLastFilled, pItem, GetSortColumn(), GetSortAscending()) > 0)
+    if (m_bFilledInOrder && (SortsByOwnValues() || (m_pLastFilled && CompareRecords(m_pLastFilled, pItem,
+                                                                                     GetSortColumn(),
+                                                                                     GetSortAscending()) > 0)))
         m_bFilledInOrder = false;
     m_pLastFilled = pItem;
     m_nFilledItems++;
@@ -616,19 +620,6 @@ BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, 
 // ---------------------------------------------------------------------------
 // Display
 
-ShellItemDisplayCache* CShellFileListCtrl::CacheOf(ShellListItem* pItem)
-{
-    if (!pItem->pCache) {
-        pItem->pCache = new ShellItemDisplayCache;
-        const int columns = GetColumnCount();
-        pItem->pCache->texts.resize(static_cast<size_t>(columns));
-        pItem->pCache->known.assign(static_cast<size_t>(columns), 0);
-    }
-    if (!pItem->pCache->pidlAbs)
-        pItem->pCache->pidlAbs = m_pidls.Concatenate(m_pidlAbs, pItem->pidlRel);
-    return pItem->pCache;
-}
-
 namespace {
 
 bool Cached(ShellItemDisplayCache* cache, int col, CString& text)
@@ -653,6 +644,20 @@ void Cache(ShellItemDisplayCache* cache, int col, const CString& text)
 }
 
 }  // namespace
+
+ShellItemDisplayCache* CShellFileListCtrl::CacheOf(ShellListItem* pItem)
+{
+    if (!pItem->pCache) {
+        pItem->pCache = new ShellItemDisplayCache;
+        const int columns = GetColumnCount();
+        pItem->pCache->texts.resize(static_cast<size_t>(columns));
+        pItem->pCache->known.assign(static_cast<size_t>(columns), 0);
+    }
+    if (!pItem->pCache->pidlAbs)
+        pItem->pCache->pidlAbs = m_pidls.Concatenate(m_pidlAbs, pItem->pidlRel);
+    return pItem->pCache;
+}
+
 
 BOOL CShellFileListCtrl::OnGetDispInfo(NMLVDISPINFOA* pDispInfo)
 {
@@ -692,6 +697,7 @@ BOOL CShellFileListCtrl::OnGetDispInfo(NMLVDISPINFOA* pDispInfo)
             if (!Cached(cache, 0, text)) {
                 m_pidls.StrRetToCString(rec->pFolder, rec->pidlRel, SHGDN_NORMAL, text);
                 Cache(cache, 0, text);
+                NoteShownName(text);
             }
         } else if (!Cached(cache, col, text)) {
             SHELLDETAILS sd = {};
@@ -731,6 +737,7 @@ BOOL CShellFileListCtrl::GetColumnText(int nCol, ShellListItem* pItem, CString& 
     case 0:
         m_pidls.StrRetToCString(pItem->pFolder, pItem->pidlRel, SHGDN_NORMAL, text);
         Cache(cache, 0, text);
+        NoteShownName(text);
         return TRUE;
     case 1:
     case 3: {
@@ -831,8 +838,182 @@ PFNLVCOMPARE CShellFileListCtrl::GetCompareFunc() const
     return m_bCallbackMode ? CompareShellItems : CUIODListCtrl::GetCompareFunc();
 }
 
+BOOL CShellFileListCtrl::SortsByOwnValues() const
+{
+    // The folder's own compare is asked for the name; for size, type and
+    // date it is not trusted (Wine's orders by name whatever the column), so
+    // a folder of the file system is sorted by the values themselves.
+    return m_bCallbackMode && m_nSortCol >= 1 && m_nSortCol <= 3 && m_bFileSystemFolder;
+}
+
+namespace {
+
+// A row's value in the sort column: folders before files, then the size in
+// bytes, the time of the last write, or the type's name as shown.
+struct OwnSortKey {
+    bool file = false;
+    ULONGLONG number = 0;
+    CString text;
+};
+
+struct OwnSortInfo {
+    BOOL bAscending;
+    int nColumn;
+    const std::unordered_map<const void*, OwnSortKey>* keys;
+};
+
+int CALLBACK CompareOwnValues(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
+{
+    const auto* info = reinterpret_cast<const OwnSortInfo*>(lParamSort);
+    auto* a = reinterpret_cast<CUIListCtrlData*>(lParam1);
+    auto* b = reinterpret_cast<CUIListCtrlData*>(lParam2);
+    auto* ra = a ? reinterpret_cast<ShellListItem*>(a->GetExtData()) : nullptr;
+    auto* rb = b ? reinterpret_cast<ShellListItem*>(b->GetExtData()) : nullptr;
+    auto ka = info->keys->find(ra), kb = info->keys->find(rb);
+    if (ka == info->keys->end() || kb == info->keys->end())
+        return CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending);
+    int order = 0;
+    if (ka->second.file != kb->second.file)
+        order = ka->second.file ? 1 : -1;
+    else if (info->nColumn == 2)
+        order = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, ka->second.text, -1, kb->second.text, -1) - 2;
+    else if (ka->second.number != kb->second.number)
+        order = ka->second.number < kb->second.number ? -1 : 1;
+    // Equal values keep the names' order.
+    if (order == 0)
+        return CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending);
+    return info->bAscending ? order : -order;
+}
+
+}  // namespace
+
+void CShellFileListCtrl::Sort()
+{
+    if (!SortsByOwnValues()) {
+        CUIODListCtrl::Sort();
+        return;
+    }
+    std::unordered_map<const void*, OwnSortKey> keys;
+    const int count = GetItemCount();
+    keys.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; row++) {
+        ShellListItem* rec = GetShellItem(row);
+        if (!rec)
+            continue;
+        OwnSortKey key;
+        char path[MAX_PATH] = "";
+        WIN32_FIND_DATAA fd;
+        HANDLE find = ::SHGetPathFromIDListA(rec->pidlAbs, path) && std::strlen(path) > 3
+                          ? ::FindFirstFileA(path, &fd)
+                          : INVALID_HANDLE_VALUE;
+        if (find != INVALID_HANDLE_VALUE) {
+            ::FindClose(find);
+            key.file = !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+            if (m_nSortCol == 1 && key.file)
+                key.number = (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+            if (m_nSortCol == 3) {
+                const FILETIME when = fd.ftLastWriteTime.dwLowDateTime || fd.ftLastWriteTime.dwHighDateTime
+                                          ? fd.ftLastWriteTime
+                                          : fd.ftCreationTime;
+                key.number = (static_cast<ULONGLONG>(when.dwHighDateTime) << 32) | when.dwLowDateTime;
+            }
+        }
+        if (m_nSortCol == 2)
+            key.text = GetItemText(row, 2);
+        keys[rec] = key;
+    }
+    OwnSortInfo info = {m_bSortAsc, m_nSortCol, &keys};
+    SortItems(CompareOwnValues, reinterpret_cast<DWORD_PTR>(&info));
+    UpdateHeaderSort();
+}
+
+int CShellFileListCtrl::NameColumnWidth(int nTextWidth)
+{
+    // Room for the icon and the margins the list keeps around a label; no
+    // wider than the pane, where the other columns still begin.
+    CRect client;
+    GetClientRect(&client);
+    const int width = nTextWidth + ::GetSystemMetrics(SM_CXSMICON) + 4 * ::GetSystemMetrics(SM_CXEDGE) + 12;
+    return client.Width() > 0 && width > client.Width() ? client.Width() : width;
+}
+
+int CShellFileListCtrl::TextWidth(const CString& text)
+{
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
+    SIZE size = {};
+    ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return size.cx;
+}
+
+void CShellFileListCtrl::NoteShownName(const CString& name)
+{
+    // Each name is measured once, when it is first shown: asking the shell
+    // for all of a large folder's names at the fill took twenty times as
+    // long as reading the folder. The column grows after the paint.
+    const int width = TextWidth(name);
+    if (width <= m_nWidestName)
+        return;
+    m_nWidestName = width;
+    if (!m_bFitPosted && NameColumnWidth(width) > GetColumnWidth(0) && (GetStyle() & LVS_TYPEMASK) == LVS_REPORT)
+        m_bFitPosted = PostMessage(WM_SHELLLIST_FITNAME) != FALSE;
+}
+
+LRESULT CShellFileListCtrl::OnFitName(WPARAM, LPARAM)
+{
+    m_bFitPosted = FALSE;
+    const int width = NameColumnWidth(m_nWidestName);
+    if (width > GetColumnWidth(0))
+        SetColumnWidth(0, width);
+    return 0;
+}
+
+void CShellFileListCtrl::FitNameColumn()
+{
+    if (!GetSafeHwnd() || GetColumnCount() == 0 || (GetStyle() & LVS_TYPEMASK) != LVS_REPORT)
+        return;
+    CString title;
+    GetHeaderText(&m_HeaderCtrl, 0, title);
+    m_nWidestName = TextWidth(title);
+    // The rows of the first page are shown at once: their names are asked
+    // now. Further down, a name counts once it has been shown (above); a
+    // row of no folder (a search's result) holds its text already.
+    const int page = GetTopIndex() + GetCountPerPage() + 1;
+    const int count = GetItemCount();
+    for (int row = 0; row < count; row++) {
+        CString name;
+        if (ShellListItem* rec = GetShellItem(row)) {
+            if (row > page)
+                break;  // a folder's rows all have records
+            ShellItemDisplayCache* cache = CacheOf(rec);
+            if (!Cached(cache, 0, name)) {
+                m_pidls.StrRetToCString(rec->pFolder, rec->pidlRel, SHGDN_NORMAL, name);
+                Cache(cache, 0, name);
+            }
+        } else {
+            name = GetItemText(row, 0);
+        }
+        const int width = TextWidth(name);
+        if (width > m_nWidestName)
+            m_nWidestName = width;
+    }
+    SetColumnWidth(0, NameColumnWidth(m_nWidestName));
+}
+
 // ---------------------------------------------------------------------------
 // Refresh and settings
+
+CString CShellFileListCtrl::ItemName(int nItem)
+{
+    CString name;
+    if (ShellListItem* rec = GetShellItem(nItem))
+        m_pidls.GetDisplayName(rec->pidlRel, name, rec->pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING);
+    else
+        name = GetItemText(nItem, 0);
+    return name;
+}
 
 void CShellFileListCtrl::Refresh()
 {
@@ -841,12 +1022,32 @@ void CShellFileListCtrl::Refresh()
         return;
     m_bNotifyOnChange = false;
     SetRedraw(FALSE);
-    const int selected = GetNextItem(-1, LVNI_SELECTED);
+    // The selection is kept by the items' names in the folder, never by row
+    // numbers: a file another program adds above it moves every row down,
+    // and the next Delete would take the neighbour. An item that is gone
+    // leaves nothing selected in its place.
+    std::unordered_set<std::string> selected;
+    if (!m_strSelectAfterRefresh.IsEmpty()) {
+        selected.insert(UpperKey(m_strSelectAfterRefresh));
+    } else {
+        for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED))
+            selected.insert(UpperKey(ItemName(item)));
+    }
     FillWithWaitCursor();
-    if (selected >= 0 && selected < GetItemCount()) {
-        SetCurSel(selected);
+    int first = -1;
+    const int count = selected.empty() ? 0 : GetItemCount();
+    for (int item = 0; item < count; item++) {
+        if (selected.count(UpperKey(ItemName(item))) == 0)
+            continue;
+        const UINT state = first < 0 ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+        SetItemState(item, state, state);
+        if (first < 0)
+            first = item;
+    }
+    if (first >= 0) {
+        EnsureVisible(first, FALSE);
         LRESULT result = 0;
-        OnSelChanged(selected, &result);
+        OnSelChanged(first, &result);
     }
     SetRedraw(TRUE);
     Invalidate();

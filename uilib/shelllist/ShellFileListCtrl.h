@@ -9,6 +9,7 @@
 #include "KovaFx.h"
 #include "list/UIODListCtrl.h"
 #include "shell/PidlManager.h"
+#include "shell/WatcherThread.h"
 #include "shelllist/ShellDropHelper.h"
 
 #include <atomic>
@@ -22,6 +23,7 @@ enum : UINT {
     WM_SHELLLIST_OPENFOLDER = 0x83ED,     // to the folder tree: lParam a folder path
     WM_SHELLLIST_FOLDERCHANGED = 0x9389,  // watcher -> list (posted)
     WM_SHELLLIST_GETWATCHPATH = 0x938A,   // wParam a 260-byte buffer for the folder's path
+    WM_SHELLLIST_FITNAME = 0x938B,        // posted to itself: a name shown is wider than its column
 };
 // Update hints of 0x83E9.
 enum { UI_HINT_FOLDERSELECTED = 1001, UI_HINT_SHOWHTML = 1002 };
@@ -46,6 +48,24 @@ struct ShellItemDisplayCache {
     int nIcon = -1;
 };
 
+// What the list shares with its watcher thread, co-owned: a watcher the list
+// abandoned (stuck on a drive that does not answer) may outlive the list.
+struct ShellListWatchState {
+    ShellListWatchState() { ::InitializeCriticalSection(&lock); }
+    ~ShellListWatchState() { ::DeleteCriticalSection(&lock); }
+    ShellListWatchState(const ShellListWatchState&) = delete;
+    ShellListWatchState& operator=(const ShellListWatchState&) = delete;
+
+    CRITICAL_SECTION lock;  // over the path and the generation
+    std::string path;       // the folder to watch (empty: none)
+    LONG nGeneration = 0;   // counts the fills
+    std::atomic<LONG> nWatching{-1};  // the fill whose folder the watcher watches
+    // 1; 0 while the list refreshes or deletes itself: the change that
+    // follows is its own, and is swallowed.
+    std::atomic<bool> bNotifyOnChange{true};
+};
+struct ShellListWatcherRun;
+
 // One listed item (shell allocator, 20 bytes in the 32-bit build).
 struct ShellListItem {
     IShellFolder* pFolder;  // the listed folder, one reference
@@ -69,6 +89,7 @@ public:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     PFNLVCOMPARE GetCompareFunc() const override;
+    void Sort() override;
     // The order of two records in a column through their folder's
     // CompareIDs, negated for descending: what the list sorts by.
     static int CompareRecords(const ShellListItem* a, const ShellListItem* b, int nColumn, BOOL bAscending);
@@ -136,10 +157,24 @@ public:
     // without a record gives its text; empty when there is no such item.
     CString GetItemPath(int nItem);
     void UpdateColumnTitles();
+    // Sizes the name column to the widest name it shows (a search's full
+    // paths too), within the pane; in the details view only. The column
+    // grows later for wider names as they are first shown.
+    void FitNameColumn();
     int SetBackgroundBitmap(HBITMAP hBitmap);
     void ReapplySmallImageList();
     // 0 done, -1 not done.
     virtual int FileOperation(LPCSTR pszTarget, int nOperation);
+    // Whether every selected item lets the shell do the action (one of
+    // SFGAO_CANDELETE, SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY) and
+    // none is a drive's root or a namespace root; FALSE without a selection.
+    // pRefused receives the first item that does not. Asks nothing of the
+    // user: the menus' enabling uses it, and each action checks again.
+    BOOL SelectionAllows(ULONG ulCapability, CString* pRefused = nullptr);
+    // Whether the list shows a folder of the file system, which paste and
+    // New folder can write into: not a folder without a path (the computer,
+    // the desktop's namespace) and not a search's results.
+    BOOL HasFileSystemFolder();
     void CollectPatternMatches();
     ShellListItem* GetShellItem(int nItem) const;
     IShellFolder* GetFolder() const { return m_pFolder; }
@@ -148,7 +183,9 @@ public:
     BOOL GetNotifyOnChange() const { return m_bNotifyOnChange.load(); }
     // Whether the watcher watches the folder of the last fill already (a
     // change before that is in the fill or lost).
-    BOOL IsWatcherArmed() const { return m_nWatching == m_nWatchGeneration && m_nWatchers != 0; }
+    BOOL IsWatcherArmed() const { return m_watch->nWatching == m_watch->nGeneration && m_nWatchers != 0; }
+    // How long stopping the watcher waits before it abandons the thread.
+    void SetWatcherStopWait(DWORD dwMs) { m_dwStopWait = dwMs; }
 
     CString m_strPattern;    // ';' or ',' separated; empty, "*.*" or "*": everything
     int m_nHighlight = 1;    // 0 the label, 1 to the item's right, 2 to the client's right
@@ -156,6 +193,10 @@ public:
 
 protected:
     void FreeItems();
+    // Whether the sort column's order comes from the items' own values
+    // (size, type, date in a folder of the file system) rather than the
+    // folder's compare.
+    BOOL SortsByOwnValues() const;
     // Whether an upper-cased file name matches the pattern list.
     bool MatchesPattern(const std::string& upperName) const;
     // Whether an upper-cased name matches one upper-cased pattern of '*' and '?'.
@@ -164,7 +205,17 @@ protected:
     void NoteFilledItem(const ShellListItem* pItem);
     BOOL IsCallbackMode() const { return m_bCallbackMode; }
     ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
-    void DeleteSelectedItems();
+    // The item's name in its folder as the file system spells it (a row
+    // without a record: its text).
+    CString ItemName(int nItem);
+    // A name is first shown: the name column grows when it is wider.
+    void NoteShownName(const CString& name);
+    int TextWidth(const CString& text);
+    // The name column's width for a name this wide, within the pane.
+    int NameColumnWidth(int nTextWidth);
+    // The rows of those whose file or folder is no longer on disk go.
+    void DeleteRowsGoneFromDisk(const std::vector<int>& rows);
+    BOOL ItemAllows(int nItem, ULONG ulCapability);
     // The folder record a selection in the folder tree announces: hint
     // 1001's object is a CRefresh whose value is the tree item's record.
     virtual const ShellFolderRecord* RecordOfSelection(LPARAM lParam);
@@ -189,13 +240,14 @@ protected:
     IShellFolder* m_pFolder = nullptr;
     LPITEMIDLIST m_pidlInternet = nullptr;
     IMalloc* m_pMalloc = nullptr;
-    HANDLE m_hWatcher = nullptr;
-    CWinThread* m_pWatcher = nullptr;
-    CEvent m_stopEvent;
-    CEvent m_rearmEvent;
+    std::shared_ptr<ShellListWatcherRun> m_watcher;
+    DWORD m_dwStopWait = kWatcherStopWait;
     CShellDropHelper m_dropHelper;
     CInterfaceHolder m_details;
     CString m_strFallbackHeading = "N S T D";
+    // The item a refresh selects instead of the selection it found (the
+    // new name of a renamed item), by its name in the folder.
+    CString m_strSelectAfterRefresh;
     // The pattern list, upper-cased: the extensions of its "*.ext" patterns
     // and its other patterns whole.
     std::unordered_set<std::string> m_matchExtensions;
@@ -203,7 +255,8 @@ protected:
     std::string m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
     int m_nWatchers = 0;
     BOOL m_bCallbackMode = TRUE;
-    std::atomic<bool> m_bNotifyOnChange{true};
+    std::shared_ptr<ShellListWatchState> m_watch = std::make_shared<ShellListWatchState>();
+    std::atomic<bool>& m_bNotifyOnChange = m_watch->bNotifyOnChange;
     BOOL m_bFilling = FALSE;
     // Whether the fill's items came in the list's order so far (each one
     // compared with the one before): the end of the fill then has nothing
@@ -211,6 +264,9 @@ protected:
     bool m_bFilledInOrder = false;
     int m_nFilledItems = 0;  // the rows the fill added, in order or not
     const ShellListItem* m_pLastFilled = nullptr;
+    bool m_bFileSystemFolder = false;  // the fill's folder has a file-system path
+    int m_nWidestName = 0;             // the widest name shown since the name column was fitted
+    BOOL m_bFitPosted = FALSE;
     BOOL m_bImagesSet = FALSE;
     BOOL m_bInitialized = FALSE;
     CPalette m_palette;
@@ -218,11 +274,6 @@ protected:
     int m_nBitmapWidth = 0;
     int m_nBitmapHeight = 0;
     DWORD m_dwEnumFlags = 0;
-    // The watcher's folder, written by the list and read by the watcher.
-    CRITICAL_SECTION m_watchLock;
-    std::string m_watchPath;
-    LONG m_nWatchGeneration = 0;  // counts the fills
-    std::atomic<LONG> m_nWatching{-1};  // the fill whose folder the watcher watches
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -231,6 +282,7 @@ public:
     afx_msg LRESULT OnPropertiesMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetWatchPath(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFitName(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

@@ -6,6 +6,7 @@
 
 #include "../../framework/tests/OleTestSupport.h"
 #include "InputScript.h"
+#include "ScratchDrive.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "audrel.h"
@@ -13,11 +14,14 @@
 #include "hooks/SubclassWnd.h"
 #include "ole/DataObject.h"
 #include "shelllist/IEShellListView.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shell/WatcherThread.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "tree/UITreeCtrl.h"
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -280,6 +284,10 @@ protected:
         theUIApp.m_pMainWnd = nullptr;
         frame_->DestroyWindow();
         theUIApp.ResetServices();
+        // The copy options a case chose are not the next case's.
+        for (const char* option : {"CopyReplace", "CopySkip", "CopyAsk"})
+            theUIApp.WriteProfileString("Settings", option, nullptr);
+        kova::testing::ClearMessageBoxes();
     }
     std::string Path(const std::string& name) const { return root_ + "\\" + name; }
     void Make(const std::string& name, size_t bytes) { ASSERT_TRUE(WriteFile(Path(name), std::string(bytes, 'x'))); }
@@ -329,7 +337,10 @@ protected:
         desktop->Release();
         return fake;
     }
-    bool PumpUntil(const std::function<bool()>& done) { return uitest::PumpUntil(frame_->GetSafeHwnd(), done); }
+    bool PumpUntil(const std::function<bool()>& done, DWORD ms = 10000)
+    {
+        return uitest::PumpUntil(frame_->GetSafeHwnd(), done, ms);
+    }
 
     std::string root_;
     CRecordingWnd* frame_ = nullptr;
@@ -680,9 +691,10 @@ TEST_F(ShellListFixture, DoubleClickTable)
     theUIApp.playableExts = {".mp3"};
     theUIApp.playListExts = {".m3u"};
     theUIApp.archiveExts = {".zip"};
-    CRecordingWnd tree;
-    ASSERT_TRUE(tree.Create(nullptr, "Tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
-    theUIApp.folderTree = &tree;
+    // A frame window deletes itself when it is destroyed: never one on the stack.
+    auto* tree = new CRecordingWnd;
+    ASSERT_TRUE(tree->Create(nullptr, "Tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+    theUIApp.folderTree = tree;
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
     ::DeleteFileA(Path("gone.txt").c_str());  // gone since the fill
     const struct {
@@ -699,7 +711,7 @@ TEST_F(ShellListFixture, DoubleClickTable)
     };
     for (const auto& c : cases) {
         frame_->got.clear();
-        tree.got.clear();
+        tree->got.clear();
         list_.executed.clear();
         list_.SetFlags(false, c.webViewClicks, false);
         Select(c.name);
@@ -711,10 +723,10 @@ TEST_F(ShellListFixture, DoubleClickTable)
         if (c.toTree)
             toTree.push_back({0x83ED, Path(c.name)});
         EXPECT_EQ(frame_->got, toMain) << c.name;
-        EXPECT_EQ(tree.got, toTree) << c.name;
+        EXPECT_EQ(tree->got, toTree) << c.name;
         EXPECT_EQ(list_.executed.size(), c.executed ? 1u : 0u) << c.name;
     }
-    tree.DestroyWindow();
+    tree->DestroyWindow();
 }
 
 TEST_F(ShellListFixture, StatusTextOfTheSelectedFile)
@@ -1259,6 +1271,508 @@ TEST_F(ShellListFixture, AChangeDuringTheOwnRefreshIsShownOnce)
     Make("c.mp3", 1);
     EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 3; }));
     EXPECT_GE(list_.refreshes, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The selection follows the items, not the rows: a file another program
+// adds above the selected one leaves that file selected; a selected file
+// that goes leaves nothing selected in its place.
+TEST_F(ShellListFixture, ARefreshKeepsTheSelectedItemsNotTheirRows)
+{
+    Make("b.txt", 1);
+    Make("c.txt", 2);
+    Make("d.txt", 3);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("c.txt");
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    Make("a.txt", 4);  // another program, above the selection
+    ASSERT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 4; }));
+    EXPECT_EQ(list_.GetSelectedCount(), 1u);
+    EXPECT_EQ(std::string(list_.GetItemPath(-1)), Path("c.txt"));
+    EXPECT_EQ(list_.GetNextItem(-1, LVNI_FOCUSED), Row("c.txt"));
+
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    ::DeleteFileA(Path("c.txt").c_str());  // the selected file goes
+    ASSERT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 3; }));
+    EXPECT_EQ(list_.GetSelectedCount(), 0u) << "not the file that took its row";
+}
+
+// A delete, a rename or a paste that the shell did not do in full leaves
+// the rows as the folder is: a row goes only with its file.
+TEST_F(ShellListFixture, RowsFollowTheDiskAfterAFailedOperation)
+{
+    Make("free.txt", 1);
+    Make("held.txt", 1);
+    Make("taken.txt", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    // Another program holds one file open: the shell cannot delete it.
+    HANDLE held = ::CreateFileA(Path("held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Select("free.txt");
+    list_.SetItemState(Row("held.txt"), LVIS_SELECTED, LVIS_SELECTED);
+    list_.SendMessage(WM_UILIST_DELETE);
+    ::CloseHandle(held);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    const bool freeGone = ::GetFileAttributesA(Path("free.txt").c_str()) == INVALID_FILE_ATTRIBUTES;
+    ASSERT_NE(::GetFileAttributesA(Path("held.txt").c_str()), INVALID_FILE_ATTRIBUTES) << "the shell deleted a held file";
+    EXPECT_GE(Row("held.txt"), 0) << "the file is there, so is its row";
+    EXPECT_EQ(Row("free.txt") < 0, freeGone) << "the row goes exactly when its file went";
+
+    // A rename the shell refuses (the name is taken) keeps the row and the selection.
+    theUIApp.shellOps.clear();
+    Select("held.txt");
+    list_.SetFlags(true, false, false);
+    EXPECT_FALSE(list_.OnRename(Row("held.txt"), 0, "taken.txt"));
+    EXPECT_EQ(kova::testing::ReadFile(Path("taken.txt")), "x");
+    EXPECT_GE(Row("held.txt"), 0);
+    EXPECT_EQ(std::string(list_.GetItemPath(-1)), Path("held.txt"));
+    // One that works selects the item under its new name.
+    EXPECT_FALSE(list_.OnRename(Row("held.txt"), 0, "kept.txt"));
+    EXPECT_EQ(std::string(list_.GetItemPath(-1)), Path("kept.txt"));
+}
+
+// Names that would put the item elsewhere never reach the shell.
+TEST_F(ShellListFixture, RenameRefusesNamesThatAreNoPlainName)
+{
+    Make("a.mp3", 1);
+    MakeFolder("Sub");
+    Make("Sub\\b.mp3", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(Path("Sub").c_str(), TRUE));
+    list_.SetFlags(true, false, false);
+    for (const char* name : {"..", ".", "...", "..\\b.mp3", "x/y", "c:d", "a*", "a?", "\"a\"", "<a>", "a|b", " ", ""}) {
+        EXPECT_FALSE(list_.OnRename(Row("b.mp3"), 0, name)) << name;
+        EXPECT_TRUE(theUIApp.shellOps.empty()) << name;
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"b.mp3"});
+    EXPECT_EQ(kova::testing::ReadFile(Path("a.mp3")), "x") << "the file beside the folder is untouched";
+}
+
+// Paste takes the copy options as Copy to and Move to do: with "skip" a
+// file the folder holds already stays as it was, with "replace" the pasted
+// one takes its place; a cut's source stays where it was when skipped.
+TEST_F(ShellListFixture, PasteFollowsTheCopyOptions)
+{
+    MakeFolder("From");
+    MakeFolder("Target");
+    const struct {
+        const char* what;
+        int transfer;
+        int skip;
+        const char* target;  // what the target file holds afterwards
+        bool sourceStays;
+    } cases[] = {
+        {"copy, skip", UI_FILEOP_COPY, 1, "old", true},
+        {"cut, skip", UI_FILEOP_CUT, 1, "old", true},
+        {"copy, replace", UI_FILEOP_COPY, 0, "new", true},
+        {"cut, replace", UI_FILEOP_CUT, 0, "new", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFile(Path("From\\song.mp3"), "new"));
+        ASSERT_TRUE(WriteFile(Path("Target\\song.mp3"), "old"));
+        theUIApp.WriteProfileInt("Settings", "CopySkip", c.skip);
+        theUIApp.WriteProfileInt("Settings", "CopyReplace", 1 - c.skip);
+        theUIApp.SetCurrentFolder(Path("From").c_str());
+        ASSERT_TRUE(list_.SetFolderFromPath(Path("From").c_str(), TRUE));
+        Select("song.mp3");
+        ASSERT_EQ(list_.FileOperation(nullptr, c.transfer), 0) << c.what;
+        theUIApp.SetCurrentFolder(Path("Target").c_str());
+        ASSERT_TRUE(list_.SetFolderFromPath(Path("Target").c_str(), TRUE));
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0) << c.what;
+        EXPECT_EQ(kova::testing::ReadFile(Path("Target\\song.mp3")), c.target) << c.what;
+        EXPECT_EQ(::GetFileAttributesA(Path("From\\song.mp3").c_str()) != INVALID_FILE_ATTRIBUTES, c.sourceStays)
+            << c.what;
+    }
+}
+
+// A paste onto the file itself, or a folder into itself, is refused: the
+// copy would empty the file.
+TEST_F(ShellListFixture, PasteRefusesAnItemOntoItself)
+{
+    Make("song.mp3", 4);
+    MakeFolder("Box");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("song.mp3");
+    ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
+    EXPECT_EQ(kova::testing::ReadFile(Path("song.mp3")), "xxxx");
+    Select("Box");
+    ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), 0);
+    theUIApp.SetCurrentFolder(Path("Box").c_str());
+    ASSERT_TRUE(list_.SetFolderFromPath(Path("Box").c_str(), TRUE));
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
+    EXPECT_TRUE(theUIApp.shellOps.empty());
+    EXPECT_EQ(kova::testing::MessageBoxes().size(), 2u);
+}
+
+// The records a folder of the tree hands the list.
+struct FolderRecord {
+    CPidlManager pidls;
+    ShellFolderRecord record = {};
+    explicit FolderRecord(LPITEMIDLIST abs)
+    {
+        record.pidlAbs = abs;
+        record.pidlRel = abs && CPidlManager::CountItems(abs) ? pidls.CopyLastItem(abs) : nullptr;
+    }
+    ~FolderRecord()
+    {
+        pidls.FreePidl(record.pidlRel);
+        pidls.FreePidl(record.pidlAbs);
+    }
+    FolderRecord(const FolderRecord&) = delete;
+    FolderRecord& operator=(const FolderRecord&) = delete;
+};
+
+// A folder with no file-system path chosen in the tree (the computer, the
+// desktop's namespace) is no current folder: paste finds no place to write,
+// and never writes into the folder shown before it.
+TEST_F(ShellListFixture, AFolderWithoutAPathTakesNoPaste)
+{
+    MakeFolder("From");
+    Make("From\\song.mp3", 3);
+    ASSERT_TRUE(list_.SetFolderFromPath(Path("From").c_str(), TRUE));
+    Select("song.mp3");
+    ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
+    CPidlManager pidls;
+    LPITEMIDLIST shown = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root_.c_str(), &shown, nullptr)));
+    FolderRecord folder(shown);
+    CRefresh toFolder(reinterpret_cast<DWORD_PTR>(&folder.record));
+    list_.SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_FOLDERSELECTED, reinterpret_cast<LPARAM>(&toFolder));
+    ASSERT_EQ(std::string(theUIApp.GetCurrentFolder()), root_);
+    EXPECT_TRUE(list_.HasFileSystemFolder());
+
+    for (int csidl : {CSIDL_DRIVES, CSIDL_DESKTOP}) {
+        LPITEMIDLIST special = nullptr;
+        ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, csidl, &special)));
+        FolderRecord virtualFolder(special);
+        CRefresh toVirtual(reinterpret_cast<DWORD_PTR>(&virtualFolder.record));
+        list_.SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_FOLDERSELECTED, reinterpret_cast<LPARAM>(&toVirtual));
+        EXPECT_EQ(std::string(theUIApp.GetCurrentFolder()), "") << csidl;
+        EXPECT_FALSE(list_.HasFileSystemFolder()) << csidl;
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1) << csidl;
+    }
+    EXPECT_TRUE(theUIApp.shellOps.empty());
+    EXPECT_EQ(::GetFileAttributesA(Path("song.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The width of a text in the window's font.
+int TextWidth(CWnd& wnd, const CString& text)
+{
+    CClientDC dc(&wnd);
+    CFont* font = wnd.GetFont();
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    const int width = dc.GetTextExtent(text).cx;
+    if (old)
+        dc.SelectObject(old);
+    return width;
+}
+
+// The name column is as wide as the longest name it shows, a search's full
+// paths included, and no wider than the pane.
+TEST_F(ShellListFixture, TheNameColumnFitsItsNames)
+{
+    const std::string name = "an ordinary name for a song, as long as many are.mp3";
+    Make(name, 1);
+    Make("a.mp3", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    const int shown = TextWidth(list_, list_.GetItemText(Row(name), 0));
+    CRect client;
+    list_.GetClientRect(&client);
+    EXPECT_GE(list_.GetColumnWidth(0), shown + ::GetSystemMetrics(SM_CXSMICON));
+    EXPECT_LE(list_.GetColumnWidth(0), client.Width());
+
+    // A search's results: full paths in rows of no folder, sized when it ends.
+    list_.DeleteAllItems();
+    const std::string path = Path("Some folder\\another folder\\" + name);
+    const int row = list_.AddItem(0);
+    list_.SetItemText(row, 0, path.c_str());
+    list_.FitNameColumn();
+    EXPECT_GE(list_.GetColumnWidth(0), std::min<int>(TextWidth(list_, path.c_str()), client.Width()));
+    EXPECT_LE(list_.GetColumnWidth(0), client.Width());
+}
+
+// A watcher stuck opening the folder's notification (a network drive that
+// does not answer) never holds the list up: the stop gives up after its
+// bound, the list may go, and the thread ends on its own later.
+TEST_F(ShellListFixture, AWatcherStuckOnADriveIsLeftBehind)
+{
+    ASSERT_TRUE(list_.IsWatching());
+    const int others = CWatcherRun::LiveCount() - 1;  // besides the list's own
+    DWORD spent = 0;
+    {
+        uitest::StuckDriveOpener stuck;
+        list_.SetWatcherStopWait(300);
+        ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+        ASSERT_TRUE(PumpUntil([&] { return stuck.Blocked() == 1; }));
+        const DWORD start = ::GetTickCount();
+        EXPECT_EQ(list_.StopWatcher(), 1);
+        spent = ::GetTickCount() - start;
+        list_.DestroyWindow();
+    }
+    EXPECT_LT(spent, 3000u) << "the stop waited for the stuck watcher";
+    EXPECT_FALSE(list_.IsWatching());
+    EXPECT_TRUE(PumpUntil([&] { return CWatcherRun::LiveCount() == others; })) << "the thread never ended";
+}
+
+class ShellListInput : public ShellListFixture {};
+
+// The user deletes with the key after another program added a file above
+// the selection: the file the user chose goes, not its new neighbour.
+TEST_F(ShellListInput, DeleteAfterAnOutsideChangeTakesTheChosenFile)
+{
+    Make("b.txt", 1);
+    Make("c.txt", 2);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("c.txt");
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    Make("a.txt", 3);
+    ASSERT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 3; }));
+    frame_->SetForegroundWindow();
+    list_.SetFocus();
+    uitest::Press(VK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return !theUIApp.shellOps.empty(); }));
+    EXPECT_EQ(theUIApp.shellOps[0].from, Path("c.txt") + '\0');
+    EXPECT_EQ(::GetFileAttributesA(Path("c.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA(Path("b.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// A drive's root shown in the computer's folder is never deleted, renamed,
+// cut or moved, whatever the keys: the user is told, and the shell never
+// sees it (Shift+Delete and one confirmation emptied a drive). The drive is
+// a letter of the test's own over a scratch folder.
+TEST_F(ShellListInput, ADriveIsNeverDeletedRenamedOrMoved)
+{
+    MakeFolder("disk");
+    Make("disk\\keep.txt", 5);
+    MakeFolder("Target");
+    uitest::ScratchDrive drive(Path("disk"));
+    if (drive.Root().empty())
+        GTEST_SKIP() << "no drive letter could be mapped here";
+    LPITEMIDLIST drives = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)));
+    FolderRecord computer(drives);
+    CRefresh toComputer(reinterpret_cast<DWORD_PTR>(&computer.record));
+    list_.SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_FOLDERSELECTED, reinterpret_cast<LPARAM>(&toComputer));
+    int row = -1;
+    for (int i = 0; i < list_.GetItemCount() && row < 0; i++)
+        if (std::string(list_.GetItemPath(i)) == drive.Root())
+            row = i;
+    ASSERT_GE(row, 0) << "the computer shows the drive";
+    list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (ULONG capability : std::vector<ULONG>{SFGAO_CANDELETE, SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY})
+        EXPECT_FALSE(list_.SelectionAllows(capability)) << capability;
+
+    frame_->SetForegroundWindow();
+    list_.SetFocus();
+    uitest::Key(VK_SHIFT, false);
+    uitest::Press(VK_DELETE);
+    uitest::Key(VK_SHIFT, true);
+    EXPECT_TRUE(PumpUntil([] { return !kova::testing::MessageBoxes().empty(); }, 5000));
+    EXPECT_FALSE(list_.OnRename(row, 0, "Renamed"));
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), -1);
+    theUIApp.selection = {drive.Root()};
+    EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_MOVETO), -1);
+    EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), -1);
+
+    EXPECT_TRUE(theUIApp.shellOps.empty());
+    EXPECT_EQ(kova::testing::ReadFile(Path("disk\\keep.txt")), "xxxxx");
+    const auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0].text, drive.Root() + " cannot be deleted.");
+    EXPECT_EQ(boxes[1].text, drive.Root() + " cannot be renamed.");
+    EXPECT_EQ(boxes[2].text, drive.Root() + " cannot be moved.");
+    EXPECT_NE(boxes[0].type & MB_ICONSTOP, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A shell list that says when a drag out of it begins.
+class CDragSourceList : public CTestShellList {
+public:
+    std::atomic<bool> began{false};
+    DROPEFFECT OnBeginDrag(const int* pItems, COleDataSource* pDataSource) override
+    {
+        began = true;
+        return CShellFileListCtrl::OnBeginDrag(pItems, pDataSource);
+    }
+};
+
+// The explorer's folder tree without watchers on the machine's drives.
+class CQuietFolderTree : public CShellFolderTreeCtrl {
+public:
+    void StartWatchers() override {}
+};
+
+// A real drag of a file out of one list, with the mouse, onto the other
+// list's folder or onto a folder of the tree: the source hears what the
+// shell's drop target did. Either the file is there, or the source is told
+// that nothing was dropped (a source that deletes after a move must never
+// hear "move" for a file that went nowhere).
+class ShellDropInput : public ShellListFixture {
+protected:
+    void SetUp() override
+    {
+        ShellListFixture::SetUp();
+        list_.MoveWindow(0, 0, 340, 380);
+        ASSERT_TRUE(source_.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+                                   CRect(360, 0, 700, 380), frame_, 231));
+        source_.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+        MakeFolder("from");
+        MakeFolder("to");
+        MakeFolder("to\\In");
+        Make("from\\song.mp3", 9);
+        ASSERT_TRUE(source_.SetFolderFromPath(Path("from").c_str(), TRUE));
+        frame_->SetForegroundWindow();
+        source_.SetFocus();
+    }
+    void TearDown() override
+    {
+        source_.DestroyWindow();
+        ShellListFixture::TearDown();
+    }
+    // Drags the source's first row onto the screen point and lets go; the
+    // effect the source heard, or -1 when the drag never began.
+    DROPEFFECT DragTo(POINT onto)
+    {
+        source_.began = false;
+        source_.m_lastDropEffect = static_cast<DROPEFFECT>(-1);
+        CRect rc;
+        source_.GetItemRect(0, &rc, LVIR_LABEL);
+        POINT from = {rc.left + 8, rc.CenterPoint().y};
+        source_.ClientToScreen(&from);
+        std::atomic<bool> released{false};
+        std::thread hand([&] {
+            uitest::MouseAt(from.x, from.y);
+            uitest::MouseAt(from.x, from.y, MOUSEEVENTF_LEFTDOWN);
+            for (int dx = 4; dx <= 40 && !uitest::WaitFor([&] { return source_.began.load(); }, 200); dx += 4)
+                uitest::MouseAt(from.x + dx, from.y);
+            for (int step = 1; step <= 10; step++)
+                uitest::MouseAt(from.x + (onto.x - from.x) * step / 10, from.y + (onto.y - from.y) * step / 10);
+            uitest::WaitFor([] { return false; }, 300);  // the target sees the pointer come to rest
+            uitest::MouseAt(onto.x, onto.y + 1);
+            uitest::MouseAt(onto.x, onto.y);
+            uitest::WaitFor([] { return false; }, 300);
+            uitest::MouseAt(onto.x, onto.y, MOUSEEVENTF_LEFTUP);
+            released = true;
+        });
+        PumpUntil([&] { return released && source_.m_lastDropEffect != static_cast<DROPEFFECT>(-1); }, 15000);
+        hand.join();
+        PumpUntil([] { return false; }, 200);
+        return source_.began ? source_.m_lastDropEffect : static_cast<DROPEFFECT>(-1);
+    }
+    // What the source may hear when the file is (or is not) where it was dropped.
+    void ExpectTheTruth(DROPEFFECT heard, const std::string& landing)
+    {
+        ASSERT_NE(heard, static_cast<DROPEFFECT>(-1)) << "the drag never began";
+        const bool arrived = ::GetFileAttributesA(landing.c_str()) != INVALID_FILE_ATTRIBUTES;
+        const bool stayed = ::GetFileAttributesA(Path("from\\song.mp3").c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!arrived) {
+            EXPECT_EQ(heard, static_cast<DROPEFFECT>(DROPEFFECT_NONE)) << "told of a drop that put nothing there";
+            EXPECT_TRUE(stayed);
+        } else {
+            EXPECT_NE(heard & (DROPEFFECT_COPY | DROPEFFECT_MOVE), 0u);
+            EXPECT_EQ(kova::testing::ReadFile(landing), std::string(9, 'x'));
+        }
+    }
+
+    CDragSourceList source_;
+};
+
+TEST_F(ShellDropInput, ADropOnTheListTellsTheSourceWhatHappened)
+{
+    ASSERT_TRUE(list_.SetFolderFromPath(Path("to").c_str(), TRUE));
+    CRect rc;
+    list_.GetClientRect(&rc);
+    POINT onto = {rc.CenterPoint().x, rc.bottom - 40};
+    list_.ClientToScreen(&onto);
+    ExpectTheTruth(DragTo(onto), Path("to\\song.mp3"));
+}
+
+TEST_F(ShellDropInput, ADropOnATreeFolderTellsTheSourceWhatHappened)
+{
+    list_.ShowWindow(SW_HIDE);
+    CQuietFolderTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, CRect(0, 0, 340, 380), frame_,
+                             232));
+    tree.SetEnumFlags(SHCONTF_FOLDERS);
+    ASSERT_TRUE(tree.PopulateFromPath(Path("to").c_str()));
+    HTREEITEM in = tree.FindSiblingByText(tree.GetChildItem(tree.GetRootItem()), "In");
+    ASSERT_NE(in, nullptr);
+    CRect rc;
+    tree.GetItemRect(in, &rc, TRUE);
+    POINT onto = {rc.left + 6, rc.CenterPoint().y};
+    tree.ClientToScreen(&onto);
+    ExpectTheTruth(DragTo(onto), Path("to\\In\\song.mp3"));
+    tree.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+void SetWriteTime(const std::string& path, WORD year)
+{
+    SYSTEMTIME st = {year, 3, 0, 10, 12, 0, 0, 0};
+    FILETIME ft;
+    ::SystemTimeToFileTime(&st, &ft);
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::SetFileTime(h, nullptr, nullptr, &ft);
+    ::CloseHandle(h);
+}
+
+// Clicking a column's title sorts the rows by that column's values: sizes as
+// numbers, dates as times, types by their names (folders first, equal values
+// in name order); a second click turns the order round.
+TEST_F(ShellListInput, ClickingATitleSortsByThatColumn)
+{
+    Make("a.txt", 300);
+    Make("b.bmp", 10);
+    Make("c.txt", 2000);
+    Make("d.bmp", 2000);
+    MakeFolder("Dir");
+    SetWriteTime(Path("a.txt"), 2021);
+    SetWriteTime(Path("b.bmp"), 2023);
+    SetWriteTime(Path("c.txt"), 2019);
+    SetWriteTime(Path("d.bmp"), 2020);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Dir", "a.txt", "b.bmp", "c.txt", "d.bmp"}));
+    const CString bmpType = list_.GetItemText(Row("b.bmp"), 2), txtType = list_.GetItemText(Row("a.txt"), 2);
+    ASSERT_NE(bmpType.CompareNoCase(txtType), 0) << "two types the shell names apart";
+    const bool bmpFirst = bmpType.CompareNoCase(txtType) < 0;
+    const std::vector<std::string> byType = bmpFirst ? std::vector<std::string>{"Dir", "b.bmp", "d.bmp", "a.txt", "c.txt"}
+                                                     : std::vector<std::string>{"Dir", "a.txt", "c.txt", "b.bmp", "d.bmp"};
+    frame_->SetForegroundWindow();
+    const struct {
+        int column;
+        std::vector<std::string> rows;
+    } clicks[] = {
+        {1, {"Dir", "b.bmp", "a.txt", "c.txt", "d.bmp"}},   // by size; the two of 2000 bytes by name
+        {1, {"d.bmp", "c.txt", "a.txt", "b.bmp", "Dir"}},   // again: turned round
+        {3, {"Dir", "c.txt", "d.bmp", "a.txt", "b.bmp"}},   // by date
+        {2, byType},
+        {0, {"Dir", "a.txt", "b.bmp", "c.txt", "d.bmp"}},
+    };
+    for (const auto& c : clicks) {
+        CRect title;
+        list_.m_HeaderCtrl.GetItemRect(c.column, &title);
+        POINT at = {title.CenterPoint().x, title.CenterPoint().y};
+        list_.m_HeaderCtrl.ClientToScreen(&at);
+        const int sorted = list_.GetSortColumn();
+        const BOOL ascending = list_.GetSortAscending();
+        uitest::Click(at);
+        ASSERT_TRUE(PumpUntil([&] { return list_.GetSortColumn() != sorted || list_.GetSortAscending() != ascending; }))
+            << c.column;
+        // The next click on the same title must not make a double click.
+        PumpUntil([] { return false; }, ::GetDoubleClickTime() + 100);
+        EXPECT_EQ(Names(), c.rows) << "column " << c.column;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The shell list pictures of scripts/screenshot.sh: the explorer's file list
 // view on a sample folder the program makes (folders, files of a few types,
-// a selected row) under the address box showing that folder. Not a test.
+// one of a long name, a selected row) under the address box showing that
+// folder; the shot "shelllist-sorted" has it sorted by size, largest first.
+// Not a test.
 //
 //   uilib_shelllist_showcase.exe [shot] [marker file]
 #include "KovaFx.h"
@@ -29,7 +31,8 @@ std::string MakeSample()
         const char* name;
         DWORD bytes;
     } files[] = {{"Allegro.mp3", 4812345}, {"Andante.mp3", 3120400}, {"Minuet.wav", 5123456},
-                 {"Playlist.m3u", 420},    {"Notes.txt", 1025},      {"Cover.bmp", 30054}};
+                 {"Playlist.m3u", 420},    {"Notes.txt", 1025},      {"Cover.bmp", 30054},
+                 {"Symphony No. 9 in D minor - IV. Presto, Allegro assai (live).mp3", 9876543}};
     for (const auto& f : files) {
         HANDLE h = ::CreateFileA((root + "\\" + f.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE)
@@ -77,8 +80,16 @@ public:
         const std::string root = MakeSample();
         UIGetApp()->SetCurrentFolder(root.c_str());
         list->SetFolderFromPath(root.c_str(), TRUE);
-        for (int col = 0; col < list->GetColumnCount(); col++)
-            list->SetColumnWidth(col, col == 0 ? 220 : 150);
+        // The name column fits its names; the others get room to show theirs.
+        for (int col = 1; col < list->GetColumnCount(); col++)
+            list->SetColumnWidth(col, 110);
+        if (__argc > 1 && std::string(__argv[1]) == "shelllist-sorted") {
+            // Two clicks on "Filesize": largest first.
+            NMLISTVIEW click = {};
+            click.iSubItem = 1;
+            list->OnColumnClick(&click);
+            list->OnColumnClick(&click);
+        }
         list->SetCurSel(4);
         list->SetFocus();
         CPidlManager pidls;

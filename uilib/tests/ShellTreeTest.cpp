@@ -9,18 +9,21 @@
 
 #include "InputScript.h"
 #include "OleEnvironment.h"
+#include "ScratchDrive.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "shell/ClipboardFormats.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellTreeView.h"
+#include "shell/WatcherThread.h"
 
 #include <direct.h>
 
 #include <algorithm>
 #include <map>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +308,165 @@ TEST_F(ShellTreeFixture, ACancelledDeleteKeepsTheItem)
     EXPECT_EQ(theUIApp.shellOps[0].func, static_cast<UINT>(FO_DELETE));
     EXPECT_NE(::GetFileAttributesA((base + "\\kept").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(Children(tree_.GetRootItem()), (std::vector<std::string>{"kept"}));
+}
+
+// The tree's root and a drive's root are never deleted, renamed, cut or
+// moved: the user is told, and the shell never sees them. A folder of the
+// file system is. The drive is a letter of the test's own over a scratch
+// folder.
+TEST_F(ShellTreeFixture, RootsAreNeverDeletedRenamedOrMoved)
+{
+    const std::string base = MakeTree("roots", {"disk", "disk\\inner", "plain", "T"});
+    kova::testing::WriteFile(base + "\\disk\\keep.txt", "kept");
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    EXPECT_TRUE(tree_.ItemAllows(Child(root, "plain"), SFGAO_CANDELETE));
+    EXPECT_TRUE(tree_.ItemAllows(Child(root, "plain"), SFGAO_CANRENAME));
+
+    struct Target {
+        const char* what;
+        HTREEITEM item;
+        std::string shown;  // the name the message gives
+    };
+    std::vector<Target> targets = {{"the tree's root", root, base}};
+    uitest::ScratchDrive drive(base + "\\disk");
+    std::unique_ptr<TestFolderTree> computer;
+    HintRecorder computerParent;
+    if (!drive.Root().empty()) {
+        // A second tree over the computer's folder shows the drive.
+        ASSERT_TRUE(computerParent.CreateEx(0, AfxRegisterWndClass(0), "c", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+        computer.reset(new TestFolderTree);
+        ASSERT_TRUE(computer->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &computerParent, 8));
+        computer->SetEnumFlags(SHCONTF_FOLDERS);
+        ASSERT_TRUE(computer->Populate(nullptr, CSIDL_DRIVES));
+        for (HTREEITEM c = computer->GetChildItem(computer->GetRootItem()); c; c = computer->GetNextSiblingItem(c)) {
+            CString path;
+            computer->GetItemPath(path, c);
+            if (std::string(path) == drive.Root())
+                targets.push_back({"a drive", c, drive.Root()});
+        }
+        ASSERT_EQ(targets.size(), 2u) << "the computer shows the drive";
+    }
+    for (const Target& t : targets) {
+        CShellFolderTreeCtrl& owner = t.item == root ? static_cast<CShellFolderTreeCtrl&>(tree_) : *computer;
+        kova::testing::ClearMessageBoxes();
+        for (ULONG capability : std::vector<ULONG>{SFGAO_CANDELETE, SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY})
+            EXPECT_FALSE(owner.ItemAllows(t.item, capability)) << t.what;
+        owner.SelectItem(t.item);
+        owner.SendMessage(WM_UITREE_DELETE);
+        owner.OnDeleteRequest(t.item);
+        EXPECT_FALSE(owner.CanRename(t.item, "Renamed")) << t.what;
+        EXPECT_EQ(owner.FileOperation(nullptr, UI_TRANSFER_CUT), -1) << t.what;
+        EXPECT_EQ(owner.FileOperation((base + "\\T").c_str(), 8), -1) << t.what;
+        auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 5u) << t.what;
+        EXPECT_EQ(boxes[0].text, t.shown + " cannot be deleted.") << t.what;
+        EXPECT_EQ(boxes[2].text, t.shown + " cannot be renamed.") << t.what;
+        EXPECT_EQ(boxes[4].text, t.shown + " cannot be moved.") << t.what;
+    }
+    // A drag of the tree's own that moves a drive's root anywhere is refused too.
+    if (computer) {
+        EXPECT_FALSE(computer->MoveFolder(targets[1].item, computer->GetRootItem()));
+    }
+    EXPECT_TRUE(theUIApp.shellOps.empty());
+    EXPECT_EQ(kova::testing::ReadFile(base + "\\disk\\keep.txt"), "kept");
+    EXPECT_NE(::GetFileAttributesA((base + "\\disk\\inner").c_str()), INVALID_FILE_ATTRIBUTES);
+    computer.reset();
+    computerParent.DestroyWindow();
+}
+
+// A tree rename takes a plain name only (a separator or ".." moved the
+// folder elsewhere); after renaming an opened folder, every item below it
+// names the folder under its new name, and acts on it.
+TEST_F(ShellTreeFixture, RenameTakesPlainNamesAndCarriesTheItemsBelow)
+{
+    const std::string base = MakeTree("renamed", {"Music", "Music\\Rock", "Music\\Rock\\Live", "Music\\Rock\\Gone"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM music = Child(tree_.GetRootItem(), "Music");
+    ASSERT_NE(music, nullptr);
+    for (const char* name : {"..\\Escaped", "..", ".", "a/b", "a\\b", "c:x", "a*", "a?", "a|b", "<a>", "\"a\"", " "}) {
+        EXPECT_FALSE(tree_.CanRename(music, name)) << name;
+        EXPECT_TRUE(theUIApp.shellOps.empty()) << name;
+    }
+    EXPECT_NE(::GetFileAttributesA((base + "\\Music").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA(Scratch("Escaped").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    tree_.Expand(music, TVE_EXPAND);
+    HTREEITEM rock = Child(music, "Rock");
+    ASSERT_NE(rock, nullptr);
+    tree_.Expand(rock, TVE_EXPAND);
+    // The user edits the label; its end asks the tree.
+    tree_.SetFocus();
+    CEdit* edit = tree_.EditLabel(music);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText("Songs");
+    tree_.SendMessage(TVM_ENDEDITLABELNOW, FALSE);
+    EXPECT_EQ(tree_.GetItemText(music), "Songs");
+    ASSERT_NE(::GetFileAttributesA((base + "\\Songs\\Rock\\Live").c_str()), INVALID_FILE_ATTRIBUTES);
+    const struct {
+        HTREEITEM item;
+        std::string path;
+    } below[] = {{music, base + "\\Songs"}, {rock, base + "\\Songs\\Rock"}, {Child(rock, "Live"), base + "\\Songs\\Rock\\Live"}};
+    for (const auto& b : below) {
+        CString path;
+        tree_.GetItemPath(path, b.item);
+        EXPECT_EQ(std::string(path), b.path);
+    }
+    // The folders the items hold lead to the renamed folder too: a delete
+    // below it takes that folder, a refresh finds its children.
+    tree_.SelectItem(Child(rock, "Gone"));
+    tree_.SendMessage(WM_UITREE_DELETE);
+    EXPECT_EQ(::GetFileAttributesA((base + "\\Songs\\Rock\\Gone").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(Children(rock), std::vector<std::string>{"Live"});
+    _mkdir((base + "\\Songs\\Rock\\New").c_str());
+    tree_.RefreshChildren(rock);
+    EXPECT_EQ(Children(rock), (std::vector<std::string>{"Live", "New"}));
+}
+
+// A delete the shell could do only in part (a file inside is held open by
+// another program) leaves the folder's item: the folder is still there.
+TEST_F(ShellTreeFixture, AFolderTheShellCouldNotDeleteKeepsItsItem)
+{
+    const std::string base = MakeTree("held", {"busy"});
+    kova::testing::WriteFile(base + "\\busy\\open.txt", "x");
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HANDLE held = ::CreateFileA((base + "\\busy\\open.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    tree_.SelectItem(Child(tree_.GetRootItem(), "busy"));
+    tree_.SendMessage(WM_UITREE_DELETE);
+    ::CloseHandle(held);
+    ASSERT_EQ(theUIApp.shellOps.size(), 1u);
+    const bool there = ::GetFileAttributesA((base + "\\busy").c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_EQ(Child(tree_.GetRootItem(), "busy") != nullptr, there);
+}
+
+// A watcher stuck opening its drive's notification (a drive that does not
+// answer) never holds the tree up: the stop gives up after its bound and
+// the thread ends on its own later.
+TEST_F(ShellTreeFixture, AWatcherStuckOnADriveIsLeftBehind)
+{
+    const std::string base = MakeTree("stuck", {"a"});
+    Create();
+    const int live = CWatcherRun::LiveCount();
+    DWORD spent = 0;
+    {
+        uitest::StuckDriveOpener stuck;
+        tree_.SetWatcherStopWait(300);
+        ASSERT_TRUE(tree_.StartWatcher(base.c_str()));
+        ASSERT_TRUE(tree_.StartWatcher((base + "\\a").c_str()));
+        ASSERT_TRUE(uitest::WaitFor([&] { return stuck.Blocked() == 2; }));
+        const DWORD start = ::GetTickCount();
+        EXPECT_EQ(tree_.StopWatchers(), 2);
+        spent = ::GetTickCount() - start;
+        tree_.DestroyWindow();
+    }
+    EXPECT_LT(spent, 3000u) << "the stop waited for the stuck watchers";
+    EXPECT_EQ(tree_.GetWatcherCount(), 0);
+    EXPECT_TRUE(uitest::WaitFor([&] { return CWatcherRun::LiveCount() == live; })) << "the threads never ended";
 }
 
 // Name lists end in two NULs whatever their length.

@@ -1,0 +1,63 @@
+// Which items a file action of the explorer may touch. Every delete, rename,
+// move, cut and copy of the folder tree and the file list asks here before
+// the shell's file operation runs: the shell's own capability bits for the
+// item, and never a drive's root, a share's root or the folder behind the
+// namespace's top (the desktop), whatever the shell answers. A drive's root
+// sent to a delete empties the drive; Wine offers to rename one.
+#pragma once
+
+#include "KovaFx.h"
+
+#include <shlobj.h>
+
+#include <string>
+
+// The capabilities asked, as the shell names them: SFGAO_CANDELETE,
+// SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY.
+
+// Whether the path is a root no file action may touch: a drive's root
+// ("C:", "C:\"), a share's root ("\\server\share"), the desktop's own folder,
+// or a path that names nothing (empty, or not a file-system path).
+BOOL IsProtectedRootPath(LPCSTR pszPath);
+
+// The capability bits the item's folder grants it, out of those wanted; 0
+// for an item without a folder (a namespace root) or when the folder fails.
+ULONG AskShellCapabilities(IShellFolder* pParent, LPCITEMIDLIST pidlRel, ULONG ulWanted);
+
+// The same for an item named by its path: parsed through the desktop and
+// asked of the folder that holds it.
+ULONG AskPathCapabilities(LPCSTR pszPath, ULONG ulWanted);
+
+// Whether the action (one capability bit) may run on the item: it has a
+// file-system path that is not a protected root, and its folder grants the
+// capability. A null folder means the item is named by its path alone.
+BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCSTR pszPath);
+
+// Tells the user, in a message box, that the action cannot be done to the
+// item (its name or path).
+void ShowActionRefused(ULONG ulCapability, LPCSTR pszName);
+
+// Whether a new name is one the file system takes for a name beside the old
+// one: not empty, no path separator or wildcard (\ / : * ? " < > |), and not
+// made of dots and blanks alone ("." and ".." name the folder and its parent).
+BOOL IsPlainFileName(LPCSTR pszName);
+
+// Whether two paths name the same file or folder (letter case aside).
+BOOL IsSamePath(LPCSTR a, LPCSTR b);
+// Whether the path lies inside the folder (not the folder itself).
+BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder);
+
+// A copy or a move of items into a folder, as the shell's file operation
+// reads it: each list holds names ended by a NUL and ends with one more.
+struct ShellTransfer {
+    std::string from, to;
+    int count = 0;
+};
+
+// Plans copying (or moving) the sources into the target folder, each under
+// its own name there, by the rule paste, copy to and move to share: an item
+// the shell may not copy (move), a root, an item onto itself or a folder
+// into itself refuses the whole transfer (said to the user, -1); with the
+// copy option "skip" (Settings\CopySkip) an item already in the target is
+// left out. The number of items planned.
+int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out);

@@ -1,0 +1,80 @@
+#include "shell/WatcherThread.h"
+
+namespace {
+
+std::atomic<int> g_nLiveWatchers{0};
+
+}  // namespace
+
+UIChangeNotificationOpener g_pfnOpenChangeNotification = ::FindFirstChangeNotificationA;
+
+CWatcherRun::CWatcherRun() : m_hStop(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
+{
+}
+
+CWatcherRun::~CWatcherRun()
+{
+    if (m_hStop)
+        ::CloseHandle(m_hStop);
+}
+
+BOOL CWatcherRun::Start(AFX_THREADPROC fn, LPVOID param)
+{
+    if (!m_hStop || m_pThread)
+        return FALSE;
+    CWinThread* thread = AfxBeginThread(fn, param, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    if (!thread)
+        return FALSE;
+    // Known before the thread runs: its end reads it.
+    thread->m_bAutoDelete = FALSE;
+    m_pThread = thread;
+    g_nLiveWatchers++;
+    thread->ResumeThread();
+    return TRUE;
+}
+
+void CWatcherRun::Ended()
+{
+    g_nLiveWatchers--;
+    int running = kRunning;
+    if (!m_nPhase.compare_exchange_strong(running, kEnded))
+        m_pThread->m_bAutoDelete = TRUE;  // abandoned: nobody else will delete it
+}
+
+int CWatcherRun::StopAll(const std::vector<std::shared_ptr<CWatcherRun>>& runs, DWORD dwWaitMs)
+{
+    std::vector<HANDLE> threads;
+    for (const auto& run : runs) {
+        if (!run || !run->m_pThread)
+            continue;
+        ::SetEvent(run->m_hStop);
+        threads.push_back(run->m_pThread->m_hThread);
+    }
+    if (threads.empty())
+        return 0;
+    // Together, not one after another: the bound is the whole stop's.
+    ::WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, dwWaitMs);
+    int ended = 0;
+    for (const auto& run : runs) {
+        if (!run || !run->m_pThread)
+            continue;
+        CWinThread* thread = run->m_pThread;
+        if (::WaitForSingleObject(thread->m_hThread, 0) != WAIT_OBJECT_0) {
+            int running = kRunning;
+            if (run->m_nPhase.compare_exchange_strong(running, kAbandoned))
+                continue;  // stuck: it deletes its object when it gets out
+            // It finished its work this instant and is on its way out.
+            if (::WaitForSingleObject(thread->m_hThread, dwWaitMs) != WAIT_OBJECT_0)
+                continue;  // its object is left rather than deleted under it
+        }
+        delete thread;
+        run->m_pThread = nullptr;
+        ended++;
+    }
+    return ended;
+}
+
+int CWatcherRun::LiveCount()
+{
+    return g_nLiveWatchers.load();
+}
