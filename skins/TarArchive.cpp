@@ -55,31 +55,55 @@ int CopyMember(FILE* source, gzFile archive, uint64_t size, unsigned char* buffe
     return kTarOk;
 }
 
-int WriteMembers(gzFile archive, const std::vector<std::string>& sources)
+// A folder when its name ends in "/".
+bool IsFolderName(const std::string& name)
+{
+    return !name.empty() && name[name.size() - 1] == '/';
+}
+
+bool WriteBlocks(gzFile archive, const std::vector<unsigned char>& blocks)
+{
+    return gzwrite(archive, blocks.data(), static_cast<unsigned>(blocks.size())) == static_cast<int>(blocks.size());
+}
+
+int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, std::vector<unsigned char>& headers)
+{
+    uint64_t now = static_cast<uint64_t>(std::time(nullptr));
+    if (IsFolderName(entry.name)) {
+        if (!MakeTarMemberHeaders(entry.name, 0, now, &headers))
+            return kTarBadFormat;
+        return WriteBlocks(archive, headers) ? kTarOk : kTarWriteFailed;
+    }
+    FilePtr source(std::fopen(entry.path.c_str(), "rb"));
+    if (!source)
+        return kTarCannotOpen;
+    if (_fseeki64(source.get(), 0, SEEK_END) != 0)
+        return kTarReadFailed;
+    int64_t size = _ftelli64(source.get());
+    if (size < 0 || _fseeki64(source.get(), 0, SEEK_SET) != 0)
+        return kTarReadFailed;
+    // Names no header can hold are refused rather than cut, so that no member
+    // comes back under another name.
+    if (!MakeTarMemberHeaders(entry.name, static_cast<uint64_t>(size), now, &headers))
+        return kTarBadFormat;
+    if (!WriteBlocks(archive, headers))
+        return kTarWriteFailed;
+    int result = CopyMember(source.get(), archive, static_cast<uint64_t>(size), buffer);
+    if (result != kTarOk)
+        return result;
+    return WriteZeros(archive, TarPadding(static_cast<uint64_t>(size))) ? kTarOk : kTarWriteFailed;
+}
+
+int WriteMembers(gzFile archive, const std::vector<TarSource>& sources, size_t* failedAt)
 {
     std::vector<unsigned char> buffer(kCopyChunk);
-    unsigned char header[kTarBlock];
-    for (const std::string& path : sources) {
-        FilePtr source(std::fopen(path.c_str(), "rb"));
-        if (!source)
-            return kTarCannotOpen;
-        if (_fseeki64(source.get(), 0, SEEK_END) != 0)
-            return kTarReadFailed;
-        int64_t size = _ftelli64(source.get());
-        if (size < 0 || _fseeki64(source.get(), 0, SEEK_SET) != 0)
-            return kTarReadFailed;
-        // Names the header cannot hold are refused rather than cut, so that no
-        // member comes back under another name.
-        if (!MakeTarHeader(header, TarBaseName(path), static_cast<uint64_t>(size),
-                           static_cast<uint64_t>(std::time(nullptr))))
-            return kTarBadFormat;
-        if (gzwrite(archive, header, kTarBlock) != static_cast<int>(kTarBlock))
-            return kTarWriteFailed;
-        int result = CopyMember(source.get(), archive, static_cast<uint64_t>(size), buffer.data());
-        if (result != kTarOk)
+    std::vector<unsigned char> headers;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        int result = WriteMember(archive, sources[i], buffer.data(), headers);
+        if (result != kTarOk) {
+            *failedAt = i;
             return result;
-        if (!WriteZeros(archive, TarPadding(static_cast<uint64_t>(size))))
-            return kTarWriteFailed;
+        }
     }
     if (!WriteZeros(archive, kTarBlock + kTrailerZeros))
         return kTarWriteFailed;
@@ -99,8 +123,10 @@ std::string MakeStagingFolder(const std::string& folder)
     static volatile LONG counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
-        std::snprintf(name, sizeof name, "\\~unpack-%lu-%ld", GetCurrentProcessId(),
-                      static_cast<long>(InterlockedIncrement(&counter)));
+        // Short: the members' paths below it must fit the system's limit as
+        // they will in the target.
+        std::snprintf(name, sizeof name, "\\~u%lx-%lx", GetCurrentProcessId() & 0xFFFFul,
+                      static_cast<unsigned long>(InterlockedIncrement(&counter)));
         std::string path = folder + name;
         if (CreateDirectoryA(path.c_str(), nullptr))
             return path;
@@ -157,17 +183,28 @@ private:
     gzFile file_;
 };
 
-// Members become files of the folder.
+// Members become files of the staging folder. The paths must fit the
+// system's limit both there and in the final folder they are moved to.
 class FolderSink : public TarMemberSink {
 public:
-    explicit FolderSink(const std::string& folder) : folder_(folder) {}
+    FolderSink(const std::string& folder, size_t finalLength) : folder_(folder), finalLength_(finalLength) {}
     ~FolderSink() override { Close(); }
-    int Open(const std::string& base) override
+    bool Fits(const std::string& name) const override
     {
-        std::string path = folder_ + "\\" + base;
-        if (path.size() >= MAX_PATH)
+        size_t longer = folder_.size() > finalLength_ ? folder_.size() : finalLength_;
+        return longer + 1 + name.size() < MAX_PATH;
+    }
+    int Open(const std::string& name) override
+    {
+        if (!Fits(name))
             return kTarBadFormat;
-        out_ = std::fopen(path.c_str(), "wb");
+        size_t slash = name.find_last_of('\\');
+        if (slash != std::string::npos) {
+            int made = MakeFolder(name.substr(0, slash));
+            if (made != kTarOk)
+                return made;
+        }
+        out_ = std::fopen((folder_ + "\\" + name).c_str(), "wb");
         return out_ ? kTarOk : kTarCannotOpen;
     }
     int Write(const unsigned char* data, unsigned size) override
@@ -182,9 +219,24 @@ public:
         out_ = nullptr;
         return closed == 0 ? kTarOk : kTarWriteFailed;
     }
+    int MakeFolder(const std::string& name) override
+    {
+        if (!Fits(name))
+            return kTarBadFormat;
+        // Every level on the way, each made now or a folder already.
+        size_t at = 0;
+        do {
+            at = name.find('\\', at + 1);
+            std::string path = folder_ + "\\" + name.substr(0, at);
+            if (!CreateDirectoryA(path.c_str(), nullptr) && !IsFolder(path))
+                return kTarCannotOpen;
+        } while (at != std::string::npos);
+        return kTarOk;
+    }
 
 private:
     std::string folder_;
+    size_t finalLength_;
     FILE* out_ = nullptr;
 };
 
@@ -197,32 +249,41 @@ public:
     int Close() override { return kTarOk; }
 };
 
-// Unpacks the tar.gz members flat into the folder.
-int UnpackTgz(gzFile archive, const std::string& folder, std::vector<std::string>* failed,
-              const UnpackLimits& limits, UnpackTotals* totals)
-{
-    GzTarStream in(archive);
-    FolderSink out(folder);
-    return UnpackTarStream(in, out, failed, limits, totals);
-}
-
 }  // namespace
+
+std::string TarArchive::WorkingName(const std::string& archive)
+{
+    return archive + ".part";
+}
 
 int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::string>& sources)
 {
+    std::vector<TarSource> entries;
+    for (const std::string& path : sources)
+        entries.push_back({path, TarBaseName(path)});
+    return WriteTgz(archive, entries, nullptr);
+}
+
+int TarArchive::WriteTgz(const std::string& archive, const std::vector<TarSource>& sources, size_t* failedAt)
+{
+    size_t failed = sources.size();
+    if (failedAt)
+        *failedAt = failed;
     // Written beside the archive first: a failure leaves no half archive and
     // keeps an archive of the same name that was there before.
-    std::string partial = archive + ".part";
+    std::string partial = WorkingName(archive);
     gzFile file = gzopen(partial.c_str(), "wb");
     if (!file)
         return kTarCannotCreate;
-    int result = WriteMembers(file, sources);
+    int result = WriteMembers(file, sources, &failed);
     if (gzclose(file) != Z_OK && result == kTarOk)
         result = kTarWriteFailed;
     if (result == kTarOk && !MoveFileExA(partial.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING))
         result = kTarCannotCreate;
     if (result != kTarOk)
         DeleteFileA(partial.c_str());
+    if (failedAt)
+        *failedAt = failed;
     return result;
 }
 
@@ -251,6 +312,12 @@ int TarArchive::ExtractThemeData(const std::string& archive, const std::string& 
 
 int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
 {
+    return ExtractArchive(archive, folder, kTarFlat, limits);
+}
+
+int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder, TarLayout layout,
+                               const UnpackLimits& limits)
+{
     FilePtr file(std::fopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
@@ -259,7 +326,7 @@ int TarArchive::ExtractArchive(const std::string& archive, const std::string& fo
     file.reset();
     if (got == sizeof magic && std::memcmp(magic, "PK\3\4", 4) == 0)
         return ExtractZip(archive, folder, limits);
-    return ExtractTgz(archive, folder, limits);
+    return ExtractTgz(archive, folder, limits, layout);
 }
 
 bool TarArchive::IsThemeArchive(const std::string& path)
@@ -288,6 +355,7 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     failed.clear();
     totals = UnpackTotals();
     allowed = limits;
+    refused = TarRefusedList();
     std::unique_ptr<ThemeZip, void (*)(ThemeZip*)> zip(zip_new(), zip_close);
     if (!zip || !zip_open(archive.c_str(), zip.get()))
         return kTarCannotOpen;
@@ -316,12 +384,14 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     return result;
 }
 
-int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
+int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits,
+                           TarLayout layout)
 {
     extracted.clear();
     failed.clear();
     totals = UnpackTotals();
     allowed = limits;
+    refused = TarRefusedList();
     if (archive.empty())
         return kTarCannotOpen;
     GzPtr file(gzopen(archive.c_str(), "rb"));
@@ -333,9 +403,9 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         // small ones take as long as one large one).
         GzTarStream in(file.get());
         DiscardingSink nowhere;
-        std::vector<std::string> refused;
-        if (UnpackTarStream(in, nowhere, &refused, limits, &totals) == kTarNoRoom) {
-            failed = refused;
+        std::vector<std::string> over;
+        if (UnpackTarStream(in, nowhere, &over, limits, &totals) == kTarNoRoom) {
+            failed = over;
             return kTarNoRoom;
         }
         file.reset(gzopen(archive.c_str(), "rb"));
@@ -345,7 +415,13 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     std::string staging = MakeStagingFolder(folder);
     if (staging.empty())
         return kTarCannotOpen;
-    int result = UnpackTgz(file.get(), staging, &failed, limits, &totals);
+    int result;
+    {
+        GzTarStream in(file.get());
+        FolderSink out(staging, folder.size());
+        result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused)
+                                    : UnpackTarStream(in, out, &failed, limits, &totals);
+    }
     if (result == kTarOk)
         result = MoveStaged(staging, folder, &extracted);
     RemoveTree(staging);

@@ -8,6 +8,19 @@
 
 #include "TarFormat.h"
 
+// How the members of a tar.gz archive come out in the folder.
+enum TarLayout {
+    kTarFlat,  // under their base names (theme archives)
+    kTarTree,  // under their paths, folders made, special members left out by name
+};
+
+// A file or folder to go into an archive, with the name it is stored under
+// ("/" between folders; a folder's name ends in "/").
+struct TarSource {
+    std::string path;
+    std::string name;
+};
+
 class TarArchive {
 public:
     virtual ~TarArchive() = default;
@@ -15,6 +28,11 @@ public:
     // Writes the files, in list order and under their base names, into a new
     // tar.gz archive. The archive appears only when every member was written.
     virtual int WriteTgz(const std::string& archive, const std::vector<std::string>& sources);
+    // The same with the names given, folders included; *failedAt is the
+    // position of the entry that failed (the list's size when none did).
+    int WriteTgz(const std::string& archive, const std::vector<TarSource>& sources, size_t* failedAt);
+    // The name an archive is written under until it is whole.
+    static std::string WorkingName(const std::string& archive);
     // The theme loader's unpack step: a theme data file into the folder. Our
     // data files are plain ZIP or tar.gz archives, so nothing is converted
     // first. 0; 12 when the file cannot be opened (an empty path included);
@@ -31,8 +49,12 @@ public:
 
     int ExtractArchive(const std::string& archive, const std::string& folder,
                        const UnpackLimits& limits = UnpackLimits());
+    // The same with the members laid out as asked (the themes' flat form above).
+    int ExtractArchive(const std::string& archive, const std::string& folder, TarLayout layout,
+                       const UnpackLimits& limits = UnpackLimits());
     int ExtractZip(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits());
-    int ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits());
+    int ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits(),
+                   TarLayout layout = kTarFlat);
     // Whether the file is a theme archive by its own form: a ZIP archive whose
     // directory can be read, or a tar.gz archive whose first header is ours.
     static bool IsThemeArchive(const std::string& path);
@@ -47,6 +69,8 @@ public:
     const std::vector<std::string>& Extracted() const { return extracted; }
     // Member names the last extraction refused or could not unpack.
     const std::vector<std::string>& FailedMembers() const { return failed; }
+    // Members the last tree extraction left out (links, devices, unsafe names).
+    const TarRefusedList& RefusedMembers() const { return refused; }
 
 protected:
     // Bytes free for the caller on the folder's volume; a seam for tests of a
@@ -58,4 +82,5 @@ protected:
     UnpackTotals totals;
     UnpackLimits allowed;
     bool byFreeSpace = false;
+    TarRefusedList refused;
 };

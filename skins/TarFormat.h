@@ -24,6 +24,9 @@ const size_t kTarBlock = 512;
 const size_t kTarNameMax = 99;
 // The size field holds eleven octal digits.
 const uint64_t kTarSizeMax = 077777777777ULL;
+// Longest member name written or read through a long-name or extended header;
+// longer ones are taken for damage (no folder of any system holds them).
+const size_t kTarLongNameMax = 32768;
 
 // The value of an octal header field of at most `digits` characters, or -1.
 int64_t parse_octal(int digits, const char* text);
@@ -36,10 +39,23 @@ bool TarBlockIsZero(const unsigned char* block);
 // the size does not fit the field.
 bool MakeTarHeader(unsigned char* block, const std::string& name, uint64_t size, uint64_t mtime);
 
-// Magic ("ustar" and two spaces) and checksum of a header as read.
+// The header blocks of one member as we write it: a folder when the name ends
+// in "/", else a regular file of that size. A name past the 100-byte field
+// goes first into a GNU long-name member ("././@LongLink", type "L"), which
+// GNU tar and our reader take as the next member's name. False when the name
+// is empty, holds a NUL or is longer than kTarLongNameMax, or the size does
+// not fit.
+bool MakeTarMemberHeaders(const std::string& name, uint64_t size, uint64_t mtime, std::vector<unsigned char>* blocks);
+
+// Magic and checksum of a header as read: GNU's magic ("ustar" and two
+// spaces, as we write it) or POSIX's ("ustar" NUL "00"); the checksum as a sum
+// of signed bytes (ours) or of unsigned ones (POSIX, GNU tar).
 bool TarHeaderIsValid(unsigned char* block);
 // The name field (at most 100 characters, NUL-terminated or not).
 std::string TarHeaderName(const unsigned char* block);
+// The size field: octal, or GNU's base-256 form for sizes past eleven digits;
+// -1 when it is neither.
+int64_t TarHeaderSize(const unsigned char* block);
 
 // Zero bytes after a member's data: up to the next block, none when the size
 // already ends on one.
@@ -47,6 +63,11 @@ uint64_t TarPadding(uint64_t size);
 
 // The part of a source path after its last folder separator.
 std::string TarBaseName(const std::string& path);
+
+// True for the names Windows takes for a device in every folder (CON, PRN,
+// AUX, NUL, COM0-9, LPT0-9 and the console's), with or without an
+// extension, in any case, with blanks before the dot.
+bool IsDeviceName(const std::string& name);
 
 // True when the name can be created as one entry of a folder on Windows
 // without leaving it or naming a device: not empty, not "." or "..", no
@@ -67,16 +88,23 @@ public:
     virtual int Read(unsigned char* data, unsigned size) = 0;
 };
 
-// Takes the regular members of an archive being unpacked, one at a time.
+// Takes the members of an archive being unpacked, one at a time.
 class TarMemberSink {
 public:
     virtual ~TarMemberSink() = default;
-    // A member under its base name, already found safe: kTarOk, or the code
-    // that ends the unpacking.
-    virtual int Open(const std::string& base) = 0;
+    // A member under its name in the folder, already found safe: its base name
+    // when unpacked flat, else its path with "\" between the folders (the
+    // sink makes the folders on the way). kTarOk, or the code that ends the
+    // unpacking.
+    virtual int Open(const std::string& name) = 0;
     virtual int Write(const unsigned char* data, unsigned size) = 0;
     // After the member's bytes, or after a failure while it was open.
     virtual int Close() = 0;
+    // A folder member of a tree unpacking ("\" between the folders).
+    virtual int MakeFolder(const std::string&) { return kTarOk; }
+    // Whether a member of this name can be created at all (a path the system
+    // can take); one that cannot is left out of a tree unpacking by name.
+    virtual bool Fits(const std::string&) const { return true; }
 };
 
 // What one unpacking may write, and what it met. A member is refused (with
@@ -96,6 +124,39 @@ struct UnpackTotals {
 // names refused or not unpacked go to failed.
 int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed,
                     const UnpackLimits& limits = UnpackLimits(), UnpackTotals* totals = nullptr);
+
+// Why a member was left out of a tree unpacking.
+enum TarRefusal {
+    kTarRefusedLink,       // a hard or symbolic link
+    kTarRefusedDevice,     // a character or block device, a FIFO
+    kTarRefusedOutside,    // a name that leaves the folder: absolute, "..", a drive
+    kTarRefusedName,       // a name that names a device or cannot be a file name
+    kTarRefusedTooLong,    // a name past the system's path limit in the folder
+    kTarRefusedType,       // a kind of member we do not unpack (sparse, multi-volume, ...)
+};
+
+struct TarRefusedMember {
+    std::string name;  // as stored in the archive
+    TarRefusal why;
+};
+
+// The members a tree unpacking left out: the first ones by name, all counted.
+struct TarRefusedList {
+    static const size_t kListed = 1000;
+    std::vector<TarRefusedMember> listed;
+    size_t total = 0;
+    void Add(const std::string& name, TarRefusal why);
+};
+
+// Unpacks an archive as GNU tar and our writer make them: members under
+// their paths with their folders, GNU long names, POSIX headers with their
+// prefix and extended "path". A member is left out by name (into refused)
+// when it is a link, a device or another kind of special member, or when its
+// name would leave the folder (absolute, "..", a drive) or cannot be a file
+// name there; the others still come out. kTarOk at the archive's end; a
+// damaged archive or a member that cannot be written gives its code, and its
+// name goes to failed.
+int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, TarRefusedList* refused);
 
 // The title a theme archive gives itself, read without unpacking it: the name
 // of its folder member without ".dat", else the first line of its "title.txt";

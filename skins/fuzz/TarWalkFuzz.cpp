@@ -1,9 +1,11 @@
-// libFuzzer target: the member walk of a theme archive, over the inflated tar
-// stream in memory; members go to memory, nothing is written to disk. Besides
-// the sanitizers it checks that members are safe names with no more bytes than
-// the archive had, that the members of an archive that unpacked, written into a
-// new archive the way we write one, unpack again the same, and that the title
-// read from that archive is its "title.txt"'s first line.
+// libFuzzer target: the member walk of a tar archive, flat as for themes and
+// as a tree as for the uncompress dialog, over the inflated tar stream in
+// memory; members go to memory, nothing is written to disk. Besides the
+// sanitizers it checks that members are safe names (every folder level of a
+// tree) with no more bytes than the archive had, that the members of an
+// archive that unpacked, written into a new archive the way we write one,
+// unpack again the same, and that the title read from that archive is its
+// "title.txt"'s first line.
 #include "TarFormat.h"
 
 #include <algorithm>
@@ -45,13 +47,34 @@ private:
 
 typedef std::vector<std::pair<std::string, std::string>> Members;
 
+// Every "\\"-separated level of the name is a safe entry name.
+bool SafePath(const std::string& name)
+{
+    size_t start = 0;
+    for (;;) {
+        size_t end = name.find('\\', start);
+        if (!IsSafeEntryName(name.substr(start, end == std::string::npos ? std::string::npos : end - start)))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 class MemorySink : public TarMemberSink {
 public:
-    int Open(const std::string& base) override
+    explicit MemorySink(bool tree) : tree_(tree) {}
+    int Open(const std::string& name) override
     {
-        Check(!open_ && IsSafeEntryName(base));
+        Check(!open_ && (tree_ ? SafePath(name) : IsSafeEntryName(name)));
         open_ = true;
-        members.emplace_back(base, std::string());
+        members.emplace_back(name, std::string());
+        return kTarOk;
+    }
+    int MakeFolder(const std::string& name) override
+    {
+        Check(tree_ && !open_ && SafePath(name));
+        members.emplace_back(name + "\\", std::string());
         return kTarOk;
     }
     int Write(const unsigned char* data, unsigned size) override
@@ -69,16 +92,59 @@ public:
     Members members;
 
 private:
+    bool tree_;
     bool open_ = false;
 };
 
 int Unpack(const std::vector<unsigned char>& bytes, Members* members, std::vector<std::string>* failed)
 {
     MemoryStream in(bytes);
-    MemorySink out;
+    MemorySink out(false);
     int result = UnpackTarStream(in, out, failed);
     *members = out.members;
     return result;
+}
+
+int UnpackTree(const std::vector<unsigned char>& bytes, Members* members, TarRefusedList* refused)
+{
+    MemoryStream in(bytes);
+    MemorySink out(true);
+    std::vector<std::string> failed;
+    int result = UnpackTarTree(in, out, &failed, refused);
+    Check(result == kTarOk ? failed.empty() : failed.size() <= 1);
+    *members = out.members;
+    return result;
+}
+
+// A tree's members written again our way (folders and long names included)
+// unpack again the same, nothing left out.
+void CheckTreeRewrite(const std::vector<unsigned char>& archive, size_t size)
+{
+    Members members;
+    TarRefusedList refused;
+    if (UnpackTree(archive, &members, &refused) != kTarOk)
+        return;
+    size_t total = 0;
+    for (const auto& member : members)
+        total += kTarBlock + member.second.size();
+    Check(total <= size);
+    Check(refused.listed.size() <= refused.total && refused.listed.size() <= TarRefusedList::kListed);
+    std::vector<unsigned char> rewritten;
+    for (const auto& member : members) {
+        std::string name = member.first;
+        for (char& c : name)
+            c = c == '\\' ? '/' : c;
+        std::vector<unsigned char> headers;
+        Check(MakeTarMemberHeaders(name, member.second.size(), 0, &headers));
+        rewritten.insert(rewritten.end(), headers.begin(), headers.end());
+        rewritten.insert(rewritten.end(), member.second.begin(), member.second.end());
+        rewritten.resize(rewritten.size() + TarPadding(member.second.size()), 0);
+    }
+    rewritten.resize(rewritten.size() + 2 * kTarBlock, 0);
+    Members again;
+    TarRefusedList none;
+    Check(UnpackTree(rewritten, &again, &none) == kTarOk);
+    Check(again == members && none.total == 0);
 }
 
 }  // namespace
@@ -94,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         total += kTarBlock + member.second.size();
     Check(total <= size);
     Check(result == kTarOk ? failed.empty() : failed.size() <= 1);
+    CheckTreeRewrite(archive, size);
     std::string title;
     {
         MemoryStream in(archive);

@@ -84,6 +84,15 @@ public:
     TgzBuilder& Member(const std::string& name, const std::string& data, char type = '0')
     {
         unsigned char header[kTarBlock];
+        if (name.size() > 100) {
+            // GNU's long-name member first; the header keeps the first 100 bytes.
+            MakeTarHeader(header, "././@LongLink", name.size() + 1, 0);
+            header[156] = 'L';
+            Resum(header);
+            raw_.append(reinterpret_cast<char*>(header), kTarBlock);
+            raw_ += name;
+            raw_.append(1 + TarPadding(name.size() + 1), '\0');
+        }
         MakeTarHeader(header, name.size() <= kTarNameMax ? name : "x", data.size(), 0);
         if (name.size() > kTarNameMax)
             std::memcpy(header, name.data(), 100);
@@ -145,6 +154,7 @@ TEST_F(TarArchiveTest, OurArchiveIsListedAndUnpackedByGnuTar)
     std::map<std::string, std::string> files = {
         {"empty.txt", ""}, {"block.bin", Bytes(512, 1)}, {"odd.bin", Bytes(1000, 2)},
         {"chunks.bin", Bytes(3 * 8192 + 7, 3)}, {std::string(99, 'n'), "long name"},
+        {std::string(150, 'm'), "longer than the name field"},
     };
     std::vector<std::string> sources;
     for (const auto& file : files) {
@@ -180,16 +190,18 @@ TEST_F(TarArchiveTest, WriteFailuresLeaveNoArchiveAndKeepTheOldOne)
     std::string tgz = ScratchDir() + "kept.tgz";
     ASSERT_TRUE(WriteFile(tgz, "previous archive"));
     ASSERT_TRUE(WriteFile(ScratchDir() + "a.txt", "a"));
-    std::string longName = ScratchDir() + std::string(100, 'l');
-    ASSERT_TRUE(WriteFile(longName, "l"));
     EXPECT_EQ(kTarCannotOpen, archive.WriteTgz(tgz, {ScratchDir() + "a.txt", ScratchDir() + "missing.txt"}));
-    EXPECT_EQ(kTarBadFormat, archive.WriteTgz(tgz, {ScratchDir() + "a.txt", longName}));
+    size_t failedAt = 0;
+    std::vector<TarSource> named = {{ScratchDir() + "a.txt", "a.txt"},
+                                    {ScratchDir() + "a.txt", std::string(kTarLongNameMax + 1, 'l')}};
+    EXPECT_EQ(kTarBadFormat, archive.WriteTgz(tgz, named, &failedAt));
+    EXPECT_EQ(1u, failedAt);
     EXPECT_EQ(kTarCannotCreate, archive.WriteTgz(ScratchDir() + "no\\such\\x.tgz", {ScratchDir() + "a.txt"}));
     EXPECT_EQ("previous archive", ReadFile(tgz));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tgz + ".part").c_str()));
 }
 
-TEST_F(TarArchiveTest, GnuTarArchivesAreReadFlat)
+TEST_F(TarArchiveTest, GnuTarArchivesAreReadFlatForThemes)
 {
     if (!HostPeers())
         GTEST_SKIP() << "GNU tar not on the host";
@@ -207,15 +219,64 @@ TEST_F(TarArchiveTest, GnuTarArchivesAreReadFlat)
         {"main.bmp", Bytes(2048, 4)}, {"empty", ""}, {"title.txt", "Blue Night\r\nsecond line\n"}};
     EXPECT_EQ(expected, Tree(out));
 
-    // A name past 100 characters or the POSIX format is refused, nothing written.
+    // A name past 100 characters (GNU's long-name member) and the POSIX format
+    // are read too.
     ASSERT_TRUE(WriteFile(ScratchDir() + std::string(120, 'q'), "q"));
     result = Host("cd " + hostRoot + " && tar --format=gnu -czf long.tgz " + std::string(120, 'q') +
                   " && tar --format=posix -czf posix.tgz theme/main.bmp");
     ASSERT_NE(std::string::npos, result.find("rc=0")) << result;
-    for (const char* name : {"long.tgz", "posix.tgz"}) {
-        std::string refused = MakeFolder(std::string("refused-") + name);
-        EXPECT_EQ(kTarBadFormat, archive.ExtractTgz(ScratchDir() + name, refused)) << name;
-        EXPECT_TRUE(Tree(refused).empty()) << name;
+    std::map<std::string, std::string> longOne = {{std::string(120, 'q'), "q"}};
+    std::map<std::string, std::string> posixOne = {{"main.bmp", Bytes(2048, 4)}};
+    EXPECT_EQ(kTarOk, archive.ExtractTgz(ScratchDir() + "long.tgz", MakeFolder("long-out")));
+    EXPECT_EQ(longOne, Tree(ScratchDir() + "long-out"));
+    EXPECT_EQ(kTarOk, archive.ExtractTgz(ScratchDir() + "posix.tgz", MakeFolder("posix-out")));
+    EXPECT_EQ(posixOne, Tree(ScratchDir() + "posix-out"));
+}
+
+// Unpacked as a tree (the uncompress dialog's way), an archive's folders stay,
+// and no member lands outside the folder: the hostile ones are left out by
+// name, the rest comes out.
+TEST_F(TarArchiveTest, TreeLayoutKeepsFoldersAndStaysInsideTheFolder)
+{
+    struct Case {
+        const char* label;
+        std::string member;
+        char type;
+        TarRefusal why;
+    } cases[] = {
+        {"dot dot", "../evil.txt", '0', kTarRefusedOutside},
+        {"deep dot dot", "sub/../../evil.txt", '0', kTarRefusedOutside},
+        {"backslashes", "sub\\..\\..\\evil.txt", '0', kTarRefusedOutside},
+        {"absolute", "/evil.txt", '0', kTarRefusedOutside},
+        {"drive", "C:evil.txt", '0', kTarRefusedOutside},
+        {"device", "sub/NUL.txt", '0', kTarRefusedName},
+        {"stream", "sub/a.txt:evil", '0', kTarRefusedName},
+        {"symlink", "sub/link", '2', kTarRefusedLink},
+        {"hard link", "sub/hard", '1', kTarRefusedLink},
+        {"fifo", "sub/fifo", '6', kTarRefusedDevice},
+        {"too long", "sub/" + std::string(240, 'x'), '0', kTarRefusedTooLong},
+    };
+    for (const Case& c : cases) {
+        std::string parent = MakeFolder(std::string("tree-") + c.label);
+        std::string folder = parent + "\\target";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(folder + "\\keep.txt", "precious"));
+        std::string tgz = TgzBuilder()
+                              .Member("sub/", "", '5')
+                              .Member("sub/deeper/", "", '5')
+                              .Member("sub/deeper/a.txt", "a")
+                              .Member(c.member, "evil", c.type)
+                              .Member("sub/b.txt", "b")
+                              .End()
+                              .Save(std::string("tree-") + c.label + ".tgz");
+        EXPECT_EQ(kTarOk, archive.ExtractArchive(tgz, folder, kTarTree)) << c.label;
+        std::map<std::string, std::string> expected = {
+            {"target/keep.txt", "precious"}, {"target/sub/deeper/a.txt", "a"}, {"target/sub/b.txt", "b"}};
+        EXPECT_EQ(expected, Tree(parent)) << c.label;
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((ScratchDir() + "evil.txt").c_str())) << c.label;
+        ASSERT_EQ(1u, archive.RefusedMembers().listed.size()) << c.label;
+        EXPECT_EQ(c.member, archive.RefusedMembers().listed[0].name) << c.label;
+        EXPECT_EQ(c.why, archive.RefusedMembers().listed[0].why) << c.label;
     }
 }
 
@@ -244,10 +305,10 @@ TEST_F(TarArchiveTest, OldPaddingAndNewPaddingAreBothRead)
 
 TEST_F(TarArchiveTest, HostileTgzArchivesChangeNothing)
 {
-    unsigned char posix[kTarBlock];
-    MakeTarHeader(posix, "a.txt", 1, 0);
-    std::memcpy(posix + 257, "ustar\0" "00", 8);
-    TgzBuilder::Resum(posix);
+    unsigned char otherMagic[kTarBlock];
+    MakeTarHeader(otherMagic, "a.txt", 1, 0);
+    std::memcpy(otherMagic + 257, "GNUtar \0", 8);
+    TgzBuilder::Resum(otherMagic);
     unsigned char badSum[kTarBlock];
     MakeTarHeader(badSum, "a.txt", 1, 0);
     badSum[0] = 'b';
@@ -275,7 +336,7 @@ TEST_F(TarArchiveTest, HostileTgzArchivesChangeNothing)
         {"symlink", TgzBuilder().Member("link", "", '2').End().Save("h7.tgz"), kTarBadFormat},
         {"two folders", TgzBuilder().Member("a/", "", '5').Member("b/", "", '5').End().Save("h8.tgz"),
          kTarBadFormat},
-        {"posix magic", TgzBuilder().Header(posix).Raw(std::string(512, 'a')).End().Save("h9.tgz"),
+        {"other magic", TgzBuilder().Header(otherMagic).Raw(std::string(512, 'a')).End().Save("h9.tgz"),
          kTarBadFormat},
         {"bad checksum", TgzBuilder().Header(badSum).Raw(std::string(512, 'a')).End().Save("h10.tgz"),
          kTarBadFormat},

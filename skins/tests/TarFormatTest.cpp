@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,7 +42,10 @@ TEST(TarFormatTest, HeaderRoundTripsAndChecksumIsChecked)
     block[10] ^= 1;
     EXPECT_FALSE(TarHeaderIsValid(block));
     block[10] ^= 1;
-    std::memcpy(block + 257, "ustar\0" "00", 8);  // POSIX magic
+    // Another magic, or the POSIX one under a checksum of the GNU one.
+    std::memcpy(block + 257, "ustar\0" "00", 8);
+    EXPECT_FALSE(TarHeaderIsValid(block));
+    std::memcpy(block + 257, "tar\0\0\0\0\0", 8);
     EXPECT_FALSE(TarHeaderIsValid(block));
 }
 
@@ -60,6 +64,35 @@ TEST(TarFormatTest, HeaderWithNegativeChecksumReadsBack)
         EXPECT_TRUE(TarHeaderIsValid(block)) << TarSignedSum(block);
         EXPECT_EQ(name, TarHeaderName(block));
     }
+}
+
+// GNU tar sums the header's bytes unsigned: a name with bytes above 0x7F has
+// another sum than ours, and both are read.
+TEST(TarFormatTest, UnsignedChecksumsAreReadToo)
+{
+    unsigned char block[kTarBlock];
+    ASSERT_TRUE(MakeTarHeader(block, "caf\xE9.txt", 1, 0));
+    std::memset(block + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char byte : block)
+        sum += byte;
+    std::snprintf(reinterpret_cast<char*>(block + 148), 8, "%06o", sum);
+    EXPECT_TRUE(TarHeaderIsValid(block));
+}
+
+TEST(TarFormatTest, SizesInOctalAndBase256)
+{
+    unsigned char block[kTarBlock] = {};
+    std::memcpy(block + 124, "00000001750\0", 12);
+    EXPECT_EQ(01750, TarHeaderSize(block));
+    std::memcpy(block + 124, "777777777777", 12);  // twelve digits, no end
+    EXPECT_EQ(0777777777777LL, TarHeaderSize(block));
+    unsigned char big[12] = {0x80, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1};  // 8 GB + 1
+    std::memcpy(block + 124, big, 12);
+    EXPECT_EQ((2LL << 32) + 1, TarHeaderSize(block));
+    big[0] = 0xFF;  // negative
+    std::memcpy(block + 124, big, 12);
+    EXPECT_EQ(-1, TarHeaderSize(block));
 }
 
 TEST(TarFormatTest, HeaderRefusesWhatItCannotHold)
@@ -216,3 +249,182 @@ TEST(TarFormatTest, UnpackingStopsBeforeAMemberPastItsLimits)
 }
 
 }  // namespace
+
+namespace {
+
+// Tar blocks put together in memory, as a stream for the walk.
+class Blocks : public TarStream {
+public:
+    // A member as our writer lays it out (a long name first when needed).
+    Blocks& Member(const std::string& name, const std::string& data = "")
+    {
+        std::vector<unsigned char> headers;
+        EXPECT_TRUE(MakeTarMemberHeaders(name, data.size(), 0, &headers)) << name;
+        bytes_.insert(bytes_.end(), headers.begin(), headers.end());
+        return Data(data);
+    }
+    // A header of any type, magic and prefix, its checksum made again.
+    Blocks& Header(const std::string& name, char type, const std::string& data = "", bool posix = false,
+                   const std::string& prefix = "")
+    {
+        unsigned char block[kTarBlock];
+        EXPECT_TRUE(MakeTarHeader(block, name, data.size(), 0));
+        block[156] = static_cast<unsigned char>(type);
+        if (posix)
+            std::memcpy(block + 257, "ustar\0" "00", 8);
+        std::memcpy(block + 345, prefix.data(), prefix.size());
+        std::memset(block + 148, ' ', 8);
+        std::snprintf(reinterpret_cast<char*>(block + 148), 8, "%06o", TarSignedSum(block) & 0777777);
+        bytes_.insert(bytes_.end(), block, block + kTarBlock);
+        return Data(data);
+    }
+    Blocks& End()
+    {
+        bytes_.resize(bytes_.size() + 2 * kTarBlock, 0);
+        return *this;
+    }
+    int Read(unsigned char* data, unsigned size) override
+    {
+        size_t n = std::min<size_t>(size, bytes_.size() - at_);
+        std::memcpy(data, bytes_.data() + at_, n);
+        at_ += n;
+        return static_cast<int>(n);
+    }
+
+private:
+    Blocks& Data(const std::string& data)
+    {
+        bytes_.insert(bytes_.end(), data.begin(), data.end());
+        bytes_.resize(bytes_.size() + TarPadding(data.size()), 0);
+        return *this;
+    }
+    std::vector<unsigned char> bytes_;
+    size_t at_ = 0;
+};
+
+// What a walk made: "folder\sub/" for folders, "name=data" for files.
+class Recorder : public TarMemberSink {
+public:
+    int Open(const std::string& name) override
+    {
+        made.push_back(name + "=");
+        return kTarOk;
+    }
+    int Write(const unsigned char* data, unsigned size) override
+    {
+        made.back().append(reinterpret_cast<const char*>(data), size);
+        return kTarOk;
+    }
+    int Close() override { return kTarOk; }
+    int MakeFolder(const std::string& name) override
+    {
+        made.push_back(name + "/");
+        return kTarOk;
+    }
+    bool Fits(const std::string& name) const override { return name.size() < 200; }
+    std::vector<std::string> made;
+};
+
+typedef std::vector<std::string> Names;
+
+// One pax record, its length counting its own digits.
+std::string PaxRecord(const std::string& key, const std::string& value)
+{
+    size_t body = key.size() + value.size() + 3;  // blank, "=", line end
+    size_t length = body + std::to_string(body).size();
+    length = body + std::to_string(length).size();
+    return std::to_string(length) + " " + key + "=" + value + "\n";
+}
+
+}  // namespace
+
+TEST(TarWalkTest, TreeKeepsFoldersLongNamesAndPosixPaths)
+{
+    const std::string longName = "dir/" + std::string(150, 'l') + ".txt";
+    Blocks archive;
+    archive.Member("dir/").Member("dir/sub/").Member("dir/sub/f.txt", "one").Member(longName, "long")
+        .Header("./", '5').Header("./top.txt", '0', "dot")
+        .Header("p.txt", '0', "prefixed", true, "pre/fix")
+        .Header("PaxHeaders/x", 'x', PaxRecord("mtime", "1.5") + PaxRecord("path", "pax/\xC3\xA9t\xC3\xA9.txt"), true)
+        .Header("short-name", '0', "pax", true)
+        .End();
+    Recorder out;
+    std::vector<std::string> failed;
+    TarRefusedList refused;
+    ASSERT_EQ(kTarOk, UnpackTarTree(archive, out, &failed, &refused));
+    Names expected = {"dir/", "dir\\sub/", "dir\\sub\\f.txt=one", "dir\\" + std::string(150, 'l') + ".txt=long",
+                      "top.txt=dot", "pre\\fix\\p.txt=prefixed", "pax\\\xC3\xA9t\xC3\xA9.txt=pax"};
+    EXPECT_EQ(expected, out.made);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(0u, refused.total);
+}
+
+TEST(TarWalkTest, SpecialAndOutsideMembersAreLeftOutByNameAndTheRestComesOut)
+{
+    Blocks archive;
+    archive.Header("hard", '1').Header("soft", '2').Header("tty", '3').Header("disk", '4').Header("pipe", '6')
+        .Header("sparse", 'S', "x").Member("../up.txt", "x").Member("/abs.txt", "x").Member("C:/drive.txt", "x")
+        .Member("a/CON.txt", "x").Member("a\\..\\..\\b.txt", "x").Member(std::string(210, 'w'), "x")
+        .Member("kept.txt", "kept").End();
+    Recorder out;
+    std::vector<std::string> failed;
+    TarRefusedList refused;
+    ASSERT_EQ(kTarOk, UnpackTarTree(archive, out, &failed, &refused));
+    EXPECT_EQ(Names{"kept.txt=kept"}, out.made);
+    struct Expected {
+        std::string name;
+        TarRefusal why;
+    } expected[] = {
+        {"hard", kTarRefusedLink}, {"soft", kTarRefusedLink}, {"tty", kTarRefusedDevice},
+        {"disk", kTarRefusedDevice}, {"pipe", kTarRefusedDevice}, {"sparse", kTarRefusedType},
+        {"../up.txt", kTarRefusedOutside}, {"/abs.txt", kTarRefusedOutside}, {"C:/drive.txt", kTarRefusedOutside},
+        {"a/CON.txt", kTarRefusedName}, {"a\\..\\..\\b.txt", kTarRefusedOutside},
+        {std::string(210, 'w'), kTarRefusedTooLong},
+    };
+    ASSERT_EQ(sizeof expected / sizeof expected[0], refused.listed.size());
+    EXPECT_EQ(refused.listed.size(), refused.total);
+    for (size_t i = 0; i < refused.listed.size(); ++i) {
+        EXPECT_EQ(expected[i].name, refused.listed[i].name) << i;
+        EXPECT_EQ(expected[i].why, refused.listed[i].why) << expected[i].name;
+    }
+}
+
+TEST(TarWalkTest, DamageEndsTheWalkWithItsCode)
+{
+    struct Case {
+        const char* label;
+        Blocks archive;
+        int result;
+    } cases[] = {
+        {"no end", Blocks().Member("a.txt", "a"), kTarReadFailed},
+        {"long name past the bound", Blocks().Header("././@LongLink", 'L', std::string(kTarLongNameMax + 2000, 'n')),
+         kTarBadFormat},
+        {"long name cut short", Blocks().Header("././@LongLink", 'L', "abc").End(), kTarOk},
+        {"malformed pax record", Blocks().Header("x", 'x', "99 path=a\n").Member("a.txt", "a").End(), kTarBadFormat},
+        {"pax record without its line end", Blocks().Header("x", 'x', "10 path=ab").Member("a", "a").End(),
+         kTarBadFormat},
+    };
+    for (Case& c : cases) {
+        Recorder out;
+        std::vector<std::string> failed;
+        TarRefusedList refused;
+        EXPECT_EQ(c.result, UnpackTarTree(c.archive, out, &failed, &refused)) << c.label;
+    }
+}
+
+TEST(TarWalkTest, FlatLayoutTakesBaseNamesAndOneFolder)
+{
+    Blocks one;
+    one.Member("theme/").Member("theme/main.bmp", "bmp").Member("theme/" + std::string(120, 'q'), "q").End();
+    Recorder out;
+    std::vector<std::string> failed;
+    ASSERT_EQ(kTarOk, UnpackTarStream(one, out, &failed));
+    EXPECT_EQ((Names{"main.bmp=bmp", std::string(120, 'q') + "=q"}), out.made);
+
+    Blocks two;
+    two.Member("a/").Member("b/").End();
+    EXPECT_EQ(kTarBadFormat, UnpackTarStream(two, out, &failed));
+    Blocks link;
+    link.Header("l", '2').End();
+    EXPECT_EQ(kTarBadFormat, UnpackTarStream(link, out, &failed));
+}

@@ -651,27 +651,47 @@ int PlayerEngine::AddArchiveFile(const char* path)
     if (!path)
         return 2;
     archiveFiles_.push_back(path);
+    archiveNames_.push_back(std::string());
+    return 0;
+}
+
+int PlayerEngine::AddArchiveEntry(const char* path, const char* name)
+{
+    if (!path || !name || !*name)
+        return 2;
+    archiveFiles_.push_back(path);
+    archiveNames_.push_back(name);
     return 0;
 }
 
 int PlayerEngine::ClearArchiveFiles()
 {
     archiveFiles_.clear();
+    archiveNames_.clear();
     return 0;
 }
 
 bool PlayerEngine::WriteTgzArchive(const char* archive)
 {
+    archiveFailedAt_ = archiveFiles_.size();
+    archiveResult_ = kTarCannotCreate;
     if (!archive || !*archive)
         return false;
+    std::vector<TarSource> entries;
+    for (size_t i = 0; i < archiveFiles_.size(); ++i)
+        entries.push_back({archiveFiles_[i], archiveNames_[i].empty() ? TarBaseName(archiveFiles_[i]) : archiveNames_[i]});
     TarArchive tar;
-    return tar.WriteTgz(archive, archiveFiles_) == kTarOk;
+    archiveResult_ = tar.WriteTgz(archive, entries, &archiveFailedAt_);
+    return archiveResult_ == kTarOk;
 }
 
 bool PlayerEngine::ExtractArchive(const char* archive, const char* folder)
 {
+    archiveRefused_ = TarRefusedList();
     if (!archive || !*archive || !folder || !*folder)
         return false;
     TarArchive tar;
-    return tar.ExtractArchive(archive, folder) == kTarOk;
+    bool done = tar.ExtractArchive(archive, folder, kTarTree) == kTarOk;
+    archiveRefused_ = tar.RefusedMembers();
+    return done;
 }

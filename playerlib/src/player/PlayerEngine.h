@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TarFormat.h"
+
 struct EngineContext;
 class CWaveDisplay;
 class ID3Info;
@@ -115,12 +117,21 @@ public:
     // --- tar.gz archives -------------------------------------------------------
 
     int AddArchiveFile(const char* path);
+    // A file, or a folder when the name ends in "/", stored under the name
+    // given ("/" between its folders).
+    int AddArchiveEntry(const char* path, const char* name);
     int ClearArchiveFiles();
-    // Every listed file into one new tar.gz archive; true on success.
+    // Every listed entry into one new tar.gz archive; true on success. After a
+    // failure ArchiveResult gives its code and ArchiveFailedEntry the position
+    // of the entry it came with (the list's size for the archive itself).
     bool WriteTgzArchive(const char* archive);
-    // A ZIP or tar.gz archive (told apart by its content) into the folder.
+    // A ZIP or tar.gz archive (told apart by its content) into the folder, a
+    // tar.gz one with its folders; what it left out is in ArchiveRefused.
     bool ExtractArchive(const char* archive, const char* folder);
     const std::vector<std::string>& ArchiveFiles() const { return archiveFiles_; }
+    int ArchiveResult() const { return archiveResult_; }
+    size_t ArchiveFailedEntry() const { return archiveFailedAt_; }
+    const TarRefusedList& ArchiveRefused() const { return archiveRefused_; }
 
 private:
     int CdTrackFileInfo(const char* path, MediaFileInfo* info);
@@ -132,4 +143,8 @@ private:
     Player* mainPlayer_ = nullptr;
     Player* converter_ = nullptr;
     std::vector<std::string> archiveFiles_;
+    std::vector<std::string> archiveNames_;  // empty: the file's base name
+    int archiveResult_ = 0;
+    size_t archiveFailedAt_ = 0;
+    TarRefusedList archiveRefused_;
 };
