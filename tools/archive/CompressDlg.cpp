@@ -2,6 +2,7 @@
 
 #include "KovaApp.h"
 #include "PlayerEngine.h"
+#include "TarArchive.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
 
@@ -14,14 +15,37 @@ namespace {
 // Create mode never spans, so the volume size is only carried along.
 const int kVolumeSize = 1457500;
 
-CString LowerExt(LPCSTR path)
+CString Slashed(CString name)
 {
-    CString ext = GetPathExt(path);
-    ext.MakeLower();
-    return ext;
+    name.Replace('\\', '/');
+    return name;
+}
+
+// Why a tar.gz archive could not be written, by the engine's code.
+const char* TgzFailure(int code)
+{
+    switch (code) {
+    case kTarCannotOpen:
+    case kTarReadFailed:
+        return "The file cannot be read!";
+    case kTarWriteFailed:
+        return "Write disk Error!";
+    case kTarBadFormat:
+        return "The name is too long for the archive!";
+    default:
+        return "Create file error!";
+    }
 }
 
 }  // namespace
+
+bool IsTarGzName(LPCSTR path)
+{
+    CString lower = path;
+    lower.MakeLower();
+    int length = lower.GetLength();
+    return (length > 4 && lower.Right(4) == ".tgz") || (length > 7 && lower.Right(7) == ".tar.gz");
+}
 
 CCompressDlg::CCompressDlg(LPCSTR caption, CWnd* pParent) : CArchiveDlg(caption, pParent) {}
 
@@ -66,6 +90,15 @@ bool CCompressDlg::Check()
     }
     m_strTarget = completed;
     m_target.SetWindowText(m_strTarget);
+    // The archive is replaced only when it is whole: it cannot be packed into itself.
+    ArchiveOwnFiles own;
+    own.Set(m_strTarget, nullptr);
+    for (const CString& row : rows) {
+        if (!own.IsOwn(row))
+            continue;
+        ShowError(row + ":" + UITranslate("This is the archive being written!"));
+        return false;
+    }
     return true;
 }
 
@@ -81,7 +114,7 @@ void CCompressDlg::OnOK()
     std::vector<CString> rows = Rows();
     {
         CWaitCursor wait;
-        if (LowerExt(m_strTarget) == "tgz")
+        if (IsTarGzName(m_strTarget))
             CompressTgz(rows);
         else
             CompressZip(rows);
@@ -100,20 +133,25 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
     bool done = false;
     try {
         m_zip.Open(m_strTarget, CZipArchive::create, kVolumeSize);
+        m_own.Set(m_strTarget, m_zip.WorkingPath());
+        m_strBase = CommonParentOf(rows);
         bool going = true;
         for (size_t i = 0; going && i < rows.size(); ++i) {
             m_progress.SetPos(static_cast<int>(i));
             if (m_nCancel)
                 break;
+            CString name = StoredNameOf(rows[i], m_strBase);
             if (FolderExists(rows[i])) {
                 int files = 0;
                 KovaGetApp()->GetFolderSize(rows[i], nullptr, &files);
                 m_progress.SetRange32(0, files);
                 m_progress.SetPos(0);
                 m_nFiles = 0;
-                going = AddFolder(rows[i]);
+                // The folder's own entry, so that an empty one is in the
+                // archive too (a drive's root has no name to store).
+                going = (name.IsEmpty() || AddOne(rows[i], name)) && AddFolder(rows[i], name);
             } else {
-                going = AddOne(rows[i]);
+                going = AddOne(rows[i], name);
             }
         }
         if (going && !m_nCancel) {
@@ -138,10 +176,13 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
     return done;
 }
 
-bool CCompressDlg::AddOne(LPCSTR path)
+bool CCompressDlg::AddOne(LPCSTR path, const CString& name)
 {
+    // The archive being written, met in the walk of a folder it lies in.
+    if (m_own.IsOwn(path))
+        return true;
     ShowStatus(path);
-    if (m_zip.AddFile(path, -1, 0xFFFF))
+    if (m_zip.AddFileAs(path, name, -1, 0xFFFF))
         return true;
     // A cancel or the end of the program while the archive pumped messages.
     if (m_nCancel || m_zip.IsClosed())
@@ -150,7 +191,23 @@ bool CCompressDlg::AddOne(LPCSTR path)
     return false;
 }
 
-bool CCompressDlg::AddFolder(CString folder)
+namespace {
+
+// The name of an entry below a folder stored under the given name.
+CString Below(const CString& folderName, LPCSTR entry)
+{
+    return folderName.IsEmpty() ? CString(entry) : folderName + "\\" + entry;
+}
+
+// A link to a folder is kept as its entry; following it could loop.
+bool IsFolderLink(LPCSTR path)
+{
+    return (::GetFileAttributesA(path) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+bool CCompressDlg::AddFolder(CString folder, const CString& name)
 {
     folder.TrimRight('\\');
     std::vector<CString> subfolders;
@@ -162,11 +219,11 @@ bool CCompressDlg::AddFolder(CString folder)
                 continue;
             CString path = folder + "\\" + found.cFileName;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                subfolders.push_back(path);
+                subfolders.push_back(found.cFileName);
                 continue;
             }
             m_progress.SetPos(++m_nFiles);
-            if (!AddOne(path)) {
+            if (!AddOne(path, Below(name, found.cFileName))) {
                 ::FindClose(find);
                 return false;
             }
@@ -176,31 +233,78 @@ bool CCompressDlg::AddFolder(CString folder)
     for (const CString& sub : subfolders) {
         if (m_nCancel)
             return false;
-        if (!AddOne(sub))
+        CString path = folder + "\\" + sub;
+        if (!AddOne(path, Below(name, sub)))
             return false;
-        // A link to a folder is kept as its entry; following it could loop.
-        if (!(::GetFileAttributesA(sub) & FILE_ATTRIBUTE_REPARSE_POINT) && !AddFolder(sub))
+        if (!IsFolderLink(path) && !AddFolder(path, Below(name, sub)))
             return false;
     }
     return !m_nCancel;
 }
 
+void CCompressDlg::AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder)
+{
+    if (!m_own.IsOwn(path))
+        engine->AddArchiveEntry(path, Slashed(name) + (folder ? "/" : ""));
+}
+
+void CCompressDlg::ListFolder(CString folder, const CString& name, PlayerEngine* engine)
+{
+    folder.TrimRight('\\');
+    std::vector<CString> subfolders;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(folder + "\\*", &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            subfolders.push_back(found.cFileName);
+        else
+            AddTgzEntry(engine, folder + "\\" + found.cFileName, Below(name, found.cFileName), false);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    // Files first, then each subfolder with its tree, as the ZIP walk goes.
+    for (const CString& sub : subfolders) {
+        CString path = folder + "\\" + sub;
+        AddTgzEntry(engine, path, Below(name, sub), true);
+        if (!IsFolderLink(path))
+            ListFolder(path, Below(name, sub), engine);
+    }
+}
+
 void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
 {
     PlayerEngine* engine = KovaGetApp()->m_pEngine;
-    bool written = false;
-    if (engine) {
-        engine->ClearArchiveFiles();
-        for (const CString& row : rows)
-            if (!FolderExists(row))
-                engine->AddArchiveFile(row);
-        ShowStatus(UITranslate("Compressing ..."));
-        written = engine->WriteTgzArchive(m_strTarget);
-    }
-    if (written) {
-        ShowStatus(m_strTarget + ":" + UITranslate("Compressed Ok."));
-    } else {
+    if (!engine) {
         ShowError(UITranslate("Error!"));
         ShowStatus("");
+        return;
     }
+    engine->ClearArchiveFiles();
+    m_own.Set(m_strTarget, TarArchive::WorkingName(static_cast<LPCSTR>(m_strTarget)).c_str());
+    m_strBase = CommonParentOf(rows);
+    // Every row goes in: a folder with its own entry and its whole tree.
+    for (const CString& row : rows) {
+        CString name = StoredNameOf(row, m_strBase);
+        if (!FolderExists(row)) {
+            AddTgzEntry(engine, row, name, false);
+            continue;
+        }
+        if (!name.IsEmpty())
+            AddTgzEntry(engine, row, name, true);
+        ListFolder(row, name, engine);
+    }
+    ShowStatus(UITranslate("Compressing ..."));
+    if (engine->WriteTgzArchive(m_strTarget)) {
+        ShowStatus(m_strTarget + ":" + UITranslate("Compressed Ok."));
+        return;
+    }
+    // The entry it failed at, or the archive itself, and why.
+    size_t failed = engine->ArchiveFailedEntry();
+    const std::vector<std::string>& files = engine->ArchiveFiles();
+    CString what = failed < files.size() ? CString(files[failed].c_str()) : m_strTarget;
+    ShowError(what + ":" + UITranslate(TgzFailure(engine->ArchiveResult())));
+    ShowStatus("");
 }

@@ -1,5 +1,6 @@
 #include "UncompressDlg.h"
 
+#include "CompressDlg.h"
 #include "KovaApp.h"
 #include "PlayerEngine.h"
 #include "ToolsResource.h"
@@ -80,13 +81,9 @@ void CUncompressDlg::OnOK()
                 break;
             CString ext = GetPathExt(row);
             ext.MakeLower();
-            if (ext == "tgz") {
-                if (engine && engine->ExtractArchive(row, m_strTarget)) {
+            if (IsTarGzName(row)) {
+                if (ExtractTgz(row, engine))
                     ++m_nUnpacked;
-                } else {
-                    ShowError(row + ":" + UITranslate("Error!"));
-                    ShowStatus("");
-                }
             } else if (ext == "zip") {
                 if (ExtractZip(row))
                     ++m_nUnpacked;
@@ -129,4 +126,59 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         ReportZipError(error, archive);
         return false;
     }
+}
+
+bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
+{
+    bool done = engine && engine->ExtractArchive(archive, m_strTarget);
+    if (engine)
+        ReportRefused(archive, engine->ArchiveRefused());
+    if (!done) {
+        ShowError(CString(archive) + ":" + UITranslate("Error!"));
+        ShowStatus("");
+    }
+    return done;
+}
+
+namespace {
+
+const char* RefusalText(TarRefusal why)
+{
+    switch (why) {
+    case kTarRefusedLink:
+        return "a link";
+    case kTarRefusedDevice:
+        return "a device";
+    case kTarRefusedOutside:
+        return "a name outside the folder";
+    case kTarRefusedName:
+        return "a name that cannot be a file here";
+    case kTarRefusedTooLong:
+        return "a name too long for the folder";
+    default:
+        return "a kind of entry that is not unpacked";
+    }
+}
+
+}  // namespace
+
+void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused)
+{
+    if (refused.total == 0)
+        return;
+    // A list a screen can show; the count says how many more there are.
+    const size_t shown = 20;
+    CString text = CString(archive) + ":" + UITranslate("These entries were left out:");
+    for (size_t i = 0; i < refused.listed.size() && i < shown; ++i) {
+        CString name = refused.listed[i].name.c_str();
+        if (name.GetLength() > 120)
+            name = name.Left(117) + "...";
+        text += "\n" + name + " (" + UITranslate(RefusalText(refused.listed[i].why)) + ")";
+    }
+    if (refused.total > shown) {
+        CString more;
+        more.Format("\n... (%d %s)", static_cast<int>(refused.total - shown), UITranslate("more"));
+        text += more;
+    }
+    ShowError(text);
 }

@@ -1,10 +1,16 @@
 // The uncompress dialog: unpacks the listed archives into one folder, ZIP
 // archives through the ZIP classes (opened read-only, so an archive on a CD
-// or a read-only file unpacks) and tar.gz ones through the engine. A damaged
-// archive, or a row of neither kind, is reported and the others still unpack.
+// or a read-only file unpacks) and tar.gz ones (".tgz", ".tar.gz") through
+// the engine, with their folders. A damaged archive, or a row of neither
+// kind, is reported and the others still unpack; the members of a tar.gz
+// archive that are left out (links, devices, names that would leave the
+// folder) are named.
 #pragma once
 
 #include "ArchiveDlg.h"
+#include "TarFormat.h"
+
+class PlayerEngine;
 
 class CUncompressDlg : public CArchiveDlg {
 public:
@@ -25,4 +31,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     bool ExtractZip(LPCSTR archive);
+    bool ExtractTgz(LPCSTR archive, PlayerEngine* engine);
+    void ReportRefused(LPCSTR archive, const TarRefusedList& refused);
 };

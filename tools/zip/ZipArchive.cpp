@@ -505,10 +505,15 @@ bool CZipArchive::CloseEntry(CFile& target)
 
 bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
 {
-    if (bufferSize <= 0 || IsClosed())
+    return AddFileAs(path, ZipPath::WithoutDrive(path), level, bufferSize);
+}
+
+bool CZipArchive::AddFileAs(LPCSTR path, LPCSTR name, int level, int bufferSize)
+{
+    if (bufferSize <= 0 || IsClosed() || !name)
         return false;
     CZipEntryHeader header;
-    header.m_szFileName = ZipPath::WithoutDrive(path);
+    header.m_szFileName = name;
     if (header.m_szFileName.IsEmpty())
         return false;
     // The source opens before the entry, so a file that cannot be read leaves

@@ -39,6 +39,11 @@ public:
     bool GetEntryInfo(CZipEntryHeader& info, int index) const;
     bool IsDirectory(int index);
     bool AddFile(LPCSTR path, int level = -1, int bufferSize = 65535);
+    // The same under the name given ("/" or "\\" between its folders).
+    bool AddFileAs(LPCSTR path, LPCSTR name, int level = -1, int bufferSize = 65535);
+    // The file a new archive is being written to (it takes the archive's name
+    // when closed whole); empty when none is.
+    CString WorkingPath() const { return m_storage.WorkingPath(); }
     bool ExtractEntry(int index, LPCSTR folder, int bufferSize = 65535);
     void Close(bool afterException = false);
 

@@ -75,6 +75,9 @@ public:
     int m_iWriteBufferSize = 65535;
     void* m_pCallbackData = nullptr;
     CBigFile m_file;
+    // The name a new archive is written under until it is closed whole; empty
+    // otherwise.
+    const CString& WorkingPath() const { return m_szBeside; }
     int m_iSpanMode = notSpanned;
     ChangeVolumeFunc m_pChangeVolumeFunc = nullptr;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,6 @@ using audreltest::UnixPath;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
 using kova::testing::WriteFile;
-using testing::Contains;
-using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -60,17 +59,6 @@ std::string Content(const std::string& seed, size_t size)
     return bytes;
 }
 
-// The name an archive of ours stores for a path: the path without its drive,
-// with forward slashes.
-std::string StoredName(const std::string& path)
-{
-    std::string name = path.substr(path.find(':') + 2);
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    return name;
-}
-
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -92,6 +80,35 @@ std::vector<std::string> BoxTexts()
     for (const auto& box : kova::testing::MessageBoxes())
         texts.push_back(box.text);
     return texts;
+}
+
+// Every file below the folder by its relative path ("/" between levels) with
+// its bytes, and every folder as "name/".
+void ListTree(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>* entries)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            (*entries)[prefix + name + "/"] = "";
+            ListTree(folder + "\\" + name, prefix + name + "/", entries);
+        } else {
+            (*entries)[prefix + name] = ReadFile(folder + "\\" + name);
+        }
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+}
+
+std::map<std::string, std::string> TreeOf(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    ListTree(folder, "", &entries);
+    return entries;
 }
 
 // The archive's I/O seam: "&Finish" clicked, or a disk that fills, at the
@@ -180,18 +197,31 @@ protected:
     ModalScript script;
 };
 
-TEST_F(ArchiveDialogs, FilesAndFoldersGoIntoZipOrTarGzByTheExtensionInAnyCase)
+// Every row goes in, a folder with its tree and an entry of its own, stored
+// below the rows' common parent; ".tgz" and ".tar.gz" in any case make
+// tar.gz, with a name past the tar header's 100 characters in GNU's long-name
+// form. The peers list the same names and unpack the same files.
+TEST_F(ArchiveDialogs, EveryRowGoesInUnderItsNameBelowTheRowsParent)
 {
-    const std::string tree = MakeTree("tree", 2, 3000);
-    const std::string single = Path("single.txt");
+    ::CreateDirectoryA(Path("rows").c_str(), nullptr);
+    const std::string tree = MakeTree("rows\\tree", 2, 3000);
+    const std::string longName = std::string(120, 'l') + ".txt";
+    WriteFile(tree + "\\inner\\" + longName, "long");
+    const std::string single = Path("rows\\single.txt");
     WriteFile(single, Content("single", 5000));
     ::CreateDirectoryA(Path("out").c_str(), nullptr);
+    const std::vector<std::string> names = {
+        "single.txt", "tree/", "tree/f0.dat", "tree/f1.dat", "tree/empty/", "tree/inner/", "tree/inner/f0.dat",
+        "tree/inner/f1.dat", "tree/inner/" + longName, "tree/inner/deep/", "tree/inner/deep/f0.dat",
+        "tree/inner/deep/f1.dat"};
     struct Case {
         const char* archive;
         bool zip;
     };
-    const Case cases[] = {{"out\\pack.zip", true}, {"out\\pack.tgz", false}, {"out\\PACK.TGZ", false}};
+    const Case cases[] = {
+        {"out\\pack.zip", true}, {"out\\pack.tgz", false}, {"out\\PACK2.TGZ", false}, {"out\\music.tar.gz", false}};
     for (const Case& c : cases) {
+        script = ModalScript();
         SCOPED_TRACE(c.archive);
         Jobs({single, tree});
         const std::string archive = Path(c.archive);
@@ -199,29 +229,99 @@ TEST_F(ArchiveDialogs, FilesAndFoldersGoIntoZipOrTarGzByTheExtensionInAnyCase)
         RunOnce(dialog, archive, "Compressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         EXPECT_EQ(IDCANCEL, script.Run(&dialog));
-        ASSERT_TRUE(Exists(archive));
+        EXPECT_TRUE(BoxTexts().empty());
         std::string listing;
+        const std::string unpacked = Path(std::string(c.archive) + ".peer");
+        ::CreateDirectoryA(unpacked.c_str(), nullptr);
         if (c.zip) {
-            EXPECT_TRUE(Shell("unzip -t '" + UnixPath(archive) + "'", &listing)) << listing;
-            ASSERT_TRUE(Shell("zipinfo -1 '" + UnixPath(archive) + "'", &listing));
-            std::vector<std::string> names = Lines(listing);
-            EXPECT_THAT(names, Contains(StoredName(single)));
-            EXPECT_THAT(names, Contains(StoredName(tree + "\\f1.dat")));
-            EXPECT_THAT(names, Contains(StoredName(tree + "\\inner\\deep\\f0.dat")));
-            // Every subfolder has an entry of its own, named as a folder.
-            for (const char* sub : {"\\inner", "\\inner\\deep", "\\empty"})
-                EXPECT_THAT(names, Contains(StoredName(tree + sub) + "/"));
-            EXPECT_EQ(10u, names.size()) << listing;
+            EXPECT_EQ("PK", ReadFile(archive).substr(0, 2));
+            ASSERT_TRUE(Shell("zipinfo -1 '" + UnixPath(archive) + "'", &listing)) << listing;
+            ASSERT_TRUE(Shell("unzip -q '" + UnixPath(archive) + "' -d '" + UnixPath(unpacked) + "'"));
         } else {
             EXPECT_EQ("\x1f\x8b", ReadFile(archive).substr(0, 2));
-            ASSERT_TRUE(Shell("tar -tzf '" + UnixPath(archive) + "'", &listing));
-            // Folders are left out of a tar.gz archive.
-            EXPECT_EQ(std::vector<std::string>{"single.txt"}, Lines(listing));
-            ASSERT_TRUE(Shell("tar -xzOf '" + UnixPath(archive) + "' single.txt", &listing));
-            EXPECT_TRUE(listing == Content("single", 5000));
+            ASSERT_TRUE(Shell("tar -tzf '" + UnixPath(archive) + "'", &listing)) << listing;
+            ASSERT_TRUE(Shell("tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(unpacked) + "'"));
         }
-        EXPECT_TRUE(BoxTexts().empty());
+        EXPECT_THAT(Lines(listing), testing::UnorderedElementsAreArray(names));
+        EXPECT_EQ(TreeOf(Path("rows")), TreeOf(unpacked));
     }
+}
+
+// A folder packed into an archive inside itself: the archive, an older one of
+// its name and the file it is written to meanwhile stay out of the walk.
+TEST_F(ArchiveDialogs, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
+{
+    for (const char* name : {"self.zip", "self.tgz"}) {
+        script = ModalScript();
+        SCOPED_TRACE(name);
+        const std::string tree = MakeTree(std::string("inside-") + name, 1, 2000);
+        const std::string archive = tree + "\\" + name;
+        ASSERT_TRUE(WriteFile(archive, "an older archive"));
+        std::map<std::string, std::string> before = TreeOf(tree);
+        before.erase(name);
+        Jobs({tree});
+        CCompressDlg dialog("Compress file");
+        RunOnce(dialog, archive, "Compressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_TRUE(BoxTexts().empty());
+        // Nothing beside the folder's own files and the new archive is left there.
+        std::map<std::string, std::string> after = TreeOf(tree);
+        ASSERT_EQ(1u, after.count(name));
+        after.erase(name);
+        EXPECT_EQ(before, after);
+        const std::string unpacked = tree + ".peer";
+        ::CreateDirectoryA(unpacked.c_str(), nullptr);
+        ASSERT_TRUE(Shell(std::string(name[5] == 'z' ? "unzip -q '" : "tar -xzf '") + UnixPath(archive) +
+                          (name[5] == 'z' ? "' -d '" : "' -C '") + UnixPath(unpacked) + "'"));
+        std::map<std::string, std::string> packed;
+        for (const auto& entry : before)
+            packed[std::string("inside-") + name + "/" + entry.first] = entry.second;
+        packed[std::string("inside-") + name + "/"] = "";
+        EXPECT_EQ(packed, TreeOf(unpacked));
+    }
+}
+
+// A row that cannot go in is named with the reason before anything is said
+// done: the archive itself as a row, a file another program holds locked.
+TEST_F(ArchiveDialogs, ARowThatCannotGoInIsNamedWithItsReason)
+{
+    ::CreateDirectoryA(Path("refused").c_str(), nullptr);
+    ::CreateDirectoryA(Path("refused\\held").c_str(), nullptr);
+    const std::string kept = Path("refused\\kept.txt");
+    const std::string locked = Path("refused\\held\\locked.txt");
+    WriteFile(kept, "kept");
+    WriteFile(locked, "locked");
+    const std::string archive = Path("refused\\pack.tgz");
+    ASSERT_TRUE(WriteFile(archive, "an older archive"));
+    struct Case {
+        std::vector<std::string> rows;
+        std::string box;
+    } cases[] = {
+        {{kept, archive}, archive + ":This is the archive being written!"},
+        // Found by the walk of a folder row, after the rows were checked.
+        {{kept, Path("refused\\held")}, locked + ":The file cannot be read!"},
+        {{kept, locked}, locked + ":Error in getting file information!"},
+    };
+    HANDLE hold = ::CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.box);
+        kova::testing::ClearMessageBoxes();
+        Jobs(c.rows);
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), archive.c_str());
+            Press(&dialog, IDOK);
+            EXPECT_EQ("", Text(&dialog, IDC_ARCHIVE_STATUS));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(std::vector<std::string>{c.box}, BoxTexts());
+        EXPECT_EQ("an older archive", ReadFile(archive));
+    }
+    ::CloseHandle(hold);
 }
 
 // "&Finish" while a file is being added stops the work before the next file
@@ -380,6 +480,94 @@ TEST_F(Uncompress, DamagedAndUnknownRowsAreReportedAndTheOthersGoOn)
     EXPECT_THAT(boxes[1], StartsWith(Path("garbled.zip") + ":"));
     EXPECT_EQ(Path("other.rar") + ":Not a zip or tgz archive!", boxes[2]);
     ExpectUnpacked(folder, {"src\\f0.dat", "src\\inner\\deep\\f1.dat"});
+}
+
+// Archives of GNU tar in its three formats, and one of our own, come out with
+// their folders: a folder of one level, sub-folders, names past 100
+// characters (GNU's long names, POSIX's extended headers, ustar's prefix).
+TEST_F(Uncompress, TarballsComeOutWithTheirFolders)
+{
+    ::CreateDirectoryA(Path("tb").c_str(), nullptr);
+    MakeTree("tb\\music", 1, 3000);
+    const std::string deep = std::string(70, 'd');
+    ::CreateDirectoryA(Path("tb\\music\\" + deep).c_str(), nullptr);
+    WriteFile(Path("tb\\music\\" + deep + "\\" + std::string(60, 'f') + ".txt"), "deep");
+    ::CreateDirectoryA(Path("tb\\flat").c_str(), nullptr);
+    WriteFile(Path("tb\\flat\\only.txt"), "only");
+    ASSERT_TRUE(Shell("(cd tb && tar --format=gnu -czf ../gnu.tgz music flat && "
+                      "tar --format=posix -czf ../posix.tar.gz music flat && "
+                      "tar --format=ustar -czf ../ustar.TGZ music flat && tar -czf ../one.tgz flat)"));
+    // Ours: the same two folders through the compress dialog.
+    Jobs({Path("tb\\music"), Path("tb\\flat")});
+    {
+        CCompressDlg dialog("Compress file");
+        RunOnce(dialog, Path("ours.tgz"), "Compressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+    }
+    std::map<std::string, std::string> both = TreeOf(Path("tb"));
+    std::map<std::string, std::string> flat;
+    for (const auto& entry : both)
+        if (entry.first.compare(0, 5, "flat/") == 0)
+            flat[entry.first] = entry.second;
+    struct Case {
+        const char* archive;
+        const std::map<std::string, std::string>& tree;
+    } cases[] = {{"gnu.tgz", both}, {"posix.tar.gz", both}, {"ustar.TGZ", both}, {"ours.tgz", both}, {"one.tgz", flat}};
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        const std::string folder = Path(std::string("tb-out-") + c.archive);
+        Jobs({Path(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        script.Do("a row added by hand", [&] {
+            // ".tar.gz" is no type of the table: the user lists it by hand.
+            ::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_RESETCONTENT, 0, 0);
+            ::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_ADDSTRING, 0,
+                           reinterpret_cast<LPARAM>(Path(c.archive).c_str()));
+        });
+        RunOnce(dialog, folder, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ(c.tree, TreeOf(folder));
+        // The folder question of the missing target, and nothing else.
+        EXPECT_EQ(1u, BoxTexts().size()) << testing::PrintToString(BoxTexts());
+        kova::testing::ClearMessageBoxes();
+    }
+}
+
+// Links and special files are named and left out, as are names that would
+// leave the target folder; everything else still comes out, and nothing is
+// written beside the folder.
+TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
+{
+    const std::string src = Path("odd\\inner");
+    ::CreateDirectoryA(Path("odd").c_str(), nullptr);
+    ::CreateDirectoryA(src.c_str(), nullptr);
+    WriteFile(src + "\\good.txt", "good");
+    WriteFile(src + "\\abs.txt", "absolute");
+    WriteFile(Path("odd\\escape.txt"), "escape");
+    ASSERT_TRUE(Shell("(cd odd/inner && ln -s good.txt soft && ln good.txt hard && mkfifo pipe && "
+                      "tar -P -czf ../../odd.tgz good.txt soft hard pipe ../escape.txt $(pwd)/abs.txt)"));
+    const std::string parent = Path("odd-out");
+    ::CreateDirectoryA(parent.c_str(), nullptr);
+    const std::string folder = parent + "\\target";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    Jobs({Path("odd.tgz")});
+    CUncompressDlg dialog("Uncompress file");
+    RunOnce(dialog, folder, "Uncompressed Ok.");
+    script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    std::map<std::string, std::string> expected = {{"target/", ""}, {"target/good.txt", "good"}};
+    EXPECT_EQ(expected, TreeOf(parent));
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(1u, boxes.size());
+    std::string hostPath;
+    ASSERT_TRUE(Shell("(cd odd/inner && pwd | tr -d '\\n')", &hostPath));
+    EXPECT_EQ(Path("odd.tgz") + ":These entries were left out:\nsoft (a link)\nhard (a link)\npipe (a device)\n"
+                                "../escape.txt (a name outside the folder)\n" + hostPath +
+                  "/abs.txt (a name outside the folder)",
+              boxes[0]);
 }
 
 }  // namespace
