@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "CdDevices.h"
@@ -21,6 +22,7 @@ BEGIN_MESSAGE_MAP(CRipDlg, CDialog)
     ON_MESSAGE(kEngineEnd, OnEngineEnd)
     ON_BN_CLICKED(IDC_RIP_BROWSE, OnBrowse)
     ON_BN_CLICKED(IDC_RIP_FORMAT_OPTIONS, OnFormatOptions)
+    ON_MESSAGE(CRipDlg::kShortenedNames, OnShortenedNames)
 END_MESSAGE_MAP()
 
 namespace {
@@ -147,6 +149,8 @@ void CRipDlg::OnOK()
         return;
     }
     UpdateData(TRUE);
+    if (!CheckFolder())
+        return;
     SetDlgItemText(IDOK, UITranslate("&Stop"));
     GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
     if (!m_pDevices || !m_pDevices->EnsureCdEngine()) {
@@ -163,7 +167,7 @@ void CRipDlg::OnOK()
     GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_SHOW);
     m_nJob = 0;
     m_nFailed = 0;
-    m_used.clear();
+    m_shortened.clear();
     if (StartNextTrack() != 0) {
         m_nRipping = 0;
         m_nStopped = 1;
@@ -193,6 +197,7 @@ std::string CRipDlg::MakeOutputPath(CdDeviceInfo* device, int track)
     while (!path.empty() && path.back() == '\\')
         path.pop_back();
     path += "\\";
+    m_ripFolder = path;
     RipNameParts parts;
     std::string pattern = static_cast<LPCSTR>(m_strPattern);
     parts.pattern = pattern.c_str();
@@ -200,7 +205,8 @@ std::string CRipDlg::MakeOutputPath(CdDeviceInfo* device, int track)
     parts.album = device->cddbTitle;
     parts.title = title;
     parts.track = track;
-    path += MakeRipName(parts);
+    m_ripName = MakeRipName(parts);
+    path += m_ripName;
 
     int item = m_format.GetCurSel();
     CKovaApp* app = KovaGetApp();
@@ -210,18 +216,76 @@ std::string CRipDlg::MakeOutputPath(CdDeviceInfo* device, int track)
     m_pFormat->SetPath(type->description);
     m_pFormat->SetFormatName(type->ext);
     m_pFormat->fileSize = 0;
-    // Two tracks of one name would overwrite each other: the later one
-    // carries its number as well.
-    if (m_used.count(Lower(path + "." + m_pFormat->type))) {
-        char number[8];
-        std::snprintf(number, sizeof number, " %02d", track);
-        path += number;
+    m_ripExt = m_pFormat->type;
+    return path + "." + m_ripExt;
+}
+
+std::string CRipDlg::CreateOutputFile(int track)
+{
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        // Another rip's file of this name (a disc without CDDB data gives
+        // every disc "track01"), or this rip's track of the same title: the
+        // later one carries its number as well.
+        char suffix[24] = "";
+        if (attempt == 2)
+            std::snprintf(suffix, sizeof suffix, " %02d", track);
+        else if (attempt > 2)
+            std::snprintf(suffix, sizeof suffix, " %02d (%d)", track, attempt - 1);
+        size_t fixed = m_ripFolder.size() + std::strlen(suffix) + 1 + m_ripExt.size();
+        std::string name = m_ripName;
+        if (fixed >= kMaxPathText || !FitRipName(&name, kMaxPathText - fixed))
+            return std::string();
+        std::string path = m_ripFolder + name + suffix + "." + m_ripExt;
+        if (MakePath(GetParentFolder(path.c_str())) != 0)
+            return std::string();
+        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            if (name != m_ripName)
+                m_shortened.push_back(path);
+            return path;
+        }
+        DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+            return std::string();
     }
-    path += ".";
-    path += m_pFormat->type;
-    if (path.size() > kMaxPathText)
-        return std::string();
-    return path;
+    return std::string();
+}
+
+bool CRipDlg::CheckFolder()
+{
+    CString folder = m_strFolder;
+    folder.Trim();
+    while (folder.GetLength() > 3 && folder[folder.GetLength() - 1] == '\\')
+        folder.Delete(folder.GetLength() - 1);
+    const char* text = nullptr;
+    if (folder.IsEmpty())
+        text = "Please select a folder";
+    else if (!(folder.GetLength() >= 3 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':' &&
+               (folder[2] == '\\' || folder[2] == '/')) &&
+             folder.Left(2) != "\\\\")
+        // A relative folder would be taken from wherever the process stands.
+        text = "This is not a full folder path!";
+    // Room for a name of a few characters and its extension at least.
+    else if (folder.GetLength() + 16 > kMaxPathText)
+        text = "This folder's path is too long!";
+    if (!text)
+        return true;
+    AfxMessageBox((folder.IsEmpty() ? CString() : folder + ":") + UITranslate(text), MB_OK | MB_ICONSTOP);
+    GetDlgItem(IDC_RIP_FOLDER)->SetFocus();
+    return false;
+}
+
+LRESULT CRipDlg::OnShortenedNames(WPARAM, LPARAM)
+{
+    if (m_shortened.empty())
+        return 0;
+    CString text = UITranslate("These names were shortened to fit the path limit:");
+    for (const std::string& path : m_shortened)
+        text += CString("\n") + path.c_str();
+    m_shortened.clear();
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    return 0;
 }
 
 int CRipDlg::StartNextTrack()
@@ -257,7 +321,8 @@ int CRipDlg::StartJob(CKovaApp* app)
     const FileTypeInfo* type = app->m_fileTypes[static_cast<int>(m_format.GetItemData(m_format.GetCurSel()))];
     if ((type->kind & kTypeMedia) && !app->IsPluginTypeUsable(m_outputPath.c_str()))
         return -1;
-    if (MakePath(GetParentFolder(m_outputPath.c_str())) != 0)
+    m_outputPath = CreateOutputFile(track);
+    if (m_outputPath.empty())
         return -1;
     ::ResetEvent(m_hWaitRip);
     return StartTrack(track - 1);
@@ -286,7 +351,6 @@ int CRipDlg::StartTrack(int engineTrack)
         ::DeleteFileA(m_outputPath.c_str());
         return -1;
     }
-    m_used.insert(Lower(m_outputPath));
     m_pPipe = new PcmEncodePipe(encoder);
 
     m_temp1 = MakeTempName();
@@ -379,6 +443,9 @@ LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
 
 void CRipDlg::ToIdle()
 {
+    // Said once the rip is over, outside the engine's call that ended it.
+    if (!m_shortened.empty())
+        PostMessage(kShortenedNames);
     SetDlgItemText(IDOK, UITranslate("&Begin"));
     EnableSettings(TRUE);
     m_nStopped = 1;

@@ -5,8 +5,8 @@
 
 #include "KovaFx.h"
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "CdEngineCommand.h"
 #include "combo/RecentEntryCombo.h"
@@ -20,6 +20,9 @@ struct CdDeviceInfo;
 
 class CRipDlg : public CDialog {
 public:
+    // Posted to itself at the end of a rip that shortened names.
+    enum : UINT { kShortenedNames = WM_APP + 0x109 };
+
     CRipDlg(CdDevices* devices, CWnd* pParent = nullptr);
     ~CRipDlg() override;
 
@@ -34,6 +37,10 @@ public:
     // the pattern's name and the format's extension; empty when it cannot be
     // made. Fills the tags of the output format as the track gets them.
     std::string MakeOutputPath(CdDeviceInfo* device, int track);
+    // Creates the track's file under the first of its names that no file has
+    // yet (the name, then with " NN", " NN (2)", ...), cut to the path limit;
+    // the rip writes only into files it created. Empty when none can be made.
+    std::string CreateOutputFile(int track);
 
     CString m_strFolder;
     CString m_strPattern;
@@ -63,7 +70,11 @@ protected:
     afx_msg LRESULT OnEngineEnd(WPARAM wParam, LPARAM lParam);
     afx_msg void OnBrowse();
     afx_msg void OnFormatOptions();
+    afx_msg LRESULT OnShortenedNames(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
+
+    // An empty, relative or too long folder is refused with a message.
+    bool CheckFolder();
 
     int StartNextTrack();
     int StartJob(CKovaApp* app);
@@ -80,8 +91,11 @@ protected:
     CRecentEntryCombo m_folder;
     CRecentEntryCombo m_pattern;
     CComboBox m_format;
-    // The names this rip has given, so that no track overwrites another.
-    std::set<std::string> m_used;
+    // The parts of the output path MakeOutputPath made: the folder with its
+    // backslash, the name from the pattern, the extension.
+    std::string m_ripFolder, m_ripName, m_ripExt;
+    // Files whose names were cut to fit the path limit, said after the rip.
+    std::vector<std::string> m_shortened;
 };
 
 // The main frame's "Rip", Save As of CD tracks and the information dialog's

@@ -1,5 +1,7 @@
 #include "RipNames.h"
 
+#include "TarFormat.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -33,7 +35,48 @@ std::string CleanNamePart(const std::string& text)
     if (first == std::string::npos)
         return std::string();
     size_t last = out.find_last_not_of(". ");
-    return out.substr(first, last - first + 1);
+    out = out.substr(first, last - first + 1);
+    // Windows opens the device for such a name in every folder: the file
+    // would be written nowhere.
+    if (IsDeviceName(out)) {
+        size_t dot = out.find('.');
+        out.insert(dot == std::string::npos ? out.size() : dot, "_");
+    }
+    return out;
+}
+
+bool FitRipName(std::string* name, size_t room)
+{
+    std::vector<std::string> levels;
+    for (size_t start = 0;;) {
+        size_t end = name->find('\\', start);
+        levels.push_back(name->substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    auto length = [&levels] {
+        size_t total = levels.size() - 1;
+        for (const std::string& level : levels)
+            total += level.size();
+        return total;
+    };
+    while (length() > room) {
+        std::string* longest = &levels[0];
+        for (std::string& level : levels)
+            if (level.size() > longest->size())
+                longest = &level;
+        if (longest->size() <= 1)
+            return false;
+        // One character at a time, so that long levels end up alike.
+        std::string kept = CleanNamePart(longest->substr(0, longest->size() - 1));
+        // A cut that leaves only dots or blanks keeps a character of its own.
+        *longest = kept.empty() ? "_" : kept;
+    }
+    name->clear();
+    for (const std::string& level : levels)
+        *name += (name->empty() ? "" : "\\") + level;
+    return true;
 }
 
 std::string MakeRipName(const RipNameParts& parts)

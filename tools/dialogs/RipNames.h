@@ -20,5 +20,13 @@ struct RipNameParts {
 // pattern, "track%02d"; a track without title is "Track%02d" in the pattern.
 std::string MakeRipName(const RipNameParts& parts);
 
-// A text made fit for one level of a path.
+// A text made fit for one level of a path: the characters Windows forbids
+// become "_", dots and blanks go from its ends, and a device name (CON, NUL,
+// COM1, LPT1, ... with or without an extension, in any case) gets a "_" after
+// it, so that "nul.wav" is a file and not the device.
 std::string CleanNamePart(const std::string& text);
+
+// Cuts the levels of a name ("\" between them), the longest first, until it
+// has at most `room` characters; every level keeps one at least. False when
+// even that does not fit.
+bool FitRipName(std::string* name, size_t room);

@@ -10,11 +10,13 @@
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
+#include "helpers/PathHelpers.h"
 #include "tools/ToolEntries.h"
 
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 
 using testing::HasSubstr;
@@ -70,7 +72,8 @@ protected:
     void SetUp() override
     {
         DiscDialogTest::SetUp();
-        folder = kova::testing::ScratchDir() + "rips";
+        // A folder of each test's own: the tests of one program share a process.
+        folder = kova::testing::ScratchDir() + "rips-" + testing::UnitTest::GetInstance()->current_test_info()->name();
         sources.clear();
         pcm = "block 16384\n";
     }
@@ -112,6 +115,23 @@ protected:
             status = Text(&dialog, IDC_DISC_STATUS_TEXT);
             Press(&dialog, IDCANCEL);
         });
+        script.Run(&dialog);
+    }
+
+    // Begin, then "&Stop" (answered Yes) once the second track runs, then
+    // "&Exit" after the engine's end of it; checks runs right after the stop.
+    void StopInTheSecondTrack(CRipDlg& dialog, std::function<void()> checks)
+    {
+        QueueAnswers({IDYES});
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(dialog, "", "(.wav)"); });
+        script.Wait("the second track", [&] { return engine.CountLogLines("msg 420") == 2; });
+        script.Do("stop", [&, checks] {
+            Press(&dialog, IDOK);
+            checks();
+        });
+        script.Wait("the engine's end", [&] { return engine.CountLogLines("end 420") == 2; });
+        script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
     }
 
@@ -213,6 +233,12 @@ TEST(RipNames, PatternsWithAndWithoutCddbTexts)
         {"..\\<title>", "A", "B", "t", 1, "t"},
         {"\\\\<artist>\\\\", "A", "B", "t", 1, "A"},
         {"<artist>", "<\"|>", "B", "t", 9, "____"},
+        // Device names, with an extension or not, in any case, at any level.
+        {"<title>", "A", "B", "nul", 1, "nul_"},
+        {"<title>", "A", "B", "Com1.Live", 2, "Com1_.Live"},
+        {"<artist>\\<album>.<number>", "AUX", "lpt9", "t", 3, "AUX_\\lpt9_.03"},
+        {"<artist>.<title>", "CON", "B", "Song", 4, "CON_.Song"},
+        {"<title>", "A", "B", "console", 5, "console"},
     };
     for (const Case& c : cases) {
         RipNameParts parts;
@@ -225,6 +251,31 @@ TEST(RipNames, PatternsWithAndWithoutCddbTexts)
     }
 }
 
+TEST(RipNames, LongNamesAreCutLongestLevelFirst)
+{
+    struct Case {
+        std::string name;
+        size_t room;
+        bool fits;
+        std::string fitted;
+    } cases[] = {
+        {"short", 10, true, "short"},
+        {"a\\" + std::string(20, 'b'), 12, true, "a\\bbbbbbbbbb"},
+        {std::string(8, 'a') + "\\" + std::string(8, 'b') + "\\c", 11, true, "aaaa\\bbbb\\c"},
+        // A cut that ends on blanks and dots loses them too.
+        {"ab. . cdef", 6, true, "ab"},
+        {"a\\b\\c", 4, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        EXPECT_EQ(c.fits, FitRipName(&name, c.room)) << c.name;
+        if (c.fits) {
+            EXPECT_EQ(c.fitted, name) << c.name;
+            EXPECT_LE(name.size(), c.room) << c.name;
+        }
+    }
+}
+
 TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
 {
     Source(0, 0.5);
@@ -233,19 +284,11 @@ TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
     Jobs({1, 2});
     CRipDlg dialog(devices.get());
-    QueueAnswers({IDYES});
-    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
-    script.Do("begin", [&] { Begin(dialog, "", "(.wav)"); });
-    script.Wait("the second track", [&] { return engine.CountLogLines("msg 420") == 2; });
-    script.Do("stop", [&] {
-        Press(&dialog, IDOK);
+    StopInTheSecondTrack(dialog, [&] {
         EXPECT_EQ(0, dialog.m_nRipping);
         EXPECT_EQ("&Begin", Text(&dialog, IDOK));
         EXPECT_TRUE(Enabled(&dialog, IDCANCEL));
     });
-    script.Wait("the engine's end", [&] { return engine.CountLogLines("end 420") == 2; });
-    script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
-    script.Run(&dialog);
     EXPECT_TRUE(DataChunk(folder + "\\track01.wav") == DataChunk(sources[0]));
     EXPECT_FALSE(Exists(folder + "\\track02.wav"));
     // The two blocks the engine sent after the stop, and any that were on
@@ -258,19 +301,53 @@ TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
     EXPECT_THAT(tail, HasSubstr(" blocks refused\nend 420 0\n"));
 }
 
+namespace {
+
+// What a first disc without CDDB data left in the folder.
+void FirstDisc(const std::string& folder)
+{
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* name : {"track01.wav", "track02.wav", "track03.wav"})
+        kova::testing::WriteFile(folder + "\\" + name, std::string("first disc's ") + name);
+}
+
+void ExpectFirstDiscKept(const std::string& folder)
+{
+    for (const char* name : {"track01.wav", "track02.wav", "track03.wav"})
+        EXPECT_EQ(std::string("first disc's ") + name, kova::testing::ReadFile(folder + "\\" + name)) << name;
+}
+
+}  // namespace
+
+// Into an empty folder, and into the folder of a first disc without CDDB data
+// (a second disc's tracks then get names of their own): a failed track
+// deletes only its own file.
 TEST_F(Rip, AFailedTrackLeavesNoFileAndFailsTheRip)
 {
     // The engine has no PCM for the second track: it ends it as failed.
     Source(0, 0.3);
     Source(2, 0.3);
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
-    Jobs({1, 2, 3});
-    CRipDlg dialog(devices.get());
-    RunRip(dialog, "", "(.wav)", 3);
-    EXPECT_EQ("Ripping failed.", status);
-    EXPECT_TRUE(Exists(folder + "\\track01.wav"));
-    EXPECT_FALSE(Exists(folder + "\\track02.wav"));
-    EXPECT_TRUE(DataChunk(folder + "\\track03.wav") == DataChunk(sources[1]));
+    const std::string base = folder;
+    for (bool firstDisc : {false, true}) {
+        SCOPED_TRACE(firstDisc ? "a first disc's files there" : "an empty folder");
+        script = ModalScript();
+        folder = base + (firstDisc ? "-second" : "");
+        if (firstDisc)
+            FirstDisc(folder);
+        Jobs({1, 2, 3});
+        CRipDlg dialog(devices.get());
+        RunRip(dialog, "", "(.wav)", firstDisc ? 6 : 3);
+        EXPECT_EQ("Ripping failed.", status);
+        const char* const names[] = {"\\track01", "\\track02", "\\track03"};
+        const char* const numbers[] = {" 01", " 02", " 03"};
+        auto output = [&](int n) { return folder + names[n] + (firstDisc ? numbers[n] : "") + ".wav"; };
+        EXPECT_TRUE(DataChunk(output(0)) == DataChunk(sources[0]));
+        EXPECT_FALSE(Exists(output(1)));
+        EXPECT_TRUE(DataChunk(output(2)) == DataChunk(sources[1]));
+        if (firstDisc)
+            ExpectFirstDiscKept(folder);
+    }
 }
 
 TEST_F(Rip, EscapeWhileRippingStopsAndWaitsForTheEngine)
@@ -338,4 +415,96 @@ TEST_F(Rip, FormatChoosesTheOutputThroughTheFormatDialog)
     std::string out = audreltest::UnixPath(folder + "\\track01.wav");
     EXPECT_EQ("22050", audreltest::SoxInfo("r", out));
     EXPECT_EQ("1", audreltest::SoxInfo("c", out));
+}
+
+// A stop deletes the track this rip made, never the file of that name it
+// found there.
+TEST_F(Rip, ASecondDiscKeepsTheFirstDiscsFilesThroughAStop)
+{
+    FirstDisc(folder);
+    // A file that a third disc's track would take after the first disc's.
+    kova::testing::WriteFile(folder + "\\track01 01.wav", "second disc's track01");
+    Source(0, 0.5);
+    Source(1, 20.0);
+    pcm = "block 4096\nstopdelay 200\n" + pcm.substr(pcm.find('\n') + 1);
+    Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
+    Jobs({1, 2});
+    CRipDlg dialog(devices.get());
+    StopInTheSecondTrack(dialog, [] {});
+    ExpectFirstDiscKept(folder);
+    EXPECT_EQ("second disc's track01", kova::testing::ReadFile(folder + "\\track01 01.wav"));
+    EXPECT_TRUE(DataChunk(folder + "\\track01 01 (2).wav") == DataChunk(sources[0]));
+    EXPECT_FALSE(Exists(folder + "\\track02 02.wav"));
+}
+
+namespace {
+
+// Titles that name devices, and one too long for the path limit.
+void DevicesAndALongTitle(CdDevices*, CdDeviceInfo* device)
+{
+    device->cddbDone = 1;
+    std::strcpy(device->cddbTitle, "Album");
+    std::strcpy(device->cddbArtist, "Artist");
+    device->trackTitles[0] = Copy("nul");
+    device->trackTitles[1] = Copy("Com1.Live");
+    device->trackTitles[2] = Copy(std::string(240, 't').c_str());
+}
+
+}  // namespace
+
+TEST_F(Rip, DeviceNamesAndLongTitlesBecomeFilesOfTheirOwn)
+{
+    Source(0, 0.3);
+    Source(1, 0.2);
+    Source(2, 0.2);
+    Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
+    PutTracks({1, 2, 3});
+    devices->SetLookUp(DevicesAndALongTitle);
+    Jobs({1, 2, 3});
+    CRipDlg dialog(devices.get());
+    RunRip(dialog, "<artist>\\<title>", "(.wav)", 3);
+    EXPECT_EQ("Ripping finished.", status);
+    const std::string album = folder + "\\Artist\\";
+    EXPECT_TRUE(DataChunk(album + "nul_.wav") == DataChunk(sources[0]));
+    EXPECT_TRUE(DataChunk(album + "Com1_.Live.wav") == DataChunk(sources[1]));
+    // The long title is cut so that the whole path fits, and the user is told.
+    std::string cut = album + std::string(kMaxPathText - album.size() - 4, 't') + ".wav";
+    EXPECT_TRUE(DataChunk(cut) == DataChunk(sources[2]));
+    EXPECT_EQ(std::vector<std::string>{"These names were shortened to fit the path limit:\n" + cut}, BoxTexts());
+}
+
+TEST_F(Rip, AnEmptyRelativeOrTooLongFolderIsRefusedBeforeAnythingStarts)
+{
+    Source(0, 0.3);
+    Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
+    Jobs({1});
+    const std::string deep = "C:\\" + std::string(250, 'd');
+    struct Case {
+        std::string folder;
+        std::string box;
+    } cases[] = {
+        {"", "Please select a folder"},
+        {"  ", "Please select a folder"},
+        {"music", "music:This is not a full folder path!"},
+        {"C:music", "C:music:This is not a full folder path!"},
+        {"\\music", "\\music:This is not a full folder path!"},
+        {deep, deep + ":This folder's path is too long!"},
+    };
+    CRipDlg dialog(devices.get());
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin with each folder", [&] {
+        for (const Case& c : cases) {
+            ClearBoxes();
+            folder = c.folder;
+            Begin(dialog, "", "(.wav)");
+            EXPECT_EQ(std::vector<std::string>{c.box}, BoxTexts()) << c.folder;
+            EXPECT_EQ("&Begin", Text(&dialog, IDOK)) << c.folder;
+            EXPECT_TRUE(Enabled(&dialog, IDCANCEL)) << c.folder;
+        }
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_EQ(0, engine.CountLogLines("msg 420"));
+    EXPECT_FALSE(Exists("track01.wav"));
+    EXPECT_FALSE(Exists("music"));
 }
