@@ -70,6 +70,10 @@ struct CAudrel::State {
     std::unique_ptr<unsigned char[]> mp3Out;
     std::unique_ptr<short[]> mp3Words;  // 8-bit or volume-scaled input as words
     size_t mp3WordsSize = 0;
+    // Converts a merge item's PCM to the encoder's input format; none when
+    // the formats are the same.
+    std::unique_ptr<EffectChain> mp3Conversion;
+    int mp3ConversionChannels = 0;  // of the PCM the conversion takes
 
     // The outside encoder library of the DllMP3* operations; made on first use.
     std::unique_ptr<ExternalEncoder> external;
@@ -79,6 +83,9 @@ struct CAudrel::State {
 bool IsSoxType(const char* type);
 // Initialises the sound library once per process.
 void EnsureSox();
+// 16-bit PCM of this rate and channel count, of unknown length, as the
+// library's effects take it.
+sox_signalinfo_t SignalOf(int rate, int channels);
 // Fills a library encoding from a record's size and encoding codes.
 void EncodingOfRecord(const SoundFormatRecord& record, sox_encodinginfo_t* encoding);
 void ResetRecord(SoundFormatRecord* record, const char* name, FILE* stream);

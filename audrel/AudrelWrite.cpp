@@ -55,6 +55,8 @@ const char* EncodingName(int encoding)
     return encoding >= 1 && encoding <= 7 ? kNames[encoding] : "linear";
 }
 
+}  // namespace
+
 sox_signalinfo_t SignalOf(int rate, int channels)
 {
     sox_signalinfo_t signal;
@@ -65,8 +67,6 @@ sox_signalinfo_t SignalOf(int rate, int channels)
     signal.length = SOX_UNSPEC;
     return signal;
 }
-
-}  // namespace
 
 // The last stage's samples go to the format handler; a short write is a write
 // error (a full disk), remembered for the whole call.

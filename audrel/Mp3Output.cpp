@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "AudrelState.h"
 
@@ -28,6 +29,7 @@ void CAudrel::Mp3Release()
         fclose(s.mp3File);
     s.mp3File = nullptr;
     s.mp3Out.reset();
+    s.mp3Conversion.reset();
 }
 
 int CAudrel::MP3InitInfo(int, char**)
@@ -112,12 +114,11 @@ int CAudrel::MP3WriteTo(const char* path)
     return 0;
 }
 
-int CAudrel::MP3EncodeBuffer(short* words, int count)
+namespace {
+
+// The encoder itself: count interleaved words of its own input format.
+int EncodeWords(CAudrel::State& s, int channels, short* words, int count)
 {
-    State& s = *m_state;
-    if (!s.mp3File || !s.lameReady || count < 0 || (count > 0 && !words))
-        return -1;
-    int channels = mp3Settings.inChannels;
     int frames = count / channels;
     // Whole frames of input go in pieces of one MP3 frame, so a block of any
     // length is encoded completely and the output buffer's worst case (1.25 x
@@ -137,12 +138,103 @@ int CAudrel::MP3EncodeBuffer(short* words, int count)
     return 0;
 }
 
+const size_t kConversionPiece = 16384;
+
+struct ConversionSink {
+    CAudrel::State* state;
+    int channels;  // the encoder's input
+    std::vector<short> words;
+    bool failed;
+};
+
+// What leaves the conversion effects goes to the encoder as words.
+bool EncodeConverted(void* context, const sox_sample_t* samples, size_t count)
+{
+    ConversionSink* sink = static_cast<ConversionSink*>(context);
+    sink->words.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        // Rounded to 16 bits, what the resampler overshot clipped.
+        int64_t rounded = (static_cast<int64_t>(samples[i]) + 0x8000) >> 16;
+        sink->words[i] = static_cast<short>(std::max<int64_t>(-32768, std::min<int64_t>(32767, rounded)));
+    }
+    if (count > 0 && EncodeWords(*sink->state, sink->channels, sink->words.data(), static_cast<int>(count)) != 0)
+        sink->failed = true;
+    return !sink->failed;
+}
+
+// Encodes what the conversion effects still hold, then drops them.
+int DrainConversion(CAudrel::State& s, int channels)
+{
+    if (!s.mp3Conversion)
+        return 0;
+    ConversionSink sink = {&s, channels, std::vector<short>(), false};
+    bool drained = s.mp3Conversion->Drain(EncodeConverted, &sink);
+    s.mp3Conversion.reset();
+    return drained && !sink.failed ? 0 : -1;
+}
+
+}  // namespace
+
+int CAudrel::MP3SetInputFormat(int rate, int channels)
+{
+    State& s = *m_state;
+    const Mp3EncoderSettings& m = mp3Settings;
+    if (!s.mp3File || !s.lameReady || rate <= 0 || channels < 1 || channels > 2)
+        return -1;
+    if (DrainConversion(s, m.inChannels) != 0)
+        return -1;
+    if (rate == m.inRate && channels == m.inChannels)
+        return 0;
+    EnsureSox();
+    std::unique_ptr<EffectChain> chain(new (std::nothrow) EffectChain);
+    if (!chain)
+        return -1;
+    // Fewer channels before the rate effect, more after it: it then works on
+    // the fewer.
+    int now = channels;
+    if (channels > m.inChannels) {
+        if (chain->Add("channels", 0, nullptr, SignalOf(rate, channels), SignalOf(rate, m.inChannels)) != 0)
+            return -1;
+        now = m.inChannels;
+    }
+    if (rate != m.inRate && chain->Add("rate", 0, nullptr, SignalOf(rate, now), SignalOf(m.inRate, now)) != 0)
+        return -1;
+    if (now < m.inChannels &&
+        chain->Add("channels", 0, nullptr, SignalOf(m.inRate, now), SignalOf(m.inRate, m.inChannels)) != 0)
+        return -1;
+    s.mp3Conversion = std::move(chain);
+    s.mp3ConversionChannels = channels;
+    return 0;
+}
+
+int CAudrel::MP3EncodeBuffer(short* words, int count)
+{
+    State& s = *m_state;
+    if (!s.mp3File || !s.lameReady || count < 0 || (count > 0 && !words))
+        return -1;
+    if (!s.mp3Conversion)
+        return EncodeWords(s, mp3Settings.inChannels, words, count);
+    ConversionSink sink = {&s, mp3Settings.inChannels, std::vector<short>(), false};
+    std::vector<sox_sample_t> samples;
+    size_t frame = static_cast<size_t>(s.mp3ConversionChannels);
+    size_t piece = kConversionPiece / frame * frame;
+    for (size_t at = 0; at < static_cast<size_t>(count) && !sink.failed; at += piece) {
+        size_t n = std::min(piece, static_cast<size_t>(count) - at);
+        samples.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            samples[i] = static_cast<sox_sample_t>(words[at + i]) * (1 << 16);
+        s.mp3Conversion->Process(samples.data(), n, EncodeConverted, &sink);
+    }
+    return sink.failed ? -1 : 0;
+}
+
 int CAudrel::MP3EncodeFinish()
 {
     State& s = *m_state;
     if (!s.mp3File)
         return -1;
-    bool ok = s.lameReady && s.mp3Out;
+    bool ok = DrainConversion(s, mp3Settings.inChannels) == 0;
+    ok = ok && s.lameReady && s.mp3Out;
     int bytes = ok ? lame_encode_flush(Lame(s.lame), s.mp3Out.get(), kMp3OutSize) : -1;
     ok = bytes >= 0;
     if (ok && bytes > 0)

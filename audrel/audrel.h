@@ -289,8 +289,15 @@ public:
     int MP3InitInfo(int count, char** options);
     int MP3SetParams();
     int MP3WriteTo(const char* path);
-    // count interleaved 16-bit values of mp3Settings.inChannels channels; any count.
+    // count interleaved 16-bit values of mp3Settings.inChannels channels (or of
+    // the format MP3SetInputFormat named); any count.
     int MP3EncodeBuffer(short* words, int count);
+    // The PCM of the following MP3EncodeBuffer calls comes at this rate and
+    // channel count (the next item of a merge): where it differs from the
+    // running encoder's input, the sound library's channel and rate effects
+    // convert it first. What the effects still held of the previous format is
+    // encoded before. 0, or -1 without a running stream.
+    int MP3SetInputFormat(int rate, int channels);
     int MP3EncodeFinish();
     Mp3EncoderSettings mp3Settings;
 

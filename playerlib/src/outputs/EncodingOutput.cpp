@@ -209,8 +209,6 @@ int AudiosFileOuputDevice::InitWriter(const OutputFormat* format, bool reused)
         w.outformat.channels = job && job->channels > 0 ? job->channels : format->channels;
         w.outformat.size = job && job->bits > 0 ? job->bits / 8 : format->bits / 8;
         w.outformat.rate = job && job->rate > 0 ? job->rate : format->sampleRate;
-        writerRate_ = w.outformat.rate;
-        writerChannels_ = w.outformat.channels;
     }
     // A later item of a merge keeps the file's format: the writer's own rate
     // and channel effects convert it, so no item lands raw under another's header.
@@ -230,12 +228,13 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
 {
     CAudrel& w = *writer_;
     if (reused) {
-        // The encoder runs at the first item's rate and channels; it cannot
-        // take another item's PCM as it stands.
-        if (format->sampleRate != writerRate_ || format->channels != writerChannels_) {
+        // A later item of a merge: this output is new, the encoder is the
+        // first item's and keeps its rate and channels. The item's PCM is
+        // converted to them on the way in.
+        if (w.MP3SetInputFormat(format->sampleRate, format->channels) != 0) {
             if (context_ && context_->log)
-                context_->log->Error("merge: %s has %d Hz, %d channels; the file has %d Hz, %d channels", path_.c_str(),
-                                     format->sampleRate, format->channels, writerRate_, writerChannels_);
+                context_->log->Error("merge: %s cannot take %d Hz, %d channels", path_.c_str(), format->sampleRate,
+                                     format->channels);
             return kInitFailed;
         }
         return kResultOk;
@@ -278,8 +277,6 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
     if (w.MP3SetParams() != 0 || w.MP3WriteTo(path_.c_str()) != 0)
         return kInitFailed;
     created_ = true;
-    writerRate_ = format->sampleRate;
-    writerChannels_ = format->channels;
     return kResultOk;
 }
 

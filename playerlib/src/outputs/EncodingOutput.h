@@ -81,8 +81,6 @@ private:
     // under Wine, where the unit's kernel mutex costs two.
     CriticalSection writerLock_;
     ConversionJobs* jobs_ = nullptr;
-    int32_t writerRate_ = 0;  // the format the file was started with
-    int32_t writerChannels_ = 0;
     int32_t inputBits_ = 16;
     int32_t blocksSinceWake_ = 0;  // of the item being written
     std::string reason_;  // why the writer failed, as " (...)", or empty

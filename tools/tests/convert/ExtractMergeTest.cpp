@@ -271,6 +271,53 @@ TEST_F(Merge, ThreeFilesJoinInListOrder)
     EXPECT_LT(apart, joined.size() / 1000);
 }
 
+// Merged into every type we write, items of three rates and channel counts
+// come out whole: the output lasts the sum of the items (MP3 through mpg123,
+// the others through sox), and no message box said anything went wrong.
+TEST_F(Merge, EveryWritableTargetHoldsTheSumOfTheItems)
+{
+    MakeSource("s1.wav", 1.0, 44100, 2);
+    MakeSource("s2.mp3", 0.7, 32000, 1);
+    MakeSource("s3.aif", 0.5, 22050, 2);
+    // The WAV merge, sample-checked by ThreeFilesJoinInListOrder, is the measure.
+    double sum = 0;
+    for (const char* target : {"merged.wav", "merged.mp3", "merged.aif", "merged.au", "merged.voc"}) {
+        SCOPED_TRACE(target);
+        script = ModalScript();
+        theApp.ClearJobList();
+        for (const char* name : {"s1.wav", "s2.mp3", "s3.aif"})
+            AddJob(name);
+        TakeBoxes();
+        WizardOf<CMergePage> w("Merge to file");
+        script.Wait("the page", [&] { return w.page.IsWindowVisible(); });
+        script.Do("Next", [&] {
+            SetText(&w.page, IDC_CONV_OUTPUT, Path(target));
+            EXPECT_TRUE(PressNext(w.wizard));
+        });
+        script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
+        script.Do("End", [&] { Click(&w.wizard, IDOK); });
+        EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+        EXPECT_TRUE(TakeBoxes().empty());
+        ASSERT_TRUE(Exists(target));
+        // Decoded by the peer into a WAV file, whose length sox tells.
+        std::string decoded = std::string(target) + ".wav";
+        if (std::string(target) == "merged.mp3") {
+            ASSERT_TRUE(audreltest::Shell("mpg123 -q -w '" + decoded + "' merged.mp3"));
+            EXPECT_EQ("44100", Probe(target, "sample_rate"));
+            EXPECT_EQ("2", Probe(target, "channels"));
+        } else {
+            ASSERT_TRUE(audreltest::Sox(std::string(target) + " '" + decoded + "'"));
+        }
+        double seconds = Seconds(decoded);
+        if (sum == 0) {
+            sum = seconds;
+            EXPECT_NEAR(1.0 + 0.7 + 0.5, sum, 0.1);
+        }
+        // An MP3 carries the encoder's delay and padding: a frame or two.
+        EXPECT_NEAR(sum, seconds, std::string(target) == "merged.mp3" ? 0.08 : 0.002);
+    }
+}
+
 TEST_F(Merge, TotalsCountReadableRowsAndBadListsAreRefused)
 {
     MakeSource("a.wav", 2.0);
