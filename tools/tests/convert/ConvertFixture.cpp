@@ -1,5 +1,6 @@
 #include "ConvertFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,37 @@ std::string ShellName(std::string name)
         if (c == '\\')
             c = '/';
     return name;
+}
+
+// The names in a folder (its path ends in a backslash), "." and ".." left out.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names.push_back(found.cFileName);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return names;
+}
+
+void DeleteTree(const std::string& path)
+{
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(path.c_str());
+        return;
+    }
+    for (const std::string& name : NamesIn(path + "\\"))
+        DeleteTree(path + "\\" + name);
+    ::RemoveDirectoryA(path.c_str());
 }
 
 }  // namespace
@@ -134,11 +166,17 @@ void ConvertTest::SetUp()
     theApp.m_nConvertState = 0;
     kova::testing::SetMessageBoxAnswer(IDOK);
     kova::testing::ClearMessageBoxes();
+    scratchBefore = NamesIn(kova::testing::ScratchDir());
 }
 
 void ConvertTest::TearDown()
 {
     converter.Remove();
+    // The next case of the program starts from the scratch folder this one
+    // found: an output left here would be taken for the next one's.
+    for (const std::string& name : NamesIn(kova::testing::ScratchDir()))
+        if (std::find(scratchBefore.begin(), scratchBefore.end(), name) == scratchBefore.end())
+            DeleteTree(kova::testing::ScratchDir() + name);
 }
 
 std::string ConvertTest::Path(const std::string& name)

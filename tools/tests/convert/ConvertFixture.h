@@ -95,6 +95,8 @@ protected:
     InstalledConverter converter;
     PlayerEngine* engine = nullptr;
     ModalScript script;
+    // What the scratch folder held before the case: the rest goes after it.
+    std::vector<std::string> scratchBefore;
 };
 
 // A wizard of the page under test and the progress page, run by the script.

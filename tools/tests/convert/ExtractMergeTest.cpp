@@ -280,8 +280,19 @@ TEST_F(Merge, EveryWritableTargetHoldsTheSumOfTheItems)
     MakeSource("s2.mp3", 0.7, 32000, 1);
     MakeSource("s3.aif", 0.5, 22050, 2);
     // The WAV merge, sample-checked by ThreeFilesJoinInListOrder, is the measure.
+    // Headerless outputs are read by sox with the format they were written in.
+    struct Target {
+        const char* name;
+        const char* soxOptions;
+    };
+    const Target targets[] = {
+        {"merged.wav", ""}, {"merged.mp3", nullptr}, {"merged.aif", ""},  {"merged.au", ""},
+        {"merged.voc", ""}, {"merged.avr", ""},      {"merged.cdr", ""},  {"merged.snd", ""},
+        {"merged.hcom", ""}, {"merged.raw", "-t raw -r 44100 -c 2 -e signed -b 16 "},
+    };
     double sum = 0;
-    for (const char* target : {"merged.wav", "merged.mp3", "merged.aif", "merged.au", "merged.voc"}) {
+    for (const Target& t : targets) {
+        const char* target = t.name;
         SCOPED_TRACE(target);
         script = ModalScript();
         theApp.ClearJobList();
@@ -297,24 +308,34 @@ TEST_F(Merge, EveryWritableTargetHoldsTheSumOfTheItems)
         script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
         script.Do("End", [&] { Click(&w.wizard, IDOK); });
         EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
-        EXPECT_TRUE(TakeBoxes().empty());
-        ASSERT_TRUE(Exists(target));
+        {
+            std::vector<std::string> boxes = TakeBoxes();
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+        }
         // Decoded by the peer into a WAV file, whose length sox tells.
         std::string decoded = std::string(target) + ".wav";
-        if (std::string(target) == "merged.mp3") {
-            ASSERT_TRUE(audreltest::Shell("mpg123 -q -w '" + decoded + "' merged.mp3"));
+        bool read = false;
+        if (!t.soxOptions) {
+            read = audreltest::Shell("mpg123 -q -w '" + decoded + "' " + target);
             EXPECT_EQ("44100", Probe(target, "sample_rate"));
             EXPECT_EQ("2", Probe(target, "channels"));
         } else {
-            ASSERT_TRUE(audreltest::Sox(std::string(target) + " '" + decoded + "'"));
+            read = audreltest::Sox(std::string(t.soxOptions) + target + " '" + decoded + "'");
+        }
+        // The next target still shows what it does.
+        if (!read) {
+            ADD_FAILURE() << "the peer cannot read " << target;
+            continue;
         }
         double seconds = Seconds(decoded);
         if (sum == 0) {
             sum = seconds;
             EXPECT_NEAR(1.0 + 0.7 + 0.5, sum, 0.1);
         }
-        // An MP3 carries the encoder's delay and padding: a frame or two.
-        EXPECT_NEAR(sum, seconds, std::string(target) == "merged.mp3" ? 0.08 : 0.002);
+        // An MP3 carries the encoder's delay and padding, a frame or two; a
+        // CD audio file fills its last sector of 588 frames.
+        double slack = !t.soxOptions ? 0.08 : std::string(target) == "merged.cdr" ? 588.0 / 44100 : 0.002;
+        EXPECT_NEAR(sum, seconds, slack);
     }
 }
 
