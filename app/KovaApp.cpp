@@ -19,7 +19,6 @@ CKovaApp::~CKovaApp()
     FreeRetiredJobs();
     ClearFileTypes();
     ClearSkinLists();
-    free(m_pTransferList);
 }
 
 void CKovaApp::ClearFileTypes()

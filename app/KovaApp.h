@@ -169,8 +169,6 @@ public:
     int m_nConvertState = 0;  // 0 idle, 1 converting, 2 paused
     PlayerEngine* m_pEngine = nullptr;
     EngineContext* m_pContext = nullptr;
-    char* m_pTransferList = nullptr;  // double-NUL list, malloc'ed
-    int m_nTransferMode = 0;          // 2 cut, 3 copy
     Player* m_pMainPlayer = nullptr;
     CString m_strProgramPath;  // the program file
     CString m_strAppFolder;    // no trailing backslash

@@ -612,9 +612,8 @@ void CPlayListView::OnCopy()
         memcpy(at, static_cast<LPCSTR>(path), static_cast<size_t>(path.GetLength()));
         at += path.GetLength() + 1;
     }
-    free(app->m_pTransferList);
-    app->m_pTransferList = block;
-    app->m_nTransferMode = 3;
+    // The same buffer the explorer's panes copy into and paste from.
+    app->SetTransferList(UI_TRANSFER_COPY, block);
 }
 
 void CPlayListView::OnPaste()
