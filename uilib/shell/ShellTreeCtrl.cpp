@@ -521,10 +521,14 @@ int CShellTreeCtrl::DeleteFolderItem(HTREEITEM hItem)
     const FILEOP_FLAGS flags = (::GetKeyState(VK_SHIFT) & 0x8000) ? 0 : FOF_ALLOWUNDO;
     const int result = RunFileOperation(FO_DELETE, path, nullptr, flags);
     // The item follows the disk: it goes when its folder went, whatever the
-    // shell answered; a folder a failed delete emptied in part shows what is left.
-    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    // shell answered, and when the shell deleted it: a folder some handle
+    // still holds open (the file list's watcher on the folder it shows, which
+    // is this one) stays on disk until that handle closes, and the file list
+    // lets go of it only once the selection has moved off the deleted item.
+    // A folder a failed delete emptied in part shows what is left.
+    if (result == 0 || ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         DeleteItem(hItem);
-    else if (result != 0)
+    else
         RefreshChildren(hItem);
     return result == 0 ? 0 : -1;
 }

@@ -444,6 +444,23 @@ TEST_F(ShellTreeFixture, AFolderTheShellCouldNotDeleteKeepsItsItem)
     EXPECT_EQ(Child(tree_.GetRootItem(), "busy") != nullptr, there);
 }
 
+// A folder something still holds open (the file list watches the folder the
+// tree selects) is only pending deletion once the shell deleted it: its item
+// goes, and the folder leaves the disk when the handle closes.
+TEST_F(ShellTreeFixture, AFolderDeletedWhileWatchedLosesItsItem)
+{
+    const std::string base = MakeTree("watched", {"shown"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HANDLE watch = ::FindFirstChangeNotificationA((base + "\\shown").c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    ASSERT_NE(watch, INVALID_HANDLE_VALUE);
+    tree_.SelectItem(Child(tree_.GetRootItem(), "shown"));
+    tree_.SendMessage(WM_UITREE_DELETE);
+    EXPECT_EQ(Child(tree_.GetRootItem(), "shown"), nullptr);
+    ::FindCloseChangeNotification(watch);
+    EXPECT_EQ(::GetFileAttributesA((base + "\\shown").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // A watcher stuck opening its drive's notification (a drive that does not
 // answer) never holds the tree up: the stop gives up after its bound and
 // the thread ends on its own later.
