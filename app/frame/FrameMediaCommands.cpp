@@ -563,24 +563,15 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
         enable = any && KovaTools().RunCompressDialog != nullptr;
         pCmdUI->SetText(UITranslate(any && app->IsArchiveFile(first) ? "Uncompre&ss ..." : "Compre&ss ..."));
         break;
-    case ID_COPY:
+    // The Edit commands on the panes have their own update
+    // (FrameEditCommands.cpp).
     case 42906:
     case 42908:
     case 42909:
         enable = any;
         break;
-    case ID_CUT:
-    case ID_DELETE:
-    case ID_RENAME:
     case ID_BURN_DATA:
         enable = any && (listFocused || writable);
-        break;
-    case ID_PASTE:
-        enable = app->m_pTransferList && app->m_pTransferList[0] &&
-                 (listFocused || IsPathWritable(m_strCurrentFolder));
-        break;
-    case ID_SELECT_ALL:
-        enable = !IsFolderTreeFocused();
         break;
     case ID_NEW_FOLDER:
         enable = !listFocused && IsPathWritable(m_strCurrentFolder);

@@ -14,6 +14,8 @@
 #include "tray/SystemTray.h"
 
 class CPlayListView;
+class CShellFileListCtrl;
+class CShellFolderTreeCtrl;
 class CLeftView;
 class CFileListView;
 class MediaFileInfo;
@@ -66,6 +68,11 @@ public:
     void RepaintWorkspace();
     // The two list-holding players go with their saved lists.
     void SaveAndReleaseWorkspaceLists();
+
+    // ---- the Edit and View commands on the panes (FrameEditCommands.cpp)
+    // The file list or the folder tree when it is the focused pane, else null.
+    CShellFileListCtrl* FocusedFileList();
+    CShellFolderTreeCtrl* FocusedFolderTree();
 
     // ---- file commands (FrameFileCommands.cpp, FrameSelection.cpp)
     // Copy (7) or move (8) the selection into a folder chosen in the dialog.
@@ -186,6 +193,21 @@ public:
     afx_msg void OnNothingCommand();
     afx_msg void OnShowWizard();
 
+    // FrameEditCommands.cpp
+    afx_msg void OnProperties();
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnEditPaste();
+    afx_msg void OnEditDelete();
+    afx_msg void OnSelectAll();
+    afx_msg void OnRenameItem();
+    afx_msg void OnRefreshPane();
+    afx_msg void OnViewStyle(UINT id);
+    afx_msg void OnShowGrid();
+    afx_msg void OnWholeRow();
+    afx_msg void OnSortBy(UINT id);
+    afx_msg void OnUpdatePaneCommand(CCmdUI* pCmdUI);
+
     // FrameFileCommands.cpp
     afx_msg void OnCopyTo();
     afx_msg void OnMoveTo();
@@ -244,6 +266,15 @@ public:
     afx_msg void OnCredits();
 
 private:
+    // The list's message to the file list, the tree's to the folder tree,
+    // whichever is the focused pane.
+    void SendToFocusedPane(UINT listMessage, UINT treeMessage);
+    // Cut (2) or copy (3) of the focused pane's selection.
+    void TransferSelection(int operation);
+    // Whether every selected item of the focused pane lets the shell do the
+    // action (and, for a change, can be written).
+    bool FocusedPaneAllows(ULONG capability, bool writes);
+
     bool m_bOptionsOpen = false;
 };
 

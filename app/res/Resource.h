@@ -44,6 +44,12 @@
 #define ID_SORT_DESCEND 32815
 #define ID_SHOW_GRID 32837
 #define ID_WHOLE_ROW 32838
+// The file list's view styles, in the View menu's order, and "Line &up icons".
+#define ID_VIEW_SMALL_ICONS 59408
+#define ID_VIEW_LARGE_ICONS 59409
+#define ID_VIEW_LIST 59410
+#define ID_VIEW_DETAILS 59411
+#define ID_VIEW_LINE_UP 59412
 #define ID_SHOW_PLAYLIST 32840
 #define ID_NEW_FOLDER 32842
 #define ID_SAVE_LIST 32845

@@ -1,15 +1,17 @@
 // The file commands' dialogs to look at, for scripts/screenshot.sh: the main
 // frame on a sample folder with "Copy to" (the select-directory dialog),
 // "Change Time" or "Find" open over it; Find has searched the sample folder,
-// so its matches fill the file list.
+// so its matches fill the file list. "editmenu" opens the Edit menu over the
+// selected file once it has been copied, Paste offered too.
 //
-//   kova_filecmds_showcase.exe [selectdir|timestamp|find] [marker file]
+//   kova_filecmds_showcase.exe [selectdir|timestamp|find|editmenu] [marker file]
 //
 // Once the dialog is up the marker file is written; its removal ends the
 // program (so does a minute).
 #include "KovaApp.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
+#include "bars/MenuBar.h"
 #include "res/Resource.h"
 #include "shelllist/ShellFileListCtrl.h"
 
@@ -81,7 +83,17 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
 {
     ++g_ticks;
     auto* frame = static_cast<CMainFrame*>(AfxGetMainWnd());
-    if (g_ticks == 8) {
+    if (g_shot == "editmenu") {
+        if (g_ticks == 8) {
+            SelectFirstFile(frame);
+            frame->SendMessage(WM_COMMAND, ID_COPY);
+        } else if (g_ticks == 10) {
+            // The toolbar has shown the selection by now (the idle time
+            // between ticks); the menu's loop runs the ticks that follow.
+            frame->GetMenuBar()->TrackPopup(1);
+            return;
+        }
+    } else if (g_ticks == 8) {
         SelectFirstFile(frame);
         UINT command = g_shot == "timestamp" ? ID_CHANGE_TIME : g_shot == "find" ? ID_FIND : ID_COPY_TO;
         frame->PostMessage(WM_COMMAND, command);

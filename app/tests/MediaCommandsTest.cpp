@@ -4,6 +4,7 @@
 // ffprobe make the fixtures and read the results.
 #include "ShellFixture.h"
 
+#include "CmdUIProbe.h"
 #include "FakeProgressPage.h"
 #include "NotifyTarget.h"
 #include "Player.h"
@@ -33,25 +34,6 @@ using audreltest::Shell;
 using audreltest::SoxInfo;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
-
-// Records what the update tells an item; -1 while it said nothing.
-class RecordingCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
-    void SetCheck(int check) override { checked = check; }
-    void SetText(LPCSTR text) override { label = text ? text : ""; }
-    int enabled = -1;
-    int checked = -1;
-    std::string label;
-};
-
-RecordingCmdUI Update(CMainFrame* frame, UINT id)
-{
-    RecordingCmdUI ui;
-    ui.m_nID = id;
-    frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
-    return ui;
-}
 
 // What the fake tools saw.
 struct ToolCalls {
@@ -247,7 +229,7 @@ TEST_F(MediaCommands, TheUpdateEnablesAndRelabelsEveryCommandByState)
           {ID_MERGE, 0, -1, nullptr},
           {ID_CD_RIP, 0, -1, nullptr},
           {ID_EDIT_CD_TEXT, 0, -1, nullptr},
-          {ID_SELECT_ALL, 1, -1, nullptr},
+          {ID_SELECT_ALL, 0, -1, nullptr},
           {ID_SHUFFLE, 1, 0, nullptr},
           {ID_REPEAT, 1, 0, nullptr},
           {ID_INFO, 1, -1, nullptr},
@@ -341,12 +323,8 @@ TEST_F(MediaCommands, TheUpdateEnablesAndRelabelsEveryCommandByState)
         state.setup();
         for (const Expect& e : state.expect) {
             SCOPED_TRACE(e.id);
-            RecordingCmdUI ui = Update(f, e.id);
-            // The edit and file commands come with their own pieces: until
-            // their handlers are there, they are not offered.
-            AFX_CMDHANDLERINFO handler = {};
-            bool handled = f->OnCmdMsg(e.id, CN_COMMAND, nullptr, &handler) != FALSE;
-            EXPECT_EQ(ui.enabled, e.enabled == 1 && !handled ? 0 : e.enabled);
+            RecordingCmdUI ui = UpdateCommand(f, e.id);
+            EXPECT_EQ(ui.enabled, e.enabled);
             if (e.checked != -1) {
                 EXPECT_EQ(ui.checked, e.checked);
             }
@@ -422,8 +400,8 @@ TEST_F(MediaCommands, PlayerCommandsActOnTheMainPlayer)
     Command(ID_PAUSE);
     EXPECT_EQ(theApp.m_nPlayState, 2);
     EXPECT_TRUE(WaitFor([&] { return CountUi(kEventPaused) > 0; }, 10000));
-    EXPECT_EQ(Update(frame(), ID_PAUSE).enabled, 0);
-    EXPECT_EQ(Update(frame(), ID_STOP).enabled, 1);
+    EXPECT_EQ(UpdateCommand(frame(), ID_PAUSE).enabled, 0);
+    EXPECT_EQ(UpdateCommand(frame(), ID_STOP).enabled, 1);
     Command(ID_STOP);
     EXPECT_EQ(theApp.m_nPlayState, 0);
     EXPECT_TRUE(WaitFor([&] { return CountUi(kEventStopped) > 0; }, 10000));

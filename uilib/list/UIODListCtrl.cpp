@@ -942,6 +942,13 @@ void CUIODListCtrl::Sort()
     UpdateHeaderSort();
 }
 
+void CUIODListCtrl::SortBy(int nCol, BOOL bAscending)
+{
+    m_nSortCol = nCol;
+    m_bSortAsc = bAscending ? TRUE : FALSE;
+    Sort();
+}
+
 BOOL CUIODListCtrl::OnColumnClick(NMLISTVIEW* pNMListView)
 {
     const int col = pNMListView->iSubItem;

@@ -138,6 +138,8 @@ public:
     static int CALLBACK CompareItems(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     int GetSortColumn() const { return m_nSortCol; }
     BOOL GetSortAscending() const { return m_bSortAsc; }
+    // Sorts by the column in the direction given (a menu's order).
+    void SortBy(int nCol, BOOL bAscending);
 
     // In-place editing of a sub-item: the new edit, or none when the cell
     // cannot be edited (see the conditions in the source).

@@ -1,0 +1,384 @@
+// The main frame's Edit and View commands on the real frame over scratch
+// folders: which of them are offered with the file list, the folder tree, a
+// workspace list or nothing focused, over a file, a read-only file, a
+// folder, a drive's root and a folder of no path (the computer), and what
+// each does on disk and in the panes. The shell operations run through the
+// application's seam, which touches nothing outside the scratch folders.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../framework/tests/Pump.h"
+#include "CmdUIProbe.h"
+#include "ShellFixture.h"
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+#include "views/PlayListView.h"
+
+namespace {
+
+using kova::testing::ReadFile;
+using kova::testing::WriteFile;
+
+bool There(const std::string& path)
+{
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether every name of a list of NUL-terminated names lies in the folder.
+bool AllUnder(LPCSTR names, const std::string& folder)
+{
+    if (!names || !*names)
+        return true;
+    for (LPCSTR p = names; *p; p += strlen(p) + 1)
+        if (_strnicmp(p, (folder + "\\").c_str(), folder.size() + 1) != 0)
+            return false;
+    return true;
+}
+
+// Counts the properties requests a window gets and keeps them from the
+// shell's dialog.
+class PropertiesCatcher {
+public:
+    explicit PropertiesCatcher(HWND wnd) : wnd_(wnd)
+    {
+        s_self = this;
+        previous_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PropertiesCatcher::Proc)));
+    }
+    ~PropertiesCatcher()
+    {
+        ::SetWindowLongPtrA(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        s_self = nullptr;
+    }
+    int asked = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == 0x8451) {
+            ++s_self->asked;
+            return 1;
+        }
+        return ::CallWindowProcA(s_self->previous_, wnd, msg, wp, lp);
+    }
+    static PropertiesCatcher* s_self;
+    HWND wnd_;
+    WNDPROC previous_ = nullptr;
+};
+PropertiesCatcher* PropertiesCatcher::s_self = nullptr;
+
+// The explorer opened on a scratch folder of three files and a folder.
+class EditCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(IDOK);
+        for (const std::string& folder : {root, music, other, music + "\\sub"})
+            ::CreateDirectoryA(folder.c_str(), nullptr);
+        // Three sizes, so that the order by size is none by name.
+        ASSERT_TRUE(WriteFile(music + "\\a.txt", "alpha"));
+        ASSERT_TRUE(WriteFile(music + "\\b.mp3", "beta"));
+        ASSERT_TRUE(WriteFile(music + "\\ro.txt", "read only"));
+        ::SetFileAttributesA((music + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        theApp.shellOperation = [this](SHFILEOPSTRUCTA& op) {
+            shellOps.push_back(op.wFunc);
+            if (!AllUnder(op.pFrom, root) || (op.wFunc != FO_DELETE && !AllUnder(op.pTo, root)))
+                return static_cast<int>(ERROR_ACCESS_DENIED);
+            SHFILEOPSTRUCTA quiet = op;
+            quiet.fFlags = static_cast<FILEOP_FLAGS>((op.fFlags & ~FOF_ALLOWUNDO) | FOF_NOCONFIRMATION | FOF_SILENT |
+                                                     FOF_NOERRORUI | FOF_NOCONFIRMMKDIR);
+            const int result = ::SHFileOperationA(&quiet);
+            op.fAnyOperationsAborted = quiet.fAnyOperationsAborted;
+            return result;
+        };
+        theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
+        theApp.WriteProfileString("Settings", "FixedLocation", music.c_str());
+        host.reset(new DocumentFrameHost);
+        ASSERT_NE(host->frame(), nullptr);
+        frame = host->frame();
+        list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
+        tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
+        ASSERT_TRUE(list && tree);
+        theApp.OpenStartFolder();
+        ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 4; }, 10000)) << list->GetItemCount();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        theApp.shellOperation = nullptr;
+        theApp.SetTransferList(0, nullptr);
+        ::SetFileAttributesA((music + "\\ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        // The next case starts on fresh folders and settings.
+        std::string from = root;
+        from.push_back('\0');
+        SHFILEOPSTRUCTA op = {};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+        ::SHFileOperationA(&op);
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
+    }
+
+    // The list focused with these rows selected (by name).
+    void SelectInList(const std::vector<std::string>& names)
+    {
+        list->SetItemState(-1, 0, LVIS_SELECTED);
+        for (int i = 0; i < list->GetItemCount(); ++i) {
+            const std::string path = static_cast<LPCSTR>(list->GetItemPath(i));
+            const std::string name = path.substr(path.rfind('\\') + 1);
+            for (const std::string& wanted : names)
+                if (_stricmp(name.c_str(), wanted.c_str()) == 0 || _stricmp(path.c_str(), wanted.c_str()) == 0)
+                    list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+        }
+        theApp.SetFocusedPane(list);
+    }
+    // The tree focused on a folder the path or the list names, the file list
+    // showing it.
+    void SelectInTree(const std::string& path)
+    {
+        tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return _stricmp(tree->GetSelectedPath(), path.c_str()) == 0; }, 10000))
+            << static_cast<LPCSTR>(tree->GetSelectedPath());
+        theApp.SetFocusedPane(tree);
+    }
+    void SelectSpecialInTree(int csidl)
+    {
+        LPITEMIDLIST pidl = nullptr;
+        ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, csidl, &pidl)));
+        tree->SendMessage(WM_SHELLTREE_SELECTPIDL, reinterpret_cast<WPARAM>(pidl));  // the tree frees it
+        PumpUntil([] { return false; }, 300);
+        theApp.SetFocusedPane(tree);
+    }
+    // The list shows the folder, once filled with that many rows.
+    void Show(const std::string& folder, int rows)
+    {
+        SelectInTree(folder);
+        ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == rows; }, 10000)) << list->GetItemCount();
+        theApp.SetFocusedPane(list);
+    }
+    int RowOf(const std::string& path)
+    {
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (_stricmp(list->GetItemPath(i), path.c_str()) == 0)
+                return i;
+        return -1;
+    }
+    void Command(UINT id) { frame->SendMessage(WM_COMMAND, id); }
+    int Enabled(UINT id) { return UpdateCommand(frame, id).enabled; }
+
+    const std::string root = ScratchPath("edit");
+    const std::string music = root + "\\music";
+    const std::string other = root + "\\other";
+    std::unique_ptr<DocumentFrameHost> host;
+    CMainFrame* frame = nullptr;
+    CShellFileListCtrl* list = nullptr;
+    CShellFolderTreeCtrl* tree = nullptr;
+    std::vector<UINT> shellOps;
+};
+
+// Which command each pane's state offers. A change needs the shell's
+// permission for every selected item and a file that can be written; a
+// drive's root, the computer and other folders of no path are never cut,
+// deleted or renamed, and nothing is pasted nor a folder made where no
+// folder of the file system is shown.
+TEST_F(EditCommands, EachPaneOffersWhatItsSelectionAllows)
+{
+    const UINT ids[] = {ID_PROPERTIES, ID_COPY,    ID_CUT,         ID_PASTE,     ID_DELETE,     ID_SELECT_ALL,
+                        ID_RENAME,     ID_REFRESH, ID_VIEW_DETAILS, ID_SHOW_GRID, ID_WHOLE_ROW, ID_SORT_SIZE, ID_NEW_FOLDER};
+    struct State {
+        const char* name;
+        std::function<void()> setup;
+        const char* offered;  // one digit for each of ids
+    };
+    const State states[] = {
+        {"no pane", [&] { frame->m_pFocusPane = nullptr; }, "0000000000001"},
+        {"the list, nothing selected", [&] { SelectInList({}); }, "0000010111111"},
+        {"the list, a file", [&] { SelectInList({"a.txt"}); }, "1110111111111"},
+        {"the list, a read-only file", [&] { SelectInList({"ro.txt"}); }, "1100010111111"},
+        {"the list, two files", [&] { SelectInList({"a.txt", "b.mp3"}); }, "1110111111111"},
+        {"after a copy", [&] { Command(ID_COPY); }, "1111111111111"},
+        {"the tree, a folder", [&] { SelectInTree(music + "\\sub"); }, "1111101100001"},
+        {"the tree, a drive's root", [&] { SelectInTree("C:\\"); }, "1001000100001"},
+        {"the tree, the computer", [&] { SelectSpecialInTree(CSIDL_DRIVES); }, "1000000100000"},
+        {"the list showing the computer, a drive",
+         [&] {
+             ASSERT_TRUE(PumpUntil([&] { return RowOf("C:\\") >= 0; }, 10000));
+             SelectInList({"C:\\"});
+         },
+         "1000010111110"},
+        {"the tree, the desktop", [&] { SelectSpecialInTree(CSIDL_DESKTOP); }, "1000000100000"},
+        // Its own Paste adds the copied files as rows.
+        {"a workspace list", [&] { frame->m_pFocusPane = frame->GetPlayList(1); }, "0001000101100"},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        ASSERT_NO_FATAL_FAILURE(state.setup());
+        for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
+            EXPECT_EQ(Enabled(ids[i]), state.offered[i] - '0') << "command " << ids[i];
+    }
+}
+
+// What a command does when it is offered, and what it leaves alone when it
+// is not: the disk and the rows afterwards.
+TEST_F(EditCommands, CopyCutAndPasteMoveTheFilesTheyName)
+{
+    // Copy a file in the list, paste it into another folder: both there.
+    SelectInList({"a.txt"});
+    Command(ID_COPY);
+    ASSERT_NO_FATAL_FAILURE(Show(other, 0));
+    ASSERT_EQ(Enabled(ID_PASTE), 1);
+    Command(ID_PASTE);
+    EXPECT_EQ(ReadFile(other + "\\a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(music + "\\a.txt"), "alpha");
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1; }, 10000)) << "the pasted file shows";
+
+    // Cut a folder in the tree, paste it beside the file: it moves.
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music + "\\sub"));
+    ASSERT_EQ(Enabled(ID_CUT), 1);
+    Command(ID_CUT);
+    ASSERT_NO_FATAL_FAILURE(Show(other, 1));
+    Command(ID_PASTE);
+    EXPECT_TRUE(There(other + "\\sub"));
+    EXPECT_FALSE(There(music + "\\sub"));
+
+    // The toolbar's Copy and Paste buttons are these commands: clicked, they
+    // copy the selected file into the folder shown next. Both toolbars offer
+    // them as the menu does.
+    CWebBrowserCoolBar* bar = frame->GetBrowserCoolBar();
+    ASSERT_NE(bar, nullptr);
+    auto click = [&](UINT id) {
+        frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+        EXPECT_TRUE(bar->m_wndLargeToolBar.SendMessage(TB_ISBUTTONENABLED, id)) << id;
+        RECT r = {};
+        ASSERT_TRUE(bar->m_wndToolBar.SendMessage(TB_GETRECT, id, reinterpret_cast<LPARAM>(&r)));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        bar->m_wndToolBar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        bar->m_wndToolBar.SendMessage(WM_LBUTTONUP, 0, at);
+    };
+    ASSERT_NO_FATAL_FAILURE(Show(music, 3));
+    SelectInList({"b.mp3"});
+    ASSERT_NO_FATAL_FAILURE(click(ID_COPY));
+    ASSERT_NO_FATAL_FAILURE(Show(other + "\\sub", 0));
+    ASSERT_NO_FATAL_FAILURE(click(ID_PASTE));
+    EXPECT_EQ(ReadFile(other + "\\sub\\b.mp3"), "beta");
+
+    // Nothing is pasted into the computer, nor a folder made: it has no place
+    // for files, and the folder shown before is not the one the user sees.
+    const size_t before = shellOps.size();
+    ASSERT_NO_FATAL_FAILURE(SelectSpecialInTree(CSIDL_DRIVES));
+    Command(ID_PASTE);
+    Command(ID_NEW_FOLDER);
+    EXPECT_EQ(shellOps.size(), before);
+    EXPECT_FALSE(There(other + "\\sub\\New folder"));
+}
+
+TEST_F(EditCommands, DeleteAndRenameChangeTheDiskAndTheRowsFollow)
+{
+    SelectInList({"a.txt"});
+    Command(ID_DELETE);
+    EXPECT_FALSE(There(music + "\\a.txt"));
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 3; }, 10000));
+
+    // Rename opens the label of the selected file; the new name is on disk.
+    SelectInList({"b.mp3"});
+    Command(ID_RENAME);
+    HWND edit = reinterpret_cast<HWND>(list->SendMessage(LVM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr) << "the label is open for renaming";
+    ::SetWindowTextA(edit, "c.mp3");
+    ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(PumpUntil([&] { return There(music + "\\c.mp3"); }, 10000));
+    EXPECT_FALSE(There(music + "\\b.mp3"));
+
+    // A folder deleted from the tree is gone from the disk and the tree.
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music + "\\sub"));
+    Command(ID_DELETE);
+    EXPECT_TRUE(PumpUntil([&] { return !There(music + "\\sub"); }, 10000));
+    EXPECT_STRCASENE(tree->GetSelectedPath(), (music + "\\sub").c_str());
+
+    // A drive's root is not deleted, whatever asks.
+    ASSERT_NO_FATAL_FAILURE(SelectInTree("C:\\"));
+    const size_t before = shellOps.size();
+    Command(ID_DELETE);
+    for (size_t i = before; i < shellOps.size(); ++i)
+        EXPECT_NE(shellOps[i], static_cast<UINT>(FO_DELETE));
+}
+
+TEST_F(EditCommands, ViewCommandsSetTheListsLookOrderAndSettings)
+{
+    SelectInList({});
+    // Select All, then Refresh shows a file made behind Kova's back.
+    Command(ID_SELECT_ALL);
+    EXPECT_EQ(list->GetSelectedCount(), 4u);
+    ASSERT_TRUE(WriteFile(music + "\\new.txt", "n"));
+    Command(ID_REFRESH);
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 5; }, 10000));
+
+    // The styles, each with its radio mark.
+    const struct {
+        UINT id;
+        DWORD style;
+    } views[] = {{ID_VIEW_SMALL_ICONS, LVS_SMALLICON}, {ID_VIEW_LARGE_ICONS, LVS_ICON}, {ID_VIEW_LIST, LVS_LIST},
+                 {ID_VIEW_DETAILS, LVS_REPORT}};
+    for (const auto& v : views) {
+        Command(v.id);
+        EXPECT_EQ(list->GetStyle() & LVS_TYPEMASK, v.style) << v.id;
+        EXPECT_EQ(UpdateCommand(frame, v.id).checked, 1) << v.id;
+        EXPECT_EQ(Enabled(ID_VIEW_LINE_UP), v.style == LVS_ICON || v.style == LVS_SMALLICON ? 1 : 0) << v.id;
+    }
+
+    // Grid lines and whole rows: toggled, checked, and kept in the settings.
+    for (int round = 0; round < 2; ++round) {
+        const bool grid = (list->GetExtendedStyle() & LVS_EX_GRIDLINES) == 0;
+        Command(ID_SHOW_GRID);
+        EXPECT_EQ((list->GetExtendedStyle() & LVS_EX_GRIDLINES) != 0, grid);
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "ShowGrid", 9), grid ? 1u : 0u);
+        EXPECT_EQ(UpdateCommand(frame, ID_SHOW_GRID).checked, grid ? 1 : 0);
+        const bool whole = !list->GetFullRowSel();
+        Command(ID_WHOLE_ROW);
+        EXPECT_EQ(list->GetFullRowSel() != FALSE, whole);
+        EXPECT_EQ(theApp.GetProfileInt("Settings", "WholeRow", 9), whole ? 1u : 0u);
+    }
+
+    // By size, descending: the largest file first.
+    Command(ID_SORT_SIZE);
+    Command(ID_SORT_DESCEND);
+    EXPECT_EQ(list->GetSortColumn(), 1);
+    EXPECT_FALSE(list->GetSortAscending());
+    EXPECT_EQ(UpdateCommand(frame, ID_SORT_SIZE).checked, 1);
+    EXPECT_EQ(UpdateCommand(frame, ID_SORT_DESCEND).checked, 1);
+    std::vector<std::string> files;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        const std::string path = static_cast<LPCSTR>(list->GetItemPath(i));
+        if (!(::GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY))
+            files.push_back(path.substr(path.rfind('\\') + 1));
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"ro.txt", "a.txt", "b.mp3", "new.txt"}));
+
+    // Properties reach the pane with the focus.
+    SelectInList({"a.txt"});
+    {
+        PropertiesCatcher catcher(list->GetSafeHwnd());
+        Command(ID_PROPERTIES);
+        EXPECT_EQ(catcher.asked, 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music));
+    {
+        PropertiesCatcher catcher(tree->GetSafeHwnd());
+        Command(ID_PROPERTIES);
+        EXPECT_EQ(catcher.asked, 1);
+    }
+}
+
+}  // namespace
