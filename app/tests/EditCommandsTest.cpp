@@ -121,13 +121,7 @@ protected:
         theApp.SetTransferList(0, nullptr);
         ::SetFileAttributesA((music + "\\ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
         // The next case starts on fresh folders and settings.
-        std::string from = root;
-        from.push_back('\0');
-        SHFILEOPSTRUCTA op = {};
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-        ::SHFileOperationA(&op);
+        RemoveScratchTree(root);
         ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
     }
 

@@ -135,6 +135,9 @@ protected:
         InstallFakeTools();
         kova::testing::ClearMessageBoxes();
         FakeProgressPage::cancel = false;
+        // No page made yet in this case, whatever the one before made.
+        for (int& flag : FakeProgressPage::flags)
+            flag = -1;
 
         theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
         theApp.WriteProfileString("Settings", "FixedLocation", folder_.c_str());
@@ -160,6 +163,10 @@ protected:
         theApp.m_pConverter = saved_.converter;
         engine_.reset();
         ::SetFileAttributesA((folder_ + "\\notes.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        // What a case made there (a longer tone, a converted copy, the saved
+        // workspace lists) would be rows too many for the next.
+        RemoveScratchTree(folder_);
+        RemoveScratchTree(appFolder_);
         kova::testing::SetMessageBoxAnswer(IDOK);
         PlayerFixture::TearDown();
     }

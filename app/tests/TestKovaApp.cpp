@@ -2,6 +2,9 @@
 
 #include "TestEnv.h"
 
+#include <shellapi.h>
+#include <string.h>
+
 TestKovaApp theApp;
 
 namespace {
@@ -32,6 +35,21 @@ TestHostWindow::~TestHostWindow()
 std::string ScratchPath(const std::string& name)
 {
     return kova::testing::ScratchDir() + name;
+}
+
+void RemoveScratchTree(const std::string& path)
+{
+    // Nothing outside the scratch folder, whatever a fixture hands in.
+    const std::string& scratch = kova::testing::ScratchDir();
+    if (path.size() <= scratch.size() || _strnicmp(path.c_str(), scratch.c_str(), scratch.size()) != 0)
+        return;
+    std::string from = path;
+    from.push_back('\0');
+    SHFILEOPSTRUCTA op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationA(&op);
 }
 
 bool MakeDirectoryLink(const std::string& target, const std::string& link)

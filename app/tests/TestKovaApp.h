@@ -33,6 +33,9 @@ private:
 
 // The test's scratch folder joined with a relative name, Windows style.
 std::string ScratchPath(const std::string& name);
+// Removes a folder of the scratch folder with all it holds, without asking:
+// the next case of the program starts without it.
+void RemoveScratchTree(const std::string& path);
 
 // Under Wine a directory link or junction is a Unix symbolic link: made with
 // the system's ln through "start /unix". False where that cannot be done.
