@@ -22,6 +22,15 @@ set(CMAKE_C_STANDARD 11)
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "" FORCE)
 endif()
+# Debug information costs a third of the compile time of the Windows sources
+# and makes each static test program about 18 MB to link; the test command
+# builds without it unless asked.
+option(KOVA_DEBUG_INFO "Debug information in optimised builds" ON)
+if(NOT KOVA_DEBUG_INFO)
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
+endif()
 
 # All exes and DLLs land in one folder: tests find the DLLs and plug-ins beside them,
 # as the installed program does.

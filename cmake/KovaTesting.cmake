@@ -32,13 +32,31 @@ if(WIN32)
   set_tests_properties(kova_wine_session_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
+# A test program's cases run in one process: a Wine process start costs more
+# than most cases, and a case that cannot run after another one is a fault of
+# the test. KOVA_TEST_PER_CASE=ON registers every case as a test of its own
+# instead (a process each), to tell an isolation fault from a real one.
+option(KOVA_TEST_PER_CASE "One process per test case instead of per test program" OFF)
+# Programs with cases that still pass only in a process of their own (each
+# fails after other cases of its program): isolation faults to mend, each case
+# a process until then.
+set(KOVA_TESTS_PER_CASE
+  playerlib_dsound_test playerlib_mainroad_test
+  skins_theme_test skins_theme_store_test
+  cd_dialogs_test cd_burn_test recorder_dialog_test convert_pages_test
+  app_playlist_test app_media_commands_test app_file_commands_test app_find_files_test app_tips_test)
+# Seconds a whole test program may run; each case keeps its own bound
+# (KOVA_TEST_TIMEOUT or the program's TIMEOUT), which the test main enforces.
+set(KOVA_PROGRAM_TIMEOUT 900 CACHE STRING "Per-program timeout in seconds")
+
 # kova_test(name SOURCES src... [LIBS lib...] [TIMEOUT s] [RESOURCE_LOCK name]
-#           [ALONE gtest-filter])
-# ALONE names the cases that run with no other test beside them: the ones that
-# need the keyboard focus, which a window of a test running beside them on the
-# same display takes away.
+#           [ALONE gtest-filter] [PER_CASE])
+# TIMEOUT bounds each case. ALONE names the cases that run with no other test
+# beside them: the ones that need the keyboard focus, which a window of a test
+# running beside them on the same display takes away. PER_CASE gives each case
+# a process of its own, for the programs whose cases truly need one.
 function(kova_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;RESOURCE_LOCK;ALONE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PER_CASE" "TIMEOUT;RESOURCE_LOCK;ALONE" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${KOVA_TEST_TIMEOUT})
   endif()
@@ -52,10 +70,9 @@ function(kova_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
+  set(props)
   if(WIN32)
-    set(props TIMEOUT ${T_TIMEOUT} FIXTURES_REQUIRED wine)
-  else()
-    set(props TIMEOUT ${T_TIMEOUT})
+    list(APPEND props FIXTURES_REQUIRED wine)
   endif()
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
@@ -63,24 +80,36 @@ function(kova_test name)
   if(name IN_LIST KOVA_I686_TESTS)
     list(APPEND props LABELS i686)
   endif()
+
+  if(T_PER_CASE OR KOVA_TEST_PER_CASE OR name IN_LIST KOVA_TESTS_PER_CASE)
+    set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${name}.")
+    if(T_ALONE)
+      gtest_discover_tests(${name} ${discover} TEST_FILTER "-${T_ALONE}"
+        PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
+      gtest_discover_tests(${name} ${discover} TEST_FILTER "${T_ALONE}"
+        PROPERTIES ${props} TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE)
+    else()
+      gtest_discover_tests(${name} ${discover} PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
+    endif()
+    return()
+  endif()
+
+  # --gtest_brief: a failing program's output is its failures, not a line for
+  # every case that passed.
+  # (A target name as the command: CMake puts the Wine wrapper in front.)
+  set(run ${name} --gtest_brief=1)
+  set(program_timeout ${KOVA_PROGRAM_TIMEOUT})
+  if(KOVA_I686_SET)
+    math(EXPR program_timeout "${program_timeout} * ${KOVA_I686_TIMEOUT_SCALE}")
+  endif()
+  list(APPEND props TIMEOUT ${program_timeout} ENVIRONMENT "KOVA_CASE_TIMEOUT=${T_TIMEOUT}")
   if(T_ALONE)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      TEST_PREFIX "${name}."
-      TEST_FILTER "-${T_ALONE}"
-      PROPERTIES ${props})
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      TEST_PREFIX "${name}."
-      TEST_FILTER "${T_ALONE}"
-      PROPERTIES ${props} RUN_SERIAL TRUE)
+    add_test(NAME ${name} COMMAND ${run} "--gtest_filter=-${T_ALONE}")
+    add_test(NAME ${name}.alone COMMAND ${run} "--gtest_filter=${T_ALONE}")
+    set_tests_properties(${name} PROPERTIES ${props})
+    set_tests_properties(${name}.alone PROPERTIES ${props} RUN_SERIAL TRUE)
   else()
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 120
-      TEST_PREFIX "${name}."
-      PROPERTIES ${props})
+    add_test(NAME ${name} COMMAND ${run})
+    set_tests_properties(${name} PROPERTIES ${props})
   endif()
 endfunction()

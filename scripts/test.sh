@@ -11,14 +11,17 @@ bash "$KOVA_ROOT/scripts/build-deps.sh" i686
 [ "$test_arch" = i686 ] || bash "$KOVA_ROOT/scripts/build-deps.sh" "$test_arch"
 mkdir -p "$KOVA_BUILD"
 
+# Without debug information unless KOVA_DEBUG_INFO=ON: it costs a third of the
+# Windows compile time, and the tests name a crash's case without it.
+debug_info="-DKOVA_DEBUG_INFO=${KOVA_DEBUG_INFO:-OFF}"
 echo "== building the program (i686)"
 if [ "$test_arch" = i686 ]; then
-  kova_build_windows i686 ON -DKOVA_I686_SET=OFF
+  kova_build_windows i686 ON -DKOVA_I686_SET=OFF "$debug_info"
 else
   # With the test programs that run against the 32-bit product (emulated).
-  kova_build_windows i686 ON -DKOVA_I686_SET=ON
+  kova_build_windows i686 ON -DKOVA_I686_SET=ON "$debug_info"
   echo "== this machine runs no 32-bit code: building the tests for $test_arch"
-  kova_build_windows "$test_arch" ON
+  kova_build_windows "$test_arch" ON "$debug_info"
 fi
 echo "== building the portable cores natively (sanitizers)"
 kova_build_native

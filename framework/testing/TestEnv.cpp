@@ -94,6 +94,27 @@ public:
 
     const std::string& dir() const { return dir_; }
 
+    // Empties the scratch key that stands for HKEY_CURRENT_USER: each case
+    // starts from the settings a new user has, as it did in a process of its own.
+    void ClearRegistry()
+    {
+        if (!scratchKey_)
+            return;
+        char name[256];
+        for (;;) {
+            DWORD length = sizeof name;
+            if (RegEnumKeyExA(scratchKey_, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+                SHDeleteKeyA(scratchKey_, name) != ERROR_SUCCESS)
+                break;
+        }
+        for (;;) {
+            DWORD length = sizeof name;
+            if (RegEnumValueA(scratchKey_, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+                RegDeleteValueA(scratchKey_, name) != ERROR_SUCCESS)
+                break;
+        }
+    }
+
 private:
     std::string parent_;  // the temporary folder the scratch folder is made in
     std::string dir_;
@@ -166,6 +187,22 @@ std::string ReadFile(const std::string& path)
         out.append(buf, n);
     std::fclose(f);
     return out;
+}
+
+void ResetBetweenCases()
+{
+    const std::string& dir = Env().dir();
+#ifdef _WIN32
+    SetCurrentDirectoryA(dir.c_str());
+    Env().ClearRegistry();
+    KovaSetMessageBoxHandler(RecordMessageBox);
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    g_boxes.clear();
+    g_answer = IDOK;
+#else
+    if (!dir.empty() && chdir(dir.c_str()) != 0)
+        std::perror("chdir");
+#endif
 }
 
 #ifdef _WIN32

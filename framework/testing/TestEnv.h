@@ -15,6 +15,13 @@ namespace kova::testing {
 // Absolute path of this process's scratch folder, with a trailing separator.
 const std::string& ScratchDir();
 
+// Puts back what one test case may have changed for the next one in the same
+// process: the current folder (the scratch folder) and, on Windows, the
+// scratch registry key (emptied) and the message-box seam (recording again,
+// no boxes recorded, the answer IDOK).
+// The test main calls it before every case.
+void ResetBetweenCases();
+
 // Writes bytes to a file (creating or truncating it); returns false on failure.
 bool WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
