@@ -42,9 +42,12 @@ option(KOVA_TEST_PER_CASE "One process per test case instead of per test program
 # a process until then.
 set(KOVA_TESTS_PER_CASE
   playerlib_dsound_test playerlib_mainroad_test
-  skins_theme_test skins_theme_store_test
+  skins_theme_test skins_theme_store_test skins_win32_window_test
   cd_dialogs_test cd_burn_test recorder_dialog_test convert_pages_test
   app_playlist_test app_media_commands_test app_file_commands_test app_find_files_test app_tips_test)
+# The longest programs start first: a fresh build has no CTest timings yet,
+# and one of these started last stretches the whole run.
+set(KOVA_TESTS_LONG convert_pages_test cd_dialogs_test cd_burn_test app_instance_test audrel_mp3_test)
 # Seconds a whole test program may run; each case keeps its own bound
 # (KOVA_TEST_TIMEOUT or the program's TIMEOUT), which the test main enforces.
 set(KOVA_PROGRAM_TIMEOUT 900 CACHE STRING "Per-program timeout in seconds")
@@ -79,6 +82,9 @@ function(kova_test name)
   endif()
   if(name IN_LIST KOVA_I686_TESTS)
     list(APPEND props LABELS i686)
+  endif()
+  if(name IN_LIST KOVA_TESTS_LONG)
+    list(APPEND props COST 1000)
   endif()
 
   if(T_PER_CASE OR KOVA_TEST_PER_CASE OR name IN_LIST KOVA_TESTS_PER_CASE)
