@@ -213,7 +213,9 @@ void CBurnDlg::DeleteContent()
 
 void CBurnDlg::OnOK()
 {
-    if (m_nBusy || m_nInStart)
+    // A stopped write the engine has not ended yet may still read the
+    // content the new Begin would delete.
+    if (m_nBusy || m_nInStart || StopPending())
         return;
     if (!UpdateData(TRUE))
         return;
@@ -348,11 +350,11 @@ void CBurnDlg::RunWrite(int test)
     AppendWriteSpeed(m_pDevice);
     CdCommandAddSetting(&m_command, "sim", test);
     CdCommandFinish(&m_command);
-    m_pDevices->Client()->SendEngineCommand(m_command);
     if (!test)
         ++m_nCopyCounter;
     SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Writing ..."));
-    PostOperation(kEngineWriteDisc, IDC_BURN_SECOND_BAR, true);
+    if (!PostOperation(kEngineWriteDisc, IDC_BURN_SECOND_BAR, true))
+        EndOperation(kOperationFailed);
 }
 
 void CBurnDlg::ShowPreparation(bool show)
@@ -468,6 +470,7 @@ bool CBurnDlg::ConfirmCancel()
     if (m_nEngineBusy)
         PostEngineStop(m_pDevices);
     EndOperation(kOperationFailed);
+    AwaitStoppedEnd();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "BurnTools.h"
 
 #include "BurnDlg.h"
+#include "DiscOperation.h"
 #include "KovaApp.h"
 #include "MakeIsoDlg.h"
 #include "tools/ToolEntries.h"
@@ -39,7 +40,7 @@ std::vector<BurnEntry> ReadBurningList(CPlayListView* list, const CStringArray* 
 INT_PTR RunBurn(CWnd* parent, int type, const char* folder, CPlayListView* list, const CStringArray* only)
 {
     CdDevices* devices = KovaGetApp()->m_pCdDevices;
-    if (!devices)
+    if (!EngineReadyForDialog(devices))
         return IDCANCEL;
     return RunBurnDialog(devices, parent, type, folder, ReadBurningList(list, only));
 }

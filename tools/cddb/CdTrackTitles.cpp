@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CdDevices.h"
+#include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "CdTrackInfo.h"
 
@@ -100,7 +101,10 @@ void CdTrackTitles::SetAskTimeout(DWORD ms)
 
 int CdTrackTitles::Answer(char* title, const char* path, int track, char* artist, char* album, size_t size)
 {
-    if (!m_enabled || !title || !size || m_devices->Busy() || !m_devices->EnsureCdEngine())
+    // Asked by the player, not by the user: without an engine installed it
+    // answers nothing rather than telling of the engine at every track.
+    if (!m_enabled || !title || !size || m_devices->Busy() || !m_devices->Client()->Installed() ||
+        !m_devices->EnsureCdEngine())
         return -1;
     char drive[4] = {};
     if (track == -1) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CdDevices.h"
+#include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "CddbToc.h"
 #include "XmcdDiscRecord.h"
@@ -107,7 +108,9 @@ void SetCddbLookUpConfig(const CddbLookUpConfig& config)
 
 int LookUpCddbTitles(CdDevices* devices, const char* root)
 {
-    if (!g_config.enabled || g_busy || !devices->EnsureCdEngine())
+    // A disc that arrives is no question of the user's: without an engine
+    // installed nothing is said.
+    if (!g_config.enabled || g_busy || !devices->Client()->Installed() || !devices->EnsureCdEngine())
         return -1;
     CdDeviceInfo* device = devices->FindByDriveRoot(root);
     if (!device)

@@ -75,10 +75,13 @@ CdDevices::CdDevices(CdEngineClient* client, const char* appFolder)
 
 int CdDevices::EnsureCdEngine()
 {
-    if (m_client->Ping() && !m_devices.empty())
+    bool answers = m_client->Ping();
+    if (answers && !m_devices.empty())
         return 1;
-    if (!m_client->Ping())
-        m_client->StartCdEngine();
+    // A start that failed has said why; the scan would only start it again
+    // and say it a second time.
+    if (!answers && m_client->StartCdEngine() != 0)
+        return 0;
     if (m_devices.empty())
         ScanCdDevices();
     return m_client->EngineWindow() && !m_devices.empty() ? 1 : 0;
@@ -92,9 +95,8 @@ int CdDevices::ScanEngineDevices()
 
     CdEngineCommand block;
     CdCommandBegin(&block);  // the scan sends the empty text, without a count
-    m_client->SendEngineCommand(block);
     LRESULT result = 0;
-    if (m_client->EngineWindow()) {
+    if (m_client->SendEngineCommand(block)) {
         result = m_client->Query(kEngineListDevices, &block);
         m_client->GetEngineReply(&block);
     }
@@ -165,16 +167,14 @@ int CdDevices::QueryCdDeviceCaps(CdDeviceInfo* device)
     CdCommandBegin(&block);
     CdCommandAddItem(&block, device->engineAddress);
     CdCommandFinish(&block);
-    m_client->SendEngineCommand(block);
-    if (!m_client->EngineWindow() || m_client->Query(kEngineDeviceTest, nullptr) != kEngineSuccess) {
+    if (!m_client->SendEngineCommand(block) || m_client->Query(kEngineDeviceTest, nullptr) != kEngineSuccess) {
         ::SetCursor(previous);
         return -1;
     }
     device->usable = 1;
     device->dvd = std::strstr(device->product, "DVD") ? 1 : 0;
 
-    m_client->SendEngineCommand(block);
-    if (m_client->Query(kEngineSpeedQuery, &block) == kEngineSuccess) {
+    if (m_client->SendEngineCommand(block) && m_client->Query(kEngineSpeedQuery, &block) == kEngineSuccess) {
         m_client->GetEngineReply(&block);
         device->maxReadSpeed = ReadReplyInt(block.text, 2, -1);
         int write = ReadReplyInt(block.text, 3, -1);

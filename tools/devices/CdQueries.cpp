@@ -90,8 +90,10 @@ int SetCdTray(CdDevices* devices, const char* drive, int open)
     CdCommandAddSetting(&block, "eject", open == 1 ? 1 : 0);
     CdCommandAddSetting(&block, "sim", open ? 0 : 1);
     CdCommandFinish(&block);
-    devices->Client()->SendEngineCommand(block);
-    return devices->Client()->Query(kEngineDeviceTest, &block) == kEngineSuccess ? 0 : -1;
+    return devices->Client()->SendEngineCommand(block) &&
+                   devices->Client()->Query(kEngineDeviceTest, &block) == kEngineSuccess
+               ? 0
+               : -1;
 }
 
 int SendMciCdCommand(const char* drive, const char* command, const char* argument, char* reply, size_t replySize)
@@ -196,8 +198,8 @@ int RefreshDiscInfo(CdDevices* devices, CdDeviceInfo* device)
         CdCommandBegin(&block);
         CdCommandAddItem(&block, device->engineAddress);
         CdCommandFinish(&block);
-        devices->Client()->SendEngineCommand(block);
-        if (devices->Client()->Query(kEngineDiscQuery, &block) == kEngineSuccess) {
+        if (devices->Client()->SendEngineCommand(block) &&
+            devices->Client()->Query(kEngineDiscQuery, &block) == kEngineSuccess) {
             devices->Client()->GetEngineReply(&block);
             device->rewritable = ReadReplyInt(block.text, 2, 0);
             ReadReplyField(block.text, 3, device->discLength, sizeof device->discLength);

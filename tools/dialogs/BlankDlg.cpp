@@ -103,7 +103,6 @@ void CBlankDlg::Start()
     CdCommandAddSetting(&m_command, "full", m_nQuick ? 0 : 1);
     CdCommandAddSetting(&m_command, "go", 1);
     CdCommandFinish(&m_command);
-    m_pDevices->Client()->SendEngineCommand(m_command);
 
     CString status;
     status.Format(UITranslate("Blanking %s ..."), m_pDevice->driveRoot);
@@ -120,8 +119,9 @@ void CBlankDlg::Start()
     m_nElapsed = 0;
     SetDlgItemText(IDC_DISC_ELAPSED, ElapsedText(0));
     SetTimer(kElapsedTimer, 1000, nullptr);
-    PostEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineBlankDisc,
-                        &m_command);
+    if (!StartEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineBlankDisc,
+                              &m_command))
+        EndOperation(kOperationFailed);
 }
 
 LRESULT CBlankDlg::OnEngineEnd(WPARAM wParam, LPARAM)

@@ -92,10 +92,11 @@ void CCopyDiscDlg::OnOK()
         if (ConfirmStop()) {
             m_nReading = 0;
             EndOperation(kOperationFailed);
+            AwaitStoppedEnd();
         }
         return;
     }
-    if (!m_pDevices->EnsureCdEngine())
+    if (StopPending() || !m_pDevices->EnsureCdEngine())
         return;
     Refresh();
     if (!m_pSource || !m_pTarget)
@@ -146,16 +147,18 @@ void CCopyDiscDlg::StartRead()
     CdCommandAddSetting(&m_command, "go", 1);
     CdCommandAddSetting(&m_command, "raw", 1);
     CdCommandFinish(&m_command);
-    m_pDevices->Client()->SendEngineCommand(m_command);
     SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Reading ..."));
     EnableIds(kLocked, 4, FALSE);
     GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_SHOW);
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
     AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
     // The read drives the second bar; the first shows the whole copy.
+    if (!StartEngineOperation(m_pDevices, this, GetDlgItem(IDC_COPY_SECOND_BAR), nullptr, false, kEngineReadImage,
+                              &m_command)) {
+        EndOperation(kOperationFailed);
+        return;
+    }
     m_nEngineBusy = 1;
-    PostEngineOperation(m_pDevices, this, GetDlgItem(IDC_COPY_SECOND_BAR), nullptr, false, kEngineReadImage,
-                        &m_command);
     GetDlgItem(IDC_COPY_SECOND_BAR)->ShowWindow(SW_SHOW);
     SendDlgItemMessage(IDC_COPY_SECOND_BAR, PBM_SETRANGE32, 0, 0);
     SendDlgItemMessage(IDC_COPY_SECOND_BAR, PBM_SETPOS, 0, 0);
@@ -186,7 +189,6 @@ void CCopyDiscDlg::StartWrite(int test)
     AppendWriteSpeed(m_pTarget);
     CdCommandAddSetting(&m_command, "sim", test);
     CdCommandFinish(&m_command);
-    m_pDevices->Client()->SendEngineCommand(m_command);
     m_nTesting = test;
     m_nBusy = 1;
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
@@ -197,7 +199,8 @@ void CCopyDiscDlg::StartWrite(int test)
         m_pPanel->EnableControls(FALSE);
     if (!test)
         ++m_nCopyCounter;
-    PostOperation(kEngineWriteDisc, IDC_COPY_SECOND_BAR, true);
+    if (!PostOperation(kEngineWriteDisc, IDC_COPY_SECOND_BAR, true))
+        EndOperation(kOperationFailed);
 }
 
 void CCopyDiscDlg::ToIdle()
@@ -280,10 +283,10 @@ LRESULT CCopyDiscDlg::OnNeedBlank(WPARAM, LPARAM)
         PostEngineStop(m_pDevices);
         m_nBusy = 1;
         EndOperation(kOperationFailed);
+        AwaitStoppedEnd();
         return 0;
     }
-    if (HWND engine = m_pDevices->Client()->EngineWindow())
-        ::PostMessageA(engine, kEngineBlankInserted, 0, 0);
+    m_pDevices->Client()->Post(kEngineBlankInserted, 0, 0);
     m_nBusy = 1;
     return 0;
 }

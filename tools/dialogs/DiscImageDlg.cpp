@@ -116,6 +116,8 @@ void CDiscImageDlg::OnCancelOperation()
 
 void CDiscImageDlg::CreateImage()
 {
+    if (StopPending())
+        return;
     UpdateData(TRUE);
     if (m_pPanel && !m_pPanel->Apply())
         return;
@@ -146,10 +148,10 @@ void CDiscImageDlg::CreateImage()
     CdCommandAddSetting(&m_command, "go", 1);
     CdCommandAddSetting(&m_command, "raw", 1);
     if (!CdCommandFinish(&m_command)) {
+        // Says that the command is too long.
         m_pDevices->Client()->SendEngineCommand(m_command);
         return;
     }
-    m_pDevices->Client()->SendEngineCommand(m_command);
     m_nBusy = 1;
     CString status;
     status.Format(UITranslate("Getting image from %s to %s ..."), m_pDevice->driveRoot, m_imagePath.c_str());
@@ -160,11 +162,14 @@ void CDiscImageDlg::CreateImage()
     StartClock();
     m_nCreating = 1;
     m_nTesting = 0;
-    PostOperation(kEngineReadImage, 0, false);
+    if (!PostOperation(kEngineReadImage, 0, false))
+        EndOperation(kOperationFailed);
 }
 
 void CDiscImageDlg::OnOK()
 {
+    if (m_nBusy || StopPending())
+        return;
     UpdateData(TRUE);
     if (m_pPanel && !m_pPanel->Apply())
         return;
@@ -225,7 +230,6 @@ void CDiscImageDlg::StartWrite(int test)
     AppendWriteSpeed(m_pDevice);
     CdCommandAddSetting(&m_command, "sim", test);
     CdCommandFinish(&m_command);
-    m_pDevices->Client()->SendEngineCommand(m_command);
     m_nBusy = 1;
     CString status;
     status.Format(UITranslate("Writing image %s to %s ..."), m_imagePath.c_str(), m_pDevice->driveRoot);
@@ -239,13 +243,16 @@ void CDiscImageDlg::StartWrite(int test)
     SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nCopyCounter, m_nCopies));
     if (!test)
         ++m_nCopyCounter;
-    PostOperation(kEngineWriteDisc, 0, true);
+    if (!PostOperation(kEngineWriteDisc, 0, true))
+        EndOperation(kOperationFailed);
 }
 
 void CDiscImageDlg::CancelOperation()
 {
-    if (m_nBusy && ConfirmStop())
+    if (m_nBusy && ConfirmStop()) {
         EndOperation(kOperationFailed);
+        AwaitStoppedEnd();
+    }
 }
 
 void CDiscImageDlg::EndOperation(WPARAM result)

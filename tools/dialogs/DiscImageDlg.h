@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DiscWriteDlg.h"
+#include "ToolsResource.h"
 
 class CDiscImageDlg : public CDiscWriteDlg {
 public:
@@ -40,6 +41,7 @@ protected:
     void Refresh() override;
     void EndOperation(WPARAM result) override;
     void DeleteFiles() override;
+    std::vector<int> StartIds() const override { return {IDOK, IDC_IMAGE_CREATE}; }
     void StartWrite(int test);
     void Lock(BOOL busy);
     void OpenTrayIfEject();

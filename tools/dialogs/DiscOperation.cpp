@@ -135,24 +135,98 @@ CString ProgressGroupText(int number, int total)
     return text;
 }
 
-void PostEngineOperation(CdDevices* devices, CWnd* dialog, CWnd* bar, CWnd* secondBar, bool announceSecond,
-                         UINT operation, CdEngineCommand* block)
+bool StartEngineOperation(CdDevices* devices, CWnd* dialog, CWnd* bar, CWnd* secondBar, bool announceSecond,
+                          UINT operation, CdEngineCommand* block)
 {
-    HWND engine = devices ? devices->Client()->EngineWindow() : nullptr;
-    if (!engine)
-        return;
-    ::SendMessageA(engine, kEngineReportTo, reinterpret_cast<WPARAM>(dialog->GetSafeHwnd()), 0);
-    ::SendMessageA(engine, kEngineProgressBar, reinterpret_cast<WPARAM>(bar->GetSafeHwnd()), 0);
-    if (announceSecond)
-        ::SendMessageA(engine, kEngineSecondBar, reinterpret_cast<WPARAM>(secondBar->GetSafeHwnd()), 0);
-    ::PostMessageA(engine, operation, 0, reinterpret_cast<LPARAM>(block));
+    CdEngineClient* client = devices ? devices->Client() : nullptr;
+    auto window = [](CWnd* control) { return reinterpret_cast<WPARAM>(control ? control->GetSafeHwnd() : nullptr); };
+    bool started = client && client->SendEngineCommand(*block) && client->Tell(kEngineReportTo, window(dialog)) &&
+                   client->Tell(kEngineProgressBar, window(bar)) &&
+                   (!announceSecond || client->Tell(kEngineSecondBar, window(secondBar))) &&
+                   client->Post(operation, 0, reinterpret_cast<LPARAM>(block));
+    if (!started && !block->refused)
+        DiscMessage(dialog, "The CD/DVD engine does not answer!", MB_OK | MB_ICONEXCLAMATION);
+    return started;
 }
 
 void PostEngineStop(CdDevices* devices)
 {
-    HWND engine = devices ? devices->Client()->EngineWindow() : nullptr;
-    if (engine)
-        ::PostMessageA(engine, kEngineStop, 0, 0);
+    if (devices)
+        devices->Client()->Post(kEngineStop, 0, 0);
+}
+
+bool EngineReadyForDialog(CdDevices* devices)
+{
+    if (!devices)
+        return false;
+    if (devices->EnsureCdEngine())
+        return true;
+    if (devices->Client()->EngineWindow())
+        DiscMessage(nullptr, "No support drives found!", MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+void StoppedOperation::Await(CWnd* dialog, CdDevices* devices, const std::vector<int>& startIds, int* engineBusy)
+{
+    if (!*engineBusy || m_pending)
+        return;
+    m_engineBusy = engineBusy;
+    m_dialog = dialog;
+    m_devices = devices;
+    m_startIds = startIds;
+    m_pending = 1;
+    for (int id : m_startIds)
+        if (CWnd* control = dialog->GetDlgItem(id))
+            control->EnableWindow(FALSE);
+    DWORD bound = devices ? devices->Client()->Seams().stopEndMs : kStopWaitMs;
+    dialog->SetTimer(kStoppedEndTimer, bound, nullptr);
+}
+
+void StoppedOperation::Release(bool ended)
+{
+    m_pending = 0;
+    if (m_dialog->GetSafeHwnd())
+        m_dialog->KillTimer(kStoppedEndTimer);
+    if (!ended && m_devices) {
+        DiscMessage(m_dialog, "The CD/DVD engine has not ended the stopped operation. It will be started again.",
+                    MB_OK | MB_ICONEXCLAMATION);
+        m_devices->Client()->StopEngine();
+    }
+    if (!ended)
+        *m_engineBusy = 0;
+    if (!m_dialog->GetSafeHwnd())
+        return;
+    for (int id : m_startIds)
+        if (CWnd* control = m_dialog->GetDlgItem(id))
+            control->EnableWindow(TRUE);
+}
+
+bool StoppedOperation::TakeEnd()
+{
+    if (!m_pending)
+        return false;
+    Release(true);
+    return true;
+}
+
+bool StoppedOperation::OnTimer(UINT_PTR id)
+{
+    if (id != kStoppedEndTimer)
+        return false;
+    if (m_pending)
+        Release(false);
+    return true;
+}
+
+void StoppedOperation::Finish()
+{
+    if (!m_pending)
+        return;
+    m_dialog->KillTimer(kStoppedEndTimer);
+    DWORD bound = m_devices ? m_devices->Client()->Seams().stopEndMs : kStopWaitMs;
+    PumpWhile(&m_pending, bound);
+    if (m_pending)
+        Release(false);
 }
 
 bool PumpPendingMessages(const volatile int* flag)

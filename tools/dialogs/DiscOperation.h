@@ -7,6 +7,7 @@
 #include "KovaFx.h"
 
 #include <string>
+#include <vector>
 
 class CdDevices;
 struct CdDeviceInfo;
@@ -36,6 +37,7 @@ constexpr WPARAM kOperationFailed = 0xAAAA;
 // The PCM blocks of a rip.
 constexpr ULONG_PTR kRipPcmBlock = 1131;
 constexpr UINT_PTR kElapsedTimer = 100;
+constexpr UINT_PTR kStoppedEndTimer = 101;
 
 // Which devices a list offers.
 enum DeviceFilter { kAllDevices, kUsableDevices, kWriters };
@@ -63,13 +65,50 @@ CString ProgressText(UINT message, WPARAM wParam, BOOL testing);
 // "%s (%d/%d)" of the translation of "Progress", the number and the total.
 CString ProgressGroupText(int number, int total);
 
-// Tells the engine which dialog and bars the operation reports to, then
-// posts the operation with the block. A second bar of 0 is still announced
-// when announceSecond is set (a write's second bar is optional).
-void PostEngineOperation(CdDevices* devices, CWnd* dialog, CWnd* bar, CWnd* secondBar, bool announceSecond,
-                         UINT operation, CdEngineCommand* block);
+// Hands the engine the operation's command text, tells it which dialog and
+// bars the operation reports to, then posts the operation with the block. A
+// second bar of 0 is still announced when announceSecond is set (a write's
+// second bar is optional). Each send is bounded: when the engine does not
+// take one in time the start fails with a message (an overlong command has
+// had its own) and nothing is posted. False then.
+bool StartEngineOperation(CdDevices* devices, CWnd* dialog, CWnd* bar, CWnd* secondBar, bool announceSecond,
+                          UINT operation, CdEngineCommand* block);
 // Posts the stop to the engine, when it is known.
 void PostEngineStop(CdDevices* devices);
+
+// Whether a dialog of the disc tools may open: only on an engine with
+// devices, as none of its buttons could work otherwise. A start that failed
+// has said why; an engine that found no drive is said here.
+bool EngineReadyForDialog(CdDevices* devices);
+
+// The end (0x423) that a stopped operation still owes. Until it has come no
+// new operation may start: the engine's late end would be taken for the new
+// one's, which would end it and lose its file. The wait is bounded; past the
+// bound the user is told, and the engine, which did not end what it was told
+// to stop, is ended itself: the next operation starts a fresh one.
+class StoppedOperation {
+public:
+    // After a confirmed stop: while the engine still runs the operation
+    // (*engineBusy), the controls that start one stay disabled until its end.
+    // Past the bound *engineBusy is cleared: the engine was ended.
+    void Await(CWnd* dialog, CdDevices* devices, const std::vector<int>& startIds, int* engineBusy);
+    bool Pending() const { return m_pending != 0; }
+    // For every 0x423: true when it was the stopped operation's (used up).
+    bool TakeEnd();
+    // For every WM_TIMER: true when it was the bound's.
+    bool OnTimer(UINT_PTR id);
+    // Before the dialog goes: pumps until the end came or the bound passed.
+    void Finish();
+
+private:
+    void Release(bool ended);
+
+    CWnd* m_dialog = nullptr;
+    CdDevices* m_devices = nullptr;
+    std::vector<int> m_startIds;
+    int* m_engineBusy = nullptr;
+    int m_pending = 0;
+};
 
 // Dispatches the thread's pending messages (while *flag, when given, stays
 // set); false when the application quits (the quit message is posted again).

@@ -9,6 +9,7 @@
 #include "CddbLookUp.h"
 #include "CopyDiscDlg.h"
 #include "DiscImageDlg.h"
+#include "DiscOperation.h"
 #include "KovaApp.h"
 #include "MP3FormatSheet.h"
 #include "OutputFormatDlg.h"
@@ -82,7 +83,8 @@ int SetTray(const char* drive, int open)
 template <INT_PTR (*Run)(CdDevices*, CWnd*)>
 INT_PTR RunWithDevices(CWnd* parent)
 {
-    return Devices() ? Run(Devices(), parent) : IDCANCEL;
+    CdDevices* devices = Devices();
+    return EngineReadyForDialog(devices) ? Run(devices, parent) : IDCANCEL;
 }
 
 void DiscChanged(const char* drive, int arrived)

@@ -46,6 +46,8 @@ void CDiscWriteDlg::StartClock()
 
 void CDiscWriteDlg::OnTimer(UINT_PTR nIDEvent)
 {
+    if (m_stopped.OnTimer(nIDEvent))
+        return;
     if (nIDEvent != kElapsedTimer) {
         CPageHostDlg::OnTimer(nIDEvent);
         return;
@@ -57,7 +59,10 @@ void CDiscWriteDlg::OnTimer(UINT_PTR nIDEvent)
 LRESULT CDiscWriteDlg::OnEngineEnd(WPARAM wParam, LPARAM)
 {
     m_nEngineBusy = 0;
-    // An end for an operation this dialog no longer runs changes nothing.
+    // The end of a stopped operation, or of one this dialog no longer runs,
+    // changes nothing.
+    if (m_stopped.TakeEnd())
+        return 0;
     if (m_nBusy)
         EndOperation(wParam);
     return 0;
@@ -92,11 +97,13 @@ void CDiscWriteDlg::EnableIds(const int* ids, int count, BOOL enable)
             control->EnableWindow(enable);
 }
 
-void CDiscWriteDlg::PostOperation(UINT operation, int secondBar, bool announceSecond)
+bool CDiscWriteDlg::PostOperation(UINT operation, int secondBar, bool announceSecond)
 {
+    if (!StartEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR),
+                              secondBar ? GetDlgItem(secondBar) : nullptr, announceSecond, operation, &m_command))
+        return false;
     m_nEngineBusy = 1;
-    PostEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), secondBar ? GetDlgItem(secondBar) : nullptr,
-                        announceSecond, operation, &m_command);
+    return true;
 }
 
 void CDiscWriteDlg::ShowEnd(bool done)
@@ -110,6 +117,11 @@ bool CDiscWriteDlg::ConfirmStop()
         return false;
     PostEngineStop(m_pDevices);
     return true;
+}
+
+void CDiscWriteDlg::AwaitStoppedEnd()
+{
+    m_stopped.Await(this, m_pDevices, StartIds(), &m_nEngineBusy);
 }
 
 void CDiscWriteDlg::AppendWriteSpeed(CdDeviceInfo* device)
@@ -147,15 +159,16 @@ void CDiscWriteDlg::ShowDevice(CdDeviceInfo* device, int statusId, int burnType)
 
 void CDiscWriteDlg::OnCancel()
 {
-    if (m_nBusy || m_nEngineBusy) {
-        if (m_nBusy && !ConfirmStop())
+    if (m_nBusy) {
+        if (!ConfirmStop())
             return;
-        // The engine may still read or write the files: they go only after
-        // its end, or after the bound.
-        PumpWhile(&m_nEngineBusy, kStopWaitMs);
-        if (m_nBusy)
-            EndOperation(kOperationFailed);
+        EndOperation(kOperationFailed);
     }
+    // The engine may still read or write the files: they go only after its
+    // end, or after the bound.
+    AwaitStoppedEnd();
+    m_stopped.Finish();
+    m_nEngineBusy = 0;
     KillTimer(kElapsedTimer);
     DeleteFiles();
     CPageHostDlg::OnCancel();

@@ -5,8 +5,11 @@
 // the engine and waits (bounded) for its end before the files go.
 #pragma once
 
+#include <vector>
+
 #include "BurnOptionsPage.h"
 #include "CdEngineCommand.h"
+#include "DiscOperation.h"
 #include "PageHostDlg.h"
 
 class CdDevices;
@@ -45,14 +48,22 @@ protected:
     virtual void EndOperation(WPARAM result) = 0;
     // The temporary files the dialog leaves behind when it closes.
     virtual void DeleteFiles() = 0;
+    // The buttons that start an operation.
+    virtual std::vector<int> StartIds() const { return {IDOK}; }
 
     void CreatePanel();
     void StartClock();
     void EnableIds(const int* ids, int count, BOOL enable);
-    void PostOperation(UINT operation, int secondBar, bool announceSecond);
+    // Hands the engine the command and the operation; false (after the
+    // message) when it did not take them.
+    bool PostOperation(UINT operation, int secondBar, bool announceSecond);
     void ShowEnd(bool done);
-    // Asks the user; on Yes posts the stop and ends at once as a failure.
+    // Asks the user; on Yes posts the stop to the engine.
     bool ConfirmStop();
+    // After a stop that ended the operation on the dialog's side: while the
+    // engine still owes its end, nothing new starts.
+    void AwaitStoppedEnd();
+    bool StopPending() const { return m_stopped.Pending(); }
     // The write speed for this write: lowered to a positive disc speed below it.
     void AppendWriteSpeed(CdDeviceInfo* device);
     bool IsBlank(const CdDeviceInfo* device) const;
@@ -61,4 +72,5 @@ protected:
     void ShowDevice(CdDeviceInfo* device, int statusId, int burnType);
 
     CdDevices* m_pDevices;
+    StoppedOperation m_stopped;
 };

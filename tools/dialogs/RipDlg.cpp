@@ -144,10 +144,15 @@ void CRipDlg::EnableSettings(BOOL enable)
 void CRipDlg::OnOK()
 {
     if (m_nRipping) {
-        if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONQUESTION) == IDYES) {
             Stop();
+            AwaitStoppedEnd();
+        }
         return;
     }
+    // The stopped track's end would be taken for the next one's.
+    if (m_stopped.Pending())
+        return;
     UpdateData(TRUE);
     if (!CheckFolder())
         return;
@@ -362,16 +367,20 @@ int CRipDlg::StartTrack(int engineTrack)
     CdCommandAddItem(&m_command, m_temp2.c_str());
     CdCommandAddSetting(&m_command, "fly", 1);
     CdCommandFinish(&m_command);
-    m_pDevices->Client()->SendEngineCommand(m_command);
 
     EnableSettings(FALSE);
     m_nRipping = 1;
     m_nStopped = 0;
-    m_nEngineBusy = 1;
     SetDlgItemText(IDC_DISC_STATUS_TEXT, m_outputPath.c_str());
     SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nJob + 1, static_cast<int>(KovaGetApp()->m_jobs.GetSize())));
-    PostEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineRipTrack,
-                        &m_command);
+    if (!StartEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineRipTrack,
+                              &m_command)) {
+        // Nothing reads the track: its new file goes.
+        FinishEncoder(false);
+        ::DeleteFileA(m_outputPath.c_str());
+        return -1;
+    }
+    m_nEngineBusy = 1;
     return 0;
 }
 
@@ -419,7 +428,7 @@ bool CRipDlg::FinishEncoder(bool keep)
 LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
 {
     m_nEngineBusy = 0;
-    if (m_nStopped || !m_nRipping)
+    if (m_stopped.TakeEnd() || m_nStopped || !m_nRipping)
         return 0;
     bool done = wParam == 0x55AA;
     ::DeleteFileA(m_temp1.c_str());
@@ -471,8 +480,15 @@ int CRipDlg::Stop()
     return 0;
 }
 
+void CRipDlg::AwaitStoppedEnd()
+{
+    m_stopped.Await(this, m_pDevices, {IDOK}, &m_nEngineBusy);
+}
+
 void CRipDlg::OnTimer(UINT_PTR nIDEvent)
 {
+    if (m_stopped.OnTimer(nIDEvent))
+        return;
     if (nIDEvent != kElapsedTimer) {
         CDialog::OnTimer(nIDEvent);
         return;
@@ -521,7 +537,9 @@ void CRipDlg::OnCancel()
             return;
         Stop();
     }
-    PumpWhile(&m_nEngineBusy, kStopWaitMs);
+    AwaitStoppedEnd();
+    m_stopped.Finish();
+    m_nEngineBusy = 0;
     KillTimer(kElapsedTimer);
     if (m_hWaitRip) {
         ::CloseHandle(m_hWaitRip);

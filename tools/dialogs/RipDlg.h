@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CdEngineCommand.h"
+#include "DiscOperation.h"
 #include "combo/RecentEntryCombo.h"
 
 class CAudrel;
@@ -83,6 +84,9 @@ protected:
     // False when a write failed.
     bool FinishEncoder(bool keep);
     int Stop();
+    // After a stop: while the engine still owes the track's end, no new rip
+    // starts.
+    void AwaitStoppedEnd();
     void ToIdle();
     void EnableSettings(BOOL enable);
     void SetFormatFromCombo();
@@ -96,6 +100,7 @@ protected:
     std::string m_ripFolder, m_ripName, m_ripExt;
     // Files whose names were cut to fit the path limit, said after the rip.
     std::vector<std::string> m_shortened;
+    StoppedOperation m_stopped;
 };
 
 // The main frame's "Rip", Save As of CD tracks and the information dialog's

@@ -47,22 +47,46 @@ bool CdEngineClient::IsNtFamily() const
     return version.dwPlatformId == VER_PLATFORM_WIN32_NT || version.dwMajorVersion >= 5;
 }
 
+const char* CdEngineClient::Translate(const char* english) const
+{
+    return m_seams.translate ? m_seams.translate(english) : english;
+}
+
 void CdEngineClient::Report(const char* prefix, const char* english) const
 {
     std::string text = prefix ? std::string(prefix) + ":" : std::string();
-    text += m_seams.translate ? m_seams.translate(english) : english;
+    text += Translate(english);
     KovaMessageBox(m_main, text.c_str(), "Kova", MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool CdEngineClient::SendBounded(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer)
+{
+    if (!m_engine)
+        return false;
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(m_engine, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs,
+                               &result)) {
+        // Waiting on it again would cost the same bound each time. It is told
+        // to end (should it wake, it must not go on beside a new one) and
+        // forgotten: the next use starts an engine that answers.
+        StopEngine();
+        return false;
+    }
+    if (answer)
+        *answer = static_cast<LRESULT>(result);
+    return true;
 }
 
 bool CdEngineClient::Ping()
 {
-    if (!m_engine)
-        return false;
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(m_engine, kEngineGreeting, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs,
-                               &answer))
-        return false;
-    return static_cast<LRESULT>(answer) == kEngineAlive;
+    LRESULT answer = 0;
+    return SendBounded(kEngineGreeting, 0, 0, &answer) && answer == kEngineAlive;
+}
+
+bool CdEngineClient::Installed() const
+{
+    DWORD attributes = ::GetFileAttributesA((m_appFolder + "\\tarvex.exe").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int CdEngineClient::StartCdEngine()
@@ -73,6 +97,14 @@ int CdEngineClient::StartCdEngine()
     int result = 0;
     m_programPath = m_appFolder + "\\tarvex.exe";
     m_aspiPath = "WNASPI32.DLL";
+    if (!Installed()) {
+        // Without the program its data file and ASPI layer are missing too:
+        // one message says what is wrong and where the program belongs.
+        std::string text = Translate("The CD/DVD engine is not installed. Kova looks for it here:");
+        text += "\n" + m_programPath;
+        KovaMessageBox(m_main, text.c_str(), "Kova", MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
 
     if (!FileHasData(m_appFolder + "\\kovad.dat")) {
         Report(m_programPath.c_str(), "Data file damaged,Please reinstall!");
@@ -109,11 +141,8 @@ int CdEngineClient::StartCdEngine()
         ::SetCursor(previous);
     }
     if (m_engine) {
-        if (nt) {
-            DWORD_PTR ignored = 0;
-            ::SendMessageTimeoutA(m_engine, kEngineNtHello, 0x469, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                                  m_seams.answerMs, &ignored);
-        }
+        if (nt)
+            SendBounded(kEngineNtHello, 0x469, 0, nullptr);
         return result;
     }
     Report(m_programPath.c_str(), "no window handle!");
@@ -167,36 +196,33 @@ BOOL CdEngineClient::OnCopyData(const COPYDATASTRUCT* data)
     return TRUE;
 }
 
-LRESULT CdEngineClient::SendEngineCommand(const CdEngineCommand& block)
+bool CdEngineClient::SendEngineCommand(const CdEngineCommand& block)
 {
     if (block.refused) {
         Report(nullptr, "The command is too long for the CD/DVD engine!");
-        return -1;
+        return false;
     }
-    if (!m_engine)
-        return 0;
     COPYDATASTRUCT data = {};
     data.dwData = 0;
     data.cbData = static_cast<DWORD>(std::char_traits<char>::length(block.text));
     data.lpData = const_cast<char*>(block.text);
-    DWORD_PTR answer = 0;
-    if (!::SendMessageTimeoutA(m_engine, WM_COPYDATA, reinterpret_cast<WPARAM>(m_main),
-                               reinterpret_cast<LPARAM>(&data), SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs,
-                               &answer))
-        return 0;
-    return static_cast<LRESULT>(answer);
+    return SendBounded(WM_COPYDATA, reinterpret_cast<WPARAM>(m_main), reinterpret_cast<LPARAM>(&data), nullptr);
 }
 
 LRESULT CdEngineClient::Query(UINT message, CdEngineCommand* block)
 {
-    if (!m_engine)
-        return 0;
-    DWORD_PTR answer = 0;
-    // A hung engine must not hold the main thread for ever: the query fails.
-    if (!::SendMessageTimeoutA(m_engine, message, 0, reinterpret_cast<LPARAM>(block),
-                               SMTO_NORMAL | SMTO_ABORTIFHUNG, m_seams.answerMs, &answer))
-        return 0;
-    return static_cast<LRESULT>(answer);
+    LRESULT answer = 0;
+    return SendBounded(message, 0, reinterpret_cast<LPARAM>(block), &answer) ? answer : 0;
+}
+
+bool CdEngineClient::Tell(UINT message, WPARAM window)
+{
+    return SendBounded(message, window, 0, nullptr);
+}
+
+bool CdEngineClient::Post(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return m_engine && ::PostMessageA(m_engine, message, wParam, lParam);
 }
 
 int CdEngineClient::GetEngineReply(CdEngineCommand* block) const

@@ -29,9 +29,11 @@ struct CdEngineSeams {
     const char* (*translate)(const char* english) = nullptr;
     // Null: decided from the Windows version.
     int ntFamily = -1;
-    // How long the engine may take to greet, and to answer one message.
+    // How long the engine may take to greet, to answer one message, and to
+    // end an operation it was told to stop.
     DWORD greetingMs = 5000;
     DWORD answerMs = 10000;
+    DWORD stopEndMs = 15000;
 };
 
 class CdEngineClient {
@@ -42,13 +44,24 @@ public:
     int StartCdEngine();
     // True when the known engine answers the ping.
     bool Ping();
+    // Whether the engine's program is in the application folder at all.
+    bool Installed() const;
+
+    // Every send to the engine is bounded: an engine that does not answer in
+    // time (or whose window is gone) is told to end and forgotten, so the
+    // next use starts one afresh instead of waiting on it again.
 
     // Hands the finished command text over; a refused command is not sent and
-    // shows a message. The result of the send, or -1.
-    LRESULT SendEngineCommand(const CdEngineCommand& block);
+    // shows a message. True when the engine took the text.
+    bool SendEngineCommand(const CdEngineCommand& block);
     // Sends a query message with the block; the engine's result, or 0 when
     // there is no engine or it did not answer in time.
     LRESULT Query(UINT message, CdEngineCommand* block);
+    // Sends a message that names a window to the engine (the dialog or a bar
+    // of an operation); true when it was answered in time.
+    bool Tell(UINT message, WPARAM window);
+    // Posts a message to the engine; false when none is known.
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam);
     // Copies the last reply into the block's text.
     int GetEngineReply(CdEngineCommand* block) const;
 
@@ -56,15 +69,21 @@ public:
     LRESULT OnGreeting(HWND engine);
     BOOL OnCopyData(const COPYDATASTRUCT* data);
 
-    // At exit.
+    // At exit, and for an engine that did not end what it was told to stop:
+    // it is told to end, and forgotten.
     void StopEngine();
 
     HWND EngineWindow() const { return m_engine; }
+    const CdEngineSeams& Seams() const { return m_seams; }
     const std::string& LastReply() const { return m_reply; }
     const std::string& ProgramPath() const { return m_programPath; }
 
 private:
+    const char* Translate(const char* english) const;
     void Report(const char* prefix, const char* english) const;
+    // SendMessageTimeout to the engine; false (and the engine ended) when it
+    // did not answer in time.
+    bool SendBounded(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer);
     DWORD Now() const;
     bool IsNtFamily() const;
     // Waits for the greeting, pumping messages; -1 when the application quits.

@@ -62,6 +62,9 @@ protected:
     {
         converter.Remove();
         kova::testing::SetMessageBoxAnswer(IDOK);
+        // The CD-TEXT the dialog kept is not the next case's.
+        for (const char* entry : {"CdtextTitle", "CdtextArtist", "CdtextUpc", "CdtextId"})
+            KovaGetApp()->WriteProfileString("Settings", entry, nullptr);
         DiscDialogTest::TearDown();
     }
     void Open(CBurnDlg& dialog)
@@ -656,6 +659,48 @@ TEST_F(Burn, LeavingWhileTheEngineWritesKeepsTheFilesUntilItsEnd)
         EXPECT_FALSE(Exists(tempFiles[0]));
         EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?"}), BoxTexts());
     }
+}
+
+// Cancel a write, then Burn again while the engine still owes the stopped
+// write's end: nothing starts (nor deletes the content the engine may still
+// read) before it has come; this engine keeps it back, so past the bound it
+// is ended, and the next burn is written whole.
+TEST_F(Burn, AStoppedWritesEndNeverEndsTheNextBurn)
+{
+    ShortBounds();
+    const std::string blank = DiscReply("1:0:0", 0, "CD-R", 0, 1) + "stoplate\n";
+    Scenario(blank + "end 42D never\n");
+    CBurnDlg dialog(devices.get(), kBurnMusic);
+    Open(dialog);
+    dialog.m_entries = {Entry(Tone("cd.wav", "-r 44100 -c 2 -b 16", 0.3))};
+    QueueAnswers({}, IDYES);
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("writing", [&] { return engine.CountLogLines("msg 42D") == 1; });
+    script.Do("cancel, and Burn at once", [&] {
+        dialog.SendMessage(WM_COMMAND, IDC_BURN_CANCEL, 0);
+        EXPECT_EQ(0, dialog.m_nBusy);
+        EXPECT_FALSE(Enabled(&dialog, IDOK));
+        Scenario(blank);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(0, dialog.m_nBusy);
+        EXPECT_TRUE(Exists(dialog.m_tocPath));
+    });
+    script.Wait("Burn again", [&] { return Enabled(&dialog, IDOK); });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("the write", [&] {
+        return engine.CountLogLines("end 42D 55AA") == 1 && dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL);
+    });
+    script.Do("exit", [&] {
+        status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog, 30000);
+    EXPECT_EQ("Writing finished.", status);
+    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "Are you sure?",
+                                        "The CD/DVD engine has not ended the stopped operation. It will be started again.",
+                                        "Are you ready?"}),
+              BoxTexts());
 }
 
 TEST_F(Burn, AConversionThatFailsLeavesNothingToWrite)

@@ -183,6 +183,44 @@ TEST_F(Copy, EscapeWhileReadingKeepsTheFilesUntilTheEngineEnds)
     EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
 }
 
+// Stop, then Copy again while the engine still owes the stopped read's end:
+// nothing starts before it has come, so it cannot end the new copy. This
+// engine keeps it back: past the bound the user is told and the engine is
+// ended, and the next copy runs whole on a fresh one.
+TEST_F(Copy, AStoppedReadsEndNeverEndsTheNextCopy)
+{
+    ShortBounds();
+    Scenario(TwoDiscs(0) + "end 42C never\nstoplate\n");
+    CCopyDiscDlg dialog(devices.get());
+    QueueAnswers({IDYES});
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("copy", [&] {
+        SelectTarget(dialog, 1);
+        Press(&dialog, IDOK);
+    });
+    script.Wait("reading", [&] { return engine.CountLogLines("msg 42C") == 1; });
+    script.Do("stop, and Copy at once", [&] {
+        Press(&dialog, IDOK);
+        EXPECT_EQ("&Copy", Text(&dialog, IDOK));
+        EXPECT_FALSE(Enabled(&dialog, IDOK));
+        Scenario(TwoDiscs(0) + "stoplate\n");
+        Press(&dialog, IDOK);
+        EXPECT_EQ(0, dialog.m_nBusy);
+    });
+    script.Wait("Copy again", [&] { return Enabled(&dialog, IDOK); });
+    script.Do("copy", [&] { Press(&dialog, IDOK); });
+    script.Wait("the write", [&] { return engine.CountLogLines("end 42D 55AA") == 1 && dialog.m_nBusy == 0; });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Copying finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_EQ((std::vector<std::string>{"Are you sure?",
+                                        "The CD/DVD engine has not ended the stopped operation. It will be started again."}),
+              BoxTexts());
+    EXPECT_EQ(2, engine.CountLogLines("msg 42C"));
+}
+
 TEST(DiscOperationTexts, ProgressElapsedAndGroup)
 {
     struct Case {

@@ -119,6 +119,9 @@ void DiscDialogTest::SetUp()
 
 void DiscDialogTest::TearDown()
 {
+    // The next case, of this program or another fixture's, answers its own boxes.
+    QueueAnswers({});
+    OnBox(nullptr);
     PutTracks({});
     m_mci.reset();
     CdSetScsiAddressHandler(nullptr);
@@ -136,6 +139,19 @@ std::string DiscDialogTest::DiscReply(const char* address, int rewritable, const
 void DiscDialogTest::Scenario(const std::string& lines)
 {
     engine.WriteScenario(baseScenario + lines);
+}
+
+void DiscDialogTest::ShortBounds(DWORD answerMs)
+{
+    CdEngineSeams seams;
+    seams.answerMs = answerMs;
+    seams.stopEndMs = 1500;
+    devices.reset();
+    engine.Client().StopEngine();
+    engine.MakeClient(seams);
+    devices.reset(new CdDevices(&engine.Client(), engine.Folder().c_str()));
+    ASSERT_TRUE(devices->EnsureCdEngine());
+    ASSERT_EQ(2u, devices->Count());
 }
 
 void DiscDialogTest::PutTracks(const std::vector<int>& tracks)

@@ -42,6 +42,10 @@ protected:
     // rewritable, disc type, disc speed, blank.
     static std::string DiscReply(const char* address, int rewritable, const char* type, int speed, int blank);
     void Scenario(const std::string& lines);
+    // A client whose bound on a stopped operation's end (1.5 s), and on an
+    // answer when given, are short enough for a test to wait them out, in
+    // place of the first; the devices are found again through it.
+    void ShortBounds(DWORD answerMs = CdEngineSeams().answerMs);
     // Track files Track01.cda... on R: for the numbers given, the rest removed.
     void PutTracks(const std::vector<int>& tracks);
     // The engine log from the first line that begins with the prefix.

@@ -4,15 +4,47 @@
 
 #include "DiscTools.h"
 #include "KovaApp.h"
+#include "TestEnv.h"
 #include "tools/ToolEntries.h"
 
 #include <gmock/gmock.h>
+
+#include <cstring>
 
 using ::testing::HasSubstr;
 
 extern CKovaApp theApp;
 
 namespace {
+
+// Windows' view of the session's drives: the ports and targets of a SCSI
+// bus, numbered its own way.
+bool WindowsAddresses(const char* root, CdScsiAddress* address)
+{
+    if (root[0] != 'R' && root[0] != 'S')
+        return false;
+    *address = {1, root[0] == 'R' ? 0 : 1, 0};
+    return true;
+}
+
+// A dialog box that shows on this thread is noted and closed.
+bool g_dialogOpened = false;
+
+BOOL CALLBACK CloseIfDialog(HWND window, LPARAM)
+{
+    char name[16] = "";
+    ::GetClassNameA(window, name, sizeof name);
+    if (::IsWindowVisible(window) && std::strcmp(name, "#32770") == 0) {
+        g_dialogOpened = true;
+        ::PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
+void CALLBACK CloseAnyDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::EnumThreadWindows(::GetCurrentThreadId(), CloseIfDialog, 0);
+}
 
 class DiscTools : public DiscDialogTest {
 protected:
@@ -98,6 +130,52 @@ TEST_F(DiscTools, ADiscThatLeavesOpensTheTrayAndForgetsItsTitles)
     // A drive without a device changes nothing else.
     tools.DiscChanged("T:", 0);
     EXPECT_EQ(devices->At(0)->cddbDone, 0);
+}
+
+
+// Without the engine's program in the application folder, CD/DVD Info says
+// once where Kova looks for it and opens nothing; a disc that arrives then
+// says nothing at all.
+TEST_F(DiscTools, WithoutTheEngineInstalledInfoSaysSoOnceAndOpensNothing)
+{
+    std::string bare = kova::testing::ScratchDir() + "no engine";
+    ::CreateDirectoryA(bare.c_str(), nullptr);
+    CdEngineClient client(engine.MainWindow(), bare.c_str());
+    CdDevices none(&client, bare.c_str());
+    theApp.m_pCdDevices = &none;
+    ClearBoxes();
+    g_dialogOpened = false;
+    UINT_PTR watch = ::SetTimer(nullptr, 0, 100, CloseAnyDialog);
+    EXPECT_EQ(IDCANCEL, KovaTools().RunCdInfoDialog(nullptr));
+    ::KillTimer(nullptr, watch);
+    EXPECT_FALSE(g_dialogOpened);
+    EXPECT_EQ(std::vector<std::string>{"The CD/DVD engine is not installed. Kova looks for it here:\n" + bare +
+                                       "\\tarvex.exe"},
+              BoxTexts());
+    ClearBoxes();
+    PutTracks({1, 2});
+    KovaTools().DiscChanged("R:", 1);
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(nullptr, client.EngineWindow());
+    ::RemoveDirectoryA(bare.c_str());
+}
+
+// An engine that names its devices as an ASPI layer does, with adapter
+// numbers that are not Windows' port numbers: the drives still find their
+// devices (by the engine's order), and the tray of S: opens and closes.
+TEST_F(DiscTools, DrivesWhoseAddressesTheEngineNamesOtherwiseStillWork)
+{
+    Scenario("aspi 2\n");
+    CdSetScsiAddressHandler(WindowsAddresses);
+    devices->ScanCdDevices();
+    ASSERT_EQ(2u, devices->Count());
+    EXPECT_STREQ("3,0,0", devices->At(0)->engineAddress);
+    EXPECT_STREQ("R:", devices->At(0)->driveRoot);
+    EXPECT_STREQ("S:", devices->At(1)->driveRoot);
+    KovaToolEntries& tools = KovaTools();
+    EXPECT_EQ(0, tools.SetCdTray("S:", 1));
+    EXPECT_EQ(0, tools.SetCdTray("S:", 0));
+    EXPECT_THAT(engine.EngineLog(), HasSubstr("text 3~'!3,1,0~'!eject::1~'!sim::0~'!\nmsg 42B 0\n"));
 }
 
 }  // namespace

@@ -199,3 +199,76 @@ TEST_F(Image, DiscsThatCannotBeReadOrWrittenAreRefused)
         EXPECT_EQ(0, engine.CountLogLines("msg 42C") + engine.CountLogLines("msg 42D"));
     }
 }
+
+// Stop a read, then Create again while the engine still owes the stopped
+// read's end: neither "&Create ..." nor "&Burn ..." starts anything before it
+// has come (here: never; past the bound the engine is ended), and the next
+// read gives its image whole.
+TEST_F(Image, AStoppedReadsEndNeverEndsTheNextImage)
+{
+    ShortBounds();
+    const std::string disc = DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image disc bytes\nstoplate\n";
+    Scenario(disc + "end 42C never\n");
+    g_chosen = kova::testing::ScratchDir() + "late.rawcd";
+    CDiscImageDlg dialog(devices.get());
+    dialog.m_pChooseFile = ChooseScripted;
+    QueueAnswers({IDYES});
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("create", [&] { Press(&dialog, IDC_IMAGE_CREATE); });
+    script.Wait("reading", [&] { return engine.CountLogLines("msg 42C") == 1; });
+    script.Do("stop, and Create at once", [&] {
+        Press(&dialog, IDC_IMAGE_CANCEL);
+        EXPECT_EQ(0, dialog.m_nBusy);
+        EXPECT_FALSE(Enabled(&dialog, IDC_IMAGE_CREATE));
+        EXPECT_FALSE(Enabled(&dialog, IDOK));
+        Scenario(disc);
+        Press(&dialog, IDC_IMAGE_CREATE);
+        EXPECT_EQ(0, dialog.m_nBusy);
+    });
+    script.Wait("Create again", [&] { return Enabled(&dialog, IDC_IMAGE_CREATE); });
+    script.Do("create", [&] {
+        EXPECT_TRUE(Enabled(&dialog, IDOK));
+        Press(&dialog, IDC_IMAGE_CREATE);
+    });
+    script.Wait("the read", [&] { return engine.CountLogLines("end 42C 55AA") == 1 && dialog.m_nBusy == 0; });
+    script.Do("exit", [&] {
+        EXPECT_EQ("Image " + g_chosen + " finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_EQ((std::vector<std::string>{"Are you sure?",
+                                        "The CD/DVD engine has not ended the stopped operation. It will be started again."}),
+              BoxTexts());
+    EXPECT_EQ("disc bytes", kova::testing::ReadFile(g_chosen));
+}
+
+// An engine that answered the ping and stops answering when the write names
+// its second bar (0x42E): the burn fails with a message, bounded, and nothing
+// is written.
+TEST_F(Image, AWriteTheEngineDoesNotTakeFailsWithAMessage)
+{
+    ShortBounds(1000);
+    Scenario(DiscReply("1:1:0", 0, "CD-R", 0, 1) + "freeze 42E 8000\n");
+    g_chosen = kova::testing::ScratchDir() + "frozen.iso";
+    kova::testing::WriteFile(g_chosen, "image bytes");
+    CDiscImageDlg dialog(devices.get());
+    dialog.m_pChooseFile = ChooseScripted;
+    QueueAnswers({}, IDYES);
+    DWORD spent = 0;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("burn", [&] {
+        Select(dialog, 1);
+        DWORD start = ::GetTickCount();
+        Press(&dialog, IDOK);
+        spent = ::GetTickCount() - start;
+        EXPECT_EQ(0, dialog.m_nBusy);
+        EXPECT_EQ("Writing " + g_chosen + " failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        EXPECT_TRUE(Enabled(&dialog, IDOK));
+        EXPECT_TRUE(Enabled(&dialog, IDCANCEL));
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_LT(spent, 6000u);
+    EXPECT_EQ((std::vector<std::string>{"Ready to write the image?", "The CD/DVD engine does not answer!"}), BoxTexts());
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}

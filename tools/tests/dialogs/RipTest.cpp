@@ -507,4 +507,102 @@ TEST_F(Rip, AnEmptyRelativeOrTooLongFolderIsRefusedBeforeAnythingStarts)
     EXPECT_EQ(0, engine.CountLogLines("msg 420"));
     EXPECT_FALSE(Exists("track01.wav"));
     EXPECT_FALSE(Exists("music"));
+// Stop, then Begin again: the stopped track's end (0x423) may still be on its
+// way. Until it has come nothing new starts, so it cannot end the new track;
+// an engine that keeps it back past the bound is said to the user and ended,
+// and the next Begin rips on a fresh engine.
+TEST_F(Rip, AStoppedTracksEndNeverEndsTheNextRip)
+{
+    struct Case {
+        const char* name;
+        const char* engine;  // how the stopped track ends
+        bool restarted;
+    } cases[] = {
+        {"the end comes late", "stopdelay 400\n", false},
+        {"the end is held until the next rip", "stoplate\n", true},
+    };
+    ShortBounds();
+    Source(0, 20.0);
+    Source(1, 0.4);
+    const std::string longTrack = "block 4096\npcm 0 " + sources[0] + "\n";
+    const std::string shortTrack = "block 4096\npcm 0 " + sources[1] + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearBoxes();
+        QueueAnswers({IDYES});
+        ::DeleteFileA((folder + "\\track01.wav").c_str());
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + c.engine + longTrack);
+        Jobs({1});
+        CRipDlg dialog(devices.get());
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(dialog, "", "(.wav)"); });
+        script.Wait("ripping", [&] { return engine.CountLogLines("msg 420") == 1 && dialog.m_nRipping; });
+        script.Do("stop, and Begin at once", [&] {
+            Press(&dialog, IDOK);
+            EXPECT_EQ("&Begin", Text(&dialog, IDOK));
+            EXPECT_FALSE(Enabled(&dialog, IDOK));
+            Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + c.engine + shortTrack);
+            Press(&dialog, IDOK);
+            EXPECT_EQ(0, dialog.m_nRipping);
+        });
+        script.Wait("Begin again", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("begin", [&] { Press(&dialog, IDOK); });
+        script.Wait("the rip's end", [&] { return engine.CountLogLines("end 420 55AA") == 1 && !dialog.m_nRipping; });
+        script.Do("exit", [&] {
+            status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ("Ripping finished.", status);
+        EXPECT_TRUE(DataChunk(folder + "\\track01.wav") == DataChunk(sources[1]));
+        std::vector<std::string> boxes{"Are you sure?"};
+        if (c.restarted)
+            boxes.push_back("The CD/DVD engine has not ended the stopped operation. It will be started again.");
+        EXPECT_EQ(boxes, BoxTexts());
+        // An engine that kept the end back was ended, and a fresh one ripped.
+        EXPECT_EQ(c.restarted ? 1 : 0, engine.CountLogLines("start "));
+        EXPECT_EQ(c.restarted ? 1 : 0, engine.CountLogLines("destroy"));
+    }
+}
+
+// An engine that answered the ping and then stops answering: every message
+// of a rip's start is bounded, and the one that is not answered fails the rip
+// with a message. Nothing hangs, and the track's new file goes.
+TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
+{
+    const char* const silentAt[] = {"4A", "422", "421"};
+    ShortBounds(1000);
+    Source(0, 0.3);
+    for (const char* message : silentAt) {
+        SCOPED_TRACE(message);
+        ClearBoxes();
+        // (A rip that went on anyway would be stopped by the Exit.)
+        QueueAnswers({}, IDYES);
+        Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm + "freeze " + message + " 8000\n");
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        // A fresh engine for each: the one that froze is forgotten.
+        ASSERT_TRUE(devices->EnsureCdEngine());
+        Jobs({1});
+        CRipDlg dialog(devices.get());
+        script = ModalScript();
+        DWORD spent = 0;
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] {
+            DWORD start = ::GetTickCount();
+            Begin(dialog, "", "(.wav)");
+            spent = ::GetTickCount() - start;
+            EXPECT_EQ("Ripping failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            EXPECT_EQ("&Begin", Text(&dialog, IDOK));
+            EXPECT_TRUE(Enabled(&dialog, IDOK));
+            EXPECT_TRUE(Enabled(&dialog, IDCANCEL));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_LT(spent, 6000u);
+        EXPECT_EQ(std::vector<std::string>{"The CD/DVD engine does not answer!"}, BoxTexts());
+        EXPECT_FALSE(Exists(folder + "\\track01.wav"));
+        EXPECT_EQ(0, engine.CountLogLines("msg 420"));
+    }
 }

@@ -190,7 +190,7 @@ TEST(EngineCommands, AnOverlongCommandIsRefusedWithAMessageAndNotSent)
     CdCommandAddItem(&block, "C:\\disc.toc");
     EXPECT_FALSE(CdCommandFinish(&block));
     ClearMessageBoxes();
-    EXPECT_EQ(engine.Client().SendEngineCommand(block), -1);
+    EXPECT_FALSE(engine.Client().SendEngineCommand(block));
     EXPECT_THAT(LastBox(), HasSubstr("too long"));
     EXPECT_EQ(engine.CountLogLines("text "), 0);
 }
