@@ -119,9 +119,12 @@ void DiscDialogTest::SetUp()
 
 void DiscDialogTest::TearDown()
 {
-    // The next case, of this program or another fixture's, answers its own boxes.
+    // The next case, of this program or another fixture's, answers its own
+    // boxes: the recording handler the testing library set is back.
     QueueAnswers({});
     OnBox(nullptr);
+    KovaSetMessageBoxHandler(g_recorder);
+    g_recorder = nullptr;
     PutTracks({});
     m_mci.reset();
     CdSetScsiAddressHandler(nullptr);

@@ -507,6 +507,8 @@ TEST_F(Rip, AnEmptyRelativeOrTooLongFolderIsRefusedBeforeAnythingStarts)
     EXPECT_EQ(0, engine.CountLogLines("msg 420"));
     EXPECT_FALSE(Exists("track01.wav"));
     EXPECT_FALSE(Exists("music"));
+}
+
 // Stop, then Begin again: the stopped track's end (0x423) may still be on its
 // way. Until it has come nothing new starts, so it cannot end the new track;
 // an engine that keeps it back past the bound is said to the user and ended,

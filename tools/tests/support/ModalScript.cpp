@@ -56,6 +56,7 @@ INT_PTR ModalScript::Run(CDialog* dialog, DWORD stepBoundMs)
 {
     m_dialog = dialog;
     m_next = 0;
+    m_overdue = false;
     Start(stepBoundMs, 20);
     INT_PTR result = dialog->DoModal();
     Stop();
@@ -153,6 +154,14 @@ void ModalScript::Tick()
     // An armed script has nothing left to wait for.
     if (m_armed && !m_busy)
         Stop();
+    // A dialog that stays open after the last step would hold the test (and
+    // every case after it in the program) for ever: past a generous bound it
+    // fails and is ended.
+    if (m_dialog && !m_overdue && ::GetTickCount() - m_stepStart > (m_bound > kLastStepMs ? m_bound : kLastStepMs)) {
+        m_overdue = true;
+        ADD_FAILURE() << "the dialog stayed open after the last step";
+        Abort();
+    }
 }
 
 bool ModalScript::Alive() const

@@ -68,7 +68,10 @@ private:
     void Stop();
     HWND NewDialog();
 
+    // How long a dialog may stay open after the last step of its script.
+    static constexpr DWORD kLastStepMs = 60000;
     CDialog* m_dialog = nullptr;
+    bool m_overdue = false;
     bool m_calling = false;
     bool m_armed = false;
     std::function<void()> m_abort;
