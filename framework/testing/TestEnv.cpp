@@ -100,7 +100,7 @@ public:
     {
         if (!scratchKey_)
             return;
-        char name[256];
+        char name[16384];  // the longest key or value name the registry allows, and its end
         for (;;) {
             DWORD length = sizeof name;
             if (RegEnumKeyExA(scratchKey_, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
@@ -196,9 +196,8 @@ void ResetBetweenCases()
     SetCurrentDirectoryA(dir.c_str());
     Env().ClearRegistry();
     KovaSetMessageBoxHandler(RecordMessageBox);
-    std::lock_guard<std::mutex> lock(g_boxLock);
-    g_boxes.clear();
-    g_answer = IDOK;
+    ClearMessageBoxes();
+    SetMessageBoxAnswer(IDOK);
 #else
     if (!dir.empty() && chdir(dir.c_str()) != 0)
         std::perror("chdir");
