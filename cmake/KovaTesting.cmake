@@ -41,9 +41,7 @@ option(KOVA_TEST_PER_CASE "One process per test case instead of per test program
 # fails after other cases of its program): isolation faults to mend, each case
 # a process until then.
 set(KOVA_TESTS_PER_CASE
-  playerlib_dsound_test playerlib_mainroad_test
-  skins_win32_window_test
-  cd_dialogs_test recorder_dialog_test convert_pages_test
+  cd_dialogs_test
   app_playlist_test app_file_commands_test app_find_files_test app_tips_test)
 # The longest programs start first: a fresh build has no CTest timings yet,
 # and one of these started last stretches the whole run.

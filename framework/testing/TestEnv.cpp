@@ -95,27 +95,48 @@ public:
     const std::string& dir() const { return dir_; }
 
     // Empties the scratch key that stands for HKEY_CURRENT_USER: each case
-    // starts from the settings a new user has, as it did in a process of its own.
+    // starts from the settings a new user has, as it did in a process of its
+    // own. Wine keeps its own state there too (the sound drivers' list of
+    // devices, written once per process): that stays, or every sound device
+    // opened after the first reset fails.
     void ClearRegistry()
     {
-        if (!scratchKey_)
-            return;
-        char name[16384];  // the longest key or value name the registry allows, and its end
-        for (;;) {
-            DWORD length = sizeof name;
-            if (RegEnumKeyExA(scratchKey_, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-                SHDeleteKeyA(scratchKey_, name) != ERROR_SUCCESS)
-                break;
-        }
-        for (;;) {
-            DWORD length = sizeof name;
-            if (RegEnumValueA(scratchKey_, 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-                RegDeleteValueA(scratchKey_, name) != ERROR_SUCCESS)
-                break;
-        }
+        if (scratchKey_)
+            ClearKeyExcept(scratchKey_, "Software\\Wine");
     }
 
 private:
+    // Deletes every value and subkey of `key` but the path `keep` below it.
+    static void ClearKeyExcept(HKEY key, const std::string& keep)
+    {
+        std::string::size_type cut = keep.find('\\');
+        std::string head = keep.substr(0, cut);
+        char name[16384];  // the longest key or value name the registry allows, and its end
+        for (DWORD index = 0;;) {
+            DWORD length = sizeof name;
+            if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            if (lstrcmpiA(name, head.c_str()) == 0) {
+                HKEY child = nullptr;
+                if (cut != std::string::npos &&
+                    RegOpenKeyExA(key, name, 0, KEY_ALL_ACCESS, &child) == ERROR_SUCCESS) {
+                    ClearKeyExcept(child, keep.substr(cut + 1));
+                    RegCloseKey(child);
+                }
+                ++index;
+            } else if (SHDeleteKeyA(key, name) != ERROR_SUCCESS) {
+                ++index;  // never again: the walk would not end
+            }
+        }
+        for (DWORD index = 0;;) {
+            DWORD length = sizeof name;
+            if (RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                break;
+            if (RegDeleteValueA(key, name) != ERROR_SUCCESS)
+                ++index;
+        }
+    }
+
     std::string parent_;  // the temporary folder the scratch folder is made in
     std::string dir_;
     std::string scratchKeyName_;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "TestEnv.h"
+
 namespace {
 
 LRESULT CALLBACK SmokeWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -88,6 +90,37 @@ TEST(PlatformSmoke, WaveOutPlaysOnTheNullDevice)
     waveOutUnprepareHeader(wave, &header, sizeof header);
     EXPECT_EQ(waveOutClose(wave), MMSYSERR_NOERROR);
     CloseHandle(done);
+}
+
+// Between cases the test library empties what stands for HKEY_CURRENT_USER.
+// Wine's sound driver keeps its list of devices there, written once per
+// process: were it emptied too, every sound device opened after the first
+// case would fail to open.
+TEST(PlatformSmoke, TheResetBetweenCasesEmptiesTheSettingsAndKeepsTheSoundDevices)
+{
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = 44100;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = 44100 * 4;
+    auto opens = [&] {
+        HWAVEOUT wave = nullptr;
+        if (waveOutOpen(&wave, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
+            return false;
+        return waveOutClose(wave) == MMSYSERR_NOERROR;
+    };
+    ASSERT_TRUE(opens());
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KOVA\\KOVA\\Settings", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    kova::testing::ResetBetweenCases();
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KOVA", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(opens());
 }
 
 // Faults as the program sees them. Wine turns each processor exception into
