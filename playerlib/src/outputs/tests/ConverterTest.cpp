@@ -301,7 +301,9 @@ TEST_F(Converter, MergeWritesEveryItemIntoOneFileInTheFirstFormat)
     EXPECT_NEAR(3.0, std::stod(SoxInfo("D", "merged.wav")), 0.01);
 }
 
-TEST_F(Converter, AMergeIntoMp3RefusesAnItemOfAnotherRate)
+// The encoder keeps the first item's format: a later item of another rate is
+// resampled on its way in, so the MP3 lasts the sum of both items.
+TEST_F(Converter, AMergeIntoMp3ResamplesAnItemOfAnotherRate)
 {
     MakeTones("p1.wav", 44100, 2, 16, 1.0);
     MakeTones("p2.wav", 22050, 2, 16, 1.0);
@@ -313,14 +315,15 @@ TEST_F(Converter, AMergeIntoMp3RefusesAnItemOfAnotherRate)
     ASSERT_TRUE(Convert("p1.wav", "p.mp3", -1, -1, &first).trackEnd);
     kova::testing::ClearMessageBoxes();
     Result r = Convert("p2.wav", "p.mp3", -1, -1, &second);
-    EXPECT_TRUE(r.error);
-    // The box comes from a thread of its own.
-    for (int i = 0; i < 100 && MessageBoxes().empty(); ++i)
-        Sleep(20);
-    EXPECT_FALSE(MessageBoxes().empty());
-    // The first item's audio stays a complete file.
+    EXPECT_FALSE(r.error);
+    EXPECT_TRUE(r.trackEnd);
+    EXPECT_EQ(nullptr, jobs.mergeWriter);
+    EXPECT_TRUE(MessageBoxes().empty());
     std::string out;
-    EXPECT_TRUE(Shell("mpg123 -t -q p.mp3", &out)) << out;
+    ASSERT_TRUE(Shell("mpg123 -q -w p.dec.wav p.mp3", &out)) << out;
+    EXPECT_EQ("44100", SoxInfo("r", "p.dec.wav"));
+    // The encoder's delay and padding add a frame or two.
+    EXPECT_NEAR(2.0, std::stod(SoxInfo("D", "p.dec.wav")), 0.08);
 }
 
 TEST_F(Converter, AnUnreadableFileEndsWithAnError)
