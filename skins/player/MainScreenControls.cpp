@@ -351,9 +351,12 @@ void MainScreen::InitControls()
         Enable("Volume", true);
         Enable("Balance", true);
     }
-    if (totalSeconds >= 0)
-        SetInt("Seek", seekPercent);
+    // A window shown again (the compact one and back) still holds what it
+    // showed when it went: the thumb and the clock are set from the player's
+    // position, which a Stop meanwhile has taken back to the start.
+    SetInt("Seek", totalSeconds >= 0 ? int32_t(seekPercent) : 0);
     Enable("Seek", totalSeconds >= 0);
+    DisplayTime(currentSeconds);
     bool playing = !notPlaying;
     SetInt("PlayPause", playing ? 1 : 0);
     SetInt("PlayStop", playing ? 1 : 0);
@@ -389,9 +392,18 @@ void MainScreen::InitControls()
 
     Enable("StereoIndicator", false);
     Enable("MonoIndicator", false);
-    Enable("PlayIndicator", false);
-    Enable("PauseIndicator", false);
-    Enable("StopIndicator", true);
+    // The lamps say what the player does now, not what it did when this
+    // window was last shown.
+    Enable("PlayIndicator", !notPlaying);
+    Enable("PauseIndicator", notPlaying && paused);
+    Enable("StopIndicator", notPlaying && !paused);
+    if (notPlaying && !paused) {
+        // As a Stop leaves the window it reached: no rates of the song, no volume to turn.
+        SetText("SampleRate", "");
+        SetText("BitRate", "");
+        for (const char* name : {"Volume", "Balance", "Mute"})
+            Enable(name, false);
+    }
     SetInt("EqEnable", equalizer->IsEnabled() ? 0 : 1);
     SetInt("Mute", savedVolume != -1 ? 1 : 0);
     SetInt("SigIndicator", 1);

@@ -128,6 +128,38 @@ protected:
         POINT p = At(name, 0.5);
         return InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition);
     }
+    // What the screen shows of a control: its pixels, read back from the
+    // display where the window lies.
+    std::vector<COLORREF> Pixels(const char* name)
+    {
+        SkinRect r;
+        Screen()->HostWindow()->ControlRect(name, r);
+        RECT w;
+        GetWindowRect(Screen()->HostWindow()->GetHandle(), &w);
+        int width = r.right - r.left, height = r.bottom - r.top;
+        std::vector<COLORREF> out;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, w.left + r.left, w.top + r.top, SRCCOPY);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.push_back(GetPixel(memory, x, y));
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return out;
+    }
+    // The control's pixels once they stop changing (the window paints on its
+    // own thread, after the engine's state has moved).
+    std::vector<COLORREF> SettledPixels(const char* name, const std::vector<COLORREF>& expected)
+    {
+        std::vector<COLORREF> seen;
+        Eventually([&] { return (seen = Pixels(name)) == expected; }, 3000);
+        return seen;
+    }
 };
 
 TEST_F(MainScreenEngineTest, PlayPauseSeekVolumeMuteAndStopOnAGeneratedMp3)
@@ -203,6 +235,63 @@ TEST_F(MainScreenEngineTest, PlayPauseSeekVolumeMuteAndStopOnAGeneratedMp3)
     // Stop.
     ASSERT_TRUE(Click("Stop", [&] { return engine.GetPlayState(player) == kStateStopped; }));
     EXPECT_TRUE(Eventually([&] { return Enabled("StopIndicator") && Int("Seek") == 0; }));
+}
+
+TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
+{
+    // Paused, then off to the compact window, stopped there, and back: the main
+    // window must show the stop (lamps, clock, thumb), not the pause it left.
+    std::string home = kova::testing::ScratchDir() + "stophome";
+    CreateDirectoryA(home.c_str(), nullptr);
+    CreateDirectoryA((home + "\\layout").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), (home + "\\layout\\Kova.dat").c_str(),
+                          FALSE));
+    std::string song = std::string(KOVA_PLAYER_FIXTURES) + "\\song.mp3";
+    for (char& c : song)
+        if (c == '/')
+            c = '\\';
+    PlayerEngine engine;
+    EngineContext* context = engine.GetContext();
+    ASSERT_TRUE(context);
+    context->settings->FillDefaults();
+    context->settings->SetString(SettingName::kHome, home.c_str());
+    context->settings->SetString(SettingName::kDefaultDevice, "MCIOuputDevice");
+    context->settings->SetString(SettingName::kDatdir, "");
+    ASSERT_TRUE(engine.CreatePlayer());
+    ASSERT_TRUE(engine.StartPlayer());
+    Player* player = engine.MainPlayer();
+    ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
+    ASSERT_TRUE(engine.AddPlayListItem(player, song.c_str(), nullptr, -1, -1, nullptr));
+    engine.ShowPlayer(true);
+    HWND hwnd = Screen()->HostWindow()->GetHandle();
+    ASSERT_TRUE(Eventually([&] { return IsWindowVisible(hwnd) != 0; }));
+    // What the lamps look like stopped, before anything played.
+    ASSERT_TRUE(Eventually([&] { return Enabled("StopIndicator") && !Enabled("PauseIndicator"); }));
+    std::vector<COLORREF> stopLamp, pauseLamp;
+    Eventually([&] {
+        std::vector<COLORREF> a = Pixels("StopIndicator"), b = Pixels("PauseIndicator");
+        bool same = a == stopLamp && b == pauseLamp;
+        stopLamp = a;
+        pauseLamp = b;
+        return same;
+    }, 3000);
+
+    ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
+    ASSERT_TRUE(Eventually([&] { return !Text("Time").empty() && Text("Time") != "0:00"; })) << Text("Time");
+    ASSERT_TRUE(Click("Pause", [&] { return engine.GetPlayState(player) == kStatePaused; }));
+    ASSERT_TRUE(Eventually([&] { return Enabled("PauseIndicator"); }));
+    ASSERT_TRUE(Click("ToCompact", [&] { return Screen()->WindowName() == "Compact"; }));
+    engine.PostEvent(player, kEventStop);
+    ASSERT_TRUE(Eventually([&] { return engine.GetPlayState(player) == kStateStopped; }));
+    ASSERT_TRUE(Click("Back", [&] { return Screen()->WindowName() == "MainWindow"; }));
+
+    EXPECT_TRUE(Eventually([&] { return Enabled("StopIndicator"); }));
+    EXPECT_FALSE(Enabled("PauseIndicator"));
+    EXPECT_FALSE(Enabled("PlayIndicator"));
+    EXPECT_EQ(Text("Time"), "0:00");
+    EXPECT_EQ(Int("Seek"), 0);
+    EXPECT_EQ(SettledPixels("StopIndicator", stopLamp), stopLamp) << "the stop lamp is drawn lit";
+    EXPECT_EQ(SettledPixels("PauseIndicator", pauseLamp), pauseLamp) << "the pause lamp is drawn out";
 }
 
 TEST_F(MainScreenEngineTest, ADroppedThemeIsInstalledThroughThePlayer)
