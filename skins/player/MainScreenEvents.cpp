@@ -13,6 +13,9 @@
 
 namespace {
 
+// A switch builds a window's controls from the theme: far less than this.
+const unsigned long kChangeWaitMs = 5000;
+
 std::string Number(int value)
 {
     char text[16];
@@ -71,8 +74,10 @@ int MainScreen::TakeEvent(PlayerEvent* event)
     default:
         break;
     }
-    // A theme taking over another window's panels shows nothing yet.
-    if (host->IsChanging())
+    // A window switch replaces the controls on the window thread: the event
+    // waits for it to end. Dropped, a stop that came during the switch to the
+    // compact window left both windows showing a pause for good.
+    if (host->IsChanging() && !host->WaitForChange(kChangeWaitMs))
         return 0;
     switch (event->code) {
     case kEventTrackEnd:

@@ -651,6 +651,19 @@ void Win32Window::Timer()
         Window::Timer();
 }
 
+bool Win32Window::WaitForChange(unsigned long ms)
+{
+    // A switch holds the message lock from its start to its last control.
+    if (!changing)
+        return true;
+    if (hwnd && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId())
+        return false;  // the switch is this thread's own, further up
+    if (!messageLock.Acquire(static_cast<long>(ms)))
+        return false;
+    messageLock.Release();
+    return !changing;
+}
+
 int Win32Window::ChangeWindow(Window& other)
 {
     RECT old{0, 0, 0, 0};

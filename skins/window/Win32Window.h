@@ -26,6 +26,7 @@ public:
     void Init() override;
     void Timer() override;
     void Relayout() override;
+    bool WaitForChange(unsigned long ms) override;
 
     int Run(SkinPoint& position) override;
     // Ends the message loop; the only way it ends. Safe from any thread; a

@@ -9,6 +9,7 @@
 #include "Mutex.h"
 #include "Semaphore.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ public:
     virtual void Lock();
     virtual void Unlock();
     virtual bool IsChanging() { return changing; }
+    // Waits, at most `ms`, for a window switch running on another thread to
+    // end; true once none runs.
+    virtual bool WaitForChange(unsigned long ms) { return !changing; }
     // The exclusive lock, taken only to switch windows; it keeps the window's
     // messages flowing while it waits for the shared holders.
     virtual void LockExclusive();
@@ -135,7 +139,7 @@ protected:
     bool onTop = false;
     bool toolWindow = false;
     bool borrowed = false;
-    bool changing = false;
+    std::atomic<bool> changing{false};  // read by the threads that show events
     SkinRect dragRect;
     int32_t workRight = 0;
     int32_t workBottom = 0;

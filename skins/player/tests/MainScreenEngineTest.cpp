@@ -281,15 +281,19 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
     ASSERT_TRUE(Click("Pause", [&] { return engine.GetPlayState(player) == kStatePaused; }));
     ASSERT_TRUE(Eventually([&] { return Enabled("PauseIndicator"); }));
     ASSERT_TRUE(Click("ToCompact", [&] { return Screen()->WindowName() == "Compact"; }));
+    // The compact window's thumb stands where the pause left the song...
+    ASSERT_TRUE(Eventually([&] { return Int("Seek") > 0; })) << Int("Seek");
     engine.PostEvent(player, kEventStop);
     ASSERT_TRUE(Eventually([&] { return engine.GetPlayState(player) == kStateStopped; }));
+    // ...and goes back when the screen hears of the stop, before the Back click.
+    ASSERT_TRUE(Eventually([&] { return Int("Seek") == 0; })) << Int("Seek");
     ASSERT_TRUE(Click("Back", [&] { return Screen()->WindowName() == "MainWindow"; }));
 
-    EXPECT_TRUE(Eventually([&] { return Enabled("StopIndicator"); }));
-    EXPECT_FALSE(Enabled("PauseIndicator"));
-    EXPECT_FALSE(Enabled("PlayIndicator"));
-    EXPECT_EQ(Text("Time"), "0:00");
-    EXPECT_EQ(Int("Seek"), 0);
+    // The window thread draws what InitControls set.
+    EXPECT_TRUE(Eventually([&] {
+        return Enabled("StopIndicator") && !Enabled("PauseIndicator") && !Enabled("PlayIndicator") &&
+               Text("Time") == "0:00" && Int("Seek") == 0;
+    })) << Text("Time") << " " << Int("Seek");
     EXPECT_EQ(SettledPixels("StopIndicator", stopLamp), stopLamp) << "the stop lamp is drawn lit";
     EXPECT_EQ(SettledPixels("PauseIndicator", pauseLamp), pauseLamp) << "the pause lamp is drawn out";
 }
