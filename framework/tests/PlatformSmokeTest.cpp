@@ -63,7 +63,8 @@ TEST(PlatformSmoke, RegistryValueIsWrittenAndReadBack)
     RegCloseKey(key);
 }
 
-TEST(PlatformSmoke, WaveOutPlaysOnTheNullDevice)
+// 16-bit stereo at 44.1 kHz.
+WAVEFORMATEX CdFormat()
 {
     WAVEFORMATEX format = {};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -72,6 +73,12 @@ TEST(PlatformSmoke, WaveOutPlaysOnTheNullDevice)
     format.wBitsPerSample = 16;
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = 44100 * 4;
+    return format;
+}
+
+TEST(PlatformSmoke, WaveOutPlaysOnTheNullDevice)
+{
+    WAVEFORMATEX format = CdFormat();
     HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HWAVEOUT wave = nullptr;
     ASSERT_EQ(waveOutOpen(&wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT),
@@ -98,13 +105,7 @@ TEST(PlatformSmoke, WaveOutPlaysOnTheNullDevice)
 // case would fail to open.
 TEST(PlatformSmoke, TheResetBetweenCasesEmptiesTheSettingsAndKeepsTheSoundDevices)
 {
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = 44100;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 4;
-    format.nAvgBytesPerSec = 44100 * 4;
+    WAVEFORMATEX format = CdFormat();
     auto opens = [&] {
         HWAVEOUT wave = nullptr;
         if (waveOutOpen(&wave, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)

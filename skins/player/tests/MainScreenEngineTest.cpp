@@ -160,36 +160,51 @@ protected:
         Eventually([&] { return (seen = Pixels(name)) == expected; }, 3000);
         return seen;
     }
+
+    // A home folder of the case's own with the shipped theme in it.
+    static std::string MakeHome(const char* name)
+    {
+        std::string home = kova::testing::ScratchDir() + name;
+        CreateDirectoryA(home.c_str(), nullptr);
+        CreateDirectoryA((home + "\\layout").c_str(), nullptr);
+        EXPECT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(),
+                              (home + "\\layout\\Kova.dat").c_str(), FALSE));
+        return home;
+    }
+
+    // The engine started on `home` through waveOut, the generated song on its
+    // list and the player window shown; null when any step failed.
+    Player* StartWithSong(PlayerEngine& engine, const std::string& home)
+    {
+        std::string song = std::string(KOVA_PLAYER_FIXTURES) + "\\song.mp3";
+        for (char& c : song)
+            if (c == '/')
+                c = '\\';
+        EXPECT_NE(GetFileAttributesA(song.c_str()), INVALID_FILE_ATTRIBUTES) << song << " (sox and lame make it)";
+        EngineContext* context = engine.GetContext();
+        if (!context)
+            return nullptr;
+        context->settings->FillDefaults();
+        context->settings->SetString(SettingName::kHome, home.c_str());
+        context->settings->SetString(SettingName::kDefaultDevice, "MCIOuputDevice");
+        context->settings->SetString(SettingName::kDatdir, "");
+        if (!engine.CreatePlayer() || !engine.StartPlayer())
+            return nullptr;
+        Player* player = engine.MainPlayer();
+        if (!Eventually([] { return g_screen && g_screen->IsRunning(); }) ||
+            !engine.AddPlayListItem(player, song.c_str(), nullptr, -1, -1, nullptr))
+            return nullptr;
+        engine.ShowPlayer(true);
+        HWND hwnd = Screen()->HostWindow()->GetHandle();
+        return Eventually([&] { return IsWindowVisible(hwnd) != 0; }) ? player : nullptr;
+    }
 };
 
 TEST_F(MainScreenEngineTest, PlayPauseSeekVolumeMuteAndStopOnAGeneratedMp3)
 {
-    std::string home = kova::testing::ScratchDir() + "enginehome";
-    CreateDirectoryA(home.c_str(), nullptr);
-    CreateDirectoryA((home + "\\layout").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), (home + "\\layout\\Kova.dat").c_str(),
-                          FALSE));
-    std::string song = std::string(KOVA_PLAYER_FIXTURES) + "\\song.mp3";
-    for (char& c : song)
-        if (c == '/')
-            c = '\\';
-    ASSERT_NE(GetFileAttributesA(song.c_str()), INVALID_FILE_ATTRIBUTES) << song << " (sox and lame make it)";
-
     PlayerEngine engine;
-    EngineContext* context = engine.GetContext();
-    ASSERT_TRUE(context);
-    context->settings->FillDefaults();
-    context->settings->SetString(SettingName::kHome, home.c_str());
-    context->settings->SetString(SettingName::kDefaultDevice, "MCIOuputDevice");
-    context->settings->SetString(SettingName::kDatdir, "");
-    ASSERT_TRUE(engine.CreatePlayer());
-    ASSERT_TRUE(engine.StartPlayer());
-    Player* player = engine.MainPlayer();
-    ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
-    ASSERT_TRUE(engine.AddPlayListItem(player, song.c_str(), nullptr, -1, -1, nullptr));
-    engine.ShowPlayer(true);
-    HWND hwnd = Screen()->HostWindow()->GetHandle();
-    ASSERT_TRUE(Eventually([&] { return IsWindowVisible(hwnd) != 0; }));
+    Player* player = StartWithSong(engine, MakeHome("enginehome"));
+    ASSERT_TRUE(player);
 
     // Play: the engine plays, the window names the track and its stream.
     ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
@@ -241,30 +256,9 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
 {
     // Paused, then off to the compact window, stopped there, and back: the main
     // window must show the stop (lamps, clock, thumb), not the pause it left.
-    std::string home = kova::testing::ScratchDir() + "stophome";
-    CreateDirectoryA(home.c_str(), nullptr);
-    CreateDirectoryA((home + "\\layout").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), (home + "\\layout\\Kova.dat").c_str(),
-                          FALSE));
-    std::string song = std::string(KOVA_PLAYER_FIXTURES) + "\\song.mp3";
-    for (char& c : song)
-        if (c == '/')
-            c = '\\';
     PlayerEngine engine;
-    EngineContext* context = engine.GetContext();
-    ASSERT_TRUE(context);
-    context->settings->FillDefaults();
-    context->settings->SetString(SettingName::kHome, home.c_str());
-    context->settings->SetString(SettingName::kDefaultDevice, "MCIOuputDevice");
-    context->settings->SetString(SettingName::kDatdir, "");
-    ASSERT_TRUE(engine.CreatePlayer());
-    ASSERT_TRUE(engine.StartPlayer());
-    Player* player = engine.MainPlayer();
-    ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
-    ASSERT_TRUE(engine.AddPlayListItem(player, song.c_str(), nullptr, -1, -1, nullptr));
-    engine.ShowPlayer(true);
-    HWND hwnd = Screen()->HostWindow()->GetHandle();
-    ASSERT_TRUE(Eventually([&] { return IsWindowVisible(hwnd) != 0; }));
+    Player* player = StartWithSong(engine, MakeHome("stophome"));
+    ASSERT_TRUE(player);
     // What the lamps look like stopped, before anything played.
     ASSERT_TRUE(Eventually([&] { return Enabled("StopIndicator") && !Enabled("PauseIndicator"); }));
     std::vector<COLORREF> stopLamp, pauseLamp;
@@ -300,11 +294,7 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
 
 TEST_F(MainScreenEngineTest, ADroppedThemeIsInstalledThroughThePlayer)
 {
-    std::string home = kova::testing::ScratchDir() + "installhome";
-    CreateDirectoryA(home.c_str(), nullptr);
-    CreateDirectoryA((home + "\\layout").c_str(), nullptr);
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), (home + "\\layout\\Kova.dat").c_str(),
-                          FALSE));
+    std::string home = MakeHome("installhome");
     // A theme data file as a user drops it: the extension says theme.
     std::string dropped = kova::testing::ScratchDir() + "Dropped.fat";
     ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), dropped.c_str(), FALSE));
