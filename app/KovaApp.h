@@ -154,8 +154,9 @@ public:
     int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access);
     void ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
-    // Removes "~~rrrp~0" to "~~rrrp~30" (files, folders and their companions
-    // of any extension, ".wav" among them) from the temporary folder.
+    // Removes from the temporary folder every file and folder named as
+    // KovaMakeTempName (helpers/TempNames.h) names them, what a run that
+    // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 
     CArray<ConvertJob*, ConvertJob*> m_jobs;

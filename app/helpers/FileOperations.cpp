@@ -3,6 +3,8 @@
 #include "KovaApp.h"
 
 #include "helpers/PathHelpers.h"
+#include "helpers/TempNames.h"
+#include "startup/SingleInstance.h"
 
 #include <shellapi.h>
 #include <stdio.h>
@@ -127,40 +129,35 @@ int CKovaApp::DeleteFolderTree(LPCSTR folder)
 
 int CKovaApp::DeleteTempFiles()
 {
-    // The temporary folder is where the C library makes its temporary names.
-    char name[MAX_PATH] = "";
-    char* made = _tempnam(nullptr, "~~rrrp~");
-    if (!made)
-        return -1;
-    CString folder = GetPathDrive(made) + GetPathDir(made);
-    free(made);
-    int removed = 0;
-    for (int n = 0; n <= 30; ++n) {
-        snprintf(name, sizeof name, "%s~~rrrp~%d", static_cast<LPCSTR>(folder), n);
-        DWORD attributes = ::GetFileAttributesA(name);
-        if (attributes != INVALID_FILE_ATTRIBUTES) {
-            if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-                removed += DeleteFolderTree(name);
-            else if (FileExists(name))
-                removed += ::DeleteFileA(name) ? 1 : 0;
-        }
-        // Its companions of any type: ".wav" of the tools, and whatever
-        // extension a file converted in place carried.
-        char pattern[MAX_PATH + 8];
-        snprintf(pattern, sizeof pattern, "%s.*", name);
-        WIN32_FIND_DATAA found;
-        HANDLE find = ::FindFirstFileA(pattern, &found);
-        if (find == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                continue;
-            char companion[MAX_PATH + 8];
-            snprintf(companion, sizeof companion, "%s%s", static_cast<LPCSTR>(folder), found.cFileName);
-            if (strchr(found.cFileName, '.') && ::DeleteFileA(companion))
-                ++removed;
-        } while (::FindNextFileA(find, &found));
-        ::FindClose(find);
+    // Only the one running Kova clears them: another (a harness building the
+    // type table beside a running program) would delete the image a burn is
+    // writing or the recording being made.
+    if (!m_hInstanceMutex) {
+        HANDLE running = ::OpenMutexA(SYNCHRONIZE, FALSE, kInstanceMutexName);
+        DWORD error = ::GetLastError();
+        if (running)
+            ::CloseHandle(running);
+        if (running || error != ERROR_FILE_NOT_FOUND)
+            return 0;
     }
+    const std::string folder = KovaTempFolder();
+    if (folder.empty())
+        return -1;
+    int removed = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((folder + "~~rrrp~*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        // Exactly the names Kova makes; a look-alike is someone else's.
+        if (!KovaIsTempName(found.cFileName))
+            continue;
+        std::string path = folder + found.cFileName;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            removed += DeleteFolderTree(path.c_str());
+        else if (FileExists(path.c_str()))
+            removed += ::DeleteFileA(path.c_str()) ? 1 : 0;
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
     return removed;
 }

@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "helpers/PathHelpers.h"
+#include "helpers/TempNames.h"
 #include "helpers/TimeHelpers.h"
 #include "tools/ToolEntries.h"
 
@@ -12,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -489,40 +491,102 @@ TEST(FileOperations, DeleteFolderTreeLeavesLinkTargetsAlone)
     }
 }
 
-TEST(FileOperations, TemporaryCleanUpStopsAt30)
+// The process's temporary folder for one test, the one before given back.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& folder)
+    {
+        for (const char* name : {"TMP", "TEMP"}) {
+            const char* before = getenv(name);
+            saved_.emplace_back(std::string(name) + "=" + (before ? before : ""));
+            _putenv((std::string(name) + "=" + folder).c_str());
+        }
+    }
+    ~TemporaryFolder()
+    {
+        for (const std::string& setting : saved_)
+            _putenv(setting.c_str());
+    }
+
+private:
+    std::vector<std::string> saved_;
+};
+
+// Every temporary name of the program, asked for one after the other before
+// any of them is made (a burn's TOC, folder and image), is new: in the
+// folder asked for, with the extension asked for, never a number another
+// name of the folder already bears with or without an extension.
+TEST(TempNames, NamesInARowAreAllNewAndNothingIsMade)
+{
+    const std::string temp = MakeFolder("names-temp");
+    TemporaryFolder scoped(temp);
+    const std::string own = MakeFolder("names-own");
+    std::set<std::string> numbers;
+    for (int i = 0; i < 300; ++i) {
+        const char* ext = i % 3 == 0 ? nullptr : i % 3 == 1 ? "wav" : "m3u";
+        const bool inTemp = i % 2 == 0;
+        std::string name = KovaMakeTempName(inTemp ? nullptr : own.c_str(), ext);
+        ASSERT_FALSE(name.empty());
+        const std::string folder = (inTemp ? temp : own) + "\\";
+        ASSERT_EQ(0, _strnicmp(name.c_str(), folder.c_str(), folder.size())) << name;
+        std::string file = name.substr(folder.size());
+        EXPECT_TRUE(KovaIsTempName(file.c_str())) << file;
+        EXPECT_EQ(ext ? "." + std::string(ext) : "", file.find('.') == std::string::npos ? "" : file.substr(file.find('.')));
+        EXPECT_FALSE(Exists(name)) << name;
+        EXPECT_TRUE(numbers.insert(file.substr(0, file.find('.'))).second) << file;
+    }
+    // A number taken by a companion of any extension is not handed out.
+    for (int i = 0; i < 50; ++i) {
+        std::string name = KovaMakeTempName(own.c_str());
+        ASSERT_TRUE(WriteFile(name + ".wav", "taken"));
+    }
+    for (int i = 0; i < 50; ++i) {
+        std::string name = KovaMakeTempName(own.c_str(), "mp3");
+        std::string stem = name.substr(0, name.size() - 4);
+        EXPECT_FALSE(Exists(stem + ".wav")) << name;
+    }
+}
+
+// Start-up removes what those names left in the temporary folder when a run
+// ended abruptly (files, folders with what is in them, every extension) and
+// nothing else: not a look-alike, not another program's temporary file, and
+// nothing at all while another Kova runs, whose files they may be.
+TEST(FileOperations, TemporaryCleanUpRemovesExactlyWhatKovaNames)
 {
     // A temporary folder of the test's own, so that no other test process
     // cleans it at the same time.
     std::string temp = MakeFolder("temp");
-    _putenv(("TMP=" + temp).c_str());
-    _putenv(("TEMP=" + temp).c_str());
-    for (int n = 0; n <= 31; ++n) {
-        std::string name = temp + "\\~~rrrp~" + std::to_string(n);
-        if (n % 3 == 1) {
-            ::CreateDirectoryA(name.c_str(), nullptr);
-            ::CreateDirectoryA((name + "\\inner").c_str(), nullptr);
-            ASSERT_TRUE(WriteFile(name + "\\inner\\f.raw", "pcm"));
-        } else {
-            ASSERT_TRUE(WriteFile(name, "t"));
-        }
-        if (n % 2 == 0) {
-            ASSERT_TRUE(WriteFile(name + ".wav", "RIFF"));
-        }
-        // What a file converted in place leaves when the program ends mid-way.
-        if (n % 5 == 1) {
-            ASSERT_TRUE(WriteFile(name + ".mp3", "ID3"));
-        }
+    TemporaryFolder scoped(temp);
+    std::vector<std::string> ours;
+    for (const char* ext : {"", "wav", "WAV", "mp3", "m3u", ""}) {
+        std::string name = KovaMakeTempName(nullptr, *ext ? ext : nullptr);
+        ASSERT_TRUE(WriteFile(name, "left over")) << name;
+        ours.push_back(name);
     }
-    ASSERT_TRUE(WriteFile(temp + "\\~~rrrp~1x.mp3", "not ours"));
-    theApp.DeleteTempFiles();
-    for (int n = 0; n <= 31; ++n) {
-        std::string name = temp + "\\~~rrrp~" + std::to_string(n);
-        EXPECT_EQ(n == 31, Exists(name)) << n;
-        EXPECT_EQ(n == 31 && n % 2 == 0, Exists(name + ".wav")) << n;
-        EXPECT_EQ(n == 31 && n % 5 == 1, Exists(name + ".mp3")) << n;
-    }
-    EXPECT_TRUE(Exists(temp + "\\~~rrrp~1x.mp3"));
-    EXPECT_TRUE(Exists(temp + "\\~~rrrp~31"));
+    // A burn's folder of converted tracks.
+    std::string folder = KovaMakeTempName();
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA((folder + "\\inner").c_str(), nullptr);
+    ASSERT_TRUE(WriteFile(folder + "\\inner\\track.wav", "pcm"));
+    ours.push_back(folder);
+    const std::vector<std::string> others = {temp + "\\~~rrrp~1x.mp3", temp + "\\~~rrrp~", temp + "\\~~rrrp~12.a.b",
+                                             temp + "\\~~r1234.tmp", temp + "\\song.wav"};
+    for (const std::string& other : others)
+        ASSERT_TRUE(WriteFile(other, "not ours"));
+
+    HANDLE running = ::CreateMutexA(nullptr, TRUE, "KOVA is here.");
+    ASSERT_NE(nullptr, running);
+    EXPECT_EQ(0, theApp.DeleteTempFiles());
+    for (const std::string& name : ours)
+        EXPECT_TRUE(Exists(name)) << "another Kova runs: " << name;
+    ::ReleaseMutex(running);
+    ::CloseHandle(running);
+
+    EXPECT_EQ(static_cast<int>(ours.size()), theApp.DeleteTempFiles());
+    for (const std::string& name : ours)
+        EXPECT_FALSE(Exists(name)) << name;
+    for (const std::string& other : others)
+        EXPECT_TRUE(Exists(other)) << other;
 }
 
 namespace {

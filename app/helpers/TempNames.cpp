@@ -1,0 +1,82 @@
+#include "helpers/TempNames.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <stdio.h>
+#include <string.h>
+
+namespace {
+
+const char kPrefix[] = "~~rrrp~";
+const unsigned kNumbers = 100000;
+
+bool AnythingNamed(const std::string& pattern)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(find);
+    return true;
+}
+
+}  // namespace
+
+std::string KovaTempFolder()
+{
+    char folder[MAX_PATH + 1] = "";
+    DWORD length = ::GetTempPathA(sizeof folder, folder);
+    if (length == 0 || length >= MAX_PATH)
+        return std::string();
+    std::string result = folder;
+    if (result.back() != '\\')
+        result += '\\';
+    return result;
+}
+
+std::string KovaMakeTempName(const char* folder, const char* ext)
+{
+    std::string base = folder && *folder ? folder : KovaTempFolder();
+    if (base.empty())
+        return std::string();
+    if (base.back() != '\\' && base.back() != '/')
+        base += '\\';
+    // Numbers go round from wherever the clock puts the first: two runs
+    // seldom try the same ones, and this process never gives one twice, so
+    // names asked for one after the other (a burn's TOC, folder and image,
+    // before any of them exists) differ.
+    static std::atomic<unsigned> next(::GetTickCount() ^ (::GetCurrentProcessId() << 7));
+    for (unsigned tries = 0; tries < kNumbers; ++tries) {
+        char number[32];
+        snprintf(number, sizeof number, "%s%u", kPrefix, next++ % kNumbers);
+        std::string stem = base + number;
+        std::string name = ext && *ext ? stem + "." + ext : stem;
+        if (name.size() >= MAX_PATH)
+            return std::string();
+        // A name is free only when no sibling shares its number: callers
+        // make companions of one name ("~~rrrp~7" and "~~rrrp~7.wav").
+        if (AnythingNamed(stem) || AnythingNamed(stem + ".*"))
+            continue;
+        return name;
+    }
+    return std::string();
+}
+
+bool KovaIsTempName(const char* name)
+{
+    if (!name || strncmp(name, kPrefix, sizeof kPrefix - 1) != 0)
+        return false;
+    const char* p = name + sizeof kPrefix - 1;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    if (p == digits || p - digits > 5)
+        return false;
+    if (*p == '\0')
+        return true;
+    // One extension, as the callers ask for it: "wav", "WAV", "mp3", "m3u".
+    if (*p != '.' || p[1] == '\0')
+        return false;
+    return strchr(p + 1, '.') == nullptr && strpbrk(p + 1, "\\/") == nullptr;
+}

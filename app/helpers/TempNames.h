@@ -1,0 +1,20 @@
+// Every temporary name Kova makes, the application's and the tools': a file
+// converted in place, a list file written beside itself, a recording, a disc
+// image, a TOC, a track converted for a burn. They all look alike
+// ("~~rrrp~" and a decimal number, with ".ext" when asked), so that start-up
+// can find what a run that ended abruptly left behind, and only that.
+#pragma once
+
+#include <string>
+
+// A name that nothing bears yet, neither as it stands nor with any
+// extension: "<folder>\~~rrrp~N" or "<folder>\~~rrrp~N.<ext>". The folder
+// is the temporary folder when null or empty. Nothing is created; the
+// process never hands out one number twice. Empty when no name can be made.
+std::string KovaMakeTempName(const char* folder = nullptr, const char* ext = nullptr);
+
+// True when the file name (no folder) is one KovaMakeTempName makes.
+bool KovaIsTempName(const char* name);
+
+// The temporary folder with its trailing backslash; empty when unknown.
+std::string KovaTempFolder();
