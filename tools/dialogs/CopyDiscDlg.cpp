@@ -7,6 +7,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "ToolsResource.h"
 
 BEGIN_MESSAGE_MAP(CCopyDiscDlg, CDiscWriteDlg)
@@ -38,8 +39,8 @@ BOOL CCopyDiscDlg::OnInitDialog()
     m_nTesting = 1;
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
     SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
-    m_imagePath = MakeTempName();
-    m_tocPath = MakeTempName();
+    m_imagePath = KovaMakeTempName();
+    m_tocPath = KovaMakeTempName();
     CreatePanel();
     Refresh();
     if (m_pPanel)

@@ -8,6 +8,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "TocWriter.h"
 #include "ToolsResource.h"
 
@@ -74,7 +75,7 @@ BOOL CDiscImageDlg::OnInitDialog()
     CBurnOptionsPage::s_nExpanded = 0;
     if (m_pPanel)
         m_pPanel->LayoutHost(this);
-    m_tocPath = MakeTempName();
+    m_tocPath = KovaMakeTempName();
     return TRUE;
 }
 

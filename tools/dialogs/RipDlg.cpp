@@ -10,6 +10,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "PcmEncodePipe.h"
 #include "RipNames.h"
 #include "ToolsResource.h"
@@ -358,8 +359,8 @@ int CRipDlg::StartTrack(int engineTrack)
     }
     m_pPipe = new PcmEncodePipe(encoder);
 
-    m_temp1 = MakeTempName();
-    m_temp2 = MakeTempName();
+    m_temp1 = KovaMakeTempName();
+    m_temp2 = KovaMakeTempName();
     CdCommandBegin(&m_command);
     CdCommandAddItem(&m_command, m_pDevice->engineAddress);
     CdCommandAddItem(&m_command, std::to_string(engineTrack).c_str());
