@@ -12,6 +12,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "ToolsResource.h"
@@ -100,8 +101,8 @@ BOOL CBurnDlg::OnInitDialog()
     FillDeviceCombo(&m_device, m_pDevices, kWriters);
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_BURN, 0);
     SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
-    m_tocPath = MakeTempName();
-    m_tempFolder = MakeTempName();
+    m_tocPath = KovaMakeTempName();
+    m_tempFolder = KovaMakeTempName();
     UpdateData(FALSE);
     if (m_nType != kBurnMusic) {
         static const int music[] = {IDC_BURN_TITLE, IDC_BURN_ARTIST, IDC_BURN_UPC, IDC_BURN_ID, IDC_BURN_TITLE_TEXT,

@@ -15,6 +15,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "TocWriter.h"
@@ -132,7 +133,7 @@ int CBurnDlg::PrepareMusicCd()
                 return -1;
             continue;
         }
-        std::string temp = MakeTempName() + ".wav";
+        std::string temp = KovaMakeTempName(nullptr, "wav");
         ConvertJob* job = new ConvertJob(entry.path.c_str());
         job->SetOutput(temp.c_str());
         job->mode = 0;
@@ -217,7 +218,7 @@ int CBurnDlg::PrepareDataCd()
     }
     SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
 
-    std::string image = MakeTempName();
+    std::string image = KovaMakeTempName();
     // The image maker walks the folder while it writes: an image in the
     // temporary folder below it would be read back into itself.
     if (m_nType == kBurnData && IsPathInsideFolder(image, static_cast<LPCSTR>(m_strFolder)))
@@ -233,7 +234,7 @@ int CBurnDlg::PrepareDataCd()
     fields.label = static_cast<LPCSTR>(m_strLabel);
     fields.fileCount = m_nType == kBurnData ? m_nFiles : 0;
     if (!items.empty()) {
-        std::string list = MakeTempName();
+        std::string list = KovaMakeTempName();
         FILE* file = std::fopen(list.c_str(), "w+b");
         if (!file)
             return -1;

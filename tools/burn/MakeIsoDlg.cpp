@@ -5,6 +5,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "ToolsResource.h"
 
 BEGIN_MESSAGE_MAP(CMakeIsoDlg, CDialog)
@@ -169,13 +170,9 @@ std::string CMakeIsoDlg::ReserveWorkingName(const std::string& image)
     std::string folder = image;
     size_t slash = folder.find_last_of("\\/");
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
-    char name[MAX_PATH] = "";
-    if (!::GetTempFileNameA(folder.c_str(), "~~r", 0, name))
-        return std::string();
-    // The image maker makes the file itself; an empty one left there would
-    // go into an image made of this folder.
-    ::DeleteFileA(name);
-    return name;
+    // Only a name: the image maker makes the file itself, and an empty one
+    // left there would go into an image made of this folder.
+    return KovaMakeTempName(folder.c_str());
 }
 
 bool CMakeIsoDlg::PlaceImage()
@@ -184,7 +181,8 @@ bool CMakeIsoDlg::PlaceImage()
     // the file takes the image's name.
     if (!m_maker.WaitForExit(kStopWaitMs) || m_workingImage.empty())
         return false;
-    if (!::MoveFileExA(m_workingImage.c_str(), m_strImage, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+    // Beside the image, on its volume: a rename, never a copy over the old one.
+    if (!::MoveFileExA(m_workingImage.c_str(), m_strImage, MOVEFILE_REPLACE_EXISTING))
         return false;
     m_workingImage.clear();
     return true;
