@@ -2,6 +2,7 @@
 
 #include "DiscOperation.h"
 #include "KovaApp.h"
+#include "helpers/TempNames.h"
 #include "PlaySound.h"
 #include "RecordMessages.h"
 #include "RecordSound.h"
@@ -140,7 +141,7 @@ BOOL CRecorderDlg::OnInitDialog()
     m_pDisplay->SetRect(&client);
     m_pDisplay->SetMode(CWaveDisplay::kModeLine);
 
-    m_strTemp = (MakeTempName() + ".WAV").c_str();
+    m_strTemp = KovaMakeTempName(nullptr, "WAV").c_str();
     UpdateData(FALSE);
     return TRUE;
 }

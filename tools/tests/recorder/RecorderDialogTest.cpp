@@ -451,4 +451,18 @@ TEST_F(Recorder, EscapeWhileRecordingAndExitBeforeAnyRecording)
     EXPECT_FALSE(Exists(unusedTemp));
 }
 
+// A recording that a run ending abruptly left behind (it can be hundreds of
+// MB) goes at the next start, with every temporary name of the program.
+TEST_F(Recorder, ALeftOverRecordingGoesAtTheNextStart)
+{
+    script.Do("exit", [&] {
+        temp = static_cast<LPCSTR>(dialog.m_strTemp);
+        dialog.SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    script.Run(&dialog);
+    ASSERT_TRUE(kova::testing::WriteFile(temp, "RIFF"));
+    theApp.DeleteTempFiles();
+    EXPECT_FALSE(Exists(temp)) << temp;
+}
+
 }  // namespace
