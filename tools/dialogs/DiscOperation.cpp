@@ -1,6 +1,5 @@
 #include "DiscOperation.h"
 
-#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,36 +30,6 @@ CdDeviceInfo* SelectedDevice(CComboBox* combo, CdDevices* devices)
     if (item == CB_ERR || !devices)
         return nullptr;
     return devices->At(static_cast<size_t>(combo->GetItemData(item)));
-}
-
-std::string MakeTempName()
-{
-    char folder[MAX_PATH], name[MAX_PATH];
-    if (!::GetTempPathA(MAX_PATH, folder))
-        return std::string();
-    // The system numbers its names from the clock when asked for any: two
-    // names asked for within one tick come out the same once the first one's
-    // file is gone, and a burn asks for its TOC, its folder and its image
-    // one after the other. Our own count never gives one twice here; an
-    // empty file made and removed proves the name free of other programs.
-    static std::atomic<unsigned> next(::GetTickCount() ^ (::GetCurrentProcessId() << 4));
-    for (int tries = 0; tries < 0x10000; ++tries) {
-        unsigned unique = next++ & 0xFFFF;
-        if (unique == 0 || !::GetTempFileNameA(folder, "~~rrrp~", unique, name))
-            continue;
-        HANDLE file = ::CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
-            DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
-                continue;
-            return std::string();
-        }
-        ::CloseHandle(file);
-        // The engine and the converter make their own files.
-        ::DeleteFileA(name);
-        return name;
-    }
-    return std::string();
 }
 
 int AnimateControl(CWnd* animation, BOOL play)

@@ -48,10 +48,6 @@ int FillDeviceCombo(CComboBox* combo, CdDevices* devices, DeviceFilter filter);
 // The device of the combo's selection, or null.
 CdDeviceInfo* SelectedDevice(CComboBox* combo, CdDevices* devices);
 
-// A fresh temporary file name ("~~rrrp~" in the temporary folder); the file
-// is not left behind.
-std::string MakeTempName();
-
 // Plays the animation over and over, or stops it.
 int AnimateControl(CWnd* animation, BOOL play);
 // Opens the resource in the animation and, with times > 0, plays it that often.

@@ -11,7 +11,6 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 
 using testing::HasSubstr;
@@ -246,21 +245,4 @@ TEST(DiscOperationTexts, ProgressElapsedAndGroup)
     EXPECT_STREQ("01:01:01", ElapsedText(3661));
     EXPECT_STREQ("27:46:39", ElapsedText(99999));
     EXPECT_STREQ("Progress (2/3)", ProgressGroupText(2, 3));
-}
-
-// A burn asks for its TOC's, its folder's and its image's names one after the
-// other and makes none of the files at once: each name must be new, although
-// the one before it left no file behind.
-TEST(DiscOperationTexts, TemporaryNamesInARowAreAllDifferentAndLeaveNothing)
-{
-    char folder[MAX_PATH] = "";
-    ASSERT_NE(0u, ::GetTempPathA(MAX_PATH, folder));
-    std::set<std::string> names;
-    for (int i = 0; i < 200; ++i) {
-        std::string name = MakeTempName();
-        ASSERT_FALSE(name.empty());
-        EXPECT_EQ(0, _strnicmp(name.c_str(), folder, strlen(folder))) << name;
-        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(name.c_str())) << name;
-        EXPECT_TRUE(names.insert(name).second) << name;
-    }
 }
