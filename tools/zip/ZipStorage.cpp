@@ -1,6 +1,7 @@
 #include "ZipStorage.h"
 
 #include "ZipException.h"
+#include "helpers/TempNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -118,13 +119,13 @@ void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
         // takes the target's name only when it is closed whole: an archive
         // already there stays as it is until then, and after any failure.
         CString folder = ZipPath::GetFilePath(path);
-        char beside[MAX_PATH];
-        if (!GetTempFileNameA(folder.IsEmpty() ? "." : static_cast<LPCSTR>(folder), "kz", 0, beside))
-            CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), path);
-        m_szBeside = beside;
+        std::string beside = KovaMakeTempName(folder.IsEmpty() ? "." : static_cast<LPCSTR>(folder));
+        if (beside.empty())
+            CFileException::ThrowOsError(ERROR_FILE_EXISTS, path);
+        m_szBeside = beside.c_str();
         CFileException error;
-        if (!m_file.Open(beside, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
-            DeleteFileA(beside);
+        if (!m_file.Open(beside.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
+            DeleteFileA(beside.c_str());
             m_szBeside.Empty();
             throw new CFileException(error.m_cause, error.m_lOsError, path);
         }

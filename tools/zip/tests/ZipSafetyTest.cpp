@@ -172,7 +172,7 @@ TEST_F(ZipFaults, AFailedAddNeverDestroysTheArchive)
 bool LeftOvers()
 {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("kz*.tmp", &found);
+    HANDLE search = FindFirstFileA("~~rrrp~*", &found);
     if (search == INVALID_HANDLE_VALUE)
         return false;
     FindClose(search);
