@@ -2,6 +2,11 @@
 
 #include <stdio.h>
 #include <string.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "Id3v1Genres.h"
 #include "audrel.h"
@@ -22,6 +27,16 @@ void PutField(unsigned char* at, const char* field, int width)
     size_t length = strnlen(field, width);
     memset(at, ' ', width);
     memcpy(at, field, length);
+}
+
+void TruncateTo(FILE* file, long size)
+{
+#ifdef _WIN32
+    _chsize(_fileno(file), size);
+#else
+    int ignored = ftruncate(fileno(file), size);
+    (void)ignored;
+#endif
 }
 
 }  // namespace
@@ -60,6 +75,9 @@ int MP3id3v1_write(const char* path, const ID3TAGDATA* tag)
     FILE* file = fopen(path, "rb+");
     if (!file)
         return -1;
+    // Unbuffered: a block the disk refused is not written again at the close,
+    // after the file was given back its length.
+    setvbuf(file, nullptr, _IONBF, 0);
     bool ok = fseek(file, 0, SEEK_END) == 0;
     long size = ok ? ftell(file) : -1;
     ok = size >= 0;
@@ -72,7 +90,12 @@ int MP3id3v1_write(const char* path, const ID3TAGDATA* tag)
         if (ok && memcmp(head, "TAG", 3) == 0)
             at = size - 128;
     }
-    ok = ok && fseek(file, at, SEEK_SET) == 0 && fwrite(tag->block, 1, 128, file) == 128;
+    bool placed = ok && fseek(file, at, SEEK_SET) == 0;
+    ok = placed && fwrite(tag->block, 1, 128, file) == 128 && fflush(file) == 0;
+    // A tag appended in part (a full disk) is taken back: the file keeps the
+    // length and the bytes it had.
+    if (!ok && placed && at == size)
+        TruncateTo(file, size);
     if (fclose(file) != 0)
         ok = false;
     return ok ? 0 : -1;

@@ -10,6 +10,7 @@
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "helpers/PathHelpers.h"
+#include "helpers/TempNames.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
@@ -17,9 +18,11 @@
 #include "views/PlayListView.h"
 #include "wizard/WizardDlg.h"
 
+#include "Id3v1.h"
 #include "audrel.h"
 
 #include <memory>
+#include <stdlib.h>
 #include <vector>
 
 namespace {
@@ -97,23 +100,6 @@ INT_PTR RunToolWizard(CWnd* parent, LPCSTR titleKey, int bitmap, const std::vect
     if (done)
         *done = tools.IsConvertPageDone && tools.IsConvertPageDone(progress);
     return result;
-}
-
-// A name in the temporary folder that left-overs are cleaned up by
-// ("~~rrrp~0" to "~~rrrp~30"), with the extension; empty when all are taken.
-CString MakeTempTarget(LPCSTR ext)
-{
-    char folder[MAX_PATH] = "";
-    DWORD length = ::GetTempPathA(MAX_PATH, folder);
-    if (length == 0 || length >= MAX_PATH)
-        return CString();
-    for (int n = 0; n <= 30; ++n) {
-        CString name;
-        name.Format("%s~~rrrp~%d.%s", folder, n, ext);
-        if (::GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES)
-            return name;
-    }
-    return CString();
 }
 
 bool SameId3Flags(const ID3Info* a, const ID3Info* b)
@@ -424,30 +410,42 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
         return 1;
     }
 
-    if (convert) {
-        CString temp = MakeTempTarget(ext);
-        if (temp.IsEmpty())
-            return -1;
-        CString title = CString(UITranslate("Transforming:")) + path;
-        int converted = app->ConvertFile(title, path, temp, &edited);
-        if (converted != 0) {
-            ::DeleteFileA(temp);
-            return -1;
-        }
-        // One step replaces the file, across volumes too: there is never a
-        // moment without it, and a file still held open stays as it was.
-        if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-            ::DeleteFileA(temp);
-            // The conversion itself went well: without a word the user would
-            // take the unchanged file for the changed one.
+    if (!convert) {
+        // The tag alone, in place: a tag that does not go on whole leaves
+        // the file as it was.
+        if (edited.changeMode == 2 && edited.id3v1 && MP3SetID3v1Info(path, edited.id3v1) != 0) {
             AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
             return -1;
         }
+        return 0;
     }
-    if (edited.changeMode == 2 && edited.id3v1) {
-        CAudrel tagger;
-        tagger.SetOutFile(path);
-        tagger.WriteAudioMetaData(edited.id3v1, 1);
+    // The new file is made whole beside the old one, on its volume, and
+    // takes its name by a rename: the old file is never opened for writing,
+    // so a full disk or a failed conversion leaves it as it was.
+    std::string temp = KovaMakeTempName(GetParentFolder(path), ext);
+    if (temp.empty()) {
+        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
+    CString title = CString(UITranslate("Transforming:")) + path;
+    if (app->ConvertFile(title, path, temp.c_str(), &edited) != 0) {
+        ::DeleteFileA(temp.c_str());
+        return -1;
+    }
+    // The converter removes what it could not finish; what is left must also
+    // read back as the whole sound before it takes the old file's place.
+    MediaFileInfo made;
+    bool whole = app->m_pEngine->GetMediaFileInfo(temp.c_str(), &made) == 0 &&
+                 abs(made.duration - current.duration) <= 1;
+    bool tagged = !(edited.changeMode == 2 && edited.id3v1) || MP3SetID3v1Info(temp.c_str(), edited.id3v1) == 0;
+    // Never copied across volumes: a copy over the old file is the old file
+    // opened for writing.
+    if (!whole || !tagged || !::MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFileA(temp.c_str());
+        // The conversion itself went well: without a word the user would
+        // take the unchanged file for the changed one.
+        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+        return -1;
     }
     return 0;
 }
@@ -492,22 +490,43 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         return -1;
     if (_stricmp(fullSource, fullTarget) == 0)
         return 0;
-    if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0)
-        return app->CopyOneFile(source, target) ? 1 : -1;
-
-    app->ClearJobList();
-    ConvertJob* job = new ConvertJob(source);
-    job->SetOutput(target);
-    job->mode = 0;
-    job->format = new MediaFileInfo;
-    app->CopyMediaFileInfo(job->format, format);
-    app->m_jobs.Add(job);
-    // Ended, not merely closed: a cancelled batch is no saved file.
-    bool done = false;
-    RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1, &done);
-    if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
-        list->Refresh();
-    return done ? 2 : -1;
+    // A file the user chose to replace is replaced whole or not at all: the
+    // new one is made beside it, on its volume, and takes its name by a
+    // rename once it is there.
+    const bool replacing = ::GetFileAttributesA(fullTarget) != INVALID_FILE_ATTRIBUTES;
+    const std::string made =
+        replacing ? KovaMakeTempName(GetParentFolder(fullTarget), GetPathExt(fullTarget)) : std::string(fullTarget);
+    if (made.empty())
+        return -1;
+    int result;
+    // A copy only when nothing is to change: a rate, channels or tag chosen
+    // with "&Option" is a conversion whatever the extension.
+    if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0 && format->changeMode == 0) {
+        result = app->CopyOneFile(source, made.c_str()) ? 1 : -1;
+    } else {
+        app->ClearJobList();
+        ConvertJob* job = new ConvertJob(source);
+        job->SetOutput(made.c_str());
+        job->mode = 0;
+        job->format = new MediaFileInfo;
+        app->CopyMediaFileInfo(job->format, format);
+        app->m_jobs.Add(job);
+        // Ended, not merely closed: a cancelled batch is no saved file.
+        bool done = false;
+        RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1, &done);
+        // The converter removes what it could not finish.
+        result = done && ::GetFileAttributesA(made.c_str()) != INVALID_FILE_ATTRIBUTES ? 2 : -1;
+    }
+    if (replacing && result > 0 && !::MoveFileExA(made.c_str(), fullTarget, MOVEFILE_REPLACE_EXISTING)) {
+        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+        result = -1;
+    }
+    if (replacing && result < 0)
+        ::DeleteFileA(made.c_str());
+    if (result == 2 || replacing)
+        if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
+            list->Refresh();
+    return result;
 }
 
 // ---------------------------------------------------------------------------

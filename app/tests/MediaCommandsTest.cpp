@@ -3,6 +3,7 @@
 // the converter, and fakes for the tools' dialogs and pages. sox, lame and
 // ffprobe make the fixtures and read the results.
 #include "ShellFixture.h"
+#include "SmallVolume.h"
 
 #include "CmdUIProbe.h"
 #include "FakeProgressPage.h"
@@ -139,16 +140,22 @@ protected:
         for (int& flag : FakeProgressPage::flags)
             flag = -1;
 
+        ASSERT_NO_FATAL_FAILURE(Open(folder_, 7));
+    }
+
+    // The frame showing the folder, its list filled with that many items.
+    void Open(const std::string& folder, int items)
+    {
+        Close();
         theApp.WriteProfileInt("Settings", "FromFixLocation", 1);
-        theApp.WriteProfileString("Settings", "FixedLocation", folder_.c_str());
+        theApp.WriteProfileString("Settings", "FixedLocation", folder.c_str());
         host_.reset(new DocumentFrameHost);
         ASSERT_NE(frame(), nullptr);
         frame()->BindWorkspaceLists();
         theApp.OpenStartFolder();
-        ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == 7; }, 10000)) << list()->GetItemCount();
+        ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == items; }, 10000)) << list()->GetItemCount();
     }
-
-    void TearDown() override
+    void Close()
     {
         if (host_) {
             frame()->SaveAndReleaseWorkspaceLists();
@@ -156,6 +163,11 @@ protected:
                 playlist->Bind(0, nullptr, "");
             host_.reset();
         }
+    }
+
+    void TearDown() override
+    {
+        Close();
         theApp.ClearJobList();
         KovaTools() = savedTools_;
         theApp.m_pEngine = saved_.engine;
@@ -497,6 +509,7 @@ TEST_F(MediaCommands, PlayOnFilesTheEngineCannotReadSaysWhy)
 // The format the fakes choose for the next Info.
 struct InfoChoice {
     int rate = 0;               // the format dialog: a new rate
+    int channels = 0;           // and, when not 0, new channels
     const char* title = nullptr; // the MP3 sheet: a new title
 } g_choice;
 
@@ -504,6 +517,8 @@ void InstallFormatFakes()
 {
     KovaTools().RunOutputFormatDialog = [](CWnd*, MediaFileInfo* format) -> INT_PTR {
         format->rate = g_choice.rate;
+        if (g_choice.channels)
+            format->channels = g_choice.channels;
         format->changeMode = 3;
         return IDOK;
     };
@@ -608,6 +623,83 @@ TEST_F(MediaCommands, InfoRewritesTheTagOrConvertsInPlaceAndKeepsTheFileOnFailur
     EXPECT_EQ(kova::testing::MessageBoxes()[0].text, "Error");
 }
 
+// Info on a file of a small full volume: the changed file cannot be made
+// whole there, so the file stays byte for byte as it was and nothing is left
+// beside it; the user is told. (Made elsewhere and copied over it, the file
+// was cut short and the only whole copy deleted.) Save As over a file there
+// leaves that file as it was too.
+TEST_F(MediaCommands, ChangesOnAFullVolumeLeaveTheFilesAsTheyWere)
+{
+    SmallVolume volume(640);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string file = volume.Root() + "tone.wav";
+    ASSERT_TRUE(::CopyFileA(Path("tone.wav").c_str(), file.c_str(), FALSE));
+    const std::string original = ReadFile(file);
+    const std::string replaced = volume.Root() + "old.wav";
+    ASSERT_TRUE(kova::testing::WriteFile(replaced, "the file Save As is told to replace"));
+    ASSERT_TRUE(volume.Fill(16 * 1024)) << volume.FreeBytes();
+
+    InstallFormatFakes();
+    kova::testing::SetMessageBoxAnswer(IDYES);
+    // Twice the size: stereo from mono.
+    g_choice.rate = 22050;
+    g_choice.channels = 2;
+    // The file, the one to be replaced and what fills the volume.
+    ASSERT_NO_FATAL_FAILURE(Open(volume.Root(), 3));
+    for (int i = 0; i < list()->GetItemCount(); ++i)
+        list()->SetItemState(i, _stricmp(list()->GetItemPath(i), file.c_str()) == 0 ? LVIS_SELECTED : 0,
+                             LVIS_SELECTED);
+    theApp.SetFocusedPane(list());
+    Command(ID_INFO);
+
+    EXPECT_TRUE(ReadFile(file) == original) << ReadFile(file).size() << " bytes of " << original.size();
+    std::vector<std::string> boxes;
+    for (const auto& box : kova::testing::MessageBoxes())
+        boxes.push_back(box.text);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Continue to transform file format?");
+    EXPECT_GT(boxes.size(), 1u) << "a failure is told";
+    WIN32_FIND_DATAA found;
+    HANDLE left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
+    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (left != INVALID_HANDLE_VALUE)
+        ::FindClose(left);
+    g_choice.channels = 0;
+
+    // Save As over a file of the volume, copied and converted: the file the
+    // user chose to replace stays whole when the new one does not fit.
+    MediaFileInfo format;
+    ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &format), 0);
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), replaced.c_str(), &format), -1);
+    EXPECT_EQ(ReadFile(replaced), "the file Save As is told to replace");
+    g_choice.rate = 11025;
+    ASSERT_EQ(theApp.ChooseOutputFormat(&format, "wav"), 0);
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), replaced.c_str(), &format), -1);
+    EXPECT_EQ(ReadFile(replaced), "the file Save As is told to replace");
+    left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
+    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (left != INVALID_HANDLE_VALUE)
+        ::FindClose(left);
+}
+
+// The MP3 sheet offered for MPEG audio of any layer writes the tag it shows:
+// on an .mp2 file the new title is there afterwards, the sound unchanged.
+TEST_F(MediaCommands, InfoWritesTheTagOfAnMp2File)
+{
+    InstallFormatFakes();
+    kova::testing::SetMessageBoxAnswer(IDYES);
+    ASSERT_TRUE(Shell("twolame --quiet -b 64 media/tone.wav media/layer2.mp2"));
+    const std::string sound = ReadFile(Path("layer2.mp2"));
+    g_choice.title = "Layer two";
+    EXPECT_EQ(frame()->ChangeFileFormat(Path("layer2.mp2").c_str()), 0);
+    const std::string tagged = ReadFile(Path("layer2.mp2"));
+    ASSERT_EQ(tagged.size(), sound.size() + 128);
+    EXPECT_TRUE(tagged.compare(0, sound.size(), sound) == 0);
+    EXPECT_EQ(tagged.substr(sound.size(), 3), "TAG");
+    EXPECT_EQ(ProbeTag("media/layer2.mp2", "title"), "Layer two");
+}
+
 TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
 {
     MediaFileInfo format;
@@ -627,6 +719,17 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("copy.WAV").c_str(), &format), 1);
     EXPECT_TRUE(ReadFile(Path("copy.WAV")) == tone);
     EXPECT_EQ(FakeProgressPage::flags[0], -1);
+
+    // The same type with a rate chosen with "&Option": a conversion at that rate.
+    InstallFormatFakes();
+    g_choice.rate = 11025;
+    MediaFileInfo chosen;
+    ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &chosen), 0);
+    ASSERT_EQ(theApp.ChooseOutputFormat(&chosen, "wav"), 0);
+    EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("slow.wav").c_str(), &chosen), 2);
+    EXPECT_EQ(SoxInfo("r", "media/slow.wav"), "11025");
+    EXPECT_NEAR(std::stod(SoxInfo("D", "media/slow.wav")), 3.0, 0.01);
+    EXPECT_TRUE(ReadFile(Path("tone.wav")) == tone);
 
     // Another type: one conversion job, its page showing both names.
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("tone.mp3").c_str(), &format), 2);
