@@ -51,39 +51,95 @@ protected:
         return text;
     }
 
+    static bool KeyThere(const char* key)
+    {
+        HKEY k;
+        if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+            return false;
+        ::RegCloseKey(k);
+        return true;
+    }
+    // The number of values of the key, its default value among them.
+    static DWORD ValueCount(const char* key)
+    {
+        HKEY k;
+        DWORD values = 0;
+        if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+            return 0;
+        ::RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                           nullptr);
+        ::RegCloseKey(k);
+        return values;
+    }
+
     HKEY classes_ = nullptr;
 };
 
 }  // namespace
 
+// Claiming and giving up again, from a machine where the extension was
+// nobody's and from one where another program had it, with what the system
+// keeps beside the type: afterwards the registry reads as it did before.
 TEST_F(AssociationsTest, ClaimAndUnclaimRoundTrip)
 {
-    theApp.CheckAssociation(kWav, kProgram);
-    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
-    theApp.m_fileTypes[kWav]->claimed = 1;
-    theApp.SetAssociation(kWav, kProgram);
-    EXPECT_EQ("WAVAudioFile", Read(".wav"));
-    EXPECT_EQ("audio/x-wav", Read(".wav", "Content Type"));
-    EXPECT_EQ("Windows WAV file", Read("WAVAudioFile"));
-    EXPECT_EQ("\"C:\\Program Files\\Kova\\Kova.exe\" \"%1\"", Read("WAVAudioFile\\shell\\open\\command"));
-    EXPECT_EQ("C:\\Program Files\\Kova\\Kova.exe,-501", Read("WAVAudioFile\\DefaultIcon"));
-    CString name;
-    EXPECT_EQ(0, theApp.GetRegisteredTypeName("wav", name));
-    EXPECT_STREQ("Windows WAV file", name);
+    struct Case {
+        const char* name;
+        bool otherProgram;
+    } cases[] = {{"nobody's", false}, {"another program's", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, ".wav");
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, "WAVAudioFile");
+        if (c.otherProgram) {
+            Write(".wav", "Other.Wave");
+            Write(".wav", "audio/wav", "Content Type");
+            Write(".wav", "audio", "PerceivedType");
+            Write(".wav\\ShellNew", "", "NullFile");
+            Write(".wav\\OpenWithProgids", "", "Other.Wave");
+            Write("Other.Wave", "Other wave");
+        }
+        const std::string before = c.otherProgram ? "Other.Wave" : "<none>";
+        theApp.CheckAssociation(kWav, kProgram);
+        EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+        theApp.m_fileTypes[kWav]->claimed = 1;
+        theApp.SetAssociation(kWav, kProgram);
+        EXPECT_EQ("WAVAudioFile", Read(".wav"));
+        EXPECT_EQ(c.otherProgram ? "audio/wav" : "audio/x-wav", Read(".wav", "Content Type"));
+        EXPECT_EQ("Windows WAV file", Read("WAVAudioFile"));
+        EXPECT_EQ("\"C:\\Program Files\\Kova\\Kova.exe\" \"%1\"", Read("WAVAudioFile\\shell\\open\\command"));
+        EXPECT_EQ("C:\\Program Files\\Kova\\Kova.exe,-501", Read("WAVAudioFile\\DefaultIcon"));
+        CString name;
+        EXPECT_EQ(0, theApp.GetRegisteredTypeName("wav", name));
+        EXPECT_STREQ("Windows WAV file", name);
 
-    theApp.m_fileTypes[kWav]->claimed = 0;
-    theApp.CheckAssociation(kWav, kProgram);
-    EXPECT_EQ(1, theApp.m_fileTypes[kWav]->claimed);
-    // Another program path is not us.
-    theApp.CheckAssociation(kWav, "C:\\Other\\Kova.exe");
-    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+        theApp.m_fileTypes[kWav]->claimed = 0;
+        theApp.CheckAssociation(kWav, kProgram);
+        EXPECT_EQ(1, theApp.m_fileTypes[kWav]->claimed);
+        // Claimed again: what was there before is still what comes back.
+        theApp.SetAssociation(kWav, kProgram);
+        // Another program path is not us.
+        theApp.CheckAssociation(kWav, "C:\\Other\\Kova.exe");
+        EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
 
-    theApp.SetAssociation(kWav, kProgram);  // unclaimed now
-    EXPECT_EQ("<none>", Read(".wav"));
-    EXPECT_EQ("<none>", Read("WAVAudioFile\\shell\\open\\command"));
-    EXPECT_EQ(-1, theApp.GetRegisteredTypeName("wav", name));
-    theApp.CheckAssociation(kWav, kProgram);
-    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+        theApp.SetAssociation(kWav, kProgram);  // unclaimed now
+        EXPECT_EQ(before, Read(".wav"));
+        EXPECT_EQ("<none>", Read("WAVAudioFile\\shell\\open\\command"));
+        EXPECT_EQ("<none>", Read("WAVAudioFile"));
+        EXPECT_EQ(c.otherProgram ? 0 : -1, theApp.GetRegisteredTypeName("wav", name));
+        theApp.CheckAssociation(kWav, kProgram);
+        EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+        if (c.otherProgram) {
+            EXPECT_EQ("audio/wav", Read(".wav", "Content Type"));
+            EXPECT_EQ("audio", Read(".wav", "PerceivedType"));
+            EXPECT_EQ("", Read(".wav\\ShellNew", "NullFile"));
+            EXPECT_EQ("", Read(".wav\\OpenWithProgids", "Other.Wave"));
+            EXPECT_EQ("Other wave", Read("Other.Wave"));
+        }
+        // Nothing of Kova's is left beside it.
+        EXPECT_EQ(c.otherProgram ? 3u : 0u, ValueCount(".wav"));
+        EXPECT_EQ(c.otherProgram, KeyThere(".wav"));
+        EXPECT_FALSE(KeyThere("WAVAudioFile"));
+    }
 }
 
 TEST_F(AssociationsTest, AForeignProgIdReadsUnclaimedAndSurvivesUnclaiming)

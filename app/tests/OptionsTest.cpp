@@ -296,13 +296,17 @@ protected:
         ::RegCloseKey(classes_);
         ::SHDeleteKeyA(HKEY_CURRENT_USER, "ScratchClasses");
     }
-    static std::string ClassValue(const char* key)
+    static std::string ClassValue(const char* key, const char* name = nullptr)
     {
         char text[256] = "";
         DWORD size = sizeof text;
-        if (::SHGetValueA(HKEY_CLASSES_ROOT, key, nullptr, nullptr, text, &size) != ERROR_SUCCESS)
+        if (::SHGetValueA(HKEY_CLASSES_ROOT, key, name, nullptr, text, &size) != ERROR_SUCCESS)
             return "<none>";
         return text;
+    }
+    static void SetClassValue(const char* key, const char* name, const char* text)
+    {
+        ::SHSetValueA(HKEY_CLASSES_ROOT, key, name, REG_SZ, text, static_cast<DWORD>(strlen(text) + 1));
     }
     HKEY classes_ = nullptr;
 };
@@ -338,6 +342,47 @@ TEST_F(OptionsAssociationsTest, UncheckedRowsLeaveAForeignKeyAndSelectAllClaimsE
     int mp3 = theApp.FindType("a.mp3");
     ASSERT_GE(mp3, 0);
     EXPECT_EQ(theApp.m_fileTypes[mp3]->progId, ClassValue(".mp3"));
+}
+
+// Claimed on the type page and unchecked there again, an extension another
+// program had is that program's again, with everything the system keeps
+// beside its type; nothing of Kova's stays behind.
+TEST_F(OptionsAssociationsTest, AnUncheckedTypeGoesBackToTheProgramThatHadIt)
+{
+    SetClassValue(".wav", nullptr, "Other.Player");
+    SetClassValue(".wav", "Content Type", "audio/wav");
+    SetClassValue(".wav", "PerceivedType", "audio");
+    SetClassValue(".wav\\ShellNew", "NullFile", "");
+    SetClassValue(".wav\\OpenWithProgids", "Other.Player", "");
+    auto checkAll = [](bool on) {
+        return [on](HWND sheet) {
+            HWND list = ::GetDlgItem(CurrentPage(sheet), 1096);
+            for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+                // Shown again after the claim, every type reads as Kova's.
+                EXPECT_EQ(!on, ListView_GetCheckState(list, i) != 0) << i;
+                ListView_SetCheckState(list, i, on);
+            }
+            PressOK(sheet);
+        };
+    };
+    RunSheet(2, checkAll(true));
+    EXPECT_EQ("WAVAudioFile", ClassValue(".wav"));
+    RunSheet(2, checkAll(false));
+    EXPECT_EQ("Other.Player", ClassValue(".wav"));
+    EXPECT_EQ("audio/wav", ClassValue(".wav", "Content Type"));
+    EXPECT_EQ("audio", ClassValue(".wav", "PerceivedType"));
+    EXPECT_EQ("", ClassValue(".wav\\ShellNew", "NullFile"));
+    EXPECT_EQ("", ClassValue(".wav\\OpenWithProgids", "Other.Player"));
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CLASSES_ROOT, ".wav", 0, KEY_READ, &key));
+    DWORD values = 0;
+    ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                       nullptr);
+    ::RegCloseKey(key);
+    EXPECT_EQ(3u, values);
+    // A type nobody had before goes altogether.
+    EXPECT_EQ("<none>", ClassValue(".mp3"));
+    EXPECT_EQ("<none>", ClassValue("MPEG3AudioFile"));
 }
 
 // A language folder of the scratch folder: "en" and a test language "xx".

@@ -1,6 +1,7 @@
-// The file-type associations under HKEY_CLASSES_ROOT. Only keys that name our
-// ProgID (or hold our command) are ever deleted or rewritten: the extension
-// keys are shared with every other program on the machine.
+// The file-type associations under HKEY_CLASSES_ROOT. The extension keys are
+// shared with every other program on the machine: claiming one keeps the
+// type it named, giving it up puts that back, and only what Kova wrote is
+// ever deleted.
 #include "KovaApp.h"
 #include "base/MessageBoxSeam.h"
 
@@ -11,9 +12,16 @@
 
 namespace {
 
-// The default value of a key below HKEY_CLASSES_ROOT; false when the key or
-// the value cannot be read.
-bool ReadDefault(const char* keyName, CString& value)
+// Kova's own values beside what it changes: the extension's default value
+// before Kova took it over ("" when it had none), and a mark on the keys Kova
+// made itself. Giving the extension up puts the first back and removes
+// nothing that the mark does not say is Kova's.
+const char kPreviousValue[] = "KovaPrevious";
+const char kCreatedValue[] = "KovaCreated";
+
+// A text value of a key below HKEY_CLASSES_ROOT (the default value when
+// name is null); false when the key or the value cannot be read.
+bool ReadText(const char* keyName, const char* valueName, CString& value)
 {
     HKEY key;
     if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
@@ -21,13 +29,56 @@ bool ReadDefault(const char* keyName, CString& value)
     char text[1024] = "";
     DWORD size = sizeof text - 1;
     DWORD type = 0;
-    LONG result = ::RegQueryValueExA(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+    LONG result = ::RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
     ::RegCloseKey(key);
     if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     text[size < sizeof text ? size : sizeof text - 1] = '\0';
     value = text;
     return true;
+}
+
+bool ReadDefault(const char* keyName, CString& value) { return ReadText(keyName, nullptr, value); }
+
+bool HasValue(const char* keyName, const char* valueName)
+{
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    bool there = ::RegQueryValueExA(key, valueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return there;
+}
+
+void DeleteValue(const char* keyName, const char* valueName)
+{
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    ::RegDeleteValueA(key, valueName);
+    ::RegCloseKey(key);
+}
+
+// The value goes when it still holds what Kova wrote there.
+void DeleteValueIf(const char* keyName, const char* valueName, const char* written)
+{
+    CString value;
+    if (ReadText(keyName, valueName, value) && value.CompareNoCase(written) == 0)
+        DeleteValue(keyName, valueName);
+}
+
+// A key with neither values nor subkeys goes; anything in it keeps it.
+bool DeleteKeyIfEmpty(const char* keyName)
+{
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD subkeys = 0, values = 0;
+    LONG result = ::RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                     nullptr, nullptr, nullptr);
+    ::RegCloseKey(key);
+    return result == ERROR_SUCCESS && subkeys == 0 && values == 0 &&
+           ::RegDeleteKeyA(HKEY_CLASSES_ROOT, keyName) == ERROR_SUCCESS;
 }
 
 bool KeyExists(const char* keyName)
@@ -37,6 +88,17 @@ bool KeyExists(const char* keyName)
         return false;
     ::RegCloseKey(key);
     return true;
+}
+
+bool WriteMark(const char* keyName)
+{
+    HKEY key;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, keyName, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD one = 1;
+    LONG result = ::RegSetValueExA(key, kCreatedValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    ::RegCloseKey(key);
+    return result == ERROR_SUCCESS;
 }
 
 bool WriteValue(const char* keyName, const char* valueName, const char* text)
@@ -109,38 +171,106 @@ int CKovaApp::CheckAssociation(int row, LPCSTR program)
     return 0;
 }
 
+namespace {
+
+CString IconText(const FileTypeInfo* type, LPCSTR program)
+{
+    // The icon is named by its resource id (a negative index), not by its
+    // position among the program's icons.
+    CString icon;
+    icon.Format("%s,-%d", program, type->icon);
+    return icon;
+}
+
+void ClaimExtension(const FileTypeInfo* type, const CString& extensionKey)
+{
+    if (!KeyExists(extensionKey)) {
+        WriteValue(extensionKey, nullptr, type->progId);
+        WriteValue(extensionKey, "Content Type", type->mime);
+        WriteMark(extensionKey);
+        return;
+    }
+    CString current;
+    bool hasDefault = ReadDefault(extensionKey, current);
+    if (hasDefault && current.CompareNoCase(type->progId) == 0)
+        return;  // ours already: what it was before stays kept
+    // Another program's type (or none): kept to be given back. Everything
+    // else of the key (its content type, perceived type, ShellNew,
+    // OpenWithProgids) is not Kova's and stays as it is.
+    if (!WriteValue(extensionKey, kPreviousValue, hasDefault ? static_cast<LPCSTR>(current) : ""))
+        return;
+    WriteValue(extensionKey, nullptr, type->progId);
+}
+
+void UnclaimExtension(const FileTypeInfo* type, const CString& extensionKey)
+{
+    CString value;
+    const bool created = HasValue(extensionKey, kCreatedValue);
+    if (ReadDefault(extensionKey, value) && value.CompareNoCase(type->progId) == 0) {
+        CString previous;
+        if (ReadText(extensionKey, kPreviousValue, previous) && !previous.IsEmpty())
+            WriteValue(extensionKey, nullptr, previous);
+        else
+            DeleteValue(extensionKey, nullptr);
+    }
+    // Another program that took the extension since keeps it; Kova's own
+    // values go in any case.
+    if (created)
+        DeleteValueIf(extensionKey, "Content Type", type->mime);
+    DeleteValue(extensionKey, kPreviousValue);
+    DeleteValue(extensionKey, kCreatedValue);
+    if (created)
+        DeleteKeyIfEmpty(extensionKey);
+}
+
+void ClaimProgId(const FileTypeInfo* type, LPCSTR program)
+{
+    const CString commandKey = CommandKey(type);
+    const bool made = !KeyExists(type->progId);
+    if (!KeyExists(commandKey))
+        WriteValue(type->progId, nullptr, type->description);
+    if (made)
+        WriteMark(type->progId);
+    WriteValue(CString(type->progId) + "\\DefaultIcon", nullptr, IconText(type, program));
+    WriteValue(commandKey, nullptr, CommandText(program));
+}
+
+void UnclaimProgId(const FileTypeInfo* type, LPCSTR program)
+{
+    const CString progId = type->progId;
+    const CString commandKey = CommandKey(type);
+    CString value;
+    // A command another program wrote under the ProgID stays, and with it
+    // everything of the ProgID.
+    if (!ReadDefault(commandKey, value) || value.CompareNoCase(CommandText(program)) != 0)
+        return;
+    DeleteValue(commandKey, nullptr);
+    DeleteKeyIfEmpty(commandKey);
+    DeleteKeyIfEmpty(progId + "\\shell\\open");
+    DeleteKeyIfEmpty(progId + "\\shell");
+    if (!HasValue(progId, kCreatedValue))
+        return;
+    DeleteValueIf(progId + "\\DefaultIcon", nullptr, IconText(type, program));
+    DeleteKeyIfEmpty(progId + "\\DefaultIcon");
+    DeleteValueIf(progId, nullptr, type->description);
+    DeleteValue(progId, kCreatedValue);
+    DeleteKeyIfEmpty(progId);
+}
+
+}  // namespace
+
 int CKovaApp::SetAssociation(int row, LPCSTR program)
 {
     if (row < 0 || row >= m_fileTypes.GetSize() || !program)
         return 0;
     const FileTypeInfo* type = m_fileTypes[row];
-    CString extensionKey = ExtensionKey(type);
-    CString commandKey = CommandKey(type);
-    CString command = CommandText(program);
-    CString value;
     if (!type->claimed) {
-        // Unclaiming gives up what is ours; another program's ProgID on the
-        // extension, and its commands, stay as they are.
-        if (ReadDefault(extensionKey, value) && value.CompareNoCase(type->progId) == 0)
-            ::SHDeleteKeyA(HKEY_CLASSES_ROOT, extensionKey);
-        if (ReadDefault(commandKey, value) && value.CompareNoCase(command) == 0)
-            ::SHDeleteKeyA(HKEY_CLASSES_ROOT, commandKey);
+        UnclaimExtension(type, ExtensionKey(type));
+        UnclaimProgId(type, program);
         return 0;
     }
-    if (!KeyExists(extensionKey)) {
-        WriteValue(extensionKey, nullptr, type->progId);
-        WriteValue(extensionKey, "Content Type", type->mime);
-    } else {
-        WriteValue(extensionKey, nullptr, type->progId);  // the content type stays
-    }
-    // The icon is named by its resource id (a negative index), not by its
-    // position among the program's icons.
-    CString icon;
-    icon.Format("%s,-%d", program, type->icon);
-    if (!KeyExists(commandKey))
-        WriteValue(type->progId, nullptr, type->description);
-    WriteValue(CString(type->progId) + "\\DefaultIcon", nullptr, icon);
-    WriteValue(commandKey, nullptr, command);
+    ClaimExtension(type, ExtensionKey(type));
+    ClaimProgId(type, program);
     return 0;
 }
 
