@@ -22,6 +22,10 @@ CTime FromPickers(CDateTimeCtrl& date, CDateTimeCtrl& time, const CTime& fallbac
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CTimeStampDlg, CDialog)
+    ON_NOTIFY_RANGE(DTN_DATETIMECHANGE, IDC_STAMP_CREATE_DATE, IDC_STAMP_ACCESS_TIME, OnPickerChange)
+END_MESSAGE_MAP()
+
 CTimeStampDlg::CTimeStampDlg(CWnd* pParent) : CDialog(IDD_TIME_STAMP, pParent) {}
 
 BOOL CTimeStampDlg::OnInitDialog()
@@ -43,13 +47,25 @@ BOOL CTimeStampDlg::OnInitDialog()
         if (times[i / 2]->GetAsSystemTime(shown))
             m_pickers[i].SetTime(&shown);
     }
+    m_shown = true;
     return TRUE;
+}
+
+void CTimeStampDlg::OnPickerChange(UINT id, NMHDR*, LRESULT* pResult)
+{
+    for (int i = 0; i < 6; ++i)
+        if (m_shown && kPickerIds[i] == static_cast<int>(id))
+            m_touched[i / 2] = true;
+    *pResult = 0;
 }
 
 void CTimeStampDlg::OnOK()
 {
-    m_creation = FromPickers(m_pickers[0], m_pickers[1], m_creation);
-    m_modification = FromPickers(m_pickers[2], m_pickers[3], m_modification);
-    m_access = FromPickers(m_pickers[4], m_pickers[5], m_access);
+    CTime* times[3] = {&m_creation, &m_modification, &m_access};
+    for (int i = 0; i < 3; ++i) {
+        CTime picked = FromPickers(m_pickers[2 * i], m_pickers[2 * i + 1], *times[i]);
+        m_set[i] = m_touched[i] || picked != *times[i];
+        *times[i] = picked;
+    }
     EndDialog(IDOK);
 }

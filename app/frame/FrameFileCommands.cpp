@@ -81,14 +81,20 @@ void CMainFrame::OnChangeTime()
         dialog.m_strTitle += " ...";
     if (dialog.DoModal() != IDOK)
         return;
+    // The first item's times only fill the dialog: a time the user did not
+    // set stays each file's own (a time of 0 is left alone).
+    const CTime unset(0);
+    const CTime creation = dialog.IsSet(CTimeStampDlg::kCreation) ? dialog.m_creation : unset;
+    const CTime modification = dialog.IsSet(CTimeStampDlg::kModification) ? dialog.m_modification : unset;
+    const CTime access = dialog.IsSet(CTimeStampDlg::kAccess) ? dialog.m_access : unset;
     for (int i = 0; i < m_selection.GetSize(); ++i) {
         const CString& path = m_selection[i];
         if (FolderExists(path)) {
             CString question = path + " :" + UITranslate("Change all files under the directory?");
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
-                app->SetFileTimes(path, dialog.m_creation, dialog.m_modification, dialog.m_access);
+                app->SetFileTimes(path, creation, modification, access);
         } else {
-            app->ApplyFileTimes(path, dialog.m_creation, dialog.m_modification, dialog.m_access);
+            app->ApplyFileTimes(path, creation, modification, access);
         }
         RefreshFocusedPane();
     }

@@ -74,15 +74,16 @@ int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& mo
 
 void CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access)
 {
+    if (creation.GetTime() == 0 && modification.GetTime() == 0 && access.GetTime() == 0)
+        return;
     CFileStatus status;
     if (!CFile::GetStatus(path, status))
         return;
-    if (creation.GetTime() != 0)
-        status.m_ctime = creation;
-    if (modification.GetTime() != 0)
-        status.m_mtime = modification;
-    if (access.GetTime() != 0)
-        status.m_atime = access;
+    // A time of 0 is not written at all: the file keeps its own to the last
+    // fraction of a second, not a copy rounded to whole seconds.
+    status.m_ctime = creation;
+    status.m_mtime = modification;
+    status.m_atime = access;
     try {
         CFile::SetStatus(path, status);
     } catch (CFileException* e) {

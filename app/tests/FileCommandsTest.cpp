@@ -32,21 +32,24 @@ bool PathThere(const std::string& path)
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// The last write time of a file or folder as local "YYYY-MM-DD hh:mm:ss".
-std::string WriteTime(const std::string& path)
+// One of the times of a file or folder as local "YYYY-MM-DD hh:mm:ss".
+std::string TimeText(const std::string& path, FILETIME WIN32_FILE_ATTRIBUTE_DATA::*which)
 {
     WIN32_FILE_ATTRIBUTE_DATA data = {};
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         return "missing";
     FILETIME local = {};
     SYSTEMTIME t = {};
-    ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    ::FileTimeToLocalFileTime(&(data.*which), &local);
     ::FileTimeToSystemTime(&local, &t);
     char text[32];
     snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
              t.wSecond);
     return text;
 }
+
+std::string WriteTime(const std::string& path) { return TimeText(path, &WIN32_FILE_ATTRIBUTE_DATA::ftLastWriteTime); }
+std::string AccessTime(const std::string& path) { return TimeText(path, &WIN32_FILE_ATTRIBUTE_DATA::ftLastAccessTime); }
 
 // Sets a file's or folder's last write time (local time).
 bool SetWriteTime(const std::string& path, WORD year, WORD month, WORD day)
@@ -60,6 +63,26 @@ bool SetWriteTime(const std::string& path, WORD year, WORD month, WORD day)
     if (h == INVALID_HANDLE_VALUE)
         return false;
     BOOL done = ::SetFileTime(h, nullptr, nullptr, &utc);
+    ::CloseHandle(h);
+    return done != FALSE;
+}
+
+// Sets a file's last access and last write times to noon of two days (local).
+bool SetAccessAndWrite(const std::string& path, WORD accessDay, WORD writeDay)
+{
+    FILETIME times[2] = {};
+    WORD days[2] = {accessDay, writeDay};
+    for (int i = 0; i < 2; ++i) {
+        SYSTEMTIME t = {2003, 4, 0, days[i], 12, 0, 0, 0};
+        FILETIME local = {};
+        ::SystemTimeToFileTime(&t, &local);
+        ::LocalFileTimeToFileTime(&local, &times[i]);
+    }
+    HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL done = ::SetFileTime(h, nullptr, &times[0], &times[1]);
     ::CloseHandle(h);
     return done != FALSE;
 }
@@ -93,6 +116,8 @@ protected:
         EXPECT_EQ(Forget(), 0) << "a dialog the script waited for never came";
         theApp.shellOperation = nullptr;
         host.reset();
+        // The next case of the program starts from the same folders afresh.
+        theApp.DeleteFolderTree(root.c_str());
     }
     // The frame showing the folder, its list focused and filled.
     void Open(const std::string& folder, int items)
@@ -427,6 +452,67 @@ TEST_F(FileCommands, ChangeTimeOfAFolder)
     }
     if (!linked)
         GTEST_SKIP() << "no links on this system: only the folders were checked";
+    RemoveDirectoryLink(folder + "\\elsewhere");
+}
+
+// The dialog shows the first item's times; only the times the user sets go
+// to every file, on their own or below a folder: the others stay each file's
+// own (the access time, hidden, among them).
+TEST_F(FileCommands, ChangeTimeAppliesOnlyTheTimesTheUserSet)
+{
+    const std::string folder = source + "\\stamp";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string a = source + "\\a.txt", b = source + "\\b.txt";
+    const std::string f1 = folder + "\\f1.txt", f2 = folder + "\\f2.txt";
+    ASSERT_TRUE(WriteFile(f1, "x"));
+    ASSERT_TRUE(WriteFile(f2, "y"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> selected;
+        bool modificationSet;
+        std::vector<std::string> files;
+        bool belowFolder;
+    } cases[] = {
+        {"two files, the creation time set", {"a.txt", "b.txt"}, false, {a, b}, false},
+        {"two files, the modification time set", {"a.txt", "b.txt"}, true, {a, b}, false},
+        {"a folder, the creation time set", {"stamp"}, false, {f1, f2}, true},
+        {"a folder, the modification time set", {"stamp"}, true, {f1, f2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every file its own times, the first item other times again.
+        ASSERT_TRUE(SetAccessAndWrite(a, 5, 6));
+        ASSERT_TRUE(SetAccessAndWrite(b, 7, 8));
+        ASSERT_TRUE(SetAccessAndWrite(f1, 9, 10));
+        ASSERT_TRUE(SetAccessAndWrite(f2, 11, 12));
+        ASSERT_TRUE(SetWriteTime(folder, 2001, 2, 3));
+        std::vector<std::pair<std::string, std::string>> before;
+        for (const std::string& file : c.files)
+            before.emplace_back(WriteTime(file), AccessTime(file));
+        ASSERT_NE(before[0], before[1]);
+        ASSERT_NO_FATAL_FAILURE(Open(source, 3));
+        Select(c.selected);
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(IDYES);
+        Then([&](HWND dialog) {
+            const int date = c.modificationSet ? IDC_STAMP_MODIFY_DATE : IDC_STAMP_CREATE_DATE;
+            const int time = c.modificationSet ? IDC_STAMP_MODIFY_TIME : IDC_STAMP_CREATE_TIME;
+            SetPicker(dialog, date, 2010, 10, 10, 0, 0, 0);
+            SetPicker(dialog, time, 2010, 10, 10, 10, 10, 10);
+            Click(dialog, IDOK);
+        });
+        Command(ID_CHANGE_TIME);
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            SCOPED_TRACE(c.files[i]);
+            EXPECT_EQ(WriteTime(c.files[i]), c.modificationSet ? "2010-10-10 10:10:10" : before[i].first);
+            // A file the list shows may be read by it meanwhile, which is
+            // an access of its own; the files below a folder are not.
+            if (c.belowFolder) {
+                EXPECT_EQ(AccessTime(c.files[i]), before[i].second);
+            }
+        }
+        host.reset();
+    }
 }
 
 // Every text of the three dialogs and of Find goes through the language

@@ -52,27 +52,27 @@ void RemoveScratchTree(const std::string& path)
     ::SHFileOperationA(&op);
 }
 
-bool MakeDirectoryLink(const std::string& target, const std::string& link)
+namespace {
+
+std::string UnixNameOf(const std::string& path)
 {
     typedef char*(CDECL * UnixName)(LPCWSTR);
     auto unixName = reinterpret_cast<UnixName>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
     if (!unixName)
-        return false;
-    auto toUnix = [unixName](const std::string& path) {
-        WCHAR wide[MAX_PATH];
-        ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-        char* name = unixName(wide);
-        std::string out = name ? name : "";
-        ::HeapFree(::GetProcessHeap(), 0, name);
-        return out;
-    };
-    std::string unixTarget = toUnix(target);
-    std::string unixFolder = toUnix(link.substr(0, link.rfind('\\')));
-    if (unixTarget.empty() || unixFolder.empty())
-        return false;
-    std::string command = "start.exe /wait /unix /bin/ln -s \"" + unixTarget + "\" \"" + unixFolder + "/"
-                          + link.substr(link.rfind('\\') + 1) + "\"";
+        return std::string();
+    WCHAR wide[MAX_PATH];
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    char* name = unixName(wide);
+    std::string out = name ? name : "";
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return out;
+}
+
+// Runs a Unix program through "start /unix" and waits a while for it.
+bool RunUnix(std::string command)
+{
+    command = "start.exe /wait /unix " + command;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -81,10 +81,32 @@ bool MakeDirectoryLink(const std::string& target, const std::string& link)
     ::WaitForSingleObject(process.hProcess, 20000);
     ::CloseHandle(process.hProcess);
     ::CloseHandle(process.hThread);
+    return true;
+}
+
+}  // namespace
+
+bool MakeDirectoryLink(const std::string& target, const std::string& link)
+{
+    std::string unixTarget = UnixNameOf(target);
+    std::string unixFolder = UnixNameOf(link.substr(0, link.rfind('\\')));
+    if (unixTarget.empty() || unixFolder.empty())
+        return false;
+    if (!RunUnix("/bin/ln -s \"" + unixTarget + "\" \"" + unixFolder + "/" + link.substr(link.rfind('\\') + 1) + "\""))
+        return false;
     // start /wait can return before ln is done: look for the link a while.
     for (int i = 0; i < 100 && ::GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
         ::Sleep(50);
     return ::GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveDirectoryLink(const std::string& link)
+{
+    std::string unixLink = UnixNameOf(link);
+    if (unixLink.empty() || !RunUnix("/bin/rm -f \"" + unixLink + "\""))
+        return;
+    for (int i = 0; i < 100 && ::GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
+        ::Sleep(50);
 }
 
 std::string BitmapFileBytes()

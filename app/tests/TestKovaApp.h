@@ -40,6 +40,8 @@ void RemoveScratchTree(const std::string& path);
 // Under Wine a directory link or junction is a Unix symbolic link: made with
 // the system's ln through "start /unix". False where that cannot be done.
 bool MakeDirectoryLink(const std::string& target, const std::string& link);
+// Removes such a link, as itself: what it leads to stays.
+void RemoveDirectoryLink(const std::string& link);
 
 // The bytes of an 8 by 8 24-bit bitmap file of one colour (a skin picture).
 std::string BitmapFileBytes();
