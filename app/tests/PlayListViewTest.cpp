@@ -1,6 +1,7 @@
 // The workspace lists on the real main frame and engine: rows from WAV
 // fixtures, the engine playlist behind them, the list files, the totals.
 #include "ShellFixture.h"
+#include "SmallVolume.h"
 
 #include "Player.h"
 #include "PlayerEngine.h"
@@ -140,6 +141,8 @@ protected:
     void TearDown() override
     {
         StopFrame();
+        // The lists this case saved are no lists of the next one.
+        theApp.DeleteFolderTree(folder_.c_str());
         theApp.m_pEngine = nullptr;
         delete engine_;
         free(theApp.m_pTransferList);
@@ -311,6 +314,59 @@ TEST_F(PlayListViewTest, ListFiles)
     StopFrame();
     EXPECT_EQ(::GetFileAttributesA(favorites.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesA(dropped.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+// The Favorites and the Burning list are written whole beside their files
+// and renamed over them: on a full volume the lists of the last run stay byte
+// for byte and nothing is left beside them. A list file that was there but
+// could not be read at start is never written over, nor deleted as empty.
+TEST_F(PlayListViewTest, ListFilesSurviveAFullDiskAndAListThatCouldNotBeRead)
+{
+    const std::string song = Fixture("song.wav", 2);
+    // Entries enough that the new lists need more room than the old ones
+    // held: the files they name need not be there.
+    std::string many;
+    for (int i = 0; i < 80; ++i)
+        many += ScratchPath("music\\an album of many tracks\\track number " + std::to_string(i) + ".wav") + "\r\n";
+    const std::string more = ScratchPath("more.m3u");
+    ASSERT_TRUE(kova::testing::WriteFile(more, many));
+    const char* const names[] = {"kvfavorite.m3u", "kvworkingfile.m3u"};
+
+    SmallVolume volume(256);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    StopFrame();
+    theApp.m_strAppFolder = volume.Root().substr(0, 2).c_str();
+    for (const char* name : names)
+        ASSERT_TRUE(kova::testing::WriteFile(volume.Root() + name, song + "\r\n"));
+    ASSERT_TRUE(volume.Fill(0)) << volume.FreeBytes();
+    StartFrame();
+    for (int tab : {1, 2}) {
+        ASSERT_EQ(view(tab)->List().GetItemCount(), 1) << tab;
+        view(tab)->AddFile(more.c_str(), 1);
+    }
+    StopFrame();
+    for (const char* name : names)
+        EXPECT_EQ(kova::testing::ReadFile(volume.Root() + name), song + "\r\n") << name;
+    WIN32_FIND_DATAA found;
+    HANDLE left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
+    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (left != INVALID_HANDLE_VALUE)
+        ::FindClose(left);
+
+    // Held by another program at start: no rows, and the file stays.
+    theApp.m_strAppFolder = folder_.c_str();
+    const std::string favorites = folder_ + "\\kvfavorite.m3u";
+    ASSERT_TRUE(kova::testing::WriteFile(favorites, song + "\r\n"));
+    HANDLE held = ::CreateFileA(favorites.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    StartFrame();
+    ::CloseHandle(held);
+    EXPECT_EQ(view(1)->List().GetItemCount(), 0);
+    StopFrame();
+    EXPECT_EQ(kova::testing::ReadFile(favorites), song + "\r\n");
+    StartFrame();
+    EXPECT_EQ(RowPaths(view(1)), std::vector<std::string>{song});
 }
 
 TEST_F(PlayListViewTest, TotalsCountBytesAndTimeOnlyForTheFocusedList)

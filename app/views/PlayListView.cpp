@@ -4,6 +4,7 @@
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
 #include "helpers/PathHelpers.h"
+#include "helpers/TempNames.h"
 #include "helpers/TimeHelpers.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
@@ -156,6 +157,7 @@ void CPlayListView::Bind(int kind, Player* player, LPCSTR listFile)
     m_nKind = kind;
     m_pPlayer = player;
     lstrcpynA(m_szListFile, listFile ? listFile : "", MAX_PATH);
+    m_bListUnread = false;
     // The tab's name as the window's text: what tools outside the program find it by.
     static const char* const kTitles[] = {"Playlist", "Favorites", "Burning list"};
     if (m_hWnd && kind >= 0 && kind <= 2)
@@ -276,7 +278,13 @@ int CPlayListView::AddFile(LPCSTR path, int flag)
         // An added play list is only read: the tab keeps its own list file,
         // so "Sa&ve list" and an emptied list never touch what was dropped.
         DWORD attributes = ::GetFileAttributesA(path);
-        if (m_pPlayer && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        bool there = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        // A list that is there but does not open (another program holds it)
+        // is not read: the engine would take its name for a song.
+        bool readable = there && FileExists(path);
+        if (there && !readable && lstrcmpiA(path, m_szListFile) == 0)
+            m_bListUnread = true;
+        if (m_pPlayer && readable) {
             int before = Engine()->GetItemCount(m_pPlayer);
             Engine()->AddUrl(m_pPlayer, path);
             int count = Engine()->GetItemCount(m_pPlayer);
@@ -376,6 +384,8 @@ int CPlayListView::SyncToPlayer()
 
 int CPlayListView::SaveList()
 {
+    if (m_bListUnread)
+        return -1;
     if (List().GetItemCount() == 0) {
         if (m_szListFile[0])
             ::DeleteFileA(m_szListFile);
@@ -384,7 +394,24 @@ int CPlayListView::SaveList()
     const char* dot = strrchr(m_szListFile, '.');
     if (!m_pPlayer || !dot || lstrcmpiA(dot + 1, "m3u") != 0)
         return -1;
-    return Engine()->WritePlayList(m_pPlayer, m_szListFile) == 0 ? 0 : -1;
+    return WriteListFile(m_szListFile);
+}
+
+int CPlayListView::WriteListFile(LPCSTR path)
+{
+    if (!m_pPlayer || !path || !*path)
+        return -1;
+    // The engine takes the format from the extension: the name beside is an
+    // M3U name too.
+    std::string beside = KovaMakeTempName(GetParentFolder(path), "m3u");
+    if (beside.empty())
+        return -1;
+    if (Engine()->WritePlayList(m_pPlayer, beside.c_str()) != 0 ||
+        !::MoveFileExA(beside.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFileA(beside.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 void CPlayListView::ClearList()
@@ -584,7 +611,7 @@ void CPlayListView::OnSaveList()
             if (m_nKind == kPlaylist) {
                 lstrcpynA(m_szListFile, name, MAX_PATH);
             } else if (m_pPlayer) {
-                Engine()->WritePlayList(m_pPlayer, name);
+                WriteListFile(name);
                 return;
             }
         }

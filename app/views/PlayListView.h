@@ -51,6 +51,10 @@ public:
     int GetKind() const { return m_nKind; }
     LPCSTR GetListFile() const { return m_szListFile; }
 
+    // The bound player's list as an M3U file: written whole beside the path
+    // and renamed over it, so that a full disk leaves the old file as it was.
+    int WriteListFile(LPCSTR path);
+
     int AddFile(LPCSTR path, int flag);
     int AddItemRow(LPCSTR path, int flag);
     int RemoveRow(int index, int flag);
@@ -121,6 +125,9 @@ protected:
     Player* m_pPlayer = nullptr;
     BOOL m_bGridLines = FALSE;
     char m_szListFile[MAX_PATH];
+    // The list file was there but could not be read: the rows are not what it
+    // holds, and writing them (or deleting it for an empty list) would lose it.
+    bool m_bListUnread = false;
     int m_nKind = kPlaylist;
     int m_nSortColumn = -1;
     BOOL m_bSortAscending = TRUE;
