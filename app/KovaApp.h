@@ -59,6 +59,8 @@ public:
     void SetFocusedPane(CWnd* pane) override;
     // The converter and the main player, started, and the Playlist bound.
     int InitPlayers();
+    // The main player's repeat, shuffle and shown state, kept for the next start.
+    void SavePlayerSettings();
     int LoadSkinList();
     int LoadLayoutList();
     int FindSkin(LPCSTR name) const;

@@ -34,6 +34,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_WM_SHOWWINDOW()
     ON_WM_ACTIVATE()
     ON_WM_QUERYENDSESSION()
+    ON_WM_ENDSESSION()
     ON_WM_QUERYNEWPALETTE()
     ON_WM_PALETTECHANGED()
     ON_WM_SETTINGCHANGE()
@@ -311,6 +312,13 @@ void CMainFrame::SaveAndReleaseWorkspaceLists()
         if (!view || !view->GetPlayer())
             continue;
         view->SaveList();
+        ReleaseWorkspaceList(i);
+    }
+}
+
+void CMainFrame::ReleaseWorkspaceList(int i)
+{
+    if (CPlayListView* view = GetPlayList(i)) {
         Player* player = view->GetPlayer();
         view->Bind(i, nullptr, view->GetListFile());
         delete player;
@@ -394,16 +402,8 @@ LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)
     return 0;
 }
 
-void CMainFrame::OnClose()
+void CMainFrame::SaveWorkspace()
 {
-    if (IsBusyWithModal()) {
-        // The close waits for the dialog's end; the user is shown what holds it.
-        g_closeWaiting = m_hWnd;
-        HWND popup = ::GetLastActivePopup(m_hWnd);
-        if (popup && popup != m_hWnd && ::IsWindowVisible(popup))
-            ::SetForegroundWindow(popup);
-        return;
-    }
     CKovaApp* app = KovaGetApp();
     if (m_pWizard && m_pWizard->GetSafeHwnd()) {
         WINDOWPLACEMENT placement = {};
@@ -420,9 +420,27 @@ void CMainFrame::OnClose()
             m_strCurrentFolder = selected;
     }
     app->WriteProfileString(kSettings, "Working_directory", m_strCurrentFolder);
-    SaveAndReleaseWorkspaceLists();
+    for (int i = 1; i < kWorkspaceTabs; ++i)
+        if (CPlayListView* view = GetPlayList(i))
+            if (view->GetPlayer())
+                view->SaveList();
     int tab = GetActiveWorkspaceIndex();
     app->WriteProfileInt(kSettings, "ActiveTabView", tab == 2 ? 2 : tab == 1 ? 1 : 0);
+}
+
+void CMainFrame::OnClose()
+{
+    if (IsBusyWithModal()) {
+        // The close waits for the dialog's end; the user is shown what holds it.
+        g_closeWaiting = m_hWnd;
+        HWND popup = ::GetLastActivePopup(m_hWnd);
+        if (popup && popup != m_hWnd && ::IsWindowVisible(popup))
+            ::SetForegroundWindow(popup);
+        return;
+    }
+    SaveWorkspace();
+    for (int i = 1; i < kWorkspaceTabs; ++i)
+        ReleaseWorkspaceList(i);
     CUIExplorerFrameWnd::OnClose();
 }
 
@@ -468,6 +486,19 @@ BOOL CMainFrame::OnQueryEndSession()
     if (AfxMessageBox(UITranslate("Ready to Quit?"), MB_YESNO) != IDYES)
         return FALSE;
     return static_cast<BOOL>(Default());
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding)
+{
+    // Windows ends the program once this returns: no WM_CLOSE comes and the
+    // application never exits, so what they would keep is kept now.
+    if (bEnding) {
+        SaveWorkspace();
+        CUIWindowPlacement placement;
+        placement.Save(kSettings, this);
+        KovaGetApp()->SavePlayerSettings();
+    }
+    Default();
 }
 
 BOOL CMainFrame::OnQueryNewPalette()

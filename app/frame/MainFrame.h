@@ -68,6 +68,13 @@ public:
     void RepaintWorkspace();
     // The two list-holding players go with their saved lists.
     void SaveAndReleaseWorkspaceLists();
+    // What closing keeps for the next start (the wizard's place, the working
+    // folder, the Favorites and Burning lists, the active tab), the lists
+    // staying bound: for a close, and for the end of the session, which ends
+    // the program without one.
+    void SaveWorkspace();
+    // The list-holding player of tab 1 or 2 goes; the tab keeps its list file.
+    void ReleaseWorkspaceList(int tab);
 
     // ---- the Edit and View commands on the panes (FrameEditCommands.cpp)
     // The file list or the folder tree when it is the focused pane, else null.
@@ -166,6 +173,7 @@ public:
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     afx_msg BOOL OnQueryEndSession();
+    afx_msg void OnEndSession(BOOL bEnding);
     afx_msg BOOL OnQueryNewPalette();
     afx_msg void OnPaletteChanged(CWnd* pFocusWnd);
     afx_msg void OnSettingChange(UINT uFlags, LPCSTR lpszSection);

@@ -241,11 +241,7 @@ int CKovaApp::ExitInstance()
     m_hEngineWnd = nullptr;
     if (KovaTools().EndDiscTools)
         KovaTools().EndDiscTools();
-    if (m_pEngine && m_pMainPlayer) {
-        WriteProfileInt(kSettings, "RepeatMode", m_pEngine->GetRepeatMode(m_pMainPlayer));
-        WriteProfileInt(kSettings, "ShuffleMode", m_pEngine->GetShuffle(m_pMainPlayer) ? 1 : 0);
-        WriteProfileInt(kSettings, "ShowPlayer", m_pEngine->IsPlayerHidden(m_pMainPlayer) ? 0 : 1);
-    }
+    SavePlayerSettings();
     // The engine goes first: a conversion that still runs uses the jobs'
     // records, the visualiser and the language table until its player quits.
     delete m_pEngine;
@@ -268,6 +264,15 @@ int CKovaApp::ExitInstance()
         m_hInstanceMutex = nullptr;
     }
     return CUIApp::ExitInstance();
+}
+
+void CKovaApp::SavePlayerSettings()
+{
+    if (!m_pEngine || !m_pMainPlayer)
+        return;
+    WriteProfileInt(kSettings, "RepeatMode", m_pEngine->GetRepeatMode(m_pMainPlayer));
+    WriteProfileInt(kSettings, "ShuffleMode", m_pEngine->GetShuffle(m_pMainPlayer) ? 1 : 0);
+    WriteProfileInt(kSettings, "ShowPlayer", m_pEngine->IsPlayerHidden(m_pMainPlayer) ? 0 : 1);
 }
 
 void CKovaApp::ClearSkinLists()

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using kova::testing::ReadFile;
@@ -90,6 +91,7 @@ HWND PublishedWindow()
 
 struct FindByText {
     const char* text;
+    const char* cls;
     HWND found;
 };
 
@@ -99,7 +101,7 @@ BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param)
     char text[64] = "", cls[64] = "";
     ::GetWindowTextA(hwnd, text, sizeof text);
     ::GetClassNameA(hwnd, cls, sizeof cls);
-    if (lstrcmpA(text, find->text) == 0 && lstrcmpiA(cls, WC_LISTVIEWA) == 0) {
+    if (lstrcmpA(text, find->text) == 0 && lstrcmpiA(cls, find->cls) == 0) {
         find->found = hwnd;
         return FALSE;
     }
@@ -109,7 +111,7 @@ BOOL CALLBACK MatchChild(HWND hwnd, LPARAM param)
 // The rows of a workspace list of the main window; -1 when it is not found.
 int WorkspaceRows(HWND frame, const char* title)
 {
-    FindByText find = {title, nullptr};
+    FindByText find = {title, WC_LISTVIEWA, nullptr};
     ::EnumChildWindows(frame, MatchChild, reinterpret_cast<LPARAM>(&find));
     if (!find.found)
         return -1;
@@ -191,6 +193,7 @@ public:
         return static_cast<long>(code);
     }
     HANDLE handle() const { return info_.hProcess; }
+    DWORD id() const { return info_.dwProcessId; }
 
 private:
     PROCESS_INFORMATION info_ = {};
@@ -379,6 +382,90 @@ TEST_F(KovaInstance, AStaleWindowIsNeverSentTheFileAndTheSecondEndsInItsBound)
     EXPECT_EQ(reinterpret_cast<HWND>(static_cast<INT_PTR>(GetInt("Phand"))), stranger);
     ::DestroyWindow(stranger);
     ::CloseHandle(mutex);
+}
+
+// The first dialog box of the process showing this text, or null.
+struct BoxSearch {
+    DWORD process;
+    const char* text;
+    HWND found;
+};
+
+BOOL CALLBACK MatchBox(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD process = 0;
+    char cls[16] = "";
+    ::GetWindowThreadProcessId(hwnd, &process);
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    if (process != search->process || lstrcmpA(cls, "#32770") != 0 || !::IsWindowVisible(hwnd))
+        return TRUE;
+    FindByText inner = {search->text, "Static", nullptr};
+    ::EnumChildWindows(hwnd, MatchChild, reinterpret_cast<LPARAM>(&inner));
+    if (!inner.found)
+        return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+
+HWND FindBox(DWORD process, const char* text)
+{
+    BoxSearch search = {process, text, nullptr};
+    ::EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Logging off: the system asks every window whether it may end the session
+// and, on "Yes" to "Ready to Quit?", says it ends and then ends the program,
+// which gets no WM_CLOSE. What a close keeps is kept all the same: the
+// working folder, the Favorites written back, the active tab, the player's
+// settings.
+TEST_F(KovaInstance, EndingTheSessionKeepsWhatACloseKeeps)
+{
+    std::string start = ScratchDir() + "start";
+    ::CreateDirectoryA(start.c_str(), nullptr);
+    SetInt("Settings", "FromFixLocation", 1);
+    SetText("FixedLocation", start);
+    std::string favorite = Tone("favorite.mp3");
+    // Not as Kova writes a list: a list written back reads otherwise.
+    ASSERT_TRUE(WriteFile(folder_ + "kvfavorite.m3u", "#EXTM3U\n" + favorite + "\n"));
+    Process kova;
+    HWND hwnd = StartFirst(kova);
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(WaitShownMaximized(hwnd));
+    ASSERT_EQ(WorkspaceRows(hwnd, "Favorites"), 1);
+    for (const char* name : {"Working_directory", "ActiveTabView", "ShowPlayer", "RepeatMode"})
+        ::SHDeleteValueA(HKEY_CURRENT_USER, (std::string(kKey) + "\\Settings").c_str(), name);
+
+    DWORD_PTR mayEnd = 0;
+    bool answered = false;
+    std::thread system([&] {
+        answered = ::SendMessageTimeoutA(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 30000,
+                                         &mayEnd) != 0;
+    });
+    HWND box = nullptr;
+    EXPECT_TRUE(PollUntil([&] { return (box = FindBox(kova.id(), "Ready to Quit?")) != nullptr; }, 15000));
+    if (box)
+        ::PostMessageA(box, WM_COMMAND, IDYES, 0);
+    system.join();
+    ASSERT_TRUE(answered);
+    EXPECT_NE(mayEnd, 0u);
+    DWORD_PTR ignored = 0;
+    ASSERT_NE(::SendMessageTimeoutA(hwnd, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 30000, &ignored), 0);
+    // What the system does next.
+    ::TerminateProcess(kova.handle(), 0);
+    EXPECT_NE(kova.Wait(10000), -1);
+
+    std::string key = std::string(kKey) + "\\Settings";
+    char folder[MAX_PATH] = "";
+    DWORD size = sizeof folder;
+    EXPECT_EQ(::SHGetValueA(HKEY_CURRENT_USER, key.c_str(), "Working_directory", nullptr, folder, &size),
+              ERROR_SUCCESS);
+    EXPECT_STRCASEEQ(folder, start.c_str());
+    EXPECT_EQ(GetInt("ActiveTabView"), 0);
+    EXPECT_NE(GetInt("ShowPlayer"), -1);
+    EXPECT_EQ(GetInt("RepeatMode"), 0);
+    EXPECT_EQ(ReadFile(folder_ + "kvfavorite.m3u"), favorite + "\r\n");
 }
 
 // The rebar's toolbar bands: ids 4 (large) and 5 (small).
