@@ -327,10 +327,14 @@ void CMainFrame::ReleaseWorkspaceList(int i)
 
 int CMainFrame::PlayHandOverFile()
 {
+    return PlayFile(KovaGetApp()->GetProfileString(kSettings, "Pfile", ""));
+}
+
+int CMainFrame::PlayFile(LPCSTR file)
+{
     CKovaApp* app = KovaGetApp();
-    CString file = app->GetProfileString(kSettings, "Pfile", "");
     CPlayListView* playlist = GetPlayList(0);
-    if (!playlist || file.IsEmpty())
+    if (!playlist || !file || !*file)
         return -1;
     if (!app->IsPlayableFile(file) && !app->IsPlayListFile(file))
         return -1;

@@ -91,6 +91,8 @@ public:
     void SetExplorerHidden(bool hidden) { m_bExplorerHidden = hidden ? 1 : 0; }
     bool IsExplorerHidden() const { return m_bExplorerHidden != 0; }
     int PlayHandOverFile();
+    // Adds a playable file or a play list to the Playlist tab and plays it.
+    int PlayFile(LPCSTR file);
 
     // ---- appearance (FrameAppearance.cpp)
     void ApplySettings();

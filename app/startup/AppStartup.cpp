@@ -155,9 +155,11 @@ BOOL CKovaApp::InitInstance()
     if (withFile) {
         frame->SetExplorerHidden(true);
         frame->GetTray().ShowIcon();
-        WriteProfileString(kSettings, "Pfile", file);
         m_pEngine->ShowPlayer(true);
-        frame->SendMessage(kMsgPlayHandOver);
+        // The window is published: other instances may be handing theirs
+        // over through Pfile already.
+        if (!HandOverToSelf(this, frame->GetSafeHwnd(), file))
+            frame->PlayFile(file);
         return TRUE;
     }
     frame->SetExplorerHidden(false);

@@ -13,13 +13,33 @@ const char kSettings[] = "Settings";
 // died holding it) is ours as well.
 class HandOverLock {
 public:
-    HandOverLock(const char* name, DWORD waitMs)
+    // answerSent: the thread answers the messages sent to its windows while
+    // it waits (the running instance's window must answer the instance that
+    // holds the lock, or that one waits for it in vain).
+    HandOverLock(const char* name, DWORD waitMs, bool answerSent = false)
     {
         handle_ = ::CreateMutexA(nullptr, FALSE, name);
         if (!handle_)
             return;
-        DWORD wait = ::WaitForSingleObject(handle_, waitMs);
-        held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        if (!answerSent) {
+            DWORD wait = ::WaitForSingleObject(handle_, waitMs);
+            held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+            return;
+        }
+        for (DWORD start = ::GetTickCount();;) {
+            DWORD spent = ::GetTickCount() - start;
+            DWORD wait = ::MsgWaitForMultipleObjects(1, &handle_, FALSE, spent < waitMs ? waitMs - spent : 0,
+                                                     QS_SENDMESSAGE);
+            if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED_0) {
+                held_ = true;
+                return;
+            }
+            if (wait != WAIT_OBJECT_0 + 1)
+                return;
+            // Only what is sent: posted messages wait for the message loop.
+            MSG msg;
+            ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
     }
     ~HandOverLock()
     {
@@ -102,4 +122,14 @@ HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR file, const HandOverLimi
     }
     ::SetForegroundWindow(target);
     return HandOver::Done;
+}
+
+bool HandOverToSelf(CWinApp* app, HWND window, LPCSTR file, const HandOverLimits& limits)
+{
+    HandOverLock lock(limits.lockName, limits.lockWaitMs, true);
+    if (!lock.held())
+        return false;
+    app->WriteProfileString(kSettings, "Pfile", file);
+    ::SendMessageA(window, kMsgPlayHandOver, 0, 0);
+    return true;
 }

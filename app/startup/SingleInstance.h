@@ -44,6 +44,14 @@ bool IsInstanceWindowReady(HWND hwnd, DWORD timeoutMs);
 // The second instance's part: file may be null or empty.
 HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR file, const HandOverLimits& limits = HandOverLimits());
 
+// The running instance's part when it was started with a file: the file
+// goes the way a second instance's goes, named in Pfile and played (0x4CF to
+// the window) under the lock, so that the Pfile of an instance handing its
+// file over at that moment is never overwritten before it is read. Waiting,
+// the window answers what is sent to it (that instance's 0x4D2 and 0x4CF).
+// False when the lock was not had in time: nothing was written or sent.
+bool HandOverToSelf(CWinApp* app, HWND window, LPCSTR file, const HandOverLimits& limits = HandOverLimits());
+
 // Paths that fit the 260-character buffers of the playlists and Pfile.
 bool IsHandOverPathAcceptable(LPCSTR path);
 

@@ -468,6 +468,34 @@ TEST_F(KovaInstance, EndingTheSessionKeepsWhatACloseKeeps)
     EXPECT_EQ(ReadFile(folder_ + "kvfavorite.m3u"), favorite + "\r\n");
 }
 
+// An instance started with a file hands it to itself as a second instance
+// would, under the hand-over lock: a second instance that holds the lock has
+// named its file in Pfile and sends 0x4CF, and the first plays that file and
+// its own, not its own twice. Here the test holds the lock first, as such an
+// instance, and a real second instance waits for it meanwhile.
+TEST_F(KovaInstance, AnInstanceStartedWithAFileTakesItsTurnForPfile)
+{
+    std::string own = Tone("own.mp3"), handed = Tone("handed.mp3"), later = Tone("later.mp3");
+    HANDLE lock = ::CreateMutexA(nullptr, TRUE, kHandOverLockName);
+    ASSERT_NE(lock, nullptr);
+    SetText("Pfile", handed);
+
+    Process first;
+    HWND hwnd = StartFirst(first, "\"" + own + "\"");
+    ASSERT_NE(hwnd, nullptr);
+    Process second;
+    ASSERT_TRUE(second.Start(program_, "\"" + later + "\""));
+    DWORD_PTR result = 0;
+    EXPECT_NE(::SendMessageTimeoutA(hwnd, kMsgPlayHandOver, 0, 0, SMTO_BLOCK, 15000, &result), 0);
+    ::ReleaseMutex(lock);
+    ::CloseHandle(lock);
+
+    EXPECT_EQ(second.Wait(40000), 0);
+    EXPECT_TRUE(PollUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 3; }, 15000));
+    EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 3);
+    EXPECT_EQ(Close(first, hwnd), 0);
+}
+
 // The rebar's toolbar bands: ids 4 (large) and 5 (small).
 int ToolbarBands(HWND frame)
 {
