@@ -671,12 +671,13 @@ TEST_F(MediaCommands, ChangesOnAFullVolumeLeaveTheFilesAsTheyWere)
     // user chose to replace stays whole when the new one does not fit.
     MediaFileInfo format;
     ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &format), 0);
+    const std::string kept = "the file Save As is told to replace";
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), replaced.c_str(), &format), -1);
-    EXPECT_EQ(ReadFile(replaced), "the file Save As is told to replace");
+    EXPECT_TRUE(ReadFile(replaced) == kept) << ReadFile(replaced).size() << " bytes";
     g_choice.rate = 11025;
     ASSERT_EQ(theApp.ChooseOutputFormat(&format, "wav"), 0);
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), replaced.c_str(), &format), -1);
-    EXPECT_EQ(ReadFile(replaced), "the file Save As is told to replace");
+    EXPECT_TRUE(ReadFile(replaced) == kept) << ReadFile(replaced).size() << " bytes";
     left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
     EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
     if (left != INVALID_HANDLE_VALUE)
