@@ -349,7 +349,10 @@ TEST_F(Burn, ADataCdIsTheImageMakersImageOfTheFolder)
     EXPECT_EQ(ForwardSlashes(folder) + "\n", maker.List());
     EXPECT_EQ("CD_ROM_XA\r\n\r\nTRACK MODE1\r\nNO COPY\r\nDATAFILE \"" + ForwardSlashes(image) + "\"", Kept(1));
     // The disc is the image: a label sector and the three files, whole sectors.
-    std::string disc = kova::testing::ReadFile(KeptPath(1, 1, image.substr(image.find_last_of('.'))));
+    // The engine keeps it under the image's own extension, if it has one.
+    const size_t dot = image.find_last_of(".\\");
+    std::string disc = kova::testing::ReadFile(
+        KeptPath(1, 1, dot != std::string::npos && image[dot] == '.' ? image.substr(dot) : std::string()));
     EXPECT_EQ(5u * 2048u, disc.size());
     EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
 }
