@@ -59,58 +59,91 @@ protected:
         ::RegCloseKey(k);
         return true;
     }
-    // The number of values of the key, its default value among them.
-    static DWORD ValueCount(const char* key)
-    {
-        HKEY k;
-        DWORD values = 0;
-        if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
-            return 0;
-        ::RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                           nullptr);
-        ::RegCloseKey(k);
-        return values;
-    }
 
     HKEY classes_ = nullptr;
 };
 
 }  // namespace
 
+// Every key and value below a key of HKEY_CLASSES_ROOT, one line each, in
+// the registry's order.
+static std::string Dump(const std::string& key)
+{
+    HKEY k;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+        return "";
+    std::string out = "[" + key + "]\n";
+    char name[256];
+    BYTE data[1024];
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+        if (::RegEnumValueA(k, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+            break;
+        out += std::string(name) + "=" + std::to_string(type) + ":" +
+               std::string(reinterpret_cast<char*>(data), dataSize) + "\n";
+    }
+    std::vector<std::string> subkeys;
+    for (DWORD i = 0;; ++i) {
+        DWORD nameSize = sizeof name;
+        if (::RegEnumKeyExA(k, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        subkeys.push_back(name);
+    }
+    ::RegCloseKey(k);
+    for (const std::string& sub : subkeys)
+        out += Dump(key + "\\" + sub);
+    return out;
+}
+
 // Claiming and giving up again, from a machine where the extension was
-// nobody's and from one where another program had it, with what the system
-// keeps beside the type: afterwards the registry reads as it did before.
+// nobody's, from one where another program had it, with what the system
+// keeps beside the type, and from one where another program had made a type
+// of the same name: afterwards the registry reads as it did before.
 TEST_F(AssociationsTest, ClaimAndUnclaimRoundTrip)
 {
     struct Case {
         const char* name;
-        bool otherProgram;
-    } cases[] = {{"nobody's", false}, {"another program's", true}};
+        const char* extensionBefore;
+        bool otherProgId;
+    } cases[] = {
+        {"nobody's", nullptr, false},
+        {"another program's", "Other.Wave", false},
+        {"another program's type of that name", "WAVAudioFile", true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ::SHDeleteKeyA(HKEY_CLASSES_ROOT, ".wav");
         ::SHDeleteKeyA(HKEY_CLASSES_ROOT, "WAVAudioFile");
-        if (c.otherProgram) {
-            Write(".wav", "Other.Wave");
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, "Other.Wave");
+        if (c.extensionBefore) {
+            Write(".wav", c.extensionBefore);
             Write(".wav", "audio/wav", "Content Type");
             Write(".wav", "audio", "PerceivedType");
             Write(".wav\\ShellNew", "", "NullFile");
             Write(".wav\\OpenWithProgids", "", "Other.Wave");
             Write("Other.Wave", "Other wave");
         }
-        const std::string before = c.otherProgram ? "Other.Wave" : "<none>";
+        if (c.otherProgId) {
+            Write("WAVAudioFile", "Wave sound");
+            Write("WAVAudioFile\\DefaultIcon", "C:\\Other\\play.exe,3");
+            Write("WAVAudioFile\\shell\\open\\command", "\"C:\\Other\\play.exe\" \"%1\"");
+            Write("WAVAudioFile\\shell\\open", "&Play");
+        }
+        const std::string before = Dump(".wav") + Dump("WAVAudioFile") + Dump("Other.Wave");
         theApp.CheckAssociation(kWav, kProgram);
         EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
         theApp.m_fileTypes[kWav]->claimed = 1;
         theApp.SetAssociation(kWav, kProgram);
         EXPECT_EQ("WAVAudioFile", Read(".wav"));
-        EXPECT_EQ(c.otherProgram ? "audio/wav" : "audio/x-wav", Read(".wav", "Content Type"));
-        EXPECT_EQ("Windows WAV file", Read("WAVAudioFile"));
+        EXPECT_EQ(c.extensionBefore ? "audio/wav" : "audio/x-wav", Read(".wav", "Content Type"));
+        // A type that was there keeps its name.
+        const char* description = c.otherProgId ? "Wave sound" : "Windows WAV file";
+        EXPECT_EQ(description, Read("WAVAudioFile"));
         EXPECT_EQ("\"C:\\Program Files\\Kova\\Kova.exe\" \"%1\"", Read("WAVAudioFile\\shell\\open\\command"));
         EXPECT_EQ("C:\\Program Files\\Kova\\Kova.exe,-501", Read("WAVAudioFile\\DefaultIcon"));
         CString name;
         EXPECT_EQ(0, theApp.GetRegisteredTypeName("wav", name));
-        EXPECT_STREQ("Windows WAV file", name);
+        EXPECT_STREQ(description, name);
 
         theApp.m_fileTypes[kWav]->claimed = 0;
         theApp.CheckAssociation(kWav, kProgram);
@@ -122,23 +155,12 @@ TEST_F(AssociationsTest, ClaimAndUnclaimRoundTrip)
         EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
 
         theApp.SetAssociation(kWav, kProgram);  // unclaimed now
-        EXPECT_EQ(before, Read(".wav"));
-        EXPECT_EQ("<none>", Read("WAVAudioFile\\shell\\open\\command"));
-        EXPECT_EQ("<none>", Read("WAVAudioFile"));
-        EXPECT_EQ(c.otherProgram ? 0 : -1, theApp.GetRegisteredTypeName("wav", name));
         theApp.CheckAssociation(kWav, kProgram);
         EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
-        if (c.otherProgram) {
-            EXPECT_EQ("audio/wav", Read(".wav", "Content Type"));
-            EXPECT_EQ("audio", Read(".wav", "PerceivedType"));
-            EXPECT_EQ("", Read(".wav\\ShellNew", "NullFile"));
-            EXPECT_EQ("", Read(".wav\\OpenWithProgids", "Other.Wave"));
-            EXPECT_EQ("Other wave", Read("Other.Wave"));
-        }
-        // Nothing of Kova's is left beside it.
-        EXPECT_EQ(c.otherProgram ? 3u : 0u, ValueCount(".wav"));
-        EXPECT_EQ(c.otherProgram, KeyThere(".wav"));
-        EXPECT_FALSE(KeyThere("WAVAudioFile"));
+        // Every key and value as it was, and nothing of Kova's left beside.
+        EXPECT_EQ(before, Dump(".wav") + Dump("WAVAudioFile") + Dump("Other.Wave"));
+        EXPECT_EQ(c.extensionBefore != nullptr, KeyThere(".wav"));
+        EXPECT_EQ(c.otherProgId, KeyThere("WAVAudioFile"));
     }
 }
 

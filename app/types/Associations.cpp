@@ -12,10 +12,10 @@
 
 namespace {
 
-// Kova's own values beside what it changes: the extension's default value
-// before Kova took it over ("" when it had none), and a mark on the keys Kova
-// made itself. Giving the extension up puts the first back and removes
-// nothing that the mark does not say is Kova's.
+// Kova's own values beside what it changes: a key's default value before
+// Kova took it over ("" when it had none), and a mark on the keys Kova made
+// itself. Giving a type up puts the first back and removes nothing that
+// these do not say is Kova's.
 const char kPreviousValue[] = "KovaPrevious";
 const char kCreatedValue[] = "KovaCreated";
 
@@ -182,57 +182,74 @@ CString IconText(const FileTypeInfo* type, LPCSTR program)
     return icon;
 }
 
+// Sets the default value of a key to Kova's text. A key that was not there
+// is marked as Kova's; a value that was there (or none, in a key that was)
+// is kept beside it to be given back. A value that already reads as Kova's
+// is left, with whatever marks it has: one that nobody marked is not Kova's
+// to give back.
+bool TakeDefault(const CString& key, const char* text)
+{
+    if (!KeyExists(key))
+        return WriteValue(key, nullptr, text) && WriteMark(key);
+    CString current;
+    const bool hasDefault = ReadDefault(key, current);
+    if (hasDefault && current.CompareNoCase(text) == 0)
+        return true;
+    // Another program's value since Kova's last claim is the one to give
+    // back, not what Kova kept before that program came.
+    if (!WriteValue(key, kPreviousValue, hasDefault ? static_cast<LPCSTR>(current) : ""))
+        return false;
+    return WriteValue(key, nullptr, text);
+}
+
+// Gives back what TakeDefault took: the kept value returns (or the default
+// value goes when there was none) while the key still holds Kova's text;
+// a program that took it since keeps it. Kova's marks go in any case, and a
+// key Kova made goes once nothing else is in it.
+void GiveBackDefault(const CString& key, const char* text)
+{
+    const bool created = HasValue(key, kCreatedValue);
+    if (!created && !HasValue(key, kPreviousValue))
+        return;
+    CString value, previous;
+    if (ReadDefault(key, value) && value.CompareNoCase(text) == 0) {
+        if (ReadText(key, kPreviousValue, previous) && !previous.IsEmpty())
+            WriteValue(key, nullptr, previous);
+        else
+            DeleteValue(key, nullptr);
+    }
+    DeleteValue(key, kPreviousValue);
+    DeleteValue(key, kCreatedValue);
+    if (created)
+        DeleteKeyIfEmpty(key);
+}
+
 void ClaimExtension(const FileTypeInfo* type, const CString& extensionKey)
 {
-    if (!KeyExists(extensionKey)) {
-        WriteValue(extensionKey, nullptr, type->progId);
+    // Everything else of a key that was there (its content type, perceived
+    // type, ShellNew, OpenWithProgids) is not Kova's and stays as it is.
+    const bool made = !KeyExists(extensionKey);
+    if (TakeDefault(extensionKey, type->progId) && made)
         WriteValue(extensionKey, "Content Type", type->mime);
-        WriteMark(extensionKey);
-        return;
-    }
-    CString current;
-    bool hasDefault = ReadDefault(extensionKey, current);
-    if (hasDefault && current.CompareNoCase(type->progId) == 0)
-        return;  // ours already: what it was before stays kept
-    // Another program's type (or none): kept to be given back. Everything
-    // else of the key (its content type, perceived type, ShellNew,
-    // OpenWithProgids) is not Kova's and stays as it is.
-    if (!WriteValue(extensionKey, kPreviousValue, hasDefault ? static_cast<LPCSTR>(current) : ""))
-        return;
-    WriteValue(extensionKey, nullptr, type->progId);
 }
 
 void UnclaimExtension(const FileTypeInfo* type, const CString& extensionKey)
 {
-    CString value;
-    const bool created = HasValue(extensionKey, kCreatedValue);
-    if (ReadDefault(extensionKey, value) && value.CompareNoCase(type->progId) == 0) {
-        CString previous;
-        if (ReadText(extensionKey, kPreviousValue, previous) && !previous.IsEmpty())
-            WriteValue(extensionKey, nullptr, previous);
-        else
-            DeleteValue(extensionKey, nullptr);
-    }
-    // Another program that took the extension since keeps it; Kova's own
-    // values go in any case.
-    if (created)
+    if (HasValue(extensionKey, kCreatedValue))
         DeleteValueIf(extensionKey, "Content Type", type->mime);
-    DeleteValue(extensionKey, kPreviousValue);
-    DeleteValue(extensionKey, kCreatedValue);
-    if (created)
-        DeleteKeyIfEmpty(extensionKey);
+    GiveBackDefault(extensionKey, type->progId);
 }
 
+// A ProgID of that name may be another program's already: its description,
+// icon and command are kept beside Kova's and given back like the
+// extension's type.
 void ClaimProgId(const FileTypeInfo* type, LPCSTR program)
 {
     const CString commandKey = CommandKey(type);
-    const bool made = !KeyExists(type->progId);
     if (!KeyExists(commandKey))
-        WriteValue(type->progId, nullptr, type->description);
-    if (made)
-        WriteMark(type->progId);
-    WriteValue(CString(type->progId) + "\\DefaultIcon", nullptr, IconText(type, program));
-    WriteValue(commandKey, nullptr, CommandText(program));
+        TakeDefault(type->progId, type->description);
+    TakeDefault(CString(type->progId) + "\\DefaultIcon", IconText(type, program));
+    TakeDefault(commandKey, CommandText(program));
 }
 
 void UnclaimProgId(const FileTypeInfo* type, LPCSTR program)
@@ -240,21 +257,15 @@ void UnclaimProgId(const FileTypeInfo* type, LPCSTR program)
     const CString progId = type->progId;
     const CString commandKey = CommandKey(type);
     CString value;
-    // A command another program wrote under the ProgID stays, and with it
-    // everything of the ProgID.
+    // A command another program wrote under the ProgID since stays, and with
+    // it everything of the ProgID.
     if (!ReadDefault(commandKey, value) || value.CompareNoCase(CommandText(program)) != 0)
         return;
-    DeleteValue(commandKey, nullptr);
-    DeleteKeyIfEmpty(commandKey);
+    GiveBackDefault(commandKey, CommandText(program));
     DeleteKeyIfEmpty(progId + "\\shell\\open");
     DeleteKeyIfEmpty(progId + "\\shell");
-    if (!HasValue(progId, kCreatedValue))
-        return;
-    DeleteValueIf(progId + "\\DefaultIcon", nullptr, IconText(type, program));
-    DeleteKeyIfEmpty(progId + "\\DefaultIcon");
-    DeleteValueIf(progId, nullptr, type->description);
-    DeleteValue(progId, kCreatedValue);
-    DeleteKeyIfEmpty(progId);
+    GiveBackDefault(progId + "\\DefaultIcon", IconText(type, program));
+    GiveBackDefault(progId, type->description);
 }
 
 }  // namespace
