@@ -582,7 +582,15 @@ TEST(FileOperations, TemporaryCleanUpRemovesExactlyWhatKovaNames)
     ::ReleaseMutex(running);
     ::CloseHandle(running);
 
+    // As the one running Kova, which holds the instance mutex: a Kova that
+    // another test program runs in this Wine session at the same time must
+    // not make the case pass or fail.
+    HANDLE own = ::CreateMutexA(nullptr, TRUE, nullptr);
+    ASSERT_NE(nullptr, own);
+    theApp.m_hInstanceMutex = own;
     EXPECT_EQ(static_cast<int>(ours.size()), theApp.DeleteTempFiles());
+    theApp.m_hInstanceMutex = nullptr;
+    ::CloseHandle(own);
     for (const std::string& name : ours)
         EXPECT_FALSE(Exists(name)) << name;
     for (const std::string& other : others)
