@@ -102,6 +102,12 @@ protected:
     {
         return kova::testing::ReadFile(engine.Folder() + "\\written" + std::to_string(write) + suffix);
     }
+    // The engine keeps a file under its own extension (".wav"), if it has one.
+    static std::string Extension(const std::string& path)
+    {
+        const size_t dot = path.find_last_of(".\\");
+        return dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : std::string();
+    }
     std::string KeptPath(int write, int file, const std::string& ext) const
     {
         return engine.Folder() + "\\written" + std::to_string(write) + "-" + std::to_string(file) + ext;
@@ -349,10 +355,7 @@ TEST_F(Burn, ADataCdIsTheImageMakersImageOfTheFolder)
     EXPECT_EQ(ForwardSlashes(folder) + "\n", maker.List());
     EXPECT_EQ("CD_ROM_XA\r\n\r\nTRACK MODE1\r\nNO COPY\r\nDATAFILE \"" + ForwardSlashes(image) + "\"", Kept(1));
     // The disc is the image: a label sector and the three files, whole sectors.
-    // The engine keeps it under the image's own extension, if it has one.
-    const size_t dot = image.find_last_of(".\\");
-    std::string disc = kova::testing::ReadFile(
-        KeptPath(1, 1, dot != std::string::npos && image[dot] == '.' ? image.substr(dot) : std::string()));
+    std::string disc = kova::testing::ReadFile(KeptPath(1, 1, Extension(image)));
     EXPECT_EQ(5u * 2048u, disc.size());
     EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
 }
@@ -372,7 +375,7 @@ TEST_F(Burn, ADataCdTakesTheImageOfAnImageMakerThatSendsItsEnd)
     EXPECT_TRUE(maker.Logged("end sent answered"));
     ASSERT_EQ(2u, tempFiles.size());
     const std::string& image = tempFiles[0];
-    std::string disc = kova::testing::ReadFile(KeptPath(1, 1, image.substr(image.find_last_of('.'))));
+    std::string disc = kova::testing::ReadFile(KeptPath(1, 1, Extension(image)));
     EXPECT_EQ(4u * 2048u, disc.size());
     EXPECT_EQ(0u, disc.find("KOVA IMAGE KOVA"));
 }
