@@ -42,7 +42,7 @@ option(KOVA_TEST_PER_CASE "One process per test case instead of per test program
 # a process until then.
 set(KOVA_TESTS_PER_CASE
   cd_dialogs_test
-  app_playlist_test app_find_files_test app_tips_test)
+  app_playlist_test)
 # The longest programs start first: a fresh build has no CTest timings yet,
 # and one of these started last stretches the whole run.
 set(KOVA_TESTS_LONG convert_pages_test cd_dialogs_test cd_burn_test app_instance_test audrel_mp3_test)

@@ -69,14 +69,17 @@ protected:
         theApp.BuildFileTypeTable();
         previousEngine = theApp.m_pEngine;
         theApp.m_pEngine = new PlayerEngine;
-        ::CreateDirectoryA(root.c_str(), nullptr);
+        // The case's own tree: what another case added to its tree (more
+        // files, folders of many) is never searched here.
+        root = CaseFolder("find");
+        const std::string tree = root.substr(kova::testing::ScratchDir().size());
         ::CreateDirectoryA((root + "\\deep").c_str(), nullptr);
         ASSERT_TRUE(audreltest::Shell(
             "sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 440 && "
             "lame --quiet --id3v1-only --tt 'Morning Song' --ta 'Ann Lee' --ty 2001 --tg Rock --tc 'live take' "
-            "tone.wav 'find/abc song.mp3' && "
+            "tone.wav '" + tree + "/abc song.mp3' && "
             "lame --quiet --id3v1-only --tt Evening --ta Bob --ty 1999 --tg Jazz --tc studio tone.wav "
-            "find/deep/other.mp3 && cp tone.wav find/abcdef.wav"));
+            "'" + tree + "/deep/other.mp3' && mv tone.wav '" + tree + "/abcdef.wav'"));
         ASSERT_TRUE(WriteFile(root + "\\deep\\abc.txt", "small"));
         ASSERT_TRUE(WriteFile(root + "\\size1500.bin", std::string(1500, 'x')));
         ASSERT_TRUE(WriteFile(root + "\\size1024.bin", std::string(1024, 'x')));
@@ -98,6 +101,7 @@ protected:
         host.reset();
         delete theApp.m_pEngine;
         theApp.m_pEngine = previousEngine;
+        RemoveScratchTree(root);
     }
     // The listed paths, relative to the searched folder.
     Paths Listed()
@@ -111,7 +115,7 @@ protected:
     }
     std::string Address() { return static_cast<LPCSTR>(frame->GetBrowserCoolBar()->m_wndAddress.GetEditText()); }
 
-    const std::string root = ScratchPath("find");
+    std::string root;
     PlayerEngine* previousEngine = nullptr;
     std::unique_ptr<DocumentFrameHost> host;
     CMainFrame* frame = nullptr;

@@ -2,6 +2,8 @@
 
 #include "TestEnv.h"
 
+#include <gtest/gtest.h>
+
 #include <shellapi.h>
 #include <string.h>
 
@@ -50,6 +52,22 @@ void RemoveScratchTree(const std::string& path)
     op.pFrom = from.c_str();
     op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
     ::SHFileOperationA(&op);
+}
+
+std::string CaseFolder(const std::string& stem)
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = stem;
+    if (info) {
+        name += '-';
+        // A parameterised case's name holds '/'.
+        for (const char* c = info->name(); *c; ++c)
+            name += *c == '/' ? '-' : *c;
+    }
+    std::string path = ScratchPath(name);
+    RemoveScratchTree(path);
+    ::CreateDirectoryA(path.c_str(), nullptr);
+    return path;
 }
 
 namespace {

@@ -36,6 +36,10 @@ std::string ScratchPath(const std::string& name);
 // Removes a folder of the scratch folder with all it holds, without asking:
 // the next case of the program starts without it.
 void RemoveScratchTree(const std::string& path);
+// A folder of the scratch folder for the running test case alone
+// ("<stem>-<case>"), made empty: what another case of the program left in its
+// own folder never shows here. The full path, without a trailing separator.
+std::string CaseFolder(const std::string& stem);
 
 // Under Wine a directory link or junction is a Unix symbolic link: made with
 // the system's ln through "start /unix". False where that cannot be done.

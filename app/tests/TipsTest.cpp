@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
-        folder_ = ScratchPath("tips-app");
-        ::CreateDirectoryA(folder_.c_str(), nullptr);
+        // The case's own folder: a tips file another case wrote is no file here.
+        folder_ = CaseFolder("tips-app");
         ::CreateDirectoryA((folder_ + "\\nls").c_str(), nullptr);
         ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\nls.ini", "en,English\r\n"));
         ASSERT_EQ(0, lang_.Init(folder_.c_str()));
@@ -32,7 +32,11 @@ protected:
         theApp.m_pLang = &lang_;
         kova::testing::ClearMessageBoxes();
     }
-    void TearDown() override { theApp.m_pLang = nullptr; }
+    void TearDown() override
+    {
+        theApp.m_pLang = nullptr;
+        RemoveScratchTree(folder_);
+    }
 
     std::string TipsPath() { return folder_ + "\\nls\\tips.en"; }
 
