@@ -40,9 +40,7 @@ option(KOVA_TEST_PER_CASE "One process per test case instead of per test program
 # Programs with cases that still pass only in a process of their own (each
 # fails after other cases of its program): isolation faults to mend, each case
 # a process until then.
-set(KOVA_TESTS_PER_CASE
-  cd_dialogs_test
-  app_playlist_test)
+set(KOVA_TESTS_PER_CASE cd_dialogs_test)
 # The longest programs start first: a fresh build has no CTest timings yet,
 # and one of these started last stretches the whole run.
 set(KOVA_TESTS_LONG convert_pages_test cd_dialogs_test cd_burn_test app_instance_test audrel_mp3_test)

@@ -53,13 +53,6 @@ std::string SilentWav(int seconds, unsigned padding = 0)
            extra;
 }
 
-std::string Fixture(const std::string& name, int seconds, unsigned padding = 0)
-{
-    std::string path = ScratchPath(name);
-    EXPECT_TRUE(kova::testing::WriteFile(path, SilentWav(seconds, padding)));
-    return path;
-}
-
 // A 16-bit stereo WAV at 44.1 kHz whose samples all differ from their
 // neighbours, so that a lost, doubled or shifted block shows.
 std::string ToneWav(int frames)
@@ -130,8 +123,9 @@ protected:
     void SetUp() override
     {
         theApp.BuildFileTypeTable();
-        folder_ = ScratchPath("app");
-        ::CreateDirectoryA(folder_.c_str(), nullptr);
+        // The case's own program folder, for its list files and its media:
+        // the Favorites and the Burning list another case saved never load here.
+        folder_ = CaseFolder("app");
         theApp.m_strAppFolder = folder_.c_str();
         engine_ = new PlayerEngine;
         theApp.m_pEngine = engine_;
@@ -148,6 +142,15 @@ protected:
         free(theApp.m_pTransferList);
         theApp.m_pTransferList = nullptr;
         kova::testing::SetMessageBoxAnswer(IDOK);
+        RemoveScratchTree(folder_);
+    }
+    // A file of the case's folder.
+    std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
+    std::string Fixture(const std::string& name, int seconds, unsigned padding = 0)
+    {
+        std::string path = Path(name);
+        EXPECT_TRUE(kova::testing::WriteFile(path, SilentWav(seconds, padding)));
+        return path;
     }
     void StartFrame()
     {
@@ -165,6 +168,11 @@ protected:
             return;
         host_->frame()->SaveAndReleaseWorkspaceLists();
         view(0)->Bind(0, nullptr, "");
+        // A case that stood the Playlist's player in for the main player and
+        // stopped early: the next case must not find it there, deleted.
+        if (theApp.m_pMainPlayer == playerOfPlaylist_)
+            theApp.m_pMainPlayer = nullptr;
+        theApp.m_nPlayState = 0;
         delete playerOfPlaylist_;
         playerOfPlaylist_ = nullptr;
         host_.reset();
@@ -180,10 +188,10 @@ protected:
 TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
 {
     std::string a = Fixture("a.wav", 3), b = Fixture("b.wav", 2);
-    std::string avi = ScratchPath("film.avi");
+    std::string avi = Path("film.avi");
     kova::testing::WriteFile(avi, "RIFF0000AVI ");
-    std::string missing = ScratchPath("gone.wav");
-    std::string m3u = ScratchPath("mixed.m3u");
+    std::string missing = Path("gone.wav");
+    std::string m3u = Path("mixed.m3u");
     kova::testing::WriteFile(m3u, b + "\r\n" + missing + "\r\n" + a + "\r\n");
 
     struct Case {
@@ -236,7 +244,7 @@ TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
 TEST_F(PlayListViewTest, ReorderingMovesRowsWholeAndTheEngineFollows)
 {
     // A path of 259 characters, the longest a path buffer holds.
-    std::string deep = ScratchPath("");
+    std::string deep = Path("");
     std::string dir = deep + std::string(180 - deep.size(), 'd');
     ::CreateDirectoryA(dir.c_str(), nullptr);
     std::string longName = dir + "\\" + std::string(258 - dir.size() - 4, 'n') + ".wav";
@@ -298,7 +306,7 @@ TEST_F(PlayListViewTest, ListFiles)
     EXPECT_EQ(RowPaths(view(1)), std::vector<std::string>{song});
 
     // A dropped play list is read, never written nor deleted.
-    std::string dropped = ScratchPath("dropped.m3u");
+    std::string dropped = Path("dropped.m3u");
     std::string text = song + "\r\n";
     kova::testing::WriteFile(dropped, text);
     EXPECT_EQ(view(2)->AddFile(dropped.c_str(), 1), -1);
@@ -496,7 +504,7 @@ TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
     ::DeleteFileA(gone.c_str());
     // A row whose file is no media at all.
     list->List().InsertItem(3, "004");
-    list->List().SetItemText(3, CPlayListView::kColPath, ScratchPath("notes.txt").c_str());
+    list->List().SetItemText(3, CPlayListView::kColPath, Path("notes.txt").c_str());
     // The Playlist's player stands in for the main player: it never runs its
     // loop, so what PlayItem posts stays queued for the test to read.
     theApp.m_pMainPlayer = playerOfPlaylist_;
@@ -563,7 +571,7 @@ TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
 {
     CPlayListView* list = view(0);
     ASSERT_GE(list->AddFile(Fixture("s1.wav", 1).c_str(), 1), 0);
-    std::string pls = ScratchPath("chosen.pls");
+    std::string pls = Path("chosen.pls");
     kova::testing::ClearMessageBoxes();
     // A helper thread types the name into the save dialog and presses Save.
     bool typed = false;
@@ -684,7 +692,7 @@ StartWatch* StartWatch::active_ = nullptr;
 
 TEST_F(PlayListViewPlayback, APlayedRowReachesTheWavOutputUnchanged)
 {
-    std::string source = ScratchPath("tone.wav");
+    std::string source = Path("tone.wav");
     ASSERT_TRUE(kova::testing::WriteFile(source, ToneWav(44100 / 2)));
     CPlayListView* list = view(0);
     ASSERT_EQ(list->GetPlayer(), theApp.m_pMainPlayer);
@@ -801,7 +809,7 @@ TEST_F(PlayListViewOnScreen, BurningListCellsAreEditedInPlace)
 TEST_F(PlayListViewOnScreen, MouseDragMovesTheRowWhole)
 {
     // A path of 259 characters, the longest a path buffer holds.
-    std::string dir = ScratchPath("");
+    std::string dir = Path("");
     dir += std::string(180 - dir.size(), 'g');
     ::CreateDirectoryA(dir.c_str(), nullptr);
     std::string longName = dir + "\\" + std::string(258 - dir.size() - 4, 'm') + ".wav";
