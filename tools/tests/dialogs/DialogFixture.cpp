@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "CdQueries.h"
 #include "KovaApp.h"
 #include "TestEnv.h"
 #include "base/MessageBoxSeam.h"
@@ -129,6 +130,10 @@ void DiscDialogTest::TearDown()
     m_mci.reset();
     CdSetScsiAddressHandler(nullptr);
     theApp.ClearJobList();
+    // A dialog that asked for a disc opened the tray; the user closed it
+    // again. The next case finds both trays closed, as the session has them.
+    RecordCdTrayState("R:", 0);
+    RecordCdTrayState("S:", 0);
 }
 
 std::string DiscDialogTest::DiscReply(const char* address, int rewritable, const char* type, int speed, int blank)
