@@ -37,10 +37,10 @@ endif()
 # the test. KOVA_TEST_PER_CASE=ON registers every case as a test of its own
 # instead (a process each), to tell an isolation fault from a real one.
 option(KOVA_TEST_PER_CASE "One process per test case instead of per test program" OFF)
-# Programs with cases that still pass only in a process of their own (each
-# fails after other cases of its program): isolation faults to mend, each case
-# a process until then.
-set(KOVA_TESTS_PER_CASE cd_dialogs_test)
+# Programs whose cases pass only in a process of their own (each fails after
+# other cases of its program): isolation faults to mend, each case a process
+# until then. None at present.
+set(KOVA_TESTS_PER_CASE)
 # The longest programs start first: a fresh build has no CTest timings yet,
 # and one of these started last stretches the whole run.
 set(KOVA_TESTS_LONG convert_pages_test cd_dialogs_test cd_burn_test app_instance_test audrel_mp3_test)
