@@ -117,7 +117,7 @@ void ExpectInStep(CPlayListView* view)
 }
 
 // The frame with its three lists, each bound to a list-holding player of a
-// fresh engine; the program folder is the test's scratch folder.
+// fresh engine; the program folder is a folder of the case's own.
 class PlayListViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -135,14 +135,15 @@ protected:
     void TearDown() override
     {
         StopFrame();
-        // The lists this case saved are no lists of the next one.
+        // The lists this case saved are no lists of the next one. A file
+        // dialog made the folder the current one, which cannot be removed.
+        ::SetCurrentDirectoryA(kova::testing::ScratchDir().c_str());
         theApp.DeleteFolderTree(folder_.c_str());
         theApp.m_pEngine = nullptr;
         delete engine_;
         free(theApp.m_pTransferList);
         theApp.m_pTransferList = nullptr;
         kova::testing::SetMessageBoxAnswer(IDOK);
-        RemoveScratchTree(folder_);
     }
     // A file of the case's folder.
     std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
@@ -335,8 +336,8 @@ TEST_F(PlayListViewTest, ListFilesSurviveAFullDiskAndAListThatCouldNotBeRead)
     // held: the files they name need not be there.
     std::string many;
     for (int i = 0; i < 80; ++i)
-        many += ScratchPath("music\\an album of many tracks\\track number " + std::to_string(i) + ".wav") + "\r\n";
-    const std::string more = ScratchPath("more.m3u");
+        many += Path("music\\an album of many tracks\\track number " + std::to_string(i) + ".wav") + "\r\n";
+    const std::string more = Path("more.m3u");
     ASSERT_TRUE(kova::testing::WriteFile(more, many));
     const char* const names[] = {"kvfavorite.m3u", "kvworkingfile.m3u"};
 
