@@ -151,4 +151,11 @@ void MediaFileInfo::ResetOutputFormat()
         outBits = bits = 8;
         outRate = rate = 22050;
     }
+    // Psion's WVE holds mono 8-bit A-law at 8000 Hz and nothing else: the
+    // samples are converted to that, whatever the source (16-bit or stereo).
+    if (SameTypeName(type, "wve")) {
+        outChannels = channels = 1;
+        outBits = bits = 8;
+        outRate = rate = 8000;
+    }
 }

@@ -132,7 +132,8 @@ public:
     // null); the stored length + 1.
     int SetComment(const char* text);
     // The pipeline's format before a run: 2 channels, 16 bits, 48000 Hz; the
-    // types "hcom" and "sb" take 1 channel, 8 bits and 22050 Hz on both sides.
+    // types "hcom" and "sb" take 1 channel, 8 bits and 22050 Hz on both sides,
+    // "wve" 1 channel, 8 bits and 8000 Hz.
     void ResetOutputFormat();
 
     char* path;

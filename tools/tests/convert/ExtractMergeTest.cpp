@@ -271,9 +271,10 @@ TEST_F(Merge, ThreeFilesJoinInListOrder)
     EXPECT_LT(apart, joined.size() / 1000);
 }
 
-// Merged into every type we write, items of three rates and channel counts
-// come out whole: the output lasts the sum of the items (MP3 through mpg123,
-// the others through sox), and no message box said anything went wrong.
+// Merged into every type the merge page writes, items of three rates and
+// channel counts come out whole: the output lasts the sum of the items (MP3
+// through mpg123, the others through sox), and no message box said anything
+// went wrong.
 TEST_F(Merge, EveryWritableTargetHoldsTheSumOfTheItems)
 {
     MakeSource("s1.wav", 1.0, 44100, 2);
@@ -289,6 +290,9 @@ TEST_F(Merge, EveryWritableTargetHoldsTheSumOfTheItems)
         {"merged.wav", ""}, {"merged.mp3", nullptr}, {"merged.aif", ""},  {"merged.au", ""},
         {"merged.voc", ""}, {"merged.avr", ""},      {"merged.cdr", ""},  {"merged.snd", ""},
         {"merged.hcom", ""}, {"merged.raw", "-t raw -r 44100 -c 2 -e signed -b 16 "},
+        // Signed bytes, mono at 22050 Hz as the type takes them; Psion's A-law
+        // at its one rate, 8000 Hz.
+        {"merged.sb", "-t sb -r 22050 -c 1 "}, {"merged.wve", ""},
     };
     double sum = 0;
     for (const Target& t : targets) {

@@ -60,6 +60,8 @@ TEST_F(OutputFormat, OpensWithTheRecordsFormatOrWhatTheTypeAllows)
         // HCOM and SB carry mono 8-bit 22050 Hz only.
         {"hcom", 2, 16, 44100, true, true, 3, false, false},
         {"SB", 2, 16, 48000, true, true, 3, false, false},
+        // WVE holds mono 8-bit A-law at 8000 Hz, whatever the source.
+        {"wve", 2, 16, 44100, true, true, 0, false, false},
     };
     for (const Opening& c : cases) {
         SCOPED_TRACE(std::string(c.ext) + " " + std::to_string(c.rate));
@@ -102,6 +104,7 @@ TEST_F(OutputFormat, RatesAboveWhatTheTypeDeliversSnapBack)
         {"sb", 0, 0},    // 8000 stays
         {"hcom", 3, 3},
         {"wav", 7, 7},  // the pipeline delivers 48000 Hz
+        {"wve", 6, 0},  // 44100 -> 8000
     };
     const int rates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
     for (const Case& c : cases) {
