@@ -197,11 +197,20 @@ void CMainFrame::OnCdDialog(UINT id)
     if (!run)
         return;
     // Copying and blanking need a drive that writes.
-    if ((id == ID_CD_COPY || id == ID_CD_BLANK) && !(KovaTools().HasCdWriter && KovaTools().HasCdWriter())) {
-        AfxMessageBox(UITranslate("No support drives found!"), MB_OK | MB_ICONSTOP);
+    if ((id == ID_CD_COPY || id == ID_CD_BLANK) && !HasCdWriterOrSays())
         return;
-    }
     run(this);
+}
+
+bool CMainFrame::HasCdWriterOrSays()
+{
+    KovaToolEntries& tools = KovaTools();
+    int writer = tools.HasCdWriter ? tools.HasCdWriter() : 0;
+    // An engine that could not be started has been reported by the tools:
+    // once is enough, and its drives were never seen.
+    if (writer == 0)
+        AfxMessageBox(UITranslate("No support drives found!"), MB_OK | MB_ICONSTOP);
+    return writer > 0;
 }
 
 void CMainFrame::OnUpdateCdDialog(CCmdUI* pCmdUI)
@@ -302,10 +311,8 @@ int CMainFrame::BurnFromList(int mode, const CStringArray* only)
         AfxMessageBox(UITranslate("No items on burning list!"), MB_OK | MB_ICONINFORMATION);
         return -1;
     }
-    if (!(tools.HasCdWriter && tools.HasCdWriter())) {
-        AfxMessageBox(UITranslate("No support drives found!"), MB_OK | MB_ICONSTOP);
+    if (!HasCdWriterOrSays())
         return -1;
-    }
     if (mode != 1) {
         // The user sees the list the disc is made of.
         m_wndWorkspace.SetActiveView(CPlayListView::kBurningList);

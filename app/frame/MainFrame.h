@@ -118,6 +118,10 @@ public:
     // list (only its rows of these paths, when given), or for a data CD the
     // current folder. The dialog's result, or -1 when it does not open.
     int BurnFromList(int mode, const CStringArray* only = nullptr);
+    // True when a drive that writes is known; otherwise the user is told,
+    // once: "No support drives found!", or by the tools that the engine is
+    // missing.
+    bool HasCdWriterOrSays();
 
     // ---- the selection, the media and tool commands (FrameMediaCommands.cpp)
     // Refills the selection list from the focused pane; its size.

@@ -8,6 +8,10 @@
 #include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "res/Resource.h"
+#include "BurnTools.h"
+#include "CdDevices.h"
+#include "CdEngineClient.h"
+#include "DiscTools.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 #include "Player.h"
@@ -432,6 +436,15 @@ TEST_F(CdMenu, PlayOnADriveWithAnAudioCdPlaysTheDisc)
 
 }  // namespace
 
+// A WAV file of one second of 8-bit mono silence at 8000 Hz.
+bool WriteSecondOfSilence(const std::string& path)
+{
+    auto u32 = [](unsigned v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    return kova::testing::WriteFile(path, "RIFF" + u32(36 + 8000) + "WAVEfmt " + u32(16) +
+                                              std::string("\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 16) +
+                                              "data" + u32(8000) + std::string(8000, '\x80'));
+}
+
 int g_burnType = -9;
 std::string g_burnFolder;
 int g_burnRows = -1;
@@ -465,11 +478,7 @@ TEST_F(CdMenu, BurnCommandsOpenTheBurnDialogOnTheBurningListOrTheTreesFolder)
     frame->SendMessage(WM_COMMAND, ID_BURN_MUSIC);
     frame->SendMessage(WM_COMMAND, ID_BURN_MP3);
     std::string wav = kova::testing::ScratchDir() + "burn me.wav";
-    auto u32 = [](unsigned v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-    std::string pcm(8000, '\x80');
-    std::string bytes = "RIFF" + u32(36 + 8000) + "WAVEfmt " + u32(16) +
-                        std::string("\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 16) + "data" + u32(8000) + pcm;
-    ASSERT_TRUE(kova::testing::WriteFile(wav, bytes));
+    ASSERT_TRUE(WriteSecondOfSilence(wav));
     CPlayListView* burning = frame->GetPlayList(CPlayListView::kBurningList);
     ASSERT_NE(burning, nullptr);
     burning->AddFile(wav.c_str(), 1);
@@ -509,6 +518,58 @@ TEST_F(CdMenu, BurnCommandsOpenTheBurnDialogOnTheBurningListOrTheTreesFolder)
                                         "No support drives found!", "Please select a directory!",
                                         "Please select a directory!"}),
               texts);
+}
+
+// Without the CD/DVD engine's program in the application folder, each disc
+// command that needs a drive which writes says once that the engine is not
+// installed, and where Kova looks for it: the drive scan that failed has said
+// it, and the command adds nothing ("No support drives found!" would blame
+// drives nobody could look at). Through the real disc and burn tools.
+TEST_F(CdMenu, WithoutTheEngineEachDiscCommandSaysOnceThatItIsNotInstalled)
+{
+    g_cdLetters = "R";
+    EngineForTheList engine;
+    MainFrameHost host;
+    ASSERT_NE(host.frame(), nullptr);
+    CMainFrame* frame = host.frame();
+    frame->InitialUpdateFrame(nullptr, FALSE);
+    frame->BindWorkspaceLists();
+    std::string bare = kova::testing::ScratchDir() + "no engine";
+    ::CreateDirectoryA(bare.c_str(), nullptr);
+    CdEngineClient client(frame->GetSafeHwnd(), bare.c_str());
+    CdDevices devices(&client, bare.c_str());
+    CdDevices* savedDevices = theApp.m_pCdDevices;
+    theApp.m_pCdDevices = &devices;
+    InstallDiscTools();
+    InstallBurnTools();
+    std::string wav = kova::testing::ScratchDir() + "burn me too.wav";
+    ASSERT_TRUE(WriteSecondOfSilence(wav));
+    CPlayListView* burning = frame->GetPlayList(CPlayListView::kBurningList);
+    ASSERT_NE(burning, nullptr);
+    burning->AddFile(wav.c_str(), 1);
+    frame->m_strCurrentFolder = kova::testing::ScratchDir().c_str();
+    frame->m_strCurrentFolder.TrimRight('\\');
+    frame->m_pFocusPane = frame->GetFolderTree();
+    const std::vector<std::string> once = {"The CD/DVD engine is not installed. Kova looks for it here:\n" + bare +
+                                           "\\tarvex.exe"};
+    // A data CD through the command itself: its update follows the selection.
+    for (UINT id : {ID_CD_COPY, ID_CD_BLANK, ID_BURN_MUSIC, ID_BURN_MP3, ID_BURN_DATA}) {
+        SCOPED_TRACE(id);
+        kova::testing::ClearMessageBoxes();
+        if (id == ID_BURN_DATA)
+            frame->OnBurnData();
+        else
+            frame->SendMessage(WM_COMMAND, id);
+        std::vector<std::string> texts;
+        for (const auto& box : kova::testing::MessageBoxes())
+            texts.push_back(box.text);
+        EXPECT_EQ(once, texts);
+    }
+    EXPECT_EQ(nullptr, client.EngineWindow());
+    theApp.m_pCdDevices = savedDevices;
+    burning->List().DeleteAllItems();
+    ::DeleteFileA(wav.c_str());
+    ::RemoveDirectoryA(bare.c_str());
 }
 
 BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM param)

@@ -38,7 +38,9 @@ struct KovaToolEntries {
     INT_PTR (*RunMakeIsoDialog)(CWnd* parent, const char* folder, const char* image);
     INT_PTR (*RunBurnDialog)(CWnd* parent, int type, const char* folder, CPlayListView* list,
                              const CStringArray* only);
-    // Nonzero when the engine answers and a usable writer is known. Empty: 0.
+    // 1 when the engine answers and a usable writer is known, 0 when none is;
+    // -1 when the engine could not be started, which the tools have said
+    // already. Empty: 0.
     int (*HasCdWriter)();
     // The drive's ("X:") tray: 1 while the program left it open; opening or
     // closing it through the engine (0, or -1). Empty: closed; -1.

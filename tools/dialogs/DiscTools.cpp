@@ -62,8 +62,12 @@ void EndDiscTools()
 int HasCdWriter()
 {
     CdDevices* devices = Devices();
-    if (!devices || !devices->EnsureCdEngine())
+    if (!devices)
         return 0;
+    // An engine that would not start has said why (not installed, no ASPI
+    // layer, no answer): the caller must not add a second message.
+    if (!devices->EnsureCdEngine())
+        return devices->Client()->EngineWindow() ? 0 : -1;
     for (size_t i = 0; i < devices->Count(); ++i) {
         const CdDeviceInfo* device = devices->At(i);
         if (device->usable && device->writer)
