@@ -155,21 +155,42 @@ int ForEachEntry(const std::string& folder, Visit visit)
     return result;
 }
 
+// How the staged members are moved into the target folder.
+struct MoveRules {
+    bool replace;                     // files of the folder with a member's name are replaced
+    std::vector<std::string>* moved;  // the files moved in
+    TarRefusedList* refused;          // what could not go in without leaving the folder
+};
+
 // Moves what the staging folder holds into the target, folders merged, files
-// replacing those of the same name.
-int MoveStaged(const std::string& from, const std::string& to, std::vector<std::string>* moved)
+// of the same name replaced or kept as the rules say. `stored` is the
+// members' path so far ("/" between levels), for naming what is refused.
+int MoveStaged(const std::string& from, const std::string& to, const std::string& stored, const MoveRules& rules)
 {
     return ForEachEntry(from, [&](const std::string& name, bool isFolder) {
         std::string source = from + "\\" + name;
         std::string target = to + "\\" + name;
+        std::string member = stored + name + (isFolder ? "/" : "");
+        DWORD there = GetFileAttributesA(target.c_str());
+        // A link or junction already in the folder leads somewhere else: nothing
+        // goes through it, and it is not replaced either.
+        if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            rules.refused->Add(member, kTarRefusedThroughLink);
+            return static_cast<int>(kTarOk);
+        }
         if (isFolder) {
             if (!CreateDirectoryA(target.c_str(), nullptr) && !IsFolder(target))
                 return static_cast<int>(kTarWriteFailed);
-            return MoveStaged(source, target, moved);
+            return MoveStaged(source, target, member, rules);
         }
-        if (!MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (!MoveFileExA(source.c_str(), target.c_str(), rules.replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+            DWORD error = GetLastError();
+            // A file the user keeps (there before, or come meanwhile) stays.
+            if (!rules.replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+                return static_cast<int>(kTarOk);
             return static_cast<int>(kTarWriteFailed);
-        moved->push_back(target);
+        }
+        rules.moved->push_back(target);
         return static_cast<int>(kTarOk);
     });
 }
@@ -187,12 +208,24 @@ private:
 // system's limit both there and in the final folder they are moved to.
 class FolderSink : public TarMemberSink {
 public:
-    FolderSink(const std::string& folder, size_t finalLength) : folder_(folder), finalLength_(finalLength) {}
+    FolderSink(const std::string& folder, size_t finalLength, uint64_t budget)
+        : folder_(folder), finalLength_(finalLength), budget_(budget)
+    {
+    }
     ~FolderSink() override { Close(); }
     bool Fits(const std::string& name) const override
     {
         size_t longer = folder_.size() > finalLength_ ? folder_.size() : finalLength_;
         return longer + 1 + name.size() < MAX_PATH;
+    }
+    // The headers' sizes are spent before a byte is written: a member that
+    // declares more than is left ends the unpacking with nothing of it written.
+    int Reserve(uint64_t size) override
+    {
+        if (size > budget_)
+            return kTarNoRoom;
+        budget_ -= size;
+        return kTarOk;
     }
     int Open(const std::string& name) override
     {
@@ -237,8 +270,50 @@ public:
 private:
     std::string folder_;
     size_t finalLength_;
+    uint64_t budget_;
     FILE* out_ = nullptr;
 };
+
+// Members listed, never written: a tree unpacking's plan.
+class PlanSink : public TarMemberSink {
+public:
+    PlanSink(size_t folderLength, uint64_t budget, std::vector<TarArchive::PlannedEntry>* entries,
+             UnpackTotals* totals)
+        : folderLength_(folderLength), budget_(budget), entries_(entries), totals_(totals)
+    {
+    }
+    bool Fits(const std::string& name) const override { return folderLength_ + 1 + name.size() < MAX_PATH; }
+    int Reserve(uint64_t size) override
+    {
+        totals_->bytes += size;
+        declared_ = size;
+        return totals_->bytes > budget_ ? static_cast<int>(kTarNoRoom) : static_cast<int>(kTarOk);
+    }
+    int Open(const std::string& name) override
+    {
+        entries_->push_back({name, declared_, false});
+        ++totals_->entries;
+        return kTarOk;
+    }
+    int Write(const unsigned char*, unsigned) override { return kTarOk; }
+    int Close() override { return kTarOk; }
+    int MakeFolder(const std::string& name) override
+    {
+        entries_->push_back({name, 0, true});
+        ++totals_->entries;
+        return kTarOk;
+    }
+
+private:
+    size_t folderLength_;
+    uint64_t budget_;
+    std::vector<TarArchive::PlannedEntry>* entries_;
+    UnpackTotals* totals_;
+    uint64_t declared_ = 0;
+};
+
+// The longest staging folder name MakeStagingFolder makes, with its backslash.
+const size_t kStagingNameMax = 16;
 
 // Members read and let go: the walk that weighs an archive before anything
 // of it is written.
@@ -251,9 +326,23 @@ public:
 
 }  // namespace
 
-std::string TarArchive::WorkingName(const std::string& archive)
+std::string TarArchive::ReserveWorkingName(const std::string& archive)
 {
-    return archive + ".part";
+    // Made new here (never opened over a file that is there): a file of the
+    // user's that bears one of these names is neither written over nor, after
+    // a failure, deleted.
+    for (int n = 1; n < 1000 && !archive.empty(); ++n) {
+        std::string name = n == 1 ? archive + ".part" : archive + "." + std::to_string(n) + ".part";
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return name;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+            break;
+    }
+    return std::string();
 }
 
 int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::string>& sources)
@@ -264,17 +353,22 @@ int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::stri
     return WriteTgz(archive, entries, nullptr);
 }
 
-int TarArchive::WriteTgz(const std::string& archive, const std::vector<TarSource>& sources, size_t* failedAt)
+int TarArchive::WriteTgz(const std::string& archive, const std::vector<TarSource>& sources, size_t* failedAt,
+                         const std::string& working)
 {
     size_t failed = sources.size();
     if (failedAt)
         *failedAt = failed;
     // Written beside the archive first: a failure leaves no half archive and
     // keeps an archive of the same name that was there before.
-    std::string partial = WorkingName(archive);
-    gzFile file = gzopen(partial.c_str(), "wb");
-    if (!file)
+    std::string partial = working.empty() ? ReserveWorkingName(archive) : working;
+    if (partial.empty())
         return kTarCannotCreate;
+    gzFile file = gzopen(partial.c_str(), "wb");
+    if (!file) {
+        DeleteFileA(partial.c_str());
+        return kTarCannotCreate;
+    }
     int result = WriteMembers(file, sources, &failed);
     if (gzclose(file) != Z_OK && result == kTarOk)
         result = kTarWriteFailed;
@@ -351,11 +445,7 @@ bool TarArchive::IsThemeArchive(const std::string& path)
 
 int TarArchive::ExtractZip(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
 {
-    extracted.clear();
-    failed.clear();
-    totals = UnpackTotals();
-    allowed = limits;
-    refused = TarRefusedList();
+    ForgetLastRun(limits);
     std::unique_ptr<ThemeZip, void (*)(ThemeZip*)> zip(zip_new(), zip_close);
     if (!zip || !zip_open(archive.c_str(), zip.get()))
         return kTarCannotOpen;
@@ -378,7 +468,7 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
         result = zip->firstFailure ? zip->firstFailure : kTarBadFormat;
     failed = zip->failed;
     if (result == kTarOk)
-        result = MoveStaged(staging, folder, &extracted);
+        result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});
     RemoveTree(staging);
     RemoveDirectoryA(staging.c_str());
     return result;
@@ -387,17 +477,15 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
 int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits,
                            TarLayout layout)
 {
-    extracted.clear();
-    failed.clear();
-    totals = UnpackTotals();
-    allowed = limits;
-    refused = TarRefusedList();
+    ForgetLastRun(limits);
     if (archive.empty())
         return kTarCannotOpen;
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
-    if (limits.maxBytes != UnpackLimits().maxBytes || limits.maxEntries != UnpackLimits().maxEntries) {
+    // A tree unpacking spends its byte limit member by member (FolderSink).
+    if (layout == kTarFlat &&
+        (limits.maxBytes != UnpackLimits().maxBytes || limits.maxEntries != UnpackLimits().maxEntries)) {
         // Only the headers say what a tar.gz holds: they are all read first,
         // so that an archive past the limits writes not one file (thousands of
         // small ones take as long as one large one).
@@ -418,15 +506,39 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     int result;
     {
         GzTarStream in(file.get());
-        FolderSink out(staging, folder.size());
+        FolderSink out(staging, folder.size(), layout == kTarTree ? limits.maxBytes : UINT64_MAX);
         result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused)
                                     : UnpackTarStream(in, out, &failed, limits, &totals);
     }
     if (result == kTarOk)
-        result = MoveStaged(staging, folder, &extracted);
+        result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});
     RemoveTree(staging);
     RemoveDirectoryA(staging.c_str());
     return result;
+}
+
+void TarArchive::ForgetLastRun(const UnpackLimits& limits)
+{
+    extracted.clear();
+    failed.clear();
+    totals = UnpackTotals();
+    allowed = limits;
+    refused = TarRefusedList();
+}
+
+int TarArchive::PlanTree(const std::string& archive, const std::string& folder, uint64_t maxBytes,
+                         std::vector<PlannedEntry>* entries)
+{
+    entries->clear();
+    ForgetLastRun(UnpackLimits());
+    if (archive.empty())
+        return kTarCannotOpen;
+    GzPtr file(gzopen(archive.c_str(), "rb"));
+    if (!file)
+        return kTarCannotOpen;
+    GzTarStream in(file.get());
+    PlanSink plan(folder.size() + kStagingNameMax, maxBytes, entries, &totals);
+    return UnpackTarTree(in, plan, &failed, &refused);
 }
 
 int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)

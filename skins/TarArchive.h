@@ -29,10 +29,15 @@ public:
     // tar.gz archive. The archive appears only when every member was written.
     virtual int WriteTgz(const std::string& archive, const std::vector<std::string>& sources);
     // The same with the names given, folders included; *failedAt is the
-    // position of the entry that failed (the list's size when none did).
-    int WriteTgz(const std::string& archive, const std::vector<TarSource>& sources, size_t* failedAt);
-    // The name an archive is written under until it is whole.
-    static std::string WorkingName(const std::string& archive);
+    // position of the entry that failed (the list's size when none did). The
+    // archive is written under `working` (one ReserveWorkingName made; one is
+    // made when it is empty) until it is whole; that file is gone afterwards.
+    int WriteTgz(const std::string& archive, const std::vector<TarSource>& sources, size_t* failedAt,
+                 const std::string& working = std::string());
+    // A new empty file beside the archive for it to be written under until it
+    // is whole ("<archive>.part", else "<archive>.2.part", ...: the first name
+    // no file has); empty when none can be made.
+    static std::string ReserveWorkingName(const std::string& archive);
     // The theme loader's unpack step: a theme data file into the folder. Our
     // data files are plain ZIP or tar.gz archives, so nothing is converted
     // first. 0; 12 when the file cannot be opened (an empty path included);
@@ -55,6 +60,22 @@ public:
     int ExtractZip(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits());
     int ExtractTgz(const std::string& archive, const std::string& folder, const UnpackLimits& limits = UnpackLimits(),
                    TarLayout layout = kTarFlat);
+    // What a tree unpacking of the tar.gz archive into the folder would make,
+    // read without writing anything: every file and folder by its path below
+    // the folder ("\" between levels), with the bytes each file's header
+    // declares, and the members that would be left out. kTarOk; kTarNoRoom as
+    // soon as the declared bytes pass maxBytes (the sum up to that member is
+    // in Totals()); another code for an archive that cannot be read.
+    struct PlannedEntry {
+        std::string path;
+        uint64_t size;
+        bool folder;
+    };
+    int PlanTree(const std::string& archive, const std::string& folder, uint64_t maxBytes,
+                 std::vector<PlannedEntry>* entries);
+    // Whether a tree unpacking replaces files of the folder that have the
+    // name of a member (true, as before), or leaves them as they are.
+    void SetReplaceExisting(bool replace) { replaceExisting = replace; }
     // Whether the file is a theme archive by its own form: a ZIP archive whose
     // directory can be read, or a tar.gz archive whose first header is ours.
     static bool IsThemeArchive(const std::string& path);
@@ -69,18 +90,23 @@ public:
     const std::vector<std::string>& Extracted() const { return extracted; }
     // Member names the last extraction refused or could not unpack.
     const std::vector<std::string>& FailedMembers() const { return failed; }
-    // Members the last tree extraction left out (links, devices, unsafe names).
+    // Members the last tree extraction (or plan) left out: links, devices,
+    // unsafe names, and paths that would lead out of the folder through a
+    // link or junction already in it.
     const TarRefusedList& RefusedMembers() const { return refused; }
 
 protected:
     // Bytes free for the caller on the folder's volume; a seam for tests of a
     // full disk.
     virtual uint64_t FreeBytes(const std::string& folder);
+    // Empties what the last unpacking found, before the next one.
+    void ForgetLastRun(const UnpackLimits& limits);
 
     std::vector<std::string> extracted;
     std::vector<std::string> failed;
     UnpackTotals totals;
     UnpackLimits allowed;
     bool byFreeSpace = false;
+    bool replaceExisting = true;
     TarRefusedList refused;
 };

@@ -608,7 +608,9 @@ int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* f
             refused->Add(member.name, static_cast<TarRefusal>(refusal));
         if (refusal >= 0 || path.empty())
             return kNextMember;
-        int result = isFolder ? out.MakeFolder(path) : out.Open(path);
+        int result = isFolder ? out.MakeFolder(path) : out.Reserve(member.size);
+        if (result == kTarOk && !isFolder)
+            result = out.Open(path);
         if (result == kTarOk && !isFolder)
             result = CopyMemberData(walker, member, out, buffer);
         if (result == kTarOk)

@@ -102,6 +102,10 @@ public:
     virtual int Close() = 0;
     // A folder member of a tree unpacking ("\" between the folders).
     virtual int MakeFolder(const std::string&) { return kTarOk; }
+    // Before a file member of a tree unpacking is opened: the bytes its header
+    // declares. An answer other than kTarOk (kTarNoRoom for a size past what
+    // may be written) ends the unpacking before the member is written.
+    virtual int Reserve(uint64_t) { return kTarOk; }
     // Whether a member of this name can be created at all (a path the system
     // can take); one that cannot is left out of a tree unpacking by name.
     virtual bool Fits(const std::string&) const { return true; }
@@ -133,6 +137,7 @@ enum TarRefusal {
     kTarRefusedName,       // a name that names a device or cannot be a file name
     kTarRefusedTooLong,    // a name past the system's path limit in the folder
     kTarRefusedType,       // a kind of member we do not unpack (sparse, multi-volume, ...)
+    kTarRefusedThroughLink,  // a path through a link or junction already in the folder
 };
 
 struct TarRefusedMember {

@@ -199,6 +199,17 @@ TEST_F(TarArchiveTest, WriteFailuresLeaveNoArchiveAndKeepTheOldOne)
     EXPECT_EQ(kTarCannotCreate, archive.WriteTgz(ScratchDir() + "no\\such\\x.tgz", {ScratchDir() + "a.txt"}));
     EXPECT_EQ("previous archive", ReadFile(tgz));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tgz + ".part").c_str()));
+
+    // A file of the user's under the working name stays as it was, through a
+    // failure and a success: the archive is written under another name.
+    ASSERT_TRUE(WriteFile(tgz + ".part", "the user's own"));
+    EXPECT_EQ(kTarCannotOpen, archive.WriteTgz(tgz, {ScratchDir() + "missing.txt"}));
+    EXPECT_EQ("previous archive", ReadFile(tgz));
+    EXPECT_EQ(kTarOk, archive.WriteTgz(tgz, {ScratchDir() + "a.txt"}));
+    EXPECT_EQ("\x1f\x8b", ReadFile(tgz).substr(0, 2));
+    EXPECT_EQ("the user's own", ReadFile(tgz + ".part"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((tgz + ".2.part").c_str()));
+    DeleteFileA((tgz + ".part").c_str());
 }
 
 TEST_F(TarArchiveTest, GnuTarArchivesAreReadFlatForThemes)

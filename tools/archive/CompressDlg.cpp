@@ -5,6 +5,7 @@
 #include "TarArchive.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
+#include "helpers/TempNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlg, CArchiveDlg)
     ON_BN_CLICKED(IDC_ARCHIVE_BROWSE, OnBrowse)
@@ -35,6 +36,27 @@ const char* TgzFailure(int code)
     default:
         return "Create file error!";
     }
+}
+
+// A new empty file in the archive's folder under a temporary name of Kova's;
+// empty when none can be made.
+std::string ReserveWorkingFile(const CString& archive)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string name = KovaMakeTempName(GetParentFolder(archive));
+        if (name.empty())
+            break;
+        // Created new: a file that came under that name meanwhile is left be.
+        HANDLE file = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(file);
+            return name;
+        }
+        DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -283,7 +305,17 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         return;
     }
     engine->ClearArchiveFiles();
-    m_own.Set(m_strTarget, TarArchive::WorkingName(static_cast<LPCSTR>(m_strTarget)).c_str());
+    // The working file is made now, beside the archive under one of Kova's
+    // temporary names that no file had: the walk leaves it out, nothing of
+    // the user's is written over, and a file of theirs named like the archive
+    // ("music.tgz.part") goes in as any other.
+    std::string working = ReserveWorkingFile(m_strTarget);
+    if (working.empty()) {
+        ShowError(m_strTarget + ":" + UITranslate(TgzFailure(kTarCannotCreate)));
+        ShowStatus("");
+        return;
+    }
+    m_own.Set(m_strTarget, working.c_str());
     m_strBase = CommonParentOf(rows);
     // Every row goes in: a folder with its own entry and its whole tree.
     for (const CString& row : rows) {
@@ -297,7 +329,7 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         ListFolder(row, name, engine);
     }
     ShowStatus(UITranslate("Compressing ..."));
-    if (engine->WriteTgzArchive(m_strTarget)) {
+    if (engine->WriteTgzArchive(m_strTarget, working.c_str())) {
         ShowStatus(m_strTarget + ":" + UITranslate("Compressed Ok."));
         return;
     }

@@ -1,8 +1,11 @@
 #include "UncompressDlg.h"
 
+#include <climits>
+
 #include "CompressDlg.h"
 #include "KovaApp.h"
 #include "PlayerEngine.h"
+#include "TarArchive.h"
 #include "ToolsResource.h"
 #include "filecmds/SelectDirDlg.h"
 #include "helpers/PathHelpers.h"
@@ -98,17 +101,146 @@ void CUncompressDlg::OnOK()
         CString text;
         text.Format("%d %s %s", m_nUnpacked, UITranslate("file(s)"), UITranslate("Uncompressed Ok."));
         ShowStatus(text);
+    } else {
+        ShowStatus("");
     }
     GetDlgItem(IDOK)->EnableWindow(TRUE);
+}
+
+namespace {
+
+// Kept free on the folder's volume by an unpacking: a disk filled to its last
+// byte fails the system and the other programs too.
+const ULONGLONG kUnpackReserve = 16ull << 20;
+
+// What the folder's volume can take from an unpacking.
+ULONGLONG UsableBytes(const CString& folder)
+{
+    ULARGE_INTEGER available;
+    if (!::GetDiskFreeSpaceExA(folder, &available, nullptr, nullptr))
+        return 0;
+    return available.QuadPart > kUnpackReserve ? available.QuadPart - kUnpackReserve : 0;
+}
+
+bool IsThere(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// True when a level of the path below the folder is already there as a link
+// or junction: what goes through it would land outside the folder.
+bool LeadsThroughLink(const CString& folder, const CString& relative)
+{
+    int start = 0;
+    for (;;) {
+        int slash = relative.Find('\\', start);
+        CString level = folder + "\\" + (slash < 0 ? relative : relative.Left(slash));
+        DWORD attributes = ::GetFileAttributesA(level);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return false;  // made by the unpacking itself, as a plain folder
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            return true;
+        if (slash < 0)
+            return false;
+        start = slash + 1;
+    }
+}
+
+CString Kilobytes(ULONGLONG bytes)
+{
+    char text[32];
+    ULONGLONG kilobytes = (bytes + 1023) / 1024;
+    CKovaApp::FormatThousands(kilobytes > INT_MAX ? INT_MAX : static_cast<int>(kilobytes), text);
+    return CString(text) + " KB";
+}
+
+}  // namespace
+
+CString CUncompressDlg::Folder() const
+{
+    CString folder = m_strTarget;
+    folder.TrimRight('\\');
+    return folder;
+}
+
+int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries, TarRefusedList* refused)
+{
+    const CString folder = Folder();
+    ULONGLONG total = 0;
+    std::vector<CString> existing;
+    for (UnpackEntry& entry : entries) {
+        if (LeadsThroughLink(folder, entry.path)) {
+            entry.skip = true;
+            if (refused)
+                refused->Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
+            continue;
+        }
+        if (entry.folder)
+            continue;
+        total += entry.size;
+        if (IsThere(folder + "\\" + entry.path))
+            existing.push_back(entry.path);
+    }
+    ULONGLONG usable = UsableBytes(folder);
+    if (total > usable) {
+        ShowNoRoom(archive, total, usable);
+        return IDCANCEL;
+    }
+    if (existing.empty())
+        return IDNO;
+    // Nothing of the user's is replaced unasked: Yes replaces them, No keeps
+    // them and unpacks the rest, Cancel leaves this archive alone.
+    const size_t shown = 20;
+    CString text = CString(archive) + ":" + UITranslate("These files are in the folder already:");
+    for (size_t i = 0; i < existing.size() && i < shown; ++i)
+        text += "\n" + existing[i];
+    if (existing.size() > shown) {
+        CString more;
+        more.Format("\n... (%d %s)", static_cast<int>(existing.size() - shown), UITranslate("more"));
+        text += more;
+    }
+    text += CString("\n") + UITranslate("Replace them? (No keeps them and unpacks the rest.)");
+    int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+    return answer == IDYES ? IDYES : answer == IDNO ? IDNO : IDCANCEL;
+}
+
+void CUncompressDlg::ShowNoRoom(LPCSTR archive, ULONGLONG needed, ULONGLONG usable)
+{
+    ShowError(CString(archive) + ":" + UITranslate("There is not enough free space in the folder to unpack this archive!") +
+              "\n" + UITranslate("It holds") + " " + Kilobytes(needed) + ", " + UITranslate("the disk can take") + " " +
+              Kilobytes(usable) + ".");
 }
 
 bool CUncompressDlg::ExtractZip(LPCSTR archive)
 {
     try {
         m_zip.Open(archive, CZipArchive::openReadOnly);
+        // Every entry is weighed and placed before anything is written.
+        const CString folder = Folder();
+        std::vector<UnpackEntry> entries;
+        TarRefusedList refused;
+        for (int i = 0; i < m_zip.GetEntryCount(); ++i) {
+            CZipEntryHeader header;
+            if (!m_zip.GetEntryInfo(header, i))
+                continue;
+            CString target = CZipArchive::SafeTarget(folder, header.m_szFileName);
+            if (target.IsEmpty()) {
+                refused.Add(static_cast<LPCSTR>(header.m_szFileName), kTarRefusedOutside);
+                continue;
+            }
+            entries.push_back({target.Mid(folder.GetLength() + 1), header.m_szFileName, header.m_uUncomprSize,
+                               header.IsDirectory(), i, false});
+        }
+        int plan = CheckPlan(archive, entries, &refused);
+        if (plan == IDCANCEL) {
+            m_zip.Close();
+            return false;
+        }
         bool whole = true;
-        for (int i = 0; i < m_zip.GetEntryCount() && !m_nCancel; ++i) {
-            if (m_zip.ExtractEntry(i, m_strTarget, 0xFFFF))
+        for (const UnpackEntry& entry : entries) {
+            if (m_nCancel)
+                break;
+            // A file kept by the user's answer, or one come since the question.
+            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(folder + "\\" + entry.path)))
+                continue;
+            if (m_zip.ExtractEntry(entry.index, folder, 0xFFFF))
                 continue;
             // The program is ending: the archive pumped its quit message.
             if (m_zip.IsClosed())
@@ -118,6 +250,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             whole = false;
         }
         m_zip.Close();
+        ReportRefused(archive, refused);
         if (!whole && !m_nCancel)
             ShowError(CString(archive) + ":" + UITranslate("Error!"));
         return whole;
@@ -130,11 +263,39 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
 
 bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
 {
-    bool done = engine && engine->ExtractArchive(archive, m_strTarget);
-    if (engine)
-        ReportRefused(archive, engine->ArchiveRefused());
-    if (!done) {
+    if (!engine) {
         ShowError(CString(archive) + ":" + UITranslate("Error!"));
+        return false;
+    }
+    // The headers say what comes out: read whole before a byte is written.
+    const CString folder = Folder();
+    ULONGLONG usable = UsableBytes(folder);
+    TarArchive tar;
+    std::vector<TarArchive::PlannedEntry> planned;
+    int read = tar.PlanTree(archive, static_cast<LPCSTR>(folder), usable, &planned);
+    if (read == kTarNoRoom) {
+        ShowNoRoom(archive, tar.Totals().bytes, usable);
+        return false;
+    }
+    if (read != kTarOk) {
+        ShowError(CString(archive) + ":" + UITranslate("Error!"));
+        ShowStatus("");
+        return false;
+    }
+    std::vector<UnpackEntry> entries;
+    for (const TarArchive::PlannedEntry& p : planned)
+        entries.push_back({p.path.c_str(), p.path.c_str(), p.size, p.folder, -1, false});
+    // Refusals are named once, from the unpacking, which meets them again.
+    int plan = CheckPlan(archive, entries, nullptr);
+    if (plan == IDCANCEL)
+        return false;
+    bool done = engine->ExtractArchive(archive, folder, usable, plan == IDYES);
+    ReportRefused(archive, engine->ArchiveRefused());
+    if (!done) {
+        if (engine->ArchiveResult() == kTarNoRoom)
+            ShowNoRoom(archive, tar.Totals().bytes, UsableBytes(folder));
+        else
+            ShowError(CString(archive) + ":" + UITranslate("Error!"));
         ShowStatus("");
     }
     return done;
@@ -155,6 +316,8 @@ const char* RefusalText(TarRefusal why)
         return "a name that cannot be a file here";
     case kTarRefusedTooLong:
         return "a name too long for the folder";
+    case kTarRefusedThroughLink:
+        return "a path through a link out of the folder";
     default:
         return "a kind of entry that is not unpacked";
     }

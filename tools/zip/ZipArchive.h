@@ -45,6 +45,9 @@ public:
     // when closed whole); empty when none is.
     CString WorkingPath() const { return m_storage.WorkingPath(); }
     bool ExtractEntry(int index, LPCSTR folder, int bufferSize = 65535);
+    // The target of an entry inside the folder; empty for a name that could
+    // leave the folder or reach a device or a stream.
+    static CString SafeTarget(LPCSTR folder, const CString& name);
     void Close(bool afterException = false);
 
     bool OpenEntry(int index);
@@ -81,9 +84,6 @@ private:
     bool CanOpenNewEntry() const;
     bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status);
     void EndEntry();
-    // The target of an entry inside the folder; empty for a name that could
-    // leave the folder or reach a device or a stream.
-    static CString SafeTarget(LPCSTR folder, const CString& name);
     // Throws the framework's disk-full exception when the folder cannot take
     // what the archive (first time in a folder) or the entry declares.
     void CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry);

@@ -671,7 +671,7 @@ int PlayerEngine::ClearArchiveFiles()
     return 0;
 }
 
-bool PlayerEngine::WriteTgzArchive(const char* archive)
+bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working)
 {
     archiveFailedAt_ = archiveFiles_.size();
     archiveResult_ = kTarCannotCreate;
@@ -681,17 +681,21 @@ bool PlayerEngine::WriteTgzArchive(const char* archive)
     for (size_t i = 0; i < archiveFiles_.size(); ++i)
         entries.push_back({archiveFiles_[i], archiveNames_[i].empty() ? TarBaseName(archiveFiles_[i]) : archiveNames_[i]});
     TarArchive tar;
-    archiveResult_ = tar.WriteTgz(archive, entries, &archiveFailedAt_);
+    archiveResult_ = tar.WriteTgz(archive, entries, &archiveFailedAt_, working ? working : "");
     return archiveResult_ == kTarOk;
 }
 
-bool PlayerEngine::ExtractArchive(const char* archive, const char* folder)
+bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes, bool replace)
 {
     archiveRefused_ = TarRefusedList();
+    archiveResult_ = kTarCannotOpen;
     if (!archive || !*archive || !folder || !*folder)
         return false;
     TarArchive tar;
-    bool done = tar.ExtractArchive(archive, folder, kTarTree) == kTarOk;
+    tar.SetReplaceExisting(replace);
+    UnpackLimits limits;
+    limits.maxBytes = maxBytes;
+    archiveResult_ = tar.ExtractArchive(archive, folder, kTarTree, limits);
     archiveRefused_ = tar.RefusedMembers();
-    return done;
+    return archiveResult_ == kTarOk;
 }

@@ -124,10 +124,15 @@ public:
     // Every listed entry into one new tar.gz archive; true on success. After a
     // failure ArchiveResult gives its code and ArchiveFailedEntry the position
     // of the entry it came with (the list's size for the archive itself).
-    bool WriteTgzArchive(const char* archive);
+    // The archive is written under `working` until it is whole (see
+    // TarArchive::ReserveWorkingName; one is made when it is null).
+    bool WriteTgzArchive(const char* archive, const char* working = nullptr);
     // A ZIP or tar.gz archive (told apart by its content) into the folder, a
     // tar.gz one with its folders; what it left out is in ArchiveRefused.
-    bool ExtractArchive(const char* archive, const char* folder);
+    // Nothing is written when its files hold more than maxBytes (ArchiveResult
+    // is then 7); files of the folder with a member's name are replaced only
+    // when `replace` is true.
+    bool ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes = UINT64_MAX, bool replace = true);
     const std::vector<std::string>& ArchiveFiles() const { return archiveFiles_; }
     int ArchiveResult() const { return archiveResult_; }
     size_t ArchiveFailedEntry() const { return archiveFailedAt_; }

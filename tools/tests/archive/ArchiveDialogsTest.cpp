@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CompressDlg.h"
@@ -18,6 +21,8 @@
 #include "ToolsResource.h"
 #include "UncompressDlg.h"
 #include "ZipStorage.h"
+
+#include <zlib.h>
 
 using audreltest::Shell;
 using audreltest::UnixPath;
@@ -125,6 +130,73 @@ void Fault(int kind, ULONGLONG, UINT)
     if (g_throw)
         throw new CFileException(CFileException::diskFull, ERROR_DISK_FULL, "archive");
     ::PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+// A ZIP archive written by hand: stored entries whose directory may declare
+// other sizes than their data has (what a crafted archive does).
+struct CraftedEntry {
+    std::string name;
+    std::string data;
+    uint32_t declared;  // the uncompressed size the directory gives
+};
+
+std::string CraftZip(const std::vector<CraftedEntry>& entries)
+{
+    auto u16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+    auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+    std::string local, central;
+    for (const CraftedEntry& e : entries) {
+        uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+        uint32_t offset = static_cast<uint32_t>(local.size());
+        std::string common = u16(20) + u16(0) + u16(0) + u16(0) + u16(0x21) + u32(crc) +
+                             u32(static_cast<uint32_t>(e.data.size())) + u32(e.declared) +
+                             u16(static_cast<unsigned>(e.name.size())) + u16(0);
+        local += "PK\3\4" + common + e.name + e.data;
+        central += "PK\1\2" + u16(20) + common + u16(0) + u16(0) + u16(0) + u32(0) + u32(offset) + e.name;
+    }
+    return local + central + "PK\5\6" + u16(0) + u16(0) + u16(static_cast<unsigned>(entries.size())) +
+           u16(static_cast<unsigned>(entries.size())) + u32(static_cast<uint32_t>(central.size())) +
+           u32(static_cast<uint32_t>(local.size())) + u16(0);
+}
+
+// A tar.gz archive written by hand: members whose headers declare the sizes
+// given (in GNU's base-256 form, which holds any size), each followed by at
+// most one block of data.
+std::string CraftTgz(const std::vector<std::pair<std::string, uint64_t>>& members)
+{
+    std::string tar;
+    for (const auto& member : members) {
+        unsigned char block[kTarBlock];
+        if (!MakeTarHeader(block, member.first, 0, 0))
+            return std::string();
+        block[124] = 0x80;
+        for (int i = 0; i < 11; ++i)
+            block[135 - i] = static_cast<unsigned char>(i < 8 ? member.second >> (8 * i) : 0);
+        std::memset(block + 148, ' ', 8);
+        unsigned sum = 0;
+        for (unsigned char b : block)
+            sum += b;
+        std::snprintf(reinterpret_cast<char*>(block) + 148, 8, "%06o", sum);
+        block[155] = ' ';
+        tar += std::string(reinterpret_cast<char*>(block), kTarBlock);
+        tar += std::string(kTarBlock, 'd');
+    }
+    tar += std::string(2 * kTarBlock, '\0');
+    uLongf size = compressBound(static_cast<uLong>(tar.size())) + 64;
+    std::string gz(size, '\0');
+    z_stream z = {};
+    // windowBits 31: the gzip wrapper.
+    if (deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::string();
+    z.next_in = reinterpret_cast<Bytef*>(&tar[0]);
+    z.avail_in = static_cast<uInt>(tar.size());
+    z.next_out = reinterpret_cast<Bytef*>(&gz[0]);
+    z.avail_out = static_cast<uInt>(gz.size());
+    int done = deflate(&z, Z_FINISH);
+    gz.resize(z.total_out);
+    deflateEnd(&z);
+    return done == Z_STREAM_END ? gz : std::string();
 }
 
 class ArchiveDialogs : public testing::Test {
@@ -280,6 +352,37 @@ TEST_F(ArchiveDialogs, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
         packed[std::string("inside-") + name + "/"] = "";
         EXPECT_EQ(packed, TreeOf(unpacked));
     }
+}
+
+// A file of the user's named as the archive's working file ("keep.tgz.part")
+// is neither written over nor taken for the working file: it goes into the
+// archive as any other file, and stays as it was.
+TEST_F(ArchiveDialogs, AUsersFileNamedLikeTheWorkingFileSurvives)
+{
+    const std::string tree = Path("keep");
+    ::CreateDirectoryA(tree.c_str(), nullptr);
+    WriteFile(tree + "\\a.txt", Content("a", 3000));
+    for (const char* name : {"keep.tgz.part", "keep.tgz.2.part"})
+        WriteFile(tree + "\\" + name, std::string("the user's own ") + name);
+    std::map<std::string, std::string> before = TreeOf(tree);
+    Jobs({tree});
+    const std::string archive = tree + "\\keep.tgz";
+    CCompressDlg dialog("Compress file");
+    RunOnce(dialog, archive, "Compressed Ok.");
+    script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+    std::map<std::string, std::string> after = TreeOf(tree);
+    ASSERT_EQ(1u, after.count("keep.tgz"));
+    after.erase("keep.tgz");
+    EXPECT_EQ(before, after);
+    const std::string unpacked = Path("keep.peer");
+    ::CreateDirectoryA(unpacked.c_str(), nullptr);
+    ASSERT_TRUE(Shell("tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(unpacked) + "'"));
+    std::map<std::string, std::string> packed = {{"keep/", ""}};
+    for (const auto& entry : before)
+        packed["keep/" + entry.first] = entry.second;
+    EXPECT_EQ(packed, TreeOf(unpacked));
 }
 
 // A row that cannot go in is named with the reason before anything is said
@@ -441,8 +544,13 @@ TEST_F(Uncompress, BothKindsIntoANewFolderAReadOnlyArchiveIncluded)
     script.Run(&dialog);
     ::SetFileAttributesA(Path("good.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
     ExpectUnpacked(folder, {"src\\f0.dat", "src\\f1.dat", "src\\inner\\deep\\f1.dat", "src\\inner\\f1.dat"});
-    // The folder question of the missing target, and nothing else.
-    EXPECT_EQ(1u, BoxTexts().size());
+    // The folder question of the missing target, and the question before the
+    // tarball replaces the two files the ZIP archive put there (Yes).
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(2u, boxes.size()) << testing::PrintToString(boxes);
+    EXPECT_EQ(Path("good.tgz") + ":These files are in the folder already:\nsrc\\f0.dat\nsrc\\inner\\f1.dat\n"
+                                 "Replace them? (No keeps them and unpacks the rest.)",
+              boxes[1]);
 }
 
 // A damaged archive and a row of neither kind are reported; the archive after
@@ -568,6 +676,134 @@ TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
                                 "../escape.txt (a name outside the folder)\n" + hostPath +
                   "/abs.txt (a name outside the folder)",
               boxes[0]);
+}
+
+// Archives that declare more than the folder's disk can take (less a
+// reserve) write nothing and say so: a ZIP whose thousand entries each claim
+// 4 GB, and a tar.gz whose second member's header claims a terabyte.
+TEST_F(Uncompress, AnArchiveLargerThanTheFreeSpaceWritesNothing)
+{
+    std::vector<CraftedEntry> bomb;
+    for (int i = 0; i < 1000; ++i)
+        bomb.push_back({"bomb/part" + std::to_string(i) + ".bin", "tiny", 0xFFFFFFF0u});
+    ASSERT_TRUE(WriteFile(Path("bomb.zip"), CraftZip(bomb)));
+    ASSERT_TRUE(WriteFile(Path("bomb.tgz"), CraftTgz({{"small.txt", 4}, {"huge.bin", 1ull << 40}})));
+    const std::string folder = Path("bombed");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* archive : {"bomb.zip", "bomb.tgz"}) {
+        script = ModalScript();
+        SCOPED_TRACE(archive);
+        kova::testing::ClearMessageBoxes();
+        Jobs({Path(archive)});
+        CUncompressDlg dialog("Uncompress file");
+        script.Do("uncompress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
+            Press(&dialog, IDOK);
+            EXPECT_TRUE(Enabled(&dialog, IDOK));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+        EXPECT_THAT(boxes[0], StartsWith(Path(archive) +
+                                         ":There is not enough free space in the folder to unpack this archive!\nIt holds "));
+        EXPECT_TRUE(TreeOf(folder).empty()) << testing::PrintToString(TreeOf(folder));
+    }
+}
+
+// Entries whose path would leave the folder, by ".." or through a link that
+// is already in the folder, are named and left out; the rest comes out, and
+// nothing lands outside the folder.
+TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
+{
+    ASSERT_TRUE(WriteFile(Path("escape.zip"),
+                          CraftZip({{"good.txt", "good", 4},
+                                    {"../evil.txt", "evil", 4},
+                                    {"sub/../../evil2.txt", "evil", 4},
+                                    {"link/through.txt", "through", 7},
+                                    {"sub/inner.txt", "inner", 5}})));
+    ::CreateDirectoryA(Path("esc").c_str(), nullptr);
+    ::CreateDirectoryA(Path("esc\\link").c_str(), nullptr);
+    ::CreateDirectoryA(Path("esc\\sub").c_str(), nullptr);
+    WriteFile(Path("esc\\good.txt"), "good");
+    WriteFile(Path("esc\\link\\through.txt"), "through");
+    WriteFile(Path("esc\\sub\\inner.txt"), "inner");
+    ASSERT_TRUE(Shell("(cd esc && tar -czf ../escape.tgz good.txt link sub)"));
+    struct Case {
+        const char* archive;
+        std::string refused;
+    } cases[] = {
+        {"escape.zip", "\n..\\evil.txt (a name outside the folder)\nsub\\..\\..\\evil2.txt (a name outside the folder)"
+                       "\nlink\\through.txt (a path through a link out of the folder)"},
+        {"escape.tgz", "\nlink/ (a path through a link out of the folder)"},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string parent = Path(std::string("leave-") + c.archive);
+        ::CreateDirectoryA(parent.c_str(), nullptr);
+        ::CreateDirectoryA((parent + "\\outside").c_str(), nullptr);
+        ::CreateDirectoryA((parent + "\\target").c_str(), nullptr);
+        // A link the folder already holds, to a folder beside it.
+        ASSERT_TRUE(Shell("ln -s ../outside '" + UnixPath(parent + "\\target") + "/link'"));
+        ASSERT_NE(0u, ::GetFileAttributesA((parent + "\\target\\link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+        Jobs({Path(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, parent + "\\target", "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ((std::vector<std::string>{Path(c.archive) + ":These entries were left out:" + c.refused}), BoxTexts());
+        EXPECT_TRUE(TreeOf(parent + "\\outside").empty());
+        EXPECT_FALSE(Exists(parent + "\\evil.txt"));
+        EXPECT_FALSE(Exists(ScratchDir() + "evil2.txt"));
+        EXPECT_EQ("good", ReadFile(parent + "\\target\\good.txt"));
+        EXPECT_EQ("inner", ReadFile(parent + "\\target\\sub\\inner.txt"));
+        ASSERT_TRUE(Shell("rm '" + UnixPath(parent + "\\target") + "/link'"));
+    }
+}
+
+// A file already in the folder with an entry's name is replaced only after
+// the user's Yes; No keeps it and unpacks the rest; Cancel leaves the
+// archive alone.
+TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
+{
+    struct Case {
+        const char* archive;
+        int answer;
+        bool replaced, rest;
+    } cases[] = {
+        {"good.zip", IDNO, false, true},  {"good.zip", IDCANCEL, false, false}, {"good.zip", IDYES, true, true},
+        {"good.tgz", IDNO, false, true},  {"good.tgz", IDCANCEL, false, false}, {"good.tgz", IDYES, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.answer));
+        const std::string folder = Path("there" + std::to_string(n++));
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        ::CreateDirectoryA((folder + "\\src").c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(folder + "\\src\\f0.dat", "the user's own"));
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(c.answer);
+        Jobs({Path(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        script.Do("uncompress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
+            Press(&dialog, IDOK);
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+        EXPECT_EQ(Path(c.archive) + ":These files are in the folder already:\nsrc\\f0.dat\n"
+                                    "Replace them? (No keeps them and unpacks the rest.)",
+                  boxes[0]);
+        EXPECT_EQ(c.replaced ? ReadFile(Path("src\\f0.dat")) : std::string("the user's own"),
+                  ReadFile(folder + "\\src\\f0.dat"));
+        EXPECT_EQ(c.rest, Exists(folder + "\\src\\inner\\f1.dat"));
+    }
+    kova::testing::SetMessageBoxAnswer(IDYES);
 }
 
 }  // namespace
