@@ -656,7 +656,8 @@ TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
     WriteFile(src + "\\abs.txt", "absolute");
     WriteFile(Path("odd\\escape.txt"), "escape");
     ASSERT_TRUE(Shell("(cd odd/inner && ln -s good.txt soft && ln good.txt hard && mkfifo pipe && "
-                      "tar -P -czf ../../odd.tgz good.txt soft hard pipe ../escape.txt $(pwd)/abs.txt)"));
+                      "tar -P --transform 's,.*/abs[.]txt$,/abs.txt,' -czf ../../odd.tgz "
+                      "good.txt soft hard pipe ../escape.txt $(pwd)/abs.txt)"));
     const std::string parent = Path("odd-out");
     ::CreateDirectoryA(parent.c_str(), nullptr);
     const std::string folder = parent + "\\target";
@@ -670,11 +671,10 @@ TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
     EXPECT_EQ(expected, TreeOf(parent));
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(1u, boxes.size());
-    std::string hostPath;
-    ASSERT_TRUE(Shell("(cd odd/inner && pwd | tr -d '\\n')", &hostPath));
+    // The absolute name is stored short: a long one is shown cut, and the
+    // test folder's length differs from machine to machine.
     EXPECT_EQ(Path("odd.tgz") + ":These entries were left out:\nsoft (a link)\nhard (a link)\npipe (a device)\n"
-                                "../escape.txt (a name outside the folder)\n" + hostPath +
-                  "/abs.txt (a name outside the folder)",
+                                "../escape.txt (a name outside the folder)\n/abs.txt (a name outside the folder)",
               boxes[0]);
 }
 
