@@ -257,8 +257,14 @@ struct InputSkin {
         in.mi.dy = LONG((screen.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
         in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
         // The display may drop a move that comes while the window is still
-        // being mapped: the move is given again, within the same bound.
+        // being mapped: the move is given again, within the same bound. The
+        // pointer itself may have got there all the same, and a move to where
+        // it is makes no message: it steps aside first.
+        INPUT aside = in;
+        aside.mi.dx = LONG(((screen.x + 1) * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
         for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
+            if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y)
+                SendInput(1, &aside, sizeof(aside));
             SendInput(1, &in, sizeof(in));
             if (window.WaitFor([&] { return window.last == screen; }, 1000))
                 return true;
