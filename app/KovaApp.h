@@ -157,7 +157,7 @@ public:
     void ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
     // Removes from the temporary folder every file and folder named as
-    // KovaMakeTempName (helpers/TempNames.h) names them, what a run that
+    // KovaMakeTempName (TempNames.h) names them, what a run that
     // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 

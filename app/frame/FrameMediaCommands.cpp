@@ -10,7 +10,7 @@
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "helpers/PathHelpers.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"

@@ -3,7 +3,7 @@
 #include "KovaApp.h"
 
 #include "helpers/PathHelpers.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "startup/SingleInstance.h"
 
 #include <shellapi.h>

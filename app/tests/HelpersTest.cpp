@@ -2,10 +2,15 @@
 // name list, the shell file operation, folder trees and the temporary clean-up.
 #include <gtest/gtest.h>
 
+#include "EngineContext.h"
+#include "MediaUrl.h"
+#include "Player.h"
+#include "PlayerEvent.h"
+#include "RegistrySettings.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "helpers/PathHelpers.h"
-#include "helpers/TempNames.h"
 #include "helpers/TimeHelpers.h"
 #include "tools/ToolEntries.h"
 
@@ -13,6 +18,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -569,6 +575,30 @@ TEST(FileOperations, TemporaryCleanUpRemovesExactlyWhatKovaNames)
     ::CreateDirectoryA((folder + "\\inner").c_str(), nullptr);
     ASSERT_TRUE(WriteFile(folder + "\\inner\\track.wav", "pcm"));
     ours.push_back(folder);
+    // A theme being unpacked to be read.
+    std::string unpacked = KovaMakeTempFolder();
+    ASSERT_FALSE(unpacked.empty());
+    ASSERT_TRUE(WriteFile(unpacked + "\\stfile.txt", "<Window/>"));
+    ours.push_back(unpacked);
+    // A dropped theme's copy, which the theme's window never took: the
+    // program ended first.
+    const std::string dropped = MakeFolder("dropped") + "\\Blue.zip";
+    ASSERT_TRUE(WriteFile(dropped, "PK"));
+    {
+        EngineContext dropContext(new RegistrySettings(), nullptr);
+        Player dropper(&dropContext);
+        char url[MAX_PATH + 16];
+        uint32_t length = sizeof url;
+        ASSERT_EQ(0, UrlFromPath(dropped.c_str(), url, &length));
+        ASSERT_EQ(0, dropper.InstallTheme(url));
+        PlayerEvent* taken = nullptr;
+        ASSERT_TRUE(dropper.TakeEvent(&taken, 1000));
+        std::unique_ptr<PlayerEvent> event(taken);
+        ASSERT_EQ(int(kEventInstallTheme), event->code);
+        const std::string copy = static_cast<InstallThemeEvent*>(event.get())->tempPath;
+        ASSERT_TRUE(Exists(copy)) << copy;
+        ours.push_back(copy.substr(0, copy.find_last_of('\\')));
+    }
     const std::vector<std::string> others = {temp + "\\~~rrrp~1x.mp3", temp + "\\~~rrrp~", temp + "\\~~rrrp~12.a.b",
                                              temp + "\\~~r1234.tmp", temp + "\\song.wav"};
     for (const std::string& other : others)

@@ -4,7 +4,7 @@
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
 #include "helpers/PathHelpers.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "helpers/TimeHelpers.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"

@@ -14,6 +14,7 @@
 #include "PropertyStore.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
+#include "TempNames.h"
 #include "Thread.h"
 #include "UnitRegistration.h"
 #include "WaveDisplay.h"
@@ -298,14 +299,14 @@ void MainScreen::OnInstallTheme(const std::string& copy, const std::string& prev
             ReloadTheme();
     }
     DeleteFileA(copy.c_str());
-    // The player made the copy in a folder of its own ("kth..."): that goes
-    // too, when nothing else is in it.
+    // The player made the copy in a folder of its own, of one of the
+    // program's temporary names: that goes too, when nothing else is in it.
     size_t slash = copy.find_last_of('\\');
     if (slash != std::string::npos) {
         std::string folder = copy.substr(0, slash);
         size_t name = folder.find_last_of('\\');
         name = name == std::string::npos ? 0 : name + 1;
-        if (_strnicmp(folder.c_str() + name, "kth", 3) == 0)
+        if (KovaIsTempName(folder.c_str() + name))
             RemoveDirectoryA(folder.c_str());
     }
 }

@@ -11,6 +11,7 @@
 #include "window/WindowSurface.h"
 
 #include "EngineContext.h"
+#include "TempNames.h"
 #include "audrel.h"
 
 #include <windows.h>
@@ -34,23 +35,6 @@ std::string Translate(const char* text)
     CLang* lang = GetLangPointer();
     const char* translated = lang ? lang->GetText(text) : nullptr;
     return translated ? translated : text;
-}
-
-// A new folder "kv..." in the system's temporary folder; empty on failure.
-std::string MakeTemporaryFolder()
-{
-    char base[MAX_PATH + 1] = {};
-    DWORD length = GetTempPathA(sizeof base, base);
-    if (length == 0 || length > MAX_PATH)
-        return std::string();
-    // The unique name comes as a file; the folder takes its place.
-    char name[MAX_PATH + 1] = {};
-    if (!GetTempFileNameA(base, "kv", 0, name))
-        return std::string();
-    DeleteFileA(name);
-    if (!CreateDirectoryA(name, nullptr))
-        return std::string();
-    return name;
 }
 
 }  // namespace
@@ -148,7 +132,9 @@ void Theme::RefuseArchive(const TarArchive& archive)
 int Theme::ParseArchive(const std::string& path, bool& fellBack)
 {
     ThemeMessageBox box(context);
-    std::string folder = MakeTemporaryFolder();
+    // One of the program's temporary names: what a load cut short by the
+    // end of the program leaves is cleared at the next start.
+    std::string folder = KovaMakeTempFolder();
     if (folder.empty()) {
         box.Show("Create file error!", kCaption, 0);
         return LoadFailed;

@@ -5,7 +5,7 @@
 #include "TarArchive.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlg, CArchiveDlg)
     ON_BN_CLICKED(IDC_ARCHIVE_BROWSE, OnBrowse)

@@ -12,7 +12,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "ToolsResource.h"

@@ -15,7 +15,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "TocWriter.h"

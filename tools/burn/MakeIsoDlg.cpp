@@ -5,7 +5,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "ToolsResource.h"
 
 BEGIN_MESSAGE_MAP(CMakeIsoDlg, CDialog)

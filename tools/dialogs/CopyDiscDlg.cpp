@@ -7,7 +7,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "ToolsResource.h"
 
 BEGIN_MESSAGE_MAP(CCopyDiscDlg, CDiscWriteDlg)

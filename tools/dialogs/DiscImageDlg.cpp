@@ -8,7 +8,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "TocWriter.h"
 #include "ToolsResource.h"
 

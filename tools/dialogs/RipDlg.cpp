@@ -10,7 +10,7 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "PcmEncodePipe.h"
 #include "RipNames.h"
 #include "ToolsResource.h"

@@ -2,7 +2,7 @@
 
 #include "DiscOperation.h"
 #include "KovaApp.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 #include "PlaySound.h"
 #include "RecordMessages.h"
 #include "RecordSound.h"

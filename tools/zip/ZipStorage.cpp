@@ -1,7 +1,7 @@
 #include "ZipStorage.h"
 
 #include "ZipException.h"
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 
 #include <algorithm>
 #include <cstring>

@@ -24,6 +24,7 @@
 #include "OutputUnit.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
+#include "TempNames.h"
 #include "Thread.h"
 #include "UiUnit.h"
 #include "UnitRegistry.h"
@@ -376,22 +377,19 @@ int Player::InstallTheme(const char* url)
     // The copy keeps the dropped file's name, in a folder of its own: the
     // store names an installed theme after its title, or, when it has none
     // (a ZIP theme), after its file.
-    char tempFolder[MAX_PATH];
-    char unique[MAX_PATH];
-    DWORD got = GetTempPathA(sizeof tempFolder, tempFolder);
-    if (got == 0 || got >= sizeof tempFolder || !GetTempFileNameA(tempFolder, "kth", 0, unique))
-        return kResultFailure;
-    DeleteFileA(unique);
-    if (!CreateDirectoryA(unique, nullptr))
+    // The folder bears one of the program's temporary names: start-up clears
+    // it if the program ends before the theme's window takes the copy.
+    std::string unique = KovaMakeTempFolder();
+    if (unique.empty())
         return kResultFailure;
     const char* base = path;
     for (const char* p = path; *p; ++p)
         if (*p == '\\' || *p == '/')
             base = p + 1;
-    std::string temp = std::string(unique) + "\\" + base;
+    std::string temp = unique + "\\" + base;
     if (!*base || temp.size() >= MAX_PATH || !CopyFileA(path, temp.c_str(), TRUE)) {
         DeleteFileA(temp.c_str());
-        RemoveDirectoryA(unique);
+        RemoveDirectoryA(unique.c_str());
         return kResultFailure;
     }
     return AcceptEvent(new (std::nothrow) InstallThemeEvent(temp.c_str(), folder));

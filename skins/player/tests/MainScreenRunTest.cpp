@@ -11,6 +11,7 @@
 #include "MediaUrl.h"
 #include "Mutex.h"
 #include "RegistrySettings.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 #include "WaveOutOutput.h"
 
@@ -495,7 +496,13 @@ TEST_F(MainScreenRunTest, ADroppedZipThemeIsInstalledUnderItsOwnName)
     ThemeStore(context.get()).ListThemes(listed);
     EXPECT_EQ(listed["Blue"], home + "\\layout\\Blue.dat");
     for (const auto& entry : listed)
-        EXPECT_NE(entry.first.compare(0, 3, "kth"), 0) << entry.first;
+        EXPECT_FALSE(KovaIsTempName(entry.first.c_str())) << entry.first;
+    // The copy's folder bears one of the program's temporary names, in the
+    // temporary folder: start-up clears it if the program ends before the
+    // theme's window takes the copy.
+    const std::string copyFolder = copy.substr(0, copy.find_last_of('\\'));
+    EXPECT_STRCASEEQ(KovaTempFolder().c_str(), copyFolder.substr(0, copyFolder.find_last_of('\\') + 1).c_str());
+    EXPECT_TRUE(KovaIsTempName(copyFolder.substr(copyFolder.find_last_of('\\') + 1).c_str())) << copy;
     // The copy and the folder the player made for it are gone.
     EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA(copy.substr(0, copy.find_last_of('\\')).c_str()), INVALID_FILE_ATTRIBUTES);

@@ -16,6 +16,7 @@
 #include "PropertyStore.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,47 @@ std::string Button(const std::string& name, const std::string& position = "Rect=
     return "<ButtonControl Name=\"" + name + "\"><Position " + position +
            "/><ControlBitmap Rect=\"0,0,10,10\" Name=\"bg\"/><Info Tip=\"tip\"/></ButtonControl>";
 }
+
+// The folder's entries.
+int Entries(const std::string& folder)
+{
+    int count = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        std::string name = found.cFileName;
+        count += name != "." && name != "..";
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return count;
+}
+
+// The system's temporary folder is one of the case's own while this lives:
+// other test programs load themes at the same time, and the next case of
+// this one finds the temporary folder it had.
+class OwnTemporaryFolder {
+public:
+    explicit OwnTemporaryFolder(const std::string& folder) : folder_(folder)
+    {
+        CreateDirectoryA(folder.c_str(), nullptr);
+        GetEnvironmentVariableA("TMP", oldTmp_, sizeof oldTmp_);
+        GetEnvironmentVariableA("TEMP", oldTemp_, sizeof oldTemp_);
+        SetEnvironmentVariableA("TMP", folder.c_str());
+        SetEnvironmentVariableA("TEMP", folder.c_str());
+    }
+    ~OwnTemporaryFolder()
+    {
+        SetEnvironmentVariableA("TMP", *oldTmp_ ? oldTmp_ : nullptr);
+        SetEnvironmentVariableA("TEMP", *oldTemp_ ? oldTemp_ : nullptr);
+    }
+    const std::string& Path() const { return folder_; }
+
+private:
+    std::string folder_;
+    char oldTmp_[MAX_PATH] = "", oldTemp_[MAX_PATH] = "";
+};
 
 class ThemeLoaderTest : public ::testing::Test {
 protected:
@@ -501,36 +543,12 @@ protected:
     {
         ThemeLoaderTest::SetUp();
         // The loads' temporary folders go where the test can count them.
-        temp = ScratchDir() + "hostile-tmp\\";
-        CreateDirectoryA(temp.c_str(), nullptr);
-        GetEnvironmentVariableA("TMP", oldTmp, sizeof oldTmp);
-        GetEnvironmentVariableA("TEMP", oldTemp, sizeof oldTemp);
-        SetEnvironmentVariableA("TMP", temp.c_str());
-        SetEnvironmentVariableA("TEMP", temp.c_str());
+        ownTemp = std::make_unique<OwnTemporaryFolder>(temp);
         ASSERT_EQ(0, Load(std::string(kPrelude) + InWindow(Button("Play")), "MainWindow"));
     }
-    void TearDown() override
-    {
-        SetEnvironmentVariableA("TMP", oldTmp);
-        SetEnvironmentVariableA("TEMP", oldTemp);
-    }
-    // The folder's entries (the loads leave none behind).
-    int Entries(const std::string& folder)
-    {
-        int count = 0;
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE)
-            return 0;
-        do {
-            std::string name = found.cFileName;
-            count += name != "." && name != "..";
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
-        return count;
-    }
-    std::string temp;
-    char oldTmp[MAX_PATH] = "", oldTemp[MAX_PATH] = "";
+    void TearDown() override { ownTemp.reset(); }
+    const std::string temp = ScratchDir() + "hostile-tmp\\";
+    std::unique_ptr<OwnTemporaryFolder> ownTemp;
 };
 
 // The archive unpacks into a volume with little room left.
@@ -726,12 +744,7 @@ protected:
 
 TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
 {
-    // A temporary folder of this test's own: other tests load themes at the
-    // same time.
-    std::string temp = ScratchDir() + "tmp\\";
-    CreateDirectoryA(temp.c_str(), nullptr);
-    SetEnvironmentVariableA("TMP", temp.c_str());
-    SetEnvironmentVariableA("TEMP", temp.c_str());
+    OwnTemporaryFolder temp(ScratchDir() + "tmp\\");
     std::string folder = Folder(std::string(kPrelude) + InWindow(Button("Play") + Button("Stop", "Pos=\"9,9\"")));
     std::vector<std::string> paths{folder, PackTgz(folder, ScratchDir() + "ours.tgz")};
     if (HaveHostTool("sh") && HaveHostTool("zip") && HaveHostTool("tar")) {
@@ -757,11 +770,40 @@ TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
     }
     EXPECT_TRUE(MessageBoxes().empty());
     // The temporary folders went with the loads.
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((temp + "kv*").c_str(), &found);
-    EXPECT_EQ(INVALID_HANDLE_VALUE, find);
-    if (find != INVALID_HANDLE_VALUE)
-        FindClose(find);
+    EXPECT_EQ(0, Entries(temp.Path()));
+}
+
+// An archive is unpacked into a folder of the temporary folder that bears
+// one of the program's temporary names: if the program ends during the load,
+// the next start clears what it unpacked.
+TEST_F(ThemeArchiveTest, AnArchiveIsUnpackedUnderOneOfTheProgramsTemporaryNames)
+{
+    OwnTemporaryFolder temp(ScratchDir() + "named-tmp\\");
+    std::string archive =
+        PackTgz(Folder(std::string(kPrelude) + InWindow(Button("Play")), "named"), ScratchDir() + "named.tgz");
+    static std::vector<std::string> folders;
+    folders.clear();
+    struct WatchedArchive : TarArchive {
+        int ExtractThemeData(const std::string& from, const std::string& folder) override
+        {
+            folders.push_back(folder);
+            return TarArchive::ExtractThemeData(from, folder);
+        }
+    };
+    struct WatchedTheme : TestTheme {
+        using TestTheme::TestTheme;
+        TarArchive* NewArchive() override { return new WatchedArchive(); }
+    } watched(context.get());
+    ASSERT_EQ(0, watched.LoadTheme(archive, "MainWindow")) << watched.ErrorText();
+    ASSERT_EQ(1u, folders.size());
+    std::string folder = folders[0];
+    while (!folder.empty() && folder.back() == '\\')
+        folder.pop_back();
+    const size_t slash = folder.rfind('\\');
+    ASSERT_NE(std::string::npos, slash) << folder;
+    EXPECT_STRCASEEQ(temp.Path().c_str(), folder.substr(0, slash + 1).c_str());
+    EXPECT_TRUE(KovaIsTempName(folder.substr(slash + 1).c_str())) << folder;
+    EXPECT_EQ(0, Entries(temp.Path()));
 }
 
 TEST_F(ThemeArchiveTest, AnArchiveThatDoesNotLoadFallsBackOnTheDefaultTheme)

@@ -1,4 +1,4 @@
-#include "helpers/TempNames.h"
+#include "TempNames.h"
 
 #include <windows.h>
 
@@ -59,6 +59,22 @@ std::string KovaMakeTempName(const char* folder, const char* ext)
         if (AnythingNamed(stem) || AnythingNamed(stem + ".*"))
             continue;
         return name;
+    }
+    return std::string();
+}
+
+std::string KovaMakeTempFolder()
+{
+    // The name was free a moment ago; another program may take it before the
+    // folder is made, and then the next one is tried.
+    for (int tries = 0; tries < 8; ++tries) {
+        std::string name = KovaMakeTempName();
+        if (name.empty())
+            return std::string();
+        if (::CreateDirectoryA(name.c_str(), nullptr))
+            return name;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            return std::string();
     }
     return std::string();
 }

@@ -1,6 +1,7 @@
-// Every temporary name Kova makes, the application's and the tools': a file
-// converted in place, a list file written beside itself, a recording, a disc
-// image, a TOC, a track converted for a burn. They all look alike
+// Every temporary name Kova makes, the application's, the tools' and the
+// themes': a file converted in place, a list file written beside itself, a
+// recording, a disc image, a TOC, a track converted for a burn, a theme
+// unpacked to be read, a dropped theme's copy. They all look alike
 // ("~~rrrp~" and a decimal number, with ".ext" when asked), so that start-up
 // can find what a run that ended abruptly left behind, and only that.
 #pragma once
@@ -12,6 +13,10 @@
 // is the temporary folder when null or empty. Nothing is created; the
 // process never hands out one number twice. Empty when no name can be made.
 std::string KovaMakeTempName(const char* folder = nullptr, const char* ext = nullptr);
+
+// A new, empty folder of such a name in the temporary folder, made; empty
+// when none could be made.
+std::string KovaMakeTempFolder();
 
 // True when the file name (no folder) is one KovaMakeTempName makes.
 bool KovaIsTempName(const char* name);
