@@ -89,6 +89,14 @@ protected:
         Screen()->HostWindow()->ControlEnable(name, false, on);
         return on;
     }
+    // The screen names its window before the switch to it begins: a switch
+    // has ended once the window's own control is there to be found.
+    bool Shows(const char* window, const char* control)
+    {
+        SkinRect r;
+        Screen()->HostWindow()->ControlRect(control, r);
+        return Screen()->WindowName() == window && !Screen()->HostWindow()->IsChanging() && r.right > r.left;
+    }
     POINT At(const char* name, double fx)
     {
         SkinRect r;
@@ -274,14 +282,14 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
     ASSERT_TRUE(Eventually([&] { return !Text("Time").empty() && Text("Time") != "0:00"; })) << Text("Time");
     ASSERT_TRUE(Click("Pause", [&] { return engine.GetPlayState(player) == kStatePaused; }));
     ASSERT_TRUE(Eventually([&] { return Enabled("PauseIndicator"); }));
-    ASSERT_TRUE(Click("ToCompact", [&] { return Screen()->WindowName() == "Compact"; }));
+    ASSERT_TRUE(Click("ToCompact", [&] { return Shows("Compact", "Back"); }));
     // The compact window's thumb stands where the pause left the song...
     ASSERT_TRUE(Eventually([&] { return Int("Seek") > 0; })) << Int("Seek");
     engine.PostEvent(player, kEventStop);
     ASSERT_TRUE(Eventually([&] { return engine.GetPlayState(player) == kStateStopped; }));
     // ...and goes back when the screen hears of the stop, before the Back click.
     ASSERT_TRUE(Eventually([&] { return Int("Seek") == 0; })) << Int("Seek");
-    ASSERT_TRUE(Click("Back", [&] { return Screen()->WindowName() == "MainWindow"; }));
+    ASSERT_TRUE(Click("Back", [&] { return Shows("MainWindow", "ToCompact"); }));
 
     // The window thread draws what InitControls set.
     EXPECT_TRUE(Eventually([&] {
