@@ -33,6 +33,21 @@ const DWORD kBound = 5000;  // ms for any one step to show
 
 SkinColor RowColor(int row, int col) { return Rgb(40 + 50 * row, 30 + 60 * col, 120); }
 
+// Pointer input is given on the window's own thread. Given on another thread,
+// Wine moves the display's pointer from that thread's connection, and the
+// window's thread may read the display's report of the move after the next
+// move was given: the pointer then seemed to go back, and a slider or dial
+// took a step the script never made (seen under load).
+const UINT kInjectMessage = WM_APP + 0x2A1;
+WNDPROC g_skinProc = nullptr;
+
+LRESULT CALLBACK InjectingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kInjectMessage)
+        return SendInput(UINT(wParam), reinterpret_cast<INPUT*>(lParam), sizeof(INPUT));
+    return CallWindowProcA(g_skinProc, hwnd, message, wParam, lParam);
+}
+
 class InputTheme : public RecordingTheme {
 public:
     InputTheme()
@@ -239,7 +254,13 @@ struct InputSkin {
         SkinRect r;
         window.GetRect(r);
         origin = SkinPoint{r.left, r.top};
-        return true;
+        g_skinProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(window.GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InjectingProc)));
+        return g_skinProc != nullptr;
+    }
+    void Give(INPUT* inputs, UINT count)
+    {
+        SendMessageA(window.GetHandle(), kInjectMessage, count, reinterpret_cast<LPARAM>(inputs));
     }
 
     // Pointer steps in window coordinates; each waits until the window handled it.
@@ -264,8 +285,8 @@ struct InputSkin {
         aside.mi.dx = LONG(((screen.x + 1) * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
         for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
             if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y)
-                SendInput(1, &aside, sizeof(aside));
-            SendInput(1, &in, sizeof(in));
+                Give(&aside, 1);
+            Give(&in, 1);
             if (window.WaitFor([&] { return window.last == screen; }, 1000))
                 return true;
         }
@@ -281,7 +302,7 @@ struct InputSkin {
         INPUT in{};
         in.type = INPUT_MOUSE;
         in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-        SendInput(1, &in, sizeof(in));
+        Give(&in, 1);
         return window.WaitFor([&] { return (down ? window.downs : window.ups) > before; });
     }
     SkinColor Pixel(int x, int y)
