@@ -2,6 +2,8 @@
 
 #include "app/WinThread.h"
 
+#include "TempNames.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -640,8 +642,11 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         SetFileAttributesA(target, FILE_ATTRIBUTE_DIRECTORY | (header.m_uExternalAttr & FileAttributeMask));
         return true;
     }
+    // The entry is written beside its name and takes it by a rename once it
+    // is whole and its CRC checked: a damaged entry or a full disk leaves the
+    // file the user agreed to replace as it was.
     CFile file;
-    bool created = false;
+    CString beside;
     try {
         if (!OpenEntry(index))
             return false;
@@ -654,11 +659,13 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             ZipPath::ForceDirectory(parent);
         const UINT mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
         CFileException error;
-        if (!file.Open(target, mode, &error) &&
-            (!known || !ZipPath::ForceDirectory(parent) || !file.Open(target, mode, &error)))
+        auto create = [&] {
+            beside = KovaMakeTempName(parent).c_str();
+            return !beside.IsEmpty() && file.Open(beside, mode, &error);
+        };
+        if (!create() && (!known || !ZipPath::ForceDirectory(parent) || !create()))
             throw new CFileException(error.m_cause, error.m_lOsError, target);
         m_szLastFolder = parent;
-        created = true;
         CZipByteBuffer& buffer = m_fileBuffer;
         buffer.Allocate(bufferSize);
         for (;;) {
@@ -667,12 +674,15 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             if (got < static_cast<DWORD>(bufferSize))
                 break;
         }
-        return CloseEntry(file);
+        // Same folder, same volume: the rename never copies.
+        if (CloseEntry(file) && MoveFileExA(beside, target, MOVEFILE_REPLACE_EXISTING))
+            return true;
+        DeleteFileA(beside);
+        return false;
     } catch (CException*) {
-        // A damaged entry leaves no half-written file behind.
         file.Abort();
-        if (created)
-            DeleteFileA(target);
+        if (!beside.IsEmpty())
+            DeleteFileA(beside);
         Close(true);
         throw;
     }

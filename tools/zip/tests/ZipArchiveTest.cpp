@@ -397,23 +397,27 @@ const DamageCase DamageCases[] = {
 
 }  // namespace
 
-// Damaged archives raise their codes, leave no file behind and leave the archive
-// closed, so the next Open works.
+// Damaged archives raise their codes and leave the archive closed, so the next
+// Open works. The file the entry was to replace (the user said Yes) stays as it
+// was, and nothing is left beside it.
 TEST(ZipArchive, DamagedArchivesRaiseTheirCodes)
 {
+    const std::string own = "the user's own victim.txt";
     for (const DamageCase& c : DamageCases) {
         SCOPED_TRACE(c.name);
         std::string bytes = OneEntryArchive(c.level);
         c.damage(bytes);
         WriteFile("damaged.zip", bytes);
         MakeFolder("dmg");
+        WriteFile("dmg\\victim.txt", own);
         CZipArchive zip;
         int openCode = ZipErrorOf([&] { zip.Open("damaged.zip", CZipArchive::openReadOnly); });
         EXPECT_EQ(openCode, c.openCode);
         if (openCode == 0) {
             int extractCode = ZipErrorOf([&] { zip.ExtractEntry(0, "dmg"); });
             EXPECT_EQ(extractCode, c.extractCode);
-            EXPECT_FALSE(Exists("dmg\\victim.txt"));
+            EXPECT_EQ(ReadFile("dmg\\victim.txt"), own);
+            EXPECT_EQ(Tree("dmg"), std::vector<std::string>{"victim.txt"});
         }
         EXPECT_TRUE(zip.IsClosed());
         // The object opens the next archive instead of staying on the failed one.
