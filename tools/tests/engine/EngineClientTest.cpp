@@ -129,14 +129,17 @@ TEST(EngineStart, MissingFilesAndFailedStarts)
 
 TEST(EngineStart, LateGreetingIsKeptForTheNextPing)
 {
+    // The engine greets only once the client has given up on it, however
+    // slow the machine.
     EngineFixture engine;
-    engine.WriteScenario("greet 300\n");
+    engine.WriteScenario("greet held\n");
     CdEngineSeams seams;
     seams.clockMs = FastClock;
     engine.MakeClient(seams);
     ClearMessageBoxes();
     EXPECT_EQ(engine.Client().StartCdEngine(), -1);
     EXPECT_THAT(LastBox(), HasSubstr("tarvex.exe:no window handle!"));
+    engine.WriteScenario("greet 0\n");
     ASSERT_TRUE(engine.WaitForEngine(10000));
     EXPECT_EQ(engine.Client().StartCdEngine(), 0);
     EXPECT_EQ(engine.CountLogLines("start "), 1);

@@ -4,7 +4,9 @@
 // Started as: tarvex.exe <main window, 8 hex> <greeting message, 8 hex> <00>.
 // Beside it, "tarvex.scenario" says how to behave and is read again at every
 // message, so a test can change the engine's answers while it runs:
-//   greet <ms>|never      delay of the greeting (read once, at start)
+//   greet <ms>|never|held delay of the greeting (read once, at start); held:
+//                         the greeting comes once the scenario no longer
+//                         says "greet held" (looked at every 250 ms)
 //   hang <ms>             every message blocks the engine this long first
 //   freeze <msg> [<ms>]   the first time the message comes (4A: a command
 //                         text) the engine stops answering anything for ms
@@ -51,6 +53,7 @@ namespace {
 
 HWND g_main = nullptr;
 HWND g_self = nullptr;
+bool g_greetingHeld = false;
 std::string g_folder;
 std::string g_lastText;
 DWORD g_started = 0;
@@ -623,6 +626,9 @@ LRESULT CALLBACK EngineProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             Log("greeted %X", static_cast<unsigned>(answer));
         } else if (!::IsWindow(g_main) || ::GetTickCount() - g_started > kLifetimeMs) {
             ::DestroyWindow(window);
+        } else if (bool found = false; g_greetingHeld && Lookup(ReadScenario(), "greet", "", &found) != "held") {
+            g_greetingHeld = false;
+            ::SetTimer(window, kGreetTimer, 1, nullptr);
         }
         return 0;
     case WM_DESTROY:
@@ -692,7 +698,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 
     bool found = false;
     std::string greet = Lookup(ReadScenario(), "greet", "", &found);
-    if (!found || greet != "never")
+    g_greetingHeld = found && greet == "held";
+    if (!found || (greet != "never" && !g_greetingHeld))
         ::SetTimer(g_self, kGreetTimer, found ? static_cast<UINT>(std::atoi(greet.c_str())) : 1, nullptr);
     ::SetTimer(g_self, kWatchTimer, 250, nullptr);
 
