@@ -64,3 +64,16 @@ kova_build_bench() {
     cmake --build "$dir" -j "$KOVA_JOBS" --target "$@" >&2 &&
     echo "$dir"
 }
+
+# kova_grab DISPLAY X Y WIDTH HEIGHT OUT.png: the rectangle as the display
+# shows it, read from the screen in one request, without the pointer. Not by
+# xwd: once three colour maps show in its picture (the screen's own where its
+# background shows, and one for each Wine process whose windows show, so Kova
+# beside a second Wine program is enough), xwd reads window by window, each
+# process's windows through the lowest one that encloses them, where they are
+# covered: every menu, message box, dialog and the player window over Kova's
+# frame came out as a black box while the screen showed it drawn.
+kova_grab() {
+  ffmpeg -hide_banner -loglevel error -y -f x11grab -draw_mouse 0 -video_size "$4x$5" \
+    -i "$1+$2,$3" -frames:v 1 -update 1 "$6"
+}

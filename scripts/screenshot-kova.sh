@@ -6,7 +6,7 @@
 #
 #   scripts/screenshot-kova.sh [OUTDIR]   (default build/screenshots; kova.png)
 #
-# Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm.
+# Needs ffmpeg and xwininfo (x11-utils).
 set -eu
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,27 +25,34 @@ bin="$KOVA_BUILD/$arch/bin"
 state="$("$root/scripts/kova-wine" "${flag[@]}" --state)"
 display="$(cat "$state/display" 2>/dev/null || echo "${DISPLAY:?no display}")"
 
-marker="$(mktemp -u /tmp/kova-shot.XXXXXX)"
-# The desktop runs Kova; a small script of the desktop's own waits for the
-# published window, then marks that the picture can be taken.
+# The desktop runs Kova.
 DISPLAY="$display" "$root/scripts/kova-wine-fresh" "${flag[@]}" explorer.exe /desktop=Kova,1024x720 \
   "Z:${bin//\//\\}\\Kova.exe" &
 pid=$!
+# The desktop's window holds Kova's, each an X window of its own.
+desktop_tree() { xwininfo -root -tree -display "$display" 2>/dev/null | sed -n '/"Kova - Wine desktop"/,$p'; }
+place=""
 for _ in $(seq 600); do
-  # The desktop window shows once Kova's main window is maximized in it.
-  if xwininfo -root -children -display "$display" 2>/dev/null | grep -q '"Kova - Wine desktop"'; then
-    id="$(xwininfo -root -children -display "$display" | grep '"Kova - Wine desktop"' | awk '{print $1}' | head -n1)"
-    # The splash ends 750 ms after the window is made; look until the title shows.
-    if xwd -id "$id" -silent -display "$display" 2>/dev/null | xwdtopnm 2>/dev/null >"$marker.pnm" &&
-       [ "$(pnmfile "$marker.pnm" | grep -c 1024)" = 1 ]; then
-      sleep 3
-      xwd -id "$id" -silent -display "$display" | xwdtopnm 2>/dev/null | pnmtopng >"$out/kova.png"
-      echo "screenshot: $out/kova.png"
-      break
-    fi
+  # Kova's main window maximized in the desktop (the splash has ended), then
+  # the first start's tip over it (at most 10 s more): the picture is taken.
+  if desktop_tree | grep -q '"KOVA": ("kova.exe" "kova.exe")  10[0-9][0-9]x'; then
+    for _ in $(seq 50); do
+      desktop_tree | grep -q '"Tip of the day"' && break
+      sleep 0.2
+    done
+    # Where the desktop's window is on the screen is where the picture is read.
+    place="$(xwininfo -root -children -display "$display" | grep '"Kova - Wine desktop"' |
+      sed -nE 's/.* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+) *$/\3 \4 \1 \2/p' | head -n1)"
+    break
   fi
   sleep 0.2
 done
-rm -f "$marker.pnm"
+if [ -n "$place" ]; then
+  read -r x y w h <<<"$place"
+  kova_grab "$display" "$x" "$y" "$w" "$h" "$out/kova.png"
+  echo "screenshot: $out/kova.png"
+else
+  echo "screenshot: Kova's main window never showed" >&2
+fi
 kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true

@@ -63,8 +63,7 @@
 #                                   kova_convert_showcase
 #                                   kova_media_tools_showcase)
 #
-# Needs xwd (x11-apps), xwininfo (x11-utils) and netpbm; builds the showcase
-# when it is missing.
+# Needs ffmpeg; builds the showcase when it is missing.
 set -eu
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -74,12 +73,10 @@ mkdir -p "$out"
 programs=(kovafx_showcase uilib_showcase uilib_list_showcase uilib_docking_showcase uilib_tree_showcase uilib_shelllist_showcase uilib_explorer_showcase kova_app_showcase kova_options_showcase kova_playlist_showcase kova_filecmds_showcase skins_showcase skins_theme_harness skins_player_harness kova_tools_showcase kova_disc_showcase kova_format_showcase kova_burn_showcase kova_convert_showcase kova_media_tools_showcase)
 [ $# -gt 1 ] && programs=("${@:2}")
 
-for tool in xwd xwininfo xwdtopnm pnmpaste pnmtopng pamcut; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "screenshot: $tool is missing (apt-get install x11-apps x11-utils netpbm)" >&2
-    exit 1
-  fi
-done
+if ! command -v ffmpeg >/dev/null; then
+  echo "screenshot: ffmpeg is missing (apt-get install ffmpeg)" >&2
+  exit 1
+fi
 
 arch="$(kova_test_arch)"
 wine_flag=()
@@ -103,28 +100,12 @@ else
   display="${DISPLAY:?no display}"
 fi
 
-# The root window alone shows the frame but leaves Wine's dialogs black on
-# this display, so each of the program's top-level windows is taken on its
-# own and laid over the root, bottom first. The frame sits at (40, 30), 760 by
-# 520; its dialogs lie over it, so the picture is cut to that corner (880 by
-# 640, or KOVA_SHOT_WIDTH by KOVA_SHOT_HEIGHT for a dialog beside the frame).
+# The frame sits at (40, 30), 760 by 520; its dialogs lie over it, so the
+# picture is that corner of the screen (880 by 640, or KOVA_SHOT_WIDTH by
+# KOVA_SHOT_HEIGHT for a dialog beside the frame), read as the display shows it
+# (kova_grab in env.sh says why not by xwd).
 picture() {
-  local name="$2" work
-  work="$(mktemp -d)"
-  xwd -root -silent -display "$display" | xwdtopnm 2>/dev/null >"$work/screen.pnm"
-  xwininfo -root -children -display "$display" | grep "$name" |
-    sed -nE 's/^ *(0x[0-9a-f]+) .* ([0-9]+)x([0-9]+)\+-?[0-9]+\+-?[0-9]+ +\+([0-9]+)\+([0-9]+) *$/\1 \2 \3 \4 \5/p' |
-    tac >"$work/windows"
-  local id w h x y
-  while read -r id w h x y; do
-    [ "$w" -gt 1 ] && [ "$h" -gt 1 ] || continue
-    xwd -id "$id" -silent -display "$display" 2>/dev/null | xwdtopnm 2>/dev/null >"$work/window.pnm" || continue
-    pnmpaste "$work/window.pnm" "$x" "$y" "$work/screen.pnm" >"$work/next.pnm" 2>/dev/null &&
-      mv "$work/next.pnm" "$work/screen.pnm"
-  done <"$work/windows"
-  pamcut -left 0 -top 0 -width "${KOVA_SHOT_WIDTH:-880}" -height "${KOVA_SHOT_HEIGHT:-640}" "$work/screen.pnm" |
-    pnmtopng >"$1"
-  rm -rf "$work"
+  kova_grab "$display" 0 0 "${KOVA_SHOT_WIDTH:-880}" "${KOVA_SHOT_HEIGHT:-640}" "$1"
 }
 
 # photograph EXE SHOT...: runs the program once per picture.
@@ -140,7 +121,7 @@ photograph() {
       sleep 0.1
     done
     if [ -f "$marker" ]; then
-      picture "$out/$shot.png" "$name"
+      picture "$out/$shot.png"
       echo "screenshot: $out/$shot.png"
     else
       echo "screenshot: $name never showed $shot" >&2
