@@ -141,13 +141,27 @@ int Theme::ParseArchive(const std::string& path, bool& fellBack)
     }
     SetThemeDir(folder);
     std::unique_ptr<TarArchive> archive(NewArchive());
+    // Whichever way the load leaves, a memory shortage thrown through it
+    // included, what it unpacked goes with it.
+    struct Unpacked {
+        TarArchive& archive;
+        const std::string& folder;
+        ~Unpacked()
+        {
+            try {
+                archive.RemoveTree(folder);
+            } catch (...) {
+                // Even the names ran out of memory: the next start clears
+                // the folder by its temporary name.
+            }
+            RemoveDirectoryA(folder.c_str());
+        }
+    } unpackedFiles{*archive, folder};
     int unpacked = archive->ExtractThemeData(path, folder);
     if (unpacked == kTarNoRoom) {
         // Too big a theme is refused like a broken one: the theme on screen
         // stays, and nothing of it was left in the temporary folder.
         RefuseArchive(*archive);
-        archive->RemoveTree(folder);
-        RemoveDirectoryA(folder.c_str());
         return ParseFailed;
     }
     if (unpacked != 0) {
@@ -163,8 +177,6 @@ int Theme::ParseArchive(const std::string& path, bool& fellBack)
         store->DefaultThemePath(fallback);
         if (archive->ExtractThemeData(fallback, folder) != 0) {
             SetErrorText(kNotFound, "Neither this theme nor the default theme %1 could be unpacked.", {fallback});
-            archive->RemoveTree(folder);
-            RemoveDirectoryA(folder.c_str());
             return LoadFailed;
         }
         // A theme that cannot be opened is given up for good; one that did not
@@ -173,10 +185,7 @@ int Theme::ParseArchive(const std::string& path, bool& fellBack)
             store->UseTheme(fallback);
         fellBack = true;
     }
-    int result = ParseMarkup();
-    archive->RemoveTree(folder);
-    RemoveDirectoryA(folder.c_str());
-    return result;
+    return ParseMarkup();
 }
 
 int Theme::Switch(const std::string& windowName)

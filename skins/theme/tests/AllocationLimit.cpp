@@ -67,6 +67,8 @@ uint64_t AllocationLimit::PeakGrowth() const
 
 uint64_t AllocationLimit::Refused() const { return g_refused.load() - refusedBefore_; }
 
+uint64_t AllocationLimit::Live() { return g_live.load(); }
+
 void* operator new(size_t size) { return TakeOrThrow(size); }
 void* operator new[](size_t size) { return TakeOrThrow(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return Take(size ? size : 1); }

@@ -19,6 +19,8 @@ public:
     uint64_t PeakGrowth() const;
     // Allocations the limit refused in the scope.
     uint64_t Refused() const;
+    // What is live now: a limit a little above it starves what comes next.
+    static uint64_t Live();
 
 private:
     uint64_t base_;

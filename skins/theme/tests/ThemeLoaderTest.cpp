@@ -322,8 +322,9 @@ TEST_F(ThemeLoaderTest, BitmapFilesAreReadOnlyFromInsideTheTheme)
     for (const auto& row : rows) {
         std::string markup = "<Bitmap Name=\"bg\" File=\"" + row.file + "\"/>\n" + InWindow(Button("Play"));
         EXPECT_EQ(row.read ? 0 : 39, theme->LoadTheme(WriteThemeFolder(folder, markup), "MainWindow")) << row.file;
-        if (!row.read)
+        if (!row.read) {
             EXPECT_EQ("0087" + row.file, theme->ErrorText());
+        }
     }
     // A file that does not load names itself and the bitmap's message.
     EXPECT_EQ(39, Load("<Bitmap Name=\"bg\" File=\"missing.bmp\"/>"));
@@ -691,8 +692,9 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
         ClearMessageBoxes();
         CrampedTheme cramped(context.get());
         TestTheme& loader = c.cramped ? cramped : *theme;
-        if (c.cramped)
+        if (c.cramped) {
             ASSERT_EQ(0, cramped.LoadTheme(Folder(std::string(kPrelude) + InWindow(Button("Play")), "shown"), "MainWindow"));
+        }
         DWORD start = GetTickCount();
         AllocationLimit limit(uint64_t(2) << 30);
         EXPECT_EQ(39, loader.LoadTheme(path, "MainWindow"));
@@ -708,6 +710,42 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
         EXPECT_TRUE(MessageBoxes().empty());
         EXPECT_EQ(0, Entries(temp)) << "nothing unpacked stays";
     }
+}
+
+// Within every bound, a load may still find the process's memory used up:
+// it fails with its key, the shown theme stays, and nothing it unpacked is
+// left in the temporary folder for a disk to fill up with, load after load.
+TEST_F(HostileThemeTest, ALoadThatRunsOutOfMemoryFailsAndLeavesNothingBehind)
+{
+    // A 4 MB font file, read whole while the theme file is read: past the
+    // megabyte the load is left.
+    const std::string font(4u << 20, 'f');
+    std::string markup = std::string(kPrelude) + "<Font Name=\"big\" File=\"big.ttf\"/>\n" + InWindow(Button("Other"));
+    std::string parts = WriteThemeFolder(ScratchDir() + "starved", markup);
+    kova::testing::WriteFile(parts + "\\big.ttf", font);
+    std::string zip = ScratchDir() + "starved.zip";
+    kova::testing::WriteFile(zip, MakeZip({{"stfile.txt", markup},
+                                           {"bg.bmp", kova::testing::ReadFile(parts + "\\bg.bmp")},
+                                           {"big.ttf", font}}));
+    for (const std::string& path : {parts, zip}) {
+        SCOPED_TRACE(path);
+        ClearMessageBoxes();
+        {
+            AllocationLimit limit(AllocationLimit::Live() + (1u << 20));
+            EXPECT_EQ(39, theme->LoadTheme(path, "MainWindow"));
+            EXPECT_GT(limit.Refused(), 0u);
+        }
+        EXPECT_EQ("0090", theme->ErrorText());
+        std::string said = DescribeThemeError(theme->ErrorHelp(), [](const std::string& t) { return t; });
+        EXPECT_NE(std::string::npos, said.find("not enough memory")) << said;
+        EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+        EXPECT_FALSE(theme->HostWindow()->HasControl("Other"));
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(0, Entries(temp)) << "nothing unpacked stays";
+    }
+    // With the memory back, the same theme loads.
+    ASSERT_EQ(0, theme->LoadTheme(zip, "MainWindow")) << theme->ErrorText();
+    EXPECT_TRUE(theme->HostWindow()->HasControl("Other"));
 }
 
 TEST_F(ThemeLoaderTest, AFolderWithoutTheMarkupIsNotFound)
