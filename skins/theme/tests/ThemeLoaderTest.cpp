@@ -409,6 +409,27 @@ TEST_F(ThemeLoaderTest, AGoodThemeBuildsItsWindowsPanelsAndControls)
     EXPECT_TRUE(host->HasControl("Dial"));
 }
 
+TEST_F(ThemeLoaderTest, AControlOutsideEveryWindowIsNeverShown)
+{
+    // Each window after a stray control has no Panel element: its controls
+    // go to a DummyPanel of its own, not to the stray one's.
+    ASSERT_EQ(0, Load(std::string(kPrelude) + Button("Stray") + "<Window Name=\"MainWindow\">" + Button("Play") +
+                      "</Window>" + Button("Lost") + "<Window Name=\"Small\">" + Button("Back") + "</Window>"))
+        << theme->ErrorText();
+    Win32Window* host = theme->HostWindow();
+    const struct {
+        const char* window;
+        const char* own;
+    } rows[] = {{"MainWindow", "Play"}, {"Small", "Back"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.window);
+        ASSERT_EQ(0, theme->SelectWindow(row.window));
+        EXPECT_TRUE(host->HasControl(row.own));
+        EXPECT_FALSE(host->HasControl("Stray"));
+        EXPECT_FALSE(host->HasControl("Lost"));
+    }
+}
+
 TEST_F(ThemeLoaderTest, ControlsTakeTheirAttributes)
 {
     // A button with a position only lies at it; the pointer's button is a
