@@ -1,8 +1,8 @@
 #!/bin/bash
 # Skin graphics under Wine, on the shipped build's flags: the window region of
 # a 1024 x 768 mask made in one call beside one CombineRgn per run, the redraw
-# of a 200 x 40 reveal slider (goal: well under 5 ms), and the palette
-# quantiser on a 256 x 256 photo-like picture beside netpbm's median cut
+# of a 200 x 40 reveal slider (goal: well under 5 ms) and of a 500 x 500 one
+# (the size a theme may well give it), and the palette quantiser on a 256 x 256 photo-like picture beside netpbm's median cut
 # (pnmcolormap plus pnmremap) in the same run: time (goal under 100 ms) and the
 # mean colour error of both (goal: ours at most twice theirs).
 set -euo pipefail

@@ -5,9 +5,9 @@
 //   quantise DIR         the palette quantiser on a 256 x 256 photo-like
 //                        picture; writes DIR/photo.ppm (for the peer) and
 //                        DIR/ours.ppm (our result) and prints our time;
-//   reveal               a 200 x 40 reveal slider (a pixmap slider painting
-//                        its shape up to a level) redrawn at changing levels:
-//                        the time of one redraw.
+//   reveal               a 200 x 40 and a 500 x 500 reveal slider (a pixmap
+//                        slider painting its shape up to a level) redrawn at
+//                        changing levels: the time of one redraw.
 #include "controls/PixSliderControl.h"
 #include "gfx/Win32Bitmap.h"
 #include "palette/PaletteQuantiser.h"
@@ -192,9 +192,8 @@ void PaintColumns(Win32Bitmap& bitmap, const std::function<COLORREF(int x, int y
     GdiFlush();
 }
 
-int Reveal()
+void Reveal(const int w, const int h, const int rounds)
 {
-    const int w = 200, h = 40;
     Win32Bitmap ground(w, h, "ground"), normal(w, h, "normal"), pressed(w, h, "pressed"), map(w, h, "map");
     Win32Window window(nullptr, "bench");
     PaintColumns(ground, [](int, int) { return RGB(0, 90, 0); });
@@ -225,7 +224,7 @@ int Reveal()
     window.Init();
     // Each value is a new level: every round redraws the whole shape.
     std::vector<double> times;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         int32_t value = 1 + round % 99;
         double start = Now();
         slider->IntValue(true, value);
@@ -235,9 +234,8 @@ int Reveal()
     double sum = 0;
     for (double t : times)
         sum += t;
-    std::printf("reveal redraw 200x40: median %.3f ms, mean %.3f ms, slowest %.3f ms (%zu redraws)\n",
+    std::printf("reveal redraw %dx%d: median %.3f ms, mean %.3f ms, slowest %.3f ms (%zu redraws)\n", w, h,
                 times[times.size() / 2], sum / double(times.size()), times.back(), times.size());
-    return 0;
 }
 
 int main(int argc, char** argv)
@@ -247,8 +245,11 @@ int main(int argc, char** argv)
         return Region();
     if (mode == "quantise" && argc > 2)
         return Quantise(argv[2]);
-    if (mode == "reveal")
-        return Reveal();
+    if (mode == "reveal") {
+        Reveal(200, 40, 400);
+        Reveal(500, 500, 100);
+        return 0;
+    }
     std::fprintf(stderr, "usage: skins_gfx_bench region | quantise DIR | reveal\n");
     return 2;
 }
