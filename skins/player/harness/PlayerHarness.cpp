@@ -124,6 +124,21 @@ std::string WriteHostileTheme()
     return folder;
 }
 
+// The settings the hostile theme was saved in, and its folder.
+SettingsStore* g_errorSettings = nullptr;
+std::string g_hostileTheme;
+
+// The program ends with the box still up, before the player could name its
+// default theme again: the saved theme and its folder are put away here, so
+// that the next Kova started in this session does not begin with this box.
+[[noreturn]] void EndAfterErrorBox(UINT code)
+{
+    g_errorSettings->SetString(SettingName::kDatdir, "Kova.dat");
+    DeleteFileA((g_hostileTheme + "\\stfile.txt").c_str());
+    RemoveDirectoryA(g_hostileTheme.c_str());
+    ExitProcess(code);
+}
+
 // Waits (bounded) for the theme's error box, moves it where the photograph
 // looks, makes the marker and ends the program once the marker is gone.
 DWORD WINAPI WatchErrorBox(void* marker)
@@ -133,7 +148,7 @@ DWORD WINAPI WatchErrorBox(void* marker)
     for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 60000; Sleep(100))
         box = FindWindowA("#32770", "KOVA");
     if (!box)
-        ExitProcess(1);
+        EndAfterErrorBox(1);
     SetWindowPos(box, HWND_TOP, 40, 30, 0, 0, SWP_NOSIZE);
     Sleep(500);
     if (FILE* f = std::fopen(path.c_str(), "w"))
@@ -141,7 +156,7 @@ DWORD WINAPI WatchErrorBox(void* marker)
     for (DWORD start = GetTickCount(); GetTickCount() - start < 120000; Sleep(100))
         if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
             break;
-    ExitProcess(0);
+    EndAfterErrorBox(0);
 }
 
 }  // namespace
@@ -166,7 +181,9 @@ int main(int argc, char** argv)
     context->settings->SetString(MainScreen::kPlayerWindowSetting, "MainWindow");
     std::string file = argv[2];
     if (mode == "player-error") {
-        context->settings->SetString(SettingName::kDatdir, WriteHostileTheme().c_str());
+        g_errorSettings = context->settings;
+        g_hostileTheme = WriteHostileTheme();
+        context->settings->SetString(SettingName::kDatdir, g_hostileTheme.c_str());
         CreateThread(nullptr, 0, WatchErrorBox, argv[2], 0, nullptr);
     }
     if (mode == "player-playing") {
