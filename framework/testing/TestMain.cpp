@@ -44,6 +44,30 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
                  g_currentCase[0] ? g_currentCase : "no test case");
     EndProgramNow(3);
 }
+
+// The windows this process shows when a case overran: what the case waited
+// on (a box, a file dialog, a wizard page) is usually among them. The title
+// is read without a message, the window's thread may be the one that hangs.
+void ListWindows()
+{
+    DWORD self = ::GetCurrentProcessId();
+    HWND window = nullptr;
+    while ((window = ::FindWindowExA(nullptr, window, nullptr, nullptr)) != nullptr) {
+        DWORD owner = 0;
+        DWORD thread = ::GetWindowThreadProcessId(window, &owner);
+        if (owner != self || !::IsWindowVisible(window))
+            continue;
+        wchar_t wide[128] = L"";
+        ::InternalGetWindowText(window, wide, 128);
+        char title[256] = "", type[64] = "";
+        ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, title, sizeof title, nullptr, nullptr);
+        ::GetClassNameA(window, type, sizeof type);
+        std::fprintf(stderr, "  window \"%s\" (class %s, thread %lu)\n", title, type,
+                     static_cast<unsigned long>(thread));
+    }
+}
+#else
+void ListWindows() {}
 #endif
 
 // Each case of a program runs in the one process the program has, so each
@@ -101,6 +125,7 @@ private:
                 deadline_ == deadline) {
                 std::fprintf(stderr, "test case %s did not end within %d s; ending the program\n",
                              current_.c_str(), seconds_);
+                ListWindows();
                 EndProgramNow(4);
             }
         }
