@@ -1,10 +1,12 @@
 #include "store/ThemeStore.h"
 
 #include "TarArchive.h"
+#include "TarFormat.h"
 
 #include "EngineContext.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
+#include "TempNames.h"
 
 #include <windows.h>
 
@@ -139,7 +141,7 @@ int ThemeStore::UseTheme(const std::string& path)
 std::string ThemeStore::FreeName(const std::string& folder, const std::string& base, const std::string& extension)
 {
     std::string name = base + extension;
-    for (int n = 2; Exists(folder + "\\" + name) || EqualNoCase(name, kDefaultFile); ++n)
+    for (int n = 2; Exists(folder + "\\" + name) || EqualNoCase(name, kDefaultFile) || IsDeviceName(name); ++n)
         name = base + " " + std::to_string(n) + extension;
     return name;
 }
@@ -166,7 +168,9 @@ std::string ThemeStore::CopyName(const std::string& path, bool useTitle)
     std::string extension = name.substr(stem.size());
     if (!HasLetterOrDigit(stem))
         return FreeName(LayoutFolder(), "Theme", extension);
-    if (EqualNoCase(name, kDefaultFile))
+    // A title such as "NUL" or "COM1" names a device in every folder: the
+    // copy would go nowhere.
+    if (EqualNoCase(name, kDefaultFile) || IsDeviceName(name))
         return FreeName(LayoutFolder(), stem, extension);
     return name;
 }
@@ -180,8 +184,19 @@ int ThemeStore::AddTheme(std::string& path, bool useTitle)
     }
     std::string target = LayoutFolder() + "\\" + CopyName(path, useTitle);
     CreateDirectoryA(LayoutFolder().c_str(), nullptr);
-    if (!CopyFileA(path.c_str(), target.c_str(), FALSE))
+    // The copy is made whole beside its place, on its volume, and takes the
+    // name by a rename: a copy that fails (a full disk) leaves an installed
+    // theme of that name as it was, and nothing of its own.
+    std::string part = KovaMakeTempName(LayoutFolder().c_str());
+    if (part.empty() || !CopyFileA(path.c_str(), part.c_str(), TRUE)) {
+        if (!part.empty())
+            DeleteFileA(part.c_str());
         return CannotCopy;
+    }
+    if (!MoveFileExA(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(part.c_str());
+        return CannotCopy;
+    }
     path = target;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "EngineContext.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
+#include "SmallVolume.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,10 @@ TEST_F(ThemeStoreTest, AddingCopiesUnderTheTitleAndNeverReplacesTheDefault)
         {"g.tgz", "   ", true, layout + "\\Theme.dat"},
         {"h.tgz", " ", true, layout + "\\Theme 2.dat"},
         {"Kova.dat", nullptr, false, layout + "\\Kova 4.dat"},
+        // Titles that name a device in every folder: the copy would go
+        // nowhere.
+        {"i.tgz", "NUL", true, layout + "\\NUL 2.dat"},
+        {"j.tgz", "com1", true, layout + "\\com1 2.dat"},
     };
     for (const auto& row : rows) {
         std::string path = ThemeFile(row.file, row.title, row.file);
@@ -138,6 +143,46 @@ TEST_F(ThemeStoreTest, AddingCopiesUnderTheTitleAndNeverReplacesTheDefault)
     std::string missing = ScratchDir() + "nothing.dat";
     EXPECT_EQ(ThemeStore::CannotCopy, store.AddTheme(missing, true));
     EXPECT_EQ(ScratchDir() + "nothing.dat", missing);
+}
+
+// A newer copy of an installed theme that the disk cannot hold leaves the
+// installed one as it was, and nothing of its own in the layout folder.
+TEST_F(ThemeStoreTest, AThemeThatDoesNotFitLeavesTheInstalledOneAsItWas)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    home = volume.Root() + "home";
+    layout = home + "\\layout";
+    CreateDirectoryA(home.c_str(), nullptr);
+    context->settings->SetString(SettingName::kHome, home.c_str());
+    ThemeStore store(context.get());
+    std::string first = ThemeFile("first.tgz", "Deep Blue", "the first");
+    ASSERT_EQ(0, store.AddTheme(first, true));
+    const std::string installed = ReadFile(layout + "\\Deep Blue.dat");
+    ASSERT_FALSE(installed.empty());
+    // Bytes that do not compress, more than the room left.
+    std::string noise;
+    uint32_t x = 1;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise += static_cast<char>(x >> 16);
+    }
+    std::string newer = ThemeFile("newer.tgz", "Deep Blue", noise);
+    ASSERT_TRUE(volume.Fill(100 * 1024));
+    EXPECT_EQ(ThemeStore::CannotCopy, store.AddTheme(newer, true));
+    EXPECT_EQ(ScratchDir() + "newer.tgz", newer);
+    EXPECT_TRUE(installed == ReadFile(layout + "\\Deep Blue.dat")) << "the installed theme changed";
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((layout + "\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    do {
+        if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    EXPECT_EQ(std::vector<std::string>{"Deep Blue.dat"}, names);
 }
 
 TEST_F(ThemeStoreTest, ListingUseAndDeletion)
