@@ -52,6 +52,9 @@ set(KOVA_I686_TESTS
   # The skinned player window: its window procedure, drops, timers and the
   # engine's messages carrying pointers.
   skins_player_test
+  # The theme loader against hostile themes, in the 2 GB a 32-bit process
+  # has: every size a theme asks for is refused before it is made.
+  skins_theme_test
   # The CD/DVD dialogs against the simulated engine, which is a 32-bit program
   # too here: the pipe protocol's records between two i686 processes.
   cd_dialogs_test
