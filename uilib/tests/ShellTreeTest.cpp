@@ -425,6 +425,57 @@ TEST_F(ShellTreeFixture, RenameTakesPlainNamesAndCarriesTheItemsBelow)
     EXPECT_EQ(Children(rock), (std::vector<std::string>{"Live", "New"}));
 }
 
+// A rename or a move the shell did not do (the user cancelled its question,
+// or the target went behind Kova's back) leaves the item as it was: its
+// label, the folder it names, its place in the tree, and a watcher that
+// reports the next outside change.
+TEST_F(ShellTreeFixture, ARenameOrMoveNotDoneLeavesTheItem)
+{
+    const struct {
+        const char* what;
+        bool cancel;        // the shell answers "aborted"
+        bool targetGone;    // another program removed the target first
+        bool rename;        // else a move into "target"
+    } cases[] = {
+        {"a rename the user cancelled", true, false, true},
+        {"a move the user cancelled", true, false, false},
+        {"a move into a folder gone", false, true, false},
+    };
+    const std::string base = MakeTree("notdone", {"src", "src\\inner", "target"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _mkdir((base + "\\target").c_str());
+        tree_.RefreshChildren(tree_.GetRootItem());
+        HTREEITEM src = Child(tree_.GetRootItem(), "src");
+        HTREEITEM target = Child(tree_.GetRootItem(), "target");
+        ASSERT_TRUE(src && target);
+        if (c.targetGone)
+            ASSERT_TRUE(::RemoveDirectoryA((base + "\\target").c_str()));
+        theUIApp.cancelShellOps = c.cancel;
+        if (c.rename) {
+            tree_.SetFocus();
+            CEdit* edit = tree_.EditLabel(src);
+            ASSERT_NE(edit, nullptr);
+            edit->SetWindowText("Renamed");
+            tree_.SendMessage(TVM_ENDEDITLABELNOW, FALSE);
+        } else {
+            EXPECT_FALSE(tree_.MoveFolder(src, target));
+        }
+        theUIApp.cancelShellOps = false;
+        EXPECT_EQ(Child(tree_.GetRootItem(), "src"), src);
+        EXPECT_EQ(std::string(tree_.GetItemText(src)), "src");
+        CString path;
+        tree_.GetItemPath(path, src);
+        EXPECT_EQ(std::string(path), base + "\\src");
+        EXPECT_NE(::GetFileAttributesA((base + "\\src\\inner").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(tree_.IsNotifyOnChange()) << "the watcher stays deaf to the next outside change";
+    }
+    EXPECT_EQ(::GetFileAttributesA((base + "\\Renamed").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesA((base + "\\target\\src").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // A delete the shell could do only in part (a file inside is held open by
 // another program) leaves the folder's item: the folder is still there.
 TEST_F(ShellTreeFixture, AFolderTheShellCouldNotDeleteKeepsItsItem)
