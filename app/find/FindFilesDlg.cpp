@@ -220,10 +220,14 @@ void CFindFilesDlg::EndSearch()
     ShowAddress(result);
     // The matches' rows hold whole paths and times: the columns made for
     // names and short dates cut them to "C:\users\..." and "12/13/2026 22:4".
-    if (CShellFileListCtrl* list = ResultList())
-        if (m_nCount > 0)
-            for (int column : {0, 3})
-                list->SendMessage(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE);
+    // The paths' column fits them within the pane, so that a deep folder's
+    // path leaves the size, type and time in view.
+    if (CShellFileListCtrl* list = ResultList()) {
+        if (m_nCount > 0) {
+            list->FitNameColumn();
+            list->SendMessage(LVM_SETCOLUMNWIDTH, 3, LVSCW_AUTOSIZE);
+        }
+    }
 }
 
 BOOL CFindFilesDlg::ServeOneMessage()

@@ -226,6 +226,11 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     ASSERT_TRUE(WriteFile(root + "\\tiny.bin", "12345"));
     ASSERT_TRUE(WriteFile(root + "\\huge.bin", std::string(1500 * 1024, 'x')));
     ASSERT_TRUE(SetWriteDay(root + "\\huge.bin", 2004, 5, 6));
+    // A match deep in folders of long names: its path is wider than the pane.
+    const std::string outer = root + "\\a folder of a rather long name, as many music folders have";
+    const std::string deep = outer + "\\and another one below it, named for the album it holds";
+    ASSERT_TRUE(::CreateDirectoryA(outer.c_str(), nullptr) && ::CreateDirectoryA(deep.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(deep + "\\deep.bin", "x"));
     Then([&](HWND dialog) {
         SetText(dialog, IDC_FIND_NAME, "*.bin");
         ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
@@ -240,20 +245,29 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
             row.push_back(static_cast<LPCSTR>(list->GetItemText(i, col)));
         rows[row[0]] = row;
     }
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[root + "\\tiny.bin"][1], "1KB");
     EXPECT_EQ(rows[root + "\\big.bin"][1], "2KB");
     EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500KB");
     EXPECT_EQ(rows[root + "\\huge.bin"][3], "05/06/2004 12:00:00");
     EXPECT_FALSE(rows[root + "\\big.bin"][2].empty()) << "a type the system names, registered or not";
     // The path and the time are read whole: their columns are as wide as
-    // their longest text.
+    // their longest text, the paths' no wider than the pane, where the size,
+    // type and time columns still begin.
+    CRect pane;
+    list->GetClientRect(&pane);
     for (int col : {0, 3}) {
         int widest = 0;
         for (const auto& row : rows)
             widest = std::max(widest, static_cast<int>(list->SendMessage(
                                           LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(row.second[col].c_str()))));
-        EXPECT_GE(static_cast<int>(list->SendMessage(LVM_GETCOLUMNWIDTH, col)), widest) << col;
+        const int width = static_cast<int>(list->SendMessage(LVM_GETCOLUMNWIDTH, col));
+        if (col == 0) {
+            ASSERT_GT(widest, pane.Width()) << "the deep path is wider than the pane";
+            EXPECT_EQ(width, pane.Width());
+        } else {
+            EXPECT_GE(width, widest);
+        }
     }
 }
 
