@@ -94,6 +94,7 @@ protected:
         ::SetFileAttributesA((music + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
         theApp.shellOperation = [this](SHFILEOPSTRUCTA& op) {
             shellOps.push_back(op.wFunc);
+            shellFlags.push_back(op.fFlags);
             if (!AllUnder(op.pFrom, root) || (op.wFunc != FO_DELETE && !AllUnder(op.pTo, root)))
                 return static_cast<int>(ERROR_ACCESS_DENIED);
             SHFILEOPSTRUCTA quiet = op;
@@ -180,6 +181,7 @@ protected:
     CShellFileListCtrl* list = nullptr;
     CShellFolderTreeCtrl* tree = nullptr;
     std::vector<UINT> shellOps;
+    std::vector<FILEOP_FLAGS> shellFlags;  // as the command asked the shell
 };
 
 // Which command each pane's state offers. A change needs the shell's
@@ -276,6 +278,40 @@ TEST_F(EditCommands, CopyCutAndPasteMoveTheFilesTheyName)
     Command(ID_NEW_FOLDER);
     EXPECT_EQ(shellOps.size(), before);
     EXPECT_FALSE(There(other + "\\sub\\New folder"));
+}
+
+// Edit > Paste takes the copy options as Copy to and Move to do: "skip"
+// leaves a file the folder holds already as it was, "replace" puts the
+// pasted one in its place, "ask" lets the shell ask before it replaces.
+TEST_F(EditCommands, PasteFollowsTheCopyOptions)
+{
+    const struct {
+        const char* option;
+        const char* after;  // what the file in the target holds afterwards
+        bool asked;
+    } cases[] = {
+        {"CopySkip", "old", false},
+        {"CopyReplace", "alpha", false},
+        {"CopyAsk", "alpha", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        ASSERT_TRUE(WriteFile(other + "\\a.txt", "old"));
+        for (const char* option : {"CopyReplace", "CopySkip", "CopyAsk"})
+            theApp.WriteProfileInt("Settings", option, _stricmp(option, c.option) == 0 ? 1 : 0);
+        ASSERT_NO_FATAL_FAILURE(Show(music, 4));
+        SelectInList({"a.txt"});
+        Command(ID_COPY);
+        ASSERT_NO_FATAL_FAILURE(Show(other, 1));
+        shellFlags.clear();
+        Command(ID_PASTE);
+        EXPECT_EQ(ReadFile(other + "\\a.txt"), c.after);
+        EXPECT_EQ(ReadFile(music + "\\a.txt"), "alpha");
+        if (!shellFlags.empty())
+            EXPECT_EQ((shellFlags.back() & FOF_NOCONFIRMATION) == 0, c.asked);
+        else
+            EXPECT_FALSE(c.asked) << "the shell was never asked";
+    }
 }
 
 TEST_F(EditCommands, DeleteAndRenameChangeTheDiskAndTheRowsFollow)
