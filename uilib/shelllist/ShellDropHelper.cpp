@@ -2,6 +2,8 @@
 
 #include "ole/DataObject.h"
 
+#include <vector>
+
 namespace {
 
 POINTL ScreenPoint(const CDD_OleDropTargetInfo* pInfo)
@@ -16,6 +18,27 @@ IDataObject* DragData(CDD_OleDropTargetInfo* pInfo)
 {
     return pInfo->m_pDataObject ? pInfo->m_pDataObject->GetIDataObject(TRUE) : nullptr;
 }
+
+// What a path in the target folder is: whether something is there, with its
+// size and times. A drop that copied or moved a file there changes it.
+struct LandingStamp {
+    bool there = false;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+
+    explicit LandingStamp(LPCSTR path)
+    {
+        there = ::GetFileAttributesExA(path, GetFileExInfoStandard, &data) != FALSE;
+    }
+    bool operator==(const LandingStamp& other) const
+    {
+        if (there != other.there)
+            return false;
+        return !there || (data.nFileSizeHigh == other.data.nFileSizeHigh &&
+                          data.nFileSizeLow == other.data.nFileSizeLow &&
+                          ::CompareFileTime(&data.ftLastWriteTime, &other.data.ftLastWriteTime) == 0 &&
+                          ::CompareFileTime(&data.ftCreationTime, &other.data.ftCreationTime) == 0);
+    }
+};
 
 }  // namespace
 
@@ -108,14 +131,26 @@ BOOL CShellDropHelper::Drop(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder,
     target->DragOver(pInfo->m_dwKeyState, pt, &effect);
     const DWORD allowed = data ? m_pidls.GetDataObjectAttributes(data) : DROPEFFECT_NONE;
     effect = allowed;
+    // Where the dragged files land, as they are before the drop: a file of
+    // the same name the folder held already is no sign that one arrived.
+    CStringArray landing;
+    const BOOL known = LandingPaths(pInfo, pFolder ? pFolder : m_pDesktop, pidl, landing);
+    std::vector<LandingStamp> before;
+    for (int i = 0; known && i < landing.GetSize(); i++)
+        before.emplace_back(landing[i]);
     const HRESULT hr = target->Drop(data, pInfo->m_dwKeyState, pt, &effect);
     // The source hears what the shell's target did: nothing when it failed,
-    // and nothing when not one of the dragged files is in the folder now
-    // (a target may answer yes and copy nothing). A source that deletes its
+    // and nothing when not one of the dragged files came into the folder (a
+    // target may answer yes and copy nothing). A source that deletes its
     // files after a move must never hear "move" for that.
     DWORD done = SUCCEEDED(hr) ? OneEffect(effect & allowed, asked) : DROPEFFECT_NONE;
-    if (done != DROPEFFECT_NONE && !AnyArrived(pInfo, pFolder ? pFolder : m_pDesktop, pidl))
-        done = DROPEFFECT_NONE;
+    if (done != DROPEFFECT_NONE && known) {
+        bool arrived = false;
+        for (int i = 0; i < landing.GetSize() && !arrived; i++)
+            arrived = !(LandingStamp(landing[i]) == before[static_cast<size_t>(i)]);
+        if (!arrived)
+            done = DROPEFFECT_NONE;
+    }
     pInfo->m_dropEffect = done;
     if (data)
         data->Release();
@@ -135,8 +170,10 @@ DWORD CShellDropHelper::OneEffect(DWORD dwEffects, DWORD dwAsked)
     return DROPEFFECT_NONE;
 }
 
-BOOL CShellDropHelper::AnyArrived(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl)
+BOOL CShellDropHelper::LandingPaths(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl,
+                                    CStringArray& paths)
 {
+    paths.RemoveAll();
     CStringArray names;
     CString folder;
     // Without dropped file names, or a target folder of no path, the shell's
@@ -144,13 +181,12 @@ BOOL CShellDropHelper::AnyArrived(CDD_OleDropTargetInfo* pInfo, IShellFolder* pF
     if (!pInfo->m_pDataObject || !pInfo->m_pDataObject->GetFileNames(names) || names.GetSize() == 0 ||
         FAILED(m_pidls.GetDisplayName(pidl, folder, pFolder, SHGDN_FORPARSING)) || folder.GetLength() < 2 ||
         (folder[1] != ':' && folder.Left(2) != "\\\\"))
-        return TRUE;
+        return FALSE;
     if (folder[folder.GetLength() - 1] != '\\')
         folder += '\\';
     for (int i = 0; i < names.GetSize(); i++) {
         const int slash = names[i].ReverseFind('\\');
-        if (::GetFileAttributesA(folder + names[i].Mid(slash + 1)) != INVALID_FILE_ATTRIBUTES)
-            return TRUE;
+        paths.Add(folder + names[i].Mid(slash + 1));
     }
-    return FALSE;
+    return TRUE;
 }

@@ -32,8 +32,9 @@ public:
     static DWORD OneEffect(DWORD dwEffects, DWORD dwAsked);
 
 protected:
-    // Whether a file the drag carried (by its name) is in the target folder.
-    BOOL AnyArrived(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
+    // The paths in the target folder the dragged files land on, by their
+    // names; FALSE when the drag names no files or the folder has no path.
+    BOOL LandingPaths(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl, CStringArray& paths);
     IDropTarget* GetDropTarget(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
 
     CPidlManager m_pidls;

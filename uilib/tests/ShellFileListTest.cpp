@@ -1667,18 +1667,19 @@ protected:
         PumpUntil([] { return false; }, 200);
         return source_.began ? source_.m_lastDropEffect : static_cast<DROPEFFECT>(-1);
     }
-    // What the source may hear when the file is (or is not) where it was dropped.
+    // What the source may hear when the file is (or is not) where it was
+    // dropped: a file of that name the folder held before is not the one
+    // dragged.
     void ExpectTheTruth(DROPEFFECT heard, const std::string& landing)
     {
         ASSERT_NE(heard, static_cast<DROPEFFECT>(-1)) << "the drag never began";
-        const bool arrived = ::GetFileAttributesA(landing.c_str()) != INVALID_FILE_ATTRIBUTES;
+        const bool arrived = kova::testing::ReadFile(landing) == std::string(9, 'x');
         const bool stayed = ::GetFileAttributesA(Path("from\\song.mp3").c_str()) != INVALID_FILE_ATTRIBUTES;
         if (!arrived) {
             EXPECT_EQ(heard, static_cast<DROPEFFECT>(DROPEFFECT_NONE)) << "told of a drop that put nothing there";
             EXPECT_TRUE(stayed);
         } else {
             EXPECT_NE(heard & (DROPEFFECT_COPY | DROPEFFECT_MOVE), 0u);
-            EXPECT_EQ(kova::testing::ReadFile(landing), std::string(9, 'x'));
         }
     }
 
@@ -1687,12 +1688,24 @@ protected:
 
 TEST_F(ShellDropInput, ADropOnTheListTellsTheSourceWhatHappened)
 {
-    ASSERT_TRUE(list_.SetFolderFromPath(Path("to").c_str(), TRUE));
-    CRect rc;
-    list_.GetClientRect(&rc);
-    POINT onto = {rc.CenterPoint().x, rc.bottom - 40};
-    list_.ClientToScreen(&onto);
-    ExpectTheTruth(DragTo(onto), Path("to\\song.mp3"));
+    // Onto an empty folder, then onto one that holds an older file of the
+    // dragged file's name: that file being there is no sign of a drop.
+    for (const char* before : {"", "older"}) {
+        SCOPED_TRACE(*before ? "an older file of that name there" : "an empty folder");
+        const std::string landing = Path("to\\song.mp3");
+        ::DeleteFileA(landing.c_str());
+        if (*before) {
+            ASSERT_TRUE(WriteFile(landing, before));
+        }
+        ASSERT_TRUE(list_.SetFolderFromPath(Path("to").c_str(), TRUE));
+        CRect rc;
+        list_.GetClientRect(&rc);
+        POINT onto = {rc.CenterPoint().x, rc.bottom - 40};
+        list_.ClientToScreen(&onto);
+        ExpectTheTruth(DragTo(onto), landing);
+        if (::GetFileAttributesA(Path("from\\song.mp3").c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;  // moved: nothing left to drag
+    }
 }
 
 TEST_F(ShellDropInput, ADropOnATreeFolderTellsTheSourceWhatHappened)
