@@ -451,8 +451,9 @@ TEST_F(ShellTreeFixture, ARenameOrMoveNotDoneLeavesTheItem)
         HTREEITEM src = Child(tree_.GetRootItem(), "src");
         HTREEITEM target = Child(tree_.GetRootItem(), "target");
         ASSERT_TRUE(src && target);
-        if (c.targetGone)
+        if (c.targetGone) {
             ASSERT_TRUE(::RemoveDirectoryA((base + "\\target").c_str()));
+        }
         theUIApp.cancelShellOps = c.cancel;
         if (c.rename) {
             tree_.SetFocus();
