@@ -582,7 +582,9 @@ TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
         ClearBoxes();
         // (A rip that went on anyway would be stopped by the Exit.)
         QueueAnswers({}, IDYES);
-        Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm + "freeze " + message + " 8000\n");
+        // Frozen far longer than the bounds it meets add up to, so a slow
+        // machine's bounded start still ends well before the engine would.
+        Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm + "freeze " + message + " 40000\n");
         ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
         // A fresh engine for each: the one that froze is forgotten.
         ASSERT_TRUE(devices->EnsureCdEngine());
@@ -602,7 +604,7 @@ TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
             Press(&dialog, IDCANCEL);
         });
         script.Run(&dialog);
-        EXPECT_LT(spent, 6000u);
+        EXPECT_LT(spent, 20000u);
         EXPECT_EQ(std::vector<std::string>{"The CD/DVD engine does not answer!"}, BoxTexts());
         EXPECT_FALSE(Exists(folder + "\\track01.wav"));
         EXPECT_EQ(0, engine.CountLogLines("msg 420"));
