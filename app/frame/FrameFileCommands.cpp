@@ -10,6 +10,7 @@
 #include "helpers/PathHelpers.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
+#include "shell/ShellItemGuard.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "views/PlayListView.h"
 
@@ -62,6 +63,15 @@ void CMainFrame::OnChangeTime()
 {
     if (CollectSelection() == 0)
         return;
+    // A drive's (or a share's) root would take one Yes to restamp every file
+    // on it: refused before anything is asked, as delete and move refuse it.
+    for (int i = 0; i < m_selection.GetSize(); ++i)
+        if (IsProtectedRootPath(m_selection[i])) {
+            CString text;
+            text.Format(UITranslate("%s cannot be changed."), static_cast<LPCSTR>(m_selection[i]));
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            return;
+        }
     CKovaApp* app = KovaGetApp();
     CTimeStampDlg dialog(this);
     CFileStatus status;

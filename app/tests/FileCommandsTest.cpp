@@ -12,6 +12,7 @@
 
 #include "../../framework/tests/Pump.h"
 #include "DialogScript.h"
+#include "ScratchDrive.h"
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
@@ -383,6 +384,33 @@ TEST_F(FileCommands, NewFolderTakesTheNextFreeNameAndOpensItsLabel)
     ::GetWindowTextA(edit, text, sizeof text);
     EXPECT_STREQ(text, "New folder01");
     list->SendMessage(LVM_CANCELEDITLABEL);
+}
+
+// Change Time on a drive's root, chosen in the folder tree, is refused before
+// anything is asked: a Yes to "Change all files under the directory?" would
+// restamp the whole drive. The drive is a letter of the test's own over a
+// scratch folder.
+TEST_F(FileCommands, ChangeTimeRefusesADrivesRoot)
+{
+    const std::string disk = root + "\\disk";
+    ASSERT_TRUE(::CreateDirectoryA(disk.c_str(), nullptr));
+    const std::string file = disk + "\\song.txt";
+    ASSERT_TRUE(WriteFile(file, "tune"));
+    ASSERT_TRUE(SetWriteTime(file, 2001, 2, 3));
+    const std::string before = WriteTime(file);
+    uitest::ScratchDrive drive(disk);
+    if (drive.Root().empty())
+        GTEST_SKIP() << "no drive letter could be mapped here";
+    ASSERT_NO_FATAL_FAILURE(Open(drive.Root(), 1));
+    theApp.SetFocusedPane(frame->GetFolderTree());
+    kova::testing::ClearMessageBoxes();
+    kova::testing::SetMessageBoxAnswer(IDYES);
+    Command(ID_CHANGE_TIME);
+    auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, drive.Root() + " cannot be changed.");
+    EXPECT_EQ(WriteTime(file), before);
+    host.reset();
 }
 
 // Change Time on a file: the dialog shows the old times and is titled with
