@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class Splash : public ::testing::Test {
@@ -66,9 +68,21 @@ TEST_F(Splash, WithoutItsBitmapThereIsNoneAndStartUpShowsTheWindow)
     EXPECT_FALSE(CSplashWnd::ShowSplashScreen(host.frame()));
 }
 
+// What a window is, for a failure's message: a window of another program on the
+// display tells a different story from one of ours.
+std::string Describe(HWND window)
+{
+    char name[128] = "";
+    ::GetClassNameA(window, name, sizeof name);
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    return std::string(name) + (process == ::GetCurrentProcessId() ? " (this program's)" : " (another program's)");
+}
+
 // First start: the tip of the day opens over the still hidden window while the
 // splash shows; when the splash ends and the window is maximized, the tip stays
-// on top of it, owned by it, and keeps the keys.
+// on top of it, owned by it, and keeps the keys. What a click reaches depends on
+// every program's windows on the display: the case runs alone.
 TEST_F(Splash, TheTipOpenedUnderTheSplashStaysAboveTheMaximizedWindow)
 {
     ASSERT_NE(host.frame(), nullptr);
@@ -96,7 +110,7 @@ TEST_F(Splash, TheTipOpenedUnderTheSplashStaysAboveTheMaximizedWindow)
     EXPECT_TRUE(host.frame()->IsZoomed());
     EXPECT_EQ(frame, owner);
     EXPECT_TRUE(above);
-    EXPECT_EQ(tip, hit);
+    EXPECT_EQ(tip, hit) << Describe(hit);
     EXPECT_EQ(tip, active);
     EXPECT_EQ(tip, focus);
 }
