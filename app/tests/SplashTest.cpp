@@ -3,11 +3,15 @@
 #include "TestKovaApp.h"
 #include "startup/Splash.h"
 #include "ModalScript.h"
+#include "MessageBoxSeam.h"
+#include "theme/ThemeMessageBox.h"
 #include "win/ThreadState.h"
+#include "../../framework/tests/Pump.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -113,6 +117,48 @@ TEST_F(Splash, TheTipOpenedUnderTheSplashStaysAboveTheMaximizedWindow)
     EXPECT_EQ(tip, hit) << Describe(hit);
     EXPECT_EQ(tip, active);
     EXPECT_EQ(tip, focus);
+}
+
+// The player's window runs on a thread of its own and, before it has a window,
+// reports with a box of its own that its saved theme cannot be opened, while
+// the splash still shows. The maximized window must not cover that box, even
+// once the display has given it the focus, or the player waits on an answer
+// nobody sees.
+TEST_F(Splash, APlayersBoxShownUnderTheSplashStaysAboveTheMaximizedWindow)
+{
+    ASSERT_NE(host.frame(), nullptr);
+    ASSERT_TRUE(CSplashWnd::ShowSplashScreen(host.frame()));
+    HWND frame = host.frame()->GetSafeHwnd();
+    static const char kCaption[] = "Kova player box";
+    // A real box this time; the next case gets the recording one back.
+    KovaSetMessageBoxHandler(nullptr);
+    std::thread player([] { ThemeMessageBox(nullptr).Show("Player config file not found!", kCaption, ThemeMessageBox::Ok); });
+    HWND box = nullptr;
+    bool shown = PumpUntil([&] { return (box = ::FindWindowA("#32770", kCaption)) != nullptr && ::IsWindowVisible(box); },
+                           20000);
+    auto boxAboveFrame = [&] {
+        for (HWND below = ::GetWindow(box, GW_HWNDNEXT); below; below = ::GetWindow(below, GW_HWNDNEXT))
+            if (below == frame)
+                return true;
+        return false;
+    };
+    bool stayed = false;
+    if (shown) {
+        CSplashWnd::GetInstance()->SendMessage(WM_TIMER, CSplashWnd::kTimer);
+        // What the display does once the window shows comes through here too:
+        // a box kept above only at first would be covered within the bound.
+        PumpUntil([&] { return !boxAboveFrame(); }, 2000);
+        stayed = boxAboveFrame();
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        player.join();
+    } else {
+        // A box that never showed in time may still come: it must not hold
+        // the program's end.
+        player.detach();
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(host.frame()->IsZoomed());
+    EXPECT_TRUE(stayed);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The skin code's message boxes: owned by the player window when it exists
-// (the engine property "MainWindow"), brought to the front when it does not.
+// (the engine property "MainWindow"); when it does not, brought to the front
+// and kept above every window, since nothing owns them to keep them in sight.
 #pragma once
 
 #include <string>

@@ -528,14 +528,15 @@ TEST_F(ThemeLoaderTest, MessageBoxesTakeThePlayerWindowAsOwnerAndMapTheirAnswers
         {1, MB_YESNO, IDNO, ThemeMessageBox::No},       {2, MB_OKCANCEL, IDCANCEL, ThemeMessageBox::Cancel},
         {3, MB_RETRYCANCEL, IDRETRY, ThemeMessageBox::Retry}, {7, MB_ABORTRETRYIGNORE, IDIGNORE, ThemeMessageBox::Other},
     };
-    // Without the player window's handle the box comes to the front alone.
+    // Without the player window's handle the box comes to the front alone and
+    // stays above every window: nothing owns it to keep it in sight.
     for (const auto& row : rows) {
         ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(row.answer);
         EXPECT_EQ(row.result, box.Show("text", "KOVA", row.kind, MB_ABORTRETRYIGNORE));
         auto boxes = MessageBoxes();
         ASSERT_EQ(1u, boxes.size());
-        EXPECT_EQ(row.style | MB_SETFOREGROUND, boxes[0].type) << row.kind;
+        EXPECT_EQ(row.style | MB_SETFOREGROUND | MB_TOPMOST, boxes[0].type) << row.kind;
         EXPECT_EQ(nullptr, boxes[0].owner);
     }
     kova::testing::SetMessageBoxAnswer(IDOK);
