@@ -245,6 +245,11 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             // The program is ending: the archive pumped its quit message.
             if (m_zip.IsClosed())
                 return false;
+            // A level of its path became a link after the entries were weighed.
+            if (m_zip.LastEntryThroughLink()) {
+                refused.Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
+                continue;
+            }
             // An entry that could not be written (a read-only file in the
             // way, a folder that cannot be made): the others still come out.
             whole = false;

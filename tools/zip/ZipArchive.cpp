@@ -81,6 +81,83 @@ ULONGLONG FreeSpaceFor(const CString& folder)
     }
 }
 
+// The levels of a path below the folder an archive is unpacked into. A level
+// that is a link or junction leads out of the folder, whether it was there
+// when the entries were weighed or came since (another program, or the user
+// while a question was open): nothing is made or written through it.
+enum LevelsState { levelsPlain, levelsThroughLink, levelsFailed };
+
+// Calls look(level, attributes) for each level of `path` below `folder` (as
+// SafeTarget makes them), from the top, until one answers otherwise than
+// levelsPlain.
+template <class Look>
+LevelsState ForEachLevel(LPCSTR folder, const CString& path, Look look)
+{
+    CString base = folder;
+    base.TrimRight("\\/");
+    CString rest = path.Mid(base.GetLength());
+    int start = 1;
+    while (start <= rest.GetLength()) {
+        int end = rest.Find('\\', start);
+        if (end < 0)
+            end = rest.GetLength();
+        CString level = base + rest.Left(end);
+        start = end + 1;
+        LevelsState state = look(level, GetFileAttributesA(level));
+        if (state != levelsPlain)
+            return state;
+    }
+    return levelsPlain;
+}
+
+LevelsState LevelState(DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return levelsThroughLink;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? levelsPlain : levelsFailed;
+}
+
+// Makes the levels that are missing, the folder's own included.
+LevelsState MakeLevels(LPCSTR folder, const CString& path)
+{
+    CString base = folder;
+    base.TrimRight("\\/");
+    if (!base.IsEmpty() && !ZipPath::ForceDirectory(base))
+        return levelsFailed;
+    return ForEachLevel(folder, path, [](const CString& level, DWORD attributes) {
+        // Made here or by somebody else a moment ago: either way looked at again.
+        if (attributes == INVALID_FILE_ATTRIBUTES &&
+            (CreateDirectoryA(level, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS))
+            attributes = GetFileAttributesA(level);
+        return attributes == INVALID_FILE_ATTRIBUTES ? levelsFailed : LevelState(attributes);
+    });
+}
+
+// The levels are all there, as plain folders.
+LevelsState LookAtLevels(LPCSTR folder, const CString& path)
+{
+    return ForEachLevel(folder, path, [](const CString&, DWORD attributes) {
+        return attributes == INVALID_FILE_ATTRIBUTES ? levelsFailed : LevelState(attributes);
+    });
+}
+
+// Deletes the file by that name only when it is the one this extraction
+// wrote: a level of its path may have been swapped for a link since, and the
+// name then reaches another file.
+void DeleteWritten(const CString& path, const BY_HANDLE_FILE_INFORMATION& written)
+{
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    BY_HANDLE_FILE_INFORMATION found;
+    bool same = GetFileInformationByHandle(file, &found) && found.dwVolumeSerialNumber == written.dwVolumeSerialNumber &&
+                found.nFileIndexHigh == written.nFileIndexHigh && found.nFileIndexLow == written.nFileIndexLow;
+    CloseHandle(file);
+    if (same)
+        DeleteFileA(path);
+}
+
 }  // namespace
 
 CZipArchive::CZipArchive()
@@ -618,6 +695,7 @@ CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name)
 
 bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
 {
+    m_bThroughLink = false;
     if (bufferSize <= 0)
         return false;
     CZipEntryHeader header;
@@ -637,7 +715,10 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         throw;
     }
     if (header.IsDirectory()) {
-        if (!ZipPath::ForceDirectory(target))
+        m_szLastFolder.Empty();
+        LevelsState made = MakeLevels(folder, target);
+        m_bThroughLink = made == levelsThroughLink;
+        if (made != levelsPlain)
             return false;
         SetFileAttributesA(target, FILE_ATTRIBUTE_DIRECTORY | (header.m_uExternalAttr & FileAttributeMask));
         return true;
@@ -647,24 +728,40 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     // file the user agreed to replace as it was.
     CFile file;
     CString beside;
+    BY_HANDLE_FILE_INFORMATION written = {};
     try {
-        if (!OpenEntry(index))
-            return false;
-        // Entries of one folder follow each other: it is made (or found) once,
-        // and again only when the file cannot be created in it.
+        // Entries of one folder follow each other: its levels are made (or
+        // found) once, and again only when the file cannot be created there.
         CString parent = ZipPath::GetFilePath(target);
         bool known = parent == m_szLastFolder;
         m_szLastFolder.Empty();
-        if (!known)
-            ZipPath::ForceDirectory(parent);
+        LevelsState made = known ? levelsPlain : MakeLevels(folder, parent);
         const UINT mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
         CFileException error;
         auto create = [&] {
             beside = KovaMakeTempName(parent).c_str();
             return !beside.IsEmpty() && file.Open(beside, mode, &error);
         };
-        if (!create() && (!known || !ZipPath::ForceDirectory(parent) || !create()))
+        bool opened = made == levelsPlain && create();
+        if (!opened && made == levelsPlain && known) {
+            made = MakeLevels(folder, parent);
+            opened = made == levelsPlain && create();
+        }
+        if (!opened) {
+            beside.Empty();
+            m_bThroughLink = made == levelsThroughLink;
+            if (m_bThroughLink)
+                return false;
+            if (made == levelsFailed)
+                CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), parent);
             throw new CFileException(error.m_cause, error.m_lOsError, target);
+        }
+        GetFileInformationByHandle(file.m_hFile, &written);
+        if (!OpenEntry(index)) {
+            file.Close();
+            DeleteWritten(beside, written);
+            return false;
+        }
         m_szLastFolder = parent;
         CZipByteBuffer& buffer = m_fileBuffer;
         buffer.Allocate(bufferSize);
@@ -674,15 +771,22 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             if (got < static_cast<DWORD>(bufferSize))
                 break;
         }
-        // Same folder, same volume: the rename never copies.
-        if (CloseEntry(file) && MoveFileExA(beside, target, MOVEFILE_REPLACE_EXISTING))
+        bool closed = CloseEntry(file);
+        // Looked at again between the write and the rename, the moment that
+        // decides where the file lands: a level swapped for a link before the
+        // file was made is seen now, one swapped after it leaves the file
+        // written beside the name out of the rename's reach.
+        LevelsState now = LookAtLevels(folder, parent);
+        m_bThroughLink = now == levelsThroughLink;
+        if (closed && now == levelsPlain && MoveFileExA(beside, target, MOVEFILE_REPLACE_EXISTING))
             return true;
-        DeleteFileA(beside);
+        m_szLastFolder.Empty();
+        DeleteWritten(beside, written);
         return false;
     } catch (CException*) {
         file.Abort();
         if (!beside.IsEmpty())
-            DeleteFileA(beside);
+            DeleteWritten(beside, written);
         Close(true);
         throw;
     }

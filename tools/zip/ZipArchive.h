@@ -45,6 +45,9 @@ public:
     // when closed whole); empty when none is.
     CString WorkingPath() const { return m_storage.WorkingPath(); }
     bool ExtractEntry(int index, LPCSTR folder, int bufferSize = 65535);
+    // Whether the last ExtractEntry left its entry out because a level of its
+    // path below the folder is a link or junction (it returned false).
+    bool LastEntryThroughLink() const { return m_bThroughLink; }
     // The target of an entry inside the folder; empty for a name that could
     // leave the folder or reach a device or a stream.
     static CString SafeTarget(LPCSTR folder, const CString& name);
@@ -97,8 +100,9 @@ private:
     int m_iStreamKind = 0;  // 0 none, 1 deflate, -1 inflate
     int m_iStreamLevel = 0;
     CZipByteBuffer m_fileBuffer;  // the caller-sized chunks of AddFile and ExtractEntry
-    CString m_szLastFolder;       // the folder the last extracted file went into
     CString m_szSpaceChecked;     // the folder whose free space took the whole archive
+    CString m_szLastFolder;       // the folder the last extracted file went into
     bool m_bNewArchive = false;   // opened to create: a failure removes it
+    bool m_bThroughLink = false;  // the last extraction met a link on its way
     ULONGLONG m_uComprWritten = 0;  // the entry's compressed bytes, counted past 4 GB
 };

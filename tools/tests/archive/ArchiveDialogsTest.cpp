@@ -14,6 +14,7 @@
 
 #include "CompressDlg.h"
 #include "KovaApp.h"
+#include "MessageBoxSeam.h"
 #include "ModalScript.h"
 #include "PlayerEngine.h"
 #include "SoxTool.h"
@@ -760,6 +761,92 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
         EXPECT_EQ("good", ReadFile(parent + "\\target\\good.txt"));
         EXPECT_EQ("inner", ReadFile(parent + "\\target\\sub\\inner.txt"));
         ASSERT_TRUE(Shell("rm '" + UnixPath(parent + "\\target") + "/link'"));
+    }
+}
+
+// The question before a replace hands the folder's "sub" to whoever holds
+// the dialog back: there it is moved aside and a link to a folder beside the
+// target takes its name, as another program (or the user in a shell) may do
+// while the question is open.
+struct SwapAtTheQuestion {
+    static std::string target;
+    static bool swapped;
+    static KovaMessageBoxHandler recording;
+
+    explicit SwapAtTheQuestion(const std::string& folder)
+    {
+        target = folder;
+        swapped = false;
+        recording = KovaSetMessageBoxHandler(Answer);
+    }
+    ~SwapAtTheQuestion()
+    {
+        KovaSetMessageBoxHandler(recording);
+        target.clear();
+    }
+    static int Answer(HWND owner, const char* text, const char* caption, UINT type)
+    {
+        if (!target.empty() && std::strstr(text, "These files are in the folder already:"))
+            swapped = ::MoveFileA((target + "\\sub").c_str(), (target + "\\sub-moved").c_str()) &&
+                      Shell("ln -s ../outside '" + UnixPath(target) + "/sub'");
+        return recording(owner, text, caption, type);
+    }
+};
+std::string SwapAtTheQuestion::target;
+bool SwapAtTheQuestion::swapped = false;
+KovaMessageBoxHandler SwapAtTheQuestion::recording = nullptr;
+
+// A folder of the target that became a link while the user was asked (after
+// the entries were weighed) takes nothing out of the folder: what would go
+// through it is named and left out, the rest comes out as answered.
+TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
+{
+    ::CreateDirectoryA(Path("swap").c_str(), nullptr);
+    ::CreateDirectoryA(Path("swap\\sub").c_str(), nullptr);
+    ::CreateDirectoryA(Path("swap\\sub\\deeper").c_str(), nullptr);
+    WriteFile(Path("swap\\good.txt"), "new");
+    WriteFile(Path("swap\\sub\\inner.txt"), "inner");
+    WriteFile(Path("swap\\sub\\deeper\\down.txt"), "down");
+    ASSERT_TRUE(Shell("(cd swap && tar -czf ../swap.tgz good.txt sub)"));
+    ASSERT_TRUE(WriteFile(Path("swap.zip"), CraftZip({{"good.txt", "new", 3},
+                                                        {"sub/inner.txt", "inner", 5},
+                                                        {"sub/deeper/down.txt", "down", 4}})));
+    struct Case {
+        const char* archive;
+        std::string refused;
+    } cases[] = {
+        {"swap.zip", "\nsub\\inner.txt (a path through a link out of the folder)"
+                     "\nsub\\deeper\\down.txt (a path through a link out of the folder)"},
+        {"swap.tgz", "\nsub/ (a path through a link out of the folder)"},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string parent = Path(std::string("swapped-") + c.archive);
+        const std::string target = parent + "\\target";
+        for (const std::string& folder : {parent, parent + "\\outside", target, target + "\\sub"})
+            ::CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(target + "\\good.txt", "the user's own"));
+        ASSERT_TRUE(WriteFile(target + "\\sub\\mine.txt", "mine"));
+        Jobs({Path(c.archive)});
+        {
+            SwapAtTheQuestion swap(target);
+            CUncompressDlg dialog("Uncompress file");
+            RunOnce(dialog, target, "Uncompressed Ok.");
+            script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+            script.Run(&dialog);
+            ASSERT_TRUE(SwapAtTheQuestion::swapped);
+        }
+        std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(2u, boxes.size()) << testing::PrintToString(boxes);
+        EXPECT_THAT(boxes[0], StartsWith(Path(c.archive) + ":These files are in the folder already:\ngood.txt\n"));
+        EXPECT_EQ(Path(c.archive) + ":These entries were left out:" + c.refused, boxes[1]);
+        EXPECT_TRUE(TreeOf(parent + "\\outside").empty()) << testing::PrintToString(TreeOf(parent + "\\outside"));
+        EXPECT_EQ("new", ReadFile(target + "\\good.txt"));
+        std::map<std::string, std::string> mine = {{"mine.txt", "mine"}};
+        EXPECT_EQ(mine, TreeOf(target + "\\sub-moved"));
+        ASSERT_TRUE(Shell("rm '" + UnixPath(target) + "/sub'"));
     }
 }
 
