@@ -12,6 +12,7 @@
 #include "TestKovaApp.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
+#include "theme/ThemeLimits.h"
 #include "tools/ToolEntries.h"
 
 #include <limits.h>
@@ -590,7 +591,8 @@ TEST(FileOperations, TemporaryCleanUpRemovesExactlyWhatKovaNames)
         char url[MAX_PATH + 16];
         uint32_t length = sizeof url;
         ASSERT_EQ(0, UrlFromPath(dropped.c_str(), url, &length));
-        ASSERT_EQ(0, dropper.InstallTheme(url));
+        ASSERT_EQ(0,
+                  dropper.InstallTheme(url, theme_limits::kMaxArchiveFileBytes, theme_limits::kFreeSpaceReserve));
         PlayerEvent* taken = nullptr;
         ASSERT_TRUE(dropper.TakeEvent(&taken, 1000));
         std::unique_ptr<PlayerEvent> event(taken);

@@ -109,6 +109,8 @@ private:
     void OnMediaTime(int position);
     void OnReloadRequest();        // window thread
     void OnInstallTheme(const std::string& copy, const std::string& previous);  // window thread
+    // Says why a dropped theme file was not taken (InstallTheme's answer).
+    void RefuseDroppedTheme(const std::string& path, int result);
     void ShowItemInfo(const PlayListItem& item);
     void ShowStreamText(const std::string& text, int bitRate, int sampleRate, int channels);
     void OnSeekSet();

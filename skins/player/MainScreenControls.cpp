@@ -2,9 +2,13 @@
 // values of the controls, the volume arithmetic and dropped files.
 #include "player/MainScreen.h"
 
+#include "theme/ThemeErrors.h"
+#include "theme/ThemeLimits.h"
+#include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 
 #include "EngineContext.h"
+#include "EngineResult.h"
 #include "MediaFiles.h"
 #include "MediaUrl.h"
 #include "Player.h"
@@ -13,6 +17,7 @@
 #include "PlayListManager.h"
 #include "SettingsStore.h"
 #include "RegistrySettings.h"
+#include "TempNames.h"
 #include "WaveDisplay.h"
 
 #include <algorithm>
@@ -471,9 +476,37 @@ void MainScreen::DropFiles(const std::vector<std::string>& files)
             clear();
             list->AddUrl(url.c_str());
         } else if ((extension == "FAT" || extension == "ZIP") && target) {
-            target->InstallTheme(url.c_str());
+            int copied = target->InstallTheme(url.c_str(), theme_limits::kMaxArchiveFileBytes,
+                                              theme_limits::kFreeSpaceReserve);
+            if (copied != kResultOk)
+                RefuseDroppedTheme(path, copied);
         }
     }
     if (wasEmpty || replace)
         Post(kEventPlay);
+}
+
+void MainScreen::RefuseDroppedTheme(const std::string& path, int result)
+{
+    // In the words of a theme that did not load: the key of what went wrong,
+    // then a sentence naming the file and, for a bound, the limit. The theme
+    // shown stays.
+    std::string text;
+    if (result == kResultNoRoom) {
+        std::string name = path.substr(path.find_last_of("\\/") + 1);
+        text = Lang("Error!") + "0088" + name + "\n" +
+               FillIn(Lang("The theme file %1 is larger than a theme file may be: at most %2 bytes."),
+                      {path, std::to_string(theme_limits::kMaxArchiveFileBytes)});
+    } else if (result == kResultAccessDenied) {
+        text = Lang("Create file error!") + "\n" +
+               FillIn(Lang("The theme file %1 cannot be copied to the temporary folder %2: its disk does not have "
+                           "enough free space."),
+                      {path, KovaTempFolder()});
+    } else {
+        text = Lang(kGeneric) + "\n" +
+               FillIn(Lang("%1 cannot be read as a theme file: it is a folder, a device or a pipe, or another "
+                           "program is writing it."),
+                      {path});
+    }
+    Ask(text, ThemeMessageBox::Ok);
 }

@@ -46,5 +46,12 @@ constexpr uint64_t kMaxMarkupBytes = 8u << 20;
 constexpr uint64_t kMaxArchiveBytes = 256u << 20;
 constexpr uint32_t kMaxArchiveEntries = 1024;
 constexpr uint64_t kFreeSpaceReserve = 16u << 20;
+// The archive's own file: its members' bytes (stored as they are, or
+// compressed, which never makes them more than a little larger) with the
+// headers and names around each member. A file larger than this holds more
+// than the unpacking above takes; a dropped theme is refused past it before
+// it is copied.
+constexpr uint64_t kMaxArchiveFileBytes =
+    kMaxArchiveBytes + kMaxArchiveBytes / 64 + uint64_t(kMaxArchiveEntries) * 4096;
 
 }  // namespace theme_limits

@@ -112,7 +112,13 @@ public:
     bool IsHidden() const { return hidden_; }
     bool IsQuitting() const { return quitting_; }
     // Copies a dropped theme archive to a temporary file and posts InstallTheme.
-    int InstallTheme(const char* url);
+    // Only a file on a disk is copied, of at most maxBytes, and only while the
+    // temporary folder's disk keeps keepFree bytes free; a copy that stops
+    // leaves nothing behind. 0; kResultCannotOpen for what is no such file or
+    // cannot be read (a folder, a device, a pipe, a file another program is
+    // writing); kResultNoRoom for a file larger than maxBytes;
+    // kResultAccessDenied when the temporary folder cannot take the copy.
+    int InstallTheme(const char* url, uint64_t maxBytes, uint64_t keepFree);
 
     PlayListManager* GetPlayList() const { return playlist_; }
     PropertyStore* GetProperties() { return &properties_; }

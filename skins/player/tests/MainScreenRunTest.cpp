@@ -5,12 +5,15 @@
 
 #include "TarArchive.h"
 #include "store/ThemeStore.h"
+#include "theme/ThemeLimits.h"
 #include "theme/tests/ArchiveFixture.h"
 #include "window/Win32Window.h"
 
 #include "MediaUrl.h"
 #include "Mutex.h"
 #include "RegistrySettings.h"
+#include "SmallVolume.h"
+#include "SoxTool.h"
 #include "TempNames.h"
 #include "TestEnv.h"
 #include "WaveOutOutput.h"
@@ -110,6 +113,68 @@ bool MakeShortcut(const std::string& link, const std::string& target)
     shell->Release();
     return saved;
 }
+
+// A folder's entries, "." and ".." left out.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return names;
+}
+
+// A file of the size that takes no room on the disk: its bytes are a hole.
+bool MakeHollowFile(const std::string& path, uint64_t size)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return made;
+}
+
+// A file that holds more than its size says, as one growing while it is read
+// does: a link to the kernel's page map of a process, which says it is empty
+// and holds gigabytes.
+bool MakeOutgrowingFile(const std::string& path)
+{
+    std::string unix = audreltest::UnixPath(path);
+    return !unix.empty() && audreltest::Shell("ln -s /proc/self/pagemap '" + unix + "'");
+}
+
+// The temporary folder of the process, moved to another one for a while.
+class TemporaryFolderScope {
+public:
+    explicit TemporaryFolderScope(const std::string& folder)
+    {
+        for (const char* variable : {"TMP", "TEMP"}) {
+            char value[MAX_PATH] = "";
+            GetEnvironmentVariableA(variable, value, sizeof value);
+            saved_.push_back(value);
+            SetEnvironmentVariableA(variable, folder.c_str());
+        }
+    }
+    ~TemporaryFolderScope()
+    {
+        SetEnvironmentVariableA("TMP", saved_[0].empty() ? nullptr : saved_[0].c_str());
+        SetEnvironmentVariableA("TEMP", saved_[1].empty() ? nullptr : saved_[1].c_str());
+    }
+    TemporaryFolderScope(const TemporaryFolderScope&) = delete;
+    TemporaryFolderScope& operator=(const TemporaryFolderScope&) = delete;
+
+private:
+    std::vector<std::string> saved_;
+};
 
 class RunningScreen : public TestScreen {
 public:
@@ -234,7 +299,7 @@ protected:
         return true;
     }
     // Files dropped as the shell drops them: a DROPFILES block of ANSI names.
-    void Drop(const std::vector<std::string>& paths)
+    bool Drop(const std::vector<std::string>& paths)
     {
         size_t size = sizeof(DROPFILES) + 1;
         for (const std::string& p : paths)
@@ -249,10 +314,42 @@ protected:
             names += p.size() + 1;
         }
         GlobalUnlock(block);
-        // Sent: the window has handled the drop when this returns.
-        SendMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        // Sent: the window has handled the drop when this returns (false when
+        // it did not within the bound).
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0, SMTO_NORMAL, kBound,
+                                   &answer) != 0;
+    }
+    // The window started with a real engine to post to: the fake one has no
+    // settings of its own, and the engine copies a dropped theme.
+    RunningScreen* StartWithEngine()
+    {
+        engineContext = std::make_unique<EngineContext>(new RegistrySettings(), nullptr);
+        engine = std::make_unique<Player>(engineContext.get());
+        context->currentPlayer = engine.get();
+        return Start();
+    }
+    // The theme copies the engine was handed; the other events are dropped.
+    std::vector<std::string> InstalledCopies()
+    {
+        std::vector<std::string> copies;
+        PlayerEvent* event = nullptr;
+        while (engine->TakeEvent(&event, 1)) {
+            std::unique_ptr<PlayerEvent> hold(event);
+            if (event && event->code == kEventInstallTheme)
+                copies.push_back(static_cast<InstallThemeEvent*>(event)->tempPath);
+        }
+        return copies;
+    }
+    // A copy nobody installs: the copy and the folder made for it go.
+    static void RemoveCopy(const std::string& copy)
+    {
+        DeleteFileA(copy.c_str());
+        RemoveDirectoryA(copy.substr(0, copy.find_last_of('\\')).c_str());
     }
     HWND hwnd = nullptr;
+    std::unique_ptr<EngineContext> engineContext;
+    std::unique_ptr<Player> engine;
 };
 
 TEST_F(MainScreenRunTest, ClicksPostEventsAndQuitEndsTheWindow)
@@ -482,7 +579,7 @@ TEST_F(MainScreenRunTest, ADroppedZipThemeIsInstalledUnderItsOwnName)
     char url[MAX_PATH + 16];
     uint32_t length = sizeof url;
     ASSERT_EQ(UrlFromPath(zip.c_str(), url, &length), 0);
-    ASSERT_EQ(dropper.InstallTheme(url), 0);
+    ASSERT_EQ(dropper.InstallTheme(url, theme_limits::kMaxArchiveFileBytes, theme_limits::kFreeSpaceReserve), 0);
     PlayerEvent* event = nullptr;
     ASSERT_TRUE(dropper.TakeEvent(&event, 1000));
     ASSERT_EQ(event->code, int(kEventInstallTheme));
@@ -506,6 +603,148 @@ TEST_F(MainScreenRunTest, ADroppedZipThemeIsInstalledUnderItsOwnName)
     // The copy and the folder the player made for it are gone.
     EXPECT_EQ(GetFileAttributesA(copy.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA(copy.substr(0, copy.find_last_of('\\')).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// What cannot be a theme the loader takes is refused when it is dropped,
+// before anything of it is copied: a device or a pipe of a theme's name, a
+// file another program is writing, a file larger than a theme archive
+// can be, and one that says it is small and then holds more (the copy stops
+// at the same bound). One box says what is wrong and names the file; the
+// engine gets nothing, the temporary folder keeps nothing of it, and the
+// theme shown stays.
+TEST_F(MainScreenRunTest, ADroppedFileThatCannotBeAThemeIsRefused)
+{
+    RunningScreen* running = StartWithEngine();
+    const std::string folder = home + "\\dropped\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string theme = kova::testing::ReadFile(BuiltDefaultTheme());
+    const std::string notAFile = ThemeReader::kGeneric;
+    HANDLE writer = INVALID_HANDLE_VALUE;
+    struct WriterCloser {
+        HANDLE& writer;
+        ~WriterCloser()
+        {
+            if (writer != INVALID_HANDLE_VALUE)
+                CloseHandle(writer);
+        }
+    } closeWriter{writer};
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+        std::string firstLine;  // of the box; none when the theme is taken
+    } cases[] = {
+        {"Blue.fat", [&](const std::string& path) { return kova::testing::WriteFile(path, theme); }, ""},
+        {"NUL.zip", [](const std::string&) { return true; }, notAFile},
+        {"COM1.zip", [](const std::string&) { return true; }, notAFile},
+        {"Pipe.zip",
+         [](const std::string& path) { return audreltest::Shell("mkfifo '" + audreltest::UnixPath(path) + "'"); },
+         notAFile},
+        {"Written.zip",
+         [&](const std::string& path) {
+             // Another program has it open and is writing it.
+             writer = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+             DWORD written = 0;
+             return writer != INVALID_HANDLE_VALUE &&
+                    WriteFile(writer, theme.data(), DWORD(theme.size()), &written, nullptr);
+         },
+         notAFile},
+        {"Past.zip",
+         [](const std::string& path) { return MakeHollowFile(path, theme_limits::kMaxArchiveFileBytes + 1); },
+         "Error!0088Past.zip"},
+        {"Huge.zip", [](const std::string& path) { return MakeHollowFile(path, 3ull << 30); }, "Error!0088Huge.zip"},
+        {"Outgrows.zip", MakeOutgrowingFile, "Error!0088Outgrows.zip"},
+    };
+    SetString("Datdir", "Kova.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + c.name;
+        ASSERT_TRUE(c.make(path));
+        const std::vector<std::string> before = Entries(KovaTempFolder());
+        kova::testing::ClearMessageBoxes();
+        ASSERT_TRUE(Drop({path})) << "the drop did not end";
+        const auto boxes = kova::testing::MessageBoxes();
+        const std::vector<std::string> copies = InstalledCopies();
+        if (c.firstLine.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_TRUE(kova::testing::ReadFile(copies[0]) == theme) << "the copy is the dropped theme";
+            RemoveCopy(copies[0]);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), c.firstLine);
+            EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+            EXPECT_TRUE(copies.empty());
+        }
+        EXPECT_EQ(Entries(KovaTempFolder()), before) << "what the drop left in the temporary folder";
+        EXPECT_EQ(GetString("Datdir"), "Kova.dat");
+        EXPECT_TRUE(running->IsLoaded());
+        if (writer != INVALID_HANDLE_VALUE) {
+            CloseHandle(writer);
+            writer = INVALID_HANDLE_VALUE;
+        }
+        // The dropped file is as it was.
+        if (c.name == std::string("Blue.fat") || c.name == std::string("Written.zip")) {
+            EXPECT_TRUE(kova::testing::ReadFile(path) == theme);
+        }
+        DeleteFileA(path.c_str());
+    }
+}
+
+// The copy of a dropped theme never takes the room on the temporary folder's
+// disk that the theme's unpacking keeps free: a theme that would is refused
+// before anything is written, a file that outruns the room while it is copied
+// is stopped, and neither leaves anything on the disk. A theme that fits is
+// copied there.
+TEST_F(MainScreenRunTest, ADroppedThemeNeverFillsTheTemporaryDisk)
+{
+    SmallVolume volume(64 * 1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    RunningScreen* running = StartWithEngine();
+    const std::string folder = home + "\\dropped\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string theme = kova::testing::ReadFile(BuiltDefaultTheme());
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "Blue.zip", theme));
+    ASSERT_TRUE(MakeOutgrowingFile(folder + "Outgrows.zip"));
+    const long long reserve = theme_limits::kFreeSpaceReserve;
+    struct Case {
+        const char* what;
+        const char* name;
+        long long free;  // on the temporary folder's disk
+        bool taken;
+    } cases[] = {
+        {"a theme on a disk short of room", "Blue.zip", reserve + static_cast<long long>(theme.size()) / 2, false},
+        {"a file that outruns the room", "Outgrows.zip", reserve + (4 << 20), false},
+        {"a theme that fits", "Blue.zip", reserve + (4 << 20), true},
+    };
+    TemporaryFolderScope temporary(volume.Root());
+    SetString("Datdir", "Kova.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(volume.Fill(c.free));
+        const long long free = volume.FreeBytes();
+        kova::testing::ClearMessageBoxes();
+        ASSERT_TRUE(Drop({folder + c.name})) << "the drop did not end";
+        const auto boxes = kova::testing::MessageBoxes();
+        const std::vector<std::string> copies = InstalledCopies();
+        if (c.taken) {
+            EXPECT_TRUE(boxes.empty());
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0].compare(0, volume.Root().size(), volume.Root()), 0) << copies[0];
+            EXPECT_TRUE(kova::testing::ReadFile(copies[0]) == theme) << "the copy is the dropped theme";
+            RemoveCopy(copies[0]);
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "Create file error!");
+            EXPECT_NE(boxes[0].text.find(folder + c.name), std::string::npos) << boxes[0].text;
+            EXPECT_TRUE(copies.empty());
+        }
+        EXPECT_EQ(Entries(volume.Root()), std::vector<std::string>{"filler"});
+        EXPECT_EQ(volume.FreeBytes(), free);
+        EXPECT_EQ(GetString("Datdir"), "Kova.dat");
+        EXPECT_TRUE(running->IsLoaded());
+    }
 }
 
 TEST_F(MainScreenRunTest, AVolumeChangedOutsideThePlayerIsShown)
