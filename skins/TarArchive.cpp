@@ -564,15 +564,28 @@ int TarArchive::UnlinkExtracted()
 
 int TarArchive::RemoveTree(const std::string& folder)
 {
-    return ForEachEntry(folder, [&](const std::string& name, bool isFolder) {
+    // What can go goes: one entry that stays (a link, a file held open) does
+    // not keep the rest of the tree.
+    int result = kTarOk;
+    ForEachEntry(folder, [&](const std::string& name, bool isFolder) {
         std::string path = folder + "\\" + name;
+        bool removed;
         if (isFolder) {
-            // A link to a folder goes with the first rmdir, never its target.
-            if (!RemoveDirectoryA(path.c_str()) && (RemoveTree(path) != kTarOk || !RemoveDirectoryA(path.c_str())))
-                return static_cast<int>(kTarCannotDelete);
-        } else if (!DeleteFileA(path.c_str())) {
-            return static_cast<int>(kTarCannotDelete);
+            // A link to a folder goes with the first rmdir, or stays: what it
+            // leads to is never walked (Wine's rmdir of a link to a folder
+            // that holds files fails as for a full folder).
+            removed = RemoveDirectoryA(path.c_str()) != FALSE;
+            if (!removed) {
+                DWORD attributes = GetFileAttributesA(path.c_str());
+                removed = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                          RemoveTree(path) == kTarOk && RemoveDirectoryA(path.c_str());
+            }
+        } else {
+            removed = DeleteFileA(path.c_str()) != FALSE;
         }
+        if (!removed)
+            result = kTarCannotDelete;
         return static_cast<int>(kTarOk);
     });
+    return result;
 }

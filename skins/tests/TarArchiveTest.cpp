@@ -572,4 +572,25 @@ TEST_F(TarArchiveTest, RemoveTreeAndUnlinkExtracted)
     EXPECT_EQ(kTarCannotDelete, archive.UnlinkExtracted());
 }
 
+// A link or junction in a tree being removed (an unpacking's staging folder,
+// a theme's unpacked folder) goes, or stays, as a link: what it leads to is
+// nobody's to remove here.
+TEST_F(TarArchiveTest, RemoveTreeLeavesWhatALinkLeadsTo)
+{
+    std::string kept = MakeFolder("kept");
+    MakeFolder("kept\\inner");
+    ASSERT_TRUE(WriteFile(kept + "\\file.txt", "the user's"));
+    ASSERT_TRUE(WriteFile(kept + "\\inner\\deep.txt", "deeper"));
+    std::string top = MakeFolder("linked");
+    MakeFolder("linked\\a");
+    ASSERT_TRUE(WriteFile(top + "\\a\\own.txt", "1"));
+    ASSERT_EQ("rc=0\n", Host("ln -s '" + HostPath(kept) + "' '" + HostPath(top + "\\a") + "/link'"));
+    ASSERT_NE(0u, GetFileAttributesA((top + "\\a\\link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    archive.RemoveTree(top);
+    std::map<std::string, std::string> untouched = {{"file.txt", "the user's"}, {"inner/deep.txt", "deeper"}};
+    EXPECT_EQ(untouched, Tree(kept));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((top + "\\a\\own.txt").c_str()));
+    Host("rm -f '" + HostPath(top + "\\a") + "/link'");
+}
+
 }  // namespace
