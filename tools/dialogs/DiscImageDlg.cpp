@@ -137,11 +137,18 @@ void CDiscImageDlg::CreateImage()
     std::string chosen = m_pChooseFile(this, TRUE, m_nRaw ? "rawcd" : "iso");
     if (chosen.empty() || !m_pDevices->EnsureCdEngine())
         return;
-    m_imagePath = chosen;
     // A read always gives a raw image: a name that says otherwise gets the
-    // right extension after it.
-    if (LowerExt(m_imagePath) != "rawcd")
-        m_imagePath += ".rawcd";
+    // right extension after it. The file dialog asked about the name chosen,
+    // not about that one: an image already there under it is replaced only
+    // after the user's Yes.
+    if (LowerExt(chosen) != "rawcd") {
+        chosen += ".rawcd";
+        if (::GetFileAttributesA(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            AfxMessageBox(CString(chosen.c_str()) + ":" + UITranslate("This file exists already. Replace it?"),
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    m_imagePath = chosen;
     CdCommandBegin(&m_command);
     CdCommandAddItem(&m_command, m_pDevice->engineAddress);
     CdCommandAddItem(&m_command, m_imagePath.c_str());

@@ -79,6 +79,38 @@ TEST_F(Image, AReadGivesARawImageWhateverTheChosenExtension)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(dialog.m_tocPath.c_str()));
 }
 
+// The file dialog asks about the name chosen ("disc.iso"); the image goes
+// under that name with ".rawcd" after it, and an image already there by that
+// name is replaced only after the user's Yes.
+TEST_F(Image, AReadOverAnImageOfTheRawNameAsksFirst)
+{
+    struct Case {
+        int answer;
+        std::string kept;
+    } cases[] = {{IDNO, "an earlier image"}, {IDYES, "disc bytes"}};
+    g_chosen = kova::testing::ScratchDir() + "again.iso";
+    const std::string raw = g_chosen + ".rawcd";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ClearBoxes();
+        QueueAnswers({c.answer});
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        ASSERT_TRUE(kova::testing::WriteFile(raw, "an earlier image"));
+        Scenario(DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image disc bytes\n");
+        CDiscImageDlg dialog(devices.get());
+        dialog.m_pChooseFile = ChooseScripted;
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("create", [&] { Press(&dialog, IDC_IMAGE_CREATE); });
+        script.Wait("the end", [&] { return dialog.m_nBusy == 0; });
+        script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ(std::vector<std::string>{raw + ":This file exists already. Replace it?"}, BoxTexts());
+        EXPECT_EQ(c.kept, kova::testing::ReadFile(raw));
+        EXPECT_EQ(c.answer == IDYES ? 1 : 0, engine.CountLogLines("text 5~"));
+    }
+}
+
 TEST_F(Image, TheTrackModeFollowsTheImagesExtension)
 {
     struct Case {
