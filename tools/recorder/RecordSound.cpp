@@ -73,6 +73,22 @@ void CRecordSound::PostToDialog(UINT message, WPARAM wParam, LPARAM lParam)
         ::PostMessageA(m_hDialog, message, wParam, lParam);
 }
 
+DWORD CRecordSound::TakeRecordedBytes()
+{
+    // Cleared before the count is read: a buffer counted after the read finds
+    // no report waiting and posts one.
+    ::InterlockedExchange(&m_nReportWaiting, 0);
+    return m_nTotal;
+}
+
+void CRecordSound::ReportRecorded()
+{
+    if (!m_hDialog || ::InterlockedExchange(&m_nReportWaiting, 1) != 0)
+        return;
+    if (!::PostMessageA(m_hDialog, kRecordedBytes, 0, static_cast<LPARAM>(m_nTotal)))
+        ::InterlockedExchange(&m_nReportWaiting, 0);
+}
+
 void CRecordSound::OnPrepare(WPARAM, LPARAM lParam)
 {
     RecordRun* run = reinterpret_cast<RecordRun*>(lParam);
@@ -169,7 +185,7 @@ void CRecordSound::OnBufferBack(WPARAM, LPARAM lParam)
                     FreeWaveBuffer(copy);
             }
             m_nTotal += bytes;
-            PostToDialog(kRecordedBytes, 0, static_cast<LPARAM>(m_nTotal));
+            ReportRecorded();
         }
         if (m_pDisplay)
             m_pDisplay->AddData(buffer->lpData, static_cast<int>(bytes));

@@ -8,7 +8,10 @@
 //
 // It never waits for the dialog: the kilobytes and the end of a recording are
 // posted to the dialog's window, and an error's text waits here until the
-// dialog takes it.
+// dialog takes it. One report of the kilobytes at most waits for the dialog:
+// an input that delivers faster than the dialog shows would otherwise fill its
+// queue, and while a posted message waits, the dialog's timers and paints
+// never come (its clock stops, a fixed length never ends).
 #pragma once
 
 #include "KovaFx.h"
@@ -44,6 +47,9 @@ public:
     volatile LONG m_nRecording = 0;
     // Bytes handed to the writer in this run.
     DWORD RecordedBytes() const { return m_nTotal; }
+    // The same, for the dialog as it handles a report: the next buffer may
+    // post another one.
+    DWORD TakeRecordedBytes();
     // The text of the error that ended the last run (empty when none); taken
     // once.
     CString TakeError();
@@ -69,6 +75,8 @@ protected:
     // The error is kept for the dialog, the run ends, the dialog is told.
     void Fail(const CString& text);
     void PostToDialog(UINT message, WPARAM wParam, LPARAM lParam);
+    // Posts the kilobytes unless a report is still waiting for the dialog.
+    void ReportRecorded();
 
     WAVEFORMATEX m_format;
     std::string m_path;
@@ -77,6 +85,7 @@ protected:
     CPlaySound* m_pMonitor = nullptr;
     CWriteSoundFile* m_pWriter = nullptr;
     volatile DWORD m_nTotal = 0;
+    volatile LONG m_nReportWaiting = 0;  // a report posted, not yet taken
     HWND m_hDialog = nullptr;
     CWaveDisplay* m_pDisplay = nullptr;
     std::vector<WAVEHDR*> m_out;  // the buffers the input holds

@@ -383,8 +383,11 @@ LRESULT CRecorderDlg::OnRecordEnded(WPARAM wParam, LPARAM)
 
 LRESULT CRecorderDlg::OnRecordedBytes(WPARAM, LPARAM lParam)
 {
+    // The count now: the buffers that came while this report waited posted
+    // none of their own.
+    const DWORD bytes = m_pRecord ? m_pRecord->TakeRecordedBytes() : static_cast<DWORD>(lParam);
     CString text;
-    text.Format("%.2f", static_cast<double>(static_cast<DWORD>(lParam)) / 1024.0);
+    text.Format("%.2f", static_cast<double>(bytes) / 1024.0);
     SetDlgItemText(IDC_REC_KILOBYTES, text);
     return 0;
 }

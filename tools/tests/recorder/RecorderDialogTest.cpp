@@ -395,11 +395,14 @@ TEST_F(Recorder, ExitAsksAgainUntilTheRecordingIsSaved)
 }
 
 // A fixed length of 2 ends by itself after two counted seconds (the test
-// sends the seconds); the Exit that follows asks about the recording.
+// sends the seconds, the dialog's own clock stopped: on a loaded machine it
+// ticked while the recording started); the Exit that follows asks about the
+// recording.
 TEST_F(Recorder, AFixedLengthEndsByItself)
 {
     script.Do("begin", [&] {
         temp = static_cast<LPCSTR>(dialog.m_strTemp);
+        ASSERT_TRUE(::KillTimer(dialog.GetSafeHwnd(), 100));
         ::SetDlgItemTextA(dialog.GetSafeHwnd(), IDC_REC_LENGTH, "2");
         Press(IDOK);
     });

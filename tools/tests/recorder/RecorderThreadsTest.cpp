@@ -94,6 +94,16 @@ protected:
         }
     }
 
+    // The kilobytes reports waiting in the dialog's queue, taken from it.
+    int TakeReports()
+    {
+        int reports = 0;
+        MSG msg;
+        while (::PeekMessageA(&msg, dialog, kRecordedBytes, kRecordedBytes, PM_REMOVE))
+            ++reports;
+        return reports;
+    }
+
     std::unique_ptr<ScriptedWaveIn> input;
     HWND dialog = nullptr;
     CRecordSound* record = nullptr;
@@ -182,6 +192,38 @@ TEST_F(RecorderThreads, TheMonitorLinkHoldsForTheNewRun)
     EXPECT_EQ(22050u, wav.rate);
     EXPECT_EQ(2, wav.channels);
     EXPECT_EQ(buffer * 5 + format.nBlockAlign * 3, wav.dataSize);
+}
+
+// An input that delivers faster than the dialog shows (Wine's null device
+// records several times faster than real time): the dialog finds one report
+// of the kilobytes waiting, not one per buffer, and it gives the whole count.
+// A report per buffer filled the dialog's queue, and while posted messages
+// wait, no timer or paint comes: its clock stopped, a fixed length never
+// ended, and the dialog hung.
+TEST_F(RecorderThreads, TheDialogFindsOneReportOfTheKilobytesHoweverManyBuffersCame)
+{
+    const size_t buffer = 4 * CRecordSound::kFramesPerBuffer;
+    const size_t first = buffer * 40;
+    const size_t all = first + buffer * 75 + 12;
+    input->Allow(first);
+    Start(44100, 2, 16, ScratchDir() + "burst.wav");
+    ASSERT_TRUE(Wait(input->DeliveredEvent()));
+    // The pause follows every buffer delivered (all full ones): once the
+    // input has stopped, the capture thread has handled them all.
+    record->PostThreadMessage(kRecPause, 0, 0);
+    ASSERT_TRUE(Wait(input->StoppedEvent()));
+    EXPECT_EQ(1, TakeReports());
+    EXPECT_EQ(first, record->TakeRecordedBytes());
+
+    // Taken, the report comes again with the next buffers.
+    input->Allow(all);
+    record->PostThreadMessage(kRecContinue, 0, 0);
+    ASSERT_TRUE(Wait(input->DeliveredEvent()));
+    record->PostThreadMessage(kRecStop, 0, 0);
+    ASSERT_TRUE(Wait(writer->ClosedEvent()));
+    EXPECT_EQ(1, TakeReports());
+    EXPECT_EQ(all, record->TakeRecordedBytes());
+    EXPECT_EQ(all, ReadRecordedWav(ReadFile(ScratchDir() + "burst.wav")).dataSize);
 }
 
 TEST_F(RecorderThreads, ARunThatCannotStartOrKeepItsFileEndsWithAReport)
