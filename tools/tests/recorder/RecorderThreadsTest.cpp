@@ -25,7 +25,11 @@ CKovaApp theApp;
 
 namespace {
 
-const DWORD kBound = 10000;
+// Generous: the first wave output a process opens starts Wine's audio
+// devices, and the monitor's quit waits behind that open. The case that
+// plays took 5 to 9 s on a loaded machine, and its monitor missed a 10 s
+// bound beside a full parallel run.
+const DWORD kBound = 30000;
 
 bool Wait(HANDLE handle)
 {
