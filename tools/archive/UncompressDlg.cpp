@@ -143,6 +143,26 @@ bool LeadsThroughLink(const CString& folder, const CString& relative)
     }
 }
 
+// Whether a name the ZIP class refuses would climb out of the folder (a
+// level of dots, which Windows takes for ".."); else it only cannot be a file
+// name here (a device, a stream, a trailing dot).
+bool ClimbsOut(CString name)
+{
+    name.Replace('/', '\\');
+    int start = 0;
+    while (start <= name.GetLength()) {
+        int end = name.Find('\\', start);
+        if (end < 0)
+            end = name.GetLength();
+        CString level = name.Mid(start, end - start);
+        start = end + 1;
+        level.TrimRight(' ');
+        if (level.GetLength() >= 2 && level.SpanIncluding(".") == level)
+            return true;
+    }
+    return false;
+}
+
 CString Kilobytes(ULONGLONG bytes)
 {
     char text[32];
@@ -222,7 +242,8 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
                 continue;
             CString target = CZipArchive::SafeTarget(folder, header.m_szFileName);
             if (target.IsEmpty()) {
-                refused.Add(static_cast<LPCSTR>(header.m_szFileName), kTarRefusedOutside);
+                refused.Add(static_cast<LPCSTR>(header.m_szFileName),
+                            ClimbsOut(header.m_szFileName) ? kTarRefusedOutside : kTarRefusedName);
                 continue;
             }
             entries.push_back({target.Mid(folder.GetLength() + 1), header.m_szFileName, header.m_uUncomprSize,

@@ -722,7 +722,9 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
                                     {"../evil.txt", "evil", 4},
                                     {"sub/../../evil2.txt", "evil", 4},
                                     {"link/through.txt", "through", 7},
-                                    {"sub/inner.txt", "inner", 5}})));
+                                    {"sub/inner.txt", "inner", 5},
+                                    {"aux.txt", "device", 6},
+                                    {"name./dot.txt", "dot", 3}})));
     ::CreateDirectoryA(Path("esc").c_str(), nullptr);
     ::CreateDirectoryA(Path("esc\\link").c_str(), nullptr);
     ::CreateDirectoryA(Path("esc\\sub").c_str(), nullptr);
@@ -735,6 +737,7 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
         std::string refused;
     } cases[] = {
         {"escape.zip", "\n..\\evil.txt (a name outside the folder)\nsub\\..\\..\\evil2.txt (a name outside the folder)"
+                       "\naux.txt (a name that cannot be a file here)\nname.\\dot.txt (a name that cannot be a file here)"
                        "\nlink\\through.txt (a path through a link out of the folder)"},
         {"escape.tgz", "\nlink/ (a path through a link out of the folder)"},
     };
