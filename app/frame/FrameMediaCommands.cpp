@@ -108,6 +108,40 @@ bool SameId3Flags(const ID3Info* a, const ID3Info* b)
            a->emphasis == b->emphasis;
 }
 
+// What tells that a file was changed: whether it is there, its size and its
+// last write.
+struct FileStamp {
+    bool there = false;
+    ULONGLONG size = 0;
+    FILETIME written = {};
+};
+
+FileStamp StampOf(LPCSTR path)
+{
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        stamp.there = true;
+        stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        stamp.written = data.ftLastWriteTime;
+    }
+    return stamp;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.there == b.there && a.size == b.size && ::CompareFileTime(&a.written, &b.written) == 0;
+}
+
+// "<path> cannot be changed." and the like: a text of the language with the
+// path in it.
+void ShowPathError(LPCSTR key, LPCSTR path)
+{
+    CString text;
+    text.Format(UITranslate(key), path);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
 // What CollectSelection would give: the first path and the count.
 int PeekSelection(CMainFrame* frame, CString& first)
 {
@@ -410,6 +444,12 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
         return 1;
     }
 
+    // A file the user made read-only stays as it is: some file systems (and
+    // Wine run by root) would let the rename or the tag through.
+    if (!IsPathWritable(path)) {
+        ShowPathError("%s cannot be changed.", path);
+        return -1;
+    }
     if (!convert) {
         // The tag alone, in place: a tag that does not go on whole leaves
         // the file as it was.
@@ -428,6 +468,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
         return -1;
     }
     CString title = CString(UITranslate("Transforming:")) + path;
+    const FileStamp before = StampOf(path);
     if (app->ConvertFile(title, path, temp.c_str(), &edited) != 0) {
         ::DeleteFileA(temp.c_str());
         return -1;
@@ -438,6 +479,14 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
     bool whole = app->m_pEngine->GetMediaFileInfo(temp.c_str(), &made) == 0 &&
                  abs(made.duration - current.duration) <= 1;
     bool tagged = !(edited.changeMode == 2 && edited.id3v1) || MP3SetID3v1Info(temp.c_str(), edited.id3v1) == 0;
+    // Another program that saved the file (or took it away) while it was
+    // being converted keeps its own: the converted file is of what was there
+    // before.
+    if (!SameStamp(before, StampOf(path))) {
+        ::DeleteFileA(temp.c_str());
+        ShowPathError("%s was changed meanwhile and is left as it is.", path);
+        return -1;
+    }
     // Never copied across volumes: a copy over the old file is the old file
     // opened for writing.
     if (!whole || !tagged || !::MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
@@ -490,14 +539,35 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         return -1;
     if (_stricmp(fullSource, fullTarget) == 0)
         return 0;
-    // A file the user chose to replace is replaced whole or not at all: the
-    // new one is made beside it, on its volume, and takes its name by a
-    // rename once it is there.
-    const bool replacing = ::GetFileAttributesA(fullTarget) != INVALID_FILE_ATTRIBUTES;
-    const std::string made =
-        replacing ? KovaMakeTempName(GetParentFolder(fullTarget), GetPathExt(fullTarget)) : std::string(fullTarget);
-    if (made.empty())
+    // A name the system takes for a device (NUL, COM1, with any extension)
+    // is no file: what went there was gone, or went to a port.
+    if (strncmp(fullTarget, "\\\\.\\", 4) == 0 && strncmp(target, "\\\\.\\", 4) != 0) {
+        CString text;
+        text.Format("%s:%s", target, UITranslate("a name that cannot be a file here"));
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return -1;
+    }
+    const DWORD attributes = ::GetFileAttributesA(fullTarget);
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    // A read-only file or a folder of that name is not replaced.
+    if (replacing && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        ShowPathError("%s cannot be changed.", fullTarget);
+        return -1;
+    }
+    // The new file is made beside its place, on its volume, and takes the
+    // name by a rename once it is whole: a file the user chose to replace is
+    // replaced whole or not at all, and one that another program put there
+    // meanwhile is not written over.
+    const FileStamp before = StampOf(fullTarget);
+    std::string made = KovaMakeTempName(GetParentFolder(fullTarget), GetPathExt(fullTarget));
+    // In a folder too deep for a name beside, a new file is written in place.
+    const bool beside = !made.empty();
+    if (!beside && !replacing)
+        made = fullTarget;
+    if (made.empty()) {
+        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+        return -1;
+    }
     int result;
     // A copy only when nothing is to change: a rate, channels or tag chosen
     // with "&Option" is a conversion whatever the extension.
@@ -517,11 +587,17 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         // The converter removes what it could not finish.
         result = done && ::GetFileAttributesA(made.c_str()) != INVALID_FILE_ATTRIBUTES ? 2 : -1;
     }
-    if (replacing && result > 0 && !::MoveFileExA(made.c_str(), fullTarget, MOVEFILE_REPLACE_EXISTING)) {
-        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
-        result = -1;
+    if (beside && result > 0) {
+        if (!SameStamp(before, StampOf(fullTarget))) {
+            ShowPathError("%s was changed meanwhile and is left as it is.", fullTarget);
+            result = -1;
+        } else if (!::MoveFileExA(made.c_str(), fullTarget, replacing ? MOVEFILE_REPLACE_EXISTING : 0)) {
+            // Without replace a file that came in the last moment stays too.
+            AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+            result = -1;
+        }
     }
-    if (replacing && result < 0)
+    if (beside && result < 0)
         ::DeleteFileA(made.c_str());
     if (result == 2 || replacing)
         if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))

@@ -5,6 +5,7 @@
 
 bool FakeProgressPage::cancel = false;
 int FakeProgressPage::flags[3] = {-1, -1, -1};
+std::function<void()> FakeProgressPage::meanwhile;
 
 BOOL FakeProgressPage::OnInitDialog()
 {
@@ -24,6 +25,8 @@ LRESULT FakeProgressPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kNotifyBatchDone && lParam == 0) {
         done = true;
+        if (meanwhile)
+            meanwhile();
         GetParent()->PostMessage(WM_COMMAND, IDOK);
         return 0;
     }

@@ -6,12 +6,17 @@
 
 #include "KovaFx.h"
 
+#include <functional>
+
 class FakeProgressPage : public CDialog {
 public:
     // The next page cancels instead of converting.
     static bool cancel;
     // The flags the last page was made with (show source, show target, one file).
     static int flags[3];
+    // Run when the batch has ended, before the wizard is told: what another
+    // program does while the file is being converted.
+    static std::function<void()> meanwhile;
     bool done = false;
 
 protected:

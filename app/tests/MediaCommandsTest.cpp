@@ -136,6 +136,7 @@ protected:
         InstallFakeTools();
         kova::testing::ClearMessageBoxes();
         FakeProgressPage::cancel = false;
+        FakeProgressPage::meanwhile = nullptr;
         // No page made yet in this case, whatever the one before made.
         for (int& flag : FakeProgressPage::flags)
             flag = -1;
@@ -174,6 +175,7 @@ protected:
         theApp.m_pMainPlayer = saved_.main;
         theApp.m_pConverter = saved_.converter;
         engine_.reset();
+        FakeProgressPage::meanwhile = nullptr;
         ::SetFileAttributesA((folder_ + "\\notes.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
         // What a case made there (a longer tone, a converted copy, the saved
         // workspace lists) would be rows too many for the next.
@@ -699,6 +701,149 @@ TEST_F(MediaCommands, InfoWritesTheTagOfAnMp2File)
     EXPECT_TRUE(tagged.compare(0, sound.size(), sound) == 0);
     EXPECT_EQ(tagged.substr(sound.size(), 3), "TAG");
     EXPECT_EQ(ProbeTag("media/layer2.mp2", "title"), "Layer two");
+}
+
+// The names Kova's own temporary files have in a folder.
+std::vector<std::string> TempNamesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((folder + "\\~~rrrp~*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            found.push_back(data.cFileName);
+        while (::FindNextFileA(find, &data));
+        ::FindClose(find);
+    }
+    return found;
+}
+
+std::vector<std::string> BoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& box : kova::testing::MessageBoxes())
+        texts.push_back(box.text);
+    return texts;
+}
+
+// Info leaves a file it may not change as it is, and says so: one the user
+// made read-only (Wine run by root let the rename over it through), one that
+// another program saved or took away while it was being converted (the
+// conversion of what was there before took its place).
+TEST_F(MediaCommands, InfoLeavesAFileItMayNotChangeAsItIs)
+{
+    InstallFormatFakes();
+    kova::testing::SetMessageBoxAnswer(IDYES);
+    ASSERT_TRUE(Shell("lame --silent -b 64 --id3v1-only --tt Old media/tone.wav media/tagged.mp3"));
+    const std::string theirs = "saved by another program";
+    struct Case {
+        const char* name;
+        const char* file;
+        bool readOnly;
+        std::function<void(const std::string&)> meanwhile;
+        bool gone;  // the file is not there afterwards
+        const char* said;
+    } cases[] = {
+        {"a read-only file to convert", "tone.wav", true, nullptr, false, " cannot be changed."},
+        {"a read-only file to tag", "tagged.mp3", true, nullptr, false, " cannot be changed."},
+        {"a file saved meanwhile", "tone.wav", false,
+         [&](const std::string& path) { kova::testing::WriteFile(path, theirs); }, false,
+         " was changed meanwhile and is left as it is."},
+        {"a file deleted meanwhile", "tone.wav", false,
+         [](const std::string& path) { ::DeleteFileA(path.c_str()); }, true,
+         " was changed meanwhile and is left as it is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.file);
+        const std::string kept = ReadFile(path);
+        ASSERT_FALSE(kept.empty());
+        g_choice.rate = 11025;
+        g_choice.title = "New title";
+        if (c.readOnly)
+            ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        std::string expected = kept;
+        if (c.meanwhile)
+            FakeProgressPage::meanwhile = [&] {
+                c.meanwhile(path);
+                expected = ReadFile(path);
+            };
+        kova::testing::ClearMessageBoxes();
+        EXPECT_EQ(frame()->ChangeFileFormat(path.c_str()), -1);
+        FakeProgressPage::meanwhile = nullptr;
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES, c.gone);
+        EXPECT_TRUE(ReadFile(path) == expected) << ReadFile(path).size() << " bytes";
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Continue to transform file format?", path + c.said}));
+        EXPECT_EQ(TempNamesIn(folder_), std::vector<std::string>{});
+        if (!c.gone)
+            ASSERT_TRUE(kova::testing::WriteFile(path, kept));
+    }
+}
+
+// Save As writes nothing but the file it was asked for and never over what it
+// did not agree to replace: a device name (the copy or conversion went to
+// NUL and was reported done, or to a port), a read-only file, a file another
+// program put at the name while the conversion ran (written over), or saved
+// over the one the user agreed to replace.
+TEST_F(MediaCommands, SaveAsWritesOnlyTheChosenFileAndOnlyOverWhatTheUserAgreedTo)
+{
+    MediaFileInfo format;
+    ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &format), 0);
+    const std::string tone = ReadFile(Path("tone.wav"));
+    const std::string theirs = "put there by another program";
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* before;  // what the target holds when the user chooses it; null: nothing
+        bool readOnly;
+        const char* said;    // after the target's path
+    } cases[] = {
+        {"NUL with a copy's extension", "nul.wav", nullptr, false, ":a name that cannot be a file here"},
+        {"NUL with a conversion's", "NUL.mp3", nullptr, false, ":a name that cannot be a file here"},
+        {"a serial port", "com1.wav", nullptr, false, ":a name that cannot be a file here"},
+        {"a printer", "Lpt1.mp3", nullptr, false, ":a name that cannot be a file here"},
+        {"a read-only file", "kept.wav", "the user's read-only file", true, " cannot be changed."},
+        {"a read-only file to convert into", "kept.mp3", "the user's read-only file", true, " cannot be changed."},
+        {"a file that came meanwhile", "new.mp3", nullptr, false, " was changed meanwhile and is left as it is."},
+        {"the replaced file saved meanwhile", "old.mp3", "agreed to be replaced", false,
+         " was changed meanwhile and is left as it is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = Path(c.target);
+        if (c.before)
+            ASSERT_TRUE(kova::testing::WriteFile(target, c.before));
+        if (c.readOnly)
+            ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        const bool meanwhile = strstr(c.said, "meanwhile") != nullptr;
+        if (meanwhile)
+            FakeProgressPage::meanwhile = [&] { kova::testing::WriteFile(target, theirs); };
+        kova::testing::ClearMessageBoxes();
+        EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), target.c_str(), &format), -1);
+        FakeProgressPage::meanwhile = nullptr;
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{target + c.said});
+        if (meanwhile)
+            EXPECT_TRUE(ReadFile(target) == theirs) << ReadFile(target).size() << " bytes";
+        else if (c.before)
+            EXPECT_EQ(ReadFile(target), c.before);
+        ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (c.before || meanwhile)
+            ::DeleteFileA(target.c_str());
+        EXPECT_TRUE(ReadFile(Path("tone.wav")) == tone);
+        EXPECT_EQ(TempNamesIn(folder_), std::vector<std::string>{});
+    }
+    // Nothing else came into the folder: the fixture's files and the tone.
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = ::FindFirstFileA((folder_ + "\\*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do
+        if (data.cFileName[0] != '.')
+            names.push_back(data.cFileName);
+    while (::FindNextFileA(find, &data));
+    ::FindClose(find);
+    EXPECT_EQ(names.size(), 7u) << ::testing::PrintToString(names);
 }
 
 TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
