@@ -568,13 +568,10 @@ BOOL CALLBACK FindControlById(HWND hwnd, LPARAM data)
     return TRUE;
 }
 
-TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
+// Runs "Sa&ve list" on the view while a helper thread types the name into
+// the save dialog and presses Save; false when the name box was not found.
+bool SaveListAs(CPlayListView* list, const std::string& name)
 {
-    CPlayListView* list = view(0);
-    ASSERT_GE(list->AddFile(Fixture("s1.wav", 1).c_str(), 1), 0);
-    std::string pls = Path("chosen.pls");
-    kova::testing::ClearMessageBoxes();
-    // A helper thread types the name into the save dialog and presses Save.
     bool typed = false;
     std::thread user([&] {
         HWND dialog = nullptr;
@@ -588,21 +585,106 @@ TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
             ::EnumChildWindows(dialog, FindControlById, reinterpret_cast<LPARAM>(&search));
         }
         if (search.found) {
-            ::SendMessageA(search.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pls.c_str()));
+            ::SendMessageA(search.found, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
             typed = true;
             ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            // The dialog may ask before a replace (it takes a device's name
+            // for a file that is there): the user says Yes.
+            HWND asked = nullptr;
+            uitest::WaitFor(
+                [&] {
+                    HWND box = ::FindWindowExA(nullptr, nullptr, "#32770", nullptr);
+                    for (; box; box = ::FindWindowExA(nullptr, box, "#32770", nullptr))
+                        if (::GetWindow(box, GW_OWNER) == dialog && ::IsWindowVisible(box))
+                            asked = box;
+                    return asked != nullptr || !::IsWindow(dialog);
+                },
+                10000);
+            if (asked)
+                ::PostMessageA(asked, WM_COMMAND, IDYES, 0);
         } else {
             ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         }
     });
     list->SendMessage(WM_COMMAND, ID_SAVE_LIST);
     user.join();
-    ASSERT_TRUE(typed);
+    return typed;
+}
+
+TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
+{
+    CPlayListView* list = view(0);
+    ASSERT_GE(list->AddFile(Fixture("s1.wav", 1).c_str(), 1), 0);
+    std::string pls = Path("chosen.pls");
+    kova::testing::ClearMessageBoxes();
+    ASSERT_TRUE(SaveListAs(list, pls));
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(MessageBoxes()[0].text, pls + ":Unsupported file format!");
     EXPECT_EQ(::GetFileAttributesA(pls.c_str()), INVALID_FILE_ATTRIBUTES);
     // Nor did the refused name become the tab's list file.
     EXPECT_STRNE(list->GetListFile(), pls.c_str());
+}
+
+// A list saved under a name that cannot take it is no saved list: on a full
+// volume and under a device's name the user is told, and nothing is left
+// there. Before, the Playlist, the Favorites and the Burning list all said
+// nothing. A list file the user made read-only is not written over when the
+// frame closes (Wine run by root let the rename through).
+TEST_F(PlayListViewTest, AListThatCannotBeSavedIsToldAndAReadOnlyListStays)
+{
+    SmallVolume volume(256);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string song = Fixture("s1.wav", 1);
+    const std::string kept = song + "\r\n";
+    ASSERT_TRUE(kova::testing::WriteFile(volume.Root() + "kvfavorite.m3u", kept));
+    ASSERT_TRUE(volume.Fill(0)) << volume.FreeBytes();
+    for (int tab : {0, 1, 2}) {
+        ASSERT_EQ(view(tab)->AddFile(song.c_str(), 1), tab == 2 ? -1 : 0);
+        ASSERT_EQ(view(tab)->List().GetItemCount(), 1);
+        // A name of each tab's own: a file one left would make the dialog ask.
+        const std::string full = volume.Root() + "full" + std::to_string(tab) + ".m3u";
+        for (const std::string& name : {full, Path("nul.m3u")}) {
+            SCOPED_TRACE(std::to_string(tab) + " " + name);
+            kova::testing::ClearMessageBoxes();
+            ASSERT_TRUE(SaveListAs(view(tab), name));
+            std::vector<std::string> said;
+            for (const auto& box : MessageBoxes())
+                said.push_back(box.text);
+            EXPECT_EQ(said, std::vector<std::string>{name + ":Create file error!"});
+        }
+        EXPECT_EQ(::GetFileAttributesA(full.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+    WIN32_FIND_DATAA found;
+    for (const std::string& folder : {volume.Root(), folder_ + "\\"}) {
+        HANDLE left = ::FindFirstFileA((folder + "~~rrrp~*").c_str(), &found);
+        EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+        if (left != INVALID_HANDLE_VALUE)
+            ::FindClose(left);
+    }
+
+    // Favorites of one song more than the full volume's file names when the
+    // frame closes: the file keeps the one it held (a short list's write
+    // failed only as it was closed, unseen, and the file was left empty).
+    StopFrame();
+    theApp.m_strAppFolder = volume.Root().substr(0, 2).c_str();
+    StartFrame();
+    ASSERT_EQ(RowPaths(view(1)), std::vector<std::string>{song});
+    ASSERT_EQ(view(1)->AddFile(Fixture("s2.wav", 1).c_str(), 1), 1);
+    StopFrame();
+    EXPECT_EQ(kova::testing::ReadFile(volume.Root() + "kvfavorite.m3u"), kept);
+
+    // The Favorites' file made read-only by the user keeps what it held.
+    theApp.m_strAppFolder = folder_.c_str();
+    const std::string favorites = Path("kvfavorite.m3u");
+    ASSERT_EQ(kova::testing::ReadFile(favorites), kept);
+    ::SetFileAttributesA(favorites.c_str(), FILE_ATTRIBUTE_READONLY);
+    StartFrame();
+    ASSERT_EQ(view(1)->AddFile(Path("s2.wav").c_str(), 1), 1);
+    StopFrame();
+    ::SetFileAttributesA(favorites.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(kova::testing::ReadFile(favorites), kept);
+    StartFrame();
 }
 
 // The main player as Kova.exe starts it, playing to the WAV-file output with

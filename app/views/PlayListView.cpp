@@ -401,6 +401,11 @@ int CPlayListView::WriteListFile(LPCSTR path)
 {
     if (!m_pPlayer || !path || !*path)
         return -1;
+    // A list file the user made read-only stays as it is, whatever the file
+    // system lets through.
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return -1;
     // The engine takes the format from the extension: the name beside is an
     // M3U name too.
     std::string beside = KovaMakeTempName(GetParentFolder(path), "m3u");
@@ -608,12 +613,17 @@ void CPlayListView::OnSaveList()
             }
             // The Favorites and the Burning list keep their own files: the
             // chosen name gets a copy, the tab's file stays the one read at start.
+            // A list that did not reach its file is no saved list: the user
+            // is told (a full disk, a name that is a device).
             if (m_nKind == kPlaylist) {
                 lstrcpynA(m_szListFile, name, MAX_PATH);
-            } else if (m_pPlayer) {
-                WriteListFile(name);
+                if (SaveList() != 0)
+                    ShowPathMessage(name, "Create file error!");
                 return;
             }
+            if (m_pPlayer && WriteListFile(name) != 0)
+                ShowPathMessage(name, "Create file error!");
+            return;
         }
     }
     SaveList();

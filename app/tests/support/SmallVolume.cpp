@@ -39,6 +39,9 @@ SmallVolume::SmallVolume(int kilobytes)
     if (!::DefineDosDeviceA(0, (letter_ + ":").c_str(), device_.c_str()) ||
         ::GetFileAttributesA(Root().c_str()) == INVALID_FILE_ATTRIBUTES) {
         why_ = "the drive " + Root() + " does not answer";
+        // The link and the mount go now: the destructor knows no letter.
+        audreltest::Shell("( rm -f $WINEPREFIX/dosdevices/" + letter_ + ":; umount " + Quoted(folder_) +
+                          " 2>/dev/null; rmdir " + Quoted(folder_) + " )");
         device_.clear();
         letter_.clear();
     }

@@ -111,7 +111,10 @@ int WriteText(const char* url, const std::string& text)
     if (!file)
         return kResultAccessDenied;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    // A full disk shows at the close as often as at the write.
+    // A full disk shows when the buffer goes out, for a short list only then:
+    // the flush says so, where a close (under Wine) answered 0 and the list
+    // was an empty file.
+    written = std::fflush(file) == 0 && written;
     bool closed = std::fclose(file) == 0;
     return written && closed ? kResultOk : kResultAccessDenied;
 }
