@@ -776,8 +776,9 @@ TEST_F(MediaCommands, InfoLeavesAFileItMayNotChangeAsItIs)
         EXPECT_TRUE(ReadFile(path) == expected) << ReadFile(path).size() << " bytes";
         EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Continue to transform file format?", path + c.said}));
         EXPECT_EQ(TempNamesIn(folder_), std::vector<std::string>{});
-        if (!c.gone)
+        if (!c.gone) {
             ASSERT_TRUE(kova::testing::WriteFile(path, kept));
+        }
     }
 }
 
@@ -812,8 +813,9 @@ TEST_F(MediaCommands, SaveAsWritesOnlyTheChosenFileAndOnlyOverWhatTheUserAgreedT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string target = Path(c.target);
-        if (c.before)
+        if (c.before) {
             ASSERT_TRUE(kova::testing::WriteFile(target, c.before));
+        }
         if (c.readOnly)
             ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
         const bool meanwhile = strstr(c.said, "meanwhile") != nullptr;
@@ -823,10 +825,11 @@ TEST_F(MediaCommands, SaveAsWritesOnlyTheChosenFileAndOnlyOverWhatTheUserAgreedT
         EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), target.c_str(), &format), -1);
         FakeProgressPage::meanwhile = nullptr;
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{target + c.said});
-        if (meanwhile)
+        if (meanwhile) {
             EXPECT_TRUE(ReadFile(target) == theirs) << ReadFile(target).size() << " bytes";
-        else if (c.before)
+        } else if (c.before) {
             EXPECT_EQ(ReadFile(target), c.before);
+        }
         ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (c.before || meanwhile)
             ::DeleteFileA(target.c_str());
