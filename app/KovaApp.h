@@ -153,8 +153,12 @@ public:
     // ---- file operations (helpers/FileOperations.cpp)
     static char* AppendToNameList(char* list, LPCSTR name, int* size);
     int ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions) override;
-    int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access);
-    void ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
+    // The times (0: leave it) of every file below the folder; the paths of
+    // the files whose times could not be set are added to failed.
+    int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
+                     CStringArray* failed = nullptr);
+    // False when the file is not there (any more) or its times cannot be set.
+    bool ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
     // Removes from the temporary folder every file and folder named as
     // KovaMakeTempName (TempNames.h) names them, what a run that

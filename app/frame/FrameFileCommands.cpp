@@ -97,17 +97,33 @@ void CMainFrame::OnChangeTime()
     const CTime creation = dialog.IsSet(CTimeStampDlg::kCreation) ? dialog.m_creation : unset;
     const CTime modification = dialog.IsSet(CTimeStampDlg::kModification) ? dialog.m_modification : unset;
     const CTime access = dialog.IsSet(CTimeStampDlg::kAccess) ? dialog.m_access : unset;
+    // A file another program took away (or whose times the system refused)
+    // since the user chose it is named afterwards: the times were not set.
+    CStringArray failed;
     for (int i = 0; i < m_selection.GetSize(); ++i) {
         const CString& path = m_selection[i];
         if (FolderExists(path)) {
             CString question = path + " :" + UITranslate("Change all files under the directory?");
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
-                app->SetFileTimes(path, creation, modification, access);
-        } else {
-            app->ApplyFileTimes(path, creation, modification, access);
+                app->SetFileTimes(path, creation, modification, access, &failed);
+        } else if (!app->ApplyFileTimes(path, creation, modification, access)) {
+            failed.Add(path);
         }
         RefreshFocusedPane();
     }
+    if (failed.GetSize() == 0)
+        return;
+    CString text, line;
+    const int shown = failed.GetSize() < 10 ? static_cast<int>(failed.GetSize()) : 10;
+    for (int i = 0; i < shown; ++i) {
+        line.Format(UITranslate("%s cannot be changed."), static_cast<LPCSTR>(failed[i]));
+        if (i)
+            text += "\n";
+        text += line;
+    }
+    if (failed.GetSize() > shown)
+        text += "\n...";
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 void CMainFrame::OnNewFolder()

@@ -51,7 +51,8 @@ int CKovaApp::ShellFileOperation(const char* from, const char* to, int operation
     return result;
 }
 
-int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access)
+int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
+                           CStringArray* failed)
 {
     CString pattern = CString(folder) + "\\*.*";
     CFileFind find;
@@ -65,20 +66,20 @@ int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& mo
         if (find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         if (find.IsDirectory())
-            SetFileTimes(find.GetFilePath(), creation, modification, access);
-        else
-            ApplyFileTimes(find.GetFilePath(), creation, modification, access);
+            SetFileTimes(find.GetFilePath(), creation, modification, access, failed);
+        else if (!ApplyFileTimes(find.GetFilePath(), creation, modification, access) && failed)
+            failed->Add(find.GetFilePath());
     }
     return 0;
 }
 
-void CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access)
+bool CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access)
 {
     if (creation.GetTime() == 0 && modification.GetTime() == 0 && access.GetTime() == 0)
-        return;
+        return true;
     CFileStatus status;
     if (!CFile::GetStatus(path, status))
-        return;
+        return false;
     // A time of 0 is not written at all: the file keeps its own to the last
     // fraction of a second, not a copy rounded to whole seconds.
     status.m_ctime = creation;
@@ -88,7 +89,9 @@ void CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& m
         CFile::SetStatus(path, status);
     } catch (CFileException* e) {
         e->Delete();
+        return false;
     }
+    return true;
 }
 
 int CKovaApp::DeleteFolderTree(LPCSTR folder)

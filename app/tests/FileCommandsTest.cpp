@@ -438,6 +438,31 @@ TEST_F(FileCommands, ChangeTimeOfAFile)
     EXPECT_EQ(ReadFile(file), "alpha");
 }
 
+// A file another program takes away while the dialog is open is named
+// afterwards, and nothing of its name is made again; the other file chosen
+// takes the new time. (Its failure went unsaid.)
+TEST_F(FileCommands, ChangeTimeNamesAFileTakenAwayMeanwhile)
+{
+    const std::string a = source + "\\a.txt", b = source + "\\b.txt";
+    ASSERT_TRUE(SetWriteTime(a, 2001, 2, 3));
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    Select({"a.txt", "b.txt"});
+    kova::testing::ClearMessageBoxes();
+    Then([&](HWND dialog) {
+        EXPECT_TRUE(::DeleteFileA(b.c_str()));
+        SetPicker(dialog, IDC_STAMP_MODIFY_DATE, 2005, 6, 7, 0, 0, 0);
+        SetPicker(dialog, IDC_STAMP_MODIFY_TIME, 2005, 6, 7, 8, 9, 10);
+        Click(dialog, IDOK);
+    });
+    Command(ID_CHANGE_TIME);
+    EXPECT_EQ(WriteTime(a), "2005-06-07 08:09:10");
+    EXPECT_EQ(::GetFileAttributesA(b.c_str()), INVALID_FILE_ATTRIBUTES);
+    std::vector<std::string> said;
+    for (const auto& box : kova::testing::MessageBoxes())
+        said.push_back(box.text);
+    EXPECT_EQ(said, std::vector<std::string>{b + " cannot be changed."});
+}
+
 // Change Time on a folder asks first. No changes nothing; Yes changes every
 // file below it, but no folder's own time and nothing a link inside leads to.
 TEST_F(FileCommands, ChangeTimeOfAFolder)
