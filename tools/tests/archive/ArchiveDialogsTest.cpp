@@ -16,6 +16,7 @@
 #include "KovaApp.h"
 #include "MessageBoxSeam.h"
 #include "ModalScript.h"
+#include "SmallVolume.h"
 #include "PlayerEngine.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
@@ -489,6 +490,53 @@ TEST_F(ArchiveDialogs, AZipErrorIsShownAndTheDialogComesBack)
     std::string out;
     EXPECT_TRUE(Shell("unzip -t '" + UnixPath(archive) + "'", &out)) << out;
     EXPECT_EQ(1u, BoxTexts().size());
+}
+
+// A real disk too small for the archive, where the user's backup of that name
+// already lies: the failure is shown and the old backup stays byte for byte,
+// with nothing of the attempt left beside it.
+TEST_F(ArchiveDialogs, ADiskTooSmallKeepsTheBackupThatWasThere)
+{
+    SmallVolume volume(512);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    // 900 KB that no compression makes smaller.
+    const std::string tree = Path("big");
+    ::CreateDirectoryA(tree.c_str(), nullptr);
+    unsigned x = 12345;
+    for (int i = 0; i < 3; ++i) {
+        std::string bytes(300000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>((x = x * 1103515245u + 12345u) >> 23);
+        ASSERT_TRUE(WriteFile(tree + "\\part" + std::to_string(i) + ".bin", bytes));
+    }
+    const std::string old = "the user's backup of last week";
+    for (const char* name : {"backup.zip", "backup.tgz"}) {
+        SCOPED_TRACE(name);
+        script = ModalScript();
+        kova::testing::ClearMessageBoxes();
+        const std::string archive = volume.Root() + name;
+        ASSERT_TRUE(WriteFile(archive, old));
+        Jobs({tree});
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            g_dialog = dialog.GetSafeHwnd();
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), archive.c_str());
+            Press(&dialog, IDOK);
+        });
+        script.Wait("told", [&] { return !BoxTexts().empty(); });
+        script.Do("finish", [&] {
+            EXPECT_EQ(std::string::npos, Text(&dialog, IDC_ARCHIVE_STATUS).find("Ok"));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(1u, BoxTexts().size());
+        EXPECT_EQ(old, ReadFile(archive));
+        std::map<std::string, std::string> left;
+        ListTree(volume.Root().substr(0, 2), "", &left);
+        EXPECT_EQ((std::map<std::string, std::string>{{name, old}}), left);
+        ::DeleteFileA(archive.c_str());
+    }
 }
 
 TEST_F(ArchiveDialogs, AMissingRowStopsBeforeAnythingIsWritten)
