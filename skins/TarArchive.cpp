@@ -248,9 +248,13 @@ public:
     {
         if (!out_)
             return kTarOk;
+        // A small file goes out whole when its buffer does: on a full disk
+        // only the flush says so, where the close (under Wine) answers 0 and
+        // an empty file passed for the entry.
+        bool flushed = std::fflush(out_) == 0;
         int closed = std::fclose(out_);
         out_ = nullptr;
-        return closed == 0 ? kTarOk : kTarWriteFailed;
+        return flushed && closed == 0 ? kTarOk : kTarWriteFailed;
     }
     int MakeFolder(const std::string& name) override
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -898,6 +899,95 @@ TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
         std::map<std::string, std::string> mine = {{"mine.txt", "mine"}};
         EXPECT_EQ(mine, TreeOf(target + "\\sub-moved"));
         ASSERT_TRUE(Shell("rm '" + UnixPath(target) + "/sub'"));
+    }
+}
+
+// Another program fills the folder's disk while the user is asked whether to
+// replace a file: what comes out after is whole or not there, and the user's
+// file is never replaced by less than the entry.
+struct FillAtTheQuestion {
+    static SmallVolume* volume;
+    static bool filled;
+    static KovaMessageBoxHandler recording;
+
+    explicit FillAtTheQuestion(SmallVolume* disk)
+    {
+        volume = disk;
+        filled = false;
+        recording = KovaSetMessageBoxHandler(Answer);
+    }
+    ~FillAtTheQuestion()
+    {
+        KovaSetMessageBoxHandler(recording);
+        volume = nullptr;
+    }
+    static int Answer(HWND owner, const char* text, const char* caption, UINT type)
+    {
+        if (volume && !filled && std::strstr(text, "These files are in the folder already:"))
+            filled = volume->Fill(0);
+        return recording(owner, text, caption, type);
+    }
+};
+SmallVolume* FillAtTheQuestion::volume = nullptr;
+bool FillAtTheQuestion::filled = false;
+KovaMessageBoxHandler FillAtTheQuestion::recording = nullptr;
+
+TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
+{
+    // Small files, each written at once: a full disk shows only as they close.
+    std::vector<CraftedEntry> entries;
+    ::CreateDirectoryA(Path("fill").c_str(), nullptr);
+    std::string members;
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "song" + std::to_string(i) + ".txt";
+        std::string bytes = "the archive's words of " + name;
+        entries.push_back({name, bytes, static_cast<uint32_t>(bytes.size())});
+        ASSERT_TRUE(WriteFile(Path("fill\\" + name), bytes));
+        members += " " + name;
+    }
+    ASSERT_TRUE(WriteFile(Path("fill.zip"), CraftZip(entries)));
+    ASSERT_TRUE(Shell("(cd fill && tar -czf ../fill.tgz" + members + ")"));
+    for (const char* archive : {"fill.zip", "fill.tgz"}) {
+        SCOPED_TRACE(archive);
+        // Above what an unpacking keeps free, so that the archive is let in.
+        SmallVolume volume(20 * 1024);
+        if (!volume.ok())
+            GTEST_SKIP() << volume.why();
+        script = ModalScript();
+        kova::testing::ClearMessageBoxes();
+        const std::string target = volume.Root() + "out";
+        ::CreateDirectoryA(target.c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(target + "\\song3.txt", "the user's own"));
+        Jobs({Path(archive)});
+        {
+            FillAtTheQuestion fill(&volume);
+            CUncompressDlg dialog("Uncompress file");
+            script.Do("uncompress", [&] {
+                g_dialog = dialog.GetSafeHwnd();
+                ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), target.c_str());
+                Press(&dialog, IDOK);
+            });
+            script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+            script.Do("finish", [&] {
+                EXPECT_EQ(std::string::npos, Text(&dialog, IDC_ARCHIVE_STATUS).find("Uncompressed Ok."));
+                Press(&dialog, IDCANCEL);
+            });
+            script.Run(&dialog);
+            ASSERT_TRUE(FillAtTheQuestion::filled);
+        }
+        // Nothing but the entries is left in the folder: no working file.
+        std::map<std::string, std::string> out = TreeOf(target);
+        EXPECT_THAT(out["song3.txt"], testing::AnyOf("the user's own", entries[3].data));
+        for (const auto& file : out) {
+            auto entry = std::find_if(entries.begin(), entries.end(),
+                                      [&](const CraftedEntry& e) { return e.name == file.first; });
+            ASSERT_NE(entries.end(), entry) << file.first;
+            if (entry->name != "song3.txt") {
+                EXPECT_EQ(entry->data, file.second) << file.first;
+            }
+        }
+        std::vector<std::string> boxes = BoxTexts();
+        EXPECT_LE(2u, boxes.size()) << testing::PrintToString(boxes);
     }
 }
 
