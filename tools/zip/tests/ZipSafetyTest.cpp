@@ -155,8 +155,9 @@ TEST_F(ZipFaults, AFailedAddNeverDestroysTheArchive)
         ASSERT_EQ(after.size(), before.size() + (c.first ? 1 : 0));
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(after[i], before[i]);
-        if (c.first)
+        if (c.first) {
             EXPECT_EQ(after.back().substr(0, std::strlen(c.first) + 1), std::string(c.first) + "|");
+        }
         if (HaveUnzip()) {
             std::string test = Shell("unzip -t " + Host("work.zip"));
             EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;

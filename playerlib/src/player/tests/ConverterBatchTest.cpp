@@ -96,8 +96,9 @@ protected:
             records.emplace_back(new MediaFileInfo);
             MediaFileInfo& info = *records.back();
             // The tag as the application takes it from a file it shows.
-            if (!tagSource.empty())
+            if (!tagSource.empty()) {
                 EXPECT_EQ(engine->GetMediaFileInfo(Path(tagSource).c_str(), &info), 0);
+            }
             info.changeMode = jobMode;
             info.mergeLink = job.mergeLink;
             info.bits = bits;
