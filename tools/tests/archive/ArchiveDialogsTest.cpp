@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -816,37 +817,34 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
     }
 }
 
-// The question before a replace hands the folder's "sub" to whoever holds
-// the dialog back: there it is moved aside and a link to a folder beside the
-// target takes its name, as another program (or the user in a shell) may do
-// while the question is open.
-struct SwapAtTheQuestion {
-    static std::string target;
-    static bool swapped;
+// Another program acts while the user is asked whether to replace files
+// already in the folder: the action runs when that question comes, once.
+struct AtTheQuestion {
+    static std::function<bool()> action;
+    static bool done;
     static KovaMessageBoxHandler recording;
 
-    explicit SwapAtTheQuestion(const std::string& folder)
+    explicit AtTheQuestion(std::function<bool()> what)
     {
-        target = folder;
-        swapped = false;
+        action = std::move(what);
+        done = false;
         recording = KovaSetMessageBoxHandler(Answer);
     }
-    ~SwapAtTheQuestion()
+    ~AtTheQuestion()
     {
         KovaSetMessageBoxHandler(recording);
-        target.clear();
+        action = nullptr;
     }
     static int Answer(HWND owner, const char* text, const char* caption, UINT type)
     {
-        if (!target.empty() && std::strstr(text, "These files are in the folder already:"))
-            swapped = ::MoveFileA((target + "\\sub").c_str(), (target + "\\sub-moved").c_str()) &&
-                      Shell("ln -s ../outside '" + UnixPath(target) + "/sub'");
+        if (action && !done && std::strstr(text, "These files are in the folder already:"))
+            done = action();
         return recording(owner, text, caption, type);
     }
 };
-std::string SwapAtTheQuestion::target;
-bool SwapAtTheQuestion::swapped = false;
-KovaMessageBoxHandler SwapAtTheQuestion::recording = nullptr;
+std::function<bool()> AtTheQuestion::action;
+bool AtTheQuestion::done = false;
+KovaMessageBoxHandler AtTheQuestion::recording = nullptr;
 
 // A folder of the target that became a link while the user was asked (after
 // the entries were weighed) takes nothing out of the folder: what would go
@@ -883,12 +881,17 @@ TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
         ASSERT_TRUE(WriteFile(target + "\\sub\\mine.txt", "mine"));
         Jobs({Path(c.archive)});
         {
-            SwapAtTheQuestion swap(target);
+            // The folder's "sub" is moved aside and a link to a folder beside
+            // the target takes its name.
+            AtTheQuestion swap([&] {
+                return ::MoveFileA((target + "\\sub").c_str(), (target + "\\sub-moved").c_str()) &&
+                       Shell("ln -s ../outside '" + UnixPath(target) + "/sub'");
+            });
             CUncompressDlg dialog("Uncompress file");
             RunOnce(dialog, target, "Uncompressed Ok.");
             script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
             script.Run(&dialog);
-            ASSERT_TRUE(SwapAtTheQuestion::swapped);
+            ASSERT_TRUE(AtTheQuestion::done);
         }
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(2u, boxes.size()) << testing::PrintToString(boxes);
@@ -905,32 +908,6 @@ TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
 // Another program fills the folder's disk while the user is asked whether to
 // replace a file: what comes out after is whole or not there, and the user's
 // file is never replaced by less than the entry.
-struct FillAtTheQuestion {
-    static SmallVolume* volume;
-    static bool filled;
-    static KovaMessageBoxHandler recording;
-
-    explicit FillAtTheQuestion(SmallVolume* disk)
-    {
-        volume = disk;
-        filled = false;
-        recording = KovaSetMessageBoxHandler(Answer);
-    }
-    ~FillAtTheQuestion()
-    {
-        KovaSetMessageBoxHandler(recording);
-        volume = nullptr;
-    }
-    static int Answer(HWND owner, const char* text, const char* caption, UINT type)
-    {
-        if (volume && !filled && std::strstr(text, "These files are in the folder already:"))
-            filled = volume->Fill(0);
-        return recording(owner, text, caption, type);
-    }
-};
-SmallVolume* FillAtTheQuestion::volume = nullptr;
-bool FillAtTheQuestion::filled = false;
-KovaMessageBoxHandler FillAtTheQuestion::recording = nullptr;
 
 TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
 {
@@ -960,7 +937,7 @@ TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
         ASSERT_TRUE(WriteFile(target + "\\song3.txt", "the user's own"));
         Jobs({Path(archive)});
         {
-            FillAtTheQuestion fill(&volume);
+            AtTheQuestion fill([&] { return volume.Fill(0); });
             CUncompressDlg dialog("Uncompress file");
             script.Do("uncompress", [&] {
                 g_dialog = dialog.GetSafeHwnd();
@@ -973,7 +950,7 @@ TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
                 Press(&dialog, IDCANCEL);
             });
             script.Run(&dialog);
-            ASSERT_TRUE(FillAtTheQuestion::filled);
+            ASSERT_TRUE(AtTheQuestion::done);
         }
         // Nothing but the entries is left in the folder: no working file.
         std::map<std::string, std::string> out = TreeOf(target);
