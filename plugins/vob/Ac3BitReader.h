@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kova::vob {
 
@@ -17,20 +18,13 @@ public:
         if (pos_ + static_cast<size_t>(n) > bits_) {
             overrun_ = true;
             pos_ = bits_;
+            left_ = 0;
             return 0;
         }
-        // The four bytes around the field (fewer at the end of the frame), then
-        // the field shifted out of them: at most 7 + 24 bits.
-        const size_t byte = pos_ >> 3;
-        uint32_t w;
-        if (byte + 4 <= bytes_) {
-            w = uint32_t{data_[byte]} << 24 | uint32_t{data_[byte + 1]} << 16 |
-                uint32_t{data_[byte + 2]} << 8 | data_[byte + 3];
-        } else {
-            w = 0;
-            for (size_t i = 0; i < 4; ++i) w = w << 8 | (byte + i < bytes_ ? data_[byte + i] : 0u);
-        }
-        const unsigned v = (w << (pos_ & 7)) >> (32 - n);
+        if (left_ < n) Refill();
+        const unsigned v = static_cast<unsigned>(cache_ >> (kWordBits - n));
+        cache_ <<= n;
+        left_ -= n;
         pos_ += static_cast<size_t>(n);
         return v;
     }
@@ -47,17 +41,41 @@ public:
             overrun_ = true;
             pos_ = bits_;
         }
+        left_ = 0;
     }
 
     size_t Position() const { return pos_; }
     bool Overrun() const { return overrun_; }
 
 private:
+    // The bits from pos_ on are kept left-aligned in a machine word, refilled
+    // a word at a time (fewer bytes at the end of the frame, zeros after it):
+    // after a refill at least kWordBits - 7 bits are there, enough for any field.
+    using Word = size_t;
+    static constexpr int kWordBits = static_cast<int>(sizeof(Word) * 8);
+
+    void Refill() {
+        const size_t byte = pos_ >> 3;
+        Word w = 0;
+        if (byte + sizeof(Word) <= bytes_) {
+            std::memcpy(&w, data_ + byte, sizeof w);
+            if constexpr (sizeof(Word) == 8) w = static_cast<Word>(__builtin_bswap64(w));
+            else w = static_cast<Word>(__builtin_bswap32(static_cast<uint32_t>(w)));
+        } else {
+            for (size_t i = 0; i < sizeof(Word); ++i) w = w << 8 | (byte + i < bytes_ ? data_[byte + i] : 0u);
+        }
+        const int used = static_cast<int>(pos_ & 7);
+        cache_ = w << used;
+        left_ = kWordBits - used;
+    }
+
     const uint8_t* data_;
     size_t bytes_;
     size_t bits_;
     size_t pos_ = 0;
     bool overrun_ = false;
+    Word cache_ = 0;
+    int left_ = 0;
 };
 
 }  // namespace kova::vob

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "Ac3Tables.h"
 
 namespace kova::vob {
@@ -35,6 +37,17 @@ struct ShiftTable {
 const ShiftTable kDither(0xA011);
 // CRC-16 with generator x^16 + x^15 + x^2 + 1.
 const ShiftTable kCrc(0x8005);
+// 16 steps for a high byte: the byte followed by a zero byte.
+struct ShiftTable16 {
+    uint16_t v[256];
+    explicit ShiftTable16(const ShiftTable& eight) {
+        for (int h = 0; h < 256; ++h) {
+            const unsigned once = eight.v[h];
+            v[h] = static_cast<uint16_t>(((once << 8) & 0xffff) ^ eight.v[once >> 8]);
+        }
+    }
+};
+const ShiftTable16 kCrc16Steps(kCrc);
 
 // Symmetric quantiser levels (Tables 7.19 to 7.22): code c of an n-level quantiser
 // stands for (2c - (n - 1)) / n; the grouped codes carry three or two of them.
@@ -96,9 +109,16 @@ float NextGrouped(Ac3BitReader& br, MantissaGroup& g, const float (&table)[Codes
 const float kCentreMix[4] = {0.70710677f, 0.5946f, 0.5f, 0.5946f};
 const float kSurroundMix[4] = {0.70710677f, 0.5f, 0.0f, 1.0f};
 
+// Two bytes a step: the register's next value is linear in the 16 bits it
+// holds after taking them in, high byte and low byte apart.
 unsigned Crc16(const uint8_t* p, size_t n) {
     unsigned crc = 0;
-    for (size_t i = 0; i < n; ++i) crc = ((crc << 8) & 0xffff) ^ kCrc.v[((crc >> 8) ^ p[i]) & 0xff];
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const unsigned x = crc ^ (unsigned{p[i]} << 8 | p[i + 1]);
+        crc = kCrc16Steps.v[x >> 8] ^ kCrc.v[x & 0xff];
+    }
+    for (; i < n; ++i) crc = ((crc << 8) & 0xffff) ^ kCrc.v[((crc >> 8) ^ p[i]) & 0xff];
     return crc;
 }
 
@@ -182,17 +202,44 @@ bool Ac3ParseHeader(Ac3BitReader& br, Ac3FrameHeader& h) {
     return !br.Overrun();
 }
 
-Ac3Decoder::Ac3Decoder() { Reset(); }
+namespace {
+
+// The dither generator's whole cycle: from the state 1 its register, stepped 8
+// bits at a time, comes back to 1 after 65535 steps. The values it gives on
+// the way, in order, so that a run of dithered bins reads them one after the
+// other instead of waiting on each step of the register.
+struct DitherCycle {
+    static constexpr int kLength = 65535;
+    float v[kLength];
+    DitherCycle() {
+        uint16_t state = 1;
+        for (int i = 0; i < kLength; ++i) {
+            state = static_cast<uint16_t>(kDither.v[state >> 8] ^ (state << 8));
+            const int value = (static_cast<int16_t>(state) * 181) >> 8;
+            v[i] = static_cast<float>(value) * (1.0f / 32768.0f);
+        }
+    }
+};
+
+// Made by the first decoder, not when the plug-in loads.
+const DitherCycle& TheDitherCycle() {
+    static const DitherCycle cycle;
+    return cycle;
+}
+
+}  // namespace
+
+Ac3Decoder::Ac3Decoder() : dither_(TheDitherCycle().v) { Reset(); }
 
 void Ac3Decoder::Reset() {
-    dither_ = 1;
+    ditherAt_ = 0;
     std::memset(delay_, 0, sizeof delay_);
 }
 
 float Ac3Decoder::Dither() {
-    dither_ = static_cast<uint16_t>(kDither.v[dither_ >> 8] ^ (dither_ << 8));
-    const int v = (static_cast<int16_t>(dither_) * 181) >> 8;
-    return static_cast<float>(v) * (1.0f / 32768.0f);
+    const float v = dither_[ditherAt_];
+    if (++ditherAt_ == DitherCycle::kLength) ditherAt_ = 0;
+    return v;
 }
 
 void Ac3Decoder::StartFrame() {
@@ -612,10 +659,9 @@ bool Ac3Decoder::ReadMantissas(Ac3BitReader& br) {
     MantissaGroup g1, g2, g4;
     bool bad = false;
     // Out-of-range codes mark the frame damaged; their values stay in the tables' range.
-    auto mantissa = [&](int bap, bool dither) -> float {
+    // bap 0 is the caller's.
+    auto mantissa = [&](int bap) -> float {
         switch (bap) {
-            case 0:
-                return dither ? Dither() : 0.0f;
             case 1:
                 return NextGrouped(br, g1, kLevels.group1, 5, bad);
             case 2:
@@ -639,26 +685,41 @@ bool Ac3Decoder::ReadMantissas(Ac3BitReader& br) {
         }
     };
 
+    // The dither position lives in a register while the bins are read.
+    int ditherAt = ditherAt_;
     bool cplDone = false;
     for (int ch = 0; ch < h_.nfchans; ++ch) {
         const int end = endmant_[ch];
+        const bool dither = dithflag_[ch];
+        const uint8_t* bap = bap_[ch];
+        const uint8_t* exps = exps_[ch];
+        float* coefs = coefs_[ch];
         for (int bin = 0; bin < end; ++bin) {
-            coefs_[ch][bin] = mantissa(bap_[ch][bin], dithflag_[ch]) * kScale.v[exps_[ch][bin]];
+            float v = 0.0f;
+            if (bap[bin] != 0) {
+                v = mantissa(bap[bin]);
+            } else if (dither) {
+                v = dither_[ditherAt];
+                if (++ditherAt == DitherCycle::kLength) ditherAt = 0;
+            }
+            coefs[bin] = v * kScale.v[exps[bin]];
         }
-        std::fill(coefs_[ch] + end, coefs_[ch] + 256, 0.0f);
+        std::fill(coefs + end, coefs + 256, 0.0f);
         if (chincpl_[ch] && !cplDone) {
             // Bins without bits are dithered per channel when uncoupled; NaN marks them.
             for (int bin = cplStart_; bin < cplEnd_; ++bin) {
                 cplMant_[bin] = bap_[kCpl][bin] == 0
                                     ? NAN
-                                    : mantissa(bap_[kCpl][bin], false) * kScale.v[exps_[kCpl][bin]];
+                                    : mantissa(bap_[kCpl][bin]) * kScale.v[exps_[kCpl][bin]];
             }
             cplDone = true;
         }
     }
+    ditherAt_ = ditherAt;
     if (h_.lfeon) {
         for (int bin = 0; bin < 7; ++bin) {
-            coefs_[kLfe][bin] = mantissa(bap_[kLfe][bin], false) * kScale.v[exps_[kLfe][bin]];
+            const int bap = bap_[kLfe][bin];
+            coefs_[kLfe][bin] = (bap == 0 ? 0.0f : mantissa(bap)) * kScale.v[exps_[kLfe][bin]];
         }
         std::fill(coefs_[kLfe] + 7, coefs_[kLfe] + 256, 0.0f);
     }
@@ -706,12 +767,27 @@ void Ac3Decoder::Transform(int16_t* out) {
         else imdct_.Long(coefs_[ch], delay_[ch], pcm_[ch]);
     }
     if (h_.lfeon) imdct_.Long(coefs_[kLfe], delay_[5], pcm_[5]);
+    Downmix(out);
+}
 
-    const float g = 32767.0f;
-    const float c = kCentreMix[h_.cmixlev] * 32767.0f;
-    const float s = kSurroundMix[h_.surmixlev] * 32767.0f;
-    const float s1 = 0.70710677f * s;  // a single surround channel
-    const float e = 0.70710677f * 103618.35208522f;
+namespace {
+
+// The gains of the downmix, as integer-valued floats ready to be truncated.
+constexpr float kFullGain = 32767.0f;
+constexpr float kLfeGain = 0.70710677f * 103618.35208522f;
+constexpr float kSingleSurround = 0.70710677f;
+
+}  // namespace
+
+// Sample n of the stereo downmix, with every bound of Scaled and Saturate: the
+// reference of the vector loop in Downmix, and its path for the samples outside
+// its range.
+void Ac3Decoder::DownmixSample(int n, int16_t* out) const {
+    const float g = kFullGain;
+    const float c = kCentreMix[h_.cmixlev] * kFullGain;
+    const float s = kSurroundMix[h_.surmixlev] * kFullGain;
+    const float s1 = kSingleSurround * s;
+    const float e = kLfeGain;
     const float* p0 = pcm_[0];
     const float* p1 = pcm_[1];
     const float* p2 = pcm_[2];
@@ -719,58 +795,113 @@ void Ac3Decoder::Transform(int16_t* out) {
     const float* p4 = pcm_[4];
     const float* lfe = pcm_[5];
     const bool withLfe = h_.lfeon != 0;
-    for (int n = 0; n < 256; ++n) {
-        int64_t l = 0, r = 0;
-        const int64_t lf = withLfe ? Scaled(e * lfe[n]) : 0;
-        switch (h_.acmod) {
-            case 0:  // 1+1: the two programmes side by side
-            case 2:
-                l = Scaled(g * p0[n]);
-                r = Scaled(g * p1[n]);
-                if (withLfe) {
-                    l = (l + lf + 2) >> 2;
-                    r = (r + lf + 2) >> 2;
-                }
-                break;
-            case 1:  // 1/0: the centre on both sides
-                l = r = Scaled(g * p0[n]);
-                if (withLfe) l = r = (l + lf + 2) >> 2;
-                break;
-            case 3: {  // L C R
-                const int64_t cc = Scaled(c * p1[n]);
-                l = (Scaled(g * p0[n]) + cc + lf + 2) >> 2;
-                r = (Scaled(g * p2[n]) + cc + lf + 2) >> 2;
-                break;
+    int64_t l = 0, r = 0;
+    const int64_t lf = withLfe ? Scaled(e * lfe[n]) : 0;
+    switch (h_.acmod) {
+        case 0:  // 1+1: the two programmes side by side
+        case 2:
+            l = Scaled(g * p0[n]);
+            r = Scaled(g * p1[n]);
+            if (withLfe) {
+                l = (l + lf + 2) >> 2;
+                r = (r + lf + 2) >> 2;
             }
-            case 4: {  // L R S
-                const int64_t ss = Scaled(s1 * p2[n]);
-                l = (Scaled(g * p0[n]) - ss + lf + 2) >> 2;
-                r = (Scaled(g * p1[n]) + ss + lf + 2) >> 2;
-                break;
-            }
-            case 5: {  // L C R S
-                const int64_t cc = Scaled(c * p1[n]);
-                const int64_t ss = Scaled(s1 * p3[n]);
-                l = (Scaled(g * p0[n]) + cc - ss + lf + 2) >> 2;
-                r = (Scaled(g * p2[n]) + cc + ss + lf + 2) >> 2;
-                break;
-            }
-            case 6: {  // L R Ls Rs
-                const int64_t ss = Scaled(s * (p2[n] + p3[n]));
-                l = (Scaled(g * p0[n]) - ss + lf + 2) >> 2;
-                r = (Scaled(g * p1[n]) + ss + lf + 2) >> 2;
-                break;
-            }
-            default: {  // L C R Ls Rs
-                const int64_t cc = Scaled(c * p1[n]);
-                const int64_t ss = Scaled(s * (p3[n] + p4[n]));
-                l = (Scaled(g * p0[n]) + cc - ss + lf + 2) >> 2;
-                r = (Scaled(g * p2[n]) + cc + ss + lf + 2) >> 2;
-                break;
-            }
+            break;
+        case 1:  // 1/0: the centre on both sides
+            l = r = Scaled(g * p0[n]);
+            if (withLfe) l = r = (l + lf + 2) >> 2;
+            break;
+        case 3: {  // L C R
+            const int64_t cc = Scaled(c * p1[n]);
+            l = (Scaled(g * p0[n]) + cc + lf + 2) >> 2;
+            r = (Scaled(g * p2[n]) + cc + lf + 2) >> 2;
+            break;
         }
-        out[2 * n] = Saturate(l);
-        out[2 * n + 1] = Saturate(r);
+        case 4: {  // L R S
+            const int64_t ss = Scaled(s1 * p2[n]);
+            l = (Scaled(g * p0[n]) - ss + lf + 2) >> 2;
+            r = (Scaled(g * p1[n]) + ss + lf + 2) >> 2;
+            break;
+        }
+        case 5: {  // L C R S
+            const int64_t cc = Scaled(c * p1[n]);
+            const int64_t ss = Scaled(s1 * p3[n]);
+            l = (Scaled(g * p0[n]) + cc - ss + lf + 2) >> 2;
+            r = (Scaled(g * p2[n]) + cc + ss + lf + 2) >> 2;
+            break;
+        }
+        case 6: {  // L R Ls Rs
+            const int64_t ss = Scaled(s * (p2[n] + p3[n]));
+            l = (Scaled(g * p0[n]) - ss + lf + 2) >> 2;
+            r = (Scaled(g * p1[n]) + ss + lf + 2) >> 2;
+            break;
+        }
+        default: {  // L C R Ls Rs
+            const int64_t cc = Scaled(c * p1[n]);
+            const int64_t ss = Scaled(s * (p3[n] + p4[n]));
+            l = (Scaled(g * p0[n]) + cc - ss + lf + 2) >> 2;
+            r = (Scaled(g * p2[n]) + cc + ss + lf + 2) >> 2;
+            break;
+        }
+    }
+    out[2 * n] = Saturate(l);
+    out[2 * n + 1] = Saturate(r);
+}
+
+// The downmix four samples at a time. Where every scaled term of the four lies
+// within 2^28, truncation needs no bounds and the sum of at most four terms and
+// the rounding fits 32 bits, so the integer sums, the shift and the saturation to
+// 16 bits are those of DownmixSample; any other sample (a damaged stream's huge
+// value, NaN) takes DownmixSample itself.
+void Ac3Decoder::Downmix(int16_t* out) const {
+    const int acmod = h_.acmod;
+    const bool withLfe = h_.lfeon != 0;
+    // Where the left and right channels, the centre and the surround come from.
+    const float* left = pcm_[0];
+    const float* right = acmod == 1 ? pcm_[0] : (acmod == 0 || acmod == 2 || acmod == 4 || acmod == 6) ? pcm_[1] : pcm_[2];
+    const float* centre = (acmod == 3 || acmod == 5 || acmod == 7) ? pcm_[1] : nullptr;
+    const float* surround = nullptr;  // a single surround channel, or the first of two
+    const float* surround2 = nullptr;
+    float surroundGain = kSurroundMix[h_.surmixlev] * kFullGain;
+    if (acmod == 4) surround = pcm_[2];
+    if (acmod == 5) surround = pcm_[3];
+    if (acmod == 4 || acmod == 5) surroundGain = kSingleSurround * surroundGain;
+    if (acmod == 6) surround = pcm_[2], surround2 = pcm_[3];
+    if (acmod == 7) surround = pcm_[3], surround2 = pcm_[4];
+    const bool mixed = acmod >= 3 || withLfe;  // four parts summed, rounded and shifted
+
+    const __m128 g = _mm_set1_ps(kFullGain);
+    const __m128 c = _mm_set1_ps(kCentreMix[h_.cmixlev] * kFullGain);
+    const __m128 s = _mm_set1_ps(surroundGain);
+    const __m128 e = _mm_set1_ps(kLfeGain);
+    const __m128 limit = _mm_set1_ps(268435456.0f);  // 2^28
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128i round = _mm_set1_epi32(mixed ? 2 : 0);
+    const __m128i shift = _mm_cvtsi32_si128(mixed ? 2 : 0);
+    for (int n = 0; n < 256; n += 4) {
+        const __m128 fl = _mm_mul_ps(g, _mm_loadu_ps(left + n));
+        const __m128 fr = _mm_mul_ps(g, _mm_loadu_ps(right + n));
+        __m128 fc = _mm_setzero_ps(), fs = _mm_setzero_ps(), fe = _mm_setzero_ps();
+        if (centre) fc = _mm_mul_ps(c, _mm_loadu_ps(centre + n));
+        if (surround2) fs = _mm_mul_ps(s, _mm_add_ps(_mm_loadu_ps(surround + n), _mm_loadu_ps(surround2 + n)));
+        else if (surround) fs = _mm_mul_ps(s, _mm_loadu_ps(surround + n));
+        if (withLfe) fe = _mm_mul_ps(e, _mm_loadu_ps(pcm_[5] + n));
+        const __m128 largest = _mm_max_ps(_mm_max_ps(_mm_and_ps(fl, magnitude), _mm_and_ps(fr, magnitude)),
+                                          _mm_max_ps(_mm_max_ps(_mm_and_ps(fc, magnitude), _mm_and_ps(fs, magnitude)),
+                                                     _mm_and_ps(fe, magnitude)));
+        // NaN fails the comparison too.
+        if (_mm_movemask_ps(_mm_cmplt_ps(largest, limit)) != 0xf) {
+            for (int k = n; k < n + 4; ++k) DownmixSample(k, out);
+            continue;
+        }
+        const __m128i cc = _mm_cvttps_epi32(fc);
+        const __m128i ss = _mm_cvttps_epi32(fs);
+        const __m128i common = _mm_add_epi32(_mm_add_epi32(cc, _mm_cvttps_epi32(fe)), round);
+        const __m128i l = _mm_sra_epi32(_mm_add_epi32(_mm_sub_epi32(_mm_cvttps_epi32(fl), ss), common), shift);
+        const __m128i r = _mm_sra_epi32(_mm_add_epi32(_mm_add_epi32(_mm_cvttps_epi32(fr), ss), common), shift);
+        const __m128i l16 = _mm_packs_epi32(l, l);
+        const __m128i r16 = _mm_packs_epi32(r, r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * n), _mm_unpacklo_epi16(l16, r16));
     }
 }
 

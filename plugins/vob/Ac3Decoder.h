@@ -73,11 +73,14 @@ private:
     void Uncouple();
     void Rematrix();
     void Transform(int16_t* out);
+    void Downmix(int16_t* out) const;
+    void DownmixSample(int n, int16_t* out) const;
     float Dither();
 
     Ac3FrameHeader h_;
     Ac3Imdct imdct_;
-    uint16_t dither_ = 1;
+    const float* dither_;  // the dither generator's values, in order
+    int ditherAt_ = 0;      // where the generator stands
 
     // Per-frame state, restored at the start of each frame.
     bool blksw_[5] = {};

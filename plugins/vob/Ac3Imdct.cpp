@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+
+#include <emmintrin.h>
 
 namespace kova::vob {
 
@@ -56,8 +59,16 @@ void Ac3Imdct::MakePlan(Plan& plan, int m) {
     plan.m = m;
     const int half = m / 2;
     for (int k = 0; k < half; ++k) {
-        plan.pre[k] = std::polar(1.0f, static_cast<float>(-kPi * (k + 0.25) / m));
-        plan.post[k] = std::polar(1.0f, static_cast<float>(-kPi * k / m));
+        // The gather of DctIV reads the four twiddles of an aligned group in the
+        // order k, k + 2, k + 1, k + 3.
+        static const int kGatherOrder[4] = {0, 2, 1, 3};
+        const int from = (k & ~3) + kGatherOrder[k & 3];
+        const std::complex<float> pre = std::polar(1.0f, static_cast<float>(-kPi * (from + 0.25) / m));
+        const std::complex<float> post = std::polar(1.0f, static_cast<float>(-kPi * k / m));
+        plan.preRe[k] = pre.real();
+        plan.preIm[k] = pre.imag();
+        plan.postRe[k] = post.real();
+        plan.postIm[k] = post.imag();
     }
     for (int size = 8; size <= half; size <<= 1) {
         for (int j = 0; j < size / 2; ++j) {
@@ -74,34 +85,58 @@ void Ac3Imdct::MakePlan(Plan& plan, int m) {
     }
 }
 
-// c[n] = sum over k of in[k] cos(pi / m (n + 1/2)(k + 1/2)), through an m/2-point FFT.
-// Complex products are written out: the library's operator* guards against
-// infinities at a cost this loop cannot carry.
+// c[n] = sum over k of in[k] cos(pi / m (n + 1/2)(k + 1/2)), through an m/2-point
+// FFT, four lanes at a time. Every value goes through the same products and sums
+// in the same order as a plain complex FFT would take it (the output is checked
+// bit for bit against that), only several at once.
 void Ac3Imdct::DctIV(const Plan& plan, const float* in, float* out) {
     const int m = plan.m;
     const int half = m / 2;
-    float re[128], im[128];
-    for (int k = 0; k < half; ++k) {
-        const float a = in[2 * k], b = in[m - 1 - 2 * k];
-        const float wr = plan.pre[k].real(), wi = plan.pre[k].imag();
-        const int r = plan.reverse[k];
-        re[r] = a * wr - b * wi;
-        im[r] = a * wi + b * wr;
-    }
-    // The stages of size 2 and 4 together: their twiddles are 1 and -i.
-    for (int p = 0; p < half; p += 4) {
-        const float r0 = re[p] + re[p + 1], i0 = im[p] + im[p + 1];
-        const float r1 = re[p] - re[p + 1], i1 = im[p] - im[p + 1];
-        const float r2 = re[p + 2] + re[p + 3], i2 = im[p + 2] + im[p + 3];
-        const float r3 = re[p + 2] - re[p + 3], i3 = im[p + 2] - im[p + 3];
-        re[p] = r0 + r2;
-        im[p] = i0 + i2;
-        re[p + 2] = r0 - r2;
-        im[p + 2] = i0 - i2;
-        re[p + 1] = r1 + i3;
-        im[p + 1] = i1 - r3;
-        re[p + 3] = r1 - i3;
-        im[p + 3] = i1 + r3;
+    const int quarter = half / 4;
+    alignas(16) float re[128];
+    alignas(16) float im[128];
+
+    // Pre-twiddle, bit-reversed order and the FFT stages of size 2 and 4 in one
+    // pass. Element i of the FFT groups p, p + quarter, p + 2 quarter and
+    // p + 3 quarter comes from k = reverse[p + i] plus 0, 2, 1 and 3: the four
+    // groups go side by side in the lanes, their four elements in four vectors.
+    for (int p = 0; p < quarter; p += 4) {
+        __m128 xr[4], xi[4];
+        for (int i = 0; i < 4; ++i) {
+            const int k = plan.reverse[p + i];
+            // in[2k] and in[m - 1 - 2k] for k, k + 2, k + 1, k + 3.
+            const __m128 lo = _mm_loadu_ps(in + 2 * k);
+            const __m128 hi = _mm_loadu_ps(in + 2 * k + 4);
+            __m128 a = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+            a = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 2, 0));
+            const __m128 top = _mm_loadu_ps(in + m - 4 - 2 * k);
+            const __m128 below = _mm_loadu_ps(in + m - 8 - 2 * k);
+            __m128 b = _mm_shuffle_ps(top, below, _MM_SHUFFLE(3, 1, 3, 1));
+            b = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 0, 3, 1));
+            const __m128 wr = _mm_loadu_ps(plan.preRe + k);
+            const __m128 wi = _mm_loadu_ps(plan.preIm + k);
+            xr[i] = _mm_sub_ps(_mm_mul_ps(a, wr), _mm_mul_ps(b, wi));
+            xi[i] = _mm_add_ps(_mm_mul_ps(a, wi), _mm_mul_ps(b, wr));
+        }
+        // Sizes 2 and 4: their twiddles are 1 and -i.
+        const __m128 r0 = _mm_add_ps(xr[0], xr[1]), i0 = _mm_add_ps(xi[0], xi[1]);
+        const __m128 r1 = _mm_sub_ps(xr[0], xr[1]), i1 = _mm_sub_ps(xi[0], xi[1]);
+        const __m128 r2 = _mm_add_ps(xr[2], xr[3]), i2 = _mm_add_ps(xi[2], xi[3]);
+        const __m128 r3 = _mm_sub_ps(xr[2], xr[3]), i3 = _mm_sub_ps(xi[2], xi[3]);
+        __m128 yr0 = _mm_add_ps(r0, r2), yi0 = _mm_add_ps(i0, i2);
+        __m128 yr2 = _mm_sub_ps(r0, r2), yi2 = _mm_sub_ps(i0, i2);
+        __m128 yr1 = _mm_add_ps(r1, i3), yi1 = _mm_sub_ps(i1, r3);
+        __m128 yr3 = _mm_sub_ps(r1, i3), yi3 = _mm_add_ps(i1, r3);
+        _MM_TRANSPOSE4_PS(yr0, yr1, yr2, yr3);
+        _MM_TRANSPOSE4_PS(yi0, yi1, yi2, yi3);
+        _mm_store_ps(re + p, yr0);
+        _mm_store_ps(im + p, yi0);
+        _mm_store_ps(re + p + quarter, yr1);
+        _mm_store_ps(im + p + quarter, yi1);
+        _mm_store_ps(re + p + 2 * quarter, yr2);
+        _mm_store_ps(im + p + 2 * quarter, yi2);
+        _mm_store_ps(re + p + 3 * quarter, yr3);
+        _mm_store_ps(im + p + 3 * quarter, yi3);
     }
     for (int size = 8; size <= half; size <<= 1) {
         const int mid = size / 2;
@@ -112,20 +147,35 @@ void Ac3Imdct::DctIV(const Plan& plan, const float* in, float* out) {
             float* pi = im + start;
             float* qr = pr + mid;
             float* qi = pi + mid;
-            for (int j = 0; j < mid; ++j) {
-                const float tr = wr[j] * qr[j] - wi[j] * qi[j];
-                const float ti = wr[j] * qi[j] + wi[j] * qr[j];
-                qr[j] = pr[j] - tr;
-                qi[j] = pi[j] - ti;
-                pr[j] += tr;
-                pi[j] += ti;
+            for (int j = 0; j < mid; j += 4) {
+                const __m128 cr = _mm_loadu_ps(wr + j), ci = _mm_loadu_ps(wi + j);
+                const __m128 ar = _mm_load_ps(pr + j), ai = _mm_load_ps(pi + j);
+                const __m128 br = _mm_load_ps(qr + j), bi = _mm_load_ps(qi + j);
+                const __m128 tr = _mm_sub_ps(_mm_mul_ps(cr, br), _mm_mul_ps(ci, bi));
+                const __m128 ti = _mm_add_ps(_mm_mul_ps(cr, bi), _mm_mul_ps(ci, br));
+                _mm_store_ps(qr + j, _mm_sub_ps(ar, tr));
+                _mm_store_ps(qi + j, _mm_sub_ps(ai, ti));
+                _mm_store_ps(pr + j, _mm_add_ps(ar, tr));
+                _mm_store_ps(pi + j, _mm_add_ps(ai, ti));
             }
         }
     }
-    for (int p = 0; p < half; ++p) {
-        const float wr = plan.post[p].real(), wi = plan.post[p].imag();
-        out[2 * p] = re[p] * wr - im[p] * wi;
-        out[m - 1 - 2 * p] = -(re[p] * wi + im[p] * wr);
+    // Post-twiddle: out[2p] from p, out[m - 1 - 2p] from p, so the eight outputs
+    // from 2p take p to p + 3 on the even places and half - 1 - p down to
+    // half - 4 - p on the odd ones.
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (int p = 0; p < half; p += 4) {
+        const int q = half - 4 - p;
+        const __m128 ar = _mm_load_ps(re + p), ai = _mm_load_ps(im + p);
+        const __m128 even = _mm_sub_ps(_mm_mul_ps(ar, _mm_loadu_ps(plan.postRe + p)),
+                                       _mm_mul_ps(ai, _mm_loadu_ps(plan.postIm + p)));
+        const __m128 br = _mm_load_ps(re + q), bi = _mm_load_ps(im + q);
+        __m128 odd = _mm_xor_ps(_mm_add_ps(_mm_mul_ps(br, _mm_loadu_ps(plan.postIm + q)),
+                                           _mm_mul_ps(bi, _mm_loadu_ps(plan.postRe + q))),
+                                sign);
+        odd = _mm_shuffle_ps(odd, odd, _MM_SHUFFLE(0, 1, 2, 3));
+        _mm_storeu_ps(out + 2 * p, _mm_unpacklo_ps(even, odd));
+        _mm_storeu_ps(out + 2 * p + 4, _mm_unpackhi_ps(even, odd));
     }
 }
 

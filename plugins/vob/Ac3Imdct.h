@@ -3,8 +3,6 @@
 // previous block. Both are computed through one DCT-IV and a half-length FFT.
 #pragma once
 
-#include <complex>
-
 namespace kova::vob {
 
 class Ac3Imdct {
@@ -20,9 +18,13 @@ public:
 
 private:
     struct Plan {
-        int m = 0;                       // coefficients of the DCT-IV
-        std::complex<float> pre[128];    // exp(-i pi (k + 1/4) / m)
-        std::complex<float> post[128];   // exp(-i pi p / m)
+        int m = 0;  // coefficients of the DCT-IV
+        // exp(-i pi (k + 1/4) / m), each aligned group of four k in the order
+        // k, k + 2, k + 1, k + 3 in which the bit-reversed gather reads them.
+        float preRe[128];
+        float preIm[128];
+        float postRe[128];  // exp(-i pi p / m)
+        float postIm[128];
         // FFT twiddles exp(-2 pi i j / size) of the stages of size 8 and up,
         // those of a stage at [size / 2 + j], real and imaginary parts apart so
         // that a stage's butterflies run as vector code.

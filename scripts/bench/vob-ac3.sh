@@ -2,8 +2,8 @@
 # Decode speed of the VOB plug-in's AC-3 decoder against ffmpeg's (one thread),
 # natively, on the same 5-minute 5.1 file (448 kbit/s, made by ffmpeg). Ours is
 # built as Kova ships it (GCC, the product's build type and flags, no
-# sanitizers), with the clang build beside it for comparison. Goal: GCC at most
-# 1.5 times ffmpeg's time.
+# sanitizers), with the clang build beside it for comparison. Goal: GCC takes
+# no longer than ffmpeg.
 #
 #   scripts/bench/vob-ac3.sh [RUNS]    RUNS timings of each (default 5)
 #
@@ -59,5 +59,5 @@ printf '== CPU seconds, %s runs each      min     median\n' "$runs"
 printf 'KovaPIVob (gcc)   %8s %10s\n' "$g0" "$g1"
 printf 'KovaPIVob (clang) %8s %10s\n' "$k0" "$k1"
 printf 'ffmpeg -threads 1 %8s %10s\n' "$f0" "$f1"
-printf 'ratio gcc/ffmpeg   %s / %s (min / median; goal <= 1.50)\n' "$(ratio "$g0" "$f0")" "$(ratio "$g1" "$f1")"
+printf 'ratio gcc/ffmpeg   %s / %s (min / median; goal <= 1.00)\n' "$(ratio "$g0" "$f0")" "$(ratio "$g1" "$f1")"
 printf 'ratio clang/ffmpeg %s / %s\n' "$(ratio "$k0" "$f0")" "$(ratio "$k1" "$f1")"
