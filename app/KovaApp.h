@@ -138,6 +138,10 @@ public:
     // ---- helpers (helpers/AppHelpers.cpp)
     static int TrimSlashes(CString& text);
     int CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder);
+    // Whether every name in an output path can be a file or folder here (no
+    // drive colon inside it, no stream, device or reserved name, no trailing
+    // dot or space); when one cannot, says which (stop icon) and answers false.
+    bool CheckUsableOutputName(LPCSTR path);
     BOOL CopyOneFile(LPCSTR from, LPCSTR to);
     int GetFolderSize(LPCSTR folder, int* folders, int* files);
     int GetPathInfo(LPCSTR path, PathInfo* info);

@@ -208,8 +208,11 @@ private:
 // system's limit both there and in the final folder they are moved to.
 class FolderSink : public TarMemberSink {
 public:
-    FolderSink(const std::string& folder, size_t finalLength, uint64_t budget)
-        : folder_(folder), finalLength_(finalLength), budget_(budget)
+    // keepFirst: a member whose file an earlier member already made keeps that
+    // file, as a file of the folder is kept when the user did not ask to
+    // replace it.
+    FolderSink(const std::string& folder, size_t finalLength, uint64_t budget, bool keepFirst = false)
+        : folder_(folder), finalLength_(finalLength), budget_(budget), keepFirst_(keepFirst)
     {
     }
     ~FolderSink() override { Close(); }
@@ -237,15 +240,26 @@ public:
             if (made != kTarOk)
                 return made;
         }
-        out_ = std::fopen((folder_ + "\\" + name).c_str(), "wb");
+        std::string path = folder_ + "\\" + name;
+        // Two members of one name, or of names that differ only in case
+        // (one file on Windows): the later one would overwrite the earlier
+        // unasked.
+        if (keepFirst_ && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            discard_ = true;
+            return kTarOk;
+        }
+        out_ = std::fopen(path.c_str(), "wb");
         return out_ ? kTarOk : kTarCannotOpen;
     }
     int Write(const unsigned char* data, unsigned size) override
     {
+        if (discard_)
+            return kTarOk;
         return std::fwrite(data, 1, size, out_) == size ? kTarOk : kTarWriteFailed;
     }
     int Close() override
     {
+        discard_ = false;
         if (!out_)
             return kTarOk;
         // A small file goes out whole when its buffer does: on a full disk
@@ -275,6 +289,8 @@ private:
     std::string folder_;
     size_t finalLength_;
     uint64_t budget_;
+    bool keepFirst_;
+    bool discard_ = false;  // the open member is one kept out
     FILE* out_ = nullptr;
 };
 
@@ -510,7 +526,9 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     int result;
     {
         GzTarStream in(file.get());
-        FolderSink out(staging, folder.size(), layout == kTarTree ? limits.maxBytes : UINT64_MAX);
+        // Theme archives are flat: a later member of one base name replaces the earlier.
+        FolderSink out(staging, folder.size(), layout == kTarTree ? limits.maxBytes : UINT64_MAX,
+                       layout == kTarTree && !replaceExisting);
         result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused)
                                     : UnpackTarStream(in, out, &failed, limits, &totals);
     }

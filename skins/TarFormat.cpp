@@ -17,26 +17,6 @@ char AsciiUpper(char c)
 
 }  // namespace
 
-bool IsDeviceName(const std::string& name)
-{
-    // Windows maps these names to devices in every folder, whatever follows
-    // the first dot and however the trailing spaces go.
-    std::string stem = name.substr(0, name.find('.'));
-    while (!stem.empty() && stem[stem.size() - 1] == ' ')
-        stem.erase(stem.size() - 1);
-    for (char& c : stem)
-        c = AsciiUpper(c);
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char* device : devices) {
-        if (stem == device)
-            return true;
-    }
-    if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
-        stem[3] <= '9')
-        return true;
-    return false;
-}
-
 int64_t parse_octal(int digits, const char* text)
 {
     int i = 0;
@@ -195,21 +175,6 @@ std::string TarBaseName(const std::string& path)
     // current folder.
     size_t cut = path.find_last_of("\\/:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool IsSafeEntryName(const std::string& name)
-{
-    if (name.empty() || name.size() > 255 || name == "." || name == "..")
-        return false;
-    for (char c : name) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr)
-            return false;
-    }
-    char last = name[name.size() - 1];
-    if (last == '.' || last == ' ')
-        return false;
-    return !IsDeviceName(name);
 }
 
 bool SplitMemberPath(const std::string& path, std::vector<std::string>* parts, bool* isFolder)
@@ -500,11 +465,12 @@ int TreePath(const std::string& name, std::string* path, bool* isFolder)
             end = name.size();
         std::string part = name.substr(start, end - start);
         start = end + 1;
-        if (part == ".")
+        EntryLevel level = EntryLevelOf(part);
+        if (level == kEntryLevelSkip)
             continue;
-        if (part == "..")
+        if (level == kEntryLevelOutside)
             return kTarRefusedOutside;
-        if (!IsSafeEntryName(part))
+        if (level == kEntryLevelUnusable)
             return kTarRefusedName;
         *path += (path->empty() ? "" : "\\") + part;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "NameRules.h"
+
 enum TarArchiveResult : int {
     kTarOk = 0,
     kTarNoRoom = 7,  // more bytes or members than the unpacking allows
@@ -63,17 +65,6 @@ uint64_t TarPadding(uint64_t size);
 
 // The part of a source path after its last folder separator.
 std::string TarBaseName(const std::string& path);
-
-// True for the names Windows takes for a device in every folder (CON, PRN,
-// AUX, NUL, COM0-9, LPT0-9 and the console's), with or without an
-// extension, in any case, with blanks before the dot.
-bool IsDeviceName(const std::string& name);
-
-// True when the name can be created as one entry of a folder on Windows
-// without leaving it or naming a device: not empty, not "." or "..", no
-// separators, drive colons or reserved characters, no trailing dot or space,
-// no device name (CON, NUL, COM1, ...) with or without an extension.
-bool IsSafeEntryName(const std::string& name);
 
 // Splits an archive member path on "/" and "\" into safe entry names. False
 // for absolute paths, drive letters, "..", unsafe entries and empty paths. A

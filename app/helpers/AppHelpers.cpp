@@ -2,6 +2,7 @@
 // information, numbers, dialog texts and window conveniences.
 #include "KovaApp.h"
 
+#include "NameRules.h"
 #include "helpers/PathHelpers.h"
 
 #include <shellapi.h>
@@ -49,6 +50,10 @@ int CKovaApp::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int 
         AfxMessageBox(message, MB_OK | MB_ICONSTOP);
         return -1;
     }
+    // The length alone let "C:\music\scratZ:\out.zip" through: a folder
+    // named "scratZ:" was made, and the archive went into it.
+    if (!CheckUsableOutputName(out))
+        return -1;
     if (!FolderExists(check)) {
         CString question = check + ":" + UITranslate("directory does not exist,create it?");
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -59,6 +64,16 @@ int CKovaApp::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int 
         }
     }
     return 0;
+}
+
+bool CKovaApp::CheckUsableOutputName(LPCSTR path)
+{
+    std::string bad;
+    if (IsUsablePath(path ? path : "", &bad))
+        return true;
+    AfxMessageBox(CString(path) + ":" + UITranslate("This name cannot be a file or folder here:") + " " + bad.c_str(),
+                  MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 BOOL CKovaApp::CopyOneFile(LPCSTR from, LPCSTR to)

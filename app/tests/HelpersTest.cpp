@@ -263,6 +263,42 @@ TEST(Folders, CheckOutputFolder)
             EXPECT_TRUE(FolderExists(c.isFolder ? CString(c.out.c_str()) : GetParentFolder(c.out.c_str()))) << c.label;
         }
     }
+    // A name that cannot be a file or folder here is refused with a message,
+    // and nothing is made on the way to it.
+    struct Refused {
+        std::string folder;
+        int isFolder;
+        std::string bad;
+    } refused[] = {
+        {scratch + "\\scratZ:\\music\\out.zip", 0, "scratZ:"},
+        {"named\\aux\\take.wav", 0, "aux"},
+        {"take.wav:stream", 0, "take.wav:stream"},
+        {"into\\dots.", 1, "dots."},
+    };
+    auto namesIn = [](const std::string& folder) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                names.push_back(found.cFileName);
+            while (::FindNextFileA(find, &found));
+            ::FindClose(find);
+        }
+        return names;
+    };
+    const std::vector<std::string> before = namesIn(scratch);
+    for (const Refused& r : refused) {
+        kova::testing::ClearMessageBoxes();
+        CString out;
+        EXPECT_EQ(-1, theApp.CheckOutputFolder(r.folder.c_str(), source.c_str(), out, r.isFolder)) << r.folder;
+        auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(1u, boxes.size()) << r.folder;
+        EXPECT_NE(std::string::npos, boxes[0].text.find(":This name cannot be a file or folder here: " + r.bad))
+            << boxes[0].text;
+        EXPECT_EQ(static_cast<unsigned>(MB_OK), boxes[0].type & MB_TYPEMASK) << r.folder;
+    }
+    EXPECT_EQ(before, namesIn(scratch));
     // A folder longer than a path can be is refused with a message, not made.
     kova::testing::ClearMessageBoxes();
     CString out;

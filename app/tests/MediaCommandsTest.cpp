@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -967,7 +968,26 @@ TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)
     Command(ID_COMPRESS);
     SelectFiles({"pack.zip"});
     Command(ID_COMPRESS);
-    std::vector<std::pair<int, std::string>> compress = {{0, "Compress file"}, {1, "Uncompress file"}};
+    // A tar.gz by either of its endings unpacks as a zip does; a plain gzip
+    // file is packed.
+    const int rows = list()->GetItemCount();
+    const char* const added[] = {"music.tar.gz", "Music.TGZ", "notes.gz"};
+    for (const char* name : added)
+        ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\" + name, "data"));
+    list()->Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == rows + 3; }, 10000)) << list()->GetItemCount();
+    for (const char* name : added) {
+        SCOPED_TRACE(name);
+        SelectFiles({name});
+        bool archive = std::strcmp(name, "notes.gz") != 0;
+        EXPECT_EQ(UpdateCommand(frame(), ID_COMPRESS).label, archive ? "Uncompre&ss ..." : "Compre&ss ...");
+        Command(ID_COMPRESS);
+    }
+    for (const char* name : added)
+        ::DeleteFileA((folder_ + "\\" + name).c_str());
+    std::vector<std::pair<int, std::string>> compress = {{0, "Compress file"}, {1, "Uncompress file"},
+                                                         {1, "Uncompress file"}, {1, "Uncompress file"},
+                                                         {0, "Compress file"}};
     EXPECT_EQ(g_calls.compress, compress);
     Command(ID_RECORD);
     EXPECT_EQ(g_calls.records, 1);

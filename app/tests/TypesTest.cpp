@@ -47,6 +47,9 @@ TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
         {"C:\\Music\\x.WAV", false, true, false, false, true, false, -1, 501},
         {"C:\\Lists\\a.m3u", false, false, true, false, false, false, -1, 511},
         {"C:\\Packs\\a.tgz", false, false, false, true, false, false, -1, 500},
+        {"C:\\Packs\\music.tar.gz", false, false, false, true, false, false, -1, 500},
+        {"C:\\Packs\\MUSIC.TAR.GZ", false, false, false, true, false, false, -1, 500},
+        {"C:\\Packs\\notes.gz", false, false, false, false, false, false, -1, -1},
         // A cda file on a hard disk is no track.
         {"C:\\a.cda", false, true, false, false, false, false, -1, 514},
         {"E:\\Track07.cda", false, true, false, false, false, true, 7, 514},

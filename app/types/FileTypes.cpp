@@ -2,6 +2,7 @@
 // and the lists that show the types.
 #include "KovaApp.h"
 
+#include "NameRules.h"
 #include "PlayerEngine.h"
 #include "helpers/PathHelpers.h"
 #include "tools/ToolEntries.h"
@@ -110,7 +111,8 @@ int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int,
 
 int CKovaApp::FindType(LPCSTR path) const
 {
-    CString ext = LowerExt(path);
+    // "music.tar.gz" ends in "gz" but is the tgz row's kind of file.
+    CString ext = ArchiveKindOf(path) == kArchiveTarGz ? CString("tgz") : LowerExt(path);
     if (ext.IsEmpty())
         return -1;
     for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
@@ -137,7 +139,7 @@ BOOL CKovaApp::IsPlayableFile(LPCSTR path) const
 
 BOOL CKovaApp::IsPlayListFile(LPCSTR path) const { return KindOf(this, path) == kTypePlayList; }
 
-BOOL CKovaApp::IsArchiveFile(LPCSTR path) const { return KindOf(this, path) == kTypeArchive; }
+BOOL CKovaApp::IsArchiveFile(LPCSTR path) const { return ArchiveKindOf(path) != kArchiveNone; }
 
 BOOL CKovaApp::IsBurnableFile(LPCSTR path) const
 {

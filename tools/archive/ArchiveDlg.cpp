@@ -1,5 +1,7 @@
 #include "ArchiveDlg.h"
 
+#include <algorithm>
+
 #include "KovaApp.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
@@ -75,6 +77,19 @@ void CArchiveDlg::ShowStatus(LPCSTR text)
 int CArchiveDlg::ShowError(LPCSTR text)
 {
     return AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+void CArchiveDlg::AppendList(CString& text, const std::vector<CString>& items, size_t total)
+{
+    const size_t shown = 20;
+    total = std::max(total, items.size());
+    for (size_t i = 0; i < items.size() && i < shown; ++i)
+        text += "\n" + items[i];
+    if (total > shown) {
+        CString more;
+        more.Format("\n... (%d %s)", static_cast<int>(total - shown), UITranslate("more"));
+        text += more;
+    }
 }
 
 namespace {

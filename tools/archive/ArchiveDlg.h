@@ -46,6 +46,9 @@ public:
 protected:
     // The stop-icon message of the tools: the texts as given.
     int ShowError(LPCSTR text);
+    // A list a screen can show, one item a line after the text: the first
+    // twenty, then how many more there are.
+    static void AppendList(CString& text, const std::vector<CString>& items, size_t total = 0);
     // An error the ZIP classes raised: the archive has been abandoned already;
     // the report names the archive and what went wrong. The error is deleted.
     void ReportZipError(CException* error, LPCSTR archive);

@@ -1,5 +1,6 @@
 #include "CompressDlg.h"
 
+#include "NameRules.h"
 #include "KovaApp.h"
 #include "PlayerEngine.h"
 #include "TarArchive.h"
@@ -60,14 +61,6 @@ std::string ReserveWorkingFile(const CString& archive)
 }
 
 }  // namespace
-
-bool IsTarGzName(LPCSTR path)
-{
-    CString lower = path;
-    lower.MakeLower();
-    int length = lower.GetLength();
-    return (length > 4 && lower.Right(4) == ".tgz") || (length > 7 && lower.Right(7) == ".tar.gz");
-}
 
 CCompressDlg::CCompressDlg(LPCSTR caption, CWnd* pParent) : CArchiveDlg(caption, pParent) {}
 
@@ -134,9 +127,10 @@ void CCompressDlg::OnOK()
     // The rows are read once: the list stays usable while the archive pumps
     // messages, and an edit there must not shift the work under it.
     std::vector<CString> rows = Rows();
+    m_unlisted.clear();
     {
         CWaitCursor wait;
-        if (IsTarGzName(m_strTarget))
+        if (ArchiveKindOf(m_strTarget) == kArchiveTarGz)
             CompressTgz(rows);
         else
             CompressZip(rows);
@@ -171,7 +165,12 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
                 m_nFiles = 0;
                 // The folder's own entry, so that an empty one is in the
                 // archive too (a drive's root has no name to store).
-                going = (name.IsEmpty() || AddOne(rows[i], name)) && AddFolder(rows[i], name);
+                going = (name.IsEmpty() || AddOne(rows[i], name)) &&
+                        WalkFolder(rows[i], name, [this](const CString& path, const CString& stored, bool folder) {
+                            if (!folder)
+                                m_progress.SetPos(++m_nFiles);
+                            return AddOne(path, stored);
+                        });
             } else {
                 going = AddOne(rows[i], name);
             }
@@ -192,7 +191,7 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
         return done;
     m_progress.ShowWindow(SW_HIDE);
     if (done)
-        ShowStatus(m_strTarget + ":" + UITranslate("Compressed Ok."));
+        ShowStatus(ReportUnlisted() ? CString() : m_strTarget + ":" + UITranslate("Compressed Ok."));
     else if (!m_nCancel)
         ShowStatus("");
     return done;
@@ -229,71 +228,57 @@ bool IsFolderLink(LPCSTR path)
 
 }  // namespace
 
-bool CCompressDlg::AddFolder(CString folder, const CString& name)
+bool CCompressDlg::WalkFolder(CString folder, const CString& name, const EntryVisit& visit)
 {
     folder.TrimRight('\\');
     std::vector<CString> subfolders;
     WIN32_FIND_DATAA found;
     HANDLE find = ::FindFirstFileA(folder + "\\*", &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
-                continue;
-            CString path = folder + "\\" + found.cFileName;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                subfolders.push_back(found.cFileName);
-                continue;
-            }
-            m_progress.SetPos(++m_nFiles);
-            if (!AddOne(path, Below(name, found.cFileName))) {
-                ::FindClose(find);
-                return false;
-            }
-        } while (!m_nCancel && ::FindNextFileA(find, &found));
-        ::FindClose(find);
+    if (find == INVALID_HANDLE_VALUE) {
+        // Its entry is in, what it holds is not: the user is told, not "Ok."
+        m_unlisted.push_back(folder);
+        return !m_nCancel;
     }
+    do {
+        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            subfolders.push_back(found.cFileName);
+            continue;
+        }
+        if (!visit(folder + "\\" + found.cFileName, Below(name, found.cFileName), false)) {
+            ::FindClose(find);
+            return false;
+        }
+    } while (!m_nCancel && ::FindNextFileA(find, &found));
+    ::FindClose(find);
+    // Files first, then each subfolder's entry and its tree.
     for (const CString& sub : subfolders) {
         if (m_nCancel)
             return false;
         CString path = folder + "\\" + sub;
-        if (!AddOne(path, Below(name, sub)))
+        if (!visit(path, Below(name, sub), true))
             return false;
-        if (!IsFolderLink(path) && !AddFolder(path, Below(name, sub)))
+        if (!IsFolderLink(path) && !WalkFolder(path, Below(name, sub), visit))
             return false;
     }
     return !m_nCancel;
+}
+
+bool CCompressDlg::ReportUnlisted()
+{
+    if (m_unlisted.empty())
+        return false;
+    CString text = m_strTarget + ":" + UITranslate("These folders could not be read and were left out:");
+    AppendList(text, m_unlisted);
+    ShowError(text);
+    return true;
 }
 
 void CCompressDlg::AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder)
 {
     if (!m_own.IsOwn(path))
         engine->AddArchiveEntry(path, Slashed(name) + (folder ? "/" : ""));
-}
-
-void CCompressDlg::ListFolder(CString folder, const CString& name, PlayerEngine* engine)
-{
-    folder.TrimRight('\\');
-    std::vector<CString> subfolders;
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(folder + "\\*", &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            subfolders.push_back(found.cFileName);
-        else
-            AddTgzEntry(engine, folder + "\\" + found.cFileName, Below(name, found.cFileName), false);
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
-    // Files first, then each subfolder with its tree, as the ZIP walk goes.
-    for (const CString& sub : subfolders) {
-        CString path = folder + "\\" + sub;
-        AddTgzEntry(engine, path, Below(name, sub), true);
-        if (!IsFolderLink(path))
-            ListFolder(path, Below(name, sub), engine);
-    }
 }
 
 void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
@@ -326,11 +311,14 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         }
         if (!name.IsEmpty())
             AddTgzEntry(engine, row, name, true);
-        ListFolder(row, name, engine);
+        WalkFolder(row, name, [this, engine](const CString& path, const CString& stored, bool folder) {
+            AddTgzEntry(engine, path, stored, folder);
+            return true;
+        });
     }
     ShowStatus(UITranslate("Compressing ..."));
     if (engine->WriteTgzArchive(m_strTarget, working.c_str())) {
-        ShowStatus(m_strTarget + ":" + UITranslate("Compressed Ok."));
+        ShowStatus(ReportUnlisted() ? CString() : m_strTarget + ":" + UITranslate("Compressed Ok."));
         return;
     }
     // The entry it failed at, or the archive itself, and why.

@@ -8,6 +8,9 @@
 #include "ArchiveDlg.h"
 #include "ArchiveNames.h"
 
+#include <functional>
+#include <vector>
+
 class PlayerEngine;
 
 class CCompressDlg : public CArchiveDlg {
@@ -33,18 +36,23 @@ protected:
     // False when the work stopped: cancelled, or a file could not be added
     // (then it was reported and the archive abandoned).
     bool CompressZip(const std::vector<CString>& rows);
-    // A folder's tree, each entry stored below the folder's own name.
-    bool AddFolder(CString folder, const CString& name);
     bool AddOne(LPCSTR path, const CString& name);
     void CompressTgz(const std::vector<CString>& rows);
-    // The files and folders below a folder for a tar.gz archive.
-    void ListFolder(CString folder, const CString& name, PlayerEngine* engine);
     // One entry for the tar.gz archive unless it is the archive's own file.
     void AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder);
 
+    // The walk of a folder's tree for either kind of archive: each file, then
+    // each subfolder (its entry, then its tree; a link to a folder is not
+    // followed), stored below the folder's own name. visit(path, stored name,
+    // is a folder) answers false to stop the walk, which then answers false;
+    // so does a cancel. A folder that cannot be listed goes to m_unlisted.
+    using EntryVisit = std::function<bool(const CString&, const CString&, bool)>;
+    bool WalkFolder(CString folder, const CString& name, const EntryVisit& visit);
+    // Names the folders the walk could not list, in place of "Compressed Ok.";
+    // false when there were none.
+    bool ReportUnlisted();
+
     CString m_strBase;  // the rows' common parent: stored names start below it
     ArchiveOwnFiles m_own;
+    std::vector<CString> m_unlisted;  // folders whose contents are not in the archive
 };
-
-// ".tgz" or ".tar.gz", in any case: written and read as tar.gz.
-bool IsTarGzName(LPCSTR path);

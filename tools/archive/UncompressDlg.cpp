@@ -1,8 +1,10 @@
 #include "UncompressDlg.h"
 
 #include <climits>
+#include <set>
 
 #include "CompressDlg.h"
+#include "NameRules.h"
 #include "KovaApp.h"
 #include "PlayerEngine.h"
 #include "TarArchive.h"
@@ -82,12 +84,11 @@ void CUncompressDlg::OnOK()
         for (const CString& row : rows) {
             if (m_nCancel)
                 break;
-            CString ext = GetPathExt(row);
-            ext.MakeLower();
-            if (IsTarGzName(row)) {
+            ArchiveKind kind = ArchiveKindOf(row);
+            if (kind == kArchiveTarGz) {
                 if (ExtractTgz(row, engine))
                     ++m_nUnpacked;
-            } else if (ext == "zip") {
+            } else if (kind == kArchiveZip) {
                 if (ExtractZip(row))
                     ++m_nUnpacked;
             } else {
@@ -143,26 +144,6 @@ bool LeadsThroughLink(const CString& folder, const CString& relative)
     }
 }
 
-// Whether a name the ZIP class refuses would climb out of the folder (a
-// level of dots, which Windows takes for ".."); else it only cannot be a file
-// name here (a device, a stream, a trailing dot).
-bool ClimbsOut(CString name)
-{
-    name.Replace('/', '\\');
-    int start = 0;
-    while (start <= name.GetLength()) {
-        int end = name.Find('\\', start);
-        if (end < 0)
-            end = name.GetLength();
-        CString level = name.Mid(start, end - start);
-        start = end + 1;
-        level.TrimRight(' ');
-        if (level.GetLength() >= 2 && level.SpanIncluding(".") == level)
-            return true;
-    }
-    return false;
-}
-
 CString Kilobytes(ULONGLONG bytes)
 {
     char text[32];
@@ -185,6 +166,9 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
     const CString folder = Folder();
     ULONGLONG total = 0;
     std::vector<CString> existing;
+    // Two entries whose names differ only in case are one file here: the
+    // later one finds the earlier there, as it would a file of the user's.
+    std::set<CString> names;
     for (UnpackEntry& entry : entries) {
         if (LeadsThroughLink(folder, entry.path)) {
             entry.skip = true;
@@ -195,7 +179,10 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         if (entry.folder)
             continue;
         total += entry.size;
-        if (IsThere(folder + "\\" + entry.path))
+        CString name = entry.path;
+        name.MakeUpper();
+        bool again = !names.insert(name).second;
+        if (again || IsThere(folder + "\\" + entry.path))
             existing.push_back(entry.path);
     }
     ULONGLONG usable = UsableBytes(folder);
@@ -207,15 +194,8 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         return IDNO;
     // Nothing of the user's is replaced unasked: Yes replaces them, No keeps
     // them and unpacks the rest, Cancel leaves this archive alone.
-    const size_t shown = 20;
     CString text = CString(archive) + ":" + UITranslate("These files are in the folder already:");
-    for (size_t i = 0; i < existing.size() && i < shown; ++i)
-        text += "\n" + existing[i];
-    if (existing.size() > shown) {
-        CString more;
-        more.Format("\n... (%d %s)", static_cast<int>(existing.size() - shown), UITranslate("more"));
-        text += more;
-    }
+    AppendList(text, existing);
     text += CString("\n") + UITranslate("Replace them? (No keeps them and unpacks the rest.)");
     int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
     return answer == IDYES ? IDYES : answer == IDNO ? IDNO : IDCANCEL;
@@ -240,10 +220,15 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             CZipEntryHeader header;
             if (!m_zip.GetEntryInfo(header, i))
                 continue;
-            CString target = CZipArchive::SafeTarget(folder, header.m_szFileName);
+            EntryLevel why;
+            CString target = CZipArchive::SafeTarget(folder, header.m_szFileName, &why);
             if (target.IsEmpty()) {
                 refused.Add(static_cast<LPCSTR>(header.m_szFileName),
-                            ClimbsOut(header.m_szFileName) ? kTarRefusedOutside : kTarRefusedName);
+                            why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
+                continue;
+            }
+            if (!CZipArchive::TargetFits(target, header.IsDirectory())) {
+                refused.Add(static_cast<LPCSTR>(header.m_szFileName), kTarRefusedTooLong);
                 continue;
             }
             entries.push_back({target.Mid(folder.GetLength() + 1), header.m_szFileName, header.m_uUncomprSize,
@@ -267,8 +252,9 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_zip.IsClosed())
                 return false;
             // A level of its path became a link after the entries were weighed.
-            if (m_zip.LastEntryThroughLink()) {
-                refused.Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
+            if (m_zip.LastEntryThroughLink() || m_zip.LastEntryTooLong()) {
+                refused.Add(static_cast<LPCSTR>(entry.stored),
+                            m_zip.LastEntryTooLong() ? kTarRefusedTooLong : kTarRefusedThroughLink);
                 continue;
             }
             // An entry that could not be written (a read-only file in the
@@ -355,19 +341,14 @@ void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused
 {
     if (refused.total == 0)
         return;
-    // A list a screen can show; the count says how many more there are.
-    const size_t shown = 20;
-    CString text = CString(archive) + ":" + UITranslate("These entries were left out:");
-    for (size_t i = 0; i < refused.listed.size() && i < shown; ++i) {
+    std::vector<CString> lines;
+    for (size_t i = 0; i < refused.listed.size() && i < 20; ++i) {
         CString name = refused.listed[i].name.c_str();
         if (name.GetLength() > 120)
             name = name.Left(117) + "...";
-        text += "\n" + name + " (" + UITranslate(RefusalText(refused.listed[i].why)) + ")";
+        lines.push_back(name + " (" + UITranslate(RefusalText(refused.listed[i].why)) + ")");
     }
-    if (refused.total > shown) {
-        CString more;
-        more.Format("\n... (%d %s)", static_cast<int>(refused.total - shown), UITranslate("more"));
-        text += more;
-    }
+    CString text = CString(archive) + ":" + UITranslate("These entries were left out:");
+    AppendList(text, lines, refused.total);
     ShowError(text);
 }

@@ -135,7 +135,7 @@ void CDiscImageDlg::CreateImage()
         return;
     }
     std::string chosen = m_pChooseFile(this, TRUE, m_nRaw ? "rawcd" : "iso");
-    if (chosen.empty() || !m_pDevices->EnsureCdEngine())
+    if (chosen.empty() || !KovaGetApp()->CheckUsableOutputName(chosen.c_str()) || !m_pDevices->EnsureCdEngine())
         return;
     // A read always gives a raw image: a name that says otherwise gets the
     // right extension after it. The file dialog asked about the name chosen,

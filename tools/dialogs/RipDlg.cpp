@@ -275,9 +275,10 @@ bool CRipDlg::CheckFolder()
     // Room for a name of a few characters and its extension at least.
     else if (folder.GetLength() + 16 > kMaxPathText)
         text = "This folder's path is too long!";
-    if (!text)
+    if (!text && KovaGetApp()->CheckUsableOutputName(folder))
         return true;
-    AfxMessageBox((folder.IsEmpty() ? CString() : folder + ":") + UITranslate(text), MB_OK | MB_ICONSTOP);
+    if (text)
+        AfxMessageBox((folder.IsEmpty() ? CString() : folder + ":") + UITranslate(text), MB_OK | MB_ICONSTOP);
     GetDlgItem(IDC_RIP_FOLDER)->SetFocus();
     return false;
 }

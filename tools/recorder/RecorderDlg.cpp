@@ -421,7 +421,7 @@ void CRecorderDlg::OnSave()
 bool CRecorderDlg::SaveTo(LPCSTR path)
 {
     m_strOutput = path ? path : "";
-    if (m_strOutput.IsEmpty())
+    if (m_strOutput.IsEmpty() || !KovaGetApp()->CheckUsableOutputName(m_strOutput))
         return false;
     // A file the writer still holds is not complete.
     if (m_pWriter && ::WaitForSingleObject(m_pWriter->ClosedEvent(), 0) != WAIT_OBJECT_0) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,42 +24,6 @@ CString ConvertName(const CString& text, BOOL(WINAPI* convert)(LPCSTR, LPSTR))
         out.ReleaseBuffer(text.GetLength());
     }
     return out;
-}
-
-bool IsDeviceName(const CString& component)
-{
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    CString base = component;
-    int dot = base.Find('.');
-    if (dot >= 0)
-        base = base.Left(dot);
-    base.TrimRight(" ");
-    base.MakeUpper();
-    for (const char* device : devices) {
-        if (base == device)
-            return true;
-    }
-    if (base.GetLength() == 4 && (base.Left(3) == "COM" || base.Left(3) == "LPT") && base[3] >= '0' && base[3] <= '9')
-        return true;
-    return false;
-}
-
-// A name part that Windows would take for something else than a plain name here.
-bool IsUnsafeComponent(const CString& component)
-{
-    if (component == "..")
-        return true;
-    if (component.FindOneOf(":<>\"|?*") >= 0)
-        return true;
-    for (int i = 0; i < component.GetLength(); ++i) {
-        if (static_cast<unsigned char>(component[i]) < 0x20)
-            return true;
-    }
-    // Windows drops trailing dots and spaces, so "..." or ".. " would climb too.
-    char last = component[component.GetLength() - 1];
-    if (last == '.' || last == ' ')
-        return true;
-    return IsDeviceName(component);
 }
 
 // Bytes the caller may still write in the folder, asked of the nearest folder
@@ -117,21 +82,46 @@ LevelsState LevelState(DWORD attributes)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? levelsPlain : levelsFailed;
 }
 
-// Makes the levels that are missing, the folder's own included.
-LevelsState MakeLevels(LPCSTR folder, const CString& path)
+// Makes the levels that are missing, the folder's own included. The levels
+// this call made go to *made, in the order they were made.
+LevelsState MakeLevels(LPCSTR folder, const CString& path, std::vector<CString>* made = nullptr)
 {
     CString base = folder;
     base.TrimRight("\\/");
     if (!base.IsEmpty() && !ZipPath::ForceDirectory(base))
         return levelsFailed;
-    return ForEachLevel(folder, path, [](const CString& level, DWORD attributes) {
+    return ForEachLevel(folder, path, [made](const CString& level, DWORD attributes) {
         // Made here or by somebody else a moment ago: either way looked at again.
-        if (attributes == INVALID_FILE_ATTRIBUTES &&
-            (CreateDirectoryA(level, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS))
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            if (CreateDirectoryA(level, nullptr)) {
+                if (made)
+                    made->push_back(level);
+            } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+                return levelsFailed;
+            }
             attributes = GetFileAttributesA(level);
+        }
         return attributes == INVALID_FILE_ATTRIBUTES ? levelsFailed : LevelState(attributes);
     });
 }
+
+// The levels an entry that failed had made, deepest first, as long as they
+// are empty: what was there before, or holds something now, stays.
+void RemoveMadeLevels(std::vector<CString>& made)
+{
+    for (auto level = made.rbegin(); level != made.rend(); ++level) {
+        // A level swapped for a link since is not ours to remove.
+        DWORD attributes = GetFileAttributesA(*level);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+            !RemoveDirectoryA(*level))
+            break;
+    }
+    made.clear();
+}
+
+// What a working name beside an entry adds to its folder: a backslash and
+// "~~rrrp~" with up to five digits (TempNames.h).
+const int kWorkingNameLength = 1 + 12;
 
 // The levels are all there, as plain folders.
 LevelsState LookAtLevels(LPCSTR folder, const CString& path)
@@ -668,8 +658,18 @@ void CZipArchive::CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry)
     m_szSpaceChecked = where;
 }
 
-CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name)
+bool CZipArchive::TargetFits(const CString& target, bool folder)
 {
+    // CreateDirectory keeps room for an 8.3 name below a folder.
+    if (folder)
+        return target.GetLength() < MAX_PATH - 12;
+    return target.GetLength() < MAX_PATH && ZipPath::GetFilePath(target).GetLength() + kWorkingNameLength < MAX_PATH;
+}
+
+CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why)
+{
+    if (why)
+        *why = kEntryLevelUnusable;
     CString target = folder;
     target.TrimRight("\\/");
     CString rest = ZipPath::WithoutDrive(name);
@@ -682,10 +682,14 @@ CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name)
             end = rest.GetLength();
         CString component = rest.Mid(start, end - start);
         start = end + 1;
-        if (component.IsEmpty() || component == ".")
+        EntryLevel level = EntryLevelOf(static_cast<LPCSTR>(component));
+        if (level == kEntryLevelSkip)
             continue;
-        if (IsUnsafeComponent(component))
+        if (level != kEntryLevelName) {
+            if (why)
+                *why = level;
             return CString();
+        }
         target += '\\';
         target += component;
         ++parts;
@@ -696,6 +700,7 @@ CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name)
 bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
 {
     m_bThroughLink = false;
+    m_bTooLong = false;
     if (bufferSize <= 0)
         return false;
     CZipEntryHeader header;
@@ -707,6 +712,12 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         CString archive = m_storage.m_file.GetFilePath();
         Close(true);
         ThrowZipException(CZipException::internalBadZipFile, archive);
+    }
+    // Refused before a level of it is made: a path the system cannot take
+    // would leave a chain of empty folders and fail all the same.
+    if (!TargetFits(target, header.IsDirectory())) {
+        m_bTooLong = true;
+        return false;
     }
     try {
         CheckFreeSpace(folder, header);
@@ -729,13 +740,15 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     CFile file;
     CString beside;
     BY_HANDLE_FILE_INFORMATION written = {};
+    // The folders made for this entry: taken away again, when empty, if it fails.
+    std::vector<CString> madeLevels;
     try {
         // Entries of one folder follow each other: its levels are made (or
         // found) once, and again only when the file cannot be created there.
         CString parent = ZipPath::GetFilePath(target);
         bool known = parent == m_szLastFolder;
         m_szLastFolder.Empty();
-        LevelsState made = known ? levelsPlain : MakeLevels(folder, parent);
+        LevelsState made = known ? levelsPlain : MakeLevels(folder, parent, &madeLevels);
         const UINT mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
         CFileException error;
         auto create = [&] {
@@ -744,11 +757,12 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         };
         bool opened = made == levelsPlain && create();
         if (!opened && made == levelsPlain && known) {
-            made = MakeLevels(folder, parent);
+            made = MakeLevels(folder, parent, &madeLevels);
             opened = made == levelsPlain && create();
         }
         if (!opened) {
             beside.Empty();
+            RemoveMadeLevels(madeLevels);
             m_bThroughLink = made == levelsThroughLink;
             if (m_bThroughLink)
                 return false;
@@ -760,6 +774,7 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         if (!OpenEntry(index)) {
             file.Close();
             DeleteWritten(beside, written);
+            RemoveMadeLevels(madeLevels);
             return false;
         }
         m_szLastFolder = parent;
@@ -782,11 +797,15 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             return true;
         m_szLastFolder.Empty();
         DeleteWritten(beside, written);
+        // Not through a link: a level swapped for one leads elsewhere now.
+        if (now == levelsPlain)
+            RemoveMadeLevels(madeLevels);
         return false;
     } catch (CException*) {
         file.Abort();
         if (!beside.IsEmpty())
             DeleteWritten(beside, written);
+        RemoveMadeLevels(madeLevels);
         Close(true);
         throw;
     }

@@ -5,6 +5,7 @@
 // directory through any failure; a new one that failed is removed.
 #pragma once
 
+#include "NameRules.h"
 #include "ZipException.h"
 #include "ZipHeaders.h"
 #include "ZipStorage.h"
@@ -48,9 +49,18 @@ public:
     // Whether the last ExtractEntry left its entry out because a level of its
     // path below the folder is a link or junction (it returned false).
     bool LastEntryThroughLink() const { return m_bThroughLink; }
+    // Whether the last ExtractEntry left its entry out because its path is
+    // longer than the system can make (it returned false, nothing made).
+    bool LastEntryTooLong() const { return m_bTooLong; }
     // The target of an entry inside the folder; empty for a name that could
-    // leave the folder or reach a device or a stream.
-    static CString SafeTarget(LPCSTR folder, const CString& name);
+    // leave the folder or reach a device or a stream, with the level's
+    // verdict (kEntryLevelOutside or kEntryLevelUnusable) in *why. A drive or
+    // leading slashes only anchor the name in the folder.
+    static CString SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why = nullptr);
+    // Whether the system can make an entry at the target SafeTarget gave: a
+    // folder within the limit folders have, a file within MAX_PATH, and so
+    // the working file it is written to beside its name.
+    static bool TargetFits(const CString& target, bool folder);
     void Close(bool afterException = false);
 
     bool OpenEntry(int index);
@@ -104,5 +114,6 @@ private:
     CString m_szLastFolder;       // the folder the last extracted file went into
     bool m_bNewArchive = false;   // opened to create: a failure removes it
     bool m_bThroughLink = false;  // the last extraction met a link on its way
+    bool m_bTooLong = false;      // the last extraction's path was past the limit
     ULONGLONG m_uComprWritten = 0;  // the entry's compressed bytes, counted past 4 GB
 };

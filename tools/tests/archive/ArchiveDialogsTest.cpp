@@ -431,6 +431,48 @@ TEST_F(ArchiveDialogs, ARowThatCannotGoInIsNamedWithItsReason)
     ::CloseHandle(hold);
 }
 
+// A subfolder whose contents cannot be listed (a path of 259 characters: a
+// folder, but its listing's "\\*" passes the limit of the system's calls) is
+// named to the user, in place of "Compressed Ok.", in both kinds of archive;
+// what could be read is in the archive.
+TEST_F(ArchiveDialogs, ASubfolderThatCannotBeListedIsNamed)
+{
+    const std::string root = Path("walk");
+    ::CreateDirectoryA(root.c_str(), nullptr);
+    ASSERT_TRUE(WriteFile(root + "\\top.txt", "top"));
+    const std::string leaf = std::string(259 - root.size() - 1, 'd');
+    const std::string sub = root + "\\" + leaf;
+    ASSERT_TRUE(Shell("mkdir -p '" + UnixPath(sub) + "' && printf inner > '" + UnixPath(sub) + "/inner.txt'"));
+    struct Case {
+        const char* archive;
+        const char* list;  // the peer's listing of its names, one a line
+    } cases[] = {{"walk.zip", "unzip -Z1 walk.zip"}, {"walk.tgz", "tar -tzf walk.tgz"}};
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        Jobs({root});
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), Path(c.archive).c_str());
+            Press(&dialog, IDOK);
+        });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] {
+            EXPECT_EQ("", Text(&dialog, IDC_ARCHIVE_STATUS));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(std::vector<std::string>{Path(c.archive) + ":These folders could not be read and were left out:\n" + sub},
+                  BoxTexts());
+        std::string listing;
+        ASSERT_TRUE(Shell(c.list, &listing));
+        std::vector<std::string> names = Lines(listing);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ((std::vector<std::string>{"walk/", "walk/" + leaf + "/", "walk/top.txt"}), names);
+    }
+}
+
 // "&Finish" while a file is being added stops the work before the next file
 // and leaves no archive: neither under its name nor beside it.
 TEST_F(ArchiveDialogs, FinishMidCompressionLeavesNoArchive)
@@ -679,11 +721,9 @@ TEST_F(Uncompress, TarballsComeOutWithTheirFolders)
         const std::string folder = Path(std::string("tb-out-") + c.archive);
         Jobs({Path(c.archive)});
         CUncompressDlg dialog("Uncompress file");
-        script.Do("a row added by hand", [&] {
-            // ".tar.gz" is no type of the table: the user lists it by hand.
-            ::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_RESETCONTENT, 0, 0);
-            ::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_ADDSTRING, 0,
-                           reinterpret_cast<LPARAM>(Path(c.archive).c_str()));
+        script.Do("rows", [&] {
+            // Chosen in the explorer, every ending is listed.
+            EXPECT_EQ(1, static_cast<int>(::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_GETCOUNT, 0, 0)));
         });
         RunOnce(dialog, folder, "Uncompressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
@@ -815,6 +855,93 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
         EXPECT_EQ("inner", ReadFile(parent + "\\target\\sub\\inner.txt"));
         ASSERT_TRUE(Shell("rm '" + UnixPath(parent + "\\target") + "/link'"));
     }
+}
+
+// An entry whose path is longer than the system can make in the folder is
+// named and left out; the entries after it still come out, and no folder is
+// left behind for it.
+TEST_F(Uncompress, AnEntryTooLongForTheFolderIsNamedAndTheRestComesOut)
+{
+    const std::string longDir = "deep/" + std::string(150, 'a');
+    const std::string longName = longDir + "/" + std::string(150, 'b') + ".txt";
+    ASSERT_TRUE(WriteFile(Path("long.zip"), CraftZip({{"first.txt", "first", 5},
+                                                        {longName, "long", 4},
+                                                        {"last.txt", "last", 4}})));
+    ASSERT_TRUE(Shell("mkdir -p long/" + longDir + " && printf long > long/" + longName +
+                      " && printf first > long/first.txt && printf last > long/last.txt && "
+                      "(cd long && tar -czf ../long.tgz first.txt " + longName + " last.txt)"));
+    struct Case {
+        const char* archive;
+        std::string shown;  // the entry as the archive stores it, cut as a long name is
+    } cases[] = {
+        {"long.zip", ("deep\\" + std::string(150, 'a') + "\\").substr(0, 117) + "..."},
+        {"long.tgz", longName.substr(0, 117) + "..."},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string target = Path(std::string("long-") + c.archive);
+        ::CreateDirectoryA(target.c_str(), nullptr);
+        Jobs({Path(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, target, "Uncompressed Ok.");
+        script.Do("finish", [&] {
+            EXPECT_EQ("1 file(s) Uncompressed Ok.", Text(&dialog, IDC_ARCHIVE_STATUS));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
+        EXPECT_THAT(boxes[0], StartsWith(Path(c.archive) + ":These entries were left out:\n"));
+        EXPECT_THAT(boxes[0], HasSubstr(c.shown + " (a name too long for the folder)"));
+        std::map<std::string, std::string> rest = {{"first.txt", "first"}, {"last.txt", "last"}};
+        EXPECT_EQ(rest, TreeOf(target));
+    }
+}
+
+// Two entries whose names differ only in case are one file here: the second
+// is asked about as a file already in the folder, and stays out unless the
+// user says Yes.
+TEST_F(Uncompress, EntriesDifferingOnlyInCaseAreAskedAbout)
+{
+    ASSERT_TRUE(WriteFile(Path("case.zip"),
+                          CraftZip({{"Song.txt", "upper", 5}, {"song.TXT", "lower", 5}, {"other.txt", "other", 5}})));
+    ASSERT_TRUE(Shell("mkdir -p case && printf upper > case/Song.txt && printf lower > case/song.TXT && "
+                      "printf other > case/other.txt && (cd case && tar -czf ../case.tgz Song.txt song.TXT other.txt)"));
+    struct Case {
+        const char* archive;
+        int answer;
+        const char* kept;
+    } cases[] = {
+        {"case.zip", IDNO, "upper"}, {"case.zip", IDYES, "lower"},
+        {"case.tgz", IDNO, "upper"}, {"case.tgz", IDYES, "lower"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.answer));
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(c.answer);
+        const std::string target = Path("case-out" + std::to_string(n++));
+        ::CreateDirectoryA(target.c_str(), nullptr);
+        Jobs({Path(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, target, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ((std::vector<std::string>{Path(c.archive) + ":These files are in the folder already:\nsong.TXT\n"
+                                                              "Replace them? (No keeps them and unpacks the rest.)"}),
+                  BoxTexts());
+        // One file of that name, whichever case it kept.
+        std::map<std::string, std::string> tree = TreeOf(target);
+        ASSERT_EQ(2u, tree.size()) << testing::PrintToString(tree);
+        EXPECT_EQ("other", tree["other.txt"]);
+        tree.erase("other.txt");
+        EXPECT_EQ(0, _stricmp("song.txt", tree.begin()->first.c_str())) << tree.begin()->first;
+        EXPECT_EQ(c.kept, tree.begin()->second);
+    }
+    kova::testing::SetMessageBoxAnswer(IDYES);
 }
 
 // Another program acts while the user is asked whether to replace files

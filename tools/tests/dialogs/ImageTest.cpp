@@ -111,6 +111,26 @@ TEST_F(Image, AReadOverAnImageOfTheRawNameAsksFirst)
     }
 }
 
+// A name that cannot be a file here (a colon inside the path) is refused
+// before the engine is asked for anything.
+TEST_F(Image, AReadToANameThatCannotBeAFileIsRefused)
+{
+    Scenario(DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image disc bytes\n");
+    g_chosen = kova::testing::ScratchDir() + "scratZ:\\disc.rawcd";
+    ClearBoxes();
+    CDiscImageDlg dialog(devices.get());
+    dialog.m_pChooseFile = ChooseScripted;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("create", [&] {
+        Press(&dialog, IDC_IMAGE_CREATE);
+        EXPECT_EQ(0, dialog.m_nBusy);
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_EQ(std::vector<std::string>{g_chosen + ":This name cannot be a file or folder here: scratZ:"}, BoxTexts());
+    EXPECT_EQ(0, engine.CountLogLines("text 5~"));
+}
+
 TEST_F(Image, TheTrackModeFollowsTheImagesExtension)
 {
     struct Case {

@@ -473,7 +473,7 @@ TEST_F(Rip, DeviceNamesAndLongTitlesBecomeFilesOfTheirOwn)
     EXPECT_EQ(std::vector<std::string>{"These names were shortened to fit the path limit:\n" + cut}, BoxTexts());
 }
 
-TEST_F(Rip, AnEmptyRelativeOrTooLongFolderIsRefusedBeforeAnythingStarts)
+TEST_F(Rip, AnEmptyRelativeTooLongOrUnusableFolderIsRefusedBeforeAnythingStarts)
 {
     Source(0, 0.3);
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
@@ -489,6 +489,9 @@ TEST_F(Rip, AnEmptyRelativeOrTooLongFolderIsRefusedBeforeAnythingStarts)
         {"C:music", "C:music:This is not a full folder path!"},
         {"\\music", "\\music:This is not a full folder path!"},
         {deep, deep + ":This folder's path is too long!"},
+        // A colon inside the path would make a folder of that name.
+        {"C:\\rips\\scratZ:\\music", "C:\\rips\\scratZ:\\music:This name cannot be a file or folder here: scratZ:"},
+        {"C:\\rips\\con", "C:\\rips\\con:This name cannot be a file or folder here: con"},
     };
     CRipDlg dialog(devices.get());
     script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });

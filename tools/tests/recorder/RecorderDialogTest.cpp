@@ -326,6 +326,22 @@ TEST_F(Recorder, PausesThenFinishWhilePausedThenSave)
     ExpectNothingLeft();
 }
 
+// A recording saved under a name that cannot be a file here (a colon inside
+// the path) is refused with its reason; no folder of that name is made.
+TEST_F(Recorder, ASaveUnderANameThatCannotBeAFileIsRefused)
+{
+    const std::string bad = ScratchDir() + "scratZ:\\take.wav";
+    script.Do("save", [&] {
+        EXPECT_FALSE(dialog.SaveTo(bad.c_str()));
+        Press(IDCANCEL);
+    });
+    script.Run(&dialog);
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(bad + ":This name cannot be a file or folder here: scratZ:", boxes[0]);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((ScratchDir() + "scratZ").c_str()));
+}
+
 // Saved under an MP3 name, the recording goes through the converter: an MP3
 // that mpg123 decodes, as long as the recording.
 TEST_F(Recorder, SaveAsMp3GoesThroughTheConverter)

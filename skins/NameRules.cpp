@@ -1,0 +1,120 @@
+#include "NameRules.h"
+
+#include <cstring>
+
+namespace {
+
+// Whether the path ends with the suffix (ASCII, in any case) and has a name
+// before it.
+bool EndsWithNoCase(const char* path, size_t length, const char* suffix)
+{
+    size_t n = std::strlen(suffix);
+    if (length <= n)
+        return false;
+    const char* tail = path + length - n;
+    for (size_t i = 0; i < n; ++i) {
+        char c = tail[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    // "C:\music\.zip" has no name before its ending.
+    char before = tail[-1];
+    return before != '\\' && before != '/' && before != ':';
+}
+
+char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+ArchiveKind ArchiveKindOf(const char* path)
+{
+    if (!path)
+        return kArchiveNone;
+    size_t length = std::strlen(path);
+    if (EndsWithNoCase(path, length, ".zip"))
+        return kArchiveZip;
+    if (EndsWithNoCase(path, length, ".tgz") || EndsWithNoCase(path, length, ".tar.gz"))
+        return kArchiveTarGz;
+    return kArchiveNone;
+}
+
+bool IsDeviceName(const std::string& name)
+{
+    // Windows maps these names to devices in every folder, whatever follows
+    // the first dot and however the trailing spaces go.
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem[stem.size() - 1] == ' ')
+        stem.erase(stem.size() - 1);
+    for (char& c : stem)
+        c = AsciiUpper(c);
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+    for (const char* device : devices) {
+        if (stem == device)
+            return true;
+    }
+    if (stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
+        stem[3] <= '9')
+        return true;
+    return false;
+}
+
+bool IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.size() > 255 || name == "." || name == "..")
+        return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || std::strchr("<>:\"/\\|?*", c) != nullptr)
+            return false;
+    }
+    // Windows drops trailing dots and spaces: "..." or ".. " would climb, and
+    // "name." would be another entry's "name".
+    char last = name[name.size() - 1];
+    if (last == '.' || last == ' ')
+        return false;
+    return !IsDeviceName(name);
+}
+
+EntryLevel EntryLevelOf(const std::string& level)
+{
+    if (level.empty() || level == ".")
+        return kEntryLevelSkip;
+    // Trailing blanks go, as Windows drops them: ".. " climbs as ".." does.
+    size_t end = level.find_last_not_of(' ');
+    if (end != std::string::npos && end >= 1 && level.find_first_not_of('.') > end)
+        return kEntryLevelOutside;
+    return IsSafeEntryName(level) ? kEntryLevelName : kEntryLevelUnusable;
+}
+
+bool IsUsablePath(const std::string& path, std::string* bad)
+{
+    bad->clear();
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        start = 2;
+    } else if (path.compare(0, 2, "\\\\") == 0) {
+        // The server and the share are the network's names, not ours.
+        size_t server = path.find_first_of("\\/", 2);
+        size_t share = server == std::string::npos ? server : path.find_first_of("\\/", server + 1);
+        start = share == std::string::npos ? path.size() : share;
+    }
+    while (start < path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string level = path.substr(start, end - start);
+        start = end + 1;
+        if (level.empty() || level == "." || level == "..")
+            continue;
+        if (!IsSafeEntryName(level)) {
+            *bad = level;
+            return false;
+        }
+    }
+    return true;
+}
