@@ -20,6 +20,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <cstdio>
@@ -154,12 +155,23 @@ protected:
         RECT area = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
         return WindowPixels(window, WindowPixels::Painted).Area(area);
     }
+    // What a failure says of a control's pixels: how many, the first, how many colours.
+    static std::string Describe(const std::vector<COLORREF>& pixels)
+    {
+        if (pixels.empty())
+            return "no pixels";
+        std::vector<COLORREF> colours(pixels);
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        return std::to_string(pixels.size()) + " pixels of " + std::to_string(colours.size()) + " colours, first " +
+               WindowPixels::Describe(0, 0, pixels[0]);
+    }
     // The control's pixels once they stop changing (the window paints on its
     // own thread, after the engine's state has moved).
     std::vector<COLORREF> SettledPixels(const char* name, const std::vector<COLORREF>& expected)
     {
         std::vector<COLORREF> seen;
-        Eventually([&] { return (seen = Pixels(name)) == expected; }, 3000);
+        Eventually([&] { return (seen = Pixels(name)) == expected; });
         return seen;
     }
 
@@ -272,7 +284,7 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
         stopLamp = a;
         pauseLamp = b;
         return same && a != b;
-    }, 3000)) << "the lamps never showed apart";
+    })) << "the lamps never showed apart: " << Describe(stopLamp) << " and " << Describe(pauseLamp);
 
     ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
     ASSERT_TRUE(Eventually([&] { return !Text("Time").empty() && Text("Time") != "0:00"; })) << Text("Time");
