@@ -24,8 +24,11 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 load=()
+tests=""
 stop_load() {
   local pid
+  # A run cut short takes its tests with it, not only the load.
+  [ -n "$tests" ] && kill "$tests" 2>/dev/null || true
   for pid in "${load[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
@@ -47,7 +50,11 @@ declare -A failed=()
 start=$SECONDS
 for run in $(seq "$runs"); do
   log="$logs/run-$run.log"
-  (cd "$dir" && ctest -j "$KOVA_JOBS" --output-on-failure "${filter[@]}") >"$log" 2>&1 || true
+  # In the background and waited for, so that an interrupt stops it at once.
+  (cd "$dir" && exec ctest -j "$KOVA_JOBS" --output-on-failure "${filter[@]}") >"$log" 2>&1 &
+  tests=$!
+  wait "$tests" || true
+  tests=""
   # ctest's closing list: "  123 - name (Failed)" under "The following tests FAILED:".
   names="$(sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]\{1,\} - \(.*\) (.*)[[:space:]]*$/\1/p' "$log")"
   summary="$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)"
