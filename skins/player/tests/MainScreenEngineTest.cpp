@@ -136,7 +136,25 @@ protected:
     bool Click(const char* name, const std::function<bool()>& condition)
     {
         POINT p = At(name, 0.5);
-        return InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition);
+        if (InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition))
+            return true;
+        ADD_FAILURE() << "clicks on " << name << " changed nothing: " << WindowState(p);
+        return false;
+    }
+    // What a failure says of the player window: shown or not, where, and
+    // which window a point of it reaches.
+    std::string WindowState(POINT p)
+    {
+        HWND window = Screen()->HostWindow()->GetHandle();
+        RECT w = {};
+        GetWindowRect(window, &w);
+        HWND hit = WindowFromPoint(p);
+        char text[256];
+        std::snprintf(text, sizeof text, "window %p %s%s at (%ld,%ld)-(%ld,%ld); (%ld,%ld) reaches %p%s",
+                      static_cast<void*>(window), IsWindowVisible(window) ? "shown" : "hidden",
+                      IsIconic(window) ? " minimized" : "", w.left, w.top, w.right, w.bottom, p.x, p.y,
+                      static_cast<void*>(hit), hit == window ? " (the player window)" : "");
+        return text;
     }
     // What the window drew of a control: its pixels as the window's surface
     // holds them (the window paints on its own thread: callers wait for what
@@ -284,7 +302,8 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
         stopLamp = a;
         pauseLamp = b;
         return same && a != b;
-    })) << "the lamps never showed apart: " << Describe(stopLamp) << " and " << Describe(pauseLamp);
+    })) << "the lamps never showed apart: " << Describe(stopLamp) << " and " << Describe(pauseLamp) << "; "
+        << WindowState(At("StopIndicator", 0.5));
 
     ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
     ASSERT_TRUE(Eventually([&] { return !Text("Time").empty() && Text("Time") != "0:00"; })) << Text("Time");
