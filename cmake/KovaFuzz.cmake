@@ -9,8 +9,10 @@ set(KOVA_FUZZ_TEST_SECONDS 5 CACHE STRING "Length of the short fuzz runs in CTes
 # kova_fuzz_target(name SOURCES src... [LIBS lib...] [INCLUDES dir...] [DICT file]
 #                  [SEEDS dir...] [DEPENDS target...] [MAX_LEN bytes])
 # Every target is built and run the same way:
-# - the listed libraries get coverage instrumentation so the fuzzer sees inside
-#   them; the executable lands in bin/fuzz;
+# - every library of ours the target links, directly or through another, gets
+#   coverage instrumentation so the fuzzer sees inside it (a library left out
+#   runs blind: the fuzzer cannot steer into it); the executable lands in
+#   bin/fuzz;
 # - SEEDS are folders of the tests' own fixtures, in the source tree or made by
 #   a DEPENDS target at build time; they are only read, new inputs go to
 #   fuzz-corpus/<name> in the build tree;
@@ -37,14 +39,10 @@ function(kova_fuzz_target name)
     add_dependencies(${name} ${F_DEPENDS})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz)
-  foreach(lib IN LISTS F_LIBS)
-    if(TARGET ${lib})
-      get_target_property(type ${lib} TYPE)
-      if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
-      endif()
-    endif()
-  endforeach()
+  # Links are still being added after this call (a library's own
+  # target_link_libraries may come later in its folder), so the walk waits for
+  # the end of the configure step.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _kova_fuzz_instrument [[${name}]])")
 
   set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
   set(crashes ${CMAKE_BINARY_DIR}/fuzz-crashes)
@@ -73,4 +71,58 @@ function(kova_fuzz_target name)
     math(EXPR limit "${KOVA_FUZZ_TEST_SECONDS} + 60")
     set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
   endif()
+endfunction()
+
+# Libraries a target links, with what they link in turn: the targets of this
+# source tree only (not imported ones, not the system's).
+function(_kova_fuzz_links target out)
+  set(seen ${${out}})
+  get_target_property(type ${target} TYPE)
+  set(links)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(direct ${target} LINK_LIBRARIES)
+    if(direct)
+      list(APPEND links ${direct})
+    endif()
+  endif()
+  get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+  if(iface)
+    list(APPEND links ${iface})
+  endif()
+  foreach(lib IN LISTS links)
+    # A static library's private links reach its users as $<LINK_ONLY:lib>.
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(NOT TARGET ${lib})
+      continue()
+    endif()
+    get_target_property(real ${lib} ALIASED_TARGET)
+    if(real)
+      set(lib ${real})
+    endif()
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(imported ${lib} IMPORTED)
+    get_target_property(dir ${lib} SOURCE_DIR)
+    if(imported OR NOT dir MATCHES "^${CMAKE_SOURCE_DIR}(/|$)")
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    _kova_fuzz_links(${lib} seen)
+  endforeach()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_kova_fuzz_instrument name)
+  set(libs)
+  _kova_fuzz_links(${name} libs)
+  foreach(lib IN LISTS libs)
+    get_target_property(type ${lib} TYPE)
+    get_target_property(done ${lib} KOVA_FUZZ_INSTRUMENTED)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT done)
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+      set_target_properties(${lib} PROPERTIES KOVA_FUZZ_INSTRUMENTED ON)
+    endif()
+  endforeach()
+  set_target_properties(${name} PROPERTIES KOVA_FUZZ_LIBRARIES "${libs}")
 endfunction()

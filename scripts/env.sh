@@ -1,7 +1,32 @@
 # Shared by the build and test scripts: where things go and which Windows build
 # the tests run.
 KOVA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# kova_foreign_build DIR: true when DIR, or a build folder directly in it, was
+# configured by CMake for another source tree (a build/ copied along with a
+# clone, or a KOVA_BUILD left over from another checkout's shell). Building
+# there reconfigures for this checkout, which CMake refuses ("does not match
+# the source used to generate cache"), or builds the other checkout's sources.
+kova_foreign_build() {
+  local cache home ours
+  ours="$(cd "$KOVA_ROOT" && pwd -P)"
+  for cache in "$1/CMakeCache.txt" "$1"/*/CMakeCache.txt; do
+    [ -f "$cache" ] || continue
+    home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
+    [ -z "$home" ] || [ "$(cd "$home" 2>/dev/null && pwd -P)" = "$ours" ] || return 0
+  done
+  return 1
+}
+
+# Every script builds into this checkout's own folder: build/ unless another
+# checkout configured what is there, then a folder named after this checkout.
 KOVA_BUILD="${KOVA_BUILD:-$KOVA_ROOT/build}"
+if kova_foreign_build "$KOVA_BUILD"; then
+  kova_own_build="$KOVA_ROOT/build.$(printf %s "$KOVA_ROOT" | cksum | cut -d' ' -f1)"
+  echo "note: $KOVA_BUILD was configured by another checkout; building in $kova_own_build" >&2
+  KOVA_BUILD="$kova_own_build"
+  unset kova_own_build
+fi
 KOVA_JOBS="${KOVA_JOBS:-$(nproc)}"
 
 # Kova is 32-bit Windows code. Some virtual machines run no 32-bit user code at
@@ -24,6 +49,10 @@ kova_configure() {
   local dir="$1"
   shift
   local wanted="$*"
+  if kova_foreign_build "$dir"; then
+    echo "kova_configure: $dir was configured for another source tree; not touching it" >&2
+    return 1
+  fi
   if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir.configure.args" 2>/dev/null)" != "$wanted" ]; then
     cmake -S "$KOVA_ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
       { cat "$dir.configure.log"; return 1; }

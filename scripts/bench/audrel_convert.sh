@@ -4,9 +4,10 @@
 # Goal: CAudrel takes no more than 1.2x sox's time.
 #   scripts/bench/audrel_convert.sh [ARCH]   (ARCH: the build to use, default x86_64)
 set -eu
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+here="$KOVA_ROOT"
 arch="${1:-x86_64}"
-bench="$here/build/$arch/bin/audrel_convert_bench.exe"
+bench="$KOVA_BUILD/$arch/bin/audrel_convert_bench.exe"
 [ -x "$bench" ] || { echo "build $arch first: $bench is missing" >&2; exit 1; }
 wine_flag=""
 [ "$arch" = x86_64 ] && wine_flag=--win64

@@ -7,11 +7,12 @@
 #   scripts/bench/cd-rip.sh [RUNS] [ARCH]   (default 1 run, the i686 build)
 # With more runs the sides take turns and the best time of each counts.
 set -eu
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+here="$KOVA_ROOT"
 runs="${1:-1}"
 arch="${2:-i686}"
-cmake --build "$here/build/$arch" --target cd_rip_bench >/dev/null
-bench="$here/build/$arch/bin/cd_rip_bench.exe"
+cmake --build "$KOVA_BUILD/$arch" --target cd_rip_bench >/dev/null
+bench="$KOVA_BUILD/$arch/bin/cd_rip_bench.exe"
 [ -f "$bench" ] || { echo "build $arch with its tests first: $bench is missing" >&2; exit 1; }
 wine_flag=""
 [ "$arch" = x86_64 ] && wine_flag=--win64

@@ -5,10 +5,11 @@
 # checked with unzip -t.
 #   scripts/bench/compress.sh [ARCH]   (default the i686 build)
 set -eu
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+here="$KOVA_ROOT"
 arch="${1:-i686}"
-cmake --build "$here/build/$arch" --target compress_bench >/dev/null
-bench="$here/build/$arch/bin/compress_bench.exe"
+cmake --build "$KOVA_BUILD/$arch" --target compress_bench >/dev/null
+bench="$KOVA_BUILD/$arch/bin/compress_bench.exe"
 [ -f "$bench" ] || { echo "build $arch with its tests first: $bench is missing" >&2; exit 1; }
 wine_flag=""
 [ "$arch" = x86_64 ] && wine_flag=--win64

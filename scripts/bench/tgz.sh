@@ -7,10 +7,11 @@
 # command's time, Wine's start-up (under a second) included, is shown too.
 #   scripts/bench/tgz.sh [ARCH]   (ARCH: the build to use, default x86_64)
 set -eu
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+here="$KOVA_ROOT"
 arch="${1:-x86_64}"
-cmake --build "$here/build/$arch" --target kova_engine_harness >/dev/null
-harness="$here/build/$arch/bin/kova_engine_harness.exe"
+cmake --build "$KOVA_BUILD/$arch" --target kova_engine_harness >/dev/null
+harness="$KOVA_BUILD/$arch/bin/kova_engine_harness.exe"
 [ -f "$harness" ] || { echo "build $arch first: $harness is missing" >&2; exit 1; }
 wine_flag=""
 [ "$arch" = x86_64 ] && wine_flag=--win64

@@ -6,10 +6,11 @@
 # small entry.
 #   scripts/bench/zip.sh [ARCH]   (ARCH: the build to use, default x86_64)
 set -eu
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
+here="$KOVA_ROOT"
 arch="${1:-x86_64}"
-cmake --build "$here/build/$arch" --target zip_harness >/dev/null
-bench="$here/build/$arch/bin/zip_harness.exe"
+cmake --build "$KOVA_BUILD/$arch" --target zip_harness >/dev/null
+bench="$KOVA_BUILD/$arch/bin/zip_harness.exe"
 [ -x "$bench" ] || { echo "build $arch first: $bench is missing" >&2; exit 1; }
 wine_flag=""
 [ "$arch" = x86_64 ] && wine_flag=--win64

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "../../framework/tests/WindowPixels.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "docking/CJViewTabBar.h"
@@ -388,17 +389,13 @@ TEST_F(DockingBarInput, MinimizeButtonFloatsTheBarAndItsCommandDocksItBack)
     EXPECT_EQ(bar_.GetParent(), frame_.GetControlBar(AFX_IDW_DOCKBAR_LEFT));
 }
 
-// The gripper's first line, read from the screen: the highlight at its left
+// The gripper's first line, as the bar painted it: the highlight at its left
 // edge while docked, nothing but the face colour while floating.
 TEST_F(DockingBarInput, GripperOnlyWhileDocked)
 {
     auto pixel = [&](CPoint client) {
         bar_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        CPoint at = Screen(bar_, client);
-        HDC screen = ::GetDC(nullptr);
-        COLORREF colour = ::GetPixel(screen, at.x, at.y);
-        ::ReleaseDC(nullptr, screen);
-        return colour;
+        return WindowPixels(bar_.m_hWnd, WindowPixels::Painted).At(client);
     };
     const COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT), face = ::GetSysColor(COLOR_BTNFACE);
     // Bottom: the line starts at (3 + 1, 3 + 30), below the buttons.
@@ -430,20 +427,25 @@ TEST_F(DockingBarInput, FlatButtonShowsItsHotFrameWhileTheCursorIsOnIt)
     button.UpdateWindow();
     CRect r;
     button.GetWindowRect(&r);
-    auto pixel = [](CPoint at) {
-        HDC screen = ::GetDC(nullptr);
-        COLORREF colour = ::GetPixel(screen, at.x, at.y);
-        ::ReleaseDC(nullptr, screen);
-        return colour;
+    // The frame is drawn on the button's own DC as the cursor is polled: its
+    // corners as the button's surface holds them.
+    const CPoint first(0, 0), last(r.Width() - 1, r.Height() - 1);
+    WindowPixels seen(button.m_hWnd, WindowPixels::Painted);
+    auto shows = [&](COLORREF topLeft, COLORREF bottomRight) {
+        return Pump([&] {
+            seen = WindowPixels(button.m_hWnd, WindowPixels::Painted);
+            return seen.At(first) == topLeft && (bottomRight == CLR_INVALID || seen.At(last) == bottomRight);
+        });
     };
-    EXPECT_EQ(pixel(r.TopLeft()), ::GetSysColor(COLOR_BTNFACE)) << "flat: no frame of its own";
+    EXPECT_TRUE(shows(::GetSysColor(COLOR_BTNFACE), CLR_INVALID))
+        << "flat: no frame of its own; seen " << seen.Describe(first.x, first.y);
     MoveMouseTo(r.CenterPoint());
     ASSERT_TRUE(Pump([] { return CCJButton::IsHotFrameShown() != FALSE; }));
-    EXPECT_EQ(pixel(r.TopLeft()), ::GetSysColor(COLOR_BTNHIGHLIGHT));
-    EXPECT_EQ(pixel(CPoint(r.right - 1, r.bottom - 1)), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_TRUE(shows(::GetSysColor(COLOR_BTNHIGHLIGHT), ::GetSysColor(COLOR_BTNSHADOW)))
+        << "seen " << seen.Describe(first.x, first.y) << " and " << seen.Describe(last.x, last.y);
     MoveMouseTo(r.BottomRight() + CPoint(30, 30));
     ASSERT_TRUE(Pump([] { return CCJButton::IsHotFrameShown() == FALSE; }));
-    ASSERT_TRUE(Pump([&] { return pixel(r.TopLeft()) == ::GetSysColor(COLOR_BTNFACE); }));
+    EXPECT_TRUE(shows(::GetSysColor(COLOR_BTNFACE), CLR_INVALID)) << "seen " << seen.Describe(first.x, first.y);
 }
 
 // A press anywhere on the bar drags it (no button of its own is asked

@@ -2,6 +2,7 @@
 // drawing, the scrolling text driven by WM_TIMER, menu mode, the progress bar.
 #include <gtest/gtest.h>
 
+#include "../../framework/tests/WindowPixels.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "bars/UIStatusBar.h"
@@ -109,15 +110,15 @@ TEST_F(StatusBarFixture, OwnerDrawnPaneShowsItsIconsBeforeItsText)
 
     CRect rc;
     bar_.GetItemRect(1, &rc);
-    HDC dc = ::GetDC(bar_.m_hWnd);
-    COLORREF iconPixel = ::GetPixel(dc, rc.left + 4 + cx / 2, rc.top + 4 + 2);
+    WindowPixels printed(bar_.m_hWnd, WindowPixels::Printed);
+    ASSERT_TRUE(printed.Read());
+    const CPoint inIcon(rc.left + 4 + cx / 2, rc.top + 4 + 2);
     // The text starts after the icon and 5 pixels: some pixel there is dark.
     bool textSeen = false;
     for (int x = rc.left + cx + 5; x < rc.right && !textSeen; ++x)
         for (int y = rc.top; y < rc.bottom && !textSeen; ++y)
-            textSeen = ::GetPixel(dc, x, y) == ::GetSysColor(COLOR_BTNTEXT);
-    ::ReleaseDC(bar_.m_hWnd, dc);
-    EXPECT_EQ(iconPixel, RGB(255, 0, 0));
+            textSeen = printed.At(x, y) == ::GetSysColor(COLOR_BTNTEXT);
+    EXPECT_EQ(printed.At(inIcon), RGB(255, 0, 0)) << printed.Describe(inIcon.x, inIcon.y);
     EXPECT_TRUE(textSeen);
 }
 

@@ -1,4 +1,6 @@
-// libFuzzer target: any bytes as a program stream file, demultiplexed and decoded.
+// libFuzzer target: any bytes as a file the plug-in opens, both as a raw AC-3
+// stream and as a program stream, demultiplexed and decoded.
+#include <cstdlib>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,14 +9,33 @@
 
 using namespace kova::vob;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // An anonymous in-memory file: the run leaves nothing behind, however it ends.
-    static const int fd = memfd_create("vob", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (fd < 0 || ftruncate(fd, 0) != 0)
-        return 0;
-    if (size > 0 && pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        return 0;
+namespace {
+
+// The input lives in an anonymous in-memory file. The reader picks the
+// program-stream demultiplexer by the name's extension, so the same file is
+// also reached through a link named .vob, in a folder of this process's own
+// that goes when the run ends.
+struct InputFile {
+    int fd = memfd_create("vob", 0);
+    std::string raw = "/proc/self/fd/" + std::to_string(fd);
+    std::string folder;
+    std::string stream;
+
+    InputFile() {
+        char name[] = "/tmp/kova-vob-fuzz-XXXXXX";
+        if (fd >= 0 && mkdtemp(name)) {
+            folder = name;
+            stream = folder + "/input.vob";
+            if (symlink(raw.c_str(), stream.c_str()) != 0) stream.clear();
+        }
+    }
+    ~InputFile() {
+        if (!stream.empty()) unlink(stream.c_str());
+        if (!folder.empty()) rmdir(folder.c_str());
+    }
+};
+
+void Decode(const std::string& path) {
     VobReader reader;
     if (reader.Open(path)) {
         int16_t out[kAc3FrameSamples * 2];
@@ -23,5 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.SeekSeconds(0.01);
         reader.DecodeFrame(out);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static InputFile input;
+    if (input.fd < 0 || input.stream.empty() || ftruncate(input.fd, 0) != 0)
+        abort();  // a run that cannot name its input would fuzz nothing
+    if (size > 0 && pwrite(input.fd, data, size, 0) != static_cast<ssize_t>(size))
+        abort();
+    Decode(input.raw);
+    Decode(input.stream);
     return 0;
 }

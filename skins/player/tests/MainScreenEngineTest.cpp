@@ -12,6 +12,7 @@
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
+#include "../../../framework/tests/WindowPixels.h"
 #include "UnitRegistration.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <cstdio>
@@ -134,38 +136,60 @@ protected:
     bool Click(const char* name, const std::function<bool()>& condition)
     {
         POINT p = At(name, 0.5);
-        return InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition);
+        if (InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition))
+            return true;
+        ADD_FAILURE() << "clicks on " << name << " changed nothing: " << WindowState(p);
+        return false;
     }
-    // What the screen shows of a control: its pixels, read back from the
-    // display where the window lies.
+    // What a failure says of the player window: shown or not, where, and
+    // which window a point of it reaches.
+    std::string WindowState(POINT p)
+    {
+        HWND window = Screen()->HostWindow()->GetHandle();
+        RECT w = {};
+        GetWindowRect(window, &w);
+        HWND hit = WindowFromPoint(p);
+        char text[256];
+        std::snprintf(text, sizeof text, "window %p %s%s at (%ld,%ld)-(%ld,%ld); (%ld,%ld) reaches %p%s",
+                      static_cast<void*>(window), IsWindowVisible(window) ? "shown" : "hidden",
+                      IsIconic(window) ? " minimized" : "", w.left, w.top, w.right, w.bottom, p.x, p.y,
+                      static_cast<void*>(hit), hit == window ? " (the player window)" : "");
+        return text;
+    }
+    // What the window drew of a control: its pixels as the window's surface
+    // holds them (the window paints on its own thread: callers wait for what
+    // they expect).
     std::vector<COLORREF> Pixels(const char* name)
     {
         SkinRect r;
         Screen()->HostWindow()->ControlRect(name, r);
+        HWND window = Screen()->HostWindow()->GetHandle();
+        // The control's rectangle is the window's; the pixels are the client area's.
         RECT w;
-        GetWindowRect(Screen()->HostWindow()->GetHandle(), &w);
-        int width = r.right - r.left, height = r.bottom - r.top;
-        std::vector<COLORREF> out;
-        HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, width, height, screen, w.left + r.left, w.top + r.top, SRCCOPY);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.push_back(GetPixel(memory, x, y));
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
-        return out;
+        GetWindowRect(window, &w);
+        POINT origin = {0, 0};
+        ClientToScreen(window, &origin);
+        const int dx = w.left - origin.x, dy = w.top - origin.y;
+        RECT area = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        return WindowPixels(window, WindowPixels::Painted).Area(area);
+    }
+    // What a failure says of a control's pixels: how many, the first, how many colours.
+    static std::string Describe(const std::vector<COLORREF>& pixels)
+    {
+        if (pixels.empty())
+            return "no pixels";
+        std::vector<COLORREF> colours(pixels);
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        return std::to_string(pixels.size()) + " pixels of " + std::to_string(colours.size()) + " colours, first " +
+               WindowPixels::Describe(0, 0, pixels[0]);
     }
     // The control's pixels once they stop changing (the window paints on its
     // own thread, after the engine's state has moved).
     std::vector<COLORREF> SettledPixels(const char* name, const std::vector<COLORREF>& expected)
     {
         std::vector<COLORREF> seen;
-        Eventually([&] { return (seen = Pixels(name)) == expected; }, 3000);
+        Eventually([&] { return (seen = Pixels(name)) == expected; });
         return seen;
     }
 
@@ -269,14 +293,17 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
     ASSERT_TRUE(player);
     // What the lamps look like stopped, before anything played.
     ASSERT_TRUE(Eventually([&] { return Enabled("StopIndicator") && !Enabled("PauseIndicator"); }));
+    // Drawn once two reads agree and the lit lamp differs from the one out
+    // (before the first paint both are the same blank).
     std::vector<COLORREF> stopLamp, pauseLamp;
-    Eventually([&] {
+    ASSERT_TRUE(Eventually([&] {
         std::vector<COLORREF> a = Pixels("StopIndicator"), b = Pixels("PauseIndicator");
         bool same = a == stopLamp && b == pauseLamp;
         stopLamp = a;
         pauseLamp = b;
-        return same;
-    }, 3000);
+        return same && a != b;
+    })) << "the lamps never showed apart: " << Describe(stopLamp) << " and " << Describe(pauseLamp) << "; "
+        << WindowState(At("StopIndicator", 0.5));
 
     ASSERT_TRUE(Click("Play", [&] { return engine.GetPlayState(player) == kStatePlaying; }));
     ASSERT_TRUE(Eventually([&] { return !Text("Time").empty() && Text("Time") != "0:00"; })) << Text("Time");

@@ -2,6 +2,7 @@
 // recorder): the real converter, the page's controls read back while the batch
 // runs, the outputs checked by ffprobe and decoded by sox.
 #include "ConvertFixture.h"
+#include "../../../framework/tests/WindowPixels.h"
 
 #include <commctrl.h>
 
@@ -163,32 +164,15 @@ namespace {
 // (dark pixels) as the control paints itself, or -1; width gets the area's.
 int LastInkColumn(HWND control, int& width)
 {
-    RECT area;
-    ::GetClientRect(control, &area);
-    width = area.right;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = area.right;
-    info.bmiHeader.biHeight = -area.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC memory = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
-    ::GdiFlush();
+    WindowPixels printed(control, WindowPixels::Printed);
+    width = printed.Width();
     int last = -1;
-    const DWORD* pixels = static_cast<const DWORD*>(bits);
-    for (int y = 0; y < area.bottom; ++y)
-        for (int x = 0; x < area.right; ++x) {
-            DWORD p = pixels[y * area.right + x];
-            if ((p & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && ((p >> 16) & 0xFF) < 0x60 && x > last)
+    for (int y = 0; y < printed.Height(); ++y)
+        for (int x = last + 1; x < printed.Width(); ++x) {
+            COLORREF c = printed.At(x, y);
+            if (GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60)
                 last = x;
         }
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
     return last;
 }
 
