@@ -208,24 +208,12 @@ private:
 // system's limit both there and in the final folder they are moved to.
 class FolderSink : public TarMemberSink {
 public:
-    FolderSink(const std::string& folder, size_t finalLength, uint64_t budget)
-        : folder_(folder), finalLength_(finalLength), budget_(budget)
-    {
-    }
+    FolderSink(const std::string& folder, size_t finalLength) : folder_(folder), finalLength_(finalLength) {}
     ~FolderSink() override { Close(); }
     bool Fits(const std::string& name) const override
     {
         size_t longer = folder_.size() > finalLength_ ? folder_.size() : finalLength_;
         return longer + 1 + name.size() < MAX_PATH;
-    }
-    // The headers' sizes are spent before a byte is written: a member that
-    // declares more than is left ends the unpacking with nothing of it written.
-    int Reserve(uint64_t size) override
-    {
-        if (size > budget_)
-            return kTarNoRoom;
-        budget_ -= size;
-        return kTarOk;
     }
     int Open(const std::string& name) override
     {
@@ -274,29 +262,25 @@ public:
 private:
     std::string folder_;
     size_t finalLength_;
-    uint64_t budget_;
     FILE* out_ = nullptr;
 };
 
 // Members listed, never written: a tree unpacking's plan.
 class PlanSink : public TarMemberSink {
 public:
-    PlanSink(size_t folderLength, uint64_t budget, std::vector<TarArchive::PlannedEntry>* entries,
-             UnpackTotals* totals)
-        : folderLength_(folderLength), budget_(budget), entries_(entries), totals_(totals)
+    PlanSink(size_t folderLength, std::vector<TarArchive::PlannedEntry>* entries)
+        : folderLength_(folderLength), entries_(entries)
     {
     }
     bool Fits(const std::string& name) const override { return folderLength_ + 1 + name.size() < MAX_PATH; }
     int Reserve(uint64_t size) override
     {
-        totals_->bytes += size;
         declared_ = size;
-        return totals_->bytes > budget_ ? static_cast<int>(kTarNoRoom) : static_cast<int>(kTarOk);
+        return kTarOk;
     }
     int Open(const std::string& name) override
     {
         entries_->push_back({name, declared_, false});
-        ++totals_->entries;
         return kTarOk;
     }
     int Write(const unsigned char*, unsigned) override { return kTarOk; }
@@ -304,15 +288,12 @@ public:
     int MakeFolder(const std::string& name) override
     {
         entries_->push_back({name, 0, true});
-        ++totals_->entries;
         return kTarOk;
     }
 
 private:
     size_t folderLength_;
-    uint64_t budget_;
     std::vector<TarArchive::PlannedEntry>* entries_;
-    UnpackTotals* totals_;
     uint64_t declared_ = 0;
 };
 
@@ -393,13 +374,25 @@ uint64_t TarArchive::FreeBytes(const std::string& folder)
     return available.QuadPart;
 }
 
+namespace {
+
+// What a theme archive may hold, for its unpacking and for every walk that
+// reads it.
+UnpackLimits ThemeArchiveLimits()
+{
+    UnpackLimits limits;
+    limits.maxBytes = theme_limits::kMaxArchiveBytes;
+    limits.maxEntries = theme_limits::kMaxArchiveEntries;
+    return limits;
+}
+
+}  // namespace
+
 int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
 {
     // A theme is unpacked whole for its load: bounded by what a theme may
     // hold, and never filling the disk.
-    UnpackLimits limits;
-    limits.maxBytes = theme_limits::kMaxArchiveBytes;
-    limits.maxEntries = theme_limits::kMaxArchiveEntries;
+    UnpackLimits limits = ThemeArchiveLimits();
     uint64_t free = FreeBytes(folder);
     uint64_t usable = free > theme_limits::kFreeSpaceReserve ? free - theme_limits::kFreeSpaceReserve : 0;
     byFreeSpace = usable < limits.maxBytes;
@@ -487,7 +480,8 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
-    // A tree unpacking spends its byte limit member by member (FolderSink).
+    // A tree unpacking is weighed by the walk member by member, and its
+    // members come out one by one as a plan (PlanTree) showed them.
     if (layout == kTarFlat &&
         (limits.maxBytes != UnpackLimits().maxBytes || limits.maxEntries != UnpackLimits().maxEntries)) {
         // Only the headers say what a tar.gz holds: they are all read first,
@@ -510,8 +504,8 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     int result;
     {
         GzTarStream in(file.get());
-        FolderSink out(staging, folder.size(), layout == kTarTree ? limits.maxBytes : UINT64_MAX);
-        result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused)
+        FolderSink out(staging, folder.size());
+        result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused, limits, &totals)
                                     : UnpackTarStream(in, out, &failed, limits, &totals);
     }
     if (result == kTarOk)
@@ -541,8 +535,10 @@ int TarArchive::PlanTree(const std::string& archive, const std::string& folder, 
     if (!file)
         return kTarCannotOpen;
     GzTarStream in(file.get());
-    PlanSink plan(folder.size() + kStagingNameMax, maxBytes, entries, &totals);
-    return UnpackTarTree(in, plan, &failed, &refused);
+    PlanSink plan(folder.size() + kStagingNameMax, entries);
+    UnpackLimits limits;
+    limits.maxBytes = maxBytes;
+    return UnpackTarTree(in, plan, &failed, &refused, limits, &totals);
 }
 
 int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
@@ -553,8 +549,10 @@ int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
+    // Read for every theme in the store at each start: bounded as an
+    // unpacking of the theme would be.
     GzTarStream in(file.get());
-    return ReadTarThemeTitle(in, title);
+    return ReadTarThemeTitle(in, title, ThemeArchiveLimits());
 }
 
 int TarArchive::UnlinkExtracted()
