@@ -211,8 +211,8 @@ public:
     // keepFirst: a member whose file an earlier member already made keeps that
     // file, as a file of the folder is kept when the user did not ask to
     // replace it.
-    FolderSink(const std::string& folder, size_t finalLength, uint64_t budget, bool keepFirst = false)
-        : folder_(folder), finalLength_(finalLength), budget_(budget), keepFirst_(keepFirst)
+    FolderSink(const std::string& folder, size_t finalLength, bool keepFirst = false)
+        : folder_(folder), finalLength_(finalLength), keepFirst_(keepFirst)
     {
     }
     ~FolderSink() override { Close(); }
@@ -220,15 +220,6 @@ public:
     {
         size_t longer = folder_.size() > finalLength_ ? folder_.size() : finalLength_;
         return longer + 1 + name.size() < MAX_PATH;
-    }
-    // The headers' sizes are spent before a byte is written: a member that
-    // declares more than is left ends the unpacking with nothing of it written.
-    int Reserve(uint64_t size) override
-    {
-        if (size > budget_)
-            return kTarNoRoom;
-        budget_ -= size;
-        return kTarOk;
     }
     int Open(const std::string& name) override
     {
@@ -288,7 +279,6 @@ public:
 private:
     std::string folder_;
     size_t finalLength_;
-    uint64_t budget_;
     bool keepFirst_;
     bool discard_ = false;  // the open member is one kept out
     FILE* out_ = nullptr;
@@ -297,22 +287,19 @@ private:
 // Members listed, never written: a tree unpacking's plan.
 class PlanSink : public TarMemberSink {
 public:
-    PlanSink(size_t folderLength, uint64_t budget, std::vector<TarArchive::PlannedEntry>* entries,
-             UnpackTotals* totals)
-        : folderLength_(folderLength), budget_(budget), entries_(entries), totals_(totals)
+    PlanSink(size_t folderLength, std::vector<TarArchive::PlannedEntry>* entries)
+        : folderLength_(folderLength), entries_(entries)
     {
     }
     bool Fits(const std::string& name) const override { return folderLength_ + 1 + name.size() < MAX_PATH; }
     int Reserve(uint64_t size) override
     {
-        totals_->bytes += size;
         declared_ = size;
-        return totals_->bytes > budget_ ? static_cast<int>(kTarNoRoom) : static_cast<int>(kTarOk);
+        return kTarOk;
     }
     int Open(const std::string& name) override
     {
         entries_->push_back({name, declared_, false});
-        ++totals_->entries;
         return kTarOk;
     }
     int Write(const unsigned char*, unsigned) override { return kTarOk; }
@@ -320,15 +307,12 @@ public:
     int MakeFolder(const std::string& name) override
     {
         entries_->push_back({name, 0, true});
-        ++totals_->entries;
         return kTarOk;
     }
 
 private:
     size_t folderLength_;
-    uint64_t budget_;
     std::vector<TarArchive::PlannedEntry>* entries_;
-    UnpackTotals* totals_;
     uint64_t declared_ = 0;
 };
 
@@ -409,13 +393,25 @@ uint64_t TarArchive::FreeBytes(const std::string& folder)
     return available.QuadPart;
 }
 
+namespace {
+
+// What a theme archive may hold, for its unpacking and for every walk that
+// reads it.
+UnpackLimits ThemeArchiveLimits()
+{
+    UnpackLimits limits;
+    limits.maxBytes = theme_limits::kMaxArchiveBytes;
+    limits.maxEntries = theme_limits::kMaxArchiveEntries;
+    return limits;
+}
+
+}  // namespace
+
 int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
 {
     // A theme is unpacked whole for its load: bounded by what a theme may
     // hold, and never filling the disk.
-    UnpackLimits limits;
-    limits.maxBytes = theme_limits::kMaxArchiveBytes;
-    limits.maxEntries = theme_limits::kMaxArchiveEntries;
+    UnpackLimits limits = ThemeArchiveLimits();
     uint64_t free = FreeBytes(folder);
     uint64_t usable = free > theme_limits::kFreeSpaceReserve ? free - theme_limits::kFreeSpaceReserve : 0;
     byFreeSpace = usable < limits.maxBytes;
@@ -503,7 +499,8 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
-    // A tree unpacking spends its byte limit member by member (FolderSink).
+    // A tree unpacking is weighed by the walk member by member, and its
+    // members come out one by one as a plan (PlanTree) showed them.
     if (layout == kTarFlat &&
         (limits.maxBytes != UnpackLimits().maxBytes || limits.maxEntries != UnpackLimits().maxEntries)) {
         // Only the headers say what a tar.gz holds: they are all read first,
@@ -527,9 +524,8 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
     {
         GzTarStream in(file.get());
         // Theme archives are flat: a later member of one base name replaces the earlier.
-        FolderSink out(staging, folder.size(), layout == kTarTree ? limits.maxBytes : UINT64_MAX,
-                       layout == kTarTree && !replaceExisting);
-        result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused)
+        FolderSink out(staging, folder.size(), layout == kTarTree && !replaceExisting);
+        result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused, limits, &totals)
                                     : UnpackTarStream(in, out, &failed, limits, &totals);
     }
     if (result == kTarOk)
@@ -559,8 +555,10 @@ int TarArchive::PlanTree(const std::string& archive, const std::string& folder, 
     if (!file)
         return kTarCannotOpen;
     GzTarStream in(file.get());
-    PlanSink plan(folder.size() + kStagingNameMax, maxBytes, entries, &totals);
-    return UnpackTarTree(in, plan, &failed, &refused);
+    PlanSink plan(folder.size() + kStagingNameMax, entries);
+    UnpackLimits limits;
+    limits.maxBytes = maxBytes;
+    return UnpackTarTree(in, plan, &failed, &refused, limits, &totals);
 }
 
 int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
@@ -571,8 +569,10 @@ int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
     GzPtr file(gzopen(archive.c_str(), "rb"));
     if (!file)
         return kTarCannotOpen;
+    // Read for every theme in the store at each start: bounded as an
+    // unpacking of the theme would be.
     GzTarStream in(file.get());
-    return ReadTarThemeTitle(in, title);
+    return ReadTarThemeTitle(in, title, ThemeArchiveLimits());
 }
 
 int TarArchive::UnlinkExtracted()

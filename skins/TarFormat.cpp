@@ -115,9 +115,12 @@ bool MakeTarMemberHeaders(const std::string& name, uint64_t size, uint64_t mtime
 
 bool TarHeaderIsValid(unsigned char* block)
 {
+    static const unsigned char none[8] = {};
     bool gnu = std::memcmp(block + 257, "ustar  \0", 8) == 0;
-    bool posix = std::memcmp(block + 257, "ustar\0" "00", 8) == 0;
-    if (!gnu && !posix)
+    bool posix = std::memcmp(block + 257, "ustar\0", 6) == 0 &&
+                 (std::memcmp(block + 263, "00", 2) == 0 || std::memcmp(block + 263, "\0\0", 2) == 0);
+    bool v7 = std::memcmp(block + 257, none, 8) == 0;
+    if (!gnu && !posix && !v7)
         return false;
     int64_t stored = parse_octal(8, reinterpret_cast<const char*>(block + 148));
     if (stored < 0)
@@ -145,23 +148,27 @@ std::string TarHeaderName(const unsigned char* block)
     return std::string(text, length);
 }
 
-int64_t TarHeaderSize(const unsigned char* block)
+int64_t TarNumber(const unsigned char* field, int length)
 {
-    const unsigned char* field = block + 124;
     if (field[0] & 0x80) {
-        // GNU's base-256: the rest of the field big-endian. Sizes that do not
+        // GNU's base-256: the rest of the field big-endian. Values that do not
         // fit 63 bits are damage.
         if (field[0] != 0x80)
             return -1;
         uint64_t value = 0;
-        for (int i = 1; i < 12; ++i) {
+        for (int i = 1; i < length; ++i) {
             if (value >> 55)
                 return -1;
             value = value << 8 | field[i];
         }
         return value > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(value);
     }
-    return parse_octal(12, reinterpret_cast<const char*>(field));
+    return parse_octal(length, reinterpret_cast<const char*>(field));
+}
+
+int64_t TarHeaderSize(const unsigned char* block)
+{
+    return TarNumber(block + 124, 12);
 }
 
 uint64_t TarPadding(uint64_t size)
@@ -233,16 +240,133 @@ bool SameAsciiNoCase(const std::string& a, const char* b)
     return true;
 }
 
+bool IsRegularType(char type)
+{
+    return type == '0' || type == '\0' || type == '7';
+}
+
+// One stretch of a sparse member's data: where it lies in the file, and how
+// many bytes of the archive fill it there. The rest of the file is zeros.
+struct SparseChunk {
+    uint64_t offset;
+    uint64_t bytes;
+};
+typedef std::vector<SparseChunk> SparseMap;
+
+// A sparse map is held in memory while its member is read: more chunks than
+// this are taken for damage (4 MB of map; GNU tar writes one chunk for each
+// stretch of data between holes).
+const size_t kSparseChunksMax = 1u << 18;
+// Longest extended header held in memory: a long path, or the sparse map of
+// a member with many holes.
+const uint64_t kTarPaxMax = 1u << 20;
+
+// Whether the map lays its chunks in order inside the file's size and holds
+// exactly the bytes stored for it.
+bool SparseMapFits(const SparseMap& map, uint64_t realSize, uint64_t stored)
+{
+    uint64_t end = 0;
+    uint64_t sum = 0;
+    for (const SparseChunk& chunk : map) {
+        if (chunk.offset < end || chunk.offset > realSize || chunk.bytes > realSize - chunk.offset)
+            return false;
+        end = chunk.offset + chunk.bytes;
+        sum += chunk.bytes;
+    }
+    return sum == stored;
+}
+
 // One member as the walk hands it out.
 struct TarMember {
     std::string name;  // the whole stored path: a long name or a POSIX prefix applied
-    char type = '0';
-    uint64_t size = 0;  // bytes of data after the header
+    char type = '0';   // a sparse member that can be read is handed out as a regular one
+    uint64_t size = 0;  // bytes it unpacks to, a sparse member's holes included
 };
 
-// The pax records "length key=value\n" of an extended header: the path and the
-// size it gives the next member. False when the records are malformed.
-bool ReadPaxRecords(const std::string& data, std::string* path, int64_t* size)
+bool ParseDecimal(const std::string& text, uint64_t* value)
+{
+    if (text.empty() || text.size() > 18)
+        return false;
+    uint64_t parsed = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        parsed = parsed * 10 + static_cast<uint64_t>(c - '0');
+    }
+    *value = parsed;
+    return true;
+}
+
+// What an extended header says of the next member: its path and size, and
+// for a GNU sparse member its real name and size with the map (versions 0.0
+// and 0.1), or the version that puts the map in front of the data (1.0).
+struct PaxHeader {
+    std::string path;
+    int64_t size = -1;
+    bool sparse = false;
+    bool sparseDamaged = false;
+    std::string sparseName;
+    int64_t sparseSize = -1;
+    uint64_t sparseMajor = 0;
+    SparseMap map;
+    bool offsetPending = false;  // 0.0: an offset still waiting for its byte count
+};
+
+void ReadSparseRecord(const std::string& key, const std::string& value, PaxHeader* pax)
+{
+    if (key == "name") {
+        pax->sparseName = value;
+        return;
+    }
+    pax->sparse = true;
+    uint64_t number = 0;
+    bool numeric = ParseDecimal(value, &number);
+    if (key == "size" || key == "realsize") {
+        pax->sparseDamaged |= !numeric;
+        pax->sparseSize = numeric ? static_cast<int64_t>(number) : -1;
+    } else if (key == "major") {
+        pax->sparseDamaged |= !numeric;
+        pax->sparseMajor = number;
+    } else if (key == "offset") {
+        if (!numeric || pax->offsetPending || pax->map.size() >= kSparseChunksMax)
+            pax->sparseDamaged = true;
+        else
+            pax->map.push_back({number, 0});
+        pax->offsetPending = true;
+    } else if (key == "numbytes") {
+        if (!numeric || !pax->offsetPending || pax->map.empty())
+            pax->sparseDamaged = true;
+        else
+            pax->map.back().bytes = number;
+        pax->offsetPending = false;
+    } else if (key == "map") {
+        // "offset,bytes,offset,bytes,...".
+        pax->map.clear();
+        size_t start = 0;
+        bool offset = true;
+        while (start <= value.size() && !pax->sparseDamaged) {
+            size_t comma = value.find(',', start);
+            if (comma == std::string::npos)
+                comma = value.size();
+            if (!ParseDecimal(value.substr(start, comma - start), &number) ||
+                (offset && pax->map.size() >= kSparseChunksMax))
+                pax->sparseDamaged = true;
+            else if (offset)
+                pax->map.push_back({number, 0});
+            else
+                pax->map.back().bytes = number;
+            offset = !offset;
+            start = comma + 1;
+        }
+        pax->sparseDamaged |= !offset;
+    }
+    // The counts (numblocks) and the minor version add nothing the map does
+    // not say.
+}
+
+// The pax records "length key=value\n" of an extended header. False when the
+// records are malformed.
+bool ReadPaxRecords(const std::string& data, PaxHeader* pax)
 {
     size_t at = 0;
     while (at < data.size()) {
@@ -262,17 +386,14 @@ bool ReadPaxRecords(const std::string& data, std::string* path, int64_t* size)
         std::string key = record.substr(0, equals);
         std::string value = record.substr(equals + 1);
         if (key == "path") {
-            *path = value;
+            pax->path = value;
         } else if (key == "size") {
-            int64_t parsed = 0;
-            if (value.empty() || value.size() > 18)
+            uint64_t parsed = 0;
+            if (!ParseDecimal(value, &parsed))
                 return false;
-            for (char c : value) {
-                if (c < '0' || c > '9')
-                    return false;
-                parsed = parsed * 10 + (c - '0');
-            }
-            *size = parsed;
+            pax->size = static_cast<int64_t>(parsed);
+        } else if (key.compare(0, 11, "GNU.sparse.") == 0) {
+            ReadSparseRecord(key.substr(11), value, pax);
         }
         at += length;
     }
@@ -281,13 +402,19 @@ bool ReadPaxRecords(const std::string& data, std::string* path, int64_t* size)
 
 // Walks the members of an inflated tar stream. The members that only carry
 // the next one's long name (GNU "L" and "K") or extended header (pax "x" and
-// "g") are read into that member and never handed out.
+// "g"), and the volume label ("V"), are read and never handed out. Every
+// header and every byte a header declares is counted against the limits
+// before it is read, so that no caller can forget them.
 class TarWalker {
 public:
-    explicit TarWalker(TarStream& in) : in_(in), buffer_(kUnpackChunk) {}
+    TarWalker(TarStream& in, const UnpackLimits& limits, UnpackTotals& totals)
+        : in_(in), limits_(limits), totals_(totals), buffer_(kUnpackChunk)
+    {
+    }
 
     // The next member: kTarOk with *end false, kTarOk with *end true at the
-    // archive's end, or the code of the damage. What is left of the last
+    // archive's end, kTarNoRoom when a header passes the limits (member->name
+    // names it), or the code of the damage. What is left of the last
     // member's data is skipped first.
     int Next(TarMember* member, bool* end)
     {
@@ -296,8 +423,7 @@ public:
         if (skipped != kTarOk)
             return skipped;
         std::string longName;
-        std::string paxPath;
-        int64_t paxSize = -1;
+        PaxHeader pax;
         unsigned char header[kTarBlock];
         for (;;) {
             if (!ReadExactly(in_, header, kTarBlock))
@@ -324,23 +450,34 @@ public:
             if (size < 0)
                 return kTarBadFormat;
             char type = static_cast<char>(header[156]);
-            if (type == 'L' || type == 'K' || type == 'x' || type == 'g') {
+            member->name = !longName.empty() ? longName : !pax.path.empty() ? pax.path : TarHeaderName(header);
+            int counted = Count(1, 0);
+            if (counted != kTarOk)
+                return counted;
+            if (type == 'L' || type == 'K' || type == 'x' || type == 'g' || type == 'V') {
+                counted = Count(0, static_cast<uint64_t>(size));
+                if (counted != kTarOk)
+                    return counted;
+                if (type == 'V') {
+                    // The archive's volume label names no member.
+                    if (!SkipExactly(in_, static_cast<uint64_t>(size) + TarPadding(static_cast<uint64_t>(size)),
+                                     buffer_.data()))
+                        return kTarReadFailed;
+                    continue;
+                }
                 std::string data;
-                int read = ReadSmall(static_cast<uint64_t>(size), &data);
+                int read = ReadSmall(static_cast<uint64_t>(size), type == 'x' || type == 'g' ? kTarPaxMax
+                                                                                            : kTarLongNameMax + 1024,
+                                     &data);
                 if (read != kTarOk)
                     return read;
                 if (type == 'L')
                     longName = data.substr(0, data.find('\0'));
-                else if (type == 'x' && !ReadPaxRecords(data, &paxPath, &paxSize))
+                else if (type == 'x' && !ReadPaxRecords(data, &pax))
                     return kTarBadFormat;
                 continue;
             }
-            if (!longName.empty()) {
-                member->name = longName;
-            } else if (!paxPath.empty()) {
-                member->name = paxPath;
-            } else {
-                member->name = TarHeaderName(header);
+            if (longName.empty() && pax.path.empty()) {
                 // POSIX headers keep the front of a long path in the prefix field.
                 if (std::memcmp(header + 257, "ustar\0", 6) == 0 && header[345] != 0) {
                     const char* prefix = reinterpret_cast<const char*>(header + 345);
@@ -350,43 +487,203 @@ public:
                     member->name = std::string(prefix, length) + "/" + member->name;
                 }
             }
+            if (pax.size >= 0)
+                size = pax.size;
+            uint64_t stored = static_cast<uint64_t>(size);
+            counted = Count(0, stored);
+            if (counted != kTarOk)
+                return counted;
+            storedLeft_ = stored;
+            padding_ = TarPadding(stored);
+            map_.assign(1, SparseChunk{0, stored});
+            uint64_t unpacked = stored;
+            int read = kTarOk;
+            if (type == 'S')
+                read = ReadOldSparse(header, &type, &unpacked);
+            else if (pax.sparse && IsRegularType(type))
+                read = ReadPaxSparse(pax, &type, &unpacked, &member->name);
+            else if (IsRegularType(type) && !member->name.empty() && member->name[member->name.size() - 1] == '/')
+                type = '5';  // a folder as V7 headers, which have no type for it, store one
+            if (read == kTarOk && unpacked > stored)
+                read = Count(0, unpacked - stored);
+            if (read != kTarOk)
+                return read;
             member->type = type;
-            if (paxSize >= 0)
-                size = paxSize;
-            member->size = static_cast<uint64_t>(size);
-            remaining_ = member->size;
-            padding_ = TarPadding(member->size);
+            member->size = unpacked;
+            unpackedLeft_ = unpacked;
+            position_ = 0;
+            chunk_ = 0;
             // The next zero block may be the old writer's padding after this member.
             lastAligned_ = padding_ == 0;
             return kTarOk;
         }
     }
 
-    // Up to size bytes of the member's data; fewer only at its end. -1 when
-    // the archive ends early.
+    // Up to size bytes of the member's data, its holes as zeros; fewer only
+    // at its end. -1 when the archive ends early.
     int Read(unsigned char* data, unsigned size)
     {
-        unsigned step = static_cast<unsigned>(remaining_ < size ? remaining_ : size);
-        if (step > 0 && !ReadExactly(in_, data, step))
-            return -1;
-        remaining_ -= step;
-        return static_cast<int>(step);
+        unsigned want = static_cast<unsigned>(unpackedLeft_ < size ? unpackedLeft_ : size);
+        for (unsigned done = 0; done < want;) {
+            while (chunk_ < map_.size() && position_ >= map_[chunk_].offset &&
+                   position_ - map_[chunk_].offset >= map_[chunk_].bytes)
+                ++chunk_;
+            bool inChunk = chunk_ < map_.size() && position_ >= map_[chunk_].offset;
+            uint64_t until = chunk_ == map_.size() ? position_ + unpackedLeft_
+                             : inChunk            ? map_[chunk_].offset + map_[chunk_].bytes
+                                                  : map_[chunk_].offset;
+            unsigned step = static_cast<unsigned>(until - position_ < want - done ? until - position_ : want - done);
+            if (inChunk) {
+                if (!ReadExactly(in_, data + done, step))
+                    return -1;
+                storedLeft_ -= step;
+            } else {
+                std::memset(data + done, 0, step);
+            }
+            position_ += step;
+            unpackedLeft_ -= step;
+            done += step;
+        }
+        return static_cast<int>(want);
     }
 
 private:
+    // Counts headers and declared bytes; kTarNoRoom once either passes its limit.
+    int Count(uint32_t headers, uint64_t bytes)
+    {
+        if (headers > 0) {
+            totals_.entries = totals_.entries > UINT32_MAX - headers ? UINT32_MAX : totals_.entries + headers;
+            if (totals_.entries > limits_.maxEntries)
+                return kTarNoRoom;
+        }
+        totals_.bytes = totals_.bytes > UINT64_MAX - bytes ? UINT64_MAX : totals_.bytes + bytes;
+        return totals_.bytes > limits_.maxBytes ? static_cast<int>(kTarNoRoom) : static_cast<int>(kTarOk);
+    }
+
+    // An old GNU sparse header ("S"): four chunks in the header, more in the
+    // extension blocks that follow it, the real size at 483. A map that does
+    // not fit leaves the member of type "S", refused by name.
+    int ReadOldSparse(const unsigned char* header, char* type, uint64_t* unpacked)
+    {
+        SparseMap map;
+        bool fits = true;
+        auto take = [&](const unsigned char* entries, int count) {
+            for (int i = 0; i < count && entries[24 * i] != 0; ++i) {
+                int64_t offset = TarNumber(entries + 24 * i, 12);
+                int64_t bytes = TarNumber(entries + 24 * i + 12, 12);
+                if (offset < 0 || bytes < 0 || map.size() >= kSparseChunksMax)
+                    fits = false;
+                else
+                    map.push_back({static_cast<uint64_t>(offset), static_cast<uint64_t>(bytes)});
+            }
+        };
+        take(header + 386, 4);
+        bool extended = header[482] != 0;
+        int64_t realSize = TarNumber(header + 483, 12);
+        while (extended) {
+            int counted = Count(0, kTarBlock);
+            if (counted != kTarOk)
+                return counted;
+            unsigned char block[kTarBlock];
+            if (!ReadExactly(in_, block, kTarBlock))
+                return kTarReadFailed;
+            take(block, 21);
+            extended = block[504] != 0;
+        }
+        if (fits && realSize >= 0 && SparseMapFits(map, static_cast<uint64_t>(realSize), storedLeft_)) {
+            map_.swap(map);
+            *unpacked = static_cast<uint64_t>(realSize);
+            *type = '0';
+        }
+        return kTarOk;
+    }
+
+    // A POSIX sparse member as GNU tar writes it: the map in the extended
+    // header (0.0, 0.1) or in front of the data (1.0), the real name in
+    // GNU.sparse.name. A map that does not fit makes the member of type "S",
+    // refused by name.
+    int ReadPaxSparse(const PaxHeader& pax, char* type, uint64_t* unpacked, std::string* name)
+    {
+        if (!pax.sparseName.empty())
+            *name = pax.sparseName;
+        *type = 'S';
+        SparseMap map = pax.map;
+        bool fits = !pax.sparseDamaged && !pax.offsetPending && pax.sparseSize >= 0;
+        if (fits && pax.sparseMajor == 1) {
+            int read = ReadDataMap(&map, &fits);
+            if (read != kTarOk)
+                return read;
+        } else if (pax.sparseMajor != 0) {
+            fits = false;
+        }
+        if (fits && SparseMapFits(map, static_cast<uint64_t>(pax.sparseSize), storedLeft_)) {
+            map_.swap(map);
+            *unpacked = static_cast<uint64_t>(pax.sparseSize);
+            *type = '0';
+        }
+        return kTarOk;
+    }
+
+    // Version 1.0's map: decimal numbers a line each (the count of chunks,
+    // then offset and size of each), padded to a whole block.
+    int ReadDataMap(SparseMap* map, bool* fits)
+    {
+        map->clear();
+        *fits = false;
+        bool counted = false;
+        uint64_t chunks = 0;
+        uint64_t numbers = 0;
+        std::string digits;
+        unsigned char block[kTarBlock];
+        for (;;) {
+            if (storedLeft_ < kTarBlock)
+                return kTarOk;
+            if (!ReadExactly(in_, block, kTarBlock))
+                return kTarReadFailed;
+            storedLeft_ -= kTarBlock;
+            for (size_t i = 0; i < kTarBlock; ++i) {
+                char c = static_cast<char>(block[i]);
+                if (c != '\n') {
+                    digits += c;
+                    if (digits.size() > 18)
+                        return kTarOk;
+                    continue;
+                }
+                uint64_t value = 0;
+                if (!ParseDecimal(digits, &value))
+                    return kTarOk;
+                digits.clear();
+                if (!counted) {
+                    if (value > kSparseChunksMax)
+                        return kTarOk;
+                    chunks = value;
+                    counted = true;
+                } else if (numbers++ % 2 == 0) {
+                    map->push_back({value, 0});
+                } else {
+                    map->back().bytes = value;
+                }
+                if (counted && numbers == 2 * chunks) {
+                    *fits = true;
+                    return kTarOk;
+                }
+            }
+        }
+    }
+
     int SkipRest()
     {
-        if (remaining_ == 0 && padding_ == 0)
+        if (storedLeft_ == 0 && padding_ == 0)
             return kTarOk;
-        uint64_t total = remaining_ + padding_;
-        remaining_ = padding_ = 0;
+        uint64_t total = storedLeft_ + padding_;
+        storedLeft_ = padding_ = unpackedLeft_ = 0;
         return SkipExactly(in_, total, buffer_.data()) ? kTarOk : kTarReadFailed;
     }
 
     // The data of a long-name or extended member, which is held whole.
-    int ReadSmall(uint64_t size, std::string* data)
+    int ReadSmall(uint64_t size, uint64_t most, std::string* data)
     {
-        if (size > kTarLongNameMax + 1024)
+        if (size > most)
             return kTarBadFormat;
         data->resize(static_cast<size_t>(size));
         if (size > 0 && !ReadExactly(in_, reinterpret_cast<unsigned char*>(&(*data)[0]), static_cast<unsigned>(size)))
@@ -395,9 +692,15 @@ private:
     }
 
     TarStream& in_;
+    const UnpackLimits& limits_;
+    UnpackTotals& totals_;
     std::vector<unsigned char> buffer_;
-    uint64_t remaining_ = 0;
+    uint64_t storedLeft_ = 0;    // bytes of the member's data still in the stream
     uint64_t padding_ = 0;
+    uint64_t unpackedLeft_ = 0;  // bytes it still unpacks to
+    uint64_t position_ = 0;      // in the unpacked member
+    size_t chunk_ = 0;           // the map's chunk at or after the position
+    SparseMap map_;              // one chunk of all the data when the member is not sparse
     bool lastAligned_ = false;
 };
 
@@ -422,27 +725,30 @@ int CopyMemberData(TarWalker& walker, const TarMember& member, TarMemberSink& ou
 const int kNextMember = -1;
 
 // Hands every member to visit(walker, member) until a visit answers other
-// than kNextMember (its answer is the result), the archive ends (kTarOk) or
-// damage ends the walk (its code).
+// than kNextMember (its answer is the result), the archive ends (kTarOk),
+// a header passes the limits (kTarNoRoom, its name into failed) or damage
+// ends the walk (its code). totals, when given, get what the walk counted.
 template <class Visit>
-int WalkMembers(TarStream& in, Visit visit)
+int WalkMembers(TarStream& in, const UnpackLimits& limits, UnpackTotals* totals, std::vector<std::string>* failed,
+                Visit visit)
 {
-    TarWalker walker(in);
+    UnpackTotals counted;
+    if (!totals)
+        totals = &counted;
+    *totals = UnpackTotals();
+    TarWalker walker(in, limits, *totals);
     for (;;) {
         TarMember member;
         bool end = false;
         int walked = walker.Next(&member, &end);
+        if (walked == kTarNoRoom && failed)
+            failed->push_back(member.name);
         if (walked != kTarOk || end)
             return walked;
         int visited = visit(walker, member);
         if (visited != kNextMember)
             return visited;
     }
-}
-
-bool IsRegularType(char type)
-{
-    return type == '0' || type == '\0' || type == '7';
 }
 
 // The member's path inside the folder, "\\" between its parts: "." parts (as in
@@ -486,22 +792,12 @@ void TarRefusedList::Add(const std::string& name, TarRefusal why)
         listed.push_back({name, why});
 }
 
-int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed,
-                    const UnpackLimits& limits, UnpackTotals* totals)
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
+                    UnpackTotals* totals)
 {
-    UnpackTotals counted;
-    if (!totals)
-        totals = &counted;
-    *totals = UnpackTotals();
     std::vector<unsigned char> buffer(kUnpackChunk);
     bool folderSeen = false;
-    return WalkMembers(in, [&](TarWalker& walker, const TarMember& member) {
-        if (totals->entries >= limits.maxEntries) {
-            totals->entries += 1;
-            failed->push_back(member.name);
-            return static_cast<int>(kTarNoRoom);
-        }
-        totals->entries += 1;
+    return WalkMembers(in, limits, totals, failed, [&](TarWalker& walker, const TarMember& member) {
         if (member.type == '5') {
             if (folderSeen)
                 return static_cast<int>(kTarBadFormat);
@@ -510,14 +806,6 @@ int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>*
         }
         if (!IsRegularType(member.type))
             return static_cast<int>(kTarBadFormat);
-        // A header costs a few bytes of the archive and may announce gigabytes
-        // of zeros: its size is weighed before anything is written.
-        if (member.size > limits.maxBytes - totals->bytes) {
-            totals->bytes += member.size;
-            failed->push_back(member.name);
-            return static_cast<int>(kTarNoRoom);
-        }
-        totals->bytes += member.size;
         std::string base = member.name.substr(member.name.find_last_of('/') + 1);
         int result = IsSafeEntryName(base) ? out.Open(base) : kTarBadFormat;
         if (result == kTarOk)
@@ -534,12 +822,10 @@ namespace {
 // A member a tree unpacking makes: a file or a folder.
 const int kMakeMember = -2;
 
-// What a tree unpacking does with a member of this type: kMakeMember,
-// kNextMember to pass over it silently, else the refusal that leaves it out.
+// What a tree unpacking does with a member of this type: kMakeMember, else
+// the refusal that leaves it out.
 int SpecialMember(char type)
 {
-    if (type == 'V')
-        return kNextMember;  // the archive's volume label: nothing to unpack
     if (type == '1' || type == '2')
         return kTarRefusedLink;
     if (type == '3' || type == '4' || type == '6')
@@ -551,14 +837,14 @@ int SpecialMember(char type)
 
 }  // namespace
 
-int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, TarRefusedList* refused)
+int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, TarRefusedList* refused,
+                  const UnpackLimits& limits, UnpackTotals* totals)
 {
     std::vector<unsigned char> buffer(kUnpackChunk);
-    return WalkMembers(in, [&](TarWalker& walker, const TarMember& member) {
+    return WalkMembers(in, limits, totals, failed, [&](TarWalker& walker, const TarMember& member) {
         int special = SpecialMember(member.type);
         if (special != kMakeMember) {
-            if (special != kNextMember)
-                refused->Add(member.name, static_cast<TarRefusal>(special));
+            refused->Add(member.name, static_cast<TarRefusal>(special));
             return kNextMember;
         }
         std::string path;
@@ -586,11 +872,11 @@ int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* f
     });
 }
 
-int ReadTarThemeTitle(TarStream& in, std::string* title)
+int ReadTarThemeTitle(TarStream& in, std::string* title, const UnpackLimits& limits)
 {
     title->clear();
     std::vector<unsigned char> buffer(kUnpackChunk);
-    return WalkMembers(in, [&](TarWalker& walker, const TarMember& member) {
+    return WalkMembers(in, limits, nullptr, nullptr, [&](TarWalker& walker, const TarMember& member) {
         std::string name = member.name;
         if (member.type == '5') {
             while (!name.empty() && name[name.size() - 1] == '/')

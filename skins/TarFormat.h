@@ -50,13 +50,17 @@ bool MakeTarHeader(unsigned char* block, const std::string& name, uint64_t size,
 bool MakeTarMemberHeaders(const std::string& name, uint64_t size, uint64_t mtime, std::vector<unsigned char>* blocks);
 
 // Magic and checksum of a header as read: GNU's magic ("ustar" and two
-// spaces, as we write it) or POSIX's ("ustar" NUL "00"); the checksum as a sum
-// of signed bytes (ours) or of unsigned ones (POSIX, GNU tar).
+// spaces, as we write it), POSIX's ("ustar" NUL and the version "00", or two
+// NULs as some writers leave it), or none at all (the old V7 header, and the
+// volume label GNU tar writes); the checksum as a sum of signed bytes (ours)
+// or of unsigned ones (POSIX, GNU tar).
 bool TarHeaderIsValid(unsigned char* block);
 // The name field (at most 100 characters, NUL-terminated or not).
 std::string TarHeaderName(const unsigned char* block);
-// The size field: octal, or GNU's base-256 form for sizes past eleven digits;
-// -1 when it is neither.
+// A numeric field of `length` bytes: octal, or GNU's base-256 form for values
+// past what the digits hold; -1 when it is neither.
+int64_t TarNumber(const unsigned char* field, int length);
+// The size field, read as TarNumber reads it.
 int64_t TarHeaderSize(const unsigned char* block);
 
 // Zero bytes after a member's data: up to the next block, none when the size
@@ -93,18 +97,22 @@ public:
     virtual int Close() = 0;
     // A folder member of a tree unpacking ("\" between the folders).
     virtual int MakeFolder(const std::string&) { return kTarOk; }
-    // Before a file member of a tree unpacking is opened: the bytes its header
-    // declares. An answer other than kTarOk (kTarNoRoom for a size past what
-    // may be written) ends the unpacking before the member is written.
+    // Before a file member of a tree unpacking is opened: the bytes it
+    // unpacks to (already counted against the limits by the walk). An answer
+    // other than kTarOk ends the unpacking before the member is written.
     virtual int Reserve(uint64_t) { return kTarOk; }
     // Whether a member of this name can be created at all (a path the system
     // can take); one that cannot is left out of a tree unpacking by name.
     virtual bool Fits(const std::string&) const { return true; }
 };
 
-// What one unpacking may write, and what it met. A member is refused (with
-// kTarNoRoom) before its first byte is written when its size, or its count,
-// would pass the limit; totals then hold the figures that passed it.
+// What one walk of an archive may meet, and what it met. Every header counts
+// as an entry (long names, extended headers, folders and volume labels too),
+// and every byte a header declares counts, whether it is unpacked, skipped
+// or read as a long name; a sparse member counts the bytes it unpacks to when
+// they are more. The walk ends with kTarNoRoom at the header that passes a
+// limit, before its data is read or anything of it written; totals then hold
+// the figures that passed it.
 struct UnpackLimits {
     uint64_t maxBytes = UINT64_MAX;
     uint32_t maxEntries = UINT32_MAX;
@@ -117,8 +125,8 @@ struct UnpackTotals {
 // Unpacks a theme archive's members flat into the sink: regular members under
 // their base names, at most one folder member. kTarOk at the archive's end; the
 // names refused or not unpacked go to failed.
-int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed,
-                    const UnpackLimits& limits = UnpackLimits(), UnpackTotals* totals = nullptr);
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
+                    UnpackTotals* totals = nullptr);
 
 // Why a member was left out of a tree unpacking.
 enum TarRefusal {
@@ -127,7 +135,7 @@ enum TarRefusal {
     kTarRefusedOutside,    // a name that leaves the folder: absolute, "..", a drive
     kTarRefusedName,       // a name that names a device or cannot be a file name
     kTarRefusedTooLong,    // a name past the system's path limit in the folder
-    kTarRefusedType,       // a kind of member we do not unpack (sparse, multi-volume, ...)
+    kTarRefusedType,       // a kind of member we do not unpack (multi-volume, a sparse map that does not fit, ...)
     kTarRefusedThroughLink,  // a path through a link or junction already in the folder
 };
 
@@ -146,16 +154,18 @@ struct TarRefusedList {
 
 // Unpacks an archive as GNU tar and our writer make them: members under
 // their paths with their folders, GNU long names, POSIX headers with their
-// prefix and extended "path". A member is left out by name (into refused)
+// prefix and extended "path", V7 headers, and sparse members (old GNU and
+// POSIX 0.0, 0.1 and 1.0) with their holes filled with zeros. A member is left out by name (into refused)
 // when it is a link, a device or another kind of special member, or when its
 // name would leave the folder (absolute, "..", a drive) or cannot be a file
 // name there; the others still come out. kTarOk at the archive's end; a
 // damaged archive or a member that cannot be written gives its code, and its
 // name goes to failed.
-int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, TarRefusedList* refused);
+int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, TarRefusedList* refused,
+                  const UnpackLimits& limits, UnpackTotals* totals = nullptr);
 
 // The title a theme archive gives itself, read without unpacking it: the name
 // of its folder member without ".dat", else the first line of its "title.txt";
-// empty when it has neither. kTarOk, or the code of the damage that ended the
-// walk first.
-int ReadTarThemeTitle(TarStream& in, std::string* title);
+// empty when it has neither. kTarOk, kTarNoRoom when the headers before it
+// pass the limits, or the code of the damage that ended the walk first.
+int ReadTarThemeTitle(TarStream& in, std::string* title, const UnpackLimits& limits);

@@ -2,7 +2,8 @@
 // as a tree as for the uncompress dialog, over the inflated tar stream in
 // memory; members go to memory, nothing is written to disk. Besides the
 // sanitizers it checks that members are safe names (every folder level of a
-// tree) with no more bytes than the archive had, that the members of an
+// tree) with no more bytes than the limits let through (a sparse member
+// unpacks to more than the archive holds), that the members of an
 // archive that unpacked, written into a new archive the way we write one,
 // unpack again the same, and that the title read from that archive is its
 // "title.txt"'s first line.
@@ -46,6 +47,25 @@ private:
 };
 
 typedef std::vector<std::pair<std::string, std::string>> Members;
+
+// What a walk here may unpack: small enough for the fuzzer's memory.
+UnpackLimits FuzzLimits()
+{
+    UnpackLimits limits;
+    limits.maxBytes = 4u << 20;
+    limits.maxEntries = 4096;
+    return limits;
+}
+
+// The members' data together, and whether their headers fit the archive.
+void CheckSizes(const Members& members, size_t archiveSize)
+{
+    size_t data = 0;
+    for (const auto& member : members)
+        data += member.second.size();
+    Check(data <= FuzzLimits().maxBytes);
+    Check(members.size() * kTarBlock <= archiveSize);
+}
 
 // Every "\\"-separated level of the name is a safe entry name.
 bool SafePath(const std::string& name)
@@ -100,7 +120,7 @@ int Unpack(const std::vector<unsigned char>& bytes, Members* members, std::vecto
 {
     MemoryStream in(bytes);
     MemorySink out(false);
-    int result = UnpackTarStream(in, out, failed);
+    int result = UnpackTarStream(in, out, failed, FuzzLimits());
     *members = out.members;
     return result;
 }
@@ -110,7 +130,7 @@ int UnpackTree(const std::vector<unsigned char>& bytes, Members* members, TarRef
     MemoryStream in(bytes);
     MemorySink out(true);
     std::vector<std::string> failed;
-    int result = UnpackTarTree(in, out, &failed, refused);
+    int result = UnpackTarTree(in, out, &failed, refused, FuzzLimits());
     Check(result == kTarOk ? failed.empty() : failed.size() <= 1);
     *members = out.members;
     return result;
@@ -124,10 +144,7 @@ void CheckTreeRewrite(const std::vector<unsigned char>& archive, size_t size)
     TarRefusedList refused;
     if (UnpackTree(archive, &members, &refused) != kTarOk)
         return;
-    size_t total = 0;
-    for (const auto& member : members)
-        total += kTarBlock + member.second.size();
-    Check(total <= size);
+    CheckSizes(members, size);
     Check(refused.listed.size() <= refused.total && refused.listed.size() <= TarRefusedList::kListed);
     std::vector<unsigned char> rewritten;
     for (const auto& member : members) {
@@ -155,16 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Members members;
     std::vector<std::string> failed;
     const int result = Unpack(archive, &members, &failed);
-    size_t total = 0;
-    for (const auto& member : members)
-        total += kTarBlock + member.second.size();
-    Check(total <= size);
+    CheckSizes(members, size);
     Check(result == kTarOk ? failed.empty() : failed.size() <= 1);
     CheckTreeRewrite(archive, size);
     std::string title;
     {
         MemoryStream in(archive);
-        ReadTarThemeTitle(in, &title);
+        ReadTarThemeTitle(in, &title, FuzzLimits());
         Check(title.size() <= 8192 && title.find('\n') == std::string::npos);
     }
     if (result != kTarOk)
@@ -200,6 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     MemoryStream in(rewritten);
-    Check(ReadTarThemeTitle(in, &title) == kTarOk && title == expected);
+    Check(ReadTarThemeTitle(in, &title, FuzzLimits()) == kTarOk && title == expected);
     return 0;
 }

@@ -244,6 +244,101 @@ TEST_F(TarArchiveTest, GnuTarArchivesAreReadFlatForThemes)
     EXPECT_EQ(posixOne, Tree(ScratchDir() + "posix-out"));
 }
 
+// Clears the version of every POSIX header of an uncompressed tar ("00" to two
+// NULs, as some writers leave it) and makes each checksum again.
+std::string WithoutPosixVersion(std::string tar)
+{
+    for (size_t at = 0; at + kTarBlock <= tar.size();) {
+        unsigned char* header = reinterpret_cast<unsigned char*>(&tar[at]);
+        if (TarBlockIsZero(header))
+            break;
+        header[263] = header[264] = 0;
+        TgzBuilder::Resum(header);
+        uint64_t size = static_cast<uint64_t>(TarHeaderSize(header));
+        at += kTarBlock + size + TarPadding(size);
+    }
+    return tar;
+}
+
+// The tar forms GNU tar writes besides ours come out of Kova as they come out
+// of GNU tar: byte for byte, under the same names, as a tree (the uncompress
+// dialog's and the player engine's way, its plan first) and flat (a theme's).
+// Sparse members once came out as their stored bytes alone, or as
+// "GNUSparseFile.NNN/sparse", with success reported; the other forms failed
+// the whole archive.
+TEST_F(TarArchiveTest, GnuTarFormsComeOutAsGnuTarUnpacksThem)
+{
+    if (!HostPeers())
+        GTEST_SKIP() << "GNU tar not on the host";
+    std::string hostRoot = HostPath(ScratchDir());
+    // A file of 3,145,728 bytes with two stretches of data, and one of thirty
+    // stretches (more than an old GNU header holds), made on the host so that
+    // they have holes.
+    std::string made = Host("cd " + hostRoot + " && rm -rf forms && mkdir -p forms/sub && cd forms && "
+                            "printf hello > a.txt && printf deep > sub/b.txt && "
+                            "truncate -s 3145728 sparse && "
+                            "printf DATA | dd of=sparse bs=1 seek=1048576 conv=notrunc 2>/dev/null && "
+                            "printf END | dd of=sparse bs=1 seek=3145000 conv=notrunc 2>/dev/null && "
+                            "truncate -s 2000000 many && for i in $(seq 0 29); do "
+                            "printf chunk$i | dd of=many bs=1 seek=$((i*65536+100)) conv=notrunc 2>/dev/null; done");
+    ASSERT_EQ("rc=0\n", made);
+    const std::string sparse = " --sparse --hole-detection=raw";
+    struct Case {
+        const char* label;
+        std::string options;  // of GNU tar
+        std::string members;
+    } cases[] = {
+        {"v7", "--format=v7", "a.txt sub"},
+        {"old GNU sparse", "--format=oldgnu" + sparse, "a.txt sparse many"},
+        {"POSIX sparse 0.0", "--format=pax --sparse-version=0.0" + sparse, "sparse many a.txt"},
+        {"POSIX sparse 0.1", "--format=pax --sparse-version=0.1" + sparse, "sparse many a.txt"},
+        {"POSIX sparse 1.0", "--format=pax --sparse-version=1.0" + sparse, "sparse many a.txt"},
+        {"volume label", "-V Backup", "a.txt sub"},
+        {"POSIX version NULs", "--format=ustar", "a.txt sub"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string name = "form" + std::to_string(n++);
+        std::string result = Host("cd " + hostRoot + "forms && tar " + c.options + " -cf ../" + name + ".tar " +
+                                  c.members);
+        ASSERT_EQ("rc=0\n", result);
+        std::string tar = ReadFile(ScratchDir() + name + ".tar");
+        if (std::string(c.label) == "POSIX version NULs") {
+            tar = WithoutPosixVersion(tar);
+            ASSERT_TRUE(WriteFile(ScratchDir() + name + ".tar", tar));
+        }
+        std::string gnu = MakeFolder(name + "-gnu");
+        ASSERT_EQ("rc=0\n", Host("tar -xf " + hostRoot + name + ".tar -C " + HostPath(gnu)));
+        std::map<std::string, std::string> expected = Tree(gnu);
+        ASSERT_GE(expected.size(), 2u);
+        std::string tgz = TgzBuilder().Raw(tar).Save(name + ".tgz");
+
+        std::string folder = MakeFolder(name + "-tree");
+        std::vector<TarArchive::PlannedEntry> plan;
+        ASSERT_EQ(kTarOk, archive.PlanTree(tgz, folder, UINT64_MAX, &plan));
+        for (const TarArchive::PlannedEntry& entry : plan) {
+            std::string path = entry.path;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            ASSERT_EQ(entry.folder ? 0u : 1u, expected.count(path)) << path;
+            if (!entry.folder) {
+                EXPECT_EQ(expected[path].size(), entry.size) << path;
+            }
+        }
+        EXPECT_EQ(0u, archive.RefusedMembers().total);
+        ASSERT_EQ(kTarOk, archive.ExtractArchive(tgz, folder, kTarTree));
+        EXPECT_EQ(expected, Tree(folder));
+        EXPECT_EQ(0u, archive.RefusedMembers().total);
+
+        std::map<std::string, std::string> flat;
+        for (const auto& file : expected)
+            flat[file.first.substr(file.first.find_last_of('/') + 1)] = file.second;
+        std::string theme = MakeFolder(name + "-flat");
+        ASSERT_EQ(kTarOk, archive.ExtractArchive(tgz, theme, kTarFlat));
+        EXPECT_EQ(flat, Tree(theme));
+    }
+}
+
 // Unpacked as a tree (the uncompress dialog's way), an archive's folders stay,
 // and no member lands outside the folder: the hostile ones are left out by
 // name, the rest comes out.
@@ -395,6 +490,74 @@ TEST_F(TarArchiveTest, ThemeTitles)
     EXPECT_EQ("", title);
     EXPECT_EQ(kTarCannotOpen, archive.ReadThemeTitle("", &title));
     EXPECT_EQ(kTarReadFailed, archive.ReadThemeTitle(TgzBuilder().Member("a", "b").Save("cut.tgz"), &title));
+}
+
+// Appends the file's bytes to another.
+void AppendFile(const std::string& to, const std::string& from)
+{
+    FILE* out = std::fopen(to.c_str(), "ab");
+    ASSERT_NE(nullptr, out);
+    std::string bytes = ReadFile(from);
+    EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), out));
+    std::fclose(out);
+}
+
+// A tar.gz of the header block, `megabytes` MiB of zeros as its data, then a
+// theme's members: the zeros as gzip members of one MiB each, one after
+// another (a reader takes them as one stream), about a kilobyte each.
+std::string HugeMember(const std::string& name, const unsigned char* header, uint64_t megabytes)
+{
+    std::string path = TgzBuilder().Header(const_cast<unsigned char*>(header)).Save(name);
+    std::string zeros = TgzBuilder().Raw(std::string(1 << 20, '\0')).Save(name + ".zeros");
+    std::string chunk = ReadFile(zeros);
+    FILE* out = std::fopen(path.c_str(), "ab");
+    for (uint64_t i = 0; out && i < megabytes; ++i)
+        std::fwrite(chunk.data(), 1, chunk.size(), out);
+    if (out)
+        std::fclose(out);
+    AppendFile(path, TgzBuilder().Member("stfile.txt", "<Window>").Member("title.txt", "Huge").End().Save(name + ".tail"));
+    return path;
+}
+
+// A theme archive past the limits is refused at the header that passes
+// them, by the loader's unpacking and by the store's title reader alike,
+// with nothing written: a folder member's declared data and long-name and
+// extended headers once went uncounted (a 4.2 MB theme declaring a 4 GiB
+// folder took 20 s to load), and the title reader, which runs for the saved
+// theme at every start, had no bound at all.
+TEST_F(TarArchiveTest, ThemeArchivesPastTheLimitsAreRefusedAtOnce)
+{
+    const uint64_t fourGigabytes = uint64_t(4) << 30;
+    unsigned char folder[kTarBlock];
+    ASSERT_TRUE(MakeTarHeader(folder, "big.dat/", fourGigabytes, 0));
+    folder[156] = '5';
+    TgzBuilder::Resum(folder);
+    unsigned char file[kTarBlock];
+    ASSERT_TRUE(MakeTarHeader(file, "pad.bin", fourGigabytes, 0));
+    TgzBuilder pax;
+    for (int i = 0; i < 5000; ++i)
+        pax.Member("PaxHeaders/x", "30 mtime=1797259318.331801494\n", 'x');
+    pax.Member("stfile.txt", "<Window>").Member("title.txt", "Huge").End();
+    struct Case {
+        const char* label;
+        std::string archive;
+    } cases[] = {
+        {"folder declaring 4 GiB", HugeMember("huge-folder.dat", folder, 4096)},
+        {"file declaring 4 GiB before the title", HugeMember("huge-file.dat", file, 4096)},
+        {"5000 extended headers", pax.Save("pax-headers.dat")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string out = MakeFolder(std::string("limits-") + c.label);
+        DWORD start = GetTickCount();
+        EXPECT_EQ(kTarNoRoom, archive.ExtractThemeData(c.archive, out));
+        EXPECT_TRUE(Tree(out).empty());
+        std::string title = "before";
+        EXPECT_EQ(kTarNoRoom, archive.ReadThemeTitle(c.archive, &title));
+        EXPECT_EQ("", title);
+        // A guard against a walk through the gigabytes, not a measure of speed.
+        EXPECT_LT(GetTickCount() - start, 10000u);
+    }
 }
 
 // Makes a zip with GNU's peer from files below a scratch folder.

@@ -47,6 +47,17 @@ TEST(TarFormatTest, HeaderRoundTripsAndChecksumIsChecked)
     EXPECT_FALSE(TarHeaderIsValid(block));
     std::memcpy(block + 257, "tar\0\0\0\0\0", 8);
     EXPECT_FALSE(TarHeaderIsValid(block));
+    // The forms other writers leave, each under its own checksum: POSIX's
+    // version "00" or two NULs, and no magic at all (V7 headers, GNU's
+    // volume label).
+    const char* const others[] = {"ustar\0" "00", "ustar\0\0\0", "\0\0\0\0\0\0\0\0", "ustar\0" "0\0"};
+    const bool valid[] = {true, true, true, false};
+    for (size_t i = 0; i < 4; ++i) {
+        std::memcpy(block + 257, others[i], 8);
+        std::memset(block + 148, ' ', 8);
+        std::snprintf(reinterpret_cast<char*>(block + 148), 8, "%06o", TarSignedSum(block) & 0777777);
+        EXPECT_EQ(valid[i], TarHeaderIsValid(block)) << i;
+    }
 }
 
 // Names of bytes above 0x7F (other code pages) make the signed sum negative; the
@@ -283,6 +294,14 @@ public:
         bytes_.resize(bytes_.size() + 2 * kTarBlock, 0);
         return *this;
     }
+    // Bytes as they are: a block made elsewhere, data without padding.
+    Blocks& Raw(const std::string& bytes)
+    {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    // Data padded to the next block.
+    Blocks& Padded(const std::string& data) { return Data(data); }
     int Read(unsigned char* data, unsigned size) override
     {
         size_t n = std::min<size_t>(size, bytes_.size() - at_);
@@ -336,7 +355,114 @@ std::string PaxRecord(const std::string& key, const std::string& value)
     return std::to_string(length) + " " + key + "=" + value + "\n";
 }
 
+// Puts the checksum of the block's bytes into its field.
+void Resum(std::string* block)
+{
+    std::memset(&(*block)[148], ' ', 8);
+    std::snprintf(&(*block)[148], 8, "%06o",
+                  TarSignedSum(reinterpret_cast<const unsigned char*>(block->data())) & 0777777);
+}
+
+// A header of any type that declares `declared` bytes, whatever follows it.
+std::string Declaring(const std::string& name, char type, uint64_t declared)
+{
+    std::string block(kTarBlock, '\0');
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&block[0]);
+    EXPECT_TRUE(MakeTarHeader(bytes, name, declared, 0));
+    block[156] = type;
+    Resum(&block);
+    return block;
+}
+
+void PutOctal(std::string* block, size_t at, uint64_t value)
+{
+    std::snprintf(&(*block)[at], 13, "%011llo", static_cast<unsigned long long>(value));
+}
+
+typedef std::vector<std::pair<uint64_t, uint64_t>> Chunks;  // offset, bytes
+
+// An old GNU sparse header ("S") of `stored` bytes of data: the first four
+// chunks in the header, the rest in extension blocks of 21 after it.
+std::string OldSparse(const std::string& name, uint64_t stored, uint64_t realSize, const Chunks& chunks)
+{
+    std::string blocks = Declaring(name, 'S', stored);
+    for (size_t i = 0; i < chunks.size() && i < 4; ++i) {
+        PutOctal(&blocks, 386 + 24 * i, chunks[i].first);
+        PutOctal(&blocks, 386 + 24 * i + 12, chunks[i].second);
+    }
+    blocks[482] = chunks.size() > 4 ? 1 : 0;
+    PutOctal(&blocks, 483, realSize);
+    Resum(&blocks);
+    for (size_t first = 4; first < chunks.size(); first += 21) {
+        std::string extension(kTarBlock, '\0');
+        for (size_t i = first; i < chunks.size() && i < first + 21; ++i) {
+            PutOctal(&extension, 24 * (i - first), chunks[i].first);
+            PutOctal(&extension, 24 * (i - first) + 12, chunks[i].second);
+        }
+        extension[504] = first + 21 < chunks.size() ? 1 : 0;
+        blocks += extension;
+    }
+    return blocks;
+}
+
 }  // namespace
+
+// Every header counts as an entry (long names and extended headers too) and
+// every byte a header declares counts, a folder's too, in each walk: a
+// theme archive of a few megabytes must not make the loader, or the store's
+// title reader at every start, inflate gigabytes.
+TEST(TarWalkTest, EveryHeaderAndEveryDeclaredByteIsCounted)
+{
+    UnpackLimits limits;
+    limits.maxBytes = 3000;
+    limits.maxEntries = 3;
+    const std::string longName(120, 'n');
+    const std::string pax = PaxRecord("mtime", "1.5");
+    struct Case {
+        const char* label;
+        Blocks archive;  // closed by title.txt and the end blocks
+        int result;
+        uint32_t entries;
+        uint64_t bytes;
+        size_t made;  // files unpacked before the walk ended
+    } cases[] = {
+        {"folder declaring gigabytes", Blocks().Raw(Declaring("big/", '5', uint64_t(8000) << 20)), kTarNoRoom, 1,
+         uint64_t(8000) << 20, 0},
+        {"folder by its slash declaring gigabytes", Blocks().Raw(Declaring("big/", '0', uint64_t(8000) << 20)), kTarNoRoom, 1,
+         uint64_t(8000) << 20, 0},
+        {"volume label declaring gigabytes", Blocks().Raw(Declaring("label", 'V', uint64_t(8000) << 20)), kTarNoRoom, 1,
+         uint64_t(8000) << 20, 0},
+        {"long names", Blocks().Member(longName, "a").Member(longName + "b", "b"), kTarNoRoom, 4,
+         121 + 1 + 122, 1},
+        {"extended headers", Blocks().Header("x", 'x', pax).Header("g", 'g', pax).Header("x", 'x', pax),
+         kTarNoRoom, 4, 3 * pax.size(), 0},
+        {"long name past the bytes", Blocks().Header("././@LongLink", 'L', std::string(3001, 'l')),
+         kTarNoRoom, 1, 3001, 0},
+        {"within both", Blocks().Header("x", 'x', pax).Member("d/"), kTarOk, 3, pax.size() + 4, 1},
+    };
+    for (const Case& c : cases) {
+        Blocks archive = c.archive;
+        archive.Header("title.txt", '0', "Name").End();
+        Blocks copy1 = archive, copy2 = archive;
+        CountingSink flat;
+        std::vector<std::string> failed;
+        UnpackTotals totals;
+        EXPECT_EQ(c.result, UnpackTarStream(archive, flat, &failed, limits, &totals)) << c.label;
+        EXPECT_EQ(c.entries, totals.entries) << c.label;
+        EXPECT_EQ(c.bytes, totals.bytes) << c.label;
+        EXPECT_EQ(c.made, flat.opened.size()) << c.label;
+        EXPECT_EQ(c.result == kTarOk ? 0u : 1u, failed.size()) << c.label;
+
+        Recorder tree;
+        TarRefusedList refused;
+        EXPECT_EQ(c.result, UnpackTarTree(copy1, tree, &failed, &refused, limits, &totals)) << c.label;
+        EXPECT_EQ(c.bytes, totals.bytes) << c.label;
+        EXPECT_EQ(c.made, tree.made.size() - (c.result == kTarOk ? 1 : 0)) << c.label;
+
+        std::string title;
+        EXPECT_EQ(c.result, ReadTarThemeTitle(copy2, &title, limits)) << c.label;
+    }
+}
 
 TEST(TarWalkTest, TreeKeepsFoldersLongNamesAndPosixPaths)
 {
@@ -351,7 +477,7 @@ TEST(TarWalkTest, TreeKeepsFoldersLongNamesAndPosixPaths)
     Recorder out;
     std::vector<std::string> failed;
     TarRefusedList refused;
-    ASSERT_EQ(kTarOk, UnpackTarTree(archive, out, &failed, &refused));
+    ASSERT_EQ(kTarOk, UnpackTarTree(archive, out, &failed, &refused, UnpackLimits()));
     Names expected = {"dir/", "dir\\sub/", "dir\\sub\\f.txt=one", "dir\\" + std::string(150, 'l') + ".txt=long",
                       "top.txt=dot", "pre\\fix\\p.txt=prefixed", "pax\\\xC3\xA9t\xC3\xA9.txt=pax"};
     EXPECT_EQ(expected, out.made);
@@ -369,7 +495,7 @@ TEST(TarWalkTest, SpecialAndOutsideMembersAreLeftOutByNameAndTheRestComesOut)
     Recorder out;
     std::vector<std::string> failed;
     TarRefusedList refused;
-    ASSERT_EQ(kTarOk, UnpackTarTree(archive, out, &failed, &refused));
+    ASSERT_EQ(kTarOk, UnpackTarTree(archive, out, &failed, &refused, UnpackLimits()));
     EXPECT_EQ(Names{"kept.txt=kept"}, out.made);
     struct Expected {
         std::string name;
@@ -408,7 +534,7 @@ TEST(TarWalkTest, DamageEndsTheWalkWithItsCode)
         Recorder out;
         std::vector<std::string> failed;
         TarRefusedList refused;
-        EXPECT_EQ(c.result, UnpackTarTree(c.archive, out, &failed, &refused)) << c.label;
+        EXPECT_EQ(c.result, UnpackTarTree(c.archive, out, &failed, &refused, UnpackLimits())) << c.label;
     }
 }
 
@@ -418,13 +544,137 @@ TEST(TarWalkTest, FlatLayoutTakesBaseNamesAndOneFolder)
     one.Member("theme/").Member("theme/main.bmp", "bmp").Member("theme/" + std::string(120, 'q'), "q").End();
     Recorder out;
     std::vector<std::string> failed;
-    ASSERT_EQ(kTarOk, UnpackTarStream(one, out, &failed));
+    ASSERT_EQ(kTarOk, UnpackTarStream(one, out, &failed, UnpackLimits()));
     EXPECT_EQ((Names{"main.bmp=bmp", std::string(120, 'q') + "=q"}), out.made);
 
     Blocks two;
     two.Member("a/").Member("b/").End();
-    EXPECT_EQ(kTarBadFormat, UnpackTarStream(two, out, &failed));
+    EXPECT_EQ(kTarBadFormat, UnpackTarStream(two, out, &failed, UnpackLimits()));
     Blocks link;
     link.Header("l", '2').End();
-    EXPECT_EQ(kTarBadFormat, UnpackTarStream(link, out, &failed));
+    EXPECT_EQ(kTarBadFormat, UnpackTarStream(link, out, &failed, UnpackLimits()));
+}
+
+namespace {
+
+// A pax header saying the next member is sparse, from its records.
+Blocks& SparsePax(Blocks& blocks, const std::vector<std::pair<std::string, std::string>>& records)
+{
+    std::string data;
+    for (const auto& record : records)
+        data += PaxRecord(record.first, record.second);
+    return blocks.Header("PaxHeaders/s.bin", 'x', data, true);
+}
+
+// Version 1.0's map in front of the data, padded to a block.
+std::string DataMap(const std::string& lines, const std::string& data)
+{
+    return lines + std::string(TarPadding(lines.size()), '\0') + data;
+}
+
+}  // namespace
+
+// Sparse members come out whole, their holes as zeros, in each form GNU tar
+// writes: the old GNU header with its extension blocks, and POSIX 0.0, 0.1
+// and 1.0. They once came out as their stored bytes alone, or under GNU's
+// stand-in name, and the unpacking said it went well.
+TEST(TarWalkTest, SparseMembersComeOutWithTheirHoles)
+{
+    const Chunks chunks = {{2, 3}, {10, 2}};
+    const std::string holes = std::string(2, '\0') + "abc" + std::string(5, '\0') + "de";
+    Chunks many;
+    std::string manyData;
+    std::string manyFile(100, '\0');
+    for (size_t i = 0; i < 30; ++i) {
+        many.push_back({3 * i + 1, 1});
+        manyData += static_cast<char>('A' + i % 26);
+        manyFile[3 * i + 1] = manyData.back();
+    }
+    typedef std::vector<std::pair<std::string, std::string>> Records;
+    Blocks old, ending, extended, pax00, pax01, pax10;
+    old.Raw(OldSparse("s.bin", 5, 14, chunks)).Padded("abcde");
+    ending.Raw(OldSparse("s.bin", 5, 12, chunks)).Padded("abcde");
+    extended.Raw(OldSparse("s.bin", 30, 100, many)).Padded(manyData);
+    SparsePax(pax00, Records{{"GNU.sparse.size", "14"}, {"GNU.sparse.numblocks", "2"}, {"GNU.sparse.offset", "2"},
+                             {"GNU.sparse.numbytes", "3"}, {"GNU.sparse.offset", "10"}, {"GNU.sparse.numbytes", "2"}})
+        .Header("s.bin", '0', "abcde", true);
+    SparsePax(pax01, Records{{"GNU.sparse.size", "14"}, {"GNU.sparse.numblocks", "2"}, {"GNU.sparse.name", "s.bin"},
+                             {"GNU.sparse.map", "2,3,10,2"}})
+        .Header("GNUSparseFile.7/s.bin", '0', "abcde", true);
+    SparsePax(pax10, Records{{"GNU.sparse.major", "1"}, {"GNU.sparse.minor", "0"}, {"GNU.sparse.name", "s.bin"},
+                             {"GNU.sparse.realsize", "14"}})
+        .Header("GNUSparseFile.7/s.bin", '0', DataMap("2\n2\n3\n10\n2\n", "abcde"), true);
+    struct Case {
+        const char* label;
+        Blocks& archive;
+        std::string content;
+    } cases[] = {
+        {"old GNU", old, holes + std::string(2, '\0')},
+        {"old GNU ending in data", ending, holes},
+        {"old GNU with extension blocks", extended, manyFile},
+        {"POSIX 0.0", pax00, holes + std::string(2, '\0')},
+        {"POSIX 0.1", pax01, holes + std::string(2, '\0')},
+        {"POSIX 1.0", pax10, holes + std::string(2, '\0')},
+    };
+    for (Case& c : cases) {
+        c.archive.Member("kept.txt", "kept").End();
+        Blocks flatCopy = c.archive;
+        Recorder tree;
+        std::vector<std::string> failed;
+        TarRefusedList refused;
+        UnpackTotals totals;
+        ASSERT_EQ(kTarOk, UnpackTarTree(c.archive, tree, &failed, &refused, UnpackLimits(), &totals)) << c.label;
+        EXPECT_EQ((Names{"s.bin=" + c.content, "kept.txt=kept"}), tree.made) << c.label;
+        EXPECT_EQ(0u, refused.total) << c.label;
+        // What the member unpacks to counts, not only what it stores.
+        EXPECT_LE(c.content.size() + 4, totals.bytes) << c.label;
+        Recorder flat;
+        ASSERT_EQ(kTarOk, UnpackTarStream(flatCopy, flat, &failed, UnpackLimits())) << c.label;
+        EXPECT_EQ(tree.made, flat.made) << c.label;
+    }
+}
+
+// A sparse map that does not fit its member's data leaves that one member
+// out by name (the stored bytes alone would be a wrong file); the members
+// after it still come out. A theme, unpacked flat, is refused whole.
+TEST(TarWalkTest, SparseMembersWithAMapThatDoesNotFitAreLeftOutByName)
+{
+    typedef std::vector<std::pair<std::string, std::string>> Records;
+    const Chunks chunks = {{2, 3}, {10, 2}};
+    std::vector<std::pair<const char*, Blocks>> cases;
+    auto add = [&cases](const char* label) -> Blocks& {
+        cases.emplace_back(label, Blocks());
+        return cases.back().second;
+    };
+    add("old GNU chunk past the size").Raw(OldSparse("s.bin", 5, 11, chunks)).Padded("abcde");
+    add("old GNU data past the chunks").Raw(OldSparse("s.bin", 6, 14, chunks)).Padded("abcdef");
+    add("old GNU chunks out of order").Raw(OldSparse("s.bin", 5, 14, {{10, 2}, {2, 3}})).Padded("abcde");
+    SparsePax(add("0.1 map of an odd count"), Records{{"GNU.sparse.size", "14"}, {"GNU.sparse.map", "2,3,10"}})
+        .Header("s.bin", '0', "abcde", true);
+    SparsePax(add("0.1 without a size"), Records{{"GNU.sparse.map", "2,3,10,2"}}).Header("s.bin", '0', "abcde", true);
+    SparsePax(add("0.0 byte count before its offset"),
+              Records{{"GNU.sparse.size", "14"}, {"GNU.sparse.numbytes", "3"}, {"GNU.sparse.offset", "2"}})
+        .Header("s.bin", '0', "abc", true);
+    SparsePax(add("1.0 map not of numbers"), Records{{"GNU.sparse.major", "1"}, {"GNU.sparse.realsize", "14"}})
+        .Header("s.bin", '0', DataMap("2\n2\nthree\n10\n2\n", "abcde"), true);
+    SparsePax(add("1.0 map past the data"), Records{{"GNU.sparse.major", "1"}, {"GNU.sparse.realsize", "14"}})
+        .Header("s.bin", '0', DataMap("2\n2\n3\n", ""), true);
+    SparsePax(add("unknown version"),
+              Records{{"GNU.sparse.major", "2"}, {"GNU.sparse.realsize", "14"}, {"GNU.sparse.map", "2,3,10,2"}})
+        .Header("s.bin", '0', "abcde", true);
+    for (auto& c : cases) {
+        c.second.Member("kept.txt", "kept").End();
+        Blocks flatCopy = c.second;
+        Recorder tree;
+        std::vector<std::string> failed;
+        TarRefusedList refused;
+        ASSERT_EQ(kTarOk, UnpackTarTree(c.second, tree, &failed, &refused, UnpackLimits())) << c.first;
+        EXPECT_EQ(Names{"kept.txt=kept"}, tree.made) << c.first;
+        ASSERT_EQ(1u, refused.listed.size()) << c.first;
+        EXPECT_EQ("s.bin", refused.listed[0].name) << c.first;
+        EXPECT_EQ(kTarRefusedType, refused.listed[0].why) << c.first;
+        Recorder flat;
+        EXPECT_EQ(kTarBadFormat, UnpackTarStream(flatCopy, flat, &failed, UnpackLimits())) << c.first;
+        EXPECT_TRUE(flat.made.empty()) << c.first;
+    }
 }

@@ -7,6 +7,9 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 void Put16(std::string& out, uint32_t v)
@@ -122,6 +125,11 @@ bool WriteTgz(const std::string& path, const std::vector<TarMember>& members)
         unsigned char header[kTarBlock];
         uint64_t declared = m.declared < 0 ? m.data.size() : uint64_t(m.declared);
         ok = ok && MakeTarHeader(header, m.name, declared, 0);
+        if (m.type != '0') {
+            header[156] = static_cast<unsigned char>(m.type);
+            std::memset(header + 148, ' ', 8);
+            std::snprintf(reinterpret_cast<char*>(header + 148), 8, "%06o", TarSignedSum(header) & 0777777);
+        }
         ok = ok && gzwrite(out, header, kTarBlock) == int(kTarBlock);
         if (!m.data.empty())
             ok = ok && gzwrite(out, m.data.data(), unsigned(m.data.size())) == int(m.data.size());

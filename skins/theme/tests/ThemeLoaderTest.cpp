@@ -703,6 +703,24 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
              return path;
          },
          "0089", "more than 1024 files", false},
+        // A folder's declared data and extended headers are counted too: they
+        // once went by unweighed, gigabytes inflated to be skipped.
+        {"tgz-folder", [&] {
+             std::string path = ScratchDir() + "folder.tgz";
+             WriteTgz(path, {{"big.dat/", "", int64_t(8000) << 20, '5'}, {"stfile.txt", markup}});
+             return path;
+         },
+         "0089", "a theme may unpack to at most", false},
+        {"tgz-headers", [&] {
+             std::vector<TarMember> members;
+             for (int i = 0; i < 2000; ++i)
+                 members.push_back({"PaxHeaders/x", "30 mtime=1797259318.331801494\n", -1, 'x'});
+             members.push_back({"stfile.txt", markup});
+             std::string path = ScratchDir() + "headers.tgz";
+             WriteTgz(path, members);
+             return path;
+         },
+         "0089", "more than 1024 files", false},
         // A volume with 1 MB to spare past what it keeps free: a 2 MB theme
         // does not fit.
         {"full-disk", file("full.zip", MakeZip({{"stfile.txt", markup}, {"big.bmp", std::string(2u << 20, 'k')}})),
