@@ -69,6 +69,18 @@ kova_build_windows() {
     cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS"
 }
 
+# kova_setup_and_build TESTS: what run.sh and try-cd.sh do before they start
+# Kova: the machine's set-up (as root), the dependencies and the Windows build
+# of the test architecture, with its tests or not.
+kova_setup_and_build() {
+  local arch
+  arch="$(kova_test_arch)"
+  bash "$KOVA_ROOT/scripts/setup.sh" &&
+    bash "$KOVA_ROOT/scripts/build-deps.sh" "$arch" &&
+    mkdir -p "$KOVA_BUILD" &&
+    kova_build_windows "$arch" "$1"
+}
+
 kova_build_native() {
   kova_configure "$KOVA_BUILD/native" -DKOVA_NATIVE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
     cmake --build "$KOVA_BUILD/native" -j "$KOVA_JOBS"

@@ -5,11 +5,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
-bash "$KOVA_ROOT/scripts/setup.sh"
+kova_setup_and_build OFF
 arch="$(kova_test_arch)"
-bash "$KOVA_ROOT/scripts/build-deps.sh" "$arch"
-mkdir -p "$KOVA_BUILD"
-kova_build_windows "$arch" OFF
 
 program="$KOVA_BUILD/$arch/bin/Kova.exe"
 if [ ! -f "$program" ]; then

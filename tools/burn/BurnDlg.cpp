@@ -332,6 +332,13 @@ void CBurnDlg::RunWrite(int test)
     SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nCopyCounter, m_nCopies));
     CdCommandBegin(&m_command);
     CdCommandAddItem(&m_command, m_pDevice->engineAddress);
+    // A TOC name the engine would read as two is refused before the
+    // preparation spends its time on the files.
+    if (!CdCommandAddItem(&m_command, m_tocPath.c_str())) {
+        m_pDevices->Client()->ReportRefusal(m_command);
+        EndOperation(kOperationFailed);
+        return;
+    }
     SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETPOS, 0, 0);
     UpdateData(TRUE);
     if (m_nPrepared) {
@@ -347,7 +354,6 @@ void CBurnDlg::RunWrite(int test)
             return;
         }
     }
-    CdCommandAddItem(&m_command, m_tocPath.c_str());
     AppendWriteSpeed(m_pDevice);
     CdCommandAddSetting(&m_command, "sim", test);
     CdCommandFinish(&m_command);

@@ -2,6 +2,7 @@
 
 #include <ntddscsi.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -124,39 +125,43 @@ int CdDevices::ScanEngineDevices()
 
 void CdDevices::PairDriveLetters()
 {
-    // Windows says where each drive sits on the SCSI bus; a device takes the
-    // drive whose numbers are its own. An ASPI layer numbers its adapters as
-    // it likes, so the numbers need not meet: every drive that no address
-    // matched is handed out in order to the devices left over, as the
-    // engine's order pairs them.
-    std::vector<std::string> byOrder;
+    // Windows says where each drive sits on the SCSI bus, and the engine may
+    // name its devices the same way. An ASPI layer numbers its adapters as it
+    // likes, though: numbers one off from Windows' ports still meet for some
+    // drives and would hand the others the wrong device. So the numbers pair
+    // the drives only when they pair every drive with a device of its own;
+    // otherwise the engine's order does, for all of them.
+    std::vector<std::string> roots;
     for (int letter = kFirstLetter; letter <= kLastLetter; ++letter) {
         char root[4] = {static_cast<char>(letter), ':', '\\', '\0'};
         if (!KovaIsCdDrive(root))
             continue;
         root[2] = '\0';
+        roots.push_back(root);
+    }
+    std::vector<size_t> byAddress;
+    for (const std::string& root : roots) {
         CdScsiAddress drive;
-        bool matched = false;
-        if (CdGetScsiAddress(root, &drive)) {
-            for (auto& device : m_devices) {
-                CdScsiAddress engine;
-                if (!device->driveRoot[0] && ParseEngineAddress(device->engineAddress, &engine) &&
-                    SameAddress(engine, drive)) {
-                    CopyBounded(device->driveRoot, root);
-                    matched = true;
-                    break;
-                }
+        if (!CdGetScsiAddress(root.c_str(), &drive))
+            break;
+        size_t found = m_devices.size();
+        for (size_t k = 0; k < m_devices.size(); ++k) {
+            CdScsiAddress engine;
+            if (ParseEngineAddress(m_devices[k]->engineAddress, &engine) && SameAddress(engine, drive)) {
+                found = k;
+                break;
             }
         }
-        if (!matched)
-            byOrder.push_back(root);
-    }
-    size_t next = 0;
-    for (auto& device : m_devices) {
-        if (next >= byOrder.size())
+        if (found == m_devices.size() ||
+            std::find(byAddress.begin(), byAddress.end(), found) != byAddress.end())
             break;
-        if (!device->driveRoot[0])
-            CopyBounded(device->driveRoot, byOrder[next++].c_str());
+        byAddress.push_back(found);
+    }
+    bool trusted = !roots.empty() && byAddress.size() == roots.size();
+    for (size_t i = 0; i < roots.size(); ++i) {
+        size_t device = trusted ? byAddress[i] : i;
+        if (device < m_devices.size())
+            CopyBounded(m_devices[device]->driveRoot, roots[i].c_str());
     }
 }
 

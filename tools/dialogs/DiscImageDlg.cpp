@@ -141,13 +141,9 @@ void CDiscImageDlg::CreateImage()
     // right extension after it. The file dialog asked about the name chosen,
     // not about that one: an image already there under it is replaced only
     // after the user's Yes.
-    if (LowerExt(chosen) != "rawcd") {
+    bool renamed = LowerExt(chosen) != "rawcd";
+    if (renamed)
         chosen += ".rawcd";
-        if (::GetFileAttributesA(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            AfxMessageBox(CString(chosen.c_str()) + ":" + UITranslate("This file exists already. Replace it?"),
-                          MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
     m_imagePath = chosen;
     CdCommandBegin(&m_command);
     CdCommandAddItem(&m_command, m_pDevice->engineAddress);
@@ -155,11 +151,16 @@ void CDiscImageDlg::CreateImage()
     CdCommandAddItem(&m_command, m_tocPath.c_str());
     CdCommandAddSetting(&m_command, "go", 1);
     CdCommandAddSetting(&m_command, "raw", 1);
+    // Too long, or a name the engine would read as two: said before anything
+    // is asked or sent.
     if (!CdCommandFinish(&m_command)) {
-        // Says that the command is too long.
-        m_pDevices->Client()->SendEngineCommand(m_command);
+        m_pDevices->Client()->ReportRefusal(m_command);
         return;
     }
+    if (renamed && ::GetFileAttributesA(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        AfxMessageBox(CString(chosen.c_str()) + ":" + UITranslate("This file exists already. Replace it?"),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
     m_nBusy = 1;
     CString status;
     status.Format(UITranslate("Getting image from %s to %s ..."), m_pDevice->driveRoot, m_imagePath.c_str());

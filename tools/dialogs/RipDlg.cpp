@@ -174,6 +174,7 @@ void CRipDlg::OnOK()
     m_nJob = 0;
     m_nFailed = 0;
     m_shortened.clear();
+    m_unfit.clear();
     if (StartNextTrack() != 0) {
         m_nRipping = 0;
         m_nStopped = 1;
@@ -239,8 +240,10 @@ std::string CRipDlg::CreateOutputFile(int track)
             std::snprintf(suffix, sizeof suffix, " %02d (%d)", track, attempt - 1);
         size_t fixed = m_ripFolder.size() + std::strlen(suffix) + 1 + m_ripExt.size();
         std::string name = m_ripName;
-        if (fixed >= kMaxPathText || !FitRipName(&name, kMaxPathText - fixed))
+        if (fixed >= kMaxPathText || !FitRipName(&name, kMaxPathText - fixed)) {
+            m_unfit = m_ripFolder + m_ripName + suffix + "." + m_ripExt;
             return std::string();
+        }
         std::string path = m_ripFolder + name + suffix + "." + m_ripExt;
         if (MakePath(GetParentFolder(path.c_str())) != 0)
             return std::string();
@@ -285,13 +288,18 @@ bool CRipDlg::CheckFolder()
 
 LRESULT CRipDlg::OnShortenedNames(WPARAM, LPARAM)
 {
-    if (m_shortened.empty())
-        return 0;
-    CString text = UITranslate("These names were shortened to fit the path limit:");
-    for (const std::string& path : m_shortened)
-        text += CString("\n") + path.c_str();
-    m_shortened.clear();
-    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    if (!m_shortened.empty()) {
+        CString text = UITranslate("These names were shortened to fit the path limit:");
+        for (const std::string& path : m_shortened)
+            text += CString("\n") + path.c_str();
+        m_shortened.clear();
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    }
+    if (!m_unfit.empty()) {
+        CString text = CString(m_unfit.c_str()) + ":" + UITranslate("The name cannot be shortened to fit the path limit!");
+        m_unfit.clear();
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    }
     return 0;
 }
 
@@ -455,7 +463,7 @@ LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
 void CRipDlg::ToIdle()
 {
     // Said once the rip is over, outside the engine's call that ended it.
-    if (!m_shortened.empty())
+    if (!m_shortened.empty() || !m_unfit.empty())
         PostMessage(kShortenedNames);
     SetDlgItemText(IDOK, UITranslate("&Begin"));
     EnableSettings(TRUE);

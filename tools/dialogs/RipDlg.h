@@ -100,6 +100,9 @@ protected:
     std::string m_ripFolder, m_ripName, m_ripExt;
     // Files whose names were cut to fit the path limit, said after the rip.
     std::vector<std::string> m_shortened;
+    // The name of a track that even cut would not fit the path limit; said
+    // with the shortened ones, once the rip is over.
+    std::string m_unfit;
     StoppedOperation m_stopped;
 };
 

@@ -45,7 +45,27 @@ std::string CleanNamePart(const std::string& text)
     return out;
 }
 
-bool FitRipName(std::string* name, size_t room)
+namespace {
+
+// The level cut by one character at least and made a plain name again; a cut
+// that lands on a device stem ("Connie" to "Con", "COM12" to "COM1") would
+// get its "_" back and be no shorter, so the cut goes on below the stem.
+std::string CutLevel(const std::string& level)
+{
+    for (size_t keep = level.size() - 1; keep > 0; --keep) {
+        std::string kept = CleanNamePart(level.substr(0, keep));
+        // A cut that leaves only dots or blanks keeps a character of its own.
+        if (kept.empty())
+            return "_";
+        if (kept.size() < level.size())
+            return kept;
+    }
+    return "_";
+}
+
+}  // namespace
+
+bool FitRipName(std::string* name, size_t room, size_t* steps)
 {
     std::vector<std::string> levels;
     for (size_t start = 0;;) {
@@ -61,7 +81,11 @@ bool FitRipName(std::string* name, size_t room)
             total += level.size();
         return total;
     };
-    while (length() > room) {
+    if (steps)
+        *steps = 0;
+    // Every cut makes the name shorter, so there are never more cuts than
+    // characters.
+    for (size_t total = length(); total > room;) {
         std::string* longest = &levels[0];
         for (std::string& level : levels)
             if (level.size() > longest->size())
@@ -69,9 +93,13 @@ bool FitRipName(std::string* name, size_t room)
         if (longest->size() <= 1)
             return false;
         // One character at a time, so that long levels end up alike.
-        std::string kept = CleanNamePart(longest->substr(0, longest->size() - 1));
-        // A cut that leaves only dots or blanks keeps a character of its own.
-        *longest = kept.empty() ? "_" : kept;
+        *longest = CutLevel(*longest);
+        if (steps)
+            ++*steps;
+        size_t shorter = length();
+        if (shorter >= total)
+            return false;
+        total = shorter;
     }
     name->clear();
     for (const std::string& level : levels)

@@ -27,6 +27,7 @@ std::string MakeRipName(const RipNameParts& parts);
 std::string CleanNamePart(const std::string& text);
 
 // Cuts the levels of a name ("\" between them), the longest first, until it
-// has at most `room` characters; every level keeps one at least. False when
-// even that does not fit.
-bool FitRipName(std::string* name, size_t room);
+// has at most `room` characters; every level keeps one at least and none
+// becomes a device name. False when even that does not fit. Each cut makes
+// the name shorter; `steps`, when given, counts the cuts.
+bool FitRipName(std::string* name, size_t room, size_t* steps = nullptr);

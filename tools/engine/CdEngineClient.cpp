@@ -199,7 +199,7 @@ BOOL CdEngineClient::OnCopyData(const COPYDATASTRUCT* data)
 bool CdEngineClient::SendEngineCommand(const CdEngineCommand& block)
 {
     if (block.refused) {
-        Report(nullptr, "The command is too long for the CD/DVD engine!");
+        ReportRefusal(block);
         return false;
     }
     COPYDATASTRUCT data = {};
@@ -207,6 +207,14 @@ bool CdEngineClient::SendEngineCommand(const CdEngineCommand& block)
     data.cbData = static_cast<DWORD>(std::char_traits<char>::length(block.text));
     data.lpData = const_cast<char*>(block.text);
     return SendBounded(WM_COPYDATA, reinterpret_cast<WPARAM>(m_main), reinterpret_cast<LPARAM>(&data), nullptr);
+}
+
+void CdEngineClient::ReportRefusal(const CdEngineCommand& block) const
+{
+    if (block.split.empty())
+        Report(nullptr, "The command is too long for the CD/DVD engine!");
+    else
+        Report(block.split.c_str(), "The CD/DVD engine cannot take a name that holds \"~'!\"!");
 }
 
 LRESULT CdEngineClient::Query(UINT message, CdEngineCommand* block)

@@ -54,6 +54,9 @@ public:
     // Hands the finished command text over; a refused command is not sent and
     // shows a message. True when the engine took the text.
     bool SendEngineCommand(const CdEngineCommand& block);
+    // Says why the command was refused: too long, or which name holds the
+    // separator.
+    void ReportRefusal(const CdEngineCommand& block) const;
     // Sends a query message with the block; the engine's result, or 0 when
     // there is no engine or it did not answer in time.
     LRESULT Query(UINT message, CdEngineCommand* block);

@@ -19,12 +19,23 @@ void CdCommandBegin(CdEngineCommand* block)
     block->count = 0;
     block->text[0] = '\0';
     block->refused = false;
+    block->split.clear();
+}
+
+bool CdItemHoldsSeparator(const char* item)
+{
+    return item && std::strstr(item, kCdFieldSeparator) != nullptr;
 }
 
 bool CdCommandAddItem(CdEngineCommand* block, const char* item)
 {
     if (block->refused)
         return false;
+    if (CdItemHoldsSeparator(item)) {
+        block->refused = true;
+        block->split = item;
+        return false;
+    }
     size_t length = std::strlen(block->text);
     size_t itemLength = std::strlen(item);
     if (length + itemLength > static_cast<size_t>(kCdCommandItemLimit)) {

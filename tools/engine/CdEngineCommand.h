@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Items are admitted while the text is at most this long before an item's
 // separator.
@@ -21,14 +22,22 @@ struct CdEngineCommand {
     int32_t reserved2 = 0;
     int32_t count = 0;
     char text[kCdCommandTextSize] = {};
-    // Set when an item did not fit: a command that lost an item would shift
-    // the later ones (a TOC path read as the image), so it is never sent.
+    // Set when an item did not fit, or held the separator: a command that
+    // lost an item, or split one in two, would shift the later ones (a TOC
+    // path read as the image), so it is never sent.
     bool refused = false;
+    // The item that held the separator (a file name, which Windows allows to
+    // hold "~'!"); empty when the command was refused for its length.
+    std::string split;
 };
+
+// True when the text holds the separator: as an item it would be read as two.
+bool CdItemHoldsSeparator(const char* item);
 
 // Starts an empty command.
 void CdCommandBegin(CdEngineCommand* block);
-// Appends a plain item; false (and the command refused) when it does not fit.
+// Appends a plain item; false (and the command refused) when it does not fit
+// or holds the separator.
 bool CdCommandAddItem(CdEngineCommand* block, const char* item);
 // Appends "<key>::<value>".
 bool CdCommandAddSetting(CdEngineCommand* block, const char* key, int value);

@@ -579,6 +579,50 @@ TEST_F(Burn, ACancelWhilePreparingWritesNothing)
     EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
 }
 
+// A temporary folder whose name holds "~'!", the engine's field separator
+// (Windows allows it): the engine would read the TOC's path as two items. The
+// burn is refused before the preparation converts or images anything, naming
+// the TOC, and nothing reaches the engine.
+TEST_F(Burn, ATocNameHoldingTheEnginesSeparatorIsRefusedBeforeThePreparation)
+{
+    const std::string oddTemp = kova::testing::ScratchDir() + "temp~'!files";
+    ::CreateDirectoryA(oddTemp.c_str(), nullptr);
+    char saved[MAX_PATH] = "";
+    const char* savedTemp = ::GetEnvironmentVariableA("TMP", saved, sizeof saved) ? saved : nullptr;
+    std::string wav = Tone("plain.wav", "-r 22050 -c 2 -b 16", 1.0);
+    std::string folder = MakeTree("odd temp", {{"1", 10}});
+    for (int type : {kBurnMusic, kBurnData}) {
+        SCOPED_TRACE(type);
+        ClearBoxes();
+        ::DeleteFileA((maker.Folder() + "\\tarvex1.log").c_str());
+        ::SetEnvironmentVariableA("TMP", oddTemp.c_str());
+        CBurnDlg dialog(devices.get(), type);
+        Open(dialog);
+        dialog.m_strFolder = folder.c_str();
+        dialog.m_entries = {Entry(wav)};
+        QueueAnswers({}, IDYES);
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(&dialog); });
+        script.Wait("idle", [&] { return BoxTexts().size() == 2 && dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL); });
+        script.Do("exit", [&] {
+            EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            tempFiles = dialog.m_tempFiles;
+            dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        script.Run(&dialog, 30000);
+        ::SetEnvironmentVariableA("TMP", savedTemp);
+        EXPECT_THAT(dialog.m_tocPath, HasSubstr("~'!"));
+        EXPECT_EQ((std::vector<std::string>{"Are you ready?", dialog.m_tocPath +
+                                                                 ":The CD/DVD engine cannot take a name that holds \"~'!\"!"}),
+                  BoxTexts());
+        EXPECT_TRUE(tempFiles.empty());
+        EXPECT_EQ("", maker.Log());
+    }
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+    EXPECT_EQ(0, engine.CountLogLines("text 4~"));
+}
+
 TEST_F(Burn, ImageMakersThatFailOrDieLeaveNothingToWrite)
 {
     struct Case {

@@ -129,7 +129,11 @@ TEST_F(DeviceScan, ReadsOnlyTheDevicesThatAreThereAndBoundsTheirTexts)
     EXPECT_STREQ(device->revision, "1.0-with-");
 }
 
-TEST_F(DeviceScan, DrivesPairBySCSIAddressThenByOrderAndAreFoundWithoutCase)
+// Windows' SCSI addresses pair the drives with the engine's devices only when
+// every drive meets a device of its own; otherwise the engine's order pairs
+// them all. (Numbers one off from Windows' ports met for one drive and gave
+// the other drive that drive's device: a burn went to the wrong drive.)
+TEST_F(DeviceScan, DrivesPairByAddressOnlyWhenEveryDriveMeetsItsOwnDevice)
 {
     // The engine's devices: 1:0:0, 1:1:0, 2:0:0 in the scenario's form; with
     // "aspi <n>" named "a,t,l" as an ASPI layer does, adapters n higher.
@@ -140,15 +144,20 @@ TEST_F(DeviceScan, DrivesPairBySCSIAddressThenByOrderAndAreFoundWithoutCase)
         std::map<char, CdScsiAddress> scsi;
         const char* roots[3];
     } cases[] = {
-        {"order alone", "", "EG", {}, {"E:", "G:", ""}},
-        {"addresses swap them", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
-        {"ASPI addresses by their numbers", "aspi 0\n", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
-        // Adapter numbers that are not Windows' port numbers: the engine's order.
-        {"ASPI numbers that differ", "aspi 2\n", "EG", {{'E', {1, 0, 0}}, {'G', {1, 1, 0}}}, {"E:", "G:", ""}},
-        // H: matches the third device; E: (no address) and F: (an address of
-        // no device) take the others in order.
+        {"addresses absent", "", "EG", {}, {"E:", "G:", ""}},
+        {"addresses equal, in the other order", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
+        {"ASPI addresses equal", "aspi 0\n", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
+        // Windows' ports one lower than the engine's adapters: G: at port 1
+        // meets the device E: really is.
+        {"ASPI adapters shifted by one", "aspi 0\n", "EG", {{'E', {0, 0, 0}}, {'G', {1, 0, 0}}}, {"E:", "G:", ""}},
+        {"ASPI adapters shifted past each other", "aspi 2\n", "EG", {{'E', {1, 0, 0}}, {'G', {1, 1, 0}}},
+         {"E:", "G:", ""}},
+        {"partly matching, the other unknown", "", "EG", {{'E', {1, 1, 0}}}, {"E:", "G:", ""}},
+        {"two drives meeting one device", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 1, 0}}}, {"E:", "G:", ""}},
+        // Three drives: H: meets the third device, F: none.
         {"matched, unmatched and unknown", "", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"E:", "F:", "H:"}},
-        {"the same in ASPI form", "aspi 0\n", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"E:", "F:", "H:"}},
+        {"three drives, each its own", "aspi 0\n", "EFH", {{'E', {2, 0, 0}}, {'F', {1, 0, 0}}, {'H', {1, 1, 0}}},
+         {"F:", "H:", "E:"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,9 +172,9 @@ TEST_F(DeviceScan, DrivesPairBySCSIAddressThenByOrderAndAreFoundWithoutCase)
     // The devices keep the engine's own names, and it answers to them.
     EXPECT_STREQ("1,0,0", devices->At(0)->engineAddress);
     EXPECT_EQ(48, devices->At(0)->maxWriteSpeed);
-    EXPECT_EQ(devices->FindByDriveRoot("h:"), devices->At(2));
-    EXPECT_EQ(devices->FindByDriveRoot("H:\\Track01.cda"), devices->At(2));
-    EXPECT_EQ(devices->FindByDriveRoot("e:\\"), devices->At(0));
+    EXPECT_EQ(devices->FindByDriveRoot("h:"), devices->At(1));
+    EXPECT_EQ(devices->FindByDriveRoot("H:\\Track01.cda"), devices->At(1));
+    EXPECT_EQ(devices->FindByDriveRoot("e:\\"), devices->At(2));
     EXPECT_EQ(devices->FindByDriveRoot("G:"), nullptr);
     EXPECT_EQ(devices->FindByDriveRoot(""), nullptr);
     EXPECT_EQ(devices->FindByDriveRoot("x"), nullptr);

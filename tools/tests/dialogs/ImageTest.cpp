@@ -131,6 +131,57 @@ TEST_F(Image, AReadToANameThatCannotBeAFileIsRefused)
     EXPECT_EQ(0, engine.CountLogLines("text 5~"));
 }
 
+// Windows allows "~'!" in a name, the engine's field separator: it would read
+// two items there and take the TOC for the image. The read is refused before
+// anything is asked or sent, naming the file: the image chosen, or the TOC
+// when the temporary folder's name holds it.
+TEST_F(Image, ANameHoldingTheEnginesSeparatorIsRefusedBeforeAnythingIsSent)
+{
+    const std::string scratch = kova::testing::ScratchDir();
+    const std::string oddTemp = scratch + "temp~'!files";
+    ::CreateDirectoryA(oddTemp.c_str(), nullptr);
+    char saved[MAX_PATH] = "";
+    const char* savedTemp = ::GetEnvironmentVariableA("TMP", saved, sizeof saved) ? saved : nullptr;
+    struct Case {
+        const char* name;
+        std::string chosen;
+        bool oddTemp;
+    } cases[] = {
+        {"the image's name", scratch + "Tom~'!s disc.iso", false},
+        {"the TOC's folder", scratch + "plain.rawcd", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearBoxes();
+        ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
+        // An image of the raw name there: no question about it either.
+        ASSERT_TRUE(kova::testing::WriteFile(scratch + "Tom~'!s disc.iso.rawcd", "an earlier image"));
+        ::SetEnvironmentVariableA("TMP", c.oddTemp ? oddTemp.c_str() : savedTemp);
+        Scenario(DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image disc bytes\n");
+        g_chosen = c.chosen;
+        CDiscImageDlg dialog(devices.get());
+        dialog.m_pChooseFile = ChooseScripted;
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("create", [&] {
+            Press(&dialog, IDC_IMAGE_CREATE);
+            EXPECT_EQ(0, dialog.m_nBusy);
+            EXPECT_TRUE(Enabled(&dialog, IDC_IMAGE_CREATE));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        ::SetEnvironmentVariableA("TMP", savedTemp);
+        std::string named = c.oddTemp ? dialog.m_tocPath : c.chosen + ".rawcd";
+        EXPECT_THAT(named, HasSubstr("~'!"));
+        EXPECT_EQ(std::vector<std::string>{named + ":The CD/DVD engine cannot take a name that holds \"~'!\"!"},
+                  BoxTexts());
+        EXPECT_EQ(0, engine.CountLogLines("text 5~"));
+        EXPECT_EQ(0, engine.CountLogLines("msg 42C"));
+        EXPECT_EQ("an earlier image", kova::testing::ReadFile(scratch + "Tom~'!s disc.iso.rawcd"));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((scratch + "plain.rawcd").c_str()));
+    }
+}
+
 TEST_F(Image, TheTrackModeFollowsTheImagesExtension)
 {
     struct Case {

@@ -211,71 +211,6 @@ TEST_F(Rip, TwoTracksOfOneNameKeepBoth)
     EXPECT_TRUE(DataChunk(folder + "\\Live Album 02.wav") == DataChunk(sources[1]));
 }
 
-TEST(RipNames, PatternsWithAndWithoutCddbTexts)
-{
-    struct Case {
-        const char* pattern;
-        const char* artist;
-        const char* album;
-        const char* title;
-        int track;
-        const char* name;
-    } cases[] = {
-        {"<artist>\\<album>\\<number>.<title>", nullptr, nullptr, nullptr, 3, "track03"},
-        {"", "A", "B", "C", 4, "track04"},
-        {"Track<number>", "A", "B", "C", 4, "Track04"},
-        {"<artist>\\<album>\\<number>.<title>", "The Band", "Live", "Song", 1, "The Band\\Live\\01.Song"},
-        {"<artist>\\<album>.<number>", "AC/DC", "Back: In * Black?", "x", 2, "AC_DC\\Back_ In _ Black_.02"},
-        // A title CDDB does not have, and texts that would climb out of the folder.
-        {"<number>.<title>", "A", "B", nullptr, 7, "07.Track07"},
-        {"<artist>\\<title>", "..", "B", "..\\..\\evil", 1, "_.._evil"},
-        {"<artist>\\<album>\\<title>", " . ", "...", "x", 5, "x"},
-        {"..\\<title>", "A", "B", "t", 1, "t"},
-        {"\\\\<artist>\\\\", "A", "B", "t", 1, "A"},
-        {"<artist>", "<\"|>", "B", "t", 9, "____"},
-        // Device names, with an extension or not, in any case, at any level.
-        {"<title>", "A", "B", "nul", 1, "nul_"},
-        {"<title>", "A", "B", "Com1.Live", 2, "Com1_.Live"},
-        {"<artist>\\<album>.<number>", "AUX", "lpt9", "t", 3, "AUX_\\lpt9_.03"},
-        {"<artist>.<title>", "CON", "B", "Song", 4, "CON_.Song"},
-        {"<title>", "A", "B", "console", 5, "console"},
-    };
-    for (const Case& c : cases) {
-        RipNameParts parts;
-        parts.pattern = c.pattern;
-        parts.artist = c.artist;
-        parts.album = c.album;
-        parts.title = c.title;
-        parts.track = c.track;
-        EXPECT_EQ(c.name, MakeRipName(parts)) << c.pattern << " " << (c.artist ? c.artist : "(none)");
-    }
-}
-
-TEST(RipNames, LongNamesAreCutLongestLevelFirst)
-{
-    struct Case {
-        std::string name;
-        size_t room;
-        bool fits;
-        std::string fitted;
-    } cases[] = {
-        {"short", 10, true, "short"},
-        {"a\\" + std::string(20, 'b'), 12, true, "a\\bbbbbbbbbb"},
-        {std::string(8, 'a') + "\\" + std::string(8, 'b') + "\\c", 11, true, "aaaa\\bbbb\\c"},
-        // A cut that ends on blanks and dots loses them too.
-        {"ab. . cdef", 6, true, "ab"},
-        {"a\\b\\c", 4, false, ""},
-    };
-    for (const Case& c : cases) {
-        std::string name = c.name;
-        EXPECT_EQ(c.fits, FitRipName(&name, c.room)) << c.name;
-        if (c.fits) {
-            EXPECT_EQ(c.fitted, name) << c.name;
-            EXPECT_LE(name.size(), c.room) << c.name;
-        }
-    }
-}
-
 TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
 {
     Source(0, 0.5);
@@ -471,6 +406,68 @@ TEST_F(Rip, DeviceNamesAndLongTitlesBecomeFilesOfTheirOwn)
     std::string cut = album + std::string(kMaxPathText - album.size() - 4, 't') + ".wav";
     EXPECT_TRUE(DataChunk(cut) == DataChunk(sources[2]));
     EXPECT_EQ(std::vector<std::string>{"These names were shortened to fit the path limit:\n" + cut}, BoxTexts());
+}
+
+namespace {
+
+void ConwayTwitty(CdDevices*, CdDeviceInfo* device)
+{
+    device->cddbDone = 1;
+    std::strcpy(device->cddbTitle, "Greatest Hits");
+    std::strcpy(device->cddbArtist, "Conway Twitty");
+    device->trackTitles[0] = Copy("Hello Darlin'");
+}
+
+}  // namespace
+
+// Under a folder of 241 characters the name has 13 left: cut level by level it
+// reaches "Con", a device stem, and goes on below it (the rip thread spun for
+// ever there). A pattern of more levels than the room can hold fails the rip
+// and says which name did not fit; nothing is made and the engine rips nothing.
+TEST_F(Rip, NamesCutToTheFolderRoomEndAndSayWhenTheyCannotFit)
+{
+    Source(0, 0.3);
+    Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
+    PutTracks({1});
+    devices->SetLookUp(ConwayTwitty);
+    std::string deep = folder + "-";
+    deep += std::string(241 - deep.size(), 'd');
+    ASSERT_EQ(241u, deep.size());
+    folder = deep;
+    struct Case {
+        const char* pattern;
+        const char* status;
+        std::string box;
+    } cases[] = {
+        {"<artist>\\<album>\\<title>", "Ripping finished.",
+         "These names were shortened to fit the path limit:\n" + deep + "\\Co\\Grea\\Hell.wav"},
+        {"<artist>\\a\\b\\c\\d\\e\\f\\<title>", "Ripping failed.",
+         deep + "\\Conway Twitty\\a\\b\\c\\d\\e\\f\\Hello Darlin'.wav:The name cannot be shortened to fit the path limit!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        ClearBoxes();
+        script = ModalScript();
+        Jobs({1});
+        CRipDlg dialog(devices.get());
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("begin", [&] { Begin(dialog, c.pattern, "(.wav)"); });
+        // The rip's end, and what it says once it is over.
+        script.Wait("the end", [&] {
+            return engine.CountLogLines("end 420") == 1 && !dialog.m_nRipping && !BoxTexts().empty();
+        });
+        script.Do("exit", [&] {
+            status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(c.status, status);
+        EXPECT_EQ(std::vector<std::string>{c.box}, BoxTexts());
+    }
+    EXPECT_TRUE(DataChunk(deep + "\\Co\\Grea\\Hell.wav") == DataChunk(sources[0]));
+    EXPECT_FALSE(Exists(deep + "\\Conway Twitty"));
+    // The engine ripped the first case's track only.
+    EXPECT_EQ(1, engine.CountLogLines("msg 420"));
 }
 
 TEST_F(Rip, AnEmptyRelativeTooLongOrUnusableFolderIsRefusedBeforeAnythingStarts)

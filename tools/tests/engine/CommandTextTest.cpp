@@ -20,6 +20,12 @@ TEST(CommandText, ItemsCountAndTheLimit)
         {"exactly 300", {std::string(297, 'a'), ""}, true, nullptr},
         {"one past 300", {std::string(297, 'a'), "b"}, false, nullptr},
         {"single item of 301", {std::string(301, 'a'), "x"}, false, nullptr},
+        // Windows allows the separator in a name; the engine would read two
+        // items there and take every later item for the one before it.
+        {"a name holding the separator", {"1:0:0", "C:\\Music\\Tom~'!s song.wav", "C:\\t.toc"}, false, nullptr},
+        {"the separator alone", {"~'!"}, false, nullptr},
+        // Its parts, or a name that ends where the separator begins, read back whole.
+        {"parts of the separator", {"a~'", "'!b", "c~", "~'x!"}, true, "4~'!a~'~'!'!b~'!c~~'!~'x!~'!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -31,8 +37,23 @@ TEST(CommandText, ItemsCountAndTheLimit)
         EXPECT_EQ(block.refused, !c.finished);
         if (c.text) {
             EXPECT_STREQ(block.text, c.text);
+            for (size_t k = 0; k < c.items.size(); ++k) {
+                char field[64];
+                ASSERT_EQ(0, ReadReplyField(block.text, static_cast<int>(k) + 1, field, sizeof field));
+                EXPECT_EQ(c.items[k], field) << k;
+            }
         }
     }
+    // The refused name is kept for the message; a new command forgets it.
+    CdEngineCommand named;
+    CdCommandBegin(&named);
+    EXPECT_TRUE(CdCommandAddItem(&named, "1:0:0"));
+    EXPECT_FALSE(CdCommandAddItem(&named, "C:\\Music\\Tom~'!s song.wav"));
+    EXPECT_FALSE(CdCommandAddItem(&named, "C:\\t.toc"));
+    EXPECT_EQ("C:\\Music\\Tom~'!s song.wav", named.split);
+    CdCommandBegin(&named);
+    EXPECT_TRUE(named.split.empty());
+    EXPECT_FALSE(named.refused);
     // The most a text can hold: 101 empty items.
     CdEngineCommand block;
     CdCommandBegin(&block);

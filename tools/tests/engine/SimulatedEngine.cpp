@@ -4,6 +4,9 @@
 // Started as: tarvex.exe <main window, 8 hex> <greeting message, 8 hex> <00>.
 // Beside it, "tarvex.scenario" says how to behave and is read again at every
 // message, so a test can change the engine's answers while it runs:
+//   lifetime <ms>         how long a forgotten engine lives (read once, at
+//                         start; default two minutes); 0: as long as the
+//                         main window does, for scripts/try-cd.sh
 //   greet <ms>|never|held delay of the greeting (read once, at start); held:
 //                         the greeting comes once the scenario no longer
 //                         says "greet held" (looked at every 250 ms)
@@ -62,7 +65,7 @@ constexpr UINT_PTR kWatchTimer = 2;
 constexpr UINT_PTR kDelayTimer = 3;
 constexpr UINT kStep = WM_APP + 1;
 // A forgotten engine ends on its own.
-constexpr DWORD kLifetimeMs = 120000;
+DWORD g_lifetimeMs = 120000;
 
 void Log(const char* format, ...)
 {
@@ -624,7 +627,7 @@ LRESULT CALLBACK EngineProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             DWORD_PTR answer = 0;
             ::SendMessageTimeoutA(g_main, 0x41E, reinterpret_cast<WPARAM>(window), 0, SMTO_NORMAL, 5000, &answer);
             Log("greeted %X", static_cast<unsigned>(answer));
-        } else if (!::IsWindow(g_main) || ::GetTickCount() - g_started > kLifetimeMs) {
+        } else if (!::IsWindow(g_main) || (g_lifetimeMs && ::GetTickCount() - g_started > g_lifetimeMs)) {
             ::DestroyWindow(window);
         } else if (bool found = false; g_greetingHeld && Lookup(ReadScenario(), "greet", "", &found) != "held") {
             g_greetingHeld = false;
@@ -697,6 +700,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     g_self = ::CreateWindowA("KovaSimulatedEngine", "tarvex", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
 
     bool found = false;
+    std::string lifetime = Lookup(ReadScenario(), "lifetime", "", &found);
+    if (found)
+        g_lifetimeMs = static_cast<DWORD>(std::strtoul(lifetime.c_str(), nullptr, 10));
     std::string greet = Lookup(ReadScenario(), "greet", "", &found);
     g_greetingHeld = found && greet == "held";
     if (!found || (greet != "never" && !g_greetingHeld))
