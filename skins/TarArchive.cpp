@@ -471,6 +471,11 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     else if (unpacked < 0)
         result = zip->firstFailure ? zip->firstFailure : kTarBadFormat;
     failed = zip->failed;
+    for (const std::string& name : failed) {
+        int why = MemberNameRefusal(name);
+        if (why >= 0)
+            refused.Add(name, static_cast<TarRefusal>(why));
+    }
     if (result == kTarOk)
         result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});
     RemoveTree(staging);
@@ -512,7 +517,7 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         GzTarStream in(file.get());
         FolderSink out(staging, folder.size(), layout == kTarTree ? limits.maxBytes : UINT64_MAX);
         result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused)
-                                    : UnpackTarStream(in, out, &failed, limits, &totals);
+                                    : UnpackTarStream(in, out, &failed, limits, &totals, &refused);
     }
     if (result == kTarOk)
         result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});

@@ -31,6 +31,10 @@ constexpr int32_t kMaxFonts = 256;
 constexpr int32_t kMaxWindows = 256;
 constexpr int32_t kMaxPanels = 4096;
 constexpr int32_t kMaxControls = 16384;
+// The character height of a text control's font (pixels): its control's
+// height, but no more. The system renders and caches every glyph at that
+// size; a font 16384 pixels high took more than a 32-bit process has.
+constexpr int32_t kMaxTextHeight = 256;
 // Lines of one pixmap font's map, parts of one time control.
 constexpr int32_t kMaxFontMapLines = 256;
 constexpr int32_t kMaxTimeParts = 64;

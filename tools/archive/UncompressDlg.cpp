@@ -327,30 +327,6 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
     return done;
 }
 
-namespace {
-
-const char* RefusalText(TarRefusal why)
-{
-    switch (why) {
-    case kTarRefusedLink:
-        return "a link";
-    case kTarRefusedDevice:
-        return "a device";
-    case kTarRefusedOutside:
-        return "a name outside the folder";
-    case kTarRefusedName:
-        return "a name that cannot be a file here";
-    case kTarRefusedTooLong:
-        return "a name too long for the folder";
-    case kTarRefusedThroughLink:
-        return "a path through a link out of the folder";
-    default:
-        return "a kind of entry that is not unpacked";
-    }
-}
-
-}  // namespace
-
 void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused)
 {
     if (refused.total == 0)
@@ -362,7 +338,7 @@ void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused
         CString name = refused.listed[i].name.c_str();
         if (name.GetLength() > 120)
             name = name.Left(117) + "...";
-        text += "\n" + name + " (" + UITranslate(RefusalText(refused.listed[i].why)) + ")";
+        text += "\n" + name + " (" + UITranslate(TarRefusalText(refused.listed[i].why)) + ")";
     }
     if (refused.total > shown) {
         CString more;

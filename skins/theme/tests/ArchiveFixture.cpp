@@ -7,6 +7,9 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 void Put16(std::string& out, uint32_t v)
@@ -122,6 +125,15 @@ bool WriteTgz(const std::string& path, const std::vector<TarMember>& members)
         unsigned char header[kTarBlock];
         uint64_t declared = m.declared < 0 ? m.data.size() : uint64_t(m.declared);
         ok = ok && MakeTarHeader(header, m.name, declared, 0);
+        if (m.type != '0') {
+            header[156] = uint8_t(m.type);
+            std::memset(header + 148, ' ', 8);
+            unsigned sum = 0;
+            for (unsigned char byte : header)
+                sum += byte;
+            std::snprintf(reinterpret_cast<char*>(header) + 148, 8, "%06o", sum);
+            header[155] = ' ';
+        }
         ok = ok && gzwrite(out, header, kTarBlock) == int(kTarBlock);
         if (!m.data.empty())
             ok = ok && gzwrite(out, m.data.data(), unsigned(m.data.size())) == int(m.data.size());

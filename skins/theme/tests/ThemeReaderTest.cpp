@@ -117,7 +117,8 @@ protected:
         t->log.push_back(trans ? "trans" : "opaque");
         return As<Bitmap>(t);
     }
-    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path) override
+    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path,
+                   std::string&) override
     {
         Thing* t = New("font", name);
         t->log.push_back("[" + faces + "][" + path + "]");
@@ -586,6 +587,30 @@ TEST(ThemeReaderTest, TheUserIsToldTheElementTheLineAndWhatIsWrong)
         RecordingReader reader;
         EXPECT_EQ(39, reader.Load(std::string(kBitmaps) + c.markup));
         EXPECT_EQ(0u, Help(reader).find(c.said)) << Help(reader);
+    }
+    // Past a length limit the words say which and the limit, not how a tag
+    // is written.
+    const std::string longValue(300, 'v');
+    std::string longAttributes;
+    for (int i = 0; i < 200; ++i)
+        longAttributes += " x=\"1\"";
+    struct {
+        std::string markup;
+        const char* said;
+    } tooLong[] = {
+        {"<Window Name=\"" + longValue + "\">\n",
+         "Line 1: The value of Name is 300 characters long; a value may have at most 254."},
+        {"<Window " + std::string(300, 'n') + "=\"1\">\n",
+         "Line 1: A name is longer than the 254 characters a name may have."},
+        {"<Window Name=\"a\"" + longAttributes + ">\n",
+         "Line 1: The tag is longer than the 1024 characters a tag may have."},
+    };
+    for (const auto& c : tooLong) {
+        SCOPED_TRACE(c.markup.substr(0, 40));
+        RecordingReader reader;
+        EXPECT_EQ(39, reader.Load(std::string(kBitmaps) + c.markup));
+        EXPECT_EQ("Data format error.", reader.ErrorText());
+        EXPECT_EQ(c.said, Help(reader));
     }
 }
 
