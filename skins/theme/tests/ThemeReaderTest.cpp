@@ -451,7 +451,7 @@ TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
     const std::string place = "<Position Pos=\"1,1\"/>";
     const std::string picture = "<ControlBitmap Rect=\"0,0,3,3\" Name=\"b\"/><Info/>";
     std::string manyBitmaps;
-    for (int i = 0; i <= 1024; ++i)
+    for (int i = 0; i <= 256; ++i)
         manyBitmaps += "<Bitmap Name=\"m" + std::to_string(i) + "\" File=\"m.bmp\"/>";
     struct Case {
         std::string body;   // after the prelude, as the whole file
@@ -530,14 +530,14 @@ TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
         {"<Bitmap Name=\"s\" File=\"square.bmp\"/>", "0088square.bmp", "16777216 pixels in all"},
         {"<Bitmap Name=\"1\" File=\"full.bmp\"/><Bitmap Name=\"2\" File=\"full.bmp\"/><Bitmap Name=\"3\" "
          "File=\"full.bmp\"/>",
-         "0088full.bmp", "more than 33554432 pixels"},
+         "0088full.bmp", "more than 16777216 pixels"},
         {"<Font Name=\"big\" File=\"big.ttf\"/>", "0088big.ttf", "holds 1395864371 bytes"},
         {"<Font Name=\"f\" File=\"f.ttf\"/><Window Name=\"MainWindow\"></Window>", "", ""},
         {"<Font Name=\"1\" File=\"thirty.ttf\"/><Font Name=\"2\" File=\"thirty.ttf\"/><Font Name=\"3\" "
          "File=\"thirty.ttf\"/>",
          "0088thirty.ttf", "fonts would hold more than 67108864 bytes"},
         // Elements that each make an object.
-        {manyBitmaps, "0086Bitmap", "at most 1024 Bitmap elements"},
+        {manyBitmaps, "0086Bitmap", "at most 256 Bitmap elements"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 200));
