@@ -119,24 +119,45 @@ int MarkupParser::ParseString(const std::string& text)
 
 void MarkupParser::GetErrorLine(std::string& line) const
 {
+    // One counter for the box's "%d." and the words beside it: they told two
+    // different lines of a tag that no line break followed.
     char number[16];
-    std::snprintf(number, sizeof number, "%d.", static_cast<int>(m_line - 1));
+    std::snprintf(number, sizeof number, "%d.", static_cast<int>(m_errorLine));
     line = number;
 }
 
 int MarkupParser::Fail(const char* message)
 {
     m_errorText = message;
+    m_formatProblem = FormatProblem();
     m_attributes.clear();
     return ParseFailed;
 }
 
+// A name, value, tag or text past its length: the format's error text, and
+// words that say which and the limit (not the tag form's help).
+int MarkupParser::FailTooLong(const char* sentence, std::vector<std::string> args)
+{
+    Fail(DataFormatError);
+    m_formatProblem.text = sentence;
+    m_formatProblem.args = std::move(args);
+    return ParseFailed;
+}
+
+int MarkupParser::FailName(size_t length)
+{
+    if (length <= MaxName)
+        return Fail(DataFormatError);
+    return FailTooLong("A name is longer than the %1 characters a name may have.", {std::to_string(int(MaxName))});
+}
+
 // An item past its limit is reported on the line where the limit ran out, as a
 // tag's own errors are reported on the tag's line.
-int MarkupParser::FailPastLimit(const std::string& data, size_t itemStart, size_t limitEnd)
+int MarkupParser::FailPastLimit(const std::string& data, size_t itemStart, size_t limitEnd, const char* sentence,
+                                int limit)
 {
-    m_line += CountLineFeeds(data, itemStart, limitEnd) + 1;
-    return Fail(DataFormatError);
+    m_errorLine = m_itemLine + CountLineFeeds(data, itemStart, limitEnd);
+    return FailTooLong(sentence, {std::to_string(limit)});
 }
 
 // A tag is "<", optional whitespace, 1 to 1024 characters other than ">", and
@@ -179,20 +200,26 @@ int MarkupParser::Parse(Input& input)
 {
     m_line = 1;
     m_itemLine = 0;
+    m_errorLine = 0;
     bool firstItem = true;
     int tagLineFeeds = 0;
     std::string tag;
     std::string text;
     for (;;) {
-        // Line feeds inside the previous tag count only once its handlers ran.
+        // Line feeds inside the previous tag count only once its handlers ran;
+        // those before the item (at the start of the file) count for it.
         m_line += tagLineFeeds;
         tagLineFeeds = 0;
+        size_t itemBegins = SkipSpace(input.data, input.pos);
+        m_line += CountLineFeeds(input.data, input.pos, itemBegins);
         m_itemLine = m_line;
+        // A failure of this item, whoever reports it, is on its line.
+        m_errorLine = m_itemLine;
 
-        size_t itemStart = input.pos;
         TagRead read = ReadTag(input, tag);
         if (read == TagTooLong)
-            return FailPastLimit(input.data, itemStart, input.pos);
+            return FailPastLimit(input.data, itemBegins, input.pos,
+                                 "The tag is longer than the %1 characters a tag may have.", MaxTagText);
         if (read == TagFound) {
             const std::string& data = input.data;
             while (!input.AtEnd() && (data[input.pos] == '\n' || data[input.pos] == '\t' || data[input.pos] == ' ' ||
@@ -219,7 +246,9 @@ int MarkupParser::Parse(Input& input)
         if (pos == start)
             return Fail(BadCharacters);
         if (pos - start == MaxTextRun && pos < data.size() && data[pos] != '<')
-            return FailPastLimit(data, input.pos, pos);
+            return FailPastLimit(data, start, pos,
+                                 "The text between the tags is longer than the %1 characters it may have.",
+                                 MaxTextRun);
         text.assign(data, start, pos - start);
         input.pos = pos;
         firstItem = false;
@@ -241,7 +270,7 @@ int MarkupParser::HandleTag(const std::string& tag, bool firstItem)
     if (pos < tag.size() && tag[pos] == '/') {
         size_t length = NameLength(tag, pos + 1, true);
         if (!IsNameLengthValid(length))
-            return Fail(DataFormatError);
+            return FailName(length);
         if (EndElement(tag.substr(pos + 1, length)) != 0)
             return ParseFailed;
         return ParseOk;
@@ -256,7 +285,7 @@ int MarkupParser::HandleStartTag(const std::string& tag)
     m_attributes.clear();
     size_t nameLength = NameLength(tag, 0, true);
     if (!IsNameLengthValid(nameLength))
-        return Fail(DataFormatError);
+        return FailName(nameLength);
     std::string name = tag.substr(0, nameLength);
 
     bool selfClosing = false;
@@ -276,7 +305,7 @@ int MarkupParser::HandleStartTag(const std::string& tag)
         pos = SkipSpace(tag, pos);
         size_t attributeLength = NameLength(tag, pos, false);
         if (!IsNameLengthValid(attributeLength))
-            return Fail(DataFormatError);
+            return FailName(attributeLength);
         std::string attribute = tag.substr(pos, attributeLength);
         pos = SkipSpace(tag, pos + attributeLength);
         if (pos >= tag.size() || tag[pos] != '=')
@@ -295,7 +324,8 @@ int MarkupParser::HandleStartTag(const std::string& tag)
             continue;
         }
         if (close - valueStart > MaxName)
-            return Fail(DataFormatError);
+            return FailTooLong("The value of %1 is %2 characters long; a value may have at most %3.",
+                               {attribute, std::to_string(close - valueStart), std::to_string(int(MaxName))});
         m_attributes[attribute] = tag.substr(valueStart, close - valueStart);
         pos = close + 1;
     }

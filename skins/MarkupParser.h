@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 class MarkupParser {
 public:
@@ -22,14 +23,24 @@ public:
 
     int ParseFile(const std::string& path);
     int ParseString(const std::string& text);
-    // "%d." with the line of the last failure.
+    // "%d." with the line of the last failure: ErrorLine.
     void GetErrorLine(std::string& line) const;
-    // The line on which the item being read (or the last one read) begins:
-    // where a reader of the file finds a failing tag, whether or not a line
-    // break follows it.
-    int ItemLine() const { return m_itemLine; }
+    // The line of the last failure, where a reader of the file finds it: the
+    // line on which the failing tag or text begins, whether or not a line
+    // break follows it; for an item past its length limit, the line on which
+    // the limit ran out. 0 before any failure.
+    int ErrorLine() const { return m_errorLine; }
 
     static void DecodeEntities(std::string& text);
+
+    // What made the last "Data format error." when it was a length limit: an
+    // English sentence with %1, %2 ... and their values; an empty text for
+    // a tag that is not of the form name="value".
+    struct FormatProblem {
+        std::string text;
+        std::vector<std::string> args;
+    };
+    const FormatProblem& LastFormatProblem() const { return m_formatProblem; }
 
 protected:
     // Each returns 0 to go on; anything else stops the parse (the handler leaves
@@ -49,10 +60,14 @@ private:
     int HandleTag(const std::string& tag, bool firstItem);
     int HandleStartTag(const std::string& tag);
     int Fail(const char* message);
-    int FailPastLimit(const std::string& data, size_t itemStart, size_t limitEnd);
+    int FailTooLong(const char* sentence, std::vector<std::string> args);
+    int FailName(size_t length);
+    int FailPastLimit(const std::string& data, size_t itemStart, size_t limitEnd, const char* sentence, int limit);
 
     int32_t m_line;
     int32_t m_itemLine = 0;
+    int32_t m_errorLine = 0;
+    FormatProblem m_formatProblem;
     FILE* m_file;
     AttributeSet m_attributes;
 };

@@ -483,6 +483,11 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     else if (unpacked < 0)
         result = zip->firstFailure ? zip->firstFailure : kTarBadFormat;
     failed = zip->failed;
+    for (const std::string& name : failed) {
+        int why = MemberNameRefusal(name);
+        if (why >= 0)
+            refused.Add(name, static_cast<TarRefusal>(why));
+    }
     if (result == kTarOk)
         result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});
     RemoveTree(staging);
@@ -526,7 +531,7 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         // Theme archives are flat: a later member of one base name replaces the earlier.
         FolderSink out(staging, folder.size(), layout == kTarTree && !replaceExisting);
         result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused, limits, &totals)
-                                    : UnpackTarStream(in, out, &failed, limits, &totals);
+                                    : UnpackTarStream(in, out, &failed, limits, &totals, &refused);
     }
     if (result == kTarOk)
         result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});

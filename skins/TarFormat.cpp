@@ -785,36 +785,38 @@ int TreePath(const std::string& name, std::string* path, bool* isFolder)
 
 }  // namespace
 
+int MemberNameRefusal(const std::string& name)
+{
+    std::string path;
+    bool isFolder = false;
+    return TreePath(name, &path, &isFolder);
+}
+
+const char* TarRefusalText(TarRefusal why)
+{
+    switch (why) {
+    case kTarRefusedLink:
+        return "a link";
+    case kTarRefusedDevice:
+        return "a device";
+    case kTarRefusedOutside:
+        return "a name outside the folder";
+    case kTarRefusedName:
+        return "a name that cannot be a file here";
+    case kTarRefusedTooLong:
+        return "a name too long for the folder";
+    case kTarRefusedThroughLink:
+        return "a path through a link out of the folder";
+    default:
+        return "a kind of entry that is not unpacked";
+    }
+}
+
 void TarRefusedList::Add(const std::string& name, TarRefusal why)
 {
     ++total;
     if (listed.size() < kListed)
         listed.push_back({name, why});
-}
-
-int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
-                    UnpackTotals* totals)
-{
-    std::vector<unsigned char> buffer(kUnpackChunk);
-    bool folderSeen = false;
-    return WalkMembers(in, limits, totals, failed, [&](TarWalker& walker, const TarMember& member) {
-        if (member.type == '5') {
-            if (folderSeen)
-                return static_cast<int>(kTarBadFormat);
-            folderSeen = true;
-            return kNextMember;
-        }
-        if (!IsRegularType(member.type))
-            return static_cast<int>(kTarBadFormat);
-        std::string base = member.name.substr(member.name.find_last_of('/') + 1);
-        int result = IsSafeEntryName(base) ? out.Open(base) : kTarBadFormat;
-        if (result == kTarOk)
-            result = CopyMemberData(walker, member, out, buffer);
-        if (result == kTarOk)
-            return kNextMember;
-        failed->push_back(member.name);
-        return result;
-    });
 }
 
 namespace {
@@ -836,6 +838,43 @@ int SpecialMember(char type)
 }
 
 }  // namespace
+
+int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
+                    UnpackTotals* totals, TarRefusedList* refused)
+{
+    TarRefusedList unlisted;
+    if (!refused)
+        refused = &unlisted;
+    std::vector<unsigned char> buffer(kUnpackChunk);
+    bool folderSeen = false;
+    return WalkMembers(in, limits, totals, failed, [&](TarWalker& walker, const TarMember& member) {
+        if (member.type == '5') {
+            if (folderSeen)
+                return static_cast<int>(kTarBadFormat);
+            folderSeen = true;
+            return kNextMember;
+        }
+        if (!IsRegularType(member.type)) {
+            // A folder of another kind ('D') has no place in a flat theme either.
+            int special = SpecialMember(member.type);
+            refused->Add(member.name, static_cast<TarRefusal>(special == kMakeMember ? kTarRefusedType : special));
+            return static_cast<int>(kTarBadFormat);
+        }
+        std::string base = member.name.substr(member.name.find_last_of('/') + 1);
+        if (!IsSafeEntryName(base)) {
+            refused->Add(member.name, kTarRefusedName);
+            failed->push_back(member.name);
+            return static_cast<int>(kTarBadFormat);
+        }
+        int result = out.Open(base);
+        if (result == kTarOk)
+            result = CopyMemberData(walker, member, out, buffer);
+        if (result == kTarOk)
+            return kNextMember;
+        failed->push_back(member.name);
+        return result;
+    });
+}
 
 int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, TarRefusedList* refused,
                   const UnpackLimits& limits, UnpackTotals* totals)

@@ -125,8 +125,11 @@ struct UnpackTotals {
 // Unpacks a theme archive's members flat into the sink: regular members under
 // their base names, at most one folder member. kTarOk at the archive's end; the
 // names refused or not unpacked go to failed.
+// Each member refused for what it is (a link, a device, a name that cannot
+// be a file's) also goes to refused, with the reason.
+struct TarRefusedList;
 int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
-                    UnpackTotals* totals = nullptr);
+                    UnpackTotals* totals = nullptr, TarRefusedList* refused = nullptr);
 
 // Why a member was left out of a tree unpacking.
 enum TarRefusal {
@@ -151,6 +154,14 @@ struct TarRefusedList {
     size_t total = 0;
     void Add(const std::string& name, TarRefusal why);
 };
+
+// Why a member's name cannot be unpacked under a folder (kTarRefusedOutside,
+// kTarRefusedName); -1 when it can.
+int MemberNameRefusal(const std::string& name);
+
+// What a refused member is, in words ("a link", "a name outside the
+// folder" ...), for the messages that name it.
+const char* TarRefusalText(TarRefusal why);
 
 // Unpacks an archive as GNU tar and our writer make them: members under
 // their paths with their folders, GNU long names, POSIX headers with their

@@ -5,6 +5,9 @@
 # (unpack, parse with the bitmaps, temporary folder removed, switch), beside
 # unzip and GNU tar unpacking the same archives in the same run. Goal: a whole
 # load under 250 ms.
+# Then a theme at each of the loader's limits (every control a theme may have,
+# on one window and shared over every window; every panel; every bitmap pixel)
+# from the load to its window on screen. Goal: each under 3 s.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"
@@ -42,3 +45,6 @@ peer() {
 }
 peer "unzip -q big.zip" unzip -q -o big.zip -d out
 peer "tar xzf big.tgz" tar xzf big.tgz -C out
+
+echo "themes at the loader's limits:"
+"$KOVA_ROOT/scripts/kova-wine" $flag "$bench" limits "$(win "$scratch/limits")" | tr -d '\r'

@@ -6,8 +6,12 @@
 //   skins_theme_bench make FOLDER       writes the theme into FOLDER and packs
 //                                       it as FOLDER.tgz with our writer
 //   skins_theme_bench load ARCHIVE...   times loads and reloads of each
+//   skins_theme_bench limits FOLDER     writes a theme at each limit of the
+//                                       loader into FOLDER and times each from
+//                                       the load to its window on screen
 #include "TarArchive.h"
 #include "theme/Theme.h"
+#include "theme/ThemeLimits.h"
 #include "window/Win32Window.h"
 
 #include "EngineContext.h"
@@ -149,6 +153,27 @@ public:
         return result;
     }
 
+    // Loads the theme and runs its window until it is on screen: the time
+    // from the load's start to the window shown, and the load's part of it.
+    int Show(const std::string& path, double& loaded, double& shown)
+    {
+        double start = Now();
+        int result = LoadTheme(path, "MainWindow");
+        loaded = Now() - start;
+        if (result != 0)
+            return result;
+        SkinPoint at{0, 0};
+        showStart = start;
+        Run(at);
+        shown = shownAt;
+        return 0;
+    }
+    void OnWindowCreated() override
+    {
+        shownAt = Now() - showStart;
+        Close();
+    }
+
     int HandleControlMessage(const std::string&, int) override { return 0; }
     void OnKeyChar(int) override {}
     bool OnSystemCommand(int) override { return false; }
@@ -164,6 +189,7 @@ protected:
 
 private:
     Steps* current = nullptr;
+    double showStart = 0, shownAt = 0;
 };
 
 double Median(std::vector<double> v)
@@ -209,6 +235,100 @@ int Load(int count, char** archives)
     return 0;
 }
 
+// Themes at the loader's limits: as many controls, panels, windows and bitmap
+// pixels as a theme may have, each of the controls with a tooltip.
+struct LimitTheme {
+    const char* name;
+    std::string markup;
+};
+
+// The side of the square bitmap the "bitmaps" theme loads again and again.
+int tileSide = 1;
+
+std::string ButtonAt(int i, int x, int y)
+{
+    return "<ButtonControl Name=\"B" + std::to_string(i) + "\"><Position Pos=\"" + std::to_string(x) + "," +
+           std::to_string(y) + "\"/><ControlBitmap Name=\"controls\" Rect=\"0,0,15,11\"/><Info Tip=\"b" +
+           std::to_string(i) + "\"/></ButtonControl>\n";
+}
+
+std::string TextAt(int i, int x, int y)
+{
+    return "<TextControl Name=\"T" + std::to_string(i) + "\"><Position Rect=\"" + std::to_string(x) + "," +
+           std::to_string(y) + "," + std::to_string(x + 30) + "," + std::to_string(y + 9) +
+           "\"/><Style Font=\"f\" Color=\"#FFFFFF\"/></TextControl>\n";
+}
+
+std::vector<LimitTheme> LimitThemes()
+{
+    using namespace theme_limits;
+    const std::string head = "<Version Version=\"1.0\"/>\n<Bitmap Name=\"main\" File=\"main.bmp\"/>\n"
+                             "<Bitmap Name=\"controls\" File=\"controls.bmp\"/>\n<Font Name=\"f\" Face=\"Tahoma\"/>\n";
+    const std::string panel = "<Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,640,400\" Pos=\"0,0\" Bitmap=\"main\">\n";
+    std::vector<LimitTheme> themes;
+    // Every control a theme may have, on one window.
+    std::string m = head + "<Window Name=\"MainWindow\">" + panel;
+    for (int i = 0; i < kMaxControls; ++i)
+        m += ButtonAt(i, (i % 40) * 16, (i / 40) % 33 * 12);
+    themes.push_back({"buttons", m + "</Panel></Window>\n"});
+    m = head + "<Window Name=\"MainWindow\">" + panel;
+    for (int i = 0; i < kMaxControls; ++i)
+        m += TextAt(i, (i % 20) * 32, (i / 20) % 39 * 10);
+    themes.push_back({"texts", m + "</Panel></Window>\n"});
+    // Every panel, with a control each.
+    m = head + "<Window Name=\"MainWindow\">\n";
+    for (int i = 0; i + 5 <= kMaxPanels; ++i)
+        m += "<Panel Name=\"p" + std::to_string(i) + "\" ZOrder=\"" + std::to_string(i % 7) + "\" Rect=\"0,0,16,12\" Pos=\"" +
+             std::to_string((i % 40) * 16) + "," + std::to_string((i / 40) % 33 * 12) + "\" Bitmap=\"controls\">" +
+             ButtonAt(i, 0, 0) + "</Panel>\n";
+    themes.push_back({"panels", m + "</Window>\n"});
+    // Every window, the controls shared out among them.
+    m = head;
+    for (int w = 0; w < kMaxWindows; ++w) {
+        m += "<Window Name=\"" + (w ? "W" + std::to_string(w) : std::string("MainWindow")) + "\">" + panel;
+        for (int i = 0; i < kMaxControls / kMaxWindows; ++i)
+            m += ButtonAt(w * 1000 + i, (i % 40) * 16, (i / 40) * 12);
+        m += "</Panel></Window>\n";
+    }
+    themes.push_back({"windows", m});
+    // Every bitmap, together as many pixels as a theme may hold.
+    m = head;
+    int side = 1;
+    while (int64_t(side + 1) * (side + 1) * (kMaxBitmaps - 2) <= kMaxThemePixels - 640 * 400 - 480 * 160)
+        ++side;
+    for (int i = 0; i < kMaxBitmaps - 2; ++i)
+        m += "<Bitmap Name=\"x" + std::to_string(i) + "\" File=\"tile.bmp\" TransColor=\"#FF00FF\"/>\n";
+    m += "<Window Name=\"MainWindow\">" + panel + ButtonAt(0, 0, 0) + "</Panel></Window>\n";
+    themes.push_back({"bitmaps", m});
+    tileSide = side;
+    return themes;
+}
+
+int Limits(const std::string& folder)
+{
+    CreateDirectoryA(folder.c_str(), nullptr);
+    EngineContext context(new RegistrySettings(), nullptr);
+    std::vector<LimitTheme> themes = LimitThemes();
+    for (const LimitTheme& t : themes) {
+        std::string dir = folder + "\\" + t.name;
+        CreateDirectoryA(dir.c_str(), nullptr);
+        WriteBmp(dir + "\\main.bmp", 640, 400, 1);
+        WriteBmp(dir + "\\controls.bmp", 480, 160, 3);
+        if (std::string(t.name) == "bitmaps")
+            WriteBmp(dir + "\\tile.bmp", tileSide, tileSide, 4);
+        std::ofstream(dir + "\\stfile.txt", std::ios::binary) << t.markup;
+        BenchTheme theme(&context);
+        double loaded = 0, shown = 0;
+        if (int result = theme.Show(dir, loaded, shown)) {
+            std::fprintf(stderr, "%s did not load (%d): %s\n", t.name, result, theme.ErrorText().c_str());
+            return 1;
+        }
+        std::printf("  %-8s %7.0f ms to its window on screen (load %7.0f ms)\n", t.name, shown, loaded);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -217,6 +337,8 @@ int main(int argc, char** argv)
         return Make(argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "load")
         return Load(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: skins_theme_bench make FOLDER | load ARCHIVE...\n");
+    if (argc == 3 && std::string(argv[1]) == "limits")
+        return Limits(argv[2]);
+    std::fprintf(stderr, "usage: skins_theme_bench make FOLDER | load ARCHIVE... | limits FOLDER\n");
     return 2;
 }

@@ -46,20 +46,20 @@ ButtonControl::ButtonControl(Window* owner, const std::string& controlName, cons
 
 void ButtonControl::SetTargetWindow(const std::string& target)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     targetWindow = target;
 }
 
 void ButtonControl::SetTogglePanel(Panel* target)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     togglePanel = target;
 }
 
 void ButtonControl::Init()
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         state = S::Normal;
         if (!hasStateBitmaps) {
             // Four equal parts: Normal, MouseOver, Pressed, Disabled.
@@ -76,7 +76,7 @@ void ButtonControl::Redraw()
     SkinRect r;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         r = rect;
         owner = window;
     }
@@ -98,7 +98,7 @@ void ButtonControl::HandleEvent(ControlEvent event, const SkinPoint&)
         Panel* toggle;
         bool reload;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             target = targetWindow;
             toggle = togglePanel;
             // Decided before the message: a reload deletes this button while
@@ -107,7 +107,7 @@ void ButtonControl::HandleEvent(ControlEvent event, const SkinPoint&)
         }
         if (!target.empty()) {
             {
-                MutexLock hold(lock);
+                CriticalSectionLock hold(lock);
                 stringValue = target;
             }
             Send(ControlMessageCode::ChangeWindow);
@@ -117,7 +117,7 @@ void ButtonControl::HandleEvent(ControlEvent event, const SkinPoint&)
             toggle->Toggle();
             Send(ControlMessageCode::PanelToggled);
             {
-                MutexLock hold(lock);
+                CriticalSectionLock hold(lock);
                 state = S::MouseOver;
             }
             DrawState(S::MouseOver, 0, nullptr, true);
@@ -136,6 +136,6 @@ bool ButtonControl::HitTest(const SkinPoint& point) { return Control::HitTest(po
 
 bool ButtonControl::IsDragArea()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return name == "WindowStatus";
 }

@@ -17,43 +17,43 @@ Control::Control(Window* owner, const std::string& controlName, const ControlTra
 
 void Control::SetWindow(Window* owner)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     window = owner;
 }
 
 void Control::SetPanel(Panel* owner)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     panel = owner;
 }
 
 Panel* Control::GetPanel()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return panel;
 }
 
 void Control::SetRect(const SkinRect& r)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     rect = placeRect = r;
 }
 
 void Control::GetRect(SkinRect& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     out = rect;
 }
 
 void Control::SetPos(const SkinPoint& point)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     rect = placeRect = SkinRect{point.x, point.y, -1, -1};
 }
 
 void Control::SetBitmap(Bitmap* b, const SkinRect& r, bool horizontal)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     bitmap = b;
     bitmapRect = r;
     horizontalFrames = horizontal;
@@ -62,7 +62,7 @@ void Control::SetBitmap(Bitmap* b, const SkinRect& r, bool horizontal)
 
 void Control::SetStateBitmap(Bitmap* b, const SkinRect& r, ControlState s, int stateNum)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     if (stateNum < 0)
         stateNum = 0;
     bitmap = b;
@@ -75,13 +75,13 @@ void Control::SetStateBitmap(Bitmap* b, const SkinRect& r, ControlState s, int s
 
 Bitmap* Control::GetBitmap()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return bitmap;
 }
 
 void Control::GetName(std::string& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     out = name;
 }
 
@@ -89,7 +89,7 @@ void Control::SetDesc(const std::string& text)
 {
     std::string translated;
     TranslateText(text, translated);
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     desc = translated;
 }
 
@@ -97,19 +97,19 @@ void Control::SetTip(const std::string& text)
 {
     std::string translated;
     TranslateText(text, translated);
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     tip = translated;
 }
 
 void Control::GetDesc(std::string& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     out = desc;
 }
 
 void Control::GetTip(std::string& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     out = tip;
 }
 
@@ -124,7 +124,7 @@ int Control::Enable(bool set, bool& value)
 int Control::Flag(bool& field, bool set, bool& value, ControlEvent on, ControlEvent off)
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (!set) {
             value = field;
             return 0;
@@ -138,7 +138,7 @@ int Control::Flag(bool& field, bool set, bool& value, ControlEvent on, ControlEv
 int Control::IntValue(bool set, int32_t& value)
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (!set) {
             value = intValue;
             return 0;
@@ -154,7 +154,7 @@ int Control::IntValue(bool set, int32_t& value)
 int Control::SetColor(const SkinColor& c)
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         color = c;
     }
     Transition(ControlEvent::ValueChanged);
@@ -164,7 +164,7 @@ int Control::SetColor(const SkinColor& c)
 int Control::StringValue(bool set, std::string& value)
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (!set) {
             value = stringValue;
             return 0;
@@ -179,13 +179,13 @@ int Control::StringValue(bool set, std::string& value)
 
 bool Control::HitTest(const SkinPoint& p)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return rect.left <= p.x && p.x <= rect.right && rect.top <= p.y && p.y <= rect.bottom;
 }
 
 bool Control::WantsTimer()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return wantsTimer;
 }
 
@@ -193,7 +193,7 @@ bool Control::IsDragArea() { return false; }
 
 void Control::Offset(const SkinPoint& origin)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     rect.left = placeRect.left + origin.x;
     rect.top = placeRect.top + origin.y;
     if (placeRect.right != -1 && placeRect.bottom != -1) {
@@ -208,7 +208,7 @@ void Control::Offset(const SkinPoint& origin)
 void Control::Transition(ControlEvent event, const SkinPoint& argument)
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         const ControlTransition* match = nullptr;
         for (const ControlTransition& row : transitions) {
             if ((row.from == int32_t(state) || row.from == kAnyState) && row.event == int32_t(event)) {
@@ -229,7 +229,7 @@ void Control::Transition(ControlEvent event, const SkinPoint& argument)
 
 ControlState Control::GetState()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return state;
 }
 
@@ -237,7 +237,7 @@ bool Control::GetTextColor(SkinColor&) { return false; }
 
 bool Control::ImageOpaqueAt(const SkinPoint& point, int set)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     if (!bitmap || set < 0 || size_t(set) >= stateRects.size())
         return true;
     auto image = stateRects[size_t(set)].find(state);
@@ -277,7 +277,7 @@ void Control::Send(ControlMessageCode code)
 {
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         owner = window;
     }
     if (owner)
@@ -295,7 +295,7 @@ void Control::EraseBackground()
     SkinRect r;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         r = rect;
         owner = window;
     }
@@ -309,7 +309,7 @@ void Control::Blit(Bitmap* image, const SkinRect& source, SkinRect* r, bool flus
     SkinRect dst;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         dst = r ? *r : rect;
         owner = window;
     }
@@ -333,7 +333,7 @@ void Control::DrawFrame(int index, int count, SkinRect* r, bool flush)
         return;
     bool across;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         across = horizontalFrames;
     }
     if (across)
@@ -347,7 +347,7 @@ void Control::DrawFrameAcross(int index, int count, SkinRect* r, bool flush)
 {
     SkinRect source;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (count <= 0)
             return;
         int w = (bitmapRect.right - bitmapRect.left + 1) / count;
@@ -361,7 +361,7 @@ void Control::DrawFrameDown(int index, int count, SkinRect* r, bool flush)
 {
     SkinRect source;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (count <= 0)
             return;
         int h = (bitmapRect.bottom - bitmapRect.top + 1) / count;
@@ -378,7 +378,7 @@ void Control::DrawState(ControlState s, int stateNum, SkinRect* r, bool flush)
     SkinRect source;
     Bitmap* image;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (stateRects.empty())
             return;
         if (stateNum < 0 || size_t(stateNum) >= stateRects.size())

@@ -146,7 +146,10 @@ protected:
     bool horizontalFrames = true;
     int32_t intValue = 0;
     std::string stringValue;
-    Mutex lock;
+    // Taken dozens of times for each control while its window is set up: a
+    // kernel mutex costs a trip to the server each time under Wine, which
+    // made a theme of many controls take most of a minute to show.
+    CriticalSection lock;
     bool hasStateBitmaps = false;
     std::vector<StateImages> stateRects;
     std::vector<std::map<ControlState, Bitmap*>> stateBitmaps;

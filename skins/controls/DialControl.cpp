@@ -36,7 +36,7 @@ DialControl::DialControl(Window* owner, const std::string& controlName, int fram
 
 int DialControl::Frame()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return frame;
 }
 
@@ -45,7 +45,7 @@ void DialControl::Init()
 {
     int shown, count;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         shown = frame;
         count = numFrames;
     }
@@ -64,14 +64,14 @@ void DialControl::HandleEvent(ControlEvent event, const SkinPoint& argument)
     else if (event == E::MouseLeave)
         Send(ControlMessageCode::PointerLeft);
     if (event == E::ButtonDown) {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         lastY = argument.y;
     }
 
     Window* owner;
     bool dragging, active;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         owner = window;
         dragging = state == S::Dragging;
         active = dragActive;
@@ -82,7 +82,7 @@ void DialControl::HandleEvent(ControlEvent event, const SkinPoint& argument)
         SkinPoint pointer;
         owner->GetPointerPos(pointer);
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             dragActive = true;
             savedPointer = pointer;
         }
@@ -91,7 +91,7 @@ void DialControl::HandleEvent(ControlEvent event, const SkinPoint& argument)
     } else if (!dragging && active) {
         SkinPoint pointer;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             dragActive = false;
             pointer = savedPointer;
         }
@@ -103,7 +103,7 @@ void DialControl::HandleEvent(ControlEvent event, const SkinPoint& argument)
         int shown = 0, count = 0;
         bool changed = false, turned = false;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             if (pixelsPerFrame <= 0)
                 return;
             int steps = (argument.y - lastY) / pixelsPerFrame;

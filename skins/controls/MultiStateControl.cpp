@@ -41,7 +41,7 @@ MultiStateControl::MultiStateControl(Window* owner, const std::string& controlNa
 
 int MultiStateControl::Index()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return index;
 }
 
@@ -73,7 +73,7 @@ void MultiStateControl::Init()
 {
     int shown;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         Split(desc, descs);
         Split(tip, tips);
         // No state sets: nothing to cut the bitmap into (and nothing drawn).
@@ -94,7 +94,7 @@ void MultiStateControl::HandleEvent(ControlEvent event, const SkinPoint&)
         SkinRect r;
         Window* owner;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             r = rect;
             owner = window;
         }
@@ -107,7 +107,7 @@ void MultiStateControl::HandleEvent(ControlEvent event, const SkinPoint&)
         Send(ControlMessageCode::PointerLeft);
     if (event == E::ValueChanged) {
         // Also while hidden, so the right set shows when the panel opens.
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         index = numStates > 0 ? std::min(std::max(intValue, 0), numStates - 1) : 0;
     }
     if (hidden)
@@ -125,12 +125,12 @@ bool MultiStateControl::HitTest(const SkinPoint& point)
 
 void MultiStateControl::GetDesc(std::string& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     Entry(descs, index, out);
 }
 
 void MultiStateControl::GetTip(std::string& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     Entry(tips, index, out);
 }

@@ -53,7 +53,7 @@ PixSliderControl::PixSliderControl(Window* owner, const std::string& controlName
 
 void PixSliderControl::SetActivationBitmap(Bitmap* b, const SkinRect& r)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     activationBitmap = b;
     activationRect = r;
     hasActivation = b != nullptr;
@@ -61,13 +61,13 @@ void PixSliderControl::SetActivationBitmap(Bitmap* b, const SkinRect& r)
 
 int PixSliderControl::Index()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return index;
 }
 
 int PixSliderControl::RevealLevel()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return revealLevel;
 }
 
@@ -75,7 +75,7 @@ void PixSliderControl::Init()
 {
     bool drawn;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (!hasStateBitmaps && numStates > 0)
             UseStateImages(CutStateGrid(bitmapRect, numStates));
         SizeFromNormalImage();
@@ -108,7 +108,7 @@ void PixSliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
     if (event == E::ValueChanged) {
         int32_t v;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             v = intValue;
             if (v < 0 || v > 100)
                 return;
@@ -127,18 +127,18 @@ void PixSliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
     bool withPoint = CarriesPoint(event);
     bool activation;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         activation = hasActivation;
     }
     if (activation && withPoint) {
         int at = ActivationIndex(point);
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         index = at;
     }
     if (event == E::ButtonUp && GetState() == S::MouseOver) {
         Send(ControlMessageCode::Activated);
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             if (reveal)
                 intValue = std::max(index, 0) * 100 / 255;
             else if (numStates > 0)
@@ -153,7 +153,7 @@ void PixSliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
     } else {
         int level;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             // A panel shown again was composed afresh: its level must be
             // drawn again, although it did not change.
             if (event == E::Show)
@@ -168,7 +168,7 @@ int PixSliderControl::Grey(const SkinPoint& point)
 {
     Bitmap* map;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         map = activationBitmap;
     }
     SkinColor c, trans;
@@ -185,7 +185,7 @@ int PixSliderControl::Grey(const SkinPoint& point)
 int PixSliderControl::ActivationIndex(const SkinPoint& point)
 {
     int grey = Grey(point);
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     if (grey < 0)
         return reveal ? -1 : 0;
     if (reveal)
@@ -212,7 +212,7 @@ void PixSliderControl::RevealDraw(int level)
     SkinRect r;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (level == revealLevel)
             return;
         revealLevel = level;
@@ -286,7 +286,7 @@ bool PixSliderControl::HitTest(const SkinPoint& point)
         return false;
     Bitmap* map;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         map = hasActivation ? activationBitmap : nullptr;
     }
     return !map || map->IsOpaqueAt(point);

@@ -42,26 +42,26 @@ PixmapFontControl::PixmapFontControl(Window* owner, const std::string& controlNa
 
 void PixmapFontControl::AddMapLine(const std::string& text)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     mapLines.push_back(text);
     lineCount = int32_t(mapLines.size());
 }
 
 void PixmapFontControl::SetIgnoreCase(bool on)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     ignoreCase = on;
 }
 
 bool PixmapFontControl::IsDragArea()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return name != "Time" && name != "TimeRemaining" && name != "HeadlineInfo";
 }
 
 bool PixmapFontControl::GlyphOf(unsigned char c, int& row, int& column)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     row = glyphs[c].row;
     column = glyphs[c].column;
     return glyphs[c].Mapped();
@@ -78,7 +78,7 @@ void PixmapFontControl::Init()
 // before. A font without lines, or whose first line is empty, maps nothing.
 void PixmapFontControl::BuildGlyphMap()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     for (Glyph& g : glyphs)
         g = Glyph();
     glyphWidth = glyphHeight = 0;
@@ -105,13 +105,13 @@ void PixmapFontControl::Draw()
         return;
     std::string text;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         scrollOffset = 0;
         text = drawnText = stringValue;
     }
     EraseBackground();
     int overflow = DrawText(text, 0);
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     wantsTimer = overflow > 0;
 }
 
@@ -119,7 +119,7 @@ int PixmapFontControl::DrawScrolled(int offset)
 {
     std::string text;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         text = stringValue;
     }
     return DrawText(text, offset);
@@ -132,7 +132,7 @@ int PixmapFontControl::DrawText(const std::string& value, int offset)
     int32_t gw;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         r = rect;
         gw = glyphWidth;
         owner = window;
@@ -171,7 +171,7 @@ void PixmapFontControl::DrawGlyph(unsigned char c, int cellLeft)
     Bitmap* image;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         Glyph g = glyphs[c].Mapped() ? glyphs[c] : glyphs[defaultChar];
         if (!g.Mapped() || glyphWidth <= 0 || glyphHeight <= 0)
             return;

@@ -19,7 +19,7 @@ PixmapTimeControl::PixmapTimeControl(Window* owner, const std::string& controlNa
 
 void PixmapTimeControl::SetPart(const std::string& partKey, const std::string& controlName)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     for (int i = 0; i < PartCount; ++i)
         if (partKey == kPartKeys[i])
             parts[i] = controlName;
@@ -27,7 +27,7 @@ void PixmapTimeControl::SetPart(const std::string& partKey, const std::string& c
 
 bool PixmapTimeControl::IsDragArea()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return name != "Time";
 }
 
@@ -53,7 +53,7 @@ void PixmapTimeControl::Distribute()
     std::string text, names[PartCount];
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         text = stringValue;
         for (int i = 0; i < PartCount; ++i)
             names[i] = parts[i];

@@ -8,7 +8,7 @@ ScrollingTextControl::ScrollingTextControl(Window* owner, const std::string& con
 
 int ScrollingTextControl::ScrollOffset()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return scrollOffset;
 }
 
@@ -21,7 +21,7 @@ void ScrollingTextControl::HandleEvent(ControlEvent event, const SkinPoint&)
         {
             bool stale;
             {
-                MutexLock hold(lock);
+                CriticalSectionLock hold(lock);
                 stale = drawnText != stringValue;
             }
             if (stale)
@@ -45,7 +45,7 @@ void ScrollingTextControl::ScrollStep()
         return;
     int offset;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (!wantsTimer)
             return;
         scrollOffset += 5;
@@ -56,7 +56,7 @@ void ScrollingTextControl::ScrollStep()
     if (wrapped < 0) {
         // Past the text and its gap: start again by the excess, seamlessly.
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             scrollOffset = -wrapped;
         }
         DrawScrolled(-wrapped);

@@ -58,7 +58,7 @@ SliderControl::SliderControl(Window* owner, const std::string& controlName, int 
 void SliderControl::SetTroughBitmap(Bitmap* b, const SkinRect& r, int numFrames, bool horizontal, int gap,
                                     bool mirrored)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     troughBitmap = b;
     troughRect = r;
     troughFrames = numFrames;
@@ -70,26 +70,26 @@ void SliderControl::SetTroughBitmap(Bitmap* b, const SkinRect& r, int numFrames,
 
 int SliderControl::ThumbPos()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return thumbPos;
 }
 
 int SliderControl::Range()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return range;
 }
 
 int SliderControl::TroughFrame()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return troughFrame;
 }
 
 void SliderControl::Init()
 {
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         // Three image columns (Normal, MouseOver and Dragging, Disabled) by
         // one row per thumb state; turned round for vertical frames.
         if (!hasStateBitmaps && thumbStates > 0)
@@ -146,7 +146,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
         // The user's drag wins over the player's value.
         int32_t moved = -1;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             if (state == S::Dragging || drawing || intValue < 0 || intValue > 100)
                 return;
             int32_t position = PositionOf(intValue);
@@ -168,7 +168,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
     S now;
     int32_t before, position;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         now = state;
         before = previousState;
     }
@@ -177,7 +177,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
     if (now == S::Dragging && before != I(S::Dragging)) {
         Window* owner;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             SkinRect thumb = ThumbRect(thumbPos);
             grabbed = thumb.left <= point.x && point.x <= thumb.right && thumb.top <= point.y &&
                       point.y <= thumb.bottom;
@@ -191,7 +191,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
 
     int32_t row;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         position = thumbPos;
         row = ThumbRow(position);
     }
@@ -206,7 +206,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
         if (row >= 0) {
             SkinRect thumb;
             {
-                MutexLock hold(lock);
+                CriticalSectionLock hold(lock);
                 thumb = ThumbRect(position);
             }
             DrawState(now, row, &thumb, true);
@@ -215,7 +215,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
     case S::Dragging: {
         bool onThumb;
         {
-            MutexLock hold(lock);
+            CriticalSectionLock hold(lock);
             if (drawing)
                 return;
             drawing = true;
@@ -225,7 +225,7 @@ void SliderControl::HandleEvent(ControlEvent event, const SkinPoint& point)
             DragThumb(point);
         else
             JumpThumb(point);
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         drawing = false;
         break;
     }
@@ -240,7 +240,7 @@ void SliderControl::EndDrag()
     SkinPoint anchor;
     int32_t centre;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         owner = window;
         anchor = dragAnchor;
         centre = Start() + thumbPos + thumbSize / 2;
@@ -267,7 +267,7 @@ void SliderControl::JumpThumb(const SkinPoint& point)
 {
     int32_t moved;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         int32_t position = std::min(std::max(Along(point) - thumbSize / 2 - Start(), 0), std::max(range, 0));
         if (position == thumbPos)
             return;
@@ -283,7 +283,7 @@ void SliderControl::DragThumb(const SkinPoint& point)
     Window* owner;
     int32_t moved;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         owner = window;
         if (Along(dragAnchor) == -1) {
             dragAnchor = point;
@@ -336,7 +336,7 @@ void SliderControl::DrawThumb(int32_t position)
     SkinRect thumb, whole;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         row = ThumbRow(position);
         thumb = ThumbRect(position);
         whole = Exclusive(rect);
@@ -356,7 +356,7 @@ void SliderControl::DrawTrough(int32_t position)
     SkinRect to;
     Window* owner;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         if (!hasTrough || !troughBitmap || troughFrames <= 0)
             return;
         int32_t total = maxInCenter ? troughFrames * 2 : troughFrames;

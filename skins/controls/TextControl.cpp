@@ -45,7 +45,7 @@ TextControl::TextControl(Window* owner, const std::string& controlName) : Scroll
 
 void TextControl::SetStyle(Font* f, const std::string& alignText, const SkinColor& c, bool b, bool i, bool u)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     font = f;
     align = SameText(alignText, "right") ? 2 : SameText(alignText, "center") ? 1 : 0;
     textColor = c;
@@ -57,19 +57,19 @@ void TextControl::SetStyle(Font* f, const std::string& alignText, const SkinColo
 
 bool TextControl::HasStyle()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return hasStyle;
 }
 
 bool TextControl::IsDragArea()
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     return name != "Time" && name != "TimeRemaining" && name != "HeadlineInfo" && name != "HeadlineStreamInfo";
 }
 
 bool TextControl::GetTextColor(SkinColor& out)
 {
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     out = textColor;
     return true;
 }
@@ -79,7 +79,7 @@ void TextControl::Init() { Draw(); }
 TextControl::Look TextControl::GetLook()
 {
     Look look;
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     look.name = name;
     look.text = stringValue;
     if (font)
@@ -100,7 +100,7 @@ void TextControl::Draw()
     if (PanelHidden())
         return;
     {
-        MutexLock hold(lock);
+        CriticalSectionLock hold(lock);
         scrollOffset = 0;
         drawnText = stringValue;
     }
@@ -121,7 +121,7 @@ void TextControl::Draw()
     look.surface->SetSuspendFlush(false);
     look.surface->Invalidate(SkinRect{look.rect.left, look.rect.top, look.rect.right + 1, look.rect.bottom + 1});
     look.surface->Update();
-    MutexLock hold(lock);
+    CriticalSectionLock hold(lock);
     wantsTimer = overflow > 0;
 }
 

@@ -138,10 +138,14 @@ protected:
         code = 0;
         return As<Bitmap>(new FakeBitmap{width, height});
     }
-    Font* MakeFont(const std::string&, const std::string&, const std::string& path) override
+    Font* MakeFont(const std::string&, const std::string&, const std::string& path, std::string& problem) override
     {
         if (!path.empty())
             CheckInside(path);
+        if (path.find("bad") != std::string::npos) {
+            problem = "no font";
+            return nullptr;
+        }
         return As<Font>(new FakeFont);
     }
     Window* MakeWindow(const std::string&) override { return As<Window>(new FakeWindow); }

@@ -1,9 +1,16 @@
 #include "Win32Bitmap.h"
 
+#include "gfx/BitmapCheck.h"
+#include "theme/ThemeLimits.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+// RLE8 codes at worst two bytes for a pixel, past the 32-bit pixels of the
+// largest bitmap a theme may hold.
+constexpr uint64_t kMaxCompressedFileBytes = uint64_t(theme_limits::kMaxArea) * 4 + (1u << 20);
 
 int StrideOf(int width, int bitsPerPixel) { return ((width * bitsPerPixel + 31) / 32) * 4; }
 
@@ -214,36 +221,49 @@ int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& hei
         message = "File " + path + " not found";
         return 47;
     }
-    uint8_t head[26] = {};
-    DWORD got = 0;
-    bool read = ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head;
+    LARGE_INTEGER fileSize{};
+    std::vector<uint8_t> bytes;
+    bool read = GetFileSizeEx(file, &fileSize) && fileSize.QuadPart >= 0;
+    auto readUpTo = [&](uint64_t count) {
+        bytes.resize(size_t(std::min<uint64_t>(count, uint64_t(fileSize.QuadPart))));
+        DWORD got = 0;
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+        return ReadFile(file, bytes.data(), DWORD(bytes.size()), &got, nullptr) && got == bytes.size();
+    };
+    read = read && readUpTo(kBitmapHeadBytes);
+    bool whole = read && BitmapNeedsWholeFile(bytes.data(), bytes.size()) && bytes.size() < uint64_t(fileSize.QuadPart);
+    // A compressed stream is walked whole; no stream of a bitmap the theme
+    // may hold is larger than its pixels uncompressed.
+    if (whole && uint64_t(fileSize.QuadPart) > kMaxCompressedFileBytes) {
+        CloseHandle(file);
+        message = "its " + std::to_string(fileSize.QuadPart) + " bytes are more than any compressed bitmap the player "
+                  "shows";
+        return 47;
+    }
+    if (whole)
+        read = readUpTo(uint64_t(fileSize.QuadPart));
     CloseHandle(file);
-    auto le16 = [&](int at) { return int32_t(head[at] | (head[at + 1] << 8)); };
-    auto le32 = [&](int at) { return int32_t(uint32_t(le16(at)) | (uint32_t(le16(at + 2)) << 16)); };
-    if (!read || head[0] != 'B' || head[1] != 'M') {
-        message = "File " + path + " is not a bitmap";
+    if (!read) {
+        message = "it cannot be read";
         return 47;
     }
-    int32_t headerSize = le32(14);
-    if (headerSize == 12) {
-        // The old core header: 16-bit sizes.
-        width = le16(18);
-        height = le16(20);
-    } else if (headerSize >= 40) {
-        width = le32(18);
-        height = le32(22);
-        // A negative height is a top-down image of that many rows.
-        if (height < 0 && height != INT32_MIN)
-            height = -height;
-    } else {
-        message = "File " + path + " is not a bitmap";
-        return 47;
-    }
-    return 0;
+    BitmapLayout layout;
+    bool good = CheckBitmapFile(bytes.data(), bytes.size(), uint64_t(fileSize.QuadPart), layout, message);
+    width = layout.width;
+    height = layout.height;
+    return good ? 0 : 47;
 }
 
 int Win32Bitmap::LoadBitmapFromDisk(const std::string& path)
 {
+    // The system's loader reads whatever the header promises: it sees only
+    // a file whose every pixel lies inside it.
+    int32_t width = 0, height = 0;
+    std::string problem;
+    if (ProbeFile(path, width, height, problem) != 0) {
+        SetErrorText(problem);
+        return 47;
+    }
     HBITMAP loaded = static_cast<HBITMAP>(
         LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     if (!loaded) {

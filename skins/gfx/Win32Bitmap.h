@@ -20,9 +20,10 @@ public:
     Win32Bitmap(int width, int height, const std::string& name);
     ~Win32Bitmap() override;
 
-    // The width and height a bitmap file declares, read from its header
-    // without loading it: 0, or 47 with a message for a file that cannot be
-    // read or is no bitmap.
+    // The width and height a bitmap file declares, checked against what the
+    // file holds (BitmapCheck.h) without loading it: 0, or 47 with what is
+    // wrong for a file that cannot be read or is no bitmap the system may be
+    // given (with the size its header gives, where it gives one).
     static int ProbeFile(const std::string& path, int32_t& width, int32_t& height, std::string& message);
 
     bool IsOpaqueAt(const SkinPoint& point) const override;

@@ -1,5 +1,6 @@
 #include "Win32Font.h"
 
+#include "gfx/FontCheck.h"
 #include "theme/ThemeLimits.h"
 
 #include <cstdint>
@@ -40,11 +41,15 @@ Win32Font::Win32Font(const std::string& name, const std::string& faceList, const
             std::vector<char> bytes(static_cast<size_t>(size));
             in.seekg(0);
             DWORD count = 0;
-            if (in.read(bytes.data(), size))
+            // The system follows the font's table directory as it stands.
+            if (in.read(bytes.data(), size) &&
+                CheckFontFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fileProblem_))
                 memoryFont_ = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, &count);
         }
     }
     face_ = defaultFace.substr(0, kMaxFace);
+    if (!fileProblem_.empty())
+        return;
     size_t start = 0;
     while (start <= faceList.size()) {
         size_t comma = faceList.find(',', start);

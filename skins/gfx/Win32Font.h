@@ -14,6 +14,9 @@ public:
 
     // True while the font file's fonts are loaded for this process.
     bool HasPrivateFont() const { return memoryFont_ != nullptr; }
+    // What is wrong with a font file that was read and refused (the system
+    // never saw it); empty otherwise.
+    const std::string& FileProblem() const { return fileProblem_; }
 
 private:
     bool FaceExists(const std::string& face) const;
@@ -22,4 +25,5 @@ private:
     // a font added by path keeps its file open (the theme loader could not
     // delete its temporary folder) and is seen by every program.
     HANDLE memoryFont_ = nullptr;
+    std::string fileProblem_;
 };

@@ -133,6 +133,9 @@ std::string MainScreen::LoadErrorText()
     // the file: the one of an earlier parse would mislead.
     if (help.line > 0)
         GetErrorLine(line);
+    // The line stands once, in front of the format's key; the words after
+    // it name the element.
+    help.line = 0;
     return Lang("Error!") + Lang(line.c_str()) + m_errorText + "\n" +
            DescribeThemeError(help, [this](const std::string& text) { return Lang(text.c_str()); });
 }

@@ -37,6 +37,20 @@ std::string Translate(const char* text)
     return translated ? translated : text;
 }
 
+// Why the theme archive did not unpack: the entry it refused and the reason
+// the unpacking gave, where it gave one.
+std::string WhyNotUnpacked(const TarArchive& archive, const std::string& path)
+{
+    const TarRefusedList& refused = archive.RefusedMembers();
+    if (!refused.listed.empty())
+        return FillIn(Translate("The theme file %1 cannot be unpacked: it holds \"%2\", %3; the default theme is "
+                                "shown instead."),
+                      {path, refused.listed.front().name, Translate(TarRefusalText(refused.listed.front().why))});
+    return FillIn(Translate("The theme file %1 is damaged, or is not a ZIP or tar.gz archive; the default theme is "
+                            "shown instead."),
+                  {path});
+}
+
 }  // namespace
 
 Theme::Theme(EngineContext* engineContext)
@@ -168,11 +182,7 @@ int Theme::ParseArchive(const std::string& path, bool& fellBack)
         if (unpacked == kTarCannotOpen && !path.empty())
             box.Show(kNotFound, kCaption, 0);
         else if (unpacked != kTarCannotOpen)
-            box.Show(Translate(kGeneric) + "\n" +
-                         FillIn(Translate("The theme file %1 is damaged, or is not a ZIP or tar.gz archive; the "
-                                          "default theme is shown instead."),
-                                {path}),
-                     kCaption, 0);
+            box.Show(Translate(kGeneric) + "\n" + WhyNotUnpacked(*archive, path), kCaption, 0);
         std::string fallback;
         store->DefaultThemePath(fallback);
         if (archive->ExtractThemeData(fallback, folder) != 0) {
@@ -264,9 +274,12 @@ Bitmap* Theme::MakeBitmap(const std::string& name, const SkinColor* transColor, 
     return bitmap;
 }
 
-Font* Theme::MakeFont(const std::string& name, const std::string& faces, const std::string& path)
+Font* Theme::MakeFont(const std::string& name, const std::string& faces, const std::string& path,
+                      std::string& problem)
 {
-    return new Win32Font(name, faces, path, defaultFontFace);
+    std::unique_ptr<Win32Font> font(new Win32Font(name, faces, path, defaultFontFace));
+    problem = font->FileProblem();
+    return problem.empty() ? font.release() : nullptr;
 }
 
 Window* Theme::MakeWindow(const std::string& name) { return new Win32Window(this, name); }

@@ -54,7 +54,8 @@ protected:
     int64_t FileSize(const std::string& path) override;
     Bitmap* MakeBitmap(const std::string& name, const SkinColor* transColor, const std::string& path, int& code,
                        std::string& message) override;
-    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path) override;
+    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path,
+                   std::string& problem) override;
     Window* MakeWindow(const std::string& name) override;
     void SetBackground(Window* window, Bitmap* bitmap, const SkinRect& rect) override;
     void SetDockPosition(Window* window, const SkinPoint& pos) override;

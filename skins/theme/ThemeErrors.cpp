@@ -107,6 +107,7 @@ const KeyText kKeyTexts[] = {
     {"0088", "File \"%1\" is larger than a theme's file may be."},
     {"0089", "The theme archive would unpack to more than a theme may hold."},
     {"0090", "There is not enough memory to load this theme."},
+    {"0091", "Font file \"%1\" is no TrueType or OpenType font the player can use."},
 };
 
 }  // namespace

@@ -15,8 +15,9 @@ constexpr int32_t kMaxCoordinate = 32767;
 constexpr int32_t kMaxSide = 16384;
 // Pixels of one bitmap or of one composed window: 48 MB at 24 bits a pixel.
 constexpr int64_t kMaxArea = 4096 * 4096;
-// Pixels of all the bitmaps of one theme together.
-constexpr int64_t kMaxThemePixels = 2 * kMaxArea;
+// Pixels of all the bitmaps of one theme together: each is loaded, copied
+// to 24 bits and masked before the window shows.
+constexpr int64_t kMaxThemePixels = kMaxArea;
 
 // State sets of a multi-state control or a pixmap slider, thumb states of a
 // slider (each is a table the control keeps), and a ControlStateBitmap's set.
@@ -25,12 +26,20 @@ constexpr int32_t kMaxStates = 1024;
 // trough frames.
 constexpr int32_t kMaxFrames = kMaxSide;
 
-// Elements of one theme that each make an object.
-constexpr int32_t kMaxBitmaps = 1024;
+// Elements of one theme that each make an object. A player window shows a
+// few dozen controls on a few panels and bitmaps; these leave ten times that
+// room, and a theme at every one of them is on screen within seconds (every
+// bitmap is loaded and masked, every control drawn and given its tooltip
+// before the window shows: 16384 controls took 45 s, 4090 panels 3.5 s).
+constexpr int32_t kMaxBitmaps = 256;
 constexpr int32_t kMaxFonts = 256;
-constexpr int32_t kMaxWindows = 256;
-constexpr int32_t kMaxPanels = 4096;
-constexpr int32_t kMaxControls = 16384;
+constexpr int32_t kMaxWindows = 64;
+constexpr int32_t kMaxPanels = 512;
+constexpr int32_t kMaxControls = 1024;
+// The character height of a text control's font (pixels): its control's
+// height, but no more. The system renders and caches every glyph at that
+// size; a font 16384 pixels high took more than a 32-bit process has.
+constexpr int32_t kMaxTextHeight = 256;
 // Lines of one pixmap font's map, parts of one time control.
 constexpr int32_t kMaxFontMapLines = 256;
 constexpr int32_t kMaxTimeParts = 64;

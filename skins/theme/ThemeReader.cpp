@@ -18,8 +18,9 @@ namespace {
 // to make), a panel that one window defines twice (it would be added, and later
 // deleted, twice), a theme without the window to show, a window larger than a
 // window may be, more elements of a kind than a theme may have, a file named
-// outside the theme's folder, a file too large, an archive too large, and a
-// load that ran out of memory.
+// outside the theme's folder, a file too large, an archive too large, a load
+// that ran out of memory, and a font file that is no font the system may be
+// given.
 const char kBadCount[] = "0082";
 const char kPanelTwice[] = "0083";
 const char kNoWindow[] = "0084";
@@ -27,6 +28,7 @@ const char kWindowTooLarge[] = "0085";
 const char kTooMany[] = "0086";
 const char kOutsideTheme[] = "0087";
 const char kFileTooLarge[] = "0088";
+const char kBadFont[] = "0091";
 
 const std::string* Find(const MarkupParser::AttributeSet& a, const char* name)
 {
@@ -135,6 +137,9 @@ ThemeErrorHelp ThemeReader::ErrorHelp() const
     ThemeErrorHelp out;
     if (helpFor == m_errorText && !m_errorText.empty()) {
         out = help;
+    } else if (m_errorText == "Data format error." && !LastFormatProblem().text.empty()) {
+        out.text = LastFormatProblem().text;
+        out.args = LastFormatProblem().args;
     } else if (m_errorText == "Data format error.") {
         // The parser's own failures, which reach no element.
         out.text = "A tag cannot be read: each attribute is a name, \"=\" and a value in double quotes, with "
@@ -148,7 +153,7 @@ ThemeErrorHelp ThemeReader::ErrorHelp() const
         out.text = m_errorText;
     }
     if (!(helpFor == m_errorText && helpWholeTheme))
-        out.line = ItemLine();
+        out.line = ErrorLine();
     return out;
 }
 
@@ -459,15 +464,17 @@ int ThemeReader::OnBitmap(AttributeSet& a)
     std::string message;
     int32_t width = 0, height = 0;
     code = ProbeBitmap(path, width, height, message);
-    if (code != 0) {
+    // The image is made at the size its file gives: refused here, before
+    // anything of that size exists; a size past the limits is said first,
+    // also of a file that does not hold it.
+    int64_t pixels = int64_t(width) * height;
+    bool oversize = width > kMaxSide || height > kMaxSide || pixels > kMaxArea;
+    if (code != 0 && !oversize) {
         Fail(std::string(kGeneric) + *file + ": " + message, "Bitmap file \"%1\" cannot be read: %2",
              {*file, message});
         return code;
     }
-    // The image is made at the size its file gives: refused here, before
-    // anything of that size exists.
-    int64_t pixels = int64_t(width) * height;
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || pixels > kMaxArea)
+    if (width < 1 || height < 1 || oversize)
         return Fail(kFileTooLarge + *file,
                     "Bitmap file \"%1\" is %2 x %3 pixels; a bitmap may be at most %4 pixels a side and %5 "
                     "pixels in all.",
@@ -515,7 +522,11 @@ int ThemeReader::OnFont(AttributeSet& a)
         if (size > 0)
             fontBytes += size;
     }
-    Font* font = MakeFont(*name, face ? *face : std::string(), path);
+    std::string problem;
+    Font* font = MakeFont(*name, face ? *face : std::string(), path, problem);
+    if (!font)
+        return Fail(kBadFont + (file ? *file : std::string()), "Font file \"%1\" cannot be used: %2",
+                    {file ? *file : std::string(), problem});
     fresh.fonts.push_back({*name, font});
     return 0;
 }

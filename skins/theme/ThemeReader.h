@@ -138,7 +138,8 @@ protected:
     // --- the objects, made by the derived class ------------------------------
     // The width and height of a bitmap file, read from its header before
     // anything of that size is made: 0, or the error code with the bitmap's
-    // own message when it is no bitmap this loader can read.
+    // own message when it is no bitmap this loader can read (with the size
+    // its header gives, where it gives one).
     virtual int ProbeBitmap(const std::string& path, int32_t& width, int32_t& height, std::string& message) = 0;
     // The size of a file in bytes; -1 when there is none.
     virtual int64_t FileSize(const std::string& path) = 0;
@@ -146,7 +147,10 @@ protected:
     // own message when it cannot be loaded.
     virtual Bitmap* MakeBitmap(const std::string& name, const SkinColor* transColor, const std::string& path,
                                int& code, std::string& message) = 0;
-    virtual Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path) = 0;
+    // A font with its file loaded; null with what is wrong when the file is
+    // no font the system may be given.
+    virtual Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path,
+                           std::string& problem) = 0;
     virtual Window* MakeWindow(const std::string& name) = 0;
     virtual void SetBackground(Window* window, Bitmap* bitmap, const SkinRect& rect) = 0;
     virtual void SetDockPosition(Window* window, const SkinPoint& pos) = 0;

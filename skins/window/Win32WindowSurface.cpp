@@ -1,6 +1,7 @@
 #include "window/Win32WindowSurface.h"
 
 #include "gfx/Win32Bitmap.h"
+#include "theme/ThemeLimits.h"
 
 #include <algorithm>
 #include <vector>
@@ -108,7 +109,7 @@ private:
 HFONT Win32WindowSurface::MakeFont(int height, const std::string& face, bool bold, bool italic, bool underline) const
 {
     LOGFONTA font{};
-    font.lfHeight = -height;
+    font.lfHeight = -std::clamp(height, 0, theme_limits::kMaxTextHeight);
     font.lfWeight = bold ? 700 : 400;
     font.lfItalic = italic;
     font.lfUnderline = underline;

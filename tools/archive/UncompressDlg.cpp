@@ -313,30 +313,6 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
     return done;
 }
 
-namespace {
-
-const char* RefusalText(TarRefusal why)
-{
-    switch (why) {
-    case kTarRefusedLink:
-        return "a link";
-    case kTarRefusedDevice:
-        return "a device";
-    case kTarRefusedOutside:
-        return "a name outside the folder";
-    case kTarRefusedName:
-        return "a name that cannot be a file here";
-    case kTarRefusedTooLong:
-        return "a name too long for the folder";
-    case kTarRefusedThroughLink:
-        return "a path through a link out of the folder";
-    default:
-        return "a kind of entry that is not unpacked";
-    }
-}
-
-}  // namespace
-
 void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused)
 {
     if (refused.total == 0)
@@ -346,7 +322,7 @@ void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused
         CString name = refused.listed[i].name.c_str();
         if (name.GetLength() > 120)
             name = name.Left(117) + "...";
-        lines.push_back(name + " (" + UITranslate(RefusalText(refused.listed[i].why)) + ")");
+        lines.push_back(name + " (" + UITranslate(TarRefusalText(refused.listed[i].why)) + ")");
     }
     CString text = CString(archive) + ":" + UITranslate("These entries were left out:");
     AppendList(text, lines, refused.total);

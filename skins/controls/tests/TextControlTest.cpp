@@ -18,19 +18,20 @@ constexpr int kGlyphW = 4, kGlyphH = 6;
 
 SkinColor GlyphColor(int row, int col) { return Rgb(60 + 60 * row, 20 + 20 * col, 200); }
 
-// A window of 100 x 30 with one panel; controls are added before Init.
+// A window of 100 x 30 (or the size given) with one panel; controls are
+// added before Init.
 struct TextSkin {
     RecordingTheme theme;
     MemoryWindow window{&theme, "W"};
-    std::unique_ptr<Win32Bitmap> ground = LoadPicture(Picture(100, 30, kGround));
+    std::unique_ptr<Win32Bitmap> ground;
     std::unique_ptr<Win32Bitmap> glyphs;
     Panel* panel = new Panel("p");
 
-    TextSkin()
+    explicit TextSkin(int width = 100, int height = 30) : ground(LoadPicture(Picture(width, height, kGround)))
     {
         panel->SetBitmap(ground.get());
         panel->SetPos(SkinPoint{0, 0});
-        panel->SetRect(SkinRect{0, 0, 100, 30});
+        panel->SetRect(SkinRect{0, 0, width, height});
         window.AddPanel(panel);
     }
     // A font of 4 x 6 glyphs, one cell per character of the map lines.
@@ -394,6 +395,41 @@ TEST(TextControlDraw, AnOpaqueBackgroundStaysInTheControl)
     for (int x = 0; x < 100; ++x) {
         EXPECT_EQ(kGround, s.At(x, 4)) << "above, " << x;
         EXPECT_EQ(kGround, s.At(x, 20)) << "below, " << x;
+    }
+}
+
+// The font is made at the control's height, but no higher than a few hundred
+// pixels: the system renders and caches every glyph at that size, and a
+// control 16384 pixels high took the player past 2 GB.
+TEST(TextControlDraw, ATallControlDrawsItsTextAtMostAFewHundredPixelsHigh)
+{
+    struct {
+        int height;
+        int least, most;  // rows the letters cover
+    } cases[] = {
+        {40, 20, 40},
+        {700, 150, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        TextSkin s(400, c.height);
+        Win32Font font{"f", "DejaVu Sans", "", "Tahoma"};
+        auto* text = new TextControl(&s.window, "Title");
+        text->SetRect(SkinRect{0, 0, 399, c.height - 1});
+        text->SetStyle(&font, "left", Rgb(255, 255, 255), false, false, false);
+        s.panel->AddControl(text);
+        s.Init();
+        TextSkin::SetText(text, "HI");
+        int top = -1, bottom = -1;
+        for (int y = 0; y < c.height; ++y) {
+            if (!s.Painted(y, 0, 400).empty()) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        ASSERT_GE(top, 0);
+        EXPECT_GE(bottom - top + 1, c.least);
+        EXPECT_LE(bottom - top + 1, c.most);
     }
 }
 

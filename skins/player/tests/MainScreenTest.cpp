@@ -64,11 +64,12 @@ TEST_F(MainScreenTest, ABrokenThemeFallsBackToTheDefaultAndABrokenDefaultQuits)
     EXPECT_TRUE(screen->IsLoaded());
     EXPECT_EQ(GetString("Datdir"), "Kova.dat");
     ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
-    // The format's line and text, then in words which element on which line
-    // is wrong and how.
+    // The format's line and text, then in words which element is wrong and
+    // how: the line stands once, and it is the line of the failing tag (no
+    // line break follows it).
     EXPECT_EQ(kova::testing::MessageBoxes()[0].text,
-              "Error!0.Get player config file error!\n"
-              "Line 1, Window: Windows cannot stand inside each other; end the open Window first.");
+              "Error!1.Get player config file error!\n"
+              "Window: Windows cannot stand inside each other; end the open Window first.");
     screen.reset();
 
     kova::testing::WriteFile(home + "\\layout\\Kova.dat", "not a theme");

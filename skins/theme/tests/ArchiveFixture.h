@@ -23,6 +23,7 @@ struct TarMember {
     std::string data;
     // The size the header announces; the data's own size when not given.
     int64_t declared = -1;
+    // The header's type ('2' a symbolic link, '3' a device ...).
     char type = '0';
 };
 

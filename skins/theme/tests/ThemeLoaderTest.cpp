@@ -7,7 +7,9 @@
 #include "ThemeFixture.h"
 
 #include "TarArchive.h"
+#include "gfx/Font.h"
 #include "gfx/tests/BmpFile.h"
+#include "gfx/tests/MediaFiles.h"
 #include "store/ThemeStore.h"
 #include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
@@ -752,14 +754,77 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
     }
 }
 
+// A bitmap or font file whose header promises more than the file holds made
+// the system's loader read outside it: the program ended, or every later font
+// call waited for ever. Each is refused now before the system sees it, within
+// seconds, with its key and what is wrong; the shown theme stays, and every
+// good kind of bitmap and a real font still load (the font calls answer).
+TEST_F(HostileThemeTest, HostileBitmapsAndFontsAreRefusedBeforeTheSystemSeesThem)
+{
+    const std::string goodFont = kova::testing::ReadFile("Z:\\usr\\share\\wine\\fonts\\webdings.ttf");
+    struct Row {
+        std::string element;
+        HostileFile file;
+        std::string error;
+    };
+    std::vector<Row> rows;
+    for (const HostileFile& f : HostileBitmaps())
+        rows.push_back({"<Bitmap Name=\"h\" File=\"" + f.name + "\"/>", f, std::string(ThemeReader::kGeneric) + f.name + ": "});
+    for (const HostileFile& f : HostileFonts(goodFont))
+        rows.push_back({"<Font Name=\"h\" File=\"" + f.name + "\"/>", f, "0091" + f.name});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.name);
+        std::string folder = Folder(std::string(kPrelude) + row.element + "\n" + InWindow(Button("Other")), "media");
+        ASSERT_TRUE(kova::testing::WriteFile(folder + "\\" + row.file.name, row.file.bytes));
+        ClearMessageBoxes();
+        DWORD start = GetTickCount();
+        EXPECT_EQ(39, theme->LoadTheme(folder, "MainWindow"));
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        EXPECT_EQ(0u, theme->ErrorText().find(row.error)) << theme->ErrorText();
+        std::string said = DescribeThemeError(theme->ErrorHelp(), [](const std::string& t) { return t; });
+        EXPECT_NE(std::string::npos, said.find("\"" + row.file.name + "\"")) << said;
+        EXPECT_NE(std::string::npos, said.find(row.file.says)) << said;
+        EXPECT_TRUE(theme->HostWindow()->HasControl("Play"));
+        EXPECT_FALSE(theme->HostWindow()->HasControl("Other"));
+        EXPECT_TRUE(MessageBoxes().empty());
+        DeleteFileA((folder + "\\" + row.file.name).c_str());
+    }
+
+    // Every kind the check passes, the system loads at its size.
+    for (const HostileFile& f : GoodBitmaps()) {
+        SCOPED_TRACE(f.name);
+        std::string folder = Folder("<Bitmap Name=\"bg\" File=\"" + f.name + "\"/>\n" + InWindow(Button("Other")),
+                                    "good-bitmap");
+        ASSERT_TRUE(kova::testing::WriteFile(folder + "\\" + f.name, f.bytes));
+        ASSERT_EQ(0, theme->LoadTheme(folder, "MainWindow")) << theme->ErrorText();
+        ASSERT_EQ(1u, theme->current.bitmaps.size());
+        SkinPoint size;
+        theme->current.bitmaps[0].bitmap->GetSize(size);
+        EXPECT_EQ(13, size.x);
+        EXPECT_EQ(5, size.y);
+    }
+    if (goodFont.empty())
+        GTEST_SKIP() << "no fonts of Wine on this machine";
+    std::string folder = Folder(std::string(kPrelude) + "<Font Name=\"w\" Face=\"Webdings\" File=\"w.ttf\"/>\n" +
+                                InWindow(Button("Other")), "good-font");
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\w.ttf", goodFont));
+    ASSERT_EQ(0, theme->LoadTheme(folder, "MainWindow")) << theme->ErrorText();
+    std::string face;
+    theme->current.fonts.back().font->GetFace(face);
+    EXPECT_EQ("Webdings", face);
+}
+
 // Within every bound, a load may still find the process's memory used up:
 // it fails with its key, the shown theme stays, and nothing it unpacked is
 // left in the temporary folder for a disk to fill up with, load after load.
 TEST_F(HostileThemeTest, ALoadThatRunsOutOfMemoryFailsAndLeavesNothingBehind)
 {
-    // A 4 MB font file, read whole while the theme file is read: past the
-    // megabyte the load is left.
-    const std::string font(4u << 20, 'f');
+    // A 4 MB font file (a real font with room after its tables), read whole
+    // while the theme file is read: past the megabyte the load is left.
+    std::string font = kova::testing::ReadFile("Z:\\usr\\share\\wine\\fonts\\webdings.ttf");
+    if (font.empty())
+        GTEST_SKIP() << "no fonts of Wine on this machine";
+    font.resize(4u << 20, '\0');
     std::string markup = std::string(kPrelude) + "<Font Name=\"big\" File=\"big.ttf\"/>\n" + InWindow(Button("Other"));
     std::string parts = WriteThemeFolder(ScratchDir() + "starved", markup);
     kova::testing::WriteFile(parts + "\\big.ttf", font);
@@ -918,6 +983,40 @@ TEST_F(ThemeArchiveTest, AnArchiveThatDoesNotLoadFallsBackOnTheDefaultTheme)
             EXPECT_TRUE(boxes.empty());
         }
         EXPECT_EQ(row.named ? home + "\\layout\\Kova.dat" : std::string("before"), Setting(SettingName::kDatdir));
+    }
+}
+
+// An archive refused for one of its entries says which entry and why, in the
+// box that tells the default theme is shown instead.
+TEST_F(ThemeArchiveTest, AnArchiveRefusedForAnEntryNamesItAndWhy)
+{
+    InstallDefault(std::string(kPrelude) + InWindow(Button("Default")));
+    std::string parts = WriteThemeFolder(ScratchDir() + "entry-parts", std::string(kPrelude) + InWindow(Button("Own")));
+    std::string markup = kova::testing::ReadFile(parts + "\\stfile.txt");
+    std::string bg = kova::testing::ReadFile(parts + "\\bg.bmp");
+    std::string link = ScratchDir() + "link.dat";
+    ASSERT_TRUE(WriteTgz(link, {{"stfile.txt", markup}, {"bg.bmp", bg}, {"art.bmp", "", 0, '2'}}));
+    std::string leaving = ScratchDir() + "leaving.dat";
+    ASSERT_TRUE(kova::testing::WriteFile(
+        leaving, MakeZip({{"stfile.txt", markup}, {"bg.bmp", bg}, {"../../evil.txt", "x"}})));
+    struct {
+        std::string path;
+        const char* says;
+    } rows[] = {
+        {link, "it holds \"art.bmp\", a link;"},
+        {leaving, "it holds \"../../evil.txt\", a name outside the folder;"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ClearMessageBoxes();
+        TestTheme fresh(context.get());
+        EXPECT_EQ(Theme::LoadedDefault, fresh.LoadTheme(row.path, "MainWindow"));
+        EXPECT_TRUE(fresh.HostWindow()->HasControl("Default"));
+        auto boxes = MessageBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(0u, boxes[0].text.find("Get player config file error!")) << boxes[0].text;
+        EXPECT_NE(std::string::npos, boxes[0].text.find(row.path + " cannot be unpacked: " + row.says))
+            << boxes[0].text;
     }
 }
 

@@ -117,7 +117,8 @@ protected:
         t->log.push_back(trans ? "trans" : "opaque");
         return As<Bitmap>(t);
     }
-    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path) override
+    Font* MakeFont(const std::string& name, const std::string& faces, const std::string& path,
+                   std::string&) override
     {
         Thing* t = New("font", name);
         t->log.push_back("[" + faces + "][" + path + "]");
@@ -450,7 +451,7 @@ TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
     const std::string place = "<Position Pos=\"1,1\"/>";
     const std::string picture = "<ControlBitmap Rect=\"0,0,3,3\" Name=\"b\"/><Info/>";
     std::string manyBitmaps;
-    for (int i = 0; i <= 1024; ++i)
+    for (int i = 0; i <= 256; ++i)
         manyBitmaps += "<Bitmap Name=\"m" + std::to_string(i) + "\" File=\"m.bmp\"/>";
     struct Case {
         std::string body;   // after the prelude, as the whole file
@@ -529,14 +530,14 @@ TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
         {"<Bitmap Name=\"s\" File=\"square.bmp\"/>", "0088square.bmp", "16777216 pixels in all"},
         {"<Bitmap Name=\"1\" File=\"full.bmp\"/><Bitmap Name=\"2\" File=\"full.bmp\"/><Bitmap Name=\"3\" "
          "File=\"full.bmp\"/>",
-         "0088full.bmp", "more than 33554432 pixels"},
+         "0088full.bmp", "more than 16777216 pixels"},
         {"<Font Name=\"big\" File=\"big.ttf\"/>", "0088big.ttf", "holds 1395864371 bytes"},
         {"<Font Name=\"f\" File=\"f.ttf\"/><Window Name=\"MainWindow\"></Window>", "", ""},
         {"<Font Name=\"1\" File=\"thirty.ttf\"/><Font Name=\"2\" File=\"thirty.ttf\"/><Font Name=\"3\" "
          "File=\"thirty.ttf\"/>",
          "0088thirty.ttf", "fonts would hold more than 67108864 bytes"},
         // Elements that each make an object.
-        {manyBitmaps, "0086Bitmap", "at most 1024 Bitmap elements"},
+        {manyBitmaps, "0086Bitmap", "at most 256 Bitmap elements"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 200));
@@ -586,6 +587,30 @@ TEST(ThemeReaderTest, TheUserIsToldTheElementTheLineAndWhatIsWrong)
         RecordingReader reader;
         EXPECT_EQ(39, reader.Load(std::string(kBitmaps) + c.markup));
         EXPECT_EQ(0u, Help(reader).find(c.said)) << Help(reader);
+    }
+    // Past a length limit the words say which and the limit, not how a tag
+    // is written.
+    const std::string longValue(300, 'v');
+    std::string longAttributes;
+    for (int i = 0; i < 200; ++i)
+        longAttributes += " x=\"1\"";
+    struct {
+        std::string markup;
+        const char* said;
+    } tooLong[] = {
+        {"<Window Name=\"" + longValue + "\">\n",
+         "Line 1: The value of Name is 300 characters long; a value may have at most 254."},
+        {"<Window " + std::string(300, 'n') + "=\"1\">\n",
+         "Line 1: A name is longer than the 254 characters a name may have."},
+        {"<Window Name=\"a\"" + longAttributes + ">\n",
+         "Line 1: The tag is longer than the 1024 characters a tag may have."},
+    };
+    for (const auto& c : tooLong) {
+        SCOPED_TRACE(c.markup.substr(0, 40));
+        RecordingReader reader;
+        EXPECT_EQ(39, reader.Load(std::string(kBitmaps) + c.markup));
+        EXPECT_EQ("Data format error.", reader.ErrorText());
+        EXPECT_EQ(c.said, Help(reader));
     }
 }
 
