@@ -468,10 +468,13 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     // The directory says what every member unpacks to, and no member is
     // written past what it says: the sum is weighed before anything is
     // written. Members that share one compressed stream count each time.
-    totals.entries = static_cast<uint32_t>(zip->entries.size());
-    for (const ZipCentralEntry* entry : zip->entries)
-        totals.bytes += entry->uncompressedSize;
-    if (totals.entries > limits.maxEntries || totals.bytes > limits.maxBytes)
+    std::vector<const ZipHeaderFields*> headers;
+    for (const ThemeZipEntry* entry : zip->entries)
+        headers.push_back(&entry->fields);
+    const ZipDeclaredTotals declared = DeclaredTotals(headers);
+    totals.entries = static_cast<uint32_t>(declared.entries);
+    totals.bytes = declared.bytes;
+    if (declared.entries > limits.maxEntries || declared.bytes > limits.maxBytes)
         return kTarNoRoom;
     std::string staging = MakeStagingFolder(folder);
     if (staging.empty())

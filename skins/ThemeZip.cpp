@@ -17,7 +17,8 @@ struct FileCloser {
 };
 typedef std::unique_ptr<FILE, FileCloser> FilePtr;
 
-int ExtractEntry(FILE* in, int64_t archiveSize, const std::string& folder, const ZipCentralEntry& entry, int flags)
+int ExtractEntry(FILE* in, int64_t archiveSize, const std::string& folder, const ThemeZip& zip,
+                 const ThemeZipEntry& entry, int flags)
 {
     std::string name = entry.name;
     if (flags & kZipLowerCase) {
@@ -43,13 +44,13 @@ int ExtractEntry(FILE* in, int64_t archiveSize, const std::string& folder, const
     }
     if (isFolder)
         return kTarOk;
-    int found = SeekZipEntryData(in, archiveSize, entry);
+    int found = SeekZipEntryData(in, archiveSize, zip, entry);
     if (found != kTarOk)
         return found;
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return kTarCannotOpen;
-    int result = UnpackZipData(in, out, entry);
+    int result = UnpackZipData(in, out, entry.fields);
     if (std::fclose(out) != 0 && result == kTarOk)
         result = kTarWriteFailed;
     if (result != kTarOk)
@@ -83,8 +84,8 @@ int zip_extract_all(const char* folder, ThemeZip* zip, int flags)
         return 0;
     int64_t size = ZipFileSize(file.get());
     int failures = static_cast<int>(zip->failed.size());
-    for (ZipCentralEntry* entry : zip->entries) {
-        int result = ExtractEntry(file.get(), size, folder, *entry, flags);
+    for (ThemeZipEntry* entry : zip->entries) {
+        int result = ExtractEntry(file.get(), size, folder, *zip, *entry, flags);
         if (result != kTarOk) {
             ++failures;
             zip->failed.push_back(entry->name);
@@ -99,7 +100,7 @@ void zip_close(ThemeZip* zip)
 {
     if (!zip)
         return;
-    for (ZipCentralEntry* entry : zip->entries)
+    for (ThemeZipEntry* entry : zip->entries)
         delete entry;
     delete zip;
 }

@@ -2,27 +2,27 @@
 // is read once, then every member is inflated into a folder.
 #pragma once
 
+#include "ZipFormat.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct ZipEndRecord {
-    uint32_t thisDisk = 0, directoryDisk = 0, entriesOnDisk = 0, totalEntries = 0;
-    uint32_t directorySize = 0, directoryOffset = 0, commentLength = 0;
-};
-
-struct ZipCentralEntry {
-    uint32_t versionMadeBy = 0, versionNeeded = 0, flags = 0, method = 0, time = 0, date = 0;
-    uint32_t crc = 0, compressedSize = 0, uncompressedSize = 0;
-    uint32_t nameLength = 0, extraLength = 0, commentLength = 0;
-    uint32_t diskStart = 0, internalAttributes = 0, externalAttributes = 0, localHeaderOffset = 0;
+// A member as the central directory gives it, with its name.
+struct ThemeZipEntry {
+    ZipHeaderFields fields;
     std::string name;
 };
 
 struct ThemeZip {
     std::string path;
-    std::vector<ZipCentralEntry*> entries;
+    std::vector<ThemeZipEntry*> entries;
     ZipEndRecord end;
+    // Data in front of the archive (a program stub), which every offset skips.
+    uint32_t bytesBefore = 0;
+    // The members' local header offsets, sorted: no member's data may reach
+    // into the next one's header.
+    std::vector<uint32_t> sortedOffsets;
     bool open = false;
     // Names of the members zip_extract_all could not unpack, and the result
     // code of the first failure.

@@ -1,5 +1,6 @@
 // Reading ZIP theme archives through a C stream: the end record, the central
-// directory, a member's local header and its data. Plain C++ with zlib, so the
+// directory and a member's local header go through the one ZIP directory
+// reader; the member's data is inflated here. Plain C++ with zlib, so the
 // checks also run natively under the sanitizers over archives in memory.
 #include "ThemeZipFormat.h"
 
@@ -10,15 +11,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-const uint32_t kEndSignature = 0x06054b50;
-const uint32_t kCentralSignature = 0x02014b50;
-const uint32_t kLocalSignature = 0x04034b50;
-const size_t kEndRecordSize = 22;
-// The end record and the longest comment it can announce.
-const size_t kEndSearch = kEndRecordSize + 0xFFFF;
 const size_t kChunk = 32768;
 
 int SeekTo(FILE* file, int64_t offset, int origin)
@@ -39,16 +36,6 @@ int64_t Tell(FILE* file)
 #endif
 }
 
-uint32_t Le16(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8);
-}
-
-uint32_t Le32(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
 int64_t ZipFileSize(FILE* file)
@@ -60,56 +47,27 @@ int64_t ZipFileSize(FILE* file)
 
 // Finds the end record from the back, so that a comment of any length is
 // allowed, and takes the last candidate whose comment reaches exactly to the end.
-bool ReadZipEndRecord(FILE* file, int64_t size, ZipEndRecord* end)
+bool ReadZipEndRecord(FILE* file, int64_t size, ZipEndRecord* end, uint32_t* bytesBefore)
 {
-    if (size < static_cast<int64_t>(kEndRecordSize))
+    if (size < static_cast<int64_t>(kZipEndSize))
         return false;
-    int64_t start = size > static_cast<int64_t>(kEndSearch) ? size - kEndSearch : 0;
+    int64_t start = size > static_cast<int64_t>(kZipEndSearch) ? size - static_cast<int64_t>(kZipEndSearch) : 0;
     std::vector<unsigned char> tail(static_cast<size_t>(size - start));
     if (SeekTo(file, start, SEEK_SET) != 0 || std::fread(tail.data(), 1, tail.size(), file) != tail.size())
         return false;
-    for (size_t at = tail.size() - kEndRecordSize + 1; at-- > 0;) {
-        const unsigned char* p = &tail[at];
-        if (Le32(p) != kEndSignature || at + kEndRecordSize + Le16(p + 20) != tail.size())
-            continue;
-        end->thisDisk = Le16(p + 4);
-        end->directoryDisk = Le16(p + 6);
-        end->entriesOnDisk = Le16(p + 8);
-        end->totalEntries = Le16(p + 10);
-        end->directorySize = Le32(p + 12);
-        end->directoryOffset = Le32(p + 16);
-        end->commentLength = Le16(p + 20);
-        return true;
-    }
-    return false;
-}
-
-bool ReadZipCentralEntry(FILE* file, ZipCentralEntry* entry)
-{
-    unsigned char record[46];
-    if (std::fread(record, 1, sizeof record, file) != sizeof record || Le32(record) != kCentralSignature)
+    long long found = FindEndRecord(tail.data(), tail.size(), true);
+    if (found < 0)
         return false;
-    const unsigned char* p = record + 4;
-    entry->versionMadeBy = Le16(p);
-    entry->versionNeeded = Le16(p + 2);
-    entry->flags = Le16(p + 4);
-    entry->method = Le16(p + 6);
-    entry->time = Le16(p + 8);
-    entry->date = Le16(p + 10);
-    entry->crc = Le32(p + 12);
-    entry->compressedSize = Le32(p + 16);
-    entry->uncompressedSize = Le32(p + 20);
-    entry->nameLength = Le16(p + 24);
-    entry->extraLength = Le16(p + 26);
-    entry->commentLength = Le16(p + 28);
-    entry->diskStart = Le16(p + 30);
-    entry->internalAttributes = Le16(p + 32);
-    entry->externalAttributes = Le32(p + 34);
-    entry->localHeaderOffset = Le32(p + 38);
-    entry->name.assign(entry->nameLength, '\0');
-    if (entry->nameLength && std::fread(&entry->name[0], 1, entry->nameLength, file) != entry->nameLength)
+    ParseEndRecord(&tail[static_cast<size_t>(found)], *end);
+    // A theme is one file: another volume is not there to read.
+    if (end->thisDisk != 0 || end->diskWithDirectory != 0)
         return false;
-    return SeekTo(file, entry->extraLength + entry->commentLength, SEEK_CUR) == 0;
+    uint32_t before = 0;
+    if (!CheckEndRecord(*end, static_cast<uint64_t>(start + found), static_cast<uint64_t>(size), false, before))
+        return false;
+    if (bytesBefore)
+        *bytesBefore = before;
+    return true;
 }
 
 namespace {
@@ -122,14 +80,14 @@ bool WriteAll(FILE* out, const unsigned char* data, size_t size)
 }  // namespace
 
 // Copies or inflates the member's data into `out`, checking size and CRC.
-int UnpackZipData(FILE* in, FILE* out, const ZipCentralEntry& entry)
+int UnpackZipData(FILE* in, FILE* out, const ZipHeaderFields& fields)
 {
     std::vector<unsigned char> input(kChunk), output(kChunk);
-    uint32_t remaining = entry.compressedSize;
+    uint32_t remaining = fields.m_uComprSize;
     uint64_t produced = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
-    if (entry.method == 0) {
-        if (entry.compressedSize != entry.uncompressedSize)
+    if (fields.m_uMethod == 0) {
+        if (fields.m_uComprSize != fields.m_uUncomprSize)
             return kTarBadFormat;
         while (remaining > 0) {
             size_t step = remaining < kChunk ? remaining : kChunk;
@@ -140,9 +98,9 @@ int UnpackZipData(FILE* in, FILE* out, const ZipCentralEntry& entry)
             crc = crc32(crc, input.data(), static_cast<uInt>(step));
             remaining -= static_cast<uint32_t>(step);
         }
-        return crc == entry.crc ? kTarOk : kTarBadFormat;
+        return crc == fields.m_uCrc32 ? kTarOk : kTarBadFormat;
     }
-    if (entry.method != 8)
+    if (fields.m_uMethod != 8)
         return kTarBadFormat;
     z_stream stream = {};
     if (inflateInit2(&stream, -15) != Z_OK)
@@ -178,7 +136,7 @@ int UnpackZipData(FILE* in, FILE* out, const ZipCentralEntry& entry)
         produced += got;
         // Never write more than the directory announced: a member that inflates
         // beyond it is damaged or hostile.
-        if (produced > entry.uncompressedSize) {
+        if (produced > fields.m_uUncomprSize) {
             result = kTarBadFormat;
             break;
         }
@@ -189,49 +147,74 @@ int UnpackZipData(FILE* in, FILE* out, const ZipCentralEntry& entry)
             result = kTarBadFormat;
     }
     inflateEnd(&stream);
-    if (result == kTarOk && (produced != entry.uncompressedSize || crc != entry.crc))
+    if (result == kTarOk && (produced != fields.m_uUncomprSize || crc != fields.m_uCrc32))
         result = kTarBadFormat;
     return result;
 }
 
 int ReadZipDirectory(FILE* file, int64_t size, ThemeZip* zip)
 {
-    if (size < 0 || !ReadZipEndRecord(file, size, &zip->end))
+    if (size < 0 || !ReadZipEndRecord(file, size, &zip->end, &zip->bytesBefore))
         return 0;
-    if (zip->end.directoryOffset > size || SeekTo(file, zip->end.directoryOffset, SEEK_SET) != 0)
+    // The end record was checked to lie after the directory, inside the file.
+    std::vector<unsigned char> block(zip->end.directorySize);
+    if (SeekTo(file, int64_t(zip->bytesBefore) + zip->end.directoryOffset, SEEK_SET) != 0 ||
+        (!block.empty() && std::fread(block.data(), 1, block.size(), file) != block.size()))
         return 0;
-    for (uint32_t i = 0; i < zip->end.entriesOnDisk; ++i) {
-        std::unique_ptr<ZipCentralEntry> entry(new ZipCentralEntry);
-        if (!ReadZipCentralEntry(file, entry.get())) {
-            std::fputs("reading recorder error\n", stderr);
-            // A lost record leaves the next one's position unknown.
-            zip->failed.push_back("#" + std::to_string(i));
-            if (!zip->firstFailure)
-                zip->firstFailure = kTarBadFormat;
-            break;
-        }
+    std::vector<ZipCentralEntry> parsed;
+    bool whole = ParseCentralDirectory(block.data(), block.size(), zip->end.totalEntries, parsed);
+    std::vector<const ZipHeaderFields*> headers;
+    for (const ZipCentralEntry& record : parsed) {
+        std::unique_ptr<ThemeZipEntry> entry(new ThemeZipEntry);
+        entry->fields = record.fields;
+        entry->name.assign(reinterpret_cast<const char*>(block.data() + record.nameAt), record.fields.m_uFileNameSize);
+        headers.push_back(&entry->fields);
         zip->entries.push_back(entry.release());
     }
+    if (!whole) {
+        std::fputs("reading recorder error\n", stderr);
+        // A lost record leaves the next one's position unknown.
+        zip->failed.push_back("#" + std::to_string(parsed.size()));
+        zip->firstFailure = kTarBadFormat;
+    }
+    // Members that share bytes would unpack one stream into many copies: none
+    // of them is trusted.
+    if (!CheckEntryRanges(headers, zip->end.directoryOffset)) {
+        for (ThemeZipEntry* entry : zip->entries) {
+            zip->failed.push_back(entry->name);
+            delete entry;
+        }
+        zip->entries.clear();
+        zip->firstFailure = kTarBadFormat;
+        return 1;
+    }
+    zip->sortedOffsets = SortedEntryOffsets(headers);
     return 1;
 }
 
-int SeekZipEntryData(FILE* in, int64_t archiveSize, const ZipCentralEntry& entry)
+int SeekZipEntryData(FILE* in, int64_t archiveSize, const ThemeZip& zip, const ThemeZipEntry& entry)
 {
+    const ZipHeaderFields& fields = entry.fields;
+    if (!ZipEntryExtractable(fields))
+        return kTarBadFormat;
     // Nothing is read or allocated for sizes the file cannot hold.
-    if (static_cast<int64_t>(entry.localHeaderOffset) + 30 + entry.compressedSize > archiveSize)
+    const uint64_t local = uint64_t(zip.bytesBefore) + fields.m_uOffset;
+    if (local + kZipLocalSize + fields.m_uComprSize > static_cast<uint64_t>(archiveSize))
         return kTarBadFormat;
-    unsigned char local[30];
-    if (SeekTo(in, entry.localHeaderOffset, SEEK_SET) != 0 || std::fread(local, 1, sizeof local, in) != sizeof local)
+    unsigned char header[kZipLocalSize];
+    if (SeekTo(in, static_cast<int64_t>(local), SEEK_SET) != 0 ||
+        std::fread(header, 1, sizeof header, in) != sizeof header)
         return kTarReadFailed;
-    if (Le32(local) != kLocalSignature)
+    uint16_t extraLength = 0;
+    bool descriptor = false;
+    if (!CheckLocalHeader(header, fields, extraLength, descriptor))
         return kTarBadFormat;
-    if (Le16(local + 6) & 8) {
-        std::fputs("Ouhh, some header data is after ", stderr);
-        std::fputs("compressed file\n", stderr);
-    }
-    if (SeekTo(in, Le16(local + 26) + Le16(local + 28), SEEK_CUR) != 0)
+    const uint64_t dataAt = local + kZipLocalSize + fields.m_uFileNameSize + extraLength;
+    if (dataAt + fields.m_uComprSize > static_cast<uint64_t>(archiveSize) ||
+        !EntryEndsInPlace(zip.sortedOffsets, fields.m_uOffset, dataAt - zip.bytesBefore + fields.m_uComprSize,
+                          zip.end.directoryOffset))
+        return kTarBadFormat;
+    if (SeekTo(in, static_cast<int64_t>(dataAt), SEEK_SET) != 0)
         return kTarReadFailed;
-    if (Tell(in) + entry.compressedSize > archiveSize)
-        return kTarBadFormat;
     return kTarOk;
 }

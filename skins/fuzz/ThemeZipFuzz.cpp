@@ -1,4 +1,5 @@
-// libFuzzer target: the theme ZIP reader over an archive in memory (a C stream
+// libFuzzer target: the theme ZIP reader (through the one ZIP directory
+// reader) over an archive in memory (a C stream
 // over the input's bytes; members are inflated into a counting stream, nothing
 // is written to disk). Besides the sanitizers it checks that the directory
 // holds no more records than the end record announced, that a member's data
@@ -51,27 +52,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int64_t length = ZipFileSize(in);
     Check(length == int64_t(size));
     if (ReadZipDirectory(in, length, zip)) {
-        Check(zip->entries.size() <= zip->end.entriesOnDisk);
-        Check(zip->failed.size() <= 1);
-        for (const ZipCentralEntry* entry : zip->entries) {
-            Check(entry->name.size() == entry->nameLength);
-            if (SeekZipEntryData(in, length, *entry) != kTarOk)
+        Check(zip->entries.size() <= zip->end.diskEntries);
+        // One lost record, or every member refused for overlapping.
+        Check(zip->failed.size() <= 1 || zip->entries.empty());
+        for (const ThemeZipEntry* entry : zip->entries) {
+            const ZipHeaderFields& fields = entry->fields;
+            Check(entry->name.size() == fields.m_uFileNameSize);
+            if (SeekZipEntryData(in, length, *zip, *entry) != kTarOk)
                 continue;
             const long at = std::ftell(in);
-            Check(at >= 0 && uint64_t(at) + entry->compressedSize <= size);
+            Check(at >= 0 && uint64_t(at) + fields.m_uComprSize <= size);
             Counted counted;
             cookie_io_functions_t functions = {nullptr, CountWrite, nullptr, nullptr};
             FILE* out = fopencookie(&counted, "wb", functions);
             Check(out != nullptr);
             setvbuf(out, nullptr, _IONBF, 0);
-            const int result = UnpackZipData(in, out, *entry);
+            const int result = UnpackZipData(in, out, fields);
             std::fclose(out);
-            Check(counted.bytes <= entry->uncompressedSize);
+            Check(counted.bytes <= fields.m_uUncomprSize);
             if (result == kTarOk)
-                Check(counted.bytes == entry->uncompressedSize && counted.crc == entry->crc);
+                Check(counted.bytes == fields.m_uUncomprSize && counted.crc == fields.m_uCrc32);
         }
     }
-    for (ZipCentralEntry* entry : zip->entries)
+    for (ThemeZipEntry* entry : zip->entries)
         delete entry;
     std::fclose(in);
     return 0;

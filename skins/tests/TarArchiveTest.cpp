@@ -598,6 +598,15 @@ TEST_F(TarArchiveTest, ZipArchivesFromThePeerAreUnpackedLowerCased)
     EXPECT_EQ(expected, Tree(out));
 }
 
+// A number as ZIP records keep it: `bytes` bytes, lowest first.
+std::string Le(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
 std::string Replace(std::string bytes, const std::string& from, const std::string& to)
 {
     for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
@@ -630,6 +639,22 @@ TEST_F(TarArchiveTest, HostileZipArchivesChangeNothing)
                                    static_cast<unsigned char>(damaged[local + at + 1]) << 8);
     };
     damaged.replace(local + 30 + field(26) + field(28), field(18), std::string(field(18), '\xff'));
+    // Two directory records of the same size and CRC point at one member's
+    // bytes: unpacked, one stream gives a copy per record.
+    std::string shared;
+    {
+        const std::string data(4000, 's');
+        const uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+        const std::string sizes = Le(crc, 4) + Le(4000, 4) + Le(4000, 4);
+        std::string member = "PK\3\4" + Le(10, 2) + Le(0, 4) + Le(0, 4) + sizes + Le(5, 2) + Le(0, 2) + "a.txt" + data;
+        std::string directory;
+        for (const char* name : {"a.txt", "b.txt"})
+            directory += "PK\1\2" + Le(20, 2) + Le(10, 2) + Le(0, 4) + Le(0, 4) + sizes + Le(5, 2) + Le(0, 8) +
+                         Le(0, 4) + Le(0, 4) + name;
+        shared = member + directory + "PK\5\6" + Le(0, 4) + Le(2, 2) + Le(2, 2) +
+                 Le(static_cast<uint32_t>(directory.size()), 4) + Le(static_cast<uint32_t>(member.size()), 4) +
+                 Le(0, 2);
+    }
     struct Case {
         const char* label;
         std::string bytes;
@@ -644,6 +669,7 @@ TEST_F(TarArchiveTest, HostileZipArchivesChangeNothing)
         {"huge size", huge, kTarBadFormat},
         {"damaged deflate", damaged, kTarBadFormat},
         {"truncated", deflated.substr(0, deflated.size() / 2), kTarBadFormat},
+        {"shared data", shared, kTarBadFormat},
     };
     for (const Case& c : cases) {
         std::string parent = MakeFolder(std::string("zcase-") + c.label);
@@ -672,23 +698,17 @@ TEST_F(TarArchiveTest, ThemeDataFilesOfEitherKindAreUnpackedByTheLoadersStep)
         // A stored ZIP member put together by hand: signature, sizes, name, data.
         std::string data = "<Zip>";
         uLong crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
-        auto le = [](uint32_t value, int bytes) {
-            std::string out;
-            for (int i = 0; i < bytes; ++i)
-                out += static_cast<char>((value >> (8 * i)) & 0xFF);
-            return out;
-        };
         std::string name = "stfile.txt";
-        std::string local = "PK\3\4" + le(10, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) +
-                            le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4) +
-                            le(static_cast<uint32_t>(name.size()), 2) + le(0, 2) + name + data;
-        std::string central = "PK\1\2" + le(20, 2) + le(10, 2) + le(0, 2) + le(0, 2) + le(0, 4) + le(crc, 4) +
-                              le(static_cast<uint32_t>(data.size()), 4) + le(static_cast<uint32_t>(data.size()), 4) +
-                              le(static_cast<uint32_t>(name.size()), 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) +
-                              le(0, 4) + le(0, 4) + name;
-        std::string end = "PK\5\6" + le(0, 2) + le(0, 2) + le(1, 2) + le(1, 2) +
-                          le(static_cast<uint32_t>(central.size()), 4) + le(static_cast<uint32_t>(local.size()), 4) +
-                          le(0, 2);
+        std::string local = "PK\3\4" + Le(10, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(crc, 4) +
+                            Le(static_cast<uint32_t>(data.size()), 4) + Le(static_cast<uint32_t>(data.size()), 4) +
+                            Le(static_cast<uint32_t>(name.size()), 2) + Le(0, 2) + name + data;
+        std::string central = "PK\1\2" + Le(20, 2) + Le(10, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(crc, 4) +
+                              Le(static_cast<uint32_t>(data.size()), 4) + Le(static_cast<uint32_t>(data.size()), 4) +
+                              Le(static_cast<uint32_t>(name.size()), 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) +
+                              Le(0, 4) + Le(0, 4) + name;
+        std::string end = "PK\5\6" + Le(0, 2) + Le(0, 2) + Le(1, 2) + Le(1, 2) +
+                          Le(static_cast<uint32_t>(central.size()), 4) + Le(static_cast<uint32_t>(local.size()), 4) +
+                          Le(0, 2);
         ASSERT_TRUE(WriteFile(zipped, local + central + end));
     }
     struct Case {

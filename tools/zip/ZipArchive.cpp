@@ -645,11 +645,13 @@ void CZipArchive::CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry)
     CString where = folder;
     ULONGLONG needed = 0;
     if (where != m_szSpaceChecked) {
+        std::vector<const ZipHeaderFields*> files;
         for (int i = 0; i < GetEntryCount(); ++i) {
             const CZipEntryHeader* header = m_centralDir.GetHeader(i);
             if (!header->IsDirectory())
-                needed += header->m_uUncomprSize;
+                files.push_back(header);
         }
+        needed = DeclaredTotals(files).bytes;
     } else if (!entry.IsDirectory() && entry.m_uUncomprSize >= largeEntry) {
         needed = entry.m_uUncomprSize;
     }

@@ -1,6 +1,7 @@
 // The byte layout of ZIP records (local header, central header, data
 // descriptor, end record; all little-endian) and the checks made on them when
-// an archive is read. Plain C++, shared by the Windows archive classes and the
+// an archive is read: the one ZIP directory reader. Plain C++, shared by the
+// Compress tools' archive classes, the theme archives (ThemeZipFormat) and the
 // native sanitizer and fuzz runs, which work on archives held in memory.
 #pragma once
 
@@ -90,8 +91,10 @@ struct ZipEndRecord {
 };
 
 // Where the end record lies in a block of the file's last bytes: the last
-// signature whose whole record fits, or -1.
-long long FindEndRecord(const unsigned char* tail, size_t size);
+// signature whose whole record fits, or -1. With `commentToEnd`, the last one
+// whose comment ends exactly at the block's end (the themes take no bytes after
+// the archive).
+long long FindEndRecord(const unsigned char* tail, size_t size, bool commentToEnd = false);
 void ParseEndRecord(const unsigned char* record, ZipEndRecord& end);
 void FormatEndRecord(const ZipEndRecord& end, unsigned char* record);
 
@@ -112,7 +115,8 @@ struct ZipCentralEntry {
 };
 
 // Parses `count` central headers, one after the other, from a block of `size`
-// bytes. False when a header lacks its signature or does not fit the block.
+// bytes. False when a header lacks its signature or does not fit the block;
+// `entries` then holds the headers before it.
 bool ParseCentralDirectory(const unsigned char* block, size_t size, unsigned count,
                            std::vector<ZipCentralEntry>& entries);
 
@@ -138,6 +142,15 @@ std::vector<uint32_t> SortedEntryOffsets(const std::vector<const ZipHeaderFields
 // the data of one entry over another's.
 bool EntryEndsInPlace(const std::vector<uint32_t>& sortedOffsets, uint32_t offset, uint64_t end,
                       uint64_t directoryOffset);
+
+// What a directory's entries declare: how many, and the bytes they unpack to
+// (entries that share one compressed stream count each time). Weighed against
+// the free space or a limit before anything is written.
+struct ZipDeclaredTotals {
+    uint64_t entries = 0;
+    uint64_t bytes = 0;
+};
+ZipDeclaredTotals DeclaredTotals(const std::vector<const ZipHeaderFields*>& entries);
 
 // A deflated entry that declares far more than any honest data of its size
 // gives: more than 1000 times its compressed size, for entries of 16 MB and

@@ -157,12 +157,14 @@ void PackDosDateTime(int year, int month, int day, int hour, int minute, int sec
     time = static_cast<uint16_t>(hour * 2048 + minute * 32 + second / 2);
 }
 
-long long FindEndRecord(const unsigned char* tail, size_t size)
+long long FindEndRecord(const unsigned char* tail, size_t size, bool commentToEnd)
 {
     if (size < kZipEndSize)
         return -1;
     for (size_t at = size - kZipEndSize + 1; at-- > 0;) {
-        if (std::memcmp(tail + at, kZipEndSignature, 4) == 0)
+        if (std::memcmp(tail + at, kZipEndSignature, 4) != 0)
+            continue;
+        if (!commentToEnd || at + kZipEndSize + ZipGet16(tail + at + 20) == size)
             return static_cast<long long>(at);
     }
     return -1;
@@ -294,6 +296,15 @@ bool EntryEndsInPlace(const std::vector<uint32_t>& sortedOffsets, uint32_t offse
 {
     std::vector<uint32_t>::const_iterator next = std::upper_bound(sortedOffsets.begin(), sortedOffsets.end(), offset);
     return end <= (next == sortedOffsets.end() ? directoryOffset : uint64_t(*next));
+}
+
+ZipDeclaredTotals DeclaredTotals(const std::vector<const ZipHeaderFields*>& entries)
+{
+    ZipDeclaredTotals totals;
+    totals.entries = entries.size();
+    for (const ZipHeaderFields* entry : entries)
+        totals.bytes += entry->m_uUncomprSize;
+    return totals;
 }
 
 bool ZipRatioAbsurd(const ZipHeaderFields& fields)
