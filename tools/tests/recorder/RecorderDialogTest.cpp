@@ -388,8 +388,8 @@ TEST_F(Recorder, ASaveOntoAFullVolumeKeepsTheFileTheUserChose)
         Press(IDCANCEL);
     });
     script.Run(&dialog, 60000);
-    EXPECT_EQ(ReadFile(chosen), own);
-    EXPECT_EQ(ReadFile(mp3), own);
+    EXPECT_TRUE(ReadFile(chosen) == own) << ReadFile(chosen).size() << " bytes";
+    EXPECT_TRUE(ReadFile(mp3) == own) << ReadFile(mp3).size() << " bytes";
     WIN32_FIND_DATAA found;
     HANDLE left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
     EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
