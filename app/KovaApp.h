@@ -9,6 +9,8 @@
 
 #include "app/UIApp.h"
 
+#include <functional>
+
 #include "records/ConvertJob.h"
 #include "types/FileTypeInfo.h"
 
@@ -85,7 +87,9 @@ public:
     int StopConversion();
     // One file through the progress page in a wizard: 0 when the page saw
     // the batch end, else -1. The job stays in the list.
-    int ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format);
+    // shown: the name the user knows the target by, where target is a
+    // working name beside it (null: the target's own).
+    int ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format, LPCSTR shown = nullptr);
     // Stops the converter and empties its list; true once it has handled that
     // within the bound, so that no item borrows a job's record any more.
     bool ReleaseConverterJobs();
@@ -143,6 +147,22 @@ public:
     // dot or space); when one cannot, says which (stop icon) and answers false.
     bool CheckUsableOutputName(LPCSTR path);
     BOOL CopyOneFile(LPCSTR from, LPCSTR to);
+
+    // ---- saving a file the user chose (helpers/SaveBeside.cpp)
+    // write() makes the file under the working name beside the chosen one
+    // that it is given, and answers > 0 when it did (having said why when it
+    // did not); the file then takes the chosen name by a rename, or goes.
+    // A device's name, a read-only file or a folder of that name, and a file
+    // another program changed meanwhile are refused and named. The result is
+    // write()'s; -2 when the refusal or the rename's failure was said here.
+    int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write);
+    // A copy for SaveBeside: 1, or -1 once the user was told why, by the
+    // shown name, in the converter's words.
+    int CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown);
+    // "<path>:<why>", a stop box, as the converter says why a file was not written.
+    static void ShowPathReason(LPCSTR path, LPCSTR key);
+    // A text of the language holding the path ("%s cannot be changed."), a stop box.
+    static void ShowPathError(LPCSTR key, LPCSTR path);
     int GetFolderSize(LPCSTR folder, int* folders, int* files);
     int GetPathInfo(LPCSTR path, PathInfo* info);
     BOOL GetVolumeInfo(LPCSTR root, CString& label, DWORD* serial, CString& fileSystem);

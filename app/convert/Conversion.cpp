@@ -55,7 +55,7 @@ int CKovaApp::StartConversion(ConvertJob* first)
             continue;
         job->format->ResetOutputFormat();
         if (m_pEngine->AddPlayListItem(m_pConverter, job->source, job->output, job->startSecond, job->endSecond,
-                                       job->format))
+                                       job->format, nullptr, job->shownOutput))
             ++added;
     }
     // With nothing to play the converter would never report an end.
@@ -79,11 +79,12 @@ int CKovaApp::StopConversion()
     return 0;
 }
 
-int CKovaApp::ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format)
+int CKovaApp::ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format, LPCSTR shown)
 {
     ClearJobList();
     ConvertJob* job = new ConvertJob(source);
     job->SetOutput(target);
+    job->SetShownOutput(shown);
     job->mode = 0;
     job->format = new MediaFileInfo;
     CopyMediaFileInfo(job->format, format);

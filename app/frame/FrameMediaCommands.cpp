@@ -10,7 +10,6 @@
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "helpers/PathHelpers.h"
-#include "TempNames.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
@@ -106,40 +105,6 @@ bool SameId3Flags(const ID3Info* a, const ID3Info* b)
 {
     return a && b && a->crc == b->crc && a->copyrightBit == b->copyrightBit && a->original == b->original &&
            a->emphasis == b->emphasis;
-}
-
-// What tells that a file was changed: whether it is there, its size and its
-// last write.
-struct FileStamp {
-    bool there = false;
-    ULONGLONG size = 0;
-    FILETIME written = {};
-};
-
-FileStamp StampOf(LPCSTR path)
-{
-    FileStamp stamp;
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-        stamp.there = true;
-        stamp.size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        stamp.written = data.ftLastWriteTime;
-    }
-    return stamp;
-}
-
-bool SameStamp(const FileStamp& a, const FileStamp& b)
-{
-    return a.there == b.there && a.size == b.size && ::CompareFileTime(&a.written, &b.written) == 0;
-}
-
-// "<path> cannot be changed." and the like: a text of the language with the
-// path in it.
-void ShowPathError(LPCSTR key, LPCSTR path)
-{
-    CString text;
-    text.Format(UITranslate(key), path);
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 // What CollectSelection would give: the first path and the count.
@@ -447,7 +412,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
     // A file the user made read-only stays as it is: some file systems (and
     // Wine run by root) would let the rename or the tag through.
     if (!IsPathWritable(path)) {
-        ShowPathError("%s cannot be changed.", path);
+        CKovaApp::ShowPathError("%s cannot be changed.", path);
         return -1;
     }
     if (!convert) {
@@ -461,42 +426,28 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
     }
     // The new file is made whole beside the old one, on its volume, and
     // takes its name by a rename: the old file is never opened for writing,
-    // so a full disk or a failed conversion leaves it as it was.
-    std::string temp = KovaMakeTempName(GetParentFolder(path), ext);
-    if (temp.empty()) {
-        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
-        return -1;
-    }
+    // so a full disk or a failed conversion leaves it as it was, and another
+    // program that saved the file (or took it away) while it was being
+    // converted keeps its own.
     CString title = CString(UITranslate("Transforming:")) + path;
-    const FileStamp before = StampOf(path);
-    if (app->ConvertFile(title, path, temp.c_str(), &edited) != 0) {
-        ::DeleteFileA(temp.c_str());
-        return -1;
-    }
-    // The converter removes what it could not finish; what is left must also
-    // read back as the whole sound before it takes the old file's place.
-    MediaFileInfo made;
-    bool whole = app->m_pEngine->GetMediaFileInfo(temp.c_str(), &made) == 0 &&
-                 abs(made.duration - current.duration) <= 1;
-    bool tagged = !(edited.changeMode == 2 && edited.id3v1) || MP3SetID3v1Info(temp.c_str(), edited.id3v1) == 0;
-    // Another program that saved the file (or took it away) while it was
-    // being converted keeps its own: the converted file is of what was there
-    // before.
-    if (!SameStamp(before, StampOf(path))) {
-        ::DeleteFileA(temp.c_str());
-        ShowPathError("%s was changed meanwhile and is left as it is.", path);
-        return -1;
-    }
-    // Never copied across volumes: a copy over the old file is the old file
-    // opened for writing.
-    if (!whole || !tagged || !::MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFileA(temp.c_str());
-        // The conversion itself went well: without a word the user would
-        // take the unchanged file for the changed one.
-        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
-        return -1;
-    }
-    return 0;
+    const int result = app->SaveBeside(path, [&](LPCSTR temp) -> int {
+        if (app->ConvertFile(title, path, temp, &edited, path) != 0)
+            return -1;
+        // The converter removes what it could not finish; what is left must
+        // also read back as the whole sound before it takes the old file's
+        // place.
+        MediaFileInfo made;
+        bool whole = app->m_pEngine->GetMediaFileInfo(temp, &made) == 0 && abs(made.duration - current.duration) <= 1;
+        bool tagged = !(edited.changeMode == 2 && edited.id3v1) || MP3SetID3v1Info(temp, edited.id3v1) == 0;
+        if (!whole || !tagged) {
+            // The conversion itself went well: without a word the user
+            // would take the unchanged file for the changed one.
+            AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+            return -2;
+        }
+        return 1;
+    });
+    return result > 0 ? 0 : -1;
 }
 
 void CMainFrame::OnSaveAs()
@@ -539,44 +490,16 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         return -1;
     if (_stricmp(fullSource, fullTarget) == 0)
         return 0;
-    // A name the system takes for a device (NUL, COM1, with any extension)
-    // is no file: what went there was gone, or went to a port.
-    if (strncmp(fullTarget, "\\\\.\\", 4) == 0 && strncmp(target, "\\\\.\\", 4) != 0) {
-        CString text;
-        text.Format("%s:%s", target, UITranslate("a name that cannot be a file here"));
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-        return -1;
-    }
-    const DWORD attributes = ::GetFileAttributesA(fullTarget);
-    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
-    // A read-only file or a folder of that name is not replaced.
-    if (replacing && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
-        ShowPathError("%s cannot be changed.", fullTarget);
-        return -1;
-    }
-    // The new file is made beside its place, on its volume, and takes the
-    // name by a rename once it is whole: a file the user chose to replace is
-    // replaced whole or not at all, and one that another program put there
-    // meanwhile is not written over.
-    const FileStamp before = StampOf(fullTarget);
-    std::string made = KovaMakeTempName(GetParentFolder(fullTarget), GetPathExt(fullTarget));
-    // In a folder too deep for a name beside, a new file is written in place.
-    const bool beside = !made.empty();
-    if (!beside && !replacing)
-        made = fullTarget;
-    if (made.empty()) {
-        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
-        return -1;
-    }
-    int result;
-    // A copy only when nothing is to change: a rate, channels or tag chosen
-    // with "&Option" is a conversion whatever the extension.
-    if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0 && format->changeMode == 0) {
-        result = app->CopyOneFile(source, made.c_str()) ? 1 : -1;
-    } else {
+    const bool replacing = ::GetFileAttributesA(fullTarget) != INVALID_FILE_ATTRIBUTES;
+    int result = app->SaveBeside(target, [&](LPCSTR made) -> int {
+        // A copy only when nothing is to change: a rate, channels or tag
+        // chosen with "&Option" is a conversion whatever the extension.
+        if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0 && format->changeMode == 0)
+            return app->CopyToSave(source, made, fullTarget);
         app->ClearJobList();
         ConvertJob* job = new ConvertJob(source);
-        job->SetOutput(made.c_str());
+        job->SetOutput(made);
+        job->SetShownOutput(fullTarget);
         job->mode = 0;
         job->format = new MediaFileInfo;
         app->CopyMediaFileInfo(job->format, format);
@@ -585,24 +508,12 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         bool done = false;
         RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1, &done);
         // The converter removes what it could not finish.
-        result = done && ::GetFileAttributesA(made.c_str()) != INVALID_FILE_ATTRIBUTES ? 2 : -1;
-    }
-    if (beside && result > 0) {
-        if (!SameStamp(before, StampOf(fullTarget))) {
-            ShowPathError("%s was changed meanwhile and is left as it is.", fullTarget);
-            result = -1;
-        } else if (!::MoveFileExA(made.c_str(), fullTarget, replacing ? MOVEFILE_REPLACE_EXISTING : 0)) {
-            // Without replace a file that came in the last moment stays too.
-            AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
-            result = -1;
-        }
-    }
-    if (beside && result < 0)
-        ::DeleteFileA(made.c_str());
+        return done && ::GetFileAttributesA(made) != INVALID_FILE_ATTRIBUTES ? 2 : -1;
+    });
     if (result == 2 || replacing)
         if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
             list->Refresh();
-    return result;
+    return result < 0 ? -1 : result;
 }
 
 // ---------------------------------------------------------------------------

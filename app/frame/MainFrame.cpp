@@ -12,6 +12,7 @@
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "views/PlayListView.h"
+#include "ModalHold.h"
 #include "win/ThreadState.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CUIExplorerFrameWnd)
@@ -20,10 +21,6 @@ namespace {
 
 const char kSettings[] = "Settings";
 const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
-
-// Kept outside the frame: closing deletes it while its handlers unwind.
-int g_handlerDepth = 0;
-HWND g_closeWaiting = nullptr;
 
 }  // namespace
 
@@ -239,24 +236,17 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ++g_handlerDepth;
-    LRESULT result = CUIExplorerFrameWnd::WindowProc(message, wParam, lParam);
-    // Nothing of the frame is touched from here: the message may have closed it.
-    if (--g_handlerDepth == 0 && g_closeWaiting) {
-        HWND frame = g_closeWaiting;
-        if (!::IsWindow(frame)) {
-            g_closeWaiting = nullptr;
-        } else if (::IsWindowEnabled(frame) && !AfxGetWndThreadState().hWndModal) {
-            g_closeWaiting = nullptr;
-            ::PostMessageA(frame, WM_CLOSE, 0, 0);
-        }
-    }
-    return result;
+    // A handler of the frame holds the close as a modal run does: the close
+    // would delete the frame under it. Nothing of the frame is touched after
+    // the call: the message may have closed it.
+    ModalHold hold;
+    return CUIExplorerFrameWnd::WindowProc(message, wParam, lParam);
 }
 
 bool CMainFrame::IsBusyWithModal()
 {
-    return g_handlerDepth > 1 || !IsWindowEnabled() || AfxGetWndThreadState().hWndModal != nullptr;
+    // One hold is the handler asking.
+    return ModalHold::Count() > 1 || !IsWindowEnabled();
 }
 
 CPlayListView* CMainFrame::GetPlayList(int n)
@@ -436,7 +426,7 @@ void CMainFrame::OnClose()
 {
     if (IsBusyWithModal()) {
         // The close waits for the dialog's end; the user is shown what holds it.
-        g_closeWaiting = m_hWnd;
+        ModalHold::CloseWhenReleased(m_hWnd);
         HWND popup = ::GetLastActivePopup(m_hWnd);
         if (popup && popup != m_hWnd && ::IsWindowVisible(popup))
             ::SetForegroundWindow(popup);

@@ -1,5 +1,6 @@
 #include "PathHelpers.h"
 
+#include "ModalHold.h"
 #include "tools/ToolEntries.h"
 
 #include <shlobj.h>
@@ -249,7 +250,11 @@ char* BrowseForFolder(HWND owner, char* buffer)
     info.pszDisplayName = display;
     info.lpszTitle = title;
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
-    LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
+    LPITEMIDLIST chosen;
+    {
+        ModalHold hold;
+        chosen = ::SHBrowseForFolderA(&info);
+    }
     if (!chosen)
         return nullptr;
     char path[MAX_PATH] = "";

@@ -51,5 +51,15 @@ bool IsPathWritable(const char* path);
 unsigned long long GetFileSize(const char* path);
 // 0 when the folder exists or was made; -1 when a level cannot be made.
 int MakePath(const char* path);
+// What tells that a file was changed: whether it is there, its size and its
+// last write.
+struct FileStamp {
+    bool there = false;
+    ULONGLONG size = 0;
+    FILETIME written = {};
+};
+FileStamp StampOf(const char* path);
+bool SameStamp(const FileStamp& a, const FileStamp& b);
+
 // The shell's folder browser; the chosen path goes to buffer (MAX_PATH).
 char* BrowseForFolder(HWND owner, char* buffer);

@@ -32,10 +32,13 @@ ConvertJob::~ConvertJob()
 {
     free(source);
     free(output);
+    free(shownOutput);
     delete format;
 }
 
 int ConvertJob::SetOutput(const char* path) { return ReplaceText(&output, path); }
+
+int ConvertJob::SetShownOutput(const char* path) { return ReplaceText(&shownOutput, path); }
 
 int ConvertJob::SetRange(int start, int end)
 {

@@ -16,12 +16,16 @@ public:
 
     // null changes nothing (0); "" leaves none (0); else the copy's length + 1.
     int SetOutput(const char* path);
+    // The name the user chose, where the output is made under a working name
+    // beside it and renamed once whole: what the progress and the errors show.
+    int SetShownOutput(const char* path);
     int SetRange(int start, int end);
     // Not owned: the first job's target goes to the converter, which owns it.
     int SetNotifyTarget(NotifyTarget* target);
 
     char* source = nullptr;
     char* output = nullptr;
+    char* shownOutput = nullptr;  // null: the output's own name
     int startSecond = -1;  // -1: from the beginning
     int endSecond = -1;    // -1: to the end
     int mode = -1;         // 0 one file or extract, 1 merge into one output

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "ModalScript.h"
 #include "ShellFixture.h"
@@ -108,6 +109,76 @@ TEST(CloseDuringDialog, TheFrameWaitsForTheDialogsHandlerAndTheFloatingWindowSta
             theApp.m_pMainWnd = previousMain;
         }
     }
+}
+
+// A window of another thread, as the player window is on its own: the file
+// dialog its Open button asks for is owned by it, so the frame is neither
+// disabled nor in a loop of its own while the dialog runs.
+class OtherThreadWindow {
+public:
+    OtherThreadWindow()
+    {
+        HANDLE made = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this, made] {
+            window_ = ::CreateWindowExA(0, "STATIC", "player", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                        nullptr, nullptr);
+            threadId_ = ::GetCurrentThreadId();
+            ::SetEvent(made);
+            MSG msg;
+            while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
+                ::DispatchMessageA(&msg);
+            ::DestroyWindow(window_);
+        });
+        ::WaitForSingleObject(made, 10000);
+        ::CloseHandle(made);
+    }
+    ~OtherThreadWindow()
+    {
+        ::PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND hwnd() const { return window_; }
+
+private:
+    std::thread thread_;
+    HWND window_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+// The tray's Exit while the file dialog of the player window's Open button
+// runs: the frame stays until the dialog has ended (it was closed under the
+// dialog, and the engine with it), then closes.
+TEST(CloseDuringDialog, AFileDialogOwnedByAnotherThreadsWindowHoldsTheClose)
+{
+    CWnd* previousMain = theApp.m_pMainWnd;
+    CMainFrame* frame = NewMainFrame();
+    ASSERT_NE(nullptr, frame);
+    HWND hwnd = frame->GetSafeHwnd();
+    OtherThreadWindow player;
+    ASSERT_NE(nullptr, player.hwnd());
+    HWND dialog = nullptr;
+    bool frameDuringDialog = false;
+    WhenModal([&] {
+        dialog = FindThreadWindow("Please input the file name(s)");
+        ::PostMessageA(hwnd, WM_COMMAND, ID_APP_EXIT, 0);
+        // After the Exit and what it posted.
+        WhenModal([&] {
+            frameDuringDialog = ::IsWindow(hwnd) != FALSE;
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+    });
+    // As the player's event thread asks: answered at once, the dialog runs
+    // from the main thread's queue.
+    ::SendMessageA(hwnd, kMsgOpenFiles, reinterpret_cast<WPARAM>(player.hwnd()), 0);
+    EXPECT_TRUE(PumpUntilGone(hwnd, 10000));
+    EXPECT_NE(nullptr, dialog);
+    EXPECT_TRUE(frameDuringDialog);
+    if (::IsWindow(hwnd))
+        frame->DestroyWindow();
+    modal_script::Pending() = nullptr;
+    MSG quit;
+    ::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    theApp.m_pMainWnd = previousMain;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 bool FakeProgressPage::cancel = false;
 int FakeProgressPage::flags[3] = {-1, -1, -1};
 std::function<void()> FakeProgressPage::meanwhile;
+std::string FakeProgressPage::shownTarget;
 
 BOOL FakeProgressPage::OnInitDialog()
 {
@@ -16,6 +17,8 @@ BOOL FakeProgressPage::OnInitDialog()
     }
     NotifyTarget* target = new NotifyTarget;
     target->owner = GetSafeHwnd();
+    shownTarget.clear();
+    targetName = target->outputName = ::CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, GetSafeHwnd(), nullptr, nullptr, nullptr);
     theApp.m_jobs[0]->SetNotifyTarget(target);
     theApp.StartConversion(theApp.m_jobs[0]);
     return TRUE;
@@ -25,6 +28,10 @@ LRESULT FakeProgressPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kNotifyBatchDone && lParam == 0) {
         done = true;
+        char text[MAX_PATH * 2] = "";
+        if (targetName)
+            ::GetWindowTextA(targetName, text, sizeof text);
+        shownTarget = text;
         if (meanwhile)
             meanwhile();
         GetParent()->PostMessage(WM_COMMAND, IDOK);

@@ -7,6 +7,7 @@
 #include "KovaFx.h"
 
 #include <functional>
+#include <string>
 
 class FakeProgressPage : public CDialog {
 public:
@@ -17,7 +18,10 @@ public:
     // Run when the batch has ended, before the wizard is told: what another
     // program does while the file is being converted.
     static std::function<void()> meanwhile;
+    // What the converter put in the page's target name when the batch ended.
+    static std::string shownTarget;
     bool done = false;
+    HWND targetName = nullptr;
 
 protected:
     BOOL OnInitDialog() override;

@@ -687,6 +687,56 @@ TEST_F(MediaCommands, ChangesOnAFullVolumeLeaveTheFilesAsTheyWere)
         ::FindClose(left);
 }
 
+// Save As onto a full volume says that the file was not saved, and why, by
+// the name the user chose, copied (it said nothing) or converted (the
+// converter named its working file "~~rrrp~...", in its progress and in its
+// error); nothing is left there.
+TEST_F(MediaCommands, SaveAsOnAFullVolumeSaysWhyByTheChosenName)
+{
+    SmallVolume volume(640);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string chosen = volume.Root() + "saved.wav";
+    ASSERT_TRUE(volume.Fill(16 * 1024)) << volume.FreeBytes();
+    MediaFileInfo same;
+    ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &same), 0);
+    InstallFormatFakes();
+    g_choice.rate = 11025;
+    g_choice.channels = 2;
+    MediaFileInfo converted;
+    ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &converted), 0);
+    ASSERT_EQ(theApp.ChooseOutputFormat(&converted, "wav"), 0);
+    g_choice.channels = 0;
+    struct Case {
+        const char* what;
+        const MediaFileInfo* format;
+    } cases[] = {{"copied", &same}, {"converted", &converted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kova::testing::ClearMessageBoxes();
+        FakeProgressPage::shownTarget.clear();
+        EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), chosen.c_str(), c.format), -1);
+        // The converter's box comes from a thread of its own.
+        EXPECT_TRUE(WaitFor([] { return !kova::testing::MessageBoxes().empty(); }, 10000));
+        std::vector<std::string> said;
+        for (const auto& box : kova::testing::MessageBoxes())
+            said.push_back(box.text);
+        ASSERT_FALSE(said.empty());
+        for (const std::string& text : said)
+            EXPECT_EQ(text.find("~~rrrp~"), std::string::npos) << text;
+        EXPECT_EQ(said[0].substr(0, chosen.size() + 1), chosen + ":") << said[0];
+        EXPECT_NE(said[0].find("Write disk Error!"), std::string::npos) << said[0];
+        if (c.format == &converted)
+            EXPECT_EQ(FakeProgressPage::shownTarget, chosen);
+        EXPECT_EQ(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+        WIN32_FIND_DATAA found;
+        HANDLE left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
+        EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+        if (left != INVALID_HANDLE_VALUE)
+            ::FindClose(left);
+    }
+}
+
 // The MP3 sheet offered for MPEG audio of any layer writes the tag it shows:
 // on an .mp2 file the new title is there afterwards, the sound unchanged.
 TEST_F(MediaCommands, InfoWritesTheTagOfAnMp2File)
@@ -881,8 +931,10 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
     EXPECT_NEAR(std::stod(SoxInfo("D", "media/slow.wav")), 3.0, 0.01);
     EXPECT_TRUE(ReadFile(Path("tone.wav")) == tone);
 
-    // Another type: one conversion job, its page showing both names.
+    // Another type: one conversion job, its page showing both names, the
+    // target by the name chosen.
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("tone.mp3").c_str(), &format), 2);
+    EXPECT_EQ(FakeProgressPage::shownTarget, Path("tone.mp3"));
     ASSERT_EQ(theApp.m_jobs.GetSize(), 1);
     EXPECT_EQ(FakeProgressPage::flags[0], 1);
     EXPECT_EQ(FakeProgressPage::flags[1], 1);

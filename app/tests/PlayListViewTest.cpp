@@ -569,7 +569,8 @@ BOOL CALLBACK FindControlById(HWND hwnd, LPARAM data)
 }
 
 // Runs "Sa&ve list" on the view while a helper thread types the name into
-// the save dialog and presses Save; false when the name box was not found.
+// the save dialog and presses Save (an empty name: Cancel); false when the
+// dialog or its name box was not found.
 bool SaveListAs(CPlayListView* list, const std::string& name)
 {
     bool typed = false;
@@ -577,6 +578,11 @@ bool SaveListAs(CPlayListView* list, const std::string& name)
         HWND dialog = nullptr;
         if (!uitest::WaitFor([&] { return (dialog = FindDialog()) != nullptr; }, 10000))
             return;
+        if (name.empty()) {
+            typed = true;
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
         // The name box: a combo box in the explorer-style dialog, else an edit.
         ControlSearch search = {0x47c, nullptr};
         ::EnumChildWindows(dialog, FindControlById, reinterpret_cast<LPARAM>(&search));
@@ -623,6 +629,29 @@ TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
     EXPECT_EQ(::GetFileAttributesA(pls.c_str()), INVALID_FILE_ATTRIBUTES);
     // Nor did the refused name become the tab's list file.
     EXPECT_STRNE(list->GetListFile(), pls.c_str());
+}
+
+// A cancelled Save list writes nothing to a list file the user chose: the
+// Playlist once saved as a file of the user's keeps that file as it was when
+// a song is added and Save list is cancelled (it was rewritten with the new
+// song). The Favorites still go to their own file.
+TEST_F(PlayListViewTest, ACancelledSaveListWritesNothingTheUserChose)
+{
+    const std::string first = Fixture("s1.wav", 1), second = Fixture("s2.wav", 1);
+    const std::string party = Path("party0.m3u");
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        CPlayListView* list = view(tab);
+        ASSERT_GE(list->AddFile(first.c_str(), 1), 0);
+        ASSERT_TRUE(SaveListAs(list, party));
+        const std::string saved = kova::testing::ReadFile(party);
+        ASSERT_EQ(saved, first + "\r\n");
+        ASSERT_EQ(list->AddFile(second.c_str(), 1), 1);
+        ASSERT_TRUE(SaveListAs(list, ""));
+        EXPECT_EQ(kova::testing::ReadFile(party), saved);
+        ::DeleteFileA(party.c_str());
+    }
+    EXPECT_EQ(kova::testing::ReadFile(Path("kvfavorite.m3u")), first + "\r\n" + second + "\r\n");
 }
 
 // A list saved under a name that cannot take it is no saved list: on a full

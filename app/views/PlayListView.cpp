@@ -626,7 +626,9 @@ void CPlayListView::OnSaveList()
             return;
         }
     }
-    SaveList();
+    // A cancel writes nothing: the Playlist's list file is one the user
+    // chose in an earlier Save list, and the Favorites and the Burning list
+    // went to their own files before the dialog.
 }
 
 void CPlayListView::OnCopy()

@@ -2,6 +2,7 @@
 // resources, print setup. Help is a no-op: Kova installs no help files.
 #include "app/WinApp.h"
 
+#include "ModalHold.h"
 #include "core/Module.h"
 
 #include <commdlg.h>
@@ -69,7 +70,11 @@ void CWinApp::OnFilePrintSetup()
     pd.hDevNames = m_hDevNames;
     // The system's own warning would be a box the seam never sees.
     pd.Flags = PD_PRINTSETUP | PD_NOWARNING;
-    BOOL ok = ::PrintDlgA(&pd);
+    BOOL ok;
+    {
+        ModalHold hold;
+        ok = ::PrintDlgA(&pd);
+    }
     DWORD error = ok ? 0 : ::CommDlgExtendedError();
     // The dialog may have replaced the handles it was given, chosen or not.
     m_hDevMode = pd.hDevMode;

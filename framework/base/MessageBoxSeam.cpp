@@ -1,5 +1,7 @@
 #include "MessageBoxSeam.h"
 
+#include "ModalHold.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,6 +30,7 @@ KovaMessageBoxHandler ProcessHandler()
 
 int KovaMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
+    ModalHold hold;
     KovaMessageBoxHandler handler = g_handler;
     if (!handler)
         handler = ProcessHandler();

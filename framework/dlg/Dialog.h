@@ -6,6 +6,7 @@
 // tells the user, focuses its control and keeps the dialog open.
 #pragma once
 
+#include "ModalHold.h"
 #include "core/Exception.h"
 #include "win/Wnd.h"
 
@@ -17,7 +18,8 @@ class CDataExchange;
 // dialog: the top-level window holding the parent (the main window when there
 // is none), or the modal window already running over it (AfxGetSafeOwner).
 // It is disabled while the modal window runs and gets the activation back
-// when that ends.
+// when that ends. The run holds the main window's close from the owner's
+// choice to its end (ModalHold).
 class CModalOwner {
 public:
     explicit CModalOwner(CWnd* pParentWnd);
@@ -35,6 +37,7 @@ public:
     void End(CWnd* pModal);
 
 private:
+    ModalHold m_hold;
     HWND m_hWnd = nullptr;
     BOOL m_bDisabled = FALSE;
 };

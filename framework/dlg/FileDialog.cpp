@@ -94,6 +94,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
 
 INT_PTR CFileDialog::DoModal()
 {
+    // Whatever window owns it, on whichever thread.
+    ModalHold hold;
     // Take the caller's buffer and initial name into ours, sized for the selection.
     char* callerBuffer = m_ofn.lpstrFile != m_names.data() ? m_ofn.lpstrFile : nullptr;
     size_t callerSize = callerBuffer ? m_ofn.nMaxFile : 0;

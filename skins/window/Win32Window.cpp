@@ -490,8 +490,21 @@ int Win32Window::Show()
     if (!Usable())
         return 30;
     shown = true;
-    BringToFront();
-    return ShowWindow(hwnd, SW_SHOWNORMAL) ? 0 : 2;
+    // In front once, not kept there (unless the on-top setting asks), and
+    // without taking the activation from a window of this program: that one
+    // may be amid the user's input (a double click in the explorer's list,
+    // whose button release focuses the list again, which activated the
+    // explorer again and put it over the player). Over another program's
+    // window the player is activated, as before.
+    const int result = ShowWindow(hwnd, SW_SHOWNOACTIVATE) ? 0 : 2;
+    SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    DWORD foregroundProcess = 0;
+    HWND foreground = GetForegroundWindow();
+    if (foreground)
+        GetWindowThreadProcessId(foreground, &foregroundProcess);
+    if (!foreground || foregroundProcess != GetCurrentProcessId())
+        SetForegroundWindow(hwnd);
+    return result;
 }
 
 int Win32Window::Hide()

@@ -19,6 +19,7 @@ RecorderApi SystemRecorderCalls()
     api.waveOutReset = ::waveOutReset;
     api.waveOutClose = ::waveOutClose;
     api.mixerGetNumDevs = ::mixerGetNumDevs;
+    api.mixerGetID = ::mixerGetID;
     api.mixerOpen = ::mixerOpen;
     api.mixerClose = ::mixerClose;
     api.mixerGetDevCapsA = ::mixerGetDevCapsA;

@@ -431,18 +431,25 @@ bool CRecorderDlg::SaveTo(LPCSTR path)
     CKovaApp* app = KovaGetApp();
     CString ext = GetPathExt(m_strOutput);
     ext.MakeUpper();
-    bool saved;
-    if (ext == "WAV")
-        saved = app->CopyOneFile(m_strTemp, m_strOutput) != FALSE;
-    else {
+    // Made beside the chosen name and renamed to it once whole: a file the
+    // user chose to replace stays as it was when the disk is full.
+    const int result = app->SaveBeside(m_strOutput, [&](LPCSTR made) -> int {
+        if (ext == "WAV")
+            return app->CopyOneFile(m_strTemp, made) ? 1 : -1;
         // The name says the kind: a name typed with its extension, without
         // the format's options, is converted to that kind.
-        ext.MakeLower();
-        m_pFormat->SetFormatName(ext);
-        saved = app->ConvertFile(UITranslate("Saving file..."), m_strTemp, m_strOutput, m_pFormat) == 0;
-    }
+        CString kind = ext;
+        kind.MakeLower();
+        m_pFormat->SetFormatName(kind);
+        return app->ConvertFile(UITranslate("Saving file..."), m_strTemp, made, m_pFormat, m_strOutput) == 0 &&
+                       ::GetFileAttributesA(made) != INVALID_FILE_ATTRIBUTES
+                   ? 1
+                   : -1;
+    });
+    const bool saved = result > 0;
     m_bSaved = saved;
-    if (!saved)
+    // What SaveBeside refused it has said itself.
+    if (result == -1)
         AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
     return saved;
 }

@@ -11,13 +11,25 @@ HMIXEROBJ Obj(HMIXER mixer)
     return reinterpret_cast<HMIXEROBJ>(mixer);
 }
 
-bool OpenFirstMixer(HWND notify, HMIXER* mixer)
+// The mixer of the wave-in device the recording comes from (the capture
+// thread opens the wave mapper): on a machine with more than one sound card
+// mixer 0 may be another card's, whose sources and volume the recording
+// never hears.
+bool OpenWaveInMixer(HWND notify, HMIXER* mixer)
 {
     *mixer = nullptr;
     if (RecorderCalls().mixerGetNumDevs() == 0)
         return false;
+    UINT id = 0;
+    // Where the mapper names no device, its first wave-in device is the one
+    // it records from.
+    if (RecorderCalls().mixerGetID(reinterpret_cast<HMIXEROBJ>(static_cast<UINT_PTR>(WAVE_MAPPER)), &id,
+                                   MIXER_OBJECTF_WAVEIN) != MMSYSERR_NOERROR &&
+        RecorderCalls().mixerGetID(reinterpret_cast<HMIXEROBJ>(static_cast<UINT_PTR>(0)), &id,
+                                   MIXER_OBJECTF_WAVEIN) != MMSYSERR_NOERROR)
+        return false;
     HMIXER opened = nullptr;
-    if (RecorderCalls().mixerOpen(&opened, 0, reinterpret_cast<DWORD_PTR>(notify), 0,
+    if (RecorderCalls().mixerOpen(&opened, id, reinterpret_cast<DWORD_PTR>(notify), 0,
                                   (notify ? CALLBACK_WINDOW : 0) | MIXER_OBJECTF_MIXER) != MMSYSERR_NOERROR)
         return false;
     *mixer = opened;
@@ -93,7 +105,7 @@ bool CWaveInMixer::Open(HWND notify)
 {
     Close();
     m_nDevices = RecorderCalls().mixerGetNumDevs();
-    if (!OpenFirstMixer(notify, &m_hMixer))
+    if (!OpenWaveInMixer(notify, &m_hMixer))
         return false;
     RecorderCalls().mixerGetDevCapsA(reinterpret_cast<UINT_PTR>(m_hMixer), &m_caps, sizeof m_caps);
     return true;
@@ -175,7 +187,7 @@ int CWaveInMixer::LineChannels(DWORD componentType)
 bool CWaveInVolume::Open(HWND notify, DWORD componentType)
 {
     Close();
-    if (!OpenFirstMixer(notify, &m_hMixer))
+    if (!OpenWaveInMixer(notify, &m_hMixer))
         return false;
     MIXERLINEA line;
     MIXERCONTROLA control;

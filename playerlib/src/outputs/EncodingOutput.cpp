@@ -153,6 +153,10 @@ int AudiosFileOuputDevice::Init(const OutputFormat* format)
         return kInitFailed;
     CriticalSectionLock lock(writerLock_);
     path_ = OutputNameFor(decoder_ ? decoder_->InputName() : "", decoder_ ? decoder_->OutputName() : "");
+    // A name of the item's own stands for the working name in every message;
+    // a name made beside the source is the one the user gets, and is shown.
+    const std::string shown = decoder_ ? decoder_->ShownOutputName() : "";
+    shown_ = decoder_ && shown != decoder_->OutputName() ? shown : path_;
     sampleRate_ = static_cast<uint32_t>(format->sampleRate);
     blockSize_ = static_cast<uint32_t>(format->blockSize);
     frameBytes_ = static_cast<uint32_t>(format->bits / 8 * format->channels);
@@ -294,8 +298,14 @@ bool CloseWriter(CAudrel* writer, int32_t kind)
 void AudiosFileOuputDevice::NoteReason()
 {
     reason_.clear();
-    if (writer_ && writer_->outformat.errorText[0])
-        reason_ = std::string(" (") + writer_->outformat.errorText + ")";
+    if (!writer_ || !writer_->outformat.errorText[0])
+        return;
+    std::string said = writer_->outformat.errorText;
+    // The writer names the file it was given: the working name.
+    if (shown_ != path_)
+        for (size_t at = said.find(path_); at != std::string::npos; at = said.find(path_, at + shown_.size()))
+            said.replace(at, path_.size(), shown_);
+    reason_ = " (" + said + ")";
 }
 
 void DiscardMerge(ConversionJobs* jobs)
@@ -372,7 +382,7 @@ int AudiosFileOuputDevice::Finish()
     writer->outformat.filetype = nullptr;
     delete writer;
     if (!ok && started)
-        ReportError("%s:%s", path_.c_str(), Text("Write disk Error!"));
+        ReportError("%s:%s", shown_.c_str(), Text("Write disk Error!"));
     return kResultOk;
 }
 
@@ -425,7 +435,7 @@ void AudiosFileOuputDevice::WorkerThread()
             EarlyEvent early = TakeEarlyEvent(buffer);
             if (early == EarlyEvent::OpenFailed) {
                 Finish();
-                ReportError("00:%s:%s%s", path_.c_str(), Text("Init output Error!"), reason_.c_str());
+                ReportError("00:%s:%s%s", shown_.c_str(), Text("Init output Error!"), reason_.c_str());
             }
             if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
                 return;
@@ -456,7 +466,7 @@ void AudiosFileOuputDevice::WorkerThread()
                 delete event;
                 if (initResult != kResultOk) {
                     Finish();
-                    ReportError("01:%s:%s%s", path_.c_str(), Text("Init output Error!"), reason_.c_str());
+                    ReportError("01:%s:%s%s", shown_.c_str(), Text("Init output Error!"), reason_.c_str());
                     return;
                 }
                 break;
@@ -485,7 +495,7 @@ void AudiosFileOuputDevice::WorkerThread()
             return;
         if (result != kResultOk) {
             Finish();
-            ReportError("%s:%s", path_.c_str(), Text("Output media internal Error!"));
+            ReportError("%s:%s", shown_.c_str(), Text("Output media internal Error!"));
             if (context_ && context_->log)
                 context_->log->Error("Output media internal Error!");
             return;
@@ -515,7 +525,7 @@ void AudiosFileOuputDevice::WorkerThread()
             // Said once, here: the close that follows fails for the same reason.
             initialised_ = false;
             Finish();
-            ReportError("%s:%s%s", path_.c_str(), Text("Write disk Error!"), reason_.c_str());
+            ReportError("%s:%s%s", shown_.c_str(), Text("Write disk Error!"), reason_.c_str());
             return;
         }
         bytesWritten_ += n;

@@ -69,6 +69,7 @@ private:
     int32_t mergeIndex_ = -1;
     int32_t kind_ = 0;
     std::string path_;
+    std::string shown_;  // path_ as the user reads it
     uint32_t sampleRate_ = 0;
     uint32_t blockSize_ = 0;
     bool initialised_ = false;

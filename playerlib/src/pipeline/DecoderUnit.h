@@ -44,6 +44,10 @@ public:
 
     const char* InputName() const { return inputName_ ? inputName_ : ""; }
     const char* OutputName() const { return outputName_ ? outputName_ : ""; }
+    // The output's name as the user knows it: the one chosen, where the
+    // output is written under a working name first; else the output's own.
+    void SetShownOutputName(const char* name) { shownOutputName_ = name ? name : ""; }
+    const char* ShownOutputName() const { return shownOutputName_.empty() ? OutputName() : shownOutputName_.c_str(); }
     float StartTime() const { return startTime_; }
     float EndTime() const { return endTime_; }
 
@@ -77,6 +81,7 @@ protected:
     float startTime_ = -1.0f;
     char* inputName_ = nullptr;
     char* outputName_ = nullptr;
+    std::string shownOutputName_;
     PMI* input_ = nullptr;
     PMO* output_ = nullptr;
     DecodeInfo decodeInfo_;

@@ -162,6 +162,7 @@ private:
     struct ItemCopy {
         std::string url;
         std::string outputName;
+        std::string shownName;
         int32_t start = -1;
         int32_t end = -1;
         MediaFileInfo* job = nullptr;

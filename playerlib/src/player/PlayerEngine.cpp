@@ -362,7 +362,7 @@ bool PlayerEngine::IsPlayerAlive(Player* player)
 // --- playlists ------------------------------------------------------------------------
 
 bool PlayerEngine::AddPlayListItem(Player* player, const char* path, const char* outputName, int start, int end,
-                                   MediaFileInfo* job, uint32_t* serial)
+                                   MediaFileInfo* job, uint32_t* serial, const char* shownName)
 {
     PlayListManager* list = ListOf(player);
     char url[kUrlBuffer];
@@ -372,6 +372,7 @@ bool PlayerEngine::AddPlayListItem(Player* player, const char* path, const char*
     if (!item)
         return false;
     item->SetOutputName(outputName ? outputName : "");
+    item->SetShownName(shownName);
     item->start = start;
     item->end = end;
     item->job = job;

@@ -75,9 +75,10 @@ public:
     // Appends an item carrying the output name, the time range (-1 for none)
     // and the job record (borrowed; its tag mode becomes the item's job mode);
     // its tag is read in the background. False when nothing was added. The
-    // item's serial, its identity while it is listed, goes to serial.
+    // item's serial, its identity while it is listed, goes to serial. A
+    // shown name stands for the output's name in what the user reads.
     bool AddPlayListItem(Player* player, const char* path, const char* outputName, int start, int end,
-                         MediaFileInfo* job, uint32_t* serial = nullptr);
+                         MediaFileInfo* job, uint32_t* serial = nullptr, const char* shownName = nullptr);
     // Removes the one item of the serial while it is listed: 0, else -1 (other
     // items of its path stay).
     int RemoveItemBySerial(Player* player, uint32_t serial);

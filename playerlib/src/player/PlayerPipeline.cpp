@@ -271,6 +271,7 @@ Player::BuildResult Player::BuildPipeline(const ItemCopy& item)
     currentDecoder_ = decoder;
     if (decoder) {
         decoder->SetOutputName(item.outputName.empty() ? url : item.outputName.c_str());
+        decoder->SetShownOutputName(item.shownName.c_str());
         decoder->SetStartTime(static_cast<float>(item.start));
         decoder->SetEndTime(static_cast<float>(item.end));
         output->SetJob(item.job);
@@ -306,7 +307,7 @@ void Player::ShowCounterTexts(LMC* decoder)
     if (notifyTarget_->inputName)
         SetWindowTextA(notifyTarget_->inputName, decoder->InputName());
     if (notifyTarget_->outputName)
-        SetWindowTextA(notifyTarget_->outputName, decoder->OutputName());
+        SetWindowTextA(notifyTarget_->outputName, decoder->ShownOutputName());
 }
 
 void Player::DeleteCurrentOutput()
@@ -353,6 +354,7 @@ void Player::OnPlay(bool paused)
                 return;
             item.url = current->Url();
             item.outputName = current->OutputName();
+            item.shownName = current->ShownName();
             item.start = current->start;
             item.end = current->end;
             item.job = current->job;

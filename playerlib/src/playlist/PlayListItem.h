@@ -39,6 +39,10 @@ public:
     void SetOutputName(const char* name);
     const std::string& Url() const { return url; }
     const std::string& OutputName() const { return outputName; }
+    // The name the user chose for the output, where the file is written
+    // under another and renamed to it once whole: what the user reads.
+    void SetShownName(const char* name) { shownName = name ? name : ""; }
+    const std::string& ShownName() const { return shownName; }
     // 0, or 2 for none.
     int SetMetaData(const TrackMetaData* metaData);
     const TrackMetaData& GetMetaData() const { return metaData; }
@@ -50,6 +54,7 @@ public:
     TrackMetaData metaData;
     std::string url;
     std::string outputName;
+    std::string shownName;
     int32_t metaDataState = kMetaDataIdle;
     // Given by the list the item joins, never reused by that list: events name
     // items by it, since a new item may be allocated where a freed one was.

@@ -391,4 +391,87 @@ TEST(SkinWindowInput, ClickReachesTheControlUnderThePointer)
     EXPECT_TRUE(has(ControlEvent::ButtonUp));
 }
 
+// Runs this thread's messages until the thread has ended (bounded).
+bool PumpUntilEnded(HANDLE thread, DWORD ms)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
+        if (MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
+            return true;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    return false;
+}
+
+void PumpPending()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+
+DWORD WINAPI ShowFromAnotherThread(void* window)
+{
+    static_cast<Win32Window*>(window)->Show();
+    return 0;
+}
+
+// The player shown while the user double-clicks a song in the maximized
+// explorer: it comes over the explorer and stays there when the list takes
+// the focus back as the button is released (the player took the activation,
+// the release gave it back to the explorer, which came over the player: the
+// user saw nothing). It is not kept on top: the explorer clicked comes over it.
+TEST(SkinWindowInput, AShownWindowComesToTheFrontOnce)
+{
+    RunningWindow w(SkinPoint{60, 70});
+    ASSERT_TRUE(w.Created());
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KovaExplorerStandIn";
+    RegisterClassA(&wc);
+    HWND explorer = CreateWindowExA(0, wc.lpszClassName, "explorer", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                    nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, explorer);
+    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, explorer,
+                                nullptr, wc.hInstance, nullptr);
+    ShowWindow(explorer, SW_SHOWMAXIMIZED);
+    SetForegroundWindow(explorer);
+    SetFocus(list);
+    PumpPending();
+    RECT r;
+    GetWindowRect(w.Handle(), &r);
+    const POINT inside{r.left + 15, r.top + 15};
+    auto topmostAt = [&] { return GetAncestor(WindowFromPoint(inside), GA_ROOT); };
+
+    // The player's own thread shows it, not the explorer's.
+    HANDLE thread = CreateThread(nullptr, 0, ShowFromAnotherThread, &w.window, 0, nullptr);
+    ASSERT_TRUE(PumpUntilEnded(thread, 10000));
+    CloseHandle(thread);
+    PumpPending();
+    // As the list view does at the button's release.
+    if (GetFocus() != list)
+        SetFocus(list);
+    PumpPending();
+    EXPECT_EQ(w.Handle(), topmostAt());
+    EXPECT_EQ(0, GetWindowLongA(w.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // Once: the explorer chosen again comes over it (the player's thread may
+    // still be taking its own messages of the show).
+    SetWindowPos(explorer, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(explorer);
+    bool over = false;
+    for (DWORD start = GetTickCount(); !over && GetTickCount() - start < 5000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        PumpPending();
+        over = topmostAt() == explorer;
+        if (!over)
+            SetWindowPos(explorer, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+    EXPECT_TRUE(over) << topmostAt() << " over the explorer; the player is " << w.Handle();
+    DestroyWindow(explorer);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+}
+
 }  // namespace

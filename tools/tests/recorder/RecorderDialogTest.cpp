@@ -17,6 +17,7 @@
 #include "PlaySound.h"
 #include "RecordSound.h"
 #include "RecorderDlg.h"
+#include "SmallVolume.h"
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
@@ -373,6 +374,44 @@ TEST_F(Recorder, SaveAsMp3GoesThroughTheConverter)
     // As long as the recording, within the encoder's padding.
     EXPECT_NEAR(seconds, std::stod("0" + SoxInfo("D", "decoded.wav")), 0.1);
     EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+}
+
+// A save over a file the user chose, on a volume too full for the recording:
+// the user's file stays byte for byte (the copy went over it and left it cut
+// short) and nothing of the attempt is left beside it; the user is told, and
+// Exit still asks about the recording.
+TEST_F(Recorder, ASaveOntoAFullVolumeKeepsTheFileTheUserChose)
+{
+    SmallVolume volume(256);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string chosen = volume.Root() + "take.wav", mp3 = volume.Root() + "take.mp3";
+    const std::string own = "the user's own take, kept";
+    ASSERT_TRUE(kova::testing::WriteFile(chosen, own));
+    ASSERT_TRUE(kova::testing::WriteFile(mp3, own));
+    ASSERT_TRUE(volume.Fill(4096)) << volume.FreeBytes();
+    g_chosen = {44100, 2, 16};
+    script.Do("begin", [&] {
+        temp = static_cast<LPCSTR>(dialog.m_strTemp);
+        Press(IDC_REC_FORMAT);
+        Press(IDOK);
+    });
+    RecordSome("record", 44100 * 4);
+    script.Do("finish and save", [&] {
+        Press(IDC_REC_FINISH);
+        EXPECT_FALSE(dialog.SaveTo(chosen.c_str()));
+        EXPECT_FALSE(dialog.SaveTo(mp3.c_str()));  // no converter here: it fails at once
+        Press(IDCANCEL);
+    });
+    script.Run(&dialog, 60000);
+    EXPECT_TRUE(ReadFile(chosen) == own) << ReadFile(chosen).size() << " bytes";
+    EXPECT_TRUE(ReadFile(mp3) == own) << ReadFile(mp3).size() << " bytes";
+    WIN32_FIND_DATAA found;
+    HANDLE left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
+    EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (left != INVALID_HANDLE_VALUE)
+        ::FindClose(left);
+    EXPECT_EQ((std::vector<std::string>{"Error!", "Error!", "The result has not been saved,save it?"}), BoxTexts());
 }
 
 // Exit with a recording not saved: a save that was cancelled, or that

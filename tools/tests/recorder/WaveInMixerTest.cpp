@@ -29,9 +29,27 @@ struct Mixer {
     std::vector<std::vector<LONG>> selectionWrites;
     std::vector<DWORD> volumeWrites;
     std::vector<DWORD> speakerWrites;  // the speakers' microphone's volume
+    // The card the recording comes from: mixer 0, or the second of two,
+    // whose first has speakers only; its mixer found through the wave mapper,
+    // or only through the first wave-in device where the mapper names none.
+    UINT waveInCard = 0;
+    bool mapperNamesCard = true;
+    std::vector<UINT> opened;  // the mixer ids opened
 } g_mixer;
 
 HMIXER const kHandle = reinterpret_cast<HMIXER>(static_cast<INT_PTR>(0x3A));
+
+HMIXER HandleOf(UINT card)
+{
+    return reinterpret_cast<HMIXER>(static_cast<INT_PTR>(0x3A + card));
+}
+
+// Only the recording card's mixer has the wave-in destination and its
+// controls; another card's has its speakers alone.
+bool IsRecordingCard(HMIXEROBJ mixer)
+{
+    return reinterpret_cast<HMIXER>(mixer) == HandleOf(g_mixer.waveInCard);
+}
 
 DWORD TypeOf(DWORD line)
 {
@@ -47,10 +65,10 @@ DWORD TypeOf(DWORD line)
 
 // The lines in the order the mixer lists them: each destination, then its
 // sources.
-std::vector<DWORD> Lines()
+std::vector<DWORD> Lines(bool recording = true)
 {
     std::vector<DWORD> lines{kSpeakers, kSpeakerMic};
-    if (g_mixer.hasDestination) {
+    if (g_mixer.hasDestination && recording) {
         lines.push_back(kWaveIn);
         lines.insert(lines.end(), g_mixer.entries.begin(), g_mixer.entries.end());
     }
@@ -71,10 +89,23 @@ void Describe(DWORD id, LPMIXERLINEA line)
             line->dwSource = i;
 }
 
-UINT WINAPI NumDevs() { return g_mixer.hasMixer ? 1 : 0; }
-MMRESULT WINAPI Open(LPHMIXER mixer, UINT, DWORD_PTR, DWORD_PTR, DWORD)
+UINT WINAPI NumDevs() { return g_mixer.hasMixer ? g_mixer.waveInCard + 1 : 0; }
+MMRESULT WINAPI GetId(HMIXEROBJ object, UINT* id, DWORD flags)
 {
-    *mixer = kHandle;
+    const UINT_PTR device = reinterpret_cast<UINT_PTR>(object);
+    if ((flags & 0xF0000000u) != MIXER_OBJECTF_WAVEIN || !g_mixer.hasMixer)
+        return MMSYSERR_NODRIVER;
+    if (device == static_cast<UINT_PTR>(WAVE_MAPPER) ? !g_mixer.mapperNamesCard : device != 0)
+        return MMSYSERR_BADDEVICEID;
+    *id = g_mixer.waveInCard;
+    return MMSYSERR_NOERROR;
+}
+MMRESULT WINAPI Open(LPHMIXER mixer, UINT id, DWORD_PTR, DWORD_PTR, DWORD)
+{
+    if (id >= NumDevs())
+        return MMSYSERR_BADDEVICEID;
+    g_mixer.opened.push_back(id);
+    *mixer = HandleOf(id);
     return MMSYSERR_NOERROR;
 }
 MMRESULT WINAPI Close(HMIXER) { return MMSYSERR_NOERROR; }
@@ -83,24 +114,26 @@ MMRESULT WINAPI Caps(UINT_PTR, LPMIXERCAPSA caps, UINT)
     *caps = MIXERCAPSA{};
     return MMSYSERR_NOERROR;
 }
-MMRESULT WINAPI LineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD flags)
+MMRESULT WINAPI LineInfo(HMIXEROBJ mixer, LPMIXERLINEA line, DWORD flags)
 {
+    const bool recording = IsRecordingCard(mixer);
     DWORD id = 0;
     switch (flags & MIXER_GETLINEINFOF_QUERYMASK) {
     case MIXER_GETLINEINFOF_COMPONENTTYPE:
         // The first line of the type, whichever destination it belongs to.
-        for (DWORD candidate : Lines())
+        for (DWORD candidate : Lines(recording))
             if (!id && TypeOf(candidate) == line->dwComponentType)
                 id = candidate;
         break;
     case MIXER_GETLINEINFOF_SOURCE:
         if (line->dwDestination == 0 && line->dwSource == 0)
             id = kSpeakerMic;
-        else if (line->dwDestination == 1 && g_mixer.hasDestination && line->dwSource < g_mixer.entries.size())
+        else if (line->dwDestination == 1 && g_mixer.hasDestination && recording &&
+                 line->dwSource < g_mixer.entries.size())
             id = g_mixer.entries[line->dwSource];
         break;
     default:
-        for (DWORD candidate : Lines())
+        for (DWORD candidate : Lines(recording))
             if (candidate == line->dwLineID)
                 id = candidate;
         break;
@@ -111,9 +144,11 @@ MMRESULT WINAPI LineInfo(HMIXEROBJ, LPMIXERLINEA line, DWORD flags)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
+MMRESULT WINAPI LineControls(HMIXEROBJ mixer, LPMIXERLINECONTROLSA controls, DWORD)
 {
     MIXERCONTROLA* control = controls->pamxctrl;
+    if (!IsRecordingCard(mixer))
+        return MIXERR_INVALCONTROL;
     if (controls->dwLineID == kWaveIn && g_mixer.selectionType && controls->dwControlType == g_mixer.selectionType) {
         control->dwControlID = kSelection;
         control->dwControlType = g_mixer.selectionType;
@@ -130,8 +165,10 @@ MMRESULT WINAPI LineControls(HMIXEROBJ, LPMIXERLINECONTROLSA controls, DWORD)
     }
     return MIXERR_INVALCONTROL;
 }
-MMRESULT WINAPI GetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD flags)
+MMRESULT WINAPI GetDetails(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS details, DWORD flags)
 {
+    if (!IsRecordingCard(mixer))
+        return MIXERR_INVALCONTROL;
     if (details->dwControlID == kVolume || details->dwControlID == kSpeakerVolume) {
         static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue =
             details->dwControlID == kVolume ? g_mixer.volume : 1000;
@@ -147,8 +184,10 @@ MMRESULT WINAPI GetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD flags
     }
     return MMSYSERR_NOERROR;
 }
-MMRESULT WINAPI SetDetails(HMIXEROBJ, LPMIXERCONTROLDETAILS details, DWORD)
+MMRESULT WINAPI SetDetails(HMIXEROBJ mixer, LPMIXERCONTROLDETAILS details, DWORD)
 {
+    if (!IsRecordingCard(mixer))
+        return MIXERR_INVALCONTROL;
     if (details->dwControlID == kVolume || details->dwControlID == kSpeakerVolume) {
         (details->dwControlID == kVolume ? g_mixer.volumeWrites : g_mixer.speakerWrites)
             .push_back(static_cast<MIXERCONTROLDETAILS_UNSIGNED*>(details->paDetails)->dwValue);
@@ -168,6 +207,7 @@ protected:
         saved = RecorderCalls();
         RecorderApi& api = RecorderCalls();
         api.mixerGetNumDevs = NumDevs;
+        api.mixerGetID = GetId;
         api.mixerOpen = Open;
         api.mixerClose = Close;
         api.mixerGetDevCapsA = Caps;
@@ -227,6 +267,28 @@ TEST_F(WaveInMixers, TheChosenSourceIsSelectedAloneOrNothingIsTouched)
     // The recording's channels are those of the wave-in microphone (stereo),
     // not of the speakers' (mono).
     EXPECT_EQ(2, mixer.LineChannels(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE));
+}
+
+// With two sound cards the source and the volume are those of the card the
+// recording comes from, the second, not of mixer 0, a card with speakers
+// only (whose mixer was opened, and nothing was selected).
+TEST_F(WaveInMixers, TheMixerIsThatOfTheWaveInDevice)
+{
+    for (bool mapperNamesCard : {true, false}) {
+        SCOPED_TRACE(mapperNamesCard ? "named by the wave mapper" : "that of the first wave-in device");
+        g_mixer = Mixer{};
+        g_mixer.waveInCard = 1;
+        g_mixer.mapperNamesCard = mapperNamesCard;
+        CWaveInMixer mixer;
+        ASSERT_TRUE(mixer.Open(nullptr));
+        EXPECT_TRUE(mixer.Select(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, true));
+        EXPECT_EQ((std::vector<std::vector<LONG>>{{0, 1, 0}}), g_mixer.selectionWrites);
+        CWaveInVolume volume;
+        ASSERT_TRUE(volume.Open(nullptr, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE));
+        EXPECT_TRUE(volume.SetVolume(40000));
+        EXPECT_EQ(std::vector<DWORD>{40000}, g_mixer.volumeWrites);
+        EXPECT_EQ((std::vector<UINT>{1, 1}), g_mixer.opened);
+    }
 }
 
 // The slider drives the microphone the recording comes from: the wave-in

@@ -1,0 +1,131 @@
+// Writing a file the user chose by way of a name beside it, and saying why
+// when it was not written: Save As and the recorder's save.
+#include "KovaApp.h"
+
+#include "helpers/PathHelpers.h"
+#include "TempNames.h"
+
+#include <string.h>
+
+namespace {
+
+ULONGLONG SizeOf(const WIN32_FILE_ATTRIBUTE_DATA& data)
+{
+    return (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Why a copy into `made` failed, in the converter's words: the source could
+// not be read, or the volume had no room for it (the shell's copy says
+// neither).
+LPCSTR CopyFailure(LPCSTR source, LPCSTR made)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    HANDLE in = ::CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    if (in == INVALID_HANDLE_VALUE)
+        return "The file cannot be read!";
+    ::CloseHandle(in);
+    if (!::GetFileAttributesExA(source, GetFileExInfoStandard, &data))
+        return "The file cannot be read!";
+    const ULONGLONG size = SizeOf(data);
+    // What the failed copy left counts as free: it goes with the failure.
+    ULONGLONG left = 0;
+    if (::GetFileAttributesExA(made, GetFileExInfoStandard, &data))
+        left = SizeOf(data);
+    ULARGE_INTEGER available = {};
+    if (::GetDiskFreeSpaceExA(GetParentFolder(made), &available, nullptr, nullptr) &&
+        available.QuadPart + left < size + 4096)
+        return "Write disk Error!";
+    return "Create file error!";
+}
+
+}  // namespace
+
+FileStamp StampOf(const char* path)
+{
+    FileStamp stamp;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        stamp.there = true;
+        stamp.size = SizeOf(data);
+        stamp.written = data.ftLastWriteTime;
+    }
+    return stamp;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.there == b.there && a.size == b.size && ::CompareFileTime(&a.written, &b.written) == 0;
+}
+
+void CKovaApp::ShowPathError(LPCSTR key, LPCSTR path)
+{
+    CString text;
+    text.Format(UITranslate(key), path);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+void CKovaApp::ShowPathReason(LPCSTR path, LPCSTR key)
+{
+    CString text;
+    text.Format("%s:%s", path, UITranslate(key));
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+int CKovaApp::CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown)
+{
+    if (CopyOneFile(source, made))
+        return 1;
+    ShowPathReason(shown, CopyFailure(source, made));
+    return -1;
+}
+
+int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write)
+{
+    char full[MAX_PATH] = "";
+    const DWORD length = target ? ::GetFullPathNameA(target, MAX_PATH, full, nullptr) : 0;
+    if (!length || length >= MAX_PATH)
+        return -1;
+    // A name the system takes for a device (NUL, COM1, with any extension)
+    // is no file: what went there was gone, or went to a port.
+    if (strncmp(full, "\\\\.\\", 4) == 0 && strncmp(target, "\\\\.\\", 4) != 0) {
+        ShowPathReason(target, "a name that cannot be a file here");
+        return -2;
+    }
+    const DWORD attributes = ::GetFileAttributesA(full);
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    // A read-only file or a folder of that name is not replaced.
+    if (replacing && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        ShowPathError("%s cannot be changed.", full);
+        return -2;
+    }
+    // The new file is made beside its place, on its volume, and takes the
+    // name by a rename once it is whole: a file the user chose to replace is
+    // replaced whole or not at all (a full disk, a failed conversion), and
+    // one that another program put there or changed meanwhile is not written
+    // over.
+    const FileStamp before = StampOf(full);
+    std::string made = KovaMakeTempName(GetParentFolder(full), GetPathExt(full));
+    // In a folder too deep for a name beside, a new file is written in place.
+    const bool beside = !made.empty();
+    if (!beside && !replacing)
+        made = full;
+    if (made.empty()) {
+        AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+        return -2;
+    }
+    int result = write(made.c_str());
+    if (beside && result > 0) {
+        if (!SameStamp(before, StampOf(full))) {
+            ShowPathError("%s was changed meanwhile and is left as it is.", full);
+            result = -2;
+        } else if (!::MoveFileExA(made.c_str(), full, replacing ? MOVEFILE_REPLACE_EXISTING : 0)) {
+            // Without replace a file that came in the last moment stays too.
+            AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+            result = -2;
+        }
+    }
+    if (beside && result < 0)
+        ::DeleteFileA(made.c_str());
+    return result;
+}
