@@ -30,14 +30,6 @@ void CKovaApp::ClearFileTypes()
 
 void CKovaApp::SetFocusedPane(CWnd* pane)
 {
-    CMainFrame* frame = KovaGetMainFrame();
-    if (!frame || !pane || (pane != frame->GetFileList() && pane != frame->GetFolderTree()))
-        return;
-    frame->m_pFocusPane = pane;
-    // Commands go to the active view first: a workspace list left active by
-    // an earlier click would take the commands meant for this pane (Play
-    // would play the list's rows instead of the selected files).
-    CWnd* view = pane == frame->GetFileList() ? frame->GetListPane() : frame->GetTreePane();
-    if (view && view->IsKindOf(RUNTIME_CLASS(CView)) && frame->GetActiveView() != view)
-        frame->SetActiveView(static_cast<CView*>(view), FALSE);
+    if (CMainFrame* frame = KovaGetMainFrame())
+        frame->SetFocusedPane(pane);
 }

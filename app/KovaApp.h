@@ -225,6 +225,9 @@ public:
 
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
+    // Whether start-up opens the fixed location (Settings\FromFixLocation),
+    // else the folder of the last session: what the Options page shows.
+    bool StartsFromFixedLocation();
 
     // ---- what the explorer's controls ask about the main frame and the
     // files they show (frame/FrameSelection.cpp): the library asks through

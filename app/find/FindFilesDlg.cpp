@@ -192,9 +192,15 @@ void CFindFilesDlg::OnSearch()
     m_animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
 
     if (CShellFileListCtrl* list = ResultList())
-        list->DeleteAllItems();
-    if (CMainFrame* frame = KovaGetMainFrame())
+        list->ShowResults();
+    if (CMainFrame* frame = KovaGetMainFrame()) {
         frame->m_strCurrentFolder = "";
+        // The tree selects no folder while the results show: a click on the
+        // folder it showed, or that folder typed in the address box, is a
+        // choice of it again, which the list follows.
+        if (CWnd* tree = frame->GetFolderTree())
+            TreeView_SelectItem(tree->GetSafeHwnd(), nullptr);
+    }
     ShowAddress(UITranslate("Search result"));
 
     // No folder names none: searching from "\" would walk the whole drive.
@@ -221,11 +227,12 @@ void CFindFilesDlg::EndSearch()
     // The matches' rows hold whole paths and times: the columns made for
     // names and short dates cut them to "C:\users\..." and "12/13/2026 22:4".
     // The paths' column fits them within the pane, so that a deep folder's
-    // path leaves the size, type and time in view.
+    // path leaves the size, type and time in view. They come in the order
+    // of the walk; the header says the order they are shown in.
     if (CShellFileListCtrl* list = ResultList()) {
         if (m_nCount > 0) {
-            list->FitNameColumn();
-            list->SendMessage(LVM_SETCOLUMNWIDTH, 3, LVSCW_AUTOSIZE);
+            list->Sort();
+            list->FitColumns();
         }
     }
 }
@@ -398,13 +405,9 @@ void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
     const int item = list->AddItem(shell.iIcon);
     if (item < 0)
         return;
-    const ULONGLONG bytes = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    ULONGLONG kb = bytes / 1024;
-    if (bytes < 1024)
-        kb = 1;
-    char number[32];
-    CKovaApp::FormatThousands(kb > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(kb), number);
-    CString size = CString(number) + "KB";
+    // The size as the folder's rows show it.
+    const CString size =
+        list->FormatFileSize((static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
     // The registered name of the type, else the shell's, as the list's own
     // rows show it.
     CString type;

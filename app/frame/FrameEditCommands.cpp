@@ -127,7 +127,12 @@ void CMainFrame::OnRenameItem()
 
 void CMainFrame::OnRefreshPane()
 {
-    RefreshFocusedPane();
+    // Refresh on Find's results shows the folder again, as F5 there does.
+    CShellFileListCtrl* list = FocusedFileList();
+    if (list && list->IsShowingResults())
+        list->LeaveResults();
+    else
+        RefreshFocusedPane();
 }
 
 void CMainFrame::OnViewStyle(UINT id)

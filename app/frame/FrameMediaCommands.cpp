@@ -12,6 +12,7 @@
 #include "helpers/PathHelpers.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
+#include "shell/ShellItemGuard.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
@@ -131,6 +132,23 @@ int PeekSelection(CMainFrame* frame, CString& first)
         return first.IsEmpty() ? 0 : static_cast<int>(view->List().GetSelectedCount());
     }
     return 0;
+}
+
+// Whether the focused pane's selection holds a drive's or a share's root,
+// which Copy to, Move to and Change Time refuse: they are not offered then.
+bool SelectionHasRoot(CMainFrame* frame)
+{
+    if (frame->IsFileListFocused()) {
+        auto* list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
+        for (int item = list->GetNextItem(-1, LVNI_SELECTED); item >= 0; item = list->GetNextItem(item, LVNI_SELECTED))
+            if (IsProtectedRootPath(list->GetItemPath(item)))
+                return true;
+        return false;
+    }
+    if (frame->IsFolderTreeFocused())
+        return IsProtectedRootPath(static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree())->GetSelectedPath()) !=
+               FALSE;
+    return false;
 }
 
 }  // namespace
@@ -572,9 +590,11 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
     // The Edit commands on the panes have their own update
     // (FrameEditCommands.cpp).
     case 42906:
+        enable = any;
+        break;
     case 42908:
     case 42909:
-        enable = any;
+        enable = any && !SelectionHasRoot(this);
         break;
     case ID_BURN_DATA:
         enable = any && (listFocused || writable);
@@ -583,7 +603,7 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
         enable = !listFocused && IsPathWritable(m_strCurrentFolder);
         break;
     case 42903:
-        enable = writable;
+        enable = writable && !SelectionHasRoot(this);
         break;
     case ID_ADD_TO_FAVORITE:
     case 42910:

@@ -7,6 +7,26 @@
 #include "KovaApp.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "views/PlayListView.h"
+
+void CMainFrame::SetFocusedPane(CWnd* pane)
+{
+    if (!pane)
+        return;
+    if (pane == GetFileList() || pane == GetFolderTree()) {
+        m_pFocusPane = pane;
+        // Commands go to the active view first: a workspace list left
+        // active by an earlier click would take the commands meant for this
+        // pane (Play would play the list's rows instead of the selected files).
+        CWnd* view = pane == GetFileList() ? GetListPane() : GetTreePane();
+        if (view && view->IsKindOf(RUNTIME_CLASS(CView)) && GetActiveView() != view)
+            SetActiveView(static_cast<CView*>(view), FALSE);
+        return;
+    }
+    for (int i = 0; i < kWorkspaceTabs; ++i)
+        if (pane == GetPlayList(i))
+            m_pFocusPane = pane;
+}
 
 void CMainFrame::RefreshFocusedPane()
 {

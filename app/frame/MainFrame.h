@@ -76,6 +76,17 @@ public:
     // The list-holding player of tab 1 or 2 goes; the tab keeps its list file.
     void ReleaseWorkspaceList(int tab);
 
+    // ---- the focused pane (FrameSelection.cpp)
+    // The pane the frame's commands act on, and its only writer. What
+    // decides it is the user's focus alone: the file list, the folder tree
+    // and each workspace list view call this from their WM_SETFOCUS (a
+    // click, Tab, F6, or a command that hands the pane the focus, as Rename
+    // does). A selection that changes, a refresh, a fill or a watcher's
+    // report never does: a folder another program writes into must not turn
+    // Delete from the tree's folder to the list's file. Windows that are not
+    // these panes are ignored.
+    void SetFocusedPane(CWnd* pane);
+
     // ---- the Edit and View commands on the panes (FrameEditCommands.cpp)
     // The file list or the folder tree when it is the focused pane, else null.
     CShellFileListCtrl* FocusedFileList();
@@ -160,7 +171,7 @@ public:
     char* m_pEngineReply = nullptr;
     int m_bExplorerHidden = 0;
     DWORD m_dwTicks[2];
-    CWnd* m_pFocusPane = nullptr;
+    CWnd* m_pFocusPane = nullptr;  // written through SetFocusedPane
     CWnd* m_pWizard = nullptr;
     CString m_strText;
     CStringArray m_selection;

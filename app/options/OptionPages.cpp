@@ -116,8 +116,7 @@ COptionPropertyPage1::~COptionPropertyPage1()
 
 void COptionPropertyPage1::DoDataExchange(CDataExchange* pDX)
 {
-    DDX_Check(pDX, kFromLast, m_bFromLast);
-    DDX_Check(pDX, kFromFix, m_bFromFix);
+    DDX_Radio(pDX, kFromLast, m_nStartFrom);
     DDX_Text(pDX, kFixedFolder, m_strFixed);
     DDX_Check(pDX, kShowPath, m_bShowPath);
     DDX_Check(pDX, kShowMedia, m_bShowMedia);
@@ -135,8 +134,7 @@ BOOL COptionPropertyPage1::OnInitDialog()
     app->TranslateDialog(this, kTexts);
     SetWindowText(m_strTitle);
 
-    m_bFromLast = ReadInt("FromLastLocation", 1);
-    m_bFromFix = ReadInt("FromFixLocation", 0);
+    m_nStartFrom = app->StartsFromFixedLocation() ? 1 : 0;
     m_strFixed = app->GetProfileString(kSettings, "FixedLocation", "");
     m_bShowPath = ReadInt("ShowPath", 1);
     m_bShowMedia = m_bMediaAtOpen = ReadInt("ShowMedia", 0);
@@ -220,8 +218,9 @@ void COptionPropertyPage1::OnDestroy()
 void COptionPropertyPage1::OnOK()
 {
     CKovaApp* app = KovaGetApp();
-    WriteInt("FromLastLocation", m_bFromLast);
-    WriteInt("FromFixLocation", m_bFromFix);
+    // Both are written, the one start-up reads and its opposite.
+    WriteInt("FromLastLocation", m_nStartFrom == 1 ? 0 : 1);
+    WriteInt("FromFixLocation", m_nStartFrom == 1 ? 1 : 0);
     if (FolderExists(m_strFixed))
         app->WriteProfileString(kSettings, "FixedLocation", m_strFixed);
     WriteInt("ShowPath", m_bShowPath);

@@ -16,8 +16,10 @@ public:
     explicit COptionPropertyPage1(COptionPropertySheet* sheet);
     ~COptionPropertyPage1() override;
 
-    int m_bFromLast = 1;
-    int m_bFromFix = 0;
+    // The start folder: 0 the location of the last session, 1 the fixed
+    // location. One value for the two buttons, which start-up reads as one
+    // setting: both could show checked, and neither as start-up has it.
+    int m_nStartFrom = 1;
     CString m_strFixed;
     int m_bShowPath = 1;
     int m_bShowMedia = 0;

@@ -208,9 +208,14 @@ int CKovaApp::InitPlayers()
     return 0;
 }
 
+bool CKovaApp::StartsFromFixedLocation()
+{
+    return GetProfileInt(kSettings, "FromFixLocation", 1) != 0;
+}
+
 void CKovaApp::OpenStartFolder()
 {
-    CString folder = GetProfileInt(kSettings, "FromFixLocation", 1)
+    CString folder = StartsFromFixedLocation()
                          ? GetProfileString(kSettings, "FixedLocation", "")
                          : GetProfileString(kSettings, "Working_directory", "");
     CMainFrame* frame = KovaGetMainFrame();

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "../../framework/tests/Pump.h"
 #include "CmdUIProbe.h"
+#include "InputScript.h"
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
@@ -95,6 +97,7 @@ protected:
         theApp.shellOperation = [this](SHFILEOPSTRUCTA& op) {
             shellOps.push_back(op.wFunc);
             shellFlags.push_back(op.fFlags);
+            shellFrom.push_back(op.pFrom ? op.pFrom : "");
             if (!AllUnder(op.pFrom, root) || (op.wFunc != FO_DELETE && !AllUnder(op.pTo, root)))
                 return static_cast<int>(ERROR_ACCESS_DENIED);
             SHFILEOPSTRUCTA quiet = op;
@@ -182,6 +185,7 @@ protected:
     CShellFolderTreeCtrl* tree = nullptr;
     std::vector<UINT> shellOps;
     std::vector<FILEOP_FLAGS> shellFlags;  // as the command asked the shell
+    std::vector<std::string> shellFrom;    // the first source of each
 };
 
 // Which command each pane's state offers. A change needs the shell's
@@ -217,6 +221,36 @@ TEST_F(EditCommands, EachPaneOffersWhatItsSelectionAllows)
         {"the tree, the desktop", [&] { SelectSpecialInTree(CSIDL_DESKTOP); }, "1000000100000"},
         // Its own Paste adds the copied files as rows.
         {"a workspace list", [&] { frame->m_pFocusPane = frame->GetPlayList(1); }, "0001000101100"},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        ASSERT_NO_FATAL_FAILURE(state.setup());
+        for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i)
+            EXPECT_EQ(Enabled(ids[i]), state.offered[i] - '0') << "command " << ids[i];
+    }
+}
+
+// Copy to, Move to and Change Time refuse a drive's root: they are not
+// offered on one, in the tree or among the computer's drives in the list.
+TEST_F(EditCommands, FileCommandsAreNotOfferedOnADrivesRoot)
+{
+    const UINT ids[] = {ID_COPY_TO, ID_MOVE_TO, ID_CHANGE_TIME};
+    struct State {
+        const char* name;
+        std::function<void()> setup;
+        const char* offered;  // one digit for each of ids
+    };
+    const State states[] = {
+        {"the tree, a folder", [&] { SelectInTree(music + "\\sub"); }, "111"},
+        {"the tree, a drive's root", [&] { SelectInTree("C:\\"); }, "000"},
+        {"the list, a file", [&] { Show(music, 4); SelectInList({"a.txt"}); }, "111"},
+        {"the list showing the computer, a drive",
+         [&] {
+             SelectSpecialInTree(CSIDL_DRIVES);
+             ASSERT_TRUE(PumpUntil([&] { return RowOf("C:\\") >= 0; }, 10000));
+             SelectInList({"C:\\"});
+         },
+         "000"},
     };
     for (const State& state : states) {
         SCOPED_TRACE(state.name);
@@ -345,6 +379,32 @@ TEST_F(EditCommands, DeleteAndRenameChangeTheDiskAndTheRowsFollow)
         EXPECT_NE(shellOps[i], static_cast<UINT>(FO_DELETE));
 }
 
+// The user clicked the tree's folder after selecting a file in the list;
+// another program then writes into the folder and the list refreshes,
+// selecting its file again. The commands still act on the tree: Select All
+// is not offered, and Delete names the tree's folder, not the list's file.
+TEST_F(EditCommands, ARefreshLeavesTheFocusedPaneAsTheUserSetIt)
+{
+    SelectInList({"a.txt"});
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music));
+    ASSERT_EQ(list->GetItemCount(), 4);
+    ASSERT_TRUE(PumpUntil([&] { return list->IsWatcherArmed() != FALSE; }, 10000));
+    ASSERT_TRUE(WriteFile(music + "\\new.txt", "n"));
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 5; }, 10000)) << "the watcher's refresh";
+    ASSERT_EQ(list->GetSelectedCount(), 1u) << "the refresh kept the list's selection";
+    EXPECT_TRUE(frame->IsFolderTreeFocused());
+    EXPECT_EQ(Enabled(ID_SELECT_ALL), 0);
+    // A refresh the user asks for does not move the pane either.
+    Command(ID_REFRESH);
+    list->Refresh();
+    EXPECT_TRUE(frame->IsFolderTreeFocused());
+    shellFrom.clear();
+    Command(ID_DELETE);
+    ASSERT_FALSE(shellFrom.empty()) << "Delete ran";
+    EXPECT_STRCASEEQ(shellFrom.front().c_str(), music.c_str());
+    EXPECT_FALSE(There(music));
+}
+
 TEST_F(EditCommands, ViewCommandsSetTheListsLookOrderAndSettings)
 {
     SelectInList({});
@@ -409,6 +469,258 @@ TEST_F(EditCommands, ViewCommandsSetTheListsLookOrderAndSettings)
         Command(ID_PROPERTIES);
         EXPECT_EQ(catcher.asked, 1);
     }
+}
+
+// The computer's listing names its own columns (type, total and free
+// space), not a file's; a folder shown next has the file columns again.
+TEST_F(EditCommands, TheComputerListingHasItsOwnColumnTitles)
+{
+    auto titles = [&] {
+        std::vector<std::string> shown;
+        CHeaderCtrl* header = list->GetHeaderCtrl();
+        for (int col = 0; col < 4; ++col) {
+            char text[64] = "";
+            HDITEMA item = {};
+            item.mask = HDI_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            header->GetItem(col, &item);
+            shown.push_back(text);
+        }
+        return shown;
+    };
+    using Titles = std::vector<std::string>;
+    EXPECT_EQ(titles(), Titles({"Filename", "Filesize", "Filetype", "Filedate"}));
+    ASSERT_NO_FATAL_FAILURE(SelectSpecialInTree(CSIDL_DRIVES));
+    ASSERT_TRUE(PumpUntil([&] { return RowOf("C:\\") >= 0; }, 10000));
+    // What the system calls the computer's columns.
+    IShellFolder* desktop = nullptr;
+    IShellFolder2* computer = nullptr;
+    LPITEMIDLIST drives = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetDesktopFolder(&desktop)));
+    ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives)));
+    ASSERT_TRUE(SUCCEEDED(desktop->BindToObject(drives, nullptr, IID_IShellFolder2, reinterpret_cast<void**>(&computer))));
+    Titles expected;
+    for (UINT col = 0; col < 4; ++col) {
+        SHELLDETAILS sd = {};
+        char text[MAX_PATH] = "";
+        if (SUCCEEDED(computer->GetDetailsOf(nullptr, col, &sd))) {
+            if (sd.str.uType == STRRET_WSTR && sd.str.pOleStr) {
+                ::WideCharToMultiByte(CP_ACP, 0, sd.str.pOleStr, -1, text, sizeof text, nullptr, nullptr);
+                ::CoTaskMemFree(sd.str.pOleStr);
+            } else if (sd.str.uType == STRRET_CSTR) {
+                lstrcpynA(text, sd.str.cStr, sizeof text);
+            }
+        }
+        expected.push_back(text);
+    }
+    computer->Release();
+    desktop->Release();
+    ::CoTaskMemFree(drives);
+    const Titles shown = titles();
+    for (int col = 1; col < 4; ++col) {
+        EXPECT_NE(shown[col], Titles({"Filename", "Filesize", "Filetype", "Filedate"})[col]) << col;
+        if (!expected[col].empty())
+            EXPECT_EQ(shown[col], expected[col]) << col;
+    }
+    ASSERT_NO_FATAL_FAILURE(Show(music, 4));
+    EXPECT_EQ(titles(), Titles({"Filename", "Filesize", "Filetype", "Filedate"}));
+}
+
+// The details view's rows over the shipped skin are one line high, the
+// small icon beside the name and the rename box over the name; the skin
+// "None" takes effect at once, rows still one line high.
+TEST_F(EditCommands, RowsAreOneLineHighWithOrWithoutASkin)
+{
+    const std::string app = root + "\\app";
+    ::CreateDirectoryA(app.c_str(), nullptr);
+    ::CreateDirectoryA((app + "\\skins").c_str(), nullptr);
+    ASSERT_TRUE(WriteFile(app + "\\skins\\Blue.bmp", BitmapFileBytes()));
+    const CString previousFolder = theApp.m_strAppFolder;
+    theApp.m_strAppFolder = app.c_str();
+    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    SelectInList({"b.mp3"});
+    Command(ID_VIEW_DETAILS);
+    int textHeight = 0;
+    {
+        HDC dc = ::GetDC(list->GetSafeHwnd());
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(list->SendMessage(WM_GETFONT)));
+        TEXTMETRICA tm = {};
+        ::GetTextMetricsA(dc, &tm);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(list->GetSafeHwnd(), dc);
+        textHeight = tm.tmHeight;
+    }
+    const int line = std::max(textHeight, ::GetSystemMetrics(SM_CYSMICON));
+    for (const char* skin : {"Blue", "None"}) {
+        SCOPED_TRACE(skin);
+        theApp.WriteProfileString("Settings", "Skinno", skin);
+        frame->ApplySettings();
+        // As the window comes up: sized, shown.
+        ::SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(frame->GetSafeHwnd(), nullptr, 0, 0, 900, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+        EXPECT_EQ((list->GetStyle() & LVS_OWNERDRAWFIXED) != 0, std::string(skin) == "Blue");
+        const int row = RowOf(music + "\\b.mp3");
+        ASSERT_GE(row, 0);
+        CRect bounds, icon, label;
+        list->GetItemRect(row, &bounds, LVIR_BOUNDS);
+        list->GetItemRect(row, &icon, LVIR_ICON);
+        list->GetItemRect(row, &label, LVIR_LABEL);
+        EXPECT_GE(bounds.Height(), line);
+        EXPECT_LE(bounds.Height(), line + 4) << "one line";
+        EXPECT_LE(icon.right, label.left + 1) << "the icon beside the name";
+        EXPECT_GE(icon.top, bounds.top);
+        EXPECT_LE(icon.bottom, bounds.bottom);
+        // The rename box lies over the name.
+        Command(ID_RENAME);
+        HWND edit = reinterpret_cast<HWND>(list->SendMessage(LVM_GETEDITCONTROL));
+        ASSERT_NE(edit, nullptr);
+        CRect box;
+        ::GetWindowRect(edit, &box);
+        list->ScreenToClient(&box);
+        const int middle = (label.top + label.bottom) / 2;
+        EXPECT_LE(box.top, middle);
+        EXPECT_GE(box.bottom, middle);
+        EXPECT_GE(box.left, icon.right - 2);
+        ::SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+        PumpUntil([&] { return list->SendMessage(LVM_GETEDITCONTROL) == 0; }, 3000);
+    }
+    theApp.m_strAppFolder = previousFolder;
+    theApp.LoadSkinList();
+}
+
+// The Edit menu's keys, typed: on a pane they do what the menu item does on
+// the pane the user is in; in a text being typed (the address box, a label
+// being renamed) they edit the text and leave the panes alone. Real keys on
+// the shown frame: these cases run alone on the display.
+class EditKeys : public EditCommands {
+protected:
+    void SetUp() override
+    {
+        EditCommands::SetUp();
+        if (HasFatalFailure())
+            return;
+        ::SetWindowPos(frame->GetSafeHwnd(), HWND_TOP, 0, 0, 900, 600, SWP_SHOWWINDOW);
+        frame->SetForegroundWindow();
+        frame->UpdateWindow();
+    }
+    // Ctrl (or another key) held with the key, then the frame's queue served
+    // until done() holds.
+    bool Chord(WORD key, const std::function<bool()>& done, WORD with = VK_CONTROL)
+    {
+        uitest::Key(with, false);
+        uitest::Press(key);
+        uitest::Key(with, true);
+        return uitest::PumpUntil(frame->GetSafeHwnd(), done, 5000);
+    }
+    bool Focus(CWnd* wnd) { return Focus(wnd->GetSafeHwnd()); }
+    bool Focus(HWND wnd)
+    {
+        ::SetFocus(wnd);
+        return uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return ::GetFocus() == wnd; }, 3000);
+    }
+    std::string Transfer() { return theApp.m_pTransferList ? theApp.m_pTransferList : ""; }
+    static std::string Clipboard()
+    {
+        std::string text;
+        if (!::OpenClipboard(nullptr))
+            return text;
+        if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+            if (const char* p = static_cast<const char*>(::GlobalLock(data))) {
+                text = p;
+                ::GlobalUnlock(data);
+            }
+        }
+        ::CloseClipboard();
+        return text;
+    }
+    static void SetClipboard(const std::string& text)
+    {
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+        memcpy(::GlobalLock(block), text.c_str(), text.size() + 1);
+        ::GlobalUnlock(block);
+        ::SetClipboardData(CF_TEXT, block);
+        ::CloseClipboard();
+    }
+    static std::string TextOf(HWND wnd)
+    {
+        char text[MAX_PATH] = "";
+        ::GetWindowTextA(wnd, text, sizeof text);
+        return text;
+    }
+    static bool AllSelected(HWND edit)
+    {
+        DWORD from = 0, to = 0;
+        ::SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        return from == 0 && to == static_cast<DWORD>(::GetWindowTextLengthA(edit)) && to > 0;
+    }
+};
+
+TEST_F(EditKeys, OnAPaneTheKeysDoWhatTheMenuDoes)
+{
+    // The list: Ctrl+C copies its selected file, Ctrl+A selects every row.
+    SelectInList({"a.txt"});
+    ASSERT_TRUE(Focus(list));
+    ASSERT_TRUE(Chord('C', [&] { return !Transfer().empty(); })) << "Ctrl+C copied nothing";
+    EXPECT_STRCASEEQ(Transfer().c_str(), (music + "\\a.txt").c_str());
+    EXPECT_EQ(theApp.m_nTransferMode, UI_FILEOP_COPY);
+    EXPECT_TRUE(Chord('A', [&] { return list->GetSelectedCount() == 4; })) << list->GetSelectedCount();
+
+    // The tree: Ctrl+X cuts its folder, not the list's rows.
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music + "\\sub"));
+    ASSERT_TRUE(Focus(tree));
+    ASSERT_TRUE(Chord('X', [&] { return theApp.m_nTransferMode == UI_FILEOP_CUT; }));
+    EXPECT_STRCASEEQ(Transfer().c_str(), (music + "\\sub").c_str());
+
+    // Ctrl+V pastes it into the folder the list shows.
+    ASSERT_NO_FATAL_FAILURE(Show(other, 0));
+    ASSERT_TRUE(Focus(list));
+    EXPECT_TRUE(Chord('V', [&] { return There(other + "\\sub"); })) << "Ctrl+V pasted nothing";
+    EXPECT_FALSE(There(music + "\\sub"));
+}
+
+TEST_F(EditKeys, InATextTheKeysEditTheText)
+{
+    SelectInList({"a.txt"});
+    theApp.SetTransferList(0, nullptr);
+
+    // The address box.
+    CWebBrowserCoolBar* bar = frame->GetBrowserCoolBar();
+    ASSERT_NE(bar, nullptr);
+    HWND address = reinterpret_cast<HWND>(bar->m_wndAddress.SendMessage(CBEM_GETEDITCONTROL));
+    ASSERT_NE(address, nullptr);
+    bar->m_wndAddress.SetEditText("C:\\typed");
+    ASSERT_TRUE(Focus(address));
+    EXPECT_TRUE(Chord('A', [&] { return AllSelected(address); })) << "Ctrl+A selects the text";
+    EXPECT_EQ(list->GetSelectedCount(), 1u) << "and no rows";
+    EXPECT_TRUE(Chord('C', [&] { return Clipboard() == "C:\\typed"; })) << Clipboard();
+    ASSERT_NO_FATAL_FAILURE(SetClipboard("D:\\pasted"));
+    ASSERT_TRUE(Chord('A', [&] { return AllSelected(address); }));
+    EXPECT_TRUE(Chord('V', [&] { return TextOf(address) == "D:\\pasted"; })) << TextOf(address);
+    ASSERT_TRUE(Chord('A', [&] { return AllSelected(address); }));
+    EXPECT_TRUE(Chord('X', [&] { return TextOf(address).empty(); })) << TextOf(address);
+    EXPECT_EQ(Clipboard(), "D:\\pasted");
+    EXPECT_EQ(Transfer(), "") << "no file was copied or cut";
+    EXPECT_EQ(list->GetSelectedCount(), 1u);
+
+    // A label being renamed.
+    SelectInList({"b.mp3"});
+    Command(ID_RENAME);
+    HWND label = reinterpret_cast<HWND>(list->SendMessage(LVM_GETEDITCONTROL));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return ::GetFocus() == label; }, 3000));
+    const std::string name = TextOf(label);
+    ASSERT_FALSE(name.empty());
+    ASSERT_TRUE(Chord('A', [&] { return AllSelected(label); }));
+    EXPECT_TRUE(Chord('C', [&] { return Clipboard() == name; })) << Clipboard();
+    EXPECT_EQ(Transfer(), "");
+    EXPECT_EQ(list->GetSelectedCount(), 1u);
+    uitest::Press(VK_ESCAPE);
+    EXPECT_TRUE(uitest::PumpUntil(frame->GetSafeHwnd(),
+                                  [&] { return list->SendMessage(LVM_GETEDITCONTROL) == 0; }, 3000));
+    EXPECT_TRUE(There(music + "\\b.mp3"));
 }
 
 }  // namespace

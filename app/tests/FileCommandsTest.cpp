@@ -13,6 +13,7 @@
 #include "../../framework/tests/Pump.h"
 #include "DialogScript.h"
 #include "ScratchDrive.h"
+#include "CmdUIProbe.h"
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
@@ -386,10 +387,10 @@ TEST_F(FileCommands, NewFolderTakesTheNextFreeNameAndOpensItsLabel)
     list->SendMessage(LVM_CANCELEDITLABEL);
 }
 
-// Change Time on a drive's root, chosen in the folder tree, is refused before
-// anything is asked: a Yes to "Change all files under the directory?" would
-// restamp the whole drive. The drive is a letter of the test's own over a
-// scratch folder.
+// Change Time on a drive's root, chosen in the folder tree, is not offered,
+// and refused before anything is asked where it is reached all the same: a
+// Yes to "Change all files under the directory?" would restamp the whole
+// drive. The drive is a letter of the test's own over a scratch folder.
 TEST_F(FileCommands, ChangeTimeRefusesADrivesRoot)
 {
     const std::string disk = root + "\\disk";
@@ -405,7 +406,10 @@ TEST_F(FileCommands, ChangeTimeRefusesADrivesRoot)
     theApp.SetFocusedPane(frame->GetFolderTree());
     kova::testing::ClearMessageBoxes();
     kova::testing::SetMessageBoxAnswer(IDYES);
+    EXPECT_EQ(UpdateCommand(frame, ID_CHANGE_TIME).enabled, 0);
     Command(ID_CHANGE_TIME);
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty()) << "a command not offered does nothing";
+    frame->OnChangeTime();
     auto boxes = kova::testing::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, drive.Root() + " cannot be changed.");

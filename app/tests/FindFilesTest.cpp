@@ -22,6 +22,9 @@
 #include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "res/Resource.h"
+#include "dragdrop/DropTargetInfo.h"
+#include "ole/DataSource.h"
+#include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
 
 namespace {
@@ -219,8 +222,8 @@ TEST_F(FindFiles, CriteriaAndTheFilesListed)
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
 }
 
-// A match's row: the full path, the size in KB (1KB under 1024 bytes, whole
-// KB below otherwise), the type and the time written.
+// A match's row: the full path, the size as the folder's rows give it (KB
+// rounded up, 1 KB at least), the type and the time written.
 TEST_F(FindFiles, TheRowsOfTheMatches)
 {
     ASSERT_TRUE(WriteFile(root + "\\tiny.bin", "12345"));
@@ -231,6 +234,14 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     const std::string deep = outer + "\\and another one below it, named for the album it holds";
     ASSERT_TRUE(::CreateDirectoryA(outer.c_str(), nullptr) && ::CreateDirectoryA(deep.c_str(), nullptr));
     ASSERT_TRUE(WriteFile(deep + "\\deep.bin", "x"));
+    // What the folder's row says of a file's size, Find's says too.
+    ASSERT_TRUE(WriteFile(root + "\\sized.bin", std::string(129418, 'x')));
+    list->Refresh();
+    std::string folderSize;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (std::string(static_cast<LPCSTR>(list->GetItemText(i, 0))).find("sized") == 0)
+            folderSize = static_cast<LPCSTR>(list->GetItemText(i, 1));
+    EXPECT_EQ(folderSize, "127 KB");
     Then([&](HWND dialog) {
         SetText(dialog, IDC_FIND_NAME, "*.bin");
         ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
@@ -245,10 +256,11 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
             row.push_back(static_cast<LPCSTR>(list->GetItemText(i, col)));
         rows[row[0]] = row;
     }
-    ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[root + "\\tiny.bin"][1], "1KB");
-    EXPECT_EQ(rows[root + "\\big.bin"][1], "2KB");
-    EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500KB");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[root + "\\tiny.bin"][1], "1 KB");
+    EXPECT_EQ(rows[root + "\\big.bin"][1], "3 KB");
+    EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500 KB");
+    EXPECT_EQ(rows[root + "\\sized.bin"][1], folderSize);
     EXPECT_EQ(rows[root + "\\huge.bin"][3], "05/06/2004 12:00:00");
     EXPECT_FALSE(rows[root + "\\big.bin"][2].empty()) << "a type the system names, registered or not";
     // The path and the time are read whole: their columns are as wide as
@@ -269,6 +281,132 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
             EXPECT_GE(width, widest);
         }
     }
+}
+
+// Find's results are a list as a folder's rows are: ordered by name, size,
+// type and date in both directions; a result renamed shows its new path; a
+// drop on them is refused (none of their folders is the one dropped into);
+// F5, or the folder chosen again in the tree, shows a folder again.
+TEST_F(FindFiles, TheResultsBehaveAsAList)
+{
+    ASSERT_TRUE(SetWriteDay(root + "\\size1024.bin", 2010, 1, 1));
+    ASSERT_TRUE(SetWriteDay(root + "\\size1500.bin", 2005, 1, 1));
+    ASSERT_TRUE(SetWriteDay(root + "\\big.bin", 2015, 1, 1));
+    auto search = [&] {
+        Then([&](HWND dialog) {
+            SetText(dialog, IDC_FIND_FOLDER, root);
+            SetText(dialog, IDC_FIND_NAME, "*.bin;old.txt");
+            ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+            ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_UNCHECKED);
+            Click(dialog, IDOK);
+            Click(dialog, IDCANCEL);
+        });
+        frame->SendMessage(WM_COMMAND, ID_FIND);
+    };
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < list->GetItemCount(); ++i) {
+            const std::string path = static_cast<LPCSTR>(list->GetItemText(i, 0));
+            shown.push_back(path.substr(path.rfind('\\') + 1));
+        }
+        return shown;
+    };
+    auto command = [&](UINT id) { frame->SendMessage(WM_COMMAND, id); };
+    search();
+    ASSERT_EQ(list->GetItemCount(), 4);
+    theApp.SetFocusedPane(list);
+    using Names = std::vector<std::string>;
+    const struct {
+        UINT by, direction;
+        Names order;
+    } sorts[] = {
+        {ID_SORT_NAME, ID_SORT_ASCEND, {"big.bin", "old.txt", "size1024.bin", "size1500.bin"}},
+        {ID_SORT_NAME, ID_SORT_DESCEND, {"size1500.bin", "size1024.bin", "old.txt", "big.bin"}},
+        {ID_SORT_SIZE, ID_SORT_ASCEND, {"old.txt", "size1024.bin", "size1500.bin", "big.bin"}},
+        {ID_SORT_SIZE, ID_SORT_DESCEND, {"big.bin", "size1500.bin", "size1024.bin", "old.txt"}},
+        {ID_SORT_TIME, ID_SORT_ASCEND, {"old.txt", "size1500.bin", "size1024.bin", "big.bin"}},
+        {ID_SORT_TIME, ID_SORT_DESCEND, {"big.bin", "size1024.bin", "size1500.bin", "old.txt"}},
+    };
+    for (const auto& sort : sorts) {
+        command(sort.by);
+        command(sort.direction);
+        EXPECT_EQ(names(), sort.order) << sort.by << " " << sort.direction;
+    }
+    // By type: the .bin rows together, the text file on its side, each
+    // type's rows in the order of their paths.
+    command(ID_SORT_TYPE);
+    command(ID_SORT_ASCEND);
+    Names byType = names();
+    const std::string typeOfOld = static_cast<LPCSTR>(list->GetItemText(0, 2));
+    const bool textFirst = byType.front() == "old.txt";
+    EXPECT_TRUE(textFirst || byType.back() == "old.txt") << byType.front();
+    Names bins(byType.begin() + (textFirst ? 1 : 0), byType.end() - (textFirst ? 0 : 1));
+    EXPECT_EQ(bins, Names({"big.bin", "size1024.bin", "size1500.bin"}));
+
+    // Renamed in place: the label holds the whole path; its last part is the
+    // new name, on disk and in the row.
+    command(ID_SORT_NAME);
+    command(ID_SORT_ASCEND);
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    command(ID_RENAME);
+    HWND edit = reinterpret_cast<HWND>(list->SendMessage(LVM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr);
+    ::SetWindowTextA(edit, (root + "\\bigger.bin").c_str());
+    ::SendMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(PumpUntil([&] { return list->SendMessage(LVM_GETEDITCONTROL) == 0; }, 5000));
+    EXPECT_EQ(::GetFileAttributesA((root + "\\big.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA((root + "\\bigger.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(list->GetItemText(0, 0))), root + "\\bigger.bin");
+    EXPECT_EQ(std::string(static_cast<LPCSTR>(list->GetItemPath(0))), root + "\\bigger.bin");
+    EXPECT_EQ(Address(), "Search result(4)") << "the results stay";
+
+    // A drop: a file dragged from elsewhere lands nowhere.
+    const std::string elsewhere = root + "\\deep";
+    {
+        CShellFileListCtrl source;
+        ASSERT_TRUE(source.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 300, 200), frame, 4321));
+        source.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+        ASSERT_TRUE(source.SetFolderFromPath(elsewhere.c_str(), TRUE));
+        int row = -1;
+        for (int i = 0; i < source.GetItemCount(); ++i)
+            if (std::string(static_cast<LPCSTR>(source.GetItemPath(i))).find("abc.txt") != std::string::npos)
+                row = i;
+        ASSERT_GE(row, 0);
+        const int dragged[] = {row, -1};
+        COleDataSource data;
+        ASSERT_NE(source.OnBeginDrag(dragged, &data), 0u);
+        COleDataObject object;
+        object.Attach(data.GetIDataObject(TRUE), TRUE);
+        const POINT pt = {20, 20};
+        CDD_OleDropTargetInfo info(list->GetSafeHwnd(), &pt, &object, DROPEFFECT_NONE, MK_CONTROL | MK_LBUTTON);
+        list->OnDragEnter(&info);
+        list->OnDragOver(&info);
+        EXPECT_EQ(info.m_dropEffect, static_cast<DWORD>(DROPEFFECT_NONE)) << "no place to drop";
+        info.m_dwKeyState = MK_CONTROL;
+        list->OnDrop(&info);
+        list->OnDragLeave(&info);
+        source.DestroyWindow();
+    }
+    EXPECT_EQ(::GetFileAttributesA((root + "\\abc.txt").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the folder shown before the search took the drop";
+
+    // F5 on the results: the folder shown before is shown again.
+    list->SendMessage(WM_UILIST_REFRESH);  // what F5 in the list posts
+    EXPECT_TRUE(PumpUntil([&] { return !list->IsShowingResults() && list->GetItemCount() == 7; }, 10000))
+        << list->GetItemCount();
+    EXPECT_STRCASEEQ(static_cast<LPCSTR>(frame->m_strCurrentFolder), root.c_str());
+    EXPECT_STRCASEEQ(Address().c_str(), root.c_str());
+
+    // The tree: the folder it showed before chosen again (the address box's
+    // Enter asks the tree for the typed folder the same way).
+    search();
+    ASSERT_TRUE(list->IsShowingResults());
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
+    tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(root.c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return !list->IsShowingResults() && list->GetItemCount() == 7; }, 10000))
+        << list->GetItemCount();
+    EXPECT_STRCASEEQ(static_cast<LPCSTR>(frame->m_strCurrentFolder), root.c_str());
 }
 
 // A click in the dialog once the search shows a folder stops it, and the

@@ -109,6 +109,48 @@ TEST_F(OptionsTest, FixedLocationIsStoredOnlyWhenItNamesAFolder)
     }
 }
 
+// The start location's two buttons show the one setting start-up reads
+// (a fresh profile starts at the fixed location), exactly one of them, and a
+// click on one clears the other.
+TEST_F(OptionsTest, StartLocationButtonsShowWhatStartUpUses)
+{
+    struct Case {
+        const char* what;
+        int fromFix, fromLast;  // in the profile before; -1: none
+        bool fixedShown;
+        int click;  // the button clicked, 0: none
+        int fixAfter;
+    } cases[] = {
+        {"a fresh profile", -1, -1, true, 0, 1},
+        {"both stored as set", 1, 1, true, 1009, 0},
+        {"the last session", 0, 1, false, 1010, 1},
+        {"both stored as clear", 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
+        if (c.fromFix >= 0)
+            theApp.WriteProfileInt(kSettings, "FromFixLocation", c.fromFix);
+        if (c.fromLast >= 0)
+            theApp.WriteProfileInt(kSettings, "FromLastLocation", c.fromLast);
+        EXPECT_EQ(theApp.StartsFromFixedLocation(), c.fixedShown);
+        RunSheet(0, [&](HWND sheet) {
+            HWND page = CurrentPage(sheet);
+            EXPECT_EQ(IsChecked(page, 1010), c.fixedShown);
+            EXPECT_EQ(IsChecked(page, 1009), !c.fixedShown);
+            if (c.click) {
+                ::SendDlgItemMessageA(page, c.click, BM_CLICK, 0, 0);
+                EXPECT_TRUE(IsChecked(page, c.click));
+                EXPECT_FALSE(IsChecked(page, c.click == 1009 ? 1010 : 1009));
+            }
+            PressOK(sheet);
+        });
+        EXPECT_EQ(c.fixAfter, Setting("FromFixLocation"));
+        EXPECT_EQ(1 - c.fixAfter, Setting("FromLastLocation"));
+        EXPECT_EQ(theApp.StartsFromFixedLocation(), c.fixAfter == 1);
+    }
+}
+
 TEST_F(OptionsTest, OnlyChangedListSettingsAreWrittenAndAskForARefresh)
 {
     theApp.BuildFileTypeTable();

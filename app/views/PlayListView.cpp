@@ -463,7 +463,7 @@ void CPlayListView::OnSetFocus(CWnd* pOldWnd)
 {
     CListViewEx::OnSetFocus(pOldWnd);
     if (CMainFrame* frame = KovaGetMainFrame())
-        frame->m_pFocusPane = this;
+        frame->SetFocusedPane(this);
     UpdateTotals();
 }
 

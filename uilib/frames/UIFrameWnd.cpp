@@ -208,8 +208,57 @@ void CUIFrameWnd::OnClose()
     CFrameWnd::OnClose();
 }
 
+namespace {
+
+// Whether a key is one an edit control edits its text with: the clipboard
+// keys, undo and select all. The frame's accelerators give the same keys to
+// its panes' commands, which must not take them from a text being typed (the
+// address box, a label being renamed): Ctrl+A there selected every file of
+// the list, and a Delete after it deleted them.
+bool IsEditingKey(const MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN && pMsg->message != WM_SYSKEYDOWN)
+        return false;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool alt = ::GetKeyState(VK_MENU) < 0;
+    switch (pMsg->wParam) {
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z':
+        return ctrl && !alt;
+    case VK_INSERT:
+        return (ctrl || shift) && !alt;
+    case VK_DELETE:
+        return shift && !ctrl && !alt;
+    case VK_BACK:
+        return alt;
+    default:
+        return false;
+    }
+}
+
+bool IsEditControl(HWND wnd)
+{
+    char name[16] = "";
+    return wnd && ::GetClassNameA(wnd, name, sizeof name) && lstrcmpiA(name, "Edit") == 0;
+}
+
+}  // namespace
+
 BOOL CUIFrameWnd::PreTranslateMessage(MSG* pMsg)
 {
+    if (IsEditingKey(pMsg) && IsEditControl(pMsg->hwnd) && pMsg->hwnd == ::GetFocus()) {
+        // The edit control's own keys; Ctrl+A, which not every edit control
+        // knows, selects its whole text.
+        if (pMsg->wParam == 'A') {
+            ::SendMessageA(pMsg->hwnd, EM_SETSEL, 0, -1);
+            return TRUE;
+        }
+        return FALSE;
+    }
     CMenuBar* menuBar = GetMenuBar();
     if (menuBar && menuBar->GetSafeHwnd() && menuBar->TranslateFrameMessage(pMsg))
         return TRUE;

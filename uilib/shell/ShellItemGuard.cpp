@@ -178,7 +178,18 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
             continue;
         // A file copied onto itself is emptied by the copy; a folder moved
         // into itself has nowhere to go.
-        if (refused || IsSamePath(source, destination) || IsPathBelow(destination, source)) {
+        if (!refused && IsSamePath(source, destination)) {
+            // The user pasted where the item already is: say so, the item
+            // itself could be copied anywhere else.
+            CString text;
+            text.Format(UITranslate(bMove ? "%s cannot be moved: the source and target are the same folder."
+                                          : "%s cannot be copied: the source and target are the same folder."),
+                        static_cast<LPCSTR>(source));
+            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            out = ShellTransfer();
+            return -1;
+        }
+        if (refused || IsPathBelow(destination, source)) {
             ShowActionRefused(capability, source);
             out = ShellTransfer();
             return -1;

@@ -137,9 +137,10 @@ BOOL CShellFileListCtrl::OnSelChanged(int nItem, LRESULT* pResult)
 {
     *pResult = 0;
     CUIApp* app = UIGetApp();
+    // The focused pane is not taken here: a refresh selects again, and only
+    // the user's focus decides which pane the commands act on.
     if (!app)
         return FALSE;
-    app->SetFocusedPane(this);
     CString path = GetItemPath(nItem);
     UIPathInfo info = {};
     if (path.IsEmpty() || app->GetPathInfo(path, info) != 0 || info.bFolder)
@@ -165,8 +166,19 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     if (nCol != 0)
         return CUIODListCtrl::OnRename(nItem, nCol, text);
     CString path = GetItemPath(nItem);
+    // A result of Find shows its whole path: the label's last part is the
+    // new name, in the folder it is in (a label naming another folder is no
+    // rename).
+    const bool isResult = GetShellItem(nItem) == nullptr;
+    CString label = text;
+    if (isResult && label.ReverseFind('\\') >= 0) {
+        const int slash = label.ReverseFind('\\');
+        if (label.Left(slash + 1).CompareNoCase(path.Left(path.ReverseFind('\\') + 1)) != 0)
+            return FALSE;
+        label = label.Mid(slash + 1);
+    }
     // "..\x" or "a/b" would move the item elsewhere, "." and ".." name folders.
-    if (path.IsEmpty() || !IsPlainFileName(text))
+    if (path.IsEmpty() || !IsPlainFileName(label))
         return FALSE;
     if (!ItemAllows(nItem, SFGAO_CANRENAME)) {
         ShowActionRefused(SFGAO_CANRENAME, path);
@@ -174,7 +186,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     }
     char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "", title[_MAX_FNAME] = "", ext[_MAX_EXT] = "";
     _splitpath(path, drive, dir, title, ext);
-    CString name = text;
+    CString name = label;
     // With extensions hidden the label is the title alone, unless the shell
     // showed this item's extension anyway (a type it does not know): then
     // the label already carries it.
@@ -204,6 +216,13 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     m_bNotifyOnChange = false;
     const int result = RunShellOperation(op);
     const bool done = result == 0 && !op.fAnyOperationsAborted && PathExists(target);
+    if (isResult) {
+        // A result's row is no folder's item to read again: it takes the new path.
+        m_bNotifyOnChange = true;
+        if (done)
+            CUIODListCtrl::SetItemText(nItem, 0, static_cast<LPCSTR>(target));
+        return FALSE;
+    }
     // The renamed item stays the selected one under its new name; after a
     // failure the selection stays what it was.
     if (done)
@@ -461,23 +480,40 @@ void CShellFileListCtrl::ShowShellContextMenu(CPoint ptScreen)
 // ---------------------------------------------------------------------------
 // Drag and drop
 
+// Find's results are files of many folders, none of them the one shown
+// before the search: a drop on them is refused (answered, with no effect).
+
 LRESULT CShellFileListCtrl::OnDrop(CDD_OleDropTargetInfo* pInfo)
 {
+    if (m_bResults) {
+        pInfo->m_dropEffect = DROPEFFECT_NONE;
+        return TRUE;
+    }
     return m_dropHelper.Drop(pInfo, m_pParentFolder, m_pidlRel);
 }
 
 LRESULT CShellFileListCtrl::OnDragOver(CDD_OleDropTargetInfo* pInfo)
 {
+    if (m_bResults) {
+        pInfo->m_dropEffect = DROPEFFECT_NONE;
+        return TRUE;
+    }
     return m_dropHelper.DragOver(pInfo, m_pParentFolder, m_pidlRel);
 }
 
 LRESULT CShellFileListCtrl::OnDragEnter(CDD_OleDropTargetInfo* pInfo)
 {
+    if (m_bResults) {
+        pInfo->m_dropEffect = DROPEFFECT_NONE;
+        return TRUE;
+    }
     return m_dropHelper.DragEnter(pInfo, m_pParentFolder, m_pidlRel);
 }
 
 LRESULT CShellFileListCtrl::OnDragLeave(CDD_OleDropTargetInfo* pInfo)
 {
+    if (m_bResults)
+        return TRUE;
     return m_dropHelper.DragLeave(pInfo, m_pParentFolder, m_pidlRel);
 }
 
@@ -544,6 +580,51 @@ LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+void CShellFileListCtrl::ShowResults()
+{
+    m_bResults = TRUE;
+    // The rows hold their texts: nothing of them is asked of a folder.
+    m_bCallbackMode = FALSE;
+    m_bFileSystemFolder = false;
+    DeleteAllItems();
+    // The folder shown before is not watched meanwhile: its change would
+    // refill the list over the results.
+    PublishWatchPath();
+}
+
+void CShellFileListCtrl::LeaveResults()
+{
+    if (!m_bResults)
+        return;
+    // The tree selects the folder and announces it (hint 1001): the list,
+    // the current folder and the address box follow as for a click there.
+    CUIApp* app = UIGetApp();
+    CWnd* tree = app ? app->GetFolderTree() : nullptr;
+    const bool focused = ::GetFocus() == m_hWnd;
+    if (tree && tree->GetSafeHwnd() && m_pidlAbs)
+        tree->SendMessage(WM_SHELLLIST_SELECTFOLDER, reinterpret_cast<WPARAM>(m_pidls.CopyPidl(m_pidlAbs)));
+    if (focused && ::GetFocus() != m_hWnd)
+        SetFocus();  // the tree took it to select
+    if (!m_bResults)
+        return;
+    m_bResults = FALSE;
+    m_bCallbackMode = TRUE;
+    if (app)
+        app->SetCurrentFolder(FileSystemPathOf(m_pidlAbs));
+    FillWithWaitCursor();
+    FitColumns();
+}
+
+LRESULT CShellFileListCtrl::OnRefreshKey(WPARAM, LPARAM)
+{
+    // F5 on Find's results shows the folder again.
+    if (m_bResults)
+        LeaveResults();
+    else
+        Refresh();
+    return 1;
+}
+
 void CShellFileListCtrl::OnSetFocus(CWnd*)
 {
     if (CUIApp* app = UIGetApp())
@@ -592,7 +673,7 @@ void CShellFileListCtrl::EnableWatcher(BOOL bOn)
 void CShellFileListCtrl::PublishWatchPath()
 {
     char path[MAX_PATH] = "";
-    if (!m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, path))
+    if (m_bResults || !m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, path))
         path[0] = 0;
     ::EnterCriticalSection(&m_watch->lock);
     m_watch->path = path;
@@ -607,7 +688,7 @@ LRESULT CShellFileListCtrl::OnGetWatchPath(WPARAM wParam, LPARAM)
     auto* buffer = reinterpret_cast<LPSTR>(wParam);
     if (!buffer)
         return 0;
-    if (!m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, buffer))
+    if (m_bResults || !m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, buffer))
         buffer[0] = 0;
     return 1;
 }
@@ -697,7 +778,7 @@ LRESULT CShellFileListCtrl::OnFolderChanged(WPARAM wParam, LPARAM)
     ::EnterCriticalSection(&m_watch->lock);
     const bool current = static_cast<LONG>(wParam) == m_watch->nGeneration;
     ::LeaveCriticalSection(&m_watch->lock);
-    if (current && m_bNotifyOnChange)
+    if (current && m_bNotifyOnChange && !m_bResults)
         Refresh();
     return 1;
 }

@@ -17,6 +17,7 @@ BEGIN_MESSAGE_MAP(CShellFileListCtrl, CUIODListCtrl)
     ON_MESSAGE(WM_SHELLLIST_FOLDERCHANGED, OnFolderChanged)
     ON_MESSAGE(WM_SHELLLIST_GETWATCHPATH, OnGetWatchPath)
     ON_MESSAGE(WM_SHELLLIST_FITNAME, OnFitName)
+    ON_MESSAGE(WM_UILIST_REFRESH, OnRefreshKey)
     ON_WM_SETFOCUS()
     ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
     ON_WM_DESTROY()
@@ -257,6 +258,8 @@ BOOL CShellFileListCtrl::SetFolderFromPath(LPCSTR pszPath, BOOL bCallbackMode)
 
 BOOL CShellFileListCtrl::SetFolder(const ShellFolderRecord* pRecord, IShellFolder* pFolder, BOOL bCallbackMode)
 {
+    // Any folder shown ends Find's results.
+    m_bResults = FALSE;
     m_bCallbackMode = bCallbackMode;
     // The record may be our own state: copy before letting it go.
     LPITEMIDLIST rel = pRecord->pidlRel ? m_pidls.CopyPidl(pRecord->pidlRel) : nullptr;
@@ -272,7 +275,7 @@ BOOL CShellFileListCtrl::SetFolder(const ShellFolderRecord* pRecord, IShellFolde
     m_pParentFolder = parent;
     m_pFolder = pFolder;
     FillWithWaitCursor();
-    FitNameColumn();
+    FitColumns();
     return TRUE;
 }
 
@@ -303,6 +306,7 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
     }
 
     SetupColumns();
+    ApplyColumnTitles();
     SetExtendedStyleBits(kHotTrackStyles, !m_settings.DoubleClickInWebView());
     Invalidate();
 
@@ -699,6 +703,13 @@ BOOL CShellFileListCtrl::OnGetDispInfo(NMLVDISPINFOA* pDispInfo)
                 Cache(cache, 0, text);
                 NoteShownName(text);
             }
+        } else if (col == 1 && m_bFileSystemFolder) {
+            // A file's size in the one form Find's rows show too.
+            if (!Cached(cache, 1, text)) {
+                CString date;
+                GetSizeAndDate(cache->pidlAbs, text, date);
+                Cache(cache, 1, text);
+            }
         } else if (!Cached(cache, col, text)) {
             SHELLDETAILS sd = {};
             IUnknown* details = m_details.Get();
@@ -774,20 +785,23 @@ void CShellFileListCtrl::GetSizeAndDate(LPCITEMIDLIST pidlAbs, CString& size, CS
     if (find == INVALID_HANDLE_VALUE)
         return;
     ::FindClose(find);
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        const unsigned long long bytes = (static_cast<unsigned long long>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-        const unsigned long long kb = bytes <= 1024 ? 1 : (bytes + 1023) / 1024;
-        char digits[32];
-        _snprintf(digits, sizeof digits, "%I64u", kb);
-        digits[sizeof digits - 1] = 0;
-        size = digits;
-        FormatNumber(size);
-        size += " KB";
-    }
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        size = FormatFileSize((static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow);
     FILETIME when = fd.ftLastWriteTime;
     if (when.dwLowDateTime == 0 && when.dwHighDateTime == 0)
         when = fd.ftCreationTime;
     date = CUILocaleInfo::Get()->FormatFileTime(when);
+}
+
+CString CShellFileListCtrl::FormatFileSize(ULONGLONG ullBytes)
+{
+    const ULONGLONG kb = ullBytes <= 1024 ? 1 : (ullBytes + 1023) / 1024;
+    char digits[32];
+    _snprintf(digits, sizeof digits, "%I64u", kb);
+    digits[sizeof digits - 1] = 0;
+    CString size = digits;
+    FormatNumber(size);
+    return size + " KB";
 }
 
 CString CShellFileListCtrl::GetItemPath(int nItem)
@@ -842,18 +856,23 @@ BOOL CShellFileListCtrl::SortsByOwnValues() const
 {
     // The folder's own compare is asked for the name; for size, type and
     // date it is not trusted (Wine's orders by name whatever the column), so
-    // a folder of the file system is sorted by the values themselves.
+    // a folder of the file system is sorted by the values themselves. Find's
+    // results have no folder to ask: every column is theirs.
+    if (m_bResults)
+        return TRUE;
     return m_bCallbackMode && m_nSortCol >= 1 && m_nSortCol <= 3 && m_bFileSystemFolder;
 }
 
 namespace {
 
 // A row's value in the sort column: folders before files, then the size in
-// bytes, the time of the last write, or the type's name as shown.
+// bytes, the time of the last write, or the text shown (the type's name; a
+// result's path for the name).
 struct OwnSortKey {
     bool file = false;
     ULONGLONG number = 0;
     CString text;
+    CString path;  // a result's: what equal values are ordered by
 };
 
 struct OwnSortInfo {
@@ -862,6 +881,11 @@ struct OwnSortInfo {
     const std::unordered_map<const void*, OwnSortKey>* keys;
 };
 
+int CompareTexts(const CString& a, const CString& b)
+{
+    return ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, -1, b, -1) - 2;
+}
+
 int CALLBACK CompareOwnValues(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
 {
     const auto* info = reinterpret_cast<const OwnSortInfo*>(lParamSort);
@@ -869,19 +893,20 @@ int CALLBACK CompareOwnValues(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
     auto* b = reinterpret_cast<CUIListCtrlData*>(lParam2);
     auto* ra = a ? reinterpret_cast<ShellListItem*>(a->GetExtData()) : nullptr;
     auto* rb = b ? reinterpret_cast<ShellListItem*>(b->GetExtData()) : nullptr;
-    auto ka = info->keys->find(ra), kb = info->keys->find(rb);
+    auto ka = info->keys->find(a), kb = info->keys->find(b);
     if (ka == info->keys->end() || kb == info->keys->end())
         return CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending);
     int order = 0;
     if (ka->second.file != kb->second.file)
         order = ka->second.file ? 1 : -1;
-    else if (info->nColumn == 2)
-        order = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, ka->second.text, -1, kb->second.text, -1) - 2;
+    else if (info->nColumn == 0 || info->nColumn == 2)
+        order = CompareTexts(ka->second.text, kb->second.text);
     else if (ka->second.number != kb->second.number)
         order = ka->second.number < kb->second.number ? -1 : 1;
     // Equal values keep the names' order.
     if (order == 0)
-        return CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending);
+        return ra && rb ? CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending)
+                        : (info->bAscending ? 1 : -1) * CompareTexts(ka->second.path, kb->second.path);
     return info->bAscending ? order : -order;
 }
 
@@ -897,15 +922,16 @@ void CShellFileListCtrl::Sort()
     const int count = GetItemCount();
     keys.reserve(static_cast<size_t>(count));
     for (int row = 0; row < count; row++) {
+        CUIListCtrlData* data = GetListCtrlData(row);
         ShellListItem* rec = GetShellItem(row);
-        if (!rec)
+        if (!data || (!rec && !m_bResults))
             continue;
         OwnSortKey key;
-        char path[MAX_PATH] = "";
+        // A result's row holds its path as its text.
+        const CString path = rec ? GetItemPath(row) : GetItemText(row, 0);
+        key.path = path;
         WIN32_FIND_DATAA fd;
-        HANDLE find = ::SHGetPathFromIDListA(rec->pidlAbs, path) && std::strlen(path) > 3
-                          ? ::FindFirstFileA(path, &fd)
-                          : INVALID_HANDLE_VALUE;
+        HANDLE find = path.GetLength() > 3 ? ::FindFirstFileA(path, &fd) : INVALID_HANDLE_VALUE;
         if (find != INVALID_HANDLE_VALUE) {
             ::FindClose(find);
             key.file = !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -918,9 +944,9 @@ void CShellFileListCtrl::Sort()
                 key.number = (static_cast<ULONGLONG>(when.dwHighDateTime) << 32) | when.dwLowDateTime;
             }
         }
-        if (m_nSortCol == 2)
-            key.text = GetItemText(row, 2);
-        keys[rec] = key;
+        if (m_nSortCol == 0 || m_nSortCol == 2)
+            key.text = GetItemText(row, m_nSortCol);
+        keys[data] = key;
     }
     OwnSortInfo info = {m_bSortAsc, m_nSortCol, &keys};
     SortItems(CompareOwnValues, reinterpret_cast<DWORD_PTR>(&info));
@@ -1002,6 +1028,95 @@ void CShellFileListCtrl::FitNameColumn()
     SetColumnWidth(0, NameColumnWidth(m_nWidestName));
 }
 
+void CShellFileListCtrl::FitColumns()
+{
+    FitNameColumn();
+    if (!GetSafeHwnd() || (GetStyle() & LVS_TYPEMASK) != LVS_REPORT)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int columns = GetColumnCount() < 4 ? GetColumnCount() : 4;
+    const int first = GetTopIndex();
+    const int last = GetItemCount() < first + GetCountPerPage() + 1 ? GetItemCount() : first + GetCountPerPage() + 1;
+    // Any date is as wide as this one in the user's format: the rows further
+    // down, not asked for now, fit too.
+    SYSTEMTIME widest = {2000, 12, 0, 28, 20, 58, 58, 0};
+    FILETIME sample = {};
+    ::SystemTimeToFileTime(&widest, &sample);
+    for (int col = 1; col < columns; col++) {
+        CString title;
+        GetHeaderText(&m_HeaderCtrl, col, title);
+        int width = TextWidth(title);
+        for (int row = first; row < last; row++) {
+            const int cell = TextWidth(GetItemText(row, col));
+            if (cell > width)
+                width = cell;
+        }
+        if (col == 3 && !m_bResults && m_bFileSystemFolder) {
+            const int date = TextWidth(CUILocaleInfo::Get()->FormatFileTime(sample));
+            if (date > width)
+                width = date;
+        }
+        // The margins of a cell and the header's sort mark.
+        width += 4 * ::GetSystemMetrics(SM_CXEDGE) + 20;
+        if (client.Width() > 0 && width > client.Width())
+            width = client.Width();
+        if (width > GetColumnWidth(col))
+            SetColumnWidth(col, width);
+    }
+}
+
+void CShellFileListCtrl::ApplyColumnTitles()
+{
+    if (!m_HeaderCtrl.GetSafeHwnd())
+        return;
+    static const char* const kKeys[] = {"Filename", "Filesize", "Filetype", "Filedate"};
+    // A folder of no file-system path with its own details (the computer:
+    // type, total size, free space) names its own columns.
+    char path[MAX_PATH] = "";
+    const bool own = m_details.IsValid() &&
+                     (!m_pidlAbs || CPidlManager::CountItems(m_pidlAbs) == 0 || !::SHGetPathFromIDListA(m_pidlAbs, path) ||
+                      !path[0]);
+    IShellFolder2* folder2 = nullptr;
+    if (own && FAILED(m_details.Get()->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&folder2))))
+        folder2 = nullptr;
+    const int columns = GetColumnCount() < 4 ? GetColumnCount() : 4;
+    for (int col = 0; col < columns; col++) {
+        CString title = UITranslate(kKeys[col]);
+        SHELLDETAILS sd = {};
+        LPSTR text = nullptr;
+        if (folder2 && SUCCEEDED(folder2->GetDetailsOf(nullptr, static_cast<UINT>(col), &sd)) &&
+            SUCCEEDED(m_pidls.StrRetToStr(&sd.str, nullptr, &text)) && text) {
+            if (*text)
+                title = text;
+            m_pMalloc->Free(text);
+        }
+        CString shown;
+        GetHeaderText(&m_HeaderCtrl, col, shown);
+        if (shown == title)
+            continue;
+        HDITEMA hdi = {};
+        hdi.mask = HDI_TEXT;
+        hdi.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
+        m_HeaderCtrl.SetItem(col, &hdi);
+    }
+    if (folder2)
+        folder2->Release();
+}
+
+void CShellFileListCtrl::MeasureItem(LPMEASUREITEMSTRUCT mis)
+{
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ font = m_hWnd ? reinterpret_cast<HGDIOBJ>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0)) : nullptr;
+    HGDIOBJ old = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm = {};
+    ::GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    const int icon = ::GetSystemMetrics(SM_CYSMICON);
+    mis->itemHeight = static_cast<UINT>((tm.tmHeight > icon ? tm.tmHeight : icon) + 2);
+}
+
 // ---------------------------------------------------------------------------
 // Refresh and settings
 
@@ -1017,6 +1132,15 @@ CString CShellFileListCtrl::ItemName(int nItem)
 
 void CShellFileListCtrl::Refresh()
 {
+    if (m_bResults) {
+        // Find's results are no folder to read again: the rows of files that
+        // are gone (deleted, moved away) go.
+        std::vector<int> rows;
+        for (int row = 0; row < GetItemCount(); row++)
+            rows.push_back(row);
+        DeleteRowsGoneFromDisk(rows);
+        return;
+    }
     CUIApp* app = UIGetApp();
     if ((app && app->GetCurrentFolder().IsEmpty()) || !m_pFolder)
         return;

@@ -21,6 +21,7 @@
 // Private messages of the list and its watcher.
 enum : UINT {
     WM_SHELLLIST_OPENFOLDER = 0x83ED,     // to the folder tree: lParam a folder path
+    WM_SHELLLIST_SELECTFOLDER = 0x83EF,   // to the folder tree: wParam an item-ID list (the tree frees it)
     WM_SHELLLIST_FOLDERCHANGED = 0x9389,  // watcher -> list (posted)
     WM_SHELLLIST_GETWATCHPATH = 0x938A,   // wParam a 260-byte buffer for the folder's path
     WM_SHELLLIST_FITNAME = 0x938B,        // posted to itself: a name shown is wider than its column
@@ -96,6 +97,9 @@ public:
     BOOL OnGetDispInfo(NMLVDISPINFOA* pDispInfo) override;
     void Refresh() override;
     void OnDeleteAllItems() override { FreeItems(); }
+    // One line high: the small icon beside its name (rows drawn over a skin
+    // are owner-drawn, and the base's row holds three icons' height).
+    void MeasureItem(LPMEASUREITEMSTRUCT mis) override;
     void PreSubclassWindow() override;
     void NotImplemented(LPCSTR pszWhat) override;
     // Actions (ShellFileListActions.cpp)
@@ -161,6 +165,24 @@ public:
     // paths too), within the pane; in the details view only. The column
     // grows later for wider names as they are first shown.
     void FitNameColumn();
+    // The name column fitted, and the size, type and date columns grown to
+    // their title and to the texts of the rows in view (a date column to any
+    // date, whose text is as wide as the next), within the pane.
+    void FitColumns();
+    // The size column's text of a file of that many bytes, for a folder's
+    // rows and Find's alike: kilobytes rounded up (1 at least), digits
+    // grouped, " KB".
+    CString FormatFileSize(ULONGLONG ullBytes);
+
+    // Find's results: the list shows rows of files from anywhere that the
+    // caller adds (AddItem and SetItemText, the full path in column 0)
+    // instead of its folder's items. The folder is kept: F5 and the Refresh
+    // command (LeaveResults) show it again, as does any folder shown next.
+    void ShowResults();
+    BOOL IsShowingResults() const { return m_bResults; }
+    // Back from the results to a folder: the one the folder tree selects
+    // for it (so that the tree and the address box follow), else the kept one.
+    void LeaveResults();
     int SetBackgroundBitmap(HBITMAP hBitmap);
     void ReapplySmallImageList();
     // 0 done, -1 not done.
@@ -201,6 +223,9 @@ protected:
     bool MatchesPattern(const std::string& upperName) const;
     // Whether an upper-cased name matches one upper-cased pattern of '*' and '?'.
     static bool MatchesWildcards(LPCSTR pszName, LPCSTR pszPattern);
+    // The folder's own column titles where they differ from a file folder's
+    // (the computer lists type, total and free space), else the list's.
+    void ApplyColumnTitles();
     // Keeps m_bFilledInOrder for an item the fill added (null: one it could not add).
     void NoteFilledItem(const ShellListItem* pItem);
     BOOL IsCallbackMode() const { return m_bCallbackMode; }
@@ -258,6 +283,7 @@ protected:
     std::shared_ptr<ShellListWatchState> m_watch = std::make_shared<ShellListWatchState>();
     std::atomic<bool>& m_bNotifyOnChange = m_watch->bNotifyOnChange;
     BOOL m_bFilling = FALSE;
+    BOOL m_bResults = FALSE;  // Find's results are shown, not the folder's items
     // Whether the fill's items came in the list's order so far (each one
     // compared with the one before): the end of the fill then has nothing
     // to sort. File systems mostly enumerate by name.
@@ -283,6 +309,7 @@ public:
     afx_msg LRESULT OnFolderChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetWatchPath(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnFitName(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnRefreshKey(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

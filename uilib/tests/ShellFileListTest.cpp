@@ -741,7 +741,9 @@ TEST_F(ShellListFixture, StatusTextOfTheSelectedFile)
     const std::string text = theUIApp.statusText;
     EXPECT_EQ(text.substr(0, 15), "song.mp3 1,234 ") << text;
     EXPECT_EQ(text.size(), std::string("song.mp3 1,234 (01/02/2020 10:11:12)").size()) << text;
-    EXPECT_EQ(theUIApp.focusedPane, &list_);
+    // Selecting speaks in the status bar but takes no pane: a refresh
+    // selects too, and only the user's focus decides the focused pane.
+    EXPECT_EQ(theUIApp.focusedPane, nullptr);
     theUIApp.statusText = "kept";
     Select("Rock");
     EXPECT_EQ(theUIApp.statusText, "kept") << "a folder shows nothing";
@@ -1399,6 +1401,10 @@ TEST_F(ShellListFixture, PasteRefusesAnItemOntoItself)
     ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
     EXPECT_EQ(kova::testing::ReadFile(Path("song.mp3")), "xxxx");
+    // The user is told why: it is where the paste would put it.
+    ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text,
+              Path("song.mp3") + " cannot be copied: the source and target are the same folder.");
     Select("Box");
     ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), 0);
     theUIApp.SetCurrentFolder(Path("Box").c_str());
