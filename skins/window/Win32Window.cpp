@@ -103,7 +103,12 @@ int Win32Window::Run(SkinPoint& position)
     x = position.x;
     y = position.y;
     WNDCLASSA wc{};
-    wc.style = CS_DBLCLKS | CS_OWNDC;
+    // No CS_OWNDC: a window of its own DC hands that one DC to every thread
+    // that asks (the wave display draws from the output thread), and a DC in
+    // use on one thread fails the other's drawing: a paint that failed so was
+    // still taken as done, and the window stayed black until something else
+    // changed in it.
+    wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = StaticProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.hIcon = LoadIconA(wc.hInstance, MAKEINTRESOURCEA(IDI_SKIN_PLAYER));
