@@ -298,7 +298,9 @@ void Player::WaitPumpingMessages(Semaphore* semaphore)
 {
     if (!semaphore)
         return;
-    while (!semaphore->Wait(0))
+    // A wait of 0 would wait for ever and serve nothing: short waits, with the
+    // sent messages served between them.
+    while (!semaphore->Wait(1))
         ServeSentMessages();
 }
 
