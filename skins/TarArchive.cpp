@@ -468,10 +468,7 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     // The directory says what every member unpacks to, and no member is
     // written past what it says: the sum is weighed before anything is
     // written. Members that share one compressed stream count each time.
-    std::vector<const ZipHeaderFields*> headers;
-    for (const ThemeZipEntry* entry : zip->entries)
-        headers.push_back(&entry->fields);
-    const ZipDeclaredTotals declared = DeclaredTotals(headers);
+    const ZipDeclaredTotals& declared = zip->declared;
     totals.entries = static_cast<uint32_t>(declared.entries);
     totals.bytes = declared.bytes;
     if (declared.entries > limits.maxEntries || declared.bytes > limits.maxBytes)

@@ -23,6 +23,10 @@ struct ThemeZip {
     // The members' local header offsets, sorted: no member's data may reach
     // into the next one's header.
     std::vector<uint32_t> sortedOffsets;
+    // What the whole directory declares, weighed against a theme's limits
+    // before the members are looked at one by one: a directory of copies of
+    // one stream is refused for what it would unpack to.
+    ZipDeclaredTotals declared;
     bool open = false;
     // Names of the members zip_extract_all could not unpack, and the result
     // code of the first failure.

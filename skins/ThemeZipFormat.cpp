@@ -177,6 +177,7 @@ int ReadZipDirectory(FILE* file, int64_t size, ThemeZip* zip)
         zip->failed.push_back("#" + std::to_string(parsed.size()));
         zip->firstFailure = kTarBadFormat;
     }
+    zip->declared = DeclaredTotals(headers);
     // Members that share bytes would unpack one stream into many copies: none
     // of them is trusted.
     if (!CheckEntryRanges(headers, zip->end.directoryOffset)) {

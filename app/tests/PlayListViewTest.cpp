@@ -502,7 +502,12 @@ TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
     CPlayListView* list = view(0);
     for (const std::string& path : {first, second, gone})
         ASSERT_GE(list->AddFile(path.c_str(), 1), 0);
-    ::DeleteFileA(gone.c_str());
+    // The player's metadata thread reads each added file's tag: while it holds
+    // the file open the delete is refused, and the file has not vanished.
+    ASSERT_TRUE(uitest::PumpUntil(
+        host_->frame()->GetSafeHwnd(),
+        [&] { return ::DeleteFileA(gone.c_str()) || ::GetFileAttributesA(gone.c_str()) == INVALID_FILE_ATTRIBUTES; },
+        10000));
     // A row whose file is no media at all.
     list->List().InsertItem(3, "004");
     list->List().SetItemText(3, CPlayListView::kColPath, Path("notes.txt").c_str());

@@ -103,12 +103,13 @@ std::string MakeZip(const std::vector<ZipMember>& members, uint32_t copies, uint
     for (const Written& w : written)
         CentralEntry(out, w);
     uint32_t entries = uint32_t(written.size() > 0xFFFF ? 0xFFFF : written.size());
+    uint32_t directorySize = uint32_t(out.size()) - directory;
     Put32(out, 0x06054b50);
     Put16(out, 0);
     Put16(out, 0);
     Put16(out, entries);
     Put16(out, entries);
-    Put32(out, uint32_t(out.size()) - directory);
+    Put32(out, directorySize);
     Put32(out, directory);
     Put16(out, 0);
     return out;
