@@ -60,12 +60,29 @@ kova_configure() {
   fi
 }
 
+# kova_windows_settings ARCH: the settings every script configures a Windows
+# build folder with, so that no script's configure undoes another's (a bench or
+# screenshot script asking for other settings than the test command rebuilt
+# the whole folder, and the next test run rebuilt it again). Debug information
+# only when KOVA_DEBUG_INFO=ON asks for it: it costs a third of the Windows
+# compile time, and the tests name a crash's case without it. The i686 build
+# carries the 32-bit product's own test programs where the tests run another
+# architecture.
+kova_windows_settings() {
+  echo "-DKOVA_DEBUG_INFO=${KOVA_DEBUG_INFO:-OFF}"
+  if [ "$1" = i686 ]; then
+    if [ "$(kova_test_arch)" = i686 ]; then echo "-DKOVA_I686_SET=OFF"; else echo "-DKOVA_I686_SET=ON"; fi
+  fi
+}
+
 # kova_build_windows ARCH TESTS [CMAKE ARGS...]
 kova_build_windows() {
   local arch="$1" tests="$2"
   shift 2
+  # shellcheck disable=SC2046 # one setting a line, none with spaces
   kova_configure "$KOVA_BUILD/$arch" \
-    -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS="$tests" "$@" &&
+    -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS="$tests" \
+    $(kova_windows_settings "$arch") "$@" &&
     cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS"
 }
 

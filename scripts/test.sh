@@ -11,17 +11,12 @@ bash "$KOVA_ROOT/scripts/build-deps.sh" i686
 [ "$test_arch" = i686 ] || bash "$KOVA_ROOT/scripts/build-deps.sh" "$test_arch"
 mkdir -p "$KOVA_BUILD"
 
-# Without debug information unless KOVA_DEBUG_INFO=ON: it costs a third of the
-# Windows compile time, and the tests name a crash's case without it.
-debug_info="-DKOVA_DEBUG_INFO=${KOVA_DEBUG_INFO:-OFF}"
+# The settings of each build folder come from kova_windows_settings (env.sh).
 echo "== building the program (i686)"
-if [ "$test_arch" = i686 ]; then
-  kova_build_windows i686 ON -DKOVA_I686_SET=OFF "$debug_info"
-else
-  # With the test programs that run against the 32-bit product (emulated).
-  kova_build_windows i686 ON -DKOVA_I686_SET=ON "$debug_info"
+kova_build_windows i686 ON
+if [ "$test_arch" != i686 ]; then
   echo "== this machine runs no 32-bit code: building the tests for $test_arch"
-  kova_build_windows "$test_arch" ON "$debug_info"
+  kova_build_windows "$test_arch" ON
 fi
 echo "== building the portable cores natively (sanitizers)"
 kova_build_native
