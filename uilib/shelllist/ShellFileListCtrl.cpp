@@ -1072,11 +1072,11 @@ void CShellFileListCtrl::ApplyColumnTitles()
         return;
     static const char* const kKeys[] = {"Filename", "Filesize", "Filetype", "Filedate"};
     // A folder of no file-system path with its own details (the computer:
-    // type, total size, free space) names its own columns.
+    // type, total size, free space) names its own columns. The Desktop lists
+    // files and folders as any folder does, and keeps the file titles.
     char path[MAX_PATH] = "";
-    const bool own = m_details.IsValid() &&
-                     (!m_pidlAbs || CPidlManager::CountItems(m_pidlAbs) == 0 || !::SHGetPathFromIDListA(m_pidlAbs, path) ||
-                      !path[0]);
+    const bool own = m_details.IsValid() && m_pidlAbs && CPidlManager::CountItems(m_pidlAbs) > 0 &&
+                     (!::SHGetPathFromIDListA(m_pidlAbs, path) || !path[0]);
     IShellFolder2* folder2 = nullptr;
     if (own && FAILED(m_details.Get()->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&folder2))))
         folder2 = nullptr;
