@@ -3,9 +3,8 @@
 #include "KovaApp.h"
 
 #include "helpers/PathHelpers.h"
+#include "NameRules.h"
 #include "TempNames.h"
-
-#include <string.h>
 
 namespace {
 
@@ -87,8 +86,10 @@ int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& w
     if (!length || length >= MAX_PATH)
         return -1;
     // A name the system takes for a device (NUL, COM1, with any extension)
-    // is no file: what went there was gone, or went to a port.
-    if (strncmp(full, "\\\\.\\", 4) == 0 && strncmp(target, "\\\\.\\", 4) != 0) {
+    // is no file: what went there was gone, or went to a port. The one rule
+    // for names that can be files here decides it.
+    std::string unusable;
+    if (!IsUsablePath(target, &unusable)) {
         ShowPathReason(target, "a name that cannot be a file here");
         return -2;
     }
