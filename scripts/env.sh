@@ -54,6 +54,8 @@ kova_configure() {
     return 1
   fi
   if [ ! -f "$dir/build.ninja" ] || [ "$(cat "$dir.configure.args" 2>/dev/null)" != "$wanted" ]; then
+    # The log sits beside the folder: on a fresh clone nothing has made build/ yet.
+    mkdir -p "$(dirname "$dir")" || return 1
     cmake -S "$KOVA_ROOT" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 ||
       { cat "$dir.configure.log"; return 1; }
     echo "$wanted" >"$dir.configure.args"
@@ -94,7 +96,6 @@ kova_setup_and_build() {
   arch="$(kova_test_arch)"
   bash "$KOVA_ROOT/scripts/setup.sh" &&
     bash "$KOVA_ROOT/scripts/build-deps.sh" "$arch" &&
-    mkdir -p "$KOVA_BUILD" &&
     kova_build_windows "$arch" "$1"
 }
 
@@ -116,7 +117,6 @@ kova_build_bench() {
     *) echo "kova_build_bench: gcc or clang, not $compiler" >&2; return 2 ;;
   esac
   local dir="$KOVA_BUILD/bench-$compiler"
-  mkdir -p "$KOVA_BUILD"
   kova_configure "$dir" -DKOVA_NATIVE=ON -DKOVA_SANITIZERS=OFF -DKOVA_FUZZ=OFF -DKOVA_TESTS=OFF \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >&2 &&
     cmake --build "$dir" -j "$KOVA_JOBS" --target "$@" >&2 &&
