@@ -11,18 +11,22 @@ bash "$KOVA_ROOT/scripts/build-deps.sh" i686
 [ "$test_arch" = i686 ] || bash "$KOVA_ROOT/scripts/build-deps.sh" "$test_arch"
 mkdir -p "$KOVA_BUILD"
 
+# Each step says when it starts, in seconds from the start, so that a slow CI
+# run shows where its time went.
+phase() { echo "== $* (at $SECONDS s)"; }
+
 # The settings of each build folder come from kova_windows_settings (env.sh).
-echo "== building the program (i686)"
+phase "building the program (i686)"
 kova_build_windows i686 ON
 if [ "$test_arch" != i686 ]; then
-  echo "== this machine runs no 32-bit code: building the tests for $test_arch"
+  phase "this machine runs no 32-bit code: building the tests for $test_arch"
   kova_build_windows "$test_arch" ON
 fi
-echo "== building the portable cores natively (sanitizers)"
+phase "building the portable cores natively (sanitizers)"
 kova_build_native
 
 status=0
-echo "== tests under Wine ($test_arch)"
+phase "tests under Wine ($test_arch)"
 # kova-wine runs a program again when Wine ended it before it wrote a byte;
 # each such restart is listed here.
 export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/$test_arch/wine-restarts.log"
@@ -36,7 +40,7 @@ fi
 # built for i686 (where the suite above ran them for i686 already, natively,
 # they run once more here for this summary). Its prefix is made before, outside
 # the session fixture's bound: under the emulator that takes a minute.
-echo "== tests of the 32-bit product (i686)"
+phase "tests of the 32-bit product (i686)"
 i686_only=()
 [ "$test_arch" = i686 ] && i686_only=(-L i686)
 export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/i686/wine-restarts.log"
@@ -47,6 +51,7 @@ if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
   echo "== programs Wine ended before their first line, run again (i686):"
   cat "$KOVA_WINE_RESTART_LOG"
 fi
-echo "== portable cores, native with sanitizers"
+phase "portable cores, native with sanitizers"
 (cd "$KOVA_BUILD/native" && ctest -j "$KOVA_JOBS" --output-on-failure) || status=1
+phase "done"
 exit $status
