@@ -28,6 +28,7 @@
 #include <windows.h>
 
 class CLang;
+enum class ControlMessageCode : int32_t;
 class CWaveDisplay;
 class Player;
 class PlayerEvent;
@@ -113,9 +114,43 @@ private:
     void RefuseDroppedTheme(const std::string& path, int result);
     void ShowItemInfo(const PlayListItem& item);
     void ShowStreamText(const std::string& text, int bitRate, int sampleRate, int channels);
-    void OnSeekSet();
-    void OnTimeClicked();
-    void OnLogo(const std::string& name);
+
+    // What the skin's control messages do: kControlRoutes, rows of a control
+    // name, a message and its handler, tried in order; the first row that
+    // matches acts (MainScreenControls.cpp, handlers in the rows' order).
+    using ControlHandler = void (MainScreen::*)(const std::string& name, ControlMessageCode code);
+    struct ControlRoute;
+    static const ControlRoute kControlRoutes[];
+    void OnWindowStatus(const std::string& name, ControlMessageCode code);
+    void OnPointerEntered(const std::string& name, ControlMessageCode code);
+    void OnPointerLeft(const std::string& name, ControlMessageCode code);
+    void OnPanelToggled(const std::string& name, ControlMessageCode code);
+    // A button that only tells the player: the event of the template argument.
+    template <int32_t event>
+    void Posts(const std::string& name, ControlMessageCode code);
+    void OnVolumeSlider(const std::string& name, ControlMessageCode code);
+    void OnBalanceSlider(const std::string& name, ControlMessageCode code);
+    void OnMute(const std::string& name, ControlMessageCode code);
+    void OnWaveDisplay(const std::string& name, ControlMessageCode code);
+    void OnListItem(const std::string& name, ControlMessageCode code);
+    void OnEqualizerBand(const std::string& name, ControlMessageCode code);
+    void OnSeekSet(const std::string& name, ControlMessageCode code);
+    void OnSeekDrag(const std::string& name, ControlMessageCode code);
+    void OnPreamp(const std::string& name, ControlMessageCode code);
+    void OnPlayPause(const std::string& name, ControlMessageCode code);
+    void OnPlayStop(const std::string& name, ControlMessageCode code);
+    void OnPlay(const std::string& name, ControlMessageCode code);
+    void OnMPause(const std::string& name, ControlMessageCode code);
+    void OnNext(const std::string& name, ControlMessageCode code);
+    void OnPrevious(const std::string& name, ControlMessageCode code);
+    void OnOptions(const std::string& name, ControlMessageCode code);
+    void OnChangeWindow(const std::string& name, ControlMessageCode code);
+    void OnReloadButton(const std::string& name, ControlMessageCode code);
+    void OnShuffle(const std::string& name, ControlMessageCode code);
+    void OnRepeat(const std::string& name, ControlMessageCode code);
+    void OnTimeClicked(const std::string& name, ControlMessageCode code);
+    void OnLogo(const std::string& name, ControlMessageCode code);
+    void OnEqEnable(const std::string& name, ControlMessageCode code);
 
     // Control shorthands on the shown window.
     void Enable(const char* name, bool on);

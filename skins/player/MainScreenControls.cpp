@@ -2,6 +2,7 @@
 // values of the controls, the volume arithmetic and dropped files.
 #include "player/MainScreen.h"
 
+#include "controls/Control.h"
 #include "theme/ThemeErrors.h"
 #include "theme/ThemeLimits.h"
 #include "theme/ThemeMessageBox.h"
@@ -42,8 +43,6 @@ std::string Db(int value)
     return text;
 }
 
-bool Begins(const std::string& name, const char* prefix) { return name.compare(0, std::strlen(prefix), prefix) == 0; }
-
 // The number after a name's prefix ("Eq7" -> 7); -1 when there is none.
 int NumberAfter(const std::string& name, size_t prefix)
 {
@@ -67,171 +66,158 @@ std::string Url(const std::string& path)
     return url;
 }
 
+using M = ControlMessageCode;
+
+// In the name column: every control; a name ending in '*' stands for every
+// name that begins with what comes before it. In the message column: every
+// message. A row without a handler takes the message and does nothing.
+constexpr const char* kAnyControl = nullptr;
+constexpr ControlMessageCode kAnyMessage = ControlMessageCode(-1);
+
+bool NameMatches(const char* pattern, const std::string& name)
+{
+    if (!pattern)
+        return true;
+    size_t length = std::strlen(pattern);
+    if (length > 0 && pattern[length - 1] == '*')
+        return name.compare(0, length - 1, pattern, length - 1) == 0;
+    return name == pattern;
+}
+
 }  // namespace
+
+struct MainScreen::ControlRoute {
+    const char* name;
+    ControlMessageCode code;
+    ControlHandler handler;
+};
+
+const MainScreen::ControlRoute MainScreen::kControlRoutes[] = {
+    {"WindowStatus", M::WindowPointerEntered, &MainScreen::OnWindowStatus},
+    {"WindowStatus", M::WindowPointerLeft, &MainScreen::OnWindowStatus},
+    {"WindowStatus", kAnyMessage, nullptr},
+    {kAnyControl, M::PointerEntered, &MainScreen::OnPointerEntered},
+    {kAnyControl, M::PointerLeft, &MainScreen::OnPointerLeft},
+    {kAnyControl, M::PanelToggled, &MainScreen::OnPanelToggled},
+    {"Explorer", M::Activated, &MainScreen::Posts<kEventShowExplorer>},
+    {"Hide", M::Activated, &MainScreen::Posts<kEventHidePlayer>},
+    {"Open", M::Activated, &MainScreen::Posts<kEventOpenFiles>},
+    {"Volume", M::ValueChanging, &MainScreen::OnVolumeSlider},
+    {"Volume", M::ValueSet, &MainScreen::OnVolumeSlider},
+    {"Balance", M::ValueChanging, &MainScreen::OnBalanceSlider},
+    {"Balance", M::ValueSet, &MainScreen::OnBalanceSlider},
+    {"Mute", M::Activated, &MainScreen::OnMute},
+    // No row below answers a name of this family, so the search may end here.
+    {"Cvolumes*", M::Activated, &MainScreen::OnWaveDisplay},
+    {"Cvolumes*", M::DoubleClicked, &MainScreen::OnWaveDisplay},
+    {"ListItem*", M::DoubleClicked, &MainScreen::OnListItem},
+    // The equalizer's switch is no band.
+    {"EqEnable", M::ValueChanging, nullptr},
+    {"EqEnable", M::ValueSet, nullptr},
+    {"Eq*", M::ValueChanging, &MainScreen::OnEqualizerBand},
+    {"Seek", M::ValueSet, &MainScreen::OnSeekSet},
+    {"Seek", M::ValueChanging, &MainScreen::OnSeekDrag},
+    {"Preamp", M::ValueChanging, &MainScreen::OnPreamp},
+    {"PlayPause", M::Activated, &MainScreen::OnPlayPause},
+    {"PlayStop", M::Activated, &MainScreen::OnPlayStop},
+    {"Play", M::Activated, &MainScreen::OnPlay},
+    {"MPause", M::Activated, &MainScreen::OnMPause},
+    {"Pause", M::Activated, &MainScreen::Posts<kEventPause>},
+    {"Stop", M::Activated, &MainScreen::Posts<kEventStop>},
+    {"Next", M::Activated, &MainScreen::OnNext},
+    {"Prev", M::Activated, &MainScreen::OnPrevious},
+    {"Files", M::Activated, &MainScreen::Posts<kEventOpenFiles>},
+    {"Options", M::Activated, &MainScreen::OnOptions},
+    {kAnyControl, M::ChangeWindow, &MainScreen::OnChangeWindow},
+    {"ReloadTheme", M::Activated, &MainScreen::OnReloadButton},
+    {"Shuffle", M::Activated, &MainScreen::OnShuffle},
+    {"Repeat", M::Activated, &MainScreen::OnRepeat},
+    {"Time", M::Activated, &MainScreen::OnTimeClicked},
+    {"Logo", M::Activated, &MainScreen::OnLogo},
+    {"Eq*", M::ValueSet, &MainScreen::OnEqualizerBand},
+    {"Preamp", M::ValueSet, &MainScreen::OnPreamp},
+    {"EqEnable", M::Activated, &MainScreen::OnEqEnable},
+};
 
 int MainScreen::HandleControlMessage(const std::string& name, int code)
 {
-    enum { Activated = 0, Entered = 1, Left = 2, DoubleClicked = 3, Changing = 4, Set = 5, ChangeWindow = 6,
-           WindowEntered = 7, WindowLeft = 8, PanelToggled = 9 };
-    if (name == "WindowStatus") {
-        if (code == WindowEntered || code == WindowLeft)
-            Enable("WindowStatus", code == WindowEntered);
-        return 0;
-    }
-    if (code == Entered) {
-        std::string desc;
-        std::string from = name;
-        if (name == "Time" || name == "TimeRemaining")
-            from = remainingTime && Has("TimeRemaining") ? "TimeRemaining" : "Time";
-        host->ControlDesc(from, desc);
-        SetText("Info", desc);
-        return 0;
-    }
-    if (code == Left) {
-        SetText("Info", "");
-        return 0;
-    }
-    if (code == PanelToggled) {
-        host->Relayout();
-        return 0;
-    }
-    if (code == Activated) {
-        if (name == "Explorer")
-            return Post(kEventShowExplorer), 0;
-        if (name == "Hide")
-            return Post(kEventHidePlayer), 0;
-        if (name == "Open")
-            return Post(kEventOpenFiles), 0;
-    }
-    if (name == "Volume" && (code == Changing || code == Set)) {
-        volumeDragging = code == Changing;
-        SetVolume(GetInt(name), balance);
-        return 0;
-    }
-    if (name == "Balance" && (code == Changing || code == Set)) {
-        SetVolume(volume, GetInt(name));
-        return 0;
-    }
-    if (name == "Mute" && code == Activated) {
-        ToggleMute();
-        return 0;
-    }
-    if (Begins(name, "Cvolumes") && (code == Activated || code == DoubleClicked) && waveDisplay)
-        waveDisplay->SetMode(-1);
-    if (Begins(name, "ListItem") && code == DoubleClicked) {
-        int row = NumberAfter(name, 8);
-        if (row >= 0) {
-            char previous[32];
-            std::snprintf(previous, sizeof previous, "ListItem%d", listHighlight);
-            host->ControlColor(previous, SkinColor{0, 0, 0});
-            host->ControlColor(name, SkinColor{0, 255, 0});
-            listHighlight = row;
-            if (engine->playlist)
-                engine->playlist->SetCurrentIndex(row);
+    const ControlMessageCode message = ControlMessageCode(code);
+    for (const ControlRoute& route : kControlRoutes) {
+        if ((route.code == message || route.code == kAnyMessage) && NameMatches(route.name, name)) {
+            if (route.handler)
+                (this->*route.handler)(name, message);
+            break;
         }
-        return 0;
-    }
-    if (Begins(name, "Eq") && name != "EqEnable" && (code == Changing || code == Set)) {
-        int band = NumberAfter(name, 2);
-        int value = GetInt(name);
-        equalizer->SetBand(band, value);
-        if (code == Changing)
-            SetText("Info", Db((value * 2 - 100) / 5));
-        return 0;
-    }
-    if (name == "Seek" && code == Set) {
-        OnSeekSet();
-        return 0;
-    }
-    if (name == "Seek" && code == Changing) {
-        seekDragging = true;
-        DisplayTime(static_cast<int>(static_cast<int64_t>(totalSeconds) * GetInt(name) / 100));
-        return 0;
-    }
-    if (name == "Preamp" && (code == Changing || code == Set)) {
-        int value = GetInt(name);
-        equalizer->SetPreamp(value);
-        if (code == Changing)
-            SetText("Info", Db((value * 10 - 500) / 25));
-        return 0;
-    }
-    if (code == ChangeWindow) {
-        std::string target;
-        host->ControlStringValue(name, false, target);
-        windowName = target;
-        // The switch replaces the panels the lock guards.
-        host->Unlock();
-        host->Unlock();
-        SelectWindow(windowName);
-        host->Lock();
-        host->Lock();
-        return 0;
-    }
-    if (code != Activated)
-        return 0;
-    int items = PlaylistCount();
-    if (name == "PlayPause") {
-        if (items > 0)
-            Post(GetInt(name) != 0 ? kEventPause : kEventPlay);
-    } else if (name == "PlayStop") {
-        Post(items > 0 && GetInt(name) == 0 ? kEventPlay : kEventStop);
-    } else if (name == "Play") {
-        if (items > 0)
-            Post(kEventPlay);
-    } else if (name == "MPause") {
-        Post(GetInt(name) == 0 ? kEventPause : kEventPlay);
-    } else if (name == "Pause") {
-        Post(kEventPause);
-    } else if (name == "Stop") {
-        Post(kEventStop);
-    } else if (name == "Next") {
-        if (items >= 2)
-            Post(kEventNext);
-    } else if (name == "Prev") {
-        if (items >= 2)
-            Post(kEventPrevious);
-    } else if (name == "Files") {
-        Post(kEventOpenFiles);
-    } else if (name == "Options") {
-        Post(new (std::nothrow) ShowOptionsEvent(0));
-    } else if (name == "ReloadTheme") {
-        host->Unlock();
-        host->Unlock();
-        ReloadTheme();
-        host->Lock();
-        host->Lock();
-    } else if (name == "Shuffle") {
-        int value = (GetInt(name) + 1) % 2;
-        if (engine->playlist)
-            engine->playlist->SetShuffle(value == 1);
-        SetInt("Shuffle", value);
-        std::string desc;
-        host->ControlDesc(name, desc);
-        SetText("Info", desc);
-    } else if (name == "Repeat") {
-        int value = (GetInt(name) + 1) % 3;
-        SetInt("Repeat", value);
-        if (engine->playlist)
-            engine->playlist->SetRepeatMode(value);
-        std::string desc;
-        host->ControlDesc(name, desc);
-        SetText("Info", desc);
-    } else if (name == "Time") {
-        OnTimeClicked();
-    } else if (name == "Logo") {
-        OnLogo(name);
-    } else if (name == "EqEnable") {
-        // The control shows 0 while the equalizer is on.
-        bool on = GetInt(name) == 1;
-        equalizer->Enable(on);
-        SetInt("EqEnable", on ? 0 : 1);
     }
     return 0;
 }
 
-void MainScreen::OnSeekSet()
+void MainScreen::OnWindowStatus(const std::string&, ControlMessageCode code)
 {
-    int value = GetInt("Seek");
+    Enable("WindowStatus", code == M::WindowPointerEntered);
+}
+
+void MainScreen::OnPointerEntered(const std::string& name, ControlMessageCode)
+{
+    std::string desc;
+    std::string from = name;
+    if (name == "Time" || name == "TimeRemaining")
+        from = remainingTime && Has("TimeRemaining") ? "TimeRemaining" : "Time";
+    host->ControlDesc(from, desc);
+    SetText("Info", desc);
+}
+
+void MainScreen::OnPointerLeft(const std::string&, ControlMessageCode) { SetText("Info", ""); }
+
+void MainScreen::OnPanelToggled(const std::string&, ControlMessageCode) { host->Relayout(); }
+
+template <int32_t event>
+void MainScreen::Posts(const std::string&, ControlMessageCode)
+{
+    Post(event);
+}
+
+void MainScreen::OnVolumeSlider(const std::string& name, ControlMessageCode code)
+{
+    volumeDragging = code == M::ValueChanging;
+    SetVolume(GetInt(name), balance);
+}
+
+void MainScreen::OnBalanceSlider(const std::string& name, ControlMessageCode) { SetVolume(volume, GetInt(name)); }
+
+void MainScreen::OnMute(const std::string&, ControlMessageCode) { ToggleMute(); }
+
+void MainScreen::OnWaveDisplay(const std::string&, ControlMessageCode)
+{
+    if (waveDisplay)
+        waveDisplay->SetMode(-1);
+}
+
+void MainScreen::OnListItem(const std::string& name, ControlMessageCode)
+{
+    int row = NumberAfter(name, 8);
+    if (row < 0)
+        return;
+    char previous[32];
+    std::snprintf(previous, sizeof previous, "ListItem%d", listHighlight);
+    host->ControlColor(previous, SkinColor{0, 0, 0});
+    host->ControlColor(name, SkinColor{0, 255, 0});
+    listHighlight = row;
+    if (engine->playlist)
+        engine->playlist->SetCurrentIndex(row);
+}
+
+void MainScreen::OnEqualizerBand(const std::string& name, ControlMessageCode code)
+{
+    int value = GetInt(name);
+    equalizer->SetBand(NumberAfter(name, 2), value);
+    if (code == M::ValueChanging)
+        SetText("Info", Db((value * 2 - 100) / 5));
+}
+
+void MainScreen::OnSeekSet(const std::string& name, ControlMessageCode)
+{
+    int value = GetInt(name);
     float perFrame = secondsPerFrame;
     int32_t total = totalSeconds;
     // Without the stream's frame length (no StreamInfo or TrackInfo yet) or
@@ -245,7 +231,97 @@ void MainScreen::OnSeekSet()
     SetText("Info", "");
 }
 
-void MainScreen::OnTimeClicked()
+void MainScreen::OnSeekDrag(const std::string& name, ControlMessageCode)
+{
+    seekDragging = true;
+    DisplayTime(static_cast<int>(static_cast<int64_t>(totalSeconds) * GetInt(name) / 100));
+}
+
+void MainScreen::OnPreamp(const std::string& name, ControlMessageCode code)
+{
+    int value = GetInt(name);
+    equalizer->SetPreamp(value);
+    if (code == M::ValueChanging)
+        SetText("Info", Db((value * 10 - 500) / 25));
+}
+
+void MainScreen::OnPlayPause(const std::string& name, ControlMessageCode)
+{
+    if (PlaylistCount() > 0)
+        Post(GetInt(name) != 0 ? kEventPause : kEventPlay);
+}
+
+void MainScreen::OnPlayStop(const std::string& name, ControlMessageCode)
+{
+    Post(PlaylistCount() > 0 && GetInt(name) == 0 ? kEventPlay : kEventStop);
+}
+
+void MainScreen::OnPlay(const std::string&, ControlMessageCode)
+{
+    if (PlaylistCount() > 0)
+        Post(kEventPlay);
+}
+
+void MainScreen::OnMPause(const std::string& name, ControlMessageCode)
+{
+    Post(GetInt(name) == 0 ? kEventPause : kEventPlay);
+}
+
+void MainScreen::OnNext(const std::string&, ControlMessageCode)
+{
+    if (PlaylistCount() >= 2)
+        Post(kEventNext);
+}
+
+void MainScreen::OnPrevious(const std::string&, ControlMessageCode)
+{
+    if (PlaylistCount() >= 2)
+        Post(kEventPrevious);
+}
+
+void MainScreen::OnOptions(const std::string&, ControlMessageCode) { Post(new (std::nothrow) ShowOptionsEvent(0)); }
+
+void MainScreen::OnChangeWindow(const std::string& name, ControlMessageCode)
+{
+    std::string target;
+    host->ControlStringValue(name, false, target);
+    windowName = target;
+    // The switch replaces the panels the lock guards and waits for every
+    // holder of it, this thread's holds too.
+    Window::Released released(*host);
+    SelectWindow(windowName);
+}
+
+void MainScreen::OnReloadButton(const std::string&, ControlMessageCode)
+{
+    // As a window switch: the reload replaces the panels the lock guards.
+    Window::Released released(*host);
+    ReloadTheme();
+}
+
+void MainScreen::OnShuffle(const std::string& name, ControlMessageCode)
+{
+    int value = (GetInt(name) + 1) % 2;
+    if (engine->playlist)
+        engine->playlist->SetShuffle(value == 1);
+    SetInt("Shuffle", value);
+    std::string desc;
+    host->ControlDesc(name, desc);
+    SetText("Info", desc);
+}
+
+void MainScreen::OnRepeat(const std::string& name, ControlMessageCode)
+{
+    int value = (GetInt(name) + 1) % 3;
+    SetInt("Repeat", value);
+    if (engine->playlist)
+        engine->playlist->SetRepeatMode(value);
+    std::string desc;
+    host->ControlDesc(name, desc);
+    SetText("Info", desc);
+}
+
+void MainScreen::OnTimeClicked(const std::string&, ControlMessageCode)
 {
     if (totalSeconds < 0)
         return;
@@ -256,13 +332,21 @@ void MainScreen::OnTimeClicked()
     DisplayTime(currentSeconds);
 }
 
-void MainScreen::OnLogo(const std::string& name)
+void MainScreen::OnLogo(const std::string& name, ControlMessageCode)
 {
     std::string address;
     host->ControlStringValue(name, false, address);
     if (!IsWebAddress(address))
         return;
     OpenAddress(address);
+}
+
+void MainScreen::OnEqEnable(const std::string& name, ControlMessageCode)
+{
+    // The control shows 0 while the equalizer is on.
+    bool on = GetInt(name) == 1;
+    equalizer->Enable(on);
+    SetInt("EqEnable", on ? 0 : 1);
 }
 
 bool MainScreen::IsWebAddress(const std::string& text)

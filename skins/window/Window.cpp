@@ -4,9 +4,15 @@
 #include "window/ThemeOps.h"
 #include "window/WindowSurface.h"
 
+#include <algorithm>
 #include <cstdlib>
 
-Window::Window(ThemeOps* owner, const std::string& windowName) : name(windowName), theme(owner) {}
+Window::Window(ThemeOps* owner, const std::string& windowName) : name(windowName), theme(owner)
+{
+    // Room for the threads that take the lock (the window's, the player's and
+    // a few more), so that a hold allocates nothing while lockMutex is held.
+    holders.reserve(8);
+}
 
 Window::~Window()
 {
@@ -54,6 +60,11 @@ void Window::Lock()
         lockMutex.Acquire();
     }
     ++lockCount;
+    auto mine = HoldsOfThisThread();
+    if (mine == holders.end())
+        holders.emplace_back(std::this_thread::get_id(), 1);
+    else
+        ++mine->second;
     lockMutex.Release();
     // One signal ends an exclusive hold however many shared lockers wait:
     // pass the wake-up on to the next one.
@@ -65,8 +76,35 @@ void Window::Unlock()
 {
     lockMutex.Acquire();
     --lockCount;
+    auto mine = HoldsOfThisThread();
+    if (mine != holders.end() && --mine->second == 0) {
+        *mine = holders.back();
+        holders.pop_back();
+    }
     lockSemaphore.Signal();
     lockMutex.Release();
+}
+
+std::vector<std::pair<std::thread::id, int32_t>>::iterator Window::HoldsOfThisThread()
+{
+    std::thread::id me = std::this_thread::get_id();
+    return std::find_if(holders.begin(), holders.end(), [me](const auto& h) { return h.first == me; });
+}
+
+Window::Released::Released(Window& window) : window_(window)
+{
+    window_.lockMutex.Acquire();
+    auto mine = window_.HoldsOfThisThread();
+    holds_ = mine == window_.holders.end() ? 0 : mine->second;
+    window_.lockMutex.Release();
+    for (int32_t i = 0; i < holds_; ++i)
+        window_.Unlock();
+}
+
+Window::Released::~Released()
+{
+    for (int32_t i = 0; i < holds_; ++i)
+        window_.Lock();
 }
 
 void Window::LockExclusive()

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class Control;
@@ -66,7 +68,8 @@ public:
     virtual int GetRect(SkinRect& rect) = 0;
 
     virtual void PumpMessages() {}
-    // The shared lock: any number of holders, re-entrant by counting.
+    // The shared lock: any number of holders, re-entrant by counting; it
+    // counts each thread's holds as well, for Released.
     virtual void Lock();
     virtual void Unlock();
     virtual bool IsChanging() { return changing; }
@@ -102,6 +105,22 @@ public:
     // keeping it on the edges the old one touched.
     void FitRect(const SkinRect& oldRect, int width, int height, SkinRect& out);
 
+    // For one scope the calling thread holds none of the shared lock: a window
+    // switch or a theme reload waits for every holder, and a control's message
+    // reaches the theme with as many holds as the calls it came through took.
+    // The scope's end takes back as many as it gave up.
+    class Released {
+    public:
+        explicit Released(Window& window);
+        ~Released();
+        Released(const Released&) = delete;
+        Released& operator=(const Released&) = delete;
+
+    private:
+        Window& window_;
+        int32_t holds_;
+    };
+
     const std::vector<Panel*>& Panels() const { return panels; }
     ThemeOps* GetTheme() const { return theme; }
     bool IsOnTop() const { return onTop; }
@@ -125,6 +144,8 @@ protected:
 
     SkinPoint ToWindow(const SkinPoint& screen);
     void SurfaceSize(int& width, int& height);
+    // With lockMutex held: the calling thread's row of holders, or its end.
+    std::vector<std::pair<std::thread::id, int32_t>>::iterator HoldsOfThisThread();
 
     std::string name;
     std::vector<Panel*> panels;
@@ -147,6 +168,8 @@ protected:
     Mutex lockMutex;
     Semaphore lockSemaphore;
     int32_t lockCount = 0;
+    // The shared holds of each thread that has any, under lockMutex.
+    std::vector<std::pair<std::thread::id, int32_t>> holders;
     bool hasPosition = false;
     SkinPoint position;
 };

@@ -5,11 +5,13 @@
 
 #include "theme/tests/ThemeFixture.h"
 
+#include "controls/Control.h"
 #include "window/Win32Window.h"
 
 #include "PlayListItem.h"
 #include "RegistrySettings.h"
 #include "TestEnv.h"
+#include "WaveDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -408,6 +411,151 @@ TEST_F(MainScreenTest, RepeatShuffleAndTheEqualizerControls)
     Control("EqEnable", 0);
     EXPECT_TRUE(screen->GetEqualizer()->IsEnabled());
     EXPECT_EQ(Int("EqEnable"), 0);
+}
+
+// Every control message the window answers, sent as the window sends it
+// (under its lock), each read back where the user sees its effect: the
+// events the player gets, the controls, the playlist, the equalizer, the
+// visualiser and the window shown. A message that reached another control's
+// action shows here as the wrong event or the wrong display.
+TEST_F(MainScreenTest, EachControlMessageDoesItsOwnAction)
+{
+    using M = ControlMessageCode;
+    enum Reads { kText, kValue, kEnabled, kBand3, kPreampDb, kCurrentRow, kWindow, kRemaining, kWaveMode };
+    const int32_t kAsItIs = -1000;
+    struct Row {
+        const char* name;
+        M message;
+        int items;      // in the playlist when it is sent
+        int32_t value;  // the control's value then
+        std::vector<int> posted;
+        Reads reads;
+        const char* of;
+        std::string shows;
+    } rows[] = {
+        {"WindowStatus", M::WindowPointerLeft, 0, kAsItIs, {}, kEnabled, "WindowStatus", "0"},
+        {"WindowStatus", M::WindowPointerEntered, 0, kAsItIs, {}, kEnabled, "WindowStatus", "1"},
+        {"WindowStatus", M::PointerEntered, 0, kAsItIs, {}, kText, "Info", "-"},
+        {"Explorer", M::PointerEntered, 0, kAsItIs, {}, kText, "Info", "Explorer"},
+        {"TimeRemaining", M::PointerEntered, 0, kAsItIs, {}, kText, "Info", "Elapsed or remaining time"},
+        {"Explorer", M::PointerLeft, 0, kAsItIs, {}, kText, "Info", ""},
+        {"Explorer", M::Activated, 0, kAsItIs, {kEventShowExplorer}, kText, "Info", "-"},
+        {"Hide", M::Activated, 0, kAsItIs, {kEventHidePlayer}, kText, "Info", "-"},
+        {"Open", M::Activated, 0, kAsItIs, {kEventOpenFiles}, kText, "Info", "-"},
+        {"Volume", M::ValueChanging, 0, 30, {kEventSetVolume}, kText, "Info", "Volume: 30%"},
+        {"Volume", M::ValueSet, 0, 40, {kEventSetVolume}, kText, "VolumeText", "40%"},
+        {"Balance", M::ValueChanging, 0, 25, {kEventSetVolume}, kText, "Info", "Balance: 50% Left"},
+        {"Balance", M::ValueSet, 0, 50, {kEventSetVolume}, kText, "Info", "Balance: Equal balance"},
+        {"Mute", M::Activated, 0, kAsItIs, {kEventSetVolume}, kValue, "Mute", "1"},
+        {"Mute", M::Activated, 0, kAsItIs, {kEventSetVolume}, kValue, "Mute", "0"},
+        {"Cvolumes", M::Activated, 0, kAsItIs, {}, kWaveMode, "", "2"},
+        {"Cvolumes", M::DoubleClicked, 0, kAsItIs, {}, kWaveMode, "", "0"},
+        {"ListItem2", M::DoubleClicked, 3, kAsItIs, {}, kCurrentRow, "", "2"},
+        {"EqEnable", M::ValueChanging, 0, kAsItIs, {}, kText, "Info", "-"},
+        {"Eq3", M::ValueChanging, 0, 75, {}, kText, "Info", "10 db"},
+        {"Eq3", M::ValueSet, 0, 25, {}, kBand3, "", "25"},
+        {"Seek", M::ValueChanging, 0, 50, {}, kText, "Time", "1:40"},
+        {"Seek", M::ValueSet, 0, 50, {kEventChangePosition}, kText, "Info", ""},
+        {"Preamp", M::ValueChanging, 0, 100, {}, kText, "Info", "20 db"},
+        {"Preamp", M::ValueSet, 0, 0, {}, kPreampDb, "", "-10"},
+        {"Play", M::Activated, 0, kAsItIs, {}, kText, "Info", "-"},
+        {"Play", M::Activated, 1, kAsItIs, {kEventPlay}, kText, "Info", "-"},
+        {"Pause", M::Activated, 0, kAsItIs, {kEventPause}, kText, "Info", "-"},
+        {"Stop", M::Activated, 0, kAsItIs, {kEventStop}, kText, "Info", "-"},
+        {"Next", M::Activated, 1, kAsItIs, {}, kText, "Info", "-"},
+        {"Next", M::Activated, 2, kAsItIs, {kEventNext}, kText, "Info", "-"},
+        {"Prev", M::Activated, 1, kAsItIs, {}, kText, "Info", "-"},
+        {"Prev", M::Activated, 2, kAsItIs, {kEventPrevious}, kText, "Info", "-"},
+        {"Files", M::Activated, 0, kAsItIs, {kEventOpenFiles}, kText, "Info", "-"},
+        {"Options", M::Activated, 0, kAsItIs, {kEventShowOptions}, kText, "Info", "-"},
+        {"Shuffle", M::Activated, 0, kAsItIs, {}, kValue, "Shuffle", "1"},
+        {"Repeat", M::Activated, 0, kAsItIs, {}, kValue, "Repeat", "1"},
+        {"Time", M::Activated, 0, kAsItIs, {}, kRemaining, "", "1"},
+        {"Time", M::Activated, 0, kAsItIs, {}, kRemaining, "", "0"},
+        {"EqEnable", M::Activated, 0, 1, {}, kValue, "EqEnable", "0"},
+        {"ToCompact", M::ChangeWindow, 0, kAsItIs, {}, kWindow, "", "Compact"},
+        {"PlayPause", M::Activated, 0, 1, {}, kWindow, "", "Compact"},
+        {"PlayPause", M::Activated, 1, 1, {kEventPause}, kWindow, "", "Compact"},
+        {"PlayPause", M::Activated, 1, 0, {kEventPlay}, kWindow, "", "Compact"},
+        {"PlayStop", M::Activated, 1, 0, {kEventPlay}, kWindow, "", "Compact"},
+        {"PlayStop", M::Activated, 1, 1, {kEventStop}, kWindow, "", "Compact"},
+        {"PlayStop", M::Activated, 0, 0, {kEventStop}, kWindow, "", "Compact"},
+        {"MPause", M::Activated, 0, 0, {kEventPause}, kWindow, "", "Compact"},
+        {"MPause", M::Activated, 0, 1, {kEventPlay}, kWindow, "", "Compact"},
+        {"Back", M::ChangeWindow, 0, kAsItIs, {}, kWindow, "", "MainWindow"},
+    };
+    SetString("TimeFormat", "");
+    Make();
+    Send(new VolumeEvent(kEventVolumeInfo, 60, 60));
+    Send(new MediaInfoEvent(200.0f, "file://C:/a.mp3"));
+    auto* info = new StreamInfoEvent();
+    info->secondsPerFrame = 0.5f;
+    Send(info);
+    screen->SetupWaveDisplay();
+    ASSERT_NE(screen->GetWaveDisplay(), nullptr);
+    // The window sends a control's message holding its lock; a switch or a
+    // reload in the handler must not wait for that hold for ever.
+    auto send = [&](const char* name, M message) {
+        screen->HostWindow()->Lock();
+        Control(name, int(message));
+        screen->HostWindow()->Unlock();
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + " message " + std::to_string(int(r.message)));
+        playlist->RemoveAll();
+        AddItems(r.items);
+        if (r.value != kAsItIs)
+            SetInt(r.name, r.value);
+        std::string dash = "-";
+        screen->HostWindow()->ControlStringValue("Info", true, dash);
+        // A button sends a window switch carrying its target as its text.
+        std::string target = r.shows;
+        if (r.message == M::ChangeWindow)
+            screen->HostWindow()->ControlStringValue(r.name, true, target);
+        Take();
+        send(r.name, r.message);
+        EXPECT_EQ(Codes(), r.posted);
+        std::string shown;
+        switch (r.reads) {
+        case kText: shown = Text(r.of); break;
+        case kValue: shown = std::to_string(Int(r.of)); break;
+        case kEnabled: shown = Enabled(r.of) ? "1" : "0"; break;
+        case kBand3: shown = std::to_string(screen->GetEqualizer()->Band(3)); break;
+        case kPreampDb: shown = std::to_string(int(screen->GetEqualizer()->PreampDb())); break;
+        case kCurrentRow: shown = std::to_string(playlist->GetCurrentIndex()); break;
+        case kWindow: shown = screen->WindowName(); break;
+        case kRemaining: shown = screen->ShowsRemainingTime() ? "1" : "0"; break;
+        case kWaveMode: shown = std::to_string(screen->GetWaveDisplay()->GetMode()); break;
+        }
+        EXPECT_EQ(shown, r.shows);
+    }
+    // The switches gave back exactly the holds they took: nothing is left
+    // held, and a switch from another thread gets in.
+    HANDLE in = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread switcher([&] {
+        screen->HostWindow()->LockExclusive();
+        screen->HostWindow()->UnlockExclusive();
+        SetEvent(in);
+    });
+    int leftHeld = 0;
+    while (WaitForSingleObject(in, 5000) != WAIT_OBJECT_0 && leftHeld < 8) {
+        screen->HostWindow()->Unlock();
+        ++leftHeld;
+    }
+    switcher.join();
+    CloseHandle(in);
+    EXPECT_EQ(leftHeld, 0);
+
+    // The reload button shows the theme the settings name now.
+    std::string other = WriteThemeFolder(home + "\\other",
+        "<Bitmap Name=\"bg\" File=\"bg.bmp\"/>\n<Font Name=\"f\" Face=\"Arial\"/>\n"
+        "<Window Name=\"MainWindow\"><Panel Name=\"p\" ZOrder=\"1\" Rect=\"0,0,64,32\" Pos=\"0,0\" Bitmap=\"bg\">"
+        "<TextControl Name=\"Reloaded\"><Position Rect=\"2,2,60,12\"/><Style Font=\"f\" Color=\"#FFFFFF\"/>"
+        "</TextControl></Panel></Window>\n");
+    SetString("Datdir", other);
+    send("ReloadTheme", M::Activated);
+    EXPECT_TRUE(screen->HostWindow()->HasControl("Reloaded"));
+    EXPECT_FALSE(screen->HostWindow()->HasControl("ReloadTheme"));
 }
 
 TEST(MainScreenLogo, OnlyWebAddressesAreOpened)

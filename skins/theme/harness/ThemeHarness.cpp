@@ -50,13 +50,10 @@ public:
         if (code == 6) {
             std::string target;
             host->ControlStringValue(name, false, target);
-            // The switch waits for every holder of the window's lock; the
-            // control's message holds it twice.
-            host->Unlock();
-            host->Unlock();
+            // The switch waits for every holder of the window's lock, this
+            // thread's holds too.
+            Window::Released released(*host);
             SelectWindow(target);
-            host->Lock();
-            host->Lock();
         } else if (code == 9) {
             host->Relayout();
         }

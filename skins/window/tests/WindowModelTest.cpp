@@ -360,4 +360,47 @@ TEST(WindowLock, AllSharedWaitersWakeWhenTheExclusiveHoldEnds)
     CloseHandle(inside[1]);
 }
 
+// A control's message reaches the theme with as many holds of the lock on
+// its thread as the calls it came through took (a click's press and message
+// one each, a menu command none): a switch in its handler gives up exactly
+// those, and never another thread's.
+TEST(WindowLock, ReleasedGivesUpTheHoldsOfItsThreadAndTakesThemBack)
+{
+    for (int holds : {0, 1, 2, 3}) {
+        SCOPED_TRACE(holds);
+        RecordingTheme theme;
+        MemoryWindow window(&theme, "W");
+        HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE leave = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        std::thread other([&] {
+            window.Lock();
+            SetEvent(held);
+            WaitForSingleObject(leave, 10000);
+            window.Unlock();
+        });
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held, 10000));
+        for (int i = 0; i < holds; ++i)
+            window.Lock();
+        {
+            Window::Released released(window);
+            EXPECT_EQ(1, window.LockCount());  // the other thread's hold
+            SetEvent(leave);
+            other.join();
+            // The switch the scope is for gets in at once.
+            ASSERT_EQ(0, window.LockCount());
+            window.LockExclusive();
+            window.UnlockExclusive();
+            // What it does meanwhile under the shared lock is its own.
+            window.Lock();
+            window.Unlock();
+        }
+        EXPECT_EQ(holds, window.LockCount());
+        for (int i = 0; i < holds; ++i)
+            window.Unlock();
+        EXPECT_EQ(0, window.LockCount());
+        CloseHandle(held);
+        CloseHandle(leave);
+    }
+}
+
 }  // namespace
