@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -122,42 +123,54 @@ const ReadCase kReadCases[] = {
     {"capital extension", "CAPS.WAV", "-r 8000 -c 1 -b 16 -t wav CAPS.WAV synth 0.4 sine 440", 2},
 };
 
-TEST(AudrelRead, EveryTypeDeliversTheSamplesSoxDecodes)
+// One case a type: each has its own bound and names its type when it fails.
+class AudrelReadType : public ::testing::TestWithParam<ReadCase> {};
+
+std::string TypeName(const ::testing::TestParamInfo<ReadCase>& info)
 {
-    for (const ReadCase& c : kReadCases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Sox(std::string("-n ") + c.make)) << ReadFile(ScratchDir() + ".sox.err");
-        std::vector<int32_t> decoded = SoxDecode(c.file);
-        ASSERT_FALSE(decoded.empty());
-        std::string expected = Expected(decoded, c.width);
-        int channels = InfoNumber("c", c.file);
-
-        std::string path = ScratchDir() + c.file;
-        std::vector<char> pathBuffer(path.begin(), path.end());
-        pathBuffer.push_back('\0');
-        CAudrel audrel;
-        ASSERT_EQ(audrel.GetFromFile(pathBuffer.data(), 0, nullptr), 0);
-        ASSERT_EQ(audrel.ReadAudioHeader(), 0);
-        // The caller's path is not ours to write: a capital extension stays.
-        EXPECT_EQ(std::string(pathBuffer.data()), path);
-        EXPECT_EQ(audrel.informat.rate, InfoNumber("r", c.file));
-        EXPECT_EQ(audrel.informat.channels, channels);
-        EXPECT_EQ(audrel.informat.size == kSizeByte ? 1 : 2, c.width);
-        std::string got = ReadAll(audrel, c.width == 1 ? 4096 : 8192);
-        ASSERT_EQ(got.size(), expected.size());
-        EXPECT_EQ(FirstDifference(got, expected), -1);
-
-        // Seeking counts bytes of the delivered PCM, whatever the file stores.
-        int frame = c.width * channels;
-        int offset = static_cast<int>(expected.size()) / 3 / frame * frame;
-        ASSERT_EQ(audrel.MoveReadPointer(offset), offset);
-        std::string after = ReadAll(audrel, 4096);
-        EXPECT_EQ(FirstDifference(after, expected.substr(offset)), -1) << "after seek to " << offset;
-        ASSERT_EQ(audrel.MoveReadPointer(0), 0);
-        EXPECT_EQ(FirstDifference(ReadAll(audrel, 1000), expected), -1);
-        EXPECT_EQ(audrel.EndReading(), 0);
-    }
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }
+
+TEST_P(AudrelReadType, DeliversTheSamplesSoxDecodes)
+{
+    const ReadCase& c = GetParam();
+    ASSERT_TRUE(Sox(std::string("-n ") + c.make)) << ReadFile(ScratchDir() + ".sox.err");
+    std::vector<int32_t> decoded = SoxDecode(c.file);
+    ASSERT_FALSE(decoded.empty());
+    std::string expected = Expected(decoded, c.width);
+    int channels = InfoNumber("c", c.file);
+
+    std::string path = ScratchDir() + c.file;
+    std::vector<char> pathBuffer(path.begin(), path.end());
+    pathBuffer.push_back('\0');
+    CAudrel audrel;
+    ASSERT_EQ(audrel.GetFromFile(pathBuffer.data(), 0, nullptr), 0);
+    ASSERT_EQ(audrel.ReadAudioHeader(), 0);
+    // The caller's path is not ours to write: a capital extension stays.
+    EXPECT_EQ(std::string(pathBuffer.data()), path);
+    EXPECT_EQ(audrel.informat.rate, InfoNumber("r", c.file));
+    EXPECT_EQ(audrel.informat.channels, channels);
+    EXPECT_EQ(audrel.informat.size == kSizeByte ? 1 : 2, c.width);
+    std::string got = ReadAll(audrel, c.width == 1 ? 4096 : 8192);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(FirstDifference(got, expected), -1);
+
+    // Seeking counts bytes of the delivered PCM, whatever the file stores.
+    int frame = c.width * channels;
+    int offset = static_cast<int>(expected.size()) / 3 / frame * frame;
+    ASSERT_EQ(audrel.MoveReadPointer(offset), offset);
+    std::string after = ReadAll(audrel, 4096);
+    EXPECT_EQ(FirstDifference(after, expected.substr(offset)), -1) << "after seek to " << offset;
+    ASSERT_EQ(audrel.MoveReadPointer(0), 0);
+    EXPECT_EQ(FirstDifference(ReadAll(audrel, 1000), expected), -1);
+    EXPECT_EQ(audrel.EndReading(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, AudrelReadType, ::testing::ValuesIn(kReadCases), TypeName);
 
 TEST(AudrelRead, OneCallLargerThanTheReadBufferIsSplitNotOverrun)
 {

@@ -134,67 +134,78 @@ protected:
     KovaToolEntries saved;
 };
 
-// Sources of three formats and rates: each output keeps its own source's
-// format unless "Format..." chose one for all.
-TEST_F(ConvertWizardTest, WavMp3AndAiffSourcesBecomeMp3AndWavFiles)
+// The main frame's commands ask the tool entries for the pages by template;
+// the progress page has an entry of its own.
+TEST_F(ConvertWizardTest, ToolEntriesGiveThePagesByTemplate)
 {
-    MakeSource("a.wav", 1.0, 44100, 2);
-    MakeSource("b.mp3", 1.5, 32000, 1);
-    MakeSource("c.aif", 0.5, 22050, 2);
-    struct Case {
-        const char* ext;
-        bool chooseFormat;
-        // rate and channels of a, b, c
-        const char* rates[3];
-        const char* channels[3];
-    };
-    const Case cases[] = {
-        {"mp3", false, {"44100", "32000", "22050"}, {"2", "1", "2"}},
-        {"wav", false, {"44100", "32000", "22050"}, {"2", "1", "2"}},
-        {"wav", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
-        {"mp3", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
-    };
-    // The main frame's commands ask the tool entries for the pages by
-    // template; the progress page has an entry of its own.
     for (UINT id : {148u, 154u, 151u, 150u}) {
         std::unique_ptr<CDialog> page(KovaTools().NewWizardPage(id, nullptr));
         EXPECT_NE(nullptr, page) << id;
     }
     EXPECT_EQ(nullptr, KovaTools().NewWizardPage(147, nullptr));
+}
+
+struct OutputCase {
+    const char* name;
+    const char* ext;
+    bool chooseFormat;
+    // rate and channels of a, b, c
+    const char* rates[3];
+    const char* channels[3];
+};
+
+const OutputCase kOutputCases[] = {
+    {"Mp3", "mp3", false, {"44100", "32000", "22050"}, {"2", "1", "2"}},
+    {"Wav", "wav", false, {"44100", "32000", "22050"}, {"2", "1", "2"}},
+    {"WavWithFormat", "wav", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
+    {"Mp3WithFormat", "mp3", true, {"22050", "22050", "22050"}, {"1", "1", "1"}},
+};
+
+// One case a target: each converts the three sources under its own bound.
+class ConvertWizardOutput : public ConvertWizardTest, public ::testing::WithParamInterface<OutputCase> {};
+
+// Sources of three formats and rates: each output keeps its own source's
+// format unless "Format..." chose one for all.
+TEST_P(ConvertWizardOutput, WavMp3AndAiffSourcesBecomeOneTypeOfFiles)
+{
+    const OutputCase& c = GetParam();
+    MakeSource("a.wav", 1.0, 44100, 2);
+    MakeSource("b.mp3", 1.5, 32000, 1);
+    MakeSource("c.aif", 0.5, 22050, 2);
     // The real dialogs, as Kova.exe installs them.
     KovaTools().RunOutputFormatDialog = RunOutputFormatDialog;
     KovaTools().RunMp3FormatSheet = RunMp3FormatSheet;
     const char* names[] = {"a", "b", "c"};
     const char* sources[] = {"a.wav", "b.mp3", "c.aif"};
     const double lengths[] = {1.0, 1.5, 0.5};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.ext) + (c.chooseFormat ? " with Format..." : ""));
-        theApp.ClearJobList();
-        for (const char* source : sources) {
-            AddJob(source);
-            ::DeleteFileA(Path(std::string("out\\") + source).c_str());
-        }
-        std::vector<std::string> rows;
-        for (int i = 0; i < 3; ++i)
-            rows.push_back(std::string(sources[i]) + " --> " + names[i] + "." + c.ext);
-        ConvertAll(c.ext, c.chooseFormat, rows);
-        script = ModalScript();
-        for (int i = 0; i < 3; ++i) {
-            std::string out = std::string("out\\") + names[i] + "." + c.ext;
-            SCOPED_TRACE(out);
-            EXPECT_EQ(c.ext == std::string("mp3") ? "mp3" : "pcm_s16le", Probe(out, "codec_name"));
-            EXPECT_EQ(c.rates[i], Probe(out, "sample_rate"));
-            EXPECT_EQ(c.channels[i], Probe(out, "channels"));
-            // MP3 adds the encoder's delay and padding.
-            bool mp3 = c.ext == std::string("mp3") || i == 1;
-            EXPECT_NEAR(lengths[i], Seconds(out), mp3 ? 0.15 : 0.001);
-        }
-        // A plain conversion to WAV keeps the samples.
-        if (!c.chooseFormat && c.ext == std::string("wav")) {
-            EXPECT_EQ(SoxDecode("a.wav"), SoxDecode("out/a.wav"));
-        }
+    theApp.ClearJobList();
+    for (const char* source : sources) {
+        AddJob(source);
+        ::DeleteFileA(Path(std::string("out\\") + source).c_str());
+    }
+    std::vector<std::string> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(std::string(sources[i]) + " --> " + names[i] + "." + c.ext);
+    ConvertAll(c.ext, c.chooseFormat, rows);
+    script = ModalScript();
+    for (int i = 0; i < 3; ++i) {
+        std::string out = std::string("out\\") + names[i] + "." + c.ext;
+        SCOPED_TRACE(out);
+        EXPECT_EQ(c.ext == std::string("mp3") ? "mp3" : "pcm_s16le", Probe(out, "codec_name"));
+        EXPECT_EQ(c.rates[i], Probe(out, "sample_rate"));
+        EXPECT_EQ(c.channels[i], Probe(out, "channels"));
+        // MP3 adds the encoder's delay and padding.
+        bool mp3 = c.ext == std::string("mp3") || i == 1;
+        EXPECT_NEAR(lengths[i], Seconds(out), mp3 ? 0.15 : 0.001);
+    }
+    // A plain conversion to WAV keeps the samples.
+    if (!c.chooseFormat && c.ext == std::string("wav")) {
+        EXPECT_EQ(SoxDecode("a.wav"), SoxDecode("out/a.wav"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, ConvertWizardOutput, ::testing::ValuesIn(kOutputCases),
+                         [](const ::testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 // The list page alone, before the progress page, over the job list a case
 // makes: whether it lets the batch start, and what it says.
