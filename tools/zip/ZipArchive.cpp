@@ -279,6 +279,14 @@ bool CZipArchive::IsClosed(bool checkArchive) const
     return m_storage.IsClosed(checkArchive);
 }
 
+CString CZipArchive::GetStoredName(int index) const
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index))
+        return CString();
+    CString name = const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index)->m_szFileName;
+    return m_bOemConversion ? ConvertName(name, OemToCharA) : name;
+}
+
 bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const
 {
     if (IsClosed() || !m_centralDir.IsValidIndex(index))
@@ -660,43 +668,31 @@ void CZipArchive::CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry)
     m_szSpaceChecked = where;
 }
 
-bool CZipArchive::TargetFits(const CString& target, bool folder)
+bool CZipArchive::TargetFits(LPCSTR folder, const CString& target, bool isFolder)
 {
-    // CreateDirectory keeps room for an 8.3 name below a folder.
-    if (folder)
-        return target.GetLength() < MAX_PATH - 12;
-    return target.GetLength() < MAX_PATH && ZipPath::GetFilePath(target).GetLength() + kWorkingNameLength < MAX_PATH;
+    CString base = folder;
+    base.TrimRight("\\/");
+    if (target.GetLength() <= base.GetLength())
+        return true;
+    return EntryPathFits(static_cast<size_t>(base.GetLength()),
+                         static_cast<LPCSTR>(target.Mid(base.GetLength() + 1)), isFolder, kWorkingNameLength);
 }
 
 CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why)
 {
+    std::string path;
+    bool isFolder = false;
+    EntryLevel verdict = EntryPathOf(static_cast<LPCSTR>(name), &path, &isFolder);
     if (why)
-        *why = kEntryLevelUnusable;
+        *why = verdict == kEntryLevelName ? kEntryLevelUnusable : verdict;
+    // A file needs a name; "./" is the folder itself, made by the caller.
+    if (verdict != kEntryLevelName || (path.empty() && !isFolder))
+        return CString();
     CString target = folder;
     target.TrimRight("\\/");
-    CString rest = ZipPath::WithoutDrive(name);
-    rest.Replace('/', '\\');
-    int parts = 0;
-    int start = 0;
-    while (start <= rest.GetLength()) {
-        int end = rest.Find('\\', start);
-        if (end < 0)
-            end = rest.GetLength();
-        CString component = rest.Mid(start, end - start);
-        start = end + 1;
-        EntryLevel level = EntryLevelOf(static_cast<LPCSTR>(component));
-        if (level == kEntryLevelSkip)
-            continue;
-        if (level != kEntryLevelName) {
-            if (why)
-                *why = level;
-            return CString();
-        }
-        target += '\\';
-        target += component;
-        ++parts;
-    }
-    return parts > 0 ? target : CString();
+    if (!path.empty())
+        target += ("\\" + path).c_str();
+    return target;
 }
 
 bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
@@ -717,7 +713,7 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     }
     // Refused before a level of it is made: a path the system cannot take
     // would leave a chain of empty folders and fail all the same.
-    if (!TargetFits(target, header.IsDirectory())) {
+    if (!TargetFits(folder, target, header.IsDirectory())) {
         m_bTooLong = true;
         return false;
     }
@@ -729,6 +725,11 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     }
     if (header.IsDirectory()) {
         m_szLastFolder.Empty();
+        // "./": the folder itself, which is the caller's, attributes and all.
+        CString base = folder;
+        base.TrimRight("\\/");
+        if (target == base)
+            return true;
         LevelsState made = MakeLevels(folder, target);
         m_bThroughLink = made == levelsThroughLink;
         if (made != levelsPlain)
