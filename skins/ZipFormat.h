@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ByteOrder.h"
+
 const size_t kZipLocalSize = 30;
 const size_t kZipCentralSize = 46;
 const size_t kZipEndSize = 22;
@@ -24,10 +26,6 @@ extern const unsigned char kZipCentralSignature[4];
 extern const unsigned char kZipEndSignature[4];
 extern const unsigned char kZipDescriptorSignature[4];
 
-uint16_t ZipGet16(const unsigned char* p);
-uint32_t ZipGet32(const unsigned char* p);
-void ZipPut16(unsigned char* p, uint16_t value);
-void ZipPut32(unsigned char* p, uint32_t value);
 
 // The fixed part of an entry's header, with the widths of the central header.
 struct ZipHeaderFields {

@@ -96,12 +96,12 @@ size_t CentralAt(const std::string& bytes, int index)
 
 void Set16(std::string& bytes, size_t at, uint16_t value)
 {
-    ZipPut16(reinterpret_cast<unsigned char*>(&bytes[at]), value);
+    PutLe16(reinterpret_cast<unsigned char*>(&bytes[at]), value);
 }
 
 void Set32(std::string& bytes, size_t at, uint32_t value)
 {
-    ZipPut32(reinterpret_cast<unsigned char*>(&bytes[at]), value);
+    PutLe32(reinterpret_cast<unsigned char*>(&bytes[at]), value);
 }
 
 const std::vector<Entry> TwoEntries = {{"dir/first.txt", "first data"}, {"second.bin", std::string(300, 'x')}};
