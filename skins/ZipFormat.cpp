@@ -350,3 +350,101 @@ bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
     }
     return true;
 }
+
+void StartZipData(const ZipHeaderFields& fields, z_stream& stream, ZipDataState& state)
+{
+    state.method = fields.m_uMethod;
+    state.compressedLeft = fields.m_uComprSize;
+    state.uncompressedLeft = fields.m_uUncomprSize;
+    state.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    stream.next_in = Z_NULL;
+    stream.avail_in = 0;
+}
+
+namespace {
+
+// Refills the stream's input from the archive: false when nothing is left
+// to take (*failed when the read itself failed).
+bool TakeInput(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, ZipDataFill fill,
+               void* context, bool* failed)
+{
+    *failed = false;
+    if (state.compressedLeft == 0)
+        return false;
+    uint32_t chunk = state.compressedLeft < inputSize ? state.compressedLeft : inputSize;
+    if (!fill(context, input, chunk)) {
+        *failed = true;
+        return false;
+    }
+    stream.next_in = input;
+    stream.avail_in = chunk;
+    state.compressedLeft -= chunk;
+    return true;
+}
+
+// After the last declared byte: the deflate data ends there, or the entry
+// holds more than it says.
+int CheckDeflateEnd(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, ZipDataFill fill,
+                    void* context)
+{
+    for (;;) {
+        unsigned char extra;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        int result = inflate(&stream, Z_SYNC_FLUSH);
+        if (stream.avail_out == 0)
+            return kZipDataDamaged;  // one byte more than declared
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return result;
+        bool failed = false;
+        if (stream.avail_in == 0 && !TakeInput(stream, state, input, inputSize, fill, context, &failed))
+            return failed ? kZipDataReadFailed : kZipDataDamaged;  // no end marker
+    }
+}
+
+}  // namespace
+
+int ReadZipData(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, unsigned char* out,
+                uint32_t size, uint32_t* got, ZipDataFill fill, void* context)
+{
+    *got = 0;
+    const uint32_t wanted = size < state.uncompressedLeft ? size : state.uncompressedLeft;
+    bool failed = false;
+    while (*got < wanted) {
+        if (stream.avail_in == 0 && !TakeInput(stream, state, input, inputSize, fill, context, &failed)) {
+            // Once all input is in, inflate may still hold output of it.
+            if (failed)
+                return kZipDataReadFailed;
+            if (state.method != 8)
+                return kZipDataDamaged;  // stored data shorter than declared
+        }
+        uint32_t produced;
+        if (state.method == 8) {
+            stream.next_out = out + *got;
+            stream.avail_out = wanted - *got;
+            int result = inflate(&stream, Z_SYNC_FLUSH);
+            produced = (wanted - *got) - stream.avail_out;
+            if (result == Z_STREAM_END && *got + produced < wanted)
+                return kZipDataDamaged;  // ends before its declared size
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return result;
+            if (produced == 0 && stream.avail_in == 0 && state.compressedLeft == 0)
+                return kZipDataDamaged;  // all input spent, the data cut short
+            if (produced == 0 && result == Z_BUF_ERROR && stream.avail_in != 0)
+                return kZipDataDamaged;  // input that makes no progress
+        } else {
+            produced = stream.avail_in < wanted - *got ? stream.avail_in : wanted - *got;
+            std::memcpy(out + *got, stream.next_in, produced);
+            stream.next_in += produced;
+            stream.avail_in -= produced;
+        }
+        state.crc = static_cast<uint32_t>(crc32(state.crc, out + *got, produced));
+        *got += produced;
+        state.uncompressedLeft -= produced;
+    }
+    if (state.uncompressedLeft == 0 && state.method == 8)
+        return CheckDeflateEnd(stream, state, input, inputSize, fill, context);
+    return Z_OK;
+}

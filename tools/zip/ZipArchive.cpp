@@ -461,57 +461,37 @@ bool CZipArchive::OpenEntry(int index)
     return true;
 }
 
+namespace {
+
+bool FillFromStorage(void* context, unsigned char* data, uint32_t count)
+{
+    // The storage crosses volumes on its own and throws what it cannot read.
+    static_cast<CZipVolumeStorage*>(context)->Read(data, count, false);
+    return true;
+}
+
+}  // namespace
+
 DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
 {
     if (m_iFileOpened != -1)
         return 0;
-    DWORD left = static_cast<DWORD>(m_info.m_iBufferLeft);
-    DWORD wanted = std::min(size, left);
-    z_stream& stream = m_info.m_stream;
-    Bytef* out = static_cast<Bytef*>(buffer);
-    DWORD delivered = 0;
-    while (delivered < wanted) {
-        // Once all input is in, inflate may still hold output of it (the
-        // output ran full before): only a stored entry ends with its input.
-        if (stream.avail_in == 0 && (m_info.m_iComprLeft != 0 || m_iMethod != 8)) {
-            DWORD compressedLeft = static_cast<DWORD>(m_info.m_iComprLeft);
-            if (compressedLeft == 0)
-                ThrowError(CZipException::internalBadZipFile);  // the data ends before its declared size
-            UINT chunk = static_cast<UINT>(std::min<DWORD>(compressedLeft, streamBufferSize));
-            m_storage.Read(m_info.m_pBuffer.Data(), chunk, false);
-            stream.next_in = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
-            stream.avail_in = chunk;
-            m_info.m_iComprLeft = static_cast<int>(compressedLeft - chunk);
-        }
-        if (m_iMethod == 8) {
-            stream.next_out = out + delivered;
-            stream.avail_out = wanted - delivered;
-            uLong before = stream.total_out;
-            int result = inflate(&stream, Z_SYNC_FLUSH);
-            DWORD produced = static_cast<DWORD>(stream.total_out - before);
-            m_info.m_uCrc32 = crc32(m_info.m_uCrc32, out + delivered, produced);
-            delivered += produced;
-            if (result == Z_STREAM_END) {
-                if (delivered < wanted)
-                    ThrowError(CZipException::internalBadZipFile);  // shorter than declared
-                break;
-            }
-            if (stream.avail_in == 0 && m_info.m_iComprLeft == 0 && produced == 0)
-                ThrowError(CZipException::internalBadZipFile);  // all input spent, the data cut short
-            if (result == Z_BUF_ERROR && stream.avail_in == 0)
-                continue;  // more input comes above
-            CheckForError(result);
-        } else {
-            uInt part = std::min<uInt>(stream.avail_in, wanted - delivered);
-            std::memcpy(out + delivered, stream.next_in, part);
-            m_info.m_uCrc32 = crc32(m_info.m_uCrc32, out + delivered, part);
-            stream.next_in += part;
-            stream.avail_in -= part;
-            delivered += part;
-        }
-    }
-    m_info.m_iBufferLeft = static_cast<int>(left - delivered);
-    return delivered;
+    ZipDataState state;
+    state.method = static_cast<uint16_t>(m_iMethod);
+    state.compressedLeft = static_cast<uint32_t>(m_info.m_iComprLeft);
+    state.uncompressedLeft = static_cast<uint32_t>(m_info.m_iBufferLeft);
+    state.crc = m_info.m_uCrc32;
+    uint32_t got = 0;
+    int result = ReadZipData(m_info.m_stream, state, reinterpret_cast<unsigned char*>(m_info.m_pBuffer.Data()),
+                             streamBufferSize, static_cast<unsigned char*>(buffer), size, &got, FillFromStorage,
+                             &m_storage);
+    m_info.m_iComprLeft = static_cast<int>(state.compressedLeft);
+    m_info.m_iBufferLeft = static_cast<int>(state.uncompressedLeft);
+    m_info.m_uCrc32 = state.crc;
+    if (result == kZipDataDamaged || result == kZipDataReadFailed)
+        ThrowError(CZipException::internalBadZipFile);
+    CheckForError(result);
+    return got;
 }
 
 void CZipArchive::CheckEntryCrc()
