@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "AudrelState.h"
+#include "ByteOrder.h"
 
 namespace {
 
@@ -126,17 +127,6 @@ bool IsChunkId(const unsigned char* id)
     return true;
 }
 
-unsigned Le16(const unsigned char* p)
-{
-    return static_cast<unsigned>(p[0] | p[1] << 8);
-}
-
-unsigned long Le32(const unsigned char* p)
-{
-    return static_cast<unsigned long>(p[0]) | static_cast<unsigned long>(p[1]) << 8 |
-           static_cast<unsigned long>(p[2]) << 16 | static_cast<unsigned long>(p[3]) << 24;
-}
-
 bool WaveTailStallsTheReader(const char* path, WaveLayout* layout)
 {
     long long size = 0;
@@ -156,15 +146,15 @@ bool WaveTailStallsTheReader(const char* path, WaveLayout* layout)
         long long at = 12;
         // A bounded walk to the samples: a header has a handful of chunks.
         for (int chunk = 0; chunk < 64 && at + 8 <= size && readAt(at, head, 8); ++chunk) {
-            long long length = static_cast<long long>(Le32(head + 4));
+            long long length = static_cast<long long>(GetLe32(head + 4));
             if (memcmp(head, "fmt ", 4) == 0 && length >= 16) {
                 unsigned char format[16];
                 if (!readAt(at + 8, format, sizeof format))
                     break;
-                tag = Le16(format);
-                layout->channels = Le16(format + 2);
-                layout->rate = static_cast<unsigned>(Le32(format + 4));
-                layout->bits = Le16(format + 14);
+                tag = GetLe16(format);
+                layout->channels = GetLe16(format + 2);
+                layout->rate = static_cast<unsigned>(GetLe32(format + 4));
+                layout->bits = GetLe16(format + 14);
                 haveFormat = true;
             } else if (memcmp(head, "data", 4) == 0) {
                 layout->dataStart = at + 8;

@@ -31,16 +31,36 @@ char AsciiUpper(char c)
 
 }  // namespace
 
+// Every ending of every kind of archive, a kind's first ending first.
+static const struct {
+    const char* ending;
+    ArchiveKind kind;
+} kArchiveEndings[] = {
+    {".zip", kArchiveZip},
+    {".tgz", kArchiveTarGz},
+    {".tar.gz", kArchiveTarGz},
+};
+
 ArchiveKind ArchiveKindOf(const char* path)
 {
     if (!path)
         return kArchiveNone;
     size_t length = std::strlen(path);
-    if (EndsWithNoCase(path, length, ".zip"))
-        return kArchiveZip;
-    if (EndsWithNoCase(path, length, ".tgz") || EndsWithNoCase(path, length, ".tar.gz"))
-        return kArchiveTarGz;
+    for (const auto& e : kArchiveEndings) {
+        if (EndsWithNoCase(path, length, e.ending))
+            return e.kind;
+    }
     return kArchiveNone;
+}
+
+std::string ArchivePatternOf(ArchiveKind kind)
+{
+    std::string pattern;
+    for (const auto& e : kArchiveEndings) {
+        if (e.kind == kind)
+            pattern += (pattern.empty() ? "*" : ";*") + std::string(e.ending);
+    }
+    return pattern;
 }
 
 bool IsDeviceName(const std::string& name)
@@ -89,6 +109,48 @@ EntryLevel EntryLevelOf(const std::string& level)
     if (end != std::string::npos && end >= 1 && level.find_first_not_of('.') > end)
         return kEntryLevelOutside;
     return IsSafeEntryName(level) ? kEntryLevelName : kEntryLevelUnusable;
+}
+
+EntryLevel EntryPathOf(const std::string& name, std::string* path, bool* isFolder)
+{
+    path->clear();
+    *isFolder = !name.empty() && (name[name.size() - 1] == '/' || name[name.size() - 1] == '\\');
+    if (name.empty())
+        return kEntryLevelUnusable;
+    bool drive = name.size() >= 2 && name[1] == ':' &&
+                 ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (name[0] == '/' || name[0] == '\\' || drive)
+        return kEntryLevelOutside;
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        std::string level = name.substr(start, end - start);
+        start = end + 1;
+        EntryLevel verdict = EntryLevelOf(level);
+        if (verdict == kEntryLevelSkip)
+            continue;
+        if (verdict != kEntryLevelName)
+            return verdict;
+        if (!path->empty())
+            *path += '\\';
+        *path += level;
+    }
+    return kEntryLevelName;
+}
+
+bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength)
+{
+    size_t length = folderLength + 1 + below.size();
+    if (isFolder)
+        return length < kFolderPathLimit;
+    size_t slash = below.find_last_of('\\');
+    size_t parent = slash == std::string::npos ? folderLength : folderLength + 1 + slash;
+    // The folder itself is there already; a level below it is made.
+    if (slash != std::string::npos && parent >= kFolderPathLimit)
+        return false;
+    return length < kPathLimit && parent + besideLength < kPathLimit;
 }
 
 bool IsUsablePath(const std::string& path, std::string* bad)

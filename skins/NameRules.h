@@ -19,6 +19,11 @@ enum ArchiveKind {
 // for every other name, a bare ending (".zip") included.
 ArchiveKind ArchiveKindOf(const char* path);
 
+// The endings of a kind of archive as a file dialog's pattern, the first
+// ending first ("*.tgz;*.tar.gz"); empty for kArchiveNone. A dialog that lists
+// only the first would hide the archives Kova writes under the second.
+std::string ArchivePatternOf(ArchiveKind kind);
+
 // True for the names Windows takes for a device in every folder (CON, PRN,
 // AUX, NUL, COM0-9, LPT0-9 and the console's), with or without an
 // extension, in any case, with blanks before the dot.
@@ -37,6 +42,33 @@ bool IsSafeEntryName(const std::string& name);
 // for ".."), or cannot be a name here (IsSafeEntryName).
 enum EntryLevel { kEntryLevelSkip, kEntryLevelName, kEntryLevelOutside, kEntryLevelUnusable };
 EntryLevel EntryLevelOf(const std::string& level);
+
+// The one rule for an archive entry's name, for every unpacker (ZIP, tar.gz,
+// theme archives): where the entry lands below the folder it is unpacked
+// into, its levels joined by "\" ("." and empty levels dropped; an empty
+// path is the folder itself), and whether it names a folder (a trailing "/"
+// or "\"). kEntryLevelName when it stays inside the folder;
+// kEntryLevelOutside when it is absolute ("/", "\"), names a drive ("C:",
+// "C:name") or climbs out (".."); kEntryLevelUnusable when a level cannot be
+// a name here (a device, a stream, a trailing dot or space) or the name is
+// empty. Nothing is anchored or stripped: a name that says it lies elsewhere
+// is refused, as GNU tar and unzip warn about it.
+EntryLevel EntryPathOf(const std::string& name, std::string* path, bool* isFolder);
+
+// The system's limits on a path (MAX_PATH, 260 with its NUL): a file's full
+// path, and a folder's, which CreateDirectory keeps 12 characters shorter
+// (room for an 8.3 name below it).
+const size_t kPathLimit = 260;
+const size_t kFolderPathLimit = kPathLimit - 12;
+
+// The one rule on whether an unpacker can make an entry, by its path `below`
+// ("\" between levels, as EntryPathOf gives it) in a folder whose own path
+// is `folderLength` characters long: a folder entry within the folder limit;
+// a file within the path limit, the folder it goes into (made on the way)
+// within the folder limit, and with room in that folder for a working name
+// of `besideLength` characters the file is written under first. An entry
+// that does not fit is refused by name before a level of it is made.
+bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength = 0);
 
 // Whether every level of a full path typed by the user (after its drive "C:"
 // or its "\\server\share") can be a file or folder here: "." and ".." move

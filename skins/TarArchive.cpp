@@ -216,14 +216,13 @@ public:
     {
     }
     ~FolderSink() override { Close(); }
-    bool Fits(const std::string& name) const override
+    bool Fits(const std::string& name, bool isFolder) const override
     {
-        size_t longer = folder_.size() > finalLength_ ? folder_.size() : finalLength_;
-        return longer + 1 + name.size() < MAX_PATH;
+        return EntryPathFits(folder_.size() > finalLength_ ? folder_.size() : finalLength_, name, isFolder);
     }
     int Open(const std::string& name) override
     {
-        if (!Fits(name))
+        if (!Fits(name, false))
             return kTarBadFormat;
         size_t slash = name.find_last_of('\\');
         if (slash != std::string::npos) {
@@ -263,7 +262,7 @@ public:
     }
     int MakeFolder(const std::string& name) override
     {
-        if (!Fits(name))
+        if (!Fits(name, true))
             return kTarBadFormat;
         // Every level on the way, each made now or a folder already.
         size_t at = 0;
@@ -291,7 +290,10 @@ public:
         : folderLength_(folderLength), entries_(entries)
     {
     }
-    bool Fits(const std::string& name) const override { return folderLength_ + 1 + name.size() < MAX_PATH; }
+    bool Fits(const std::string& name, bool isFolder) const override
+    {
+        return EntryPathFits(folderLength_, name, isFolder);
+    }
     int Reserve(uint64_t size) override
     {
         declared_ = size;

@@ -187,25 +187,17 @@ std::string TarBaseName(const std::string& path)
 bool SplitMemberPath(const std::string& path, std::vector<std::string>* parts, bool* isFolder)
 {
     parts->clear();
-    *isFolder = false;
-    if (path.empty() || path[0] == '/' || path[0] == '\\')
+    std::string joined;
+    if (EntryPathOf(path, &joined, isFolder) != kEntryLevelName || joined.empty())
         return false;
     size_t start = 0;
-    while (start < path.size()) {
-        size_t end = path.find_first_of("/\\", start);
+    for (;;) {
+        size_t end = joined.find('\\', start);
+        parts->push_back(joined.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (!IsSafeEntryName(part))
-            return false;
-        parts->push_back(part);
-        if (end == path.size())
-            break;
+            return true;
         start = end + 1;
-        if (start == path.size())
-            *isFolder = true;
     }
-    return !parts->empty();
 }
 
 namespace {
@@ -751,36 +743,18 @@ int WalkMembers(TarStream& in, const UnpackLimits& limits, UnpackTotals* totals,
     }
 }
 
-// The member's path inside the folder, "\\" between its parts: "." parts (as in
-// "./dir/file") dropped. kTarRefusedName when a part cannot be a name there,
-// kTarRefusedOutside when the path leaves the folder, -1 when it stays inside;
-// an empty result is the folder itself.
+// The member's path inside the folder by the one entry-name rule, with the
+// refusal a tree unpacking names: -1 when it stays inside.
 int TreePath(const std::string& name, std::string* path, bool* isFolder)
 {
-    path->clear();
-    *isFolder = !name.empty() && (name[name.size() - 1] == '/' || name[name.size() - 1] == '\\');
-    if (name.empty())
-        return kTarRefusedName;
-    if (name[0] == '/' || name[0] == '\\' ||
-        (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))))
+    switch (EntryPathOf(name, path, isFolder)) {
+    case kEntryLevelName:
+        return -1;
+    case kEntryLevelOutside:
         return kTarRefusedOutside;
-    size_t start = 0;
-    while (start < name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        std::string part = name.substr(start, end - start);
-        start = end + 1;
-        EntryLevel level = EntryLevelOf(part);
-        if (level == kEntryLevelSkip)
-            continue;
-        if (level == kEntryLevelOutside)
-            return kTarRefusedOutside;
-        if (level == kEntryLevelUnusable)
-            return kTarRefusedName;
-        *path += (path->empty() ? "" : "\\") + part;
+    default:
+        return kTarRefusedName;
     }
-    return -1;
 }
 
 }  // namespace
@@ -893,7 +867,7 @@ int UnpackTarTree(TarStream& in, TarMemberSink& out, std::vector<std::string>* f
         // "./" is the folder itself; a file cannot have no name.
         if (refusal < 0 && path.empty() && !isFolder)
             refusal = kTarRefusedName;
-        else if (refusal < 0 && !path.empty() && !out.Fits(path))
+        else if (refusal < 0 && !path.empty() && !out.Fits(path, isFolder))
             refusal = kTarRefusedTooLong;
         if (refusal >= 0)
             refused->Add(member.name, static_cast<TarRefusal>(refusal));

@@ -70,9 +70,9 @@ uint64_t TarPadding(uint64_t size);
 // The part of a source path after its last folder separator.
 std::string TarBaseName(const std::string& path);
 
-// Splits an archive member path on "/" and "\" into safe entry names. False
-// for absolute paths, drive letters, "..", unsafe entries and empty paths. A
-// trailing separator (a folder member) sets *isFolder.
+// The levels of an archive member path by the one entry-name rule
+// (EntryPathOf): false for a name it refuses and for one that names only the
+// folder itself. A trailing separator (a folder member) sets *isFolder.
 bool SplitMemberPath(const std::string& path, std::vector<std::string>* parts, bool* isFolder);
 
 // The inflated tar stream of a tar.gz archive. Read answers the number of bytes
@@ -101,9 +101,10 @@ public:
     // unpacks to (already counted against the limits by the walk). An answer
     // other than kTarOk ends the unpacking before the member is written.
     virtual int Reserve(uint64_t) { return kTarOk; }
-    // Whether a member of this name can be created at all (a path the system
-    // can take); one that cannot is left out of a tree unpacking by name.
-    virtual bool Fits(const std::string&) const { return true; }
+    // Whether a file or folder member of this name can be created at all (a
+    // path the system can take, EntryPathFits); one that cannot is left out
+    // of a tree unpacking by name.
+    virtual bool Fits(const std::string&, bool /*isFolder*/) const { return true; }
 };
 
 // What one walk of an archive may meet, and what it met. Every header counts

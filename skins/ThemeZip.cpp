@@ -32,10 +32,13 @@ int ExtractEntry(FILE* in, int64_t archiveSize, const std::string& folder, const
     if (!SplitMemberPath(name, &parts, &isFolder))
         return kTarBadFormat;
     std::string path = folder;
+    std::string below;
+    for (const std::string& part : parts)
+        below += (below.empty() ? "" : "\\") + part;
+    if (!EntryPathFits(folder.size(), below, isFolder))
+        return kTarBadFormat;
     for (size_t i = 0; i < parts.size(); ++i) {
         path += "\\" + parts[i];
-        if (path.size() >= MAX_PATH)
-            return kTarBadFormat;
         if (i + 1 < parts.size() || isFolder) {
             if (!CreateDirectoryA(path.c_str(), nullptr) &&
                 !(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY))

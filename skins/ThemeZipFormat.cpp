@@ -1,6 +1,6 @@
 // Reading ZIP theme archives through a C stream: the end record, the central
-// directory and a member's local header go through the one ZIP directory
-// reader; the member's data is inflated here. Plain C++ with zlib, so the
+// directory, a member's local header and its data go through the one ZIP
+// reader (ZipFormat), which the Compress tools' archive class reads with too. Plain C++ with zlib, so the
 // checks also run natively under the sanitizers over archives in memory.
 #include "ThemeZipFormat.h"
 
@@ -79,75 +79,40 @@ bool WriteAll(FILE* out, const unsigned char* data, size_t size)
 
 }  // namespace
 
-// Copies or inflates the member's data into `out`, checking size and CRC.
+namespace {
+
+bool FillFromFile(void* context, unsigned char* data, uint32_t count)
+{
+    return std::fread(data, 1, count, static_cast<FILE*>(context)) == count;
+}
+
+}  // namespace
+
+// Copies or inflates the member's data into `out` through the one ZIP data
+// reader: never more than the directory declares, all of it, and its CRC.
 int UnpackZipData(FILE* in, FILE* out, const ZipHeaderFields& fields)
 {
+    if (!ZipEntryExtractable(fields))
+        return kTarBadFormat;
     std::vector<unsigned char> input(kChunk), output(kChunk);
-    uint32_t remaining = fields.m_uComprSize;
-    uint64_t produced = 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    if (fields.m_uMethod == 0) {
-        if (fields.m_uComprSize != fields.m_uUncomprSize)
-            return kTarBadFormat;
-        while (remaining > 0) {
-            size_t step = remaining < kChunk ? remaining : kChunk;
-            if (std::fread(input.data(), 1, step, in) != step)
-                return kTarReadFailed;
-            if (!WriteAll(out, input.data(), step))
-                return kTarWriteFailed;
-            crc = crc32(crc, input.data(), static_cast<uInt>(step));
-            remaining -= static_cast<uint32_t>(step);
-        }
-        return crc == fields.m_uCrc32 ? kTarOk : kTarBadFormat;
-    }
-    if (fields.m_uMethod != 8)
-        return kTarBadFormat;
     z_stream stream = {};
-    if (inflateInit2(&stream, -15) != Z_OK)
+    if (fields.m_uMethod == 8 && inflateInit2(&stream, -15) != Z_OK)
         return kTarBadFormat;
+    ZipDataState state;
+    StartZipData(fields, stream, state);
     int result = kTarOk;
-    int status = Z_OK;
-    size_t got = 0;
-    while (status != Z_STREAM_END && result == kTarOk) {
-        // A full output buffer may leave output pending without input.
-        if (stream.avail_in == 0 && got < kChunk) {
-            // Deflate data that runs out before its end marker is damaged.
-            if (remaining == 0) {
-                result = kTarBadFormat;
-                break;
-            }
-            size_t step = remaining < kChunk ? remaining : kChunk;
-            if (std::fread(input.data(), 1, step, in) != step) {
-                result = kTarReadFailed;
-                break;
-            }
-            remaining -= static_cast<uint32_t>(step);
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(step);
-        }
-        stream.next_out = output.data();
-        stream.avail_out = static_cast<uInt>(kChunk);
-        status = inflate(&stream, Z_SYNC_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
-            result = kTarBadFormat;
-            break;
-        }
-        got = kChunk - stream.avail_out;
-        produced += got;
-        // Never write more than the directory announced: a member that inflates
-        // beyond it is damaged or hostile.
-        if (produced > fields.m_uUncomprSize) {
-            result = kTarBadFormat;
-            break;
-        }
-        if (!WriteAll(out, output.data(), got))
+    do {
+        uint32_t got = 0;
+        int read = ReadZipData(stream, state, input.data(), static_cast<uint32_t>(kChunk), output.data(),
+                               static_cast<uint32_t>(kChunk), &got, FillFromFile, in);
+        if (read != Z_OK)
+            result = read == kZipDataReadFailed ? kTarReadFailed : kTarBadFormat;
+        else if (!WriteAll(out, output.data(), got))
             result = kTarWriteFailed;
-        crc = crc32(crc, output.data(), static_cast<uInt>(got));
-        if (status == Z_BUF_ERROR && got == 0 && stream.avail_in != 0)
-            result = kTarBadFormat;
-    }
-    inflateEnd(&stream);
-    if (result == kTarOk && (produced != fields.m_uUncomprSize || crc != fields.m_uCrc32))
+    } while (result == kTarOk && state.uncompressedLeft > 0);
+    if (fields.m_uMethod == 8)
+        inflateEnd(&stream);
+    if (result == kTarOk && state.crc != fields.m_uCrc32)
         result = kTarBadFormat;
     return result;
 }

@@ -8,96 +8,73 @@ const unsigned char kZipCentralSignature[4] = {'P', 'K', 1, 2};
 const unsigned char kZipEndSignature[4] = {'P', 'K', 5, 6};
 const unsigned char kZipDescriptorSignature[4] = {'P', 'K', 7, 8};
 
-uint16_t ZipGet16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t ZipGet32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void ZipPut16(unsigned char* p, uint16_t value)
-{
-    p[0] = static_cast<unsigned char>(value & 0xFF);
-    p[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void ZipPut32(unsigned char* p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
-}
-
 bool ParseCentralHeader(const unsigned char* record, ZipHeaderFields& fields)
 {
     if (std::memcmp(record, kZipCentralSignature, 4) != 0)
         return false;
-    fields.m_uSignature = ZipGet32(record);
-    fields.m_uVersionMadeBy = ZipGet16(record + 4);
-    fields.m_uVersionNeeded = ZipGet16(record + 6);
-    fields.m_uFlag = ZipGet16(record + 8);
-    fields.m_uMethod = ZipGet16(record + 10);
-    fields.m_uModTime = ZipGet16(record + 12);
-    fields.m_uModDate = ZipGet16(record + 14);
-    fields.m_uCrc32 = ZipGet32(record + 16);
-    fields.m_uComprSize = ZipGet32(record + 20);
-    fields.m_uUncomprSize = ZipGet32(record + 24);
-    fields.m_uFileNameSize = ZipGet16(record + 28);
-    fields.m_uExtraFieldSize = ZipGet16(record + 30);
-    fields.m_uCommentSize = ZipGet16(record + 32);
-    fields.m_uDiskStart = ZipGet16(record + 34);
-    fields.m_uInternalAttr = ZipGet16(record + 36);
-    fields.m_uExternalAttr = ZipGet32(record + 38);
-    fields.m_uOffset = ZipGet32(record + 42);
+    fields.m_uSignature = GetLe32(record);
+    fields.m_uVersionMadeBy = GetLe16(record + 4);
+    fields.m_uVersionNeeded = GetLe16(record + 6);
+    fields.m_uFlag = GetLe16(record + 8);
+    fields.m_uMethod = GetLe16(record + 10);
+    fields.m_uModTime = GetLe16(record + 12);
+    fields.m_uModDate = GetLe16(record + 14);
+    fields.m_uCrc32 = GetLe32(record + 16);
+    fields.m_uComprSize = GetLe32(record + 20);
+    fields.m_uUncomprSize = GetLe32(record + 24);
+    fields.m_uFileNameSize = GetLe16(record + 28);
+    fields.m_uExtraFieldSize = GetLe16(record + 30);
+    fields.m_uCommentSize = GetLe16(record + 32);
+    fields.m_uDiskStart = GetLe16(record + 34);
+    fields.m_uInternalAttr = GetLe16(record + 36);
+    fields.m_uExternalAttr = GetLe32(record + 38);
+    fields.m_uOffset = GetLe32(record + 42);
     return true;
 }
 
 void FormatCentralHeader(const ZipHeaderFields& fields, unsigned char* record)
 {
     std::memcpy(record, kZipCentralSignature, 4);
-    ZipPut16(record + 4, fields.m_uVersionMadeBy);
-    ZipPut16(record + 6, fields.m_uVersionNeeded);
-    ZipPut16(record + 8, fields.m_uFlag);
-    ZipPut16(record + 10, fields.m_uMethod);
-    ZipPut16(record + 12, fields.m_uModTime);
-    ZipPut16(record + 14, fields.m_uModDate);
+    PutLe16(record + 4, fields.m_uVersionMadeBy);
+    PutLe16(record + 6, fields.m_uVersionNeeded);
+    PutLe16(record + 8, fields.m_uFlag);
+    PutLe16(record + 10, fields.m_uMethod);
+    PutLe16(record + 12, fields.m_uModTime);
+    PutLe16(record + 14, fields.m_uModDate);
     PutCrcAndSizes(record + 16, fields);
-    ZipPut16(record + 28, fields.m_uFileNameSize);
-    ZipPut16(record + 30, 0);
-    ZipPut16(record + 32, fields.m_uCommentSize);
-    ZipPut16(record + 34, fields.m_uDiskStart);
-    ZipPut16(record + 36, fields.m_uInternalAttr);
-    ZipPut32(record + 38, fields.m_uExternalAttr);
-    ZipPut32(record + 42, fields.m_uOffset);
+    PutLe16(record + 28, fields.m_uFileNameSize);
+    PutLe16(record + 30, 0);
+    PutLe16(record + 32, fields.m_uCommentSize);
+    PutLe16(record + 34, fields.m_uDiskStart);
+    PutLe16(record + 36, fields.m_uInternalAttr);
+    PutLe32(record + 38, fields.m_uExternalAttr);
+    PutLe32(record + 42, fields.m_uOffset);
 }
 
 void FormatLocalHeader(const ZipHeaderFields& fields, uint16_t extraLength, unsigned char* record)
 {
     std::memcpy(record, kZipLocalSignature, 4);
-    ZipPut16(record + 4, fields.m_uVersionNeeded);
-    ZipPut16(record + 6, fields.m_uFlag);
-    ZipPut16(record + 8, fields.m_uMethod);
-    ZipPut16(record + 10, fields.m_uModTime);
-    ZipPut16(record + 12, fields.m_uModDate);
+    PutLe16(record + 4, fields.m_uVersionNeeded);
+    PutLe16(record + 6, fields.m_uFlag);
+    PutLe16(record + 8, fields.m_uMethod);
+    PutLe16(record + 10, fields.m_uModTime);
+    PutLe16(record + 12, fields.m_uModDate);
     std::memset(record + 14, 0, 12);
-    ZipPut16(record + 26, fields.m_uFileNameSize);
-    ZipPut16(record + 28, extraLength);
+    PutLe16(record + 26, fields.m_uFileNameSize);
+    PutLe16(record + 28, extraLength);
 }
 
 void PutCrcAndSizes(unsigned char* p, const ZipHeaderFields& fields)
 {
-    ZipPut32(p, fields.m_uCrc32);
-    ZipPut32(p + 4, fields.m_uComprSize);
-    ZipPut32(p + 8, fields.m_uUncomprSize);
+    PutLe32(p, fields.m_uCrc32);
+    PutLe32(p + 4, fields.m_uComprSize);
+    PutLe32(p + 8, fields.m_uUncomprSize);
 }
 
 bool CrcAndSizesMatch(const unsigned char* p, const ZipHeaderFields& fields)
 {
-    return ZipGet32(p) == fields.m_uCrc32 && ZipGet32(p + 4) == fields.m_uComprSize &&
-           ZipGet32(p + 8) == fields.m_uUncomprSize;
+    return GetLe32(p) == fields.m_uCrc32 && GetLe32(p + 4) == fields.m_uComprSize &&
+           GetLe32(p + 8) == fields.m_uUncomprSize;
 }
 
 bool CheckLocalHeader(const unsigned char* record, const ZipHeaderFields& central, uint16_t& extraLength,
@@ -105,16 +82,16 @@ bool CheckLocalHeader(const unsigned char* record, const ZipHeaderFields& centra
 {
     if (std::memcmp(record, kZipLocalSignature, 4) != 0)
         return false;
-    uint16_t method = ZipGet16(record + 8);
+    uint16_t method = GetLe16(record + 8);
     if (method != central.m_uMethod || (method != 0 && method != 8))
         return false;
-    if (ZipGet16(record + 26) != central.m_uFileNameSize)
+    if (GetLe16(record + 26) != central.m_uFileNameSize)
         return false;
-    bool descriptor = (ZipGet16(record + 6) & kZipDescriptorFlag) != 0;
+    bool descriptor = (GetLe16(record + 6) & kZipDescriptorFlag) != 0;
     if (!descriptor && !CrcAndSizesMatch(record + 14, central))
         return false;
     dataDescriptor = descriptor;
-    extraLength = ZipGet16(record + 28);
+    extraLength = GetLe16(record + 28);
     return true;
 }
 
@@ -164,7 +141,7 @@ long long FindEndRecord(const unsigned char* tail, size_t size, bool commentToEn
     for (size_t at = size - kZipEndSize + 1; at-- > 0;) {
         if (std::memcmp(tail + at, kZipEndSignature, 4) != 0)
             continue;
-        if (!commentToEnd || at + kZipEndSize + ZipGet16(tail + at + 20) == size)
+        if (!commentToEnd || at + kZipEndSize + GetLe16(tail + at + 20) == size)
             return static_cast<long long>(at);
     }
     return -1;
@@ -172,25 +149,25 @@ long long FindEndRecord(const unsigned char* tail, size_t size, bool commentToEn
 
 void ParseEndRecord(const unsigned char* record, ZipEndRecord& end)
 {
-    end.thisDisk = ZipGet16(record + 4);
-    end.diskWithDirectory = ZipGet16(record + 6);
-    end.diskEntries = ZipGet16(record + 8);
-    end.totalEntries = ZipGet16(record + 10);
-    end.directorySize = ZipGet32(record + 12);
-    end.directoryOffset = ZipGet32(record + 16);
-    end.commentSize = ZipGet16(record + 20);
+    end.thisDisk = GetLe16(record + 4);
+    end.diskWithDirectory = GetLe16(record + 6);
+    end.diskEntries = GetLe16(record + 8);
+    end.totalEntries = GetLe16(record + 10);
+    end.directorySize = GetLe32(record + 12);
+    end.directoryOffset = GetLe32(record + 16);
+    end.commentSize = GetLe16(record + 20);
 }
 
 void FormatEndRecord(const ZipEndRecord& end, unsigned char* record)
 {
     std::memcpy(record, kZipEndSignature, 4);
-    ZipPut16(record + 4, end.thisDisk);
-    ZipPut16(record + 6, end.diskWithDirectory);
-    ZipPut16(record + 8, end.diskEntries);
-    ZipPut16(record + 10, end.totalEntries);
-    ZipPut32(record + 12, end.directorySize);
-    ZipPut32(record + 16, end.directoryOffset);
-    ZipPut16(record + 20, end.commentSize);
+    PutLe16(record + 4, end.thisDisk);
+    PutLe16(record + 6, end.diskWithDirectory);
+    PutLe16(record + 8, end.diskEntries);
+    PutLe16(record + 10, end.totalEntries);
+    PutLe32(record + 12, end.directorySize);
+    PutLe32(record + 16, end.directoryOffset);
+    PutLe16(record + 20, end.commentSize);
 }
 
 bool CheckEndRecord(const ZipEndRecord& end, uint64_t position, uint64_t fileLength, bool spanned,
@@ -250,11 +227,11 @@ bool RemoveSpanData(unsigned char* volume, size_t length, const std::vector<ZipH
         if (offset < target || offset > length || length - offset < kZipLocalSize)
             return false;
         unsigned char* local = volume + offset;
-        size_t size = kZipLocalSize + ZipGet16(local + 26) + ZipGet16(local + 28) + size_t(header->m_uComprSize);
+        size_t size = kZipLocalSize + GetLe16(local + 26) + GetLe16(local + 28) + size_t(header->m_uComprSize);
         if (length - offset < size + kZipDescriptorSize)
             return false;
         header->m_uFlag = static_cast<uint16_t>(header->m_uFlag & ~kZipDescriptorFlag);
-        ZipPut16(local + 6, header->m_uFlag);
+        PutLe16(local + 6, header->m_uFlag);
         PutCrcAndSizes(local + 14, *header);
         std::memmove(volume + target, local, size);
         header->m_uOffset = static_cast<uint32_t>(target);
@@ -372,4 +349,102 @@ bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image)
         image.dataAt.push_back(dataAt);
     }
     return true;
+}
+
+void StartZipData(const ZipHeaderFields& fields, z_stream& stream, ZipDataState& state)
+{
+    state.method = fields.m_uMethod;
+    state.compressedLeft = fields.m_uComprSize;
+    state.uncompressedLeft = fields.m_uUncomprSize;
+    state.crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+    stream.next_in = Z_NULL;
+    stream.avail_in = 0;
+}
+
+namespace {
+
+// Refills the stream's input from the archive: false when nothing is left
+// to take (*failed when the read itself failed).
+bool TakeInput(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, ZipDataFill fill,
+               void* context, bool* failed)
+{
+    *failed = false;
+    if (state.compressedLeft == 0)
+        return false;
+    uint32_t chunk = state.compressedLeft < inputSize ? state.compressedLeft : inputSize;
+    if (!fill(context, input, chunk)) {
+        *failed = true;
+        return false;
+    }
+    stream.next_in = input;
+    stream.avail_in = chunk;
+    state.compressedLeft -= chunk;
+    return true;
+}
+
+// After the last declared byte: the deflate data ends there, or the entry
+// holds more than it says.
+int CheckDeflateEnd(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, ZipDataFill fill,
+                    void* context)
+{
+    for (;;) {
+        unsigned char extra;
+        stream.next_out = &extra;
+        stream.avail_out = 1;
+        int result = inflate(&stream, Z_SYNC_FLUSH);
+        if (stream.avail_out == 0)
+            return kZipDataDamaged;  // one byte more than declared
+        if (result == Z_STREAM_END)
+            return Z_OK;
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return result;
+        bool failed = false;
+        if (stream.avail_in == 0 && !TakeInput(stream, state, input, inputSize, fill, context, &failed))
+            return failed ? kZipDataReadFailed : kZipDataDamaged;  // no end marker
+    }
+}
+
+}  // namespace
+
+int ReadZipData(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, unsigned char* out,
+                uint32_t size, uint32_t* got, ZipDataFill fill, void* context)
+{
+    *got = 0;
+    const uint32_t wanted = size < state.uncompressedLeft ? size : state.uncompressedLeft;
+    bool failed = false;
+    while (*got < wanted) {
+        if (stream.avail_in == 0 && !TakeInput(stream, state, input, inputSize, fill, context, &failed)) {
+            // Once all input is in, inflate may still hold output of it.
+            if (failed)
+                return kZipDataReadFailed;
+            if (state.method != 8)
+                return kZipDataDamaged;  // stored data shorter than declared
+        }
+        uint32_t produced;
+        if (state.method == 8) {
+            stream.next_out = out + *got;
+            stream.avail_out = wanted - *got;
+            int result = inflate(&stream, Z_SYNC_FLUSH);
+            produced = (wanted - *got) - stream.avail_out;
+            if (result == Z_STREAM_END && *got + produced < wanted)
+                return kZipDataDamaged;  // ends before its declared size
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return result;
+            if (produced == 0 && stream.avail_in == 0 && state.compressedLeft == 0)
+                return kZipDataDamaged;  // all input spent, the data cut short
+            if (produced == 0 && result == Z_BUF_ERROR && stream.avail_in != 0)
+                return kZipDataDamaged;  // input that makes no progress
+        } else {
+            produced = stream.avail_in < wanted - *got ? stream.avail_in : wanted - *got;
+            std::memcpy(out + *got, stream.next_in, produced);
+            stream.next_in += produced;
+            stream.avail_in -= produced;
+        }
+        state.crc = static_cast<uint32_t>(crc32(state.crc, out + *got, produced));
+        *got += produced;
+        state.uncompressedLeft -= produced;
+    }
+    if (state.uncompressedLeft == 0 && state.method == 8)
+        return CheckDeflateEnd(stream, state, input, inputSize, fill, context);
+    return Z_OK;
 }

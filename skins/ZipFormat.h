@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ByteOrder.h"
+
+#include <zlib.h>
+
 const size_t kZipLocalSize = 30;
 const size_t kZipCentralSize = 46;
 const size_t kZipEndSize = 22;
@@ -24,10 +28,6 @@ extern const unsigned char kZipCentralSignature[4];
 extern const unsigned char kZipEndSignature[4];
 extern const unsigned char kZipDescriptorSignature[4];
 
-uint16_t ZipGet16(const unsigned char* p);
-uint32_t ZipGet32(const unsigned char* p);
-void ZipPut16(unsigned char* p, uint16_t value);
-void ZipPut32(unsigned char* p, uint32_t value);
 
 // The fixed part of an entry's header, with the widths of the central header.
 struct ZipHeaderFields {
@@ -175,3 +175,32 @@ struct ZipImage {
 // False for anything the archive classes refuse with their "damaged archive"
 // code, on opening or on extracting an entry.
 bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image);
+
+// What is left of one entry's data while it is read, stored or deflated: the
+// one inflate path of the Compress tools' archive class and the theme
+// archives, with the bounds both keep.
+struct ZipDataState {
+    uint16_t method = 0;
+    uint32_t compressedLeft = 0;    // not yet taken from the archive
+    uint32_t uncompressedLeft = 0;  // declared bytes not yet given
+    uint32_t crc = 0;               // CRC-32 of what was given
+};
+// Data that ends before the size its directory record declares, or goes on
+// past it: damaged or crafted, never half-trusted.
+const int kZipDataDamaged = -100;
+// The compressed bytes could not be read.
+const int kZipDataReadFailed = -101;
+
+// Starts the entry's data; a deflated one on `stream`, which the caller has
+// set up for raw inflate (window bits -15) and reset.
+void StartZipData(const ZipHeaderFields& fields, z_stream& stream, ZipDataState& state);
+// Gives up to `size` more bytes of the entry into out, never past what it
+// declares, taking compressed bytes through fill(input, count) -> bool into
+// `input` (room for inputSize) whenever the stream has none; *got is the
+// count given. Once the last declared byte is given, the deflate data must
+// end there. Z_OK, or kZipDataDamaged, kZipDataReadFailed, or inflate's own
+// error (Z_DATA_ERROR, Z_NEED_DICT, Z_MEM_ERROR ...). The CRC-32 of what was
+// given is in state.crc, for the caller to compare once the entry is whole.
+typedef bool (*ZipDataFill)(void* context, unsigned char* data, uint32_t count);
+int ReadZipData(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, unsigned char* out,
+                uint32_t size, uint32_t* got, ZipDataFill fill, void* context);

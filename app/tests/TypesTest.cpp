@@ -101,7 +101,8 @@ TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
     std::string filter = theApp.BuildFilter(kTypeAudio, "wav", &index);
     EXPECT_EQ(std::string(kAudio, sizeof kAudio), filter);
     EXPECT_EQ(14u, index);
-    static const char kArchives[] = "TGZ file(.tgz)\0*.tgz\0ZIP file(.zip)\0*.zip\0All files(*.*)\0*.*\0";
+    // The tgz row's pattern takes the ".tar.gz" archives Kova writes as well.
+    static const char kArchives[] = "TGZ file(.tgz)\0*.tgz;*.tar.gz\0ZIP file(.zip)\0*.zip\0All files(*.*)\0*.*\0";
     static const char kNone[] = "All files(*.*)\0*.*\0";
     struct Case {
         int mask;

@@ -271,8 +271,9 @@ std::string CKovaApp::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index)
         label.Format("%s(.%s)", type->description, type->ext);
         filter += static_cast<LPCSTR>(label);
         filter += '\0';
-        filter += "*.";
-        filter += type->ext;
+        // The tgz row also lists the ".tar.gz" archives Kova writes.
+        std::string pattern = ArchivePatternOf(ArchiveKindOf(CString("x.") + type->ext));
+        filter += pattern.empty() ? "*." + std::string(type->ext) : pattern;
         filter += '\0';
         if (!chosen && defaultExt && _stricmp(defaultExt, type->ext) == 0)
             chosen = pair;

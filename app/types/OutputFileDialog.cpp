@@ -68,8 +68,9 @@ void COutputFileDialog::TakeSelectedExt()
     for (DWORD pair = 1; p && *p; ++pair) {
         const char* pattern = p + strlen(p) + 1;
         if (pair == index) {
+            // A row of two endings ("*.tgz;*.tar.gz") is named by its first.
             if (strncmp(pattern, "*.", 2) == 0 && strcmp(pattern, "*.*") != 0)
-                m_strSelectedExt = pattern + 2;
+                m_strSelectedExt = CString(pattern + 2, static_cast<int>(strcspn(pattern + 2, ";")));
             return;
         }
         p = pattern + strlen(pattern) + 1;

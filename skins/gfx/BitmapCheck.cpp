@@ -1,5 +1,7 @@
 #include "gfx/BitmapCheck.h"
 
+#include "ByteOrder.h"
+
 #include <climits>
 
 namespace {
@@ -17,8 +19,6 @@ constexpr uint32_t kV5Header = 124;
 
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
 
 bool Refuse(std::string& problem, const std::string& text)
 {
@@ -93,9 +93,9 @@ bool WalkRle(const uint8_t* p, size_t size, const BitmapLayout& layout, std::str
 
 bool BitmapNeedsWholeFile(const uint8_t* data, size_t size)
 {
-    if (size < kFileHeader + 20 || Le32(data + kFileHeader) < kInfoHeader)
+    if (size < kFileHeader + 20 || GetLe32(data + kFileHeader) < kInfoHeader)
         return false;
-    uint32_t compression = Le32(data + kFileHeader + 16);
+    uint32_t compression = GetLe32(data + kFileHeader + 16);
     return compression == kRle8 || compression == kRle4;
 }
 
@@ -110,8 +110,8 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
         have = size_t(fileSize);
     if (have < kFileHeader + 4 || data[0] != 'B' || data[1] != 'M')
         return Refuse(problem, "it is not a bitmap (a bitmap file begins with \"BM\")");
-    const uint32_t offset = Le32(data + 10);
-    const uint32_t headerSize = Le32(data + kFileHeader);
+    const uint32_t offset = GetLe32(data + 10);
+    const uint32_t headerSize = GetLe32(data + kFileHeader);
     const uint8_t* h = data + kFileHeader;
     const bool core = headerSize == kCoreHeader;
     if (!core && headerSize != kInfoHeader && headerSize != kInfoHeaderMasks && headerSize != kInfoHeaderAlpha &&
@@ -123,17 +123,17 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
     uint32_t planes, clrUsed = 0;
     int64_t height;
     if (core) {
-        layout.width = int32_t(Le16(h + 4));
-        height = Le16(h + 6);
-        planes = Le16(h + 8);
-        layout.bitCount = int32_t(Le16(h + 10));
+        layout.width = int32_t(GetLe16(h + 4));
+        height = GetLe16(h + 6);
+        planes = GetLe16(h + 8);
+        layout.bitCount = int32_t(GetLe16(h + 10));
     } else {
-        layout.width = int32_t(Le32(h + 4));
-        height = int32_t(Le32(h + 8));
-        planes = Le16(h + 12);
-        layout.bitCount = int32_t(Le16(h + 14));
-        layout.compression = Le32(h + 16);
-        clrUsed = Le32(h + 32);
+        layout.width = int32_t(GetLe32(h + 4));
+        height = int32_t(GetLe32(h + 8));
+        planes = GetLe16(h + 12);
+        layout.bitCount = int32_t(GetLe16(h + 14));
+        layout.compression = GetLe32(h + 16);
+        clrUsed = GetLe32(h + 32);
     }
     if (layout.width <= 0)
         return Refuse(problem, "its width of " + std::to_string(layout.width) + " pixels is not above 0");
@@ -168,7 +168,7 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
                 return Refuse(problem, "the file ends inside its colour masks");
             tableAt += 12;
         }
-        uint32_t red = Le32(masks), green = Le32(masks + 4), blue = Le32(masks + 8);
+        uint32_t red = GetLe32(masks), green = GetLe32(masks + 4), blue = GetLe32(masks + 8);
         if (!MaskFits(red, bits) || !MaskFits(green, bits) || !MaskFits(blue, bits) || (red & green) ||
             (red & blue) || (green & blue))
             return Refuse(problem, "its colour masks are not three separate runs of bits inside its " +
@@ -195,7 +195,7 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
                                    " bytes");
     const uint64_t room = size - pixelsAt;
     if (rle) {
-        const uint32_t streamSize = Le32(h + 20);
+        const uint32_t streamSize = GetLe32(h + 20);
         if (streamSize == 0 || streamSize > room)
             return Refuse(problem, "its compressed pixels of " + Num(streamSize) + " bytes from offset " +
                                        Num(pixelsAt) + " do not lie inside the file of " + Num(size) + " bytes");

@@ -100,3 +100,80 @@ TEST(NameRulesTest, ThePathsThatCanBeMadeHere)
 }
 
 }  // namespace
+
+// The one rule every unpacker (ZIP, tar.gz, themes) takes an entry's name by:
+// a name that says it lies elsewhere (absolute, a drive, climbing out) is
+// refused as outside, never anchored in the folder; one that cannot be a name
+// here is refused as unusable; the rest lands at its path below the folder.
+TEST(NameRules, AnEntryNameLandsBelowTheFolderOrIsRefusedByOneRule)
+{
+    struct Case {
+        const char* name;
+        EntryLevel verdict;
+        const char* path;  // where it lands, when it does
+        bool folder;
+    } cases[] = {
+        {"music/a.mp3", kEntryLevelName, "music\\a.mp3", false},
+        {"music\\a.mp3", kEntryLevelName, "music\\a.mp3", false},
+        {"./here//dot.txt", kEntryLevelName, "here\\dot.txt", false},
+        {"sub/", kEntryLevelName, "sub", true},
+        {"./", kEntryLevelName, "", true},
+        {"/abs.txt", kEntryLevelOutside, "", false},
+        {"\\abs.txt", kEntryLevelOutside, "", false},
+        {"//server/share/x", kEntryLevelOutside, "", false},
+        {"c:/drive.txt", kEntryLevelOutside, "", false},
+        {"C:bare.txt", kEntryLevelOutside, "", false},
+        {"d:../evil.txt", kEntryLevelOutside, "", false},
+        {"../evil.txt", kEntryLevelOutside, "", false},
+        {"a/../../evil.txt", kEntryLevelOutside, "", false},
+        {"sub/.. /evil.txt", kEntryLevelOutside, "", false},
+        {"sub/c:x", kEntryLevelUnusable, "", false},
+        {"name:stream", kEntryLevelUnusable, "", false},
+        {"sub/nul", kEntryLevelUnusable, "", false},
+        {"name./dot.txt", kEntryLevelUnusable, "", false},
+        {"", kEntryLevelUnusable, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        bool folder = false;
+        EXPECT_EQ(c.verdict, EntryPathOf(c.name, &path, &folder)) << c.name;
+        if (c.verdict == kEntryLevelName) {
+            EXPECT_EQ(c.path, path) << c.name;
+            EXPECT_EQ(c.folder, folder) << c.name;
+        }
+    }
+}
+
+// The one rule on path lengths every unpacker asks: a file within MAX_PATH,
+// the folder it goes into within what CreateDirectory takes (12 less), and
+// room there for the working name it is written under first.
+TEST(NameRules, AnEntryFitsTheFolderByThePathLimits)
+{
+    const std::string folder100(100, 'f');
+    struct Case {
+        size_t folder;
+        std::string below;
+        bool isFolder;
+        size_t beside;
+        bool fits;
+    } cases[] = {
+        {100, "a.txt", false, 0, true},
+        // A file: 259 characters with its folder, not 260.
+        {100, std::string(158, 'n'), false, 0, true},
+        {100, std::string(159, 'n'), false, 0, false},
+        // A folder: 247, not 248.
+        {100, std::string(146, 'd'), true, 0, true},
+        {100, std::string(147, 'd'), true, 0, false},
+        // The folder a file goes into is made: 247 at most, however short the file's name.
+        {100, std::string(146, 'd') + "\\x", false, 0, true},
+        {100, std::string(147, 'd') + "\\x", false, 0, false},
+        // A working name beside the file needs room in its folder.
+        {100, std::string(140, 'd') + "\\x", false, 13, true},
+        {100, std::string(146, 'd') + "\\x", false, 13, false},
+        // The folder itself is there: only the file's own length counts.
+        {250, "x.txt", false, 0, true},
+        {250, "x.txt", false, 13, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.fits, EntryPathFits(c.folder, c.below, c.isFolder, c.beside)) << c.folder << " " << c.below;
+}

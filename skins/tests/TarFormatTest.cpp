@@ -167,7 +167,10 @@ TEST(TarFormatTest, MemberPathsStayInsideTheFolder)
         {"\\windows\\x", false, 0, false},
         {"C:/x", false, 0, false},
         {"C:x", false, 0, false},
-        {"a//b", false, 0, false},
+        // Empty and "." levels pass over, as in every unpacker.
+        {"a//b", true, 2, false},
+        {"./here/x", true, 2, false},
+        {"./", false, 0, true},
         {"aux/x", false, 0, false},
         {"", false, 0, false},
     };
@@ -340,7 +343,7 @@ public:
         made.push_back(name + "/");
         return kTarOk;
     }
-    bool Fits(const std::string& name) const override { return name.size() < 200; }
+    bool Fits(const std::string& name, bool) const override { return name.size() < 200; }
     std::vector<std::string> made;
 };
 

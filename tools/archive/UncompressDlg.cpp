@@ -1,6 +1,5 @@
 #include "UncompressDlg.h"
 
-#include <climits>
 #include <set>
 
 #include "CompressDlg.h"
@@ -11,6 +10,7 @@
 #include "ToolsResource.h"
 #include "filecmds/SelectDirDlg.h"
 #include "helpers/PathHelpers.h"
+#include "list/LocaleInfo.h"
 
 BEGIN_MESSAGE_MAP(CUncompressDlg, CArchiveDlg)
     ON_BN_CLICKED(IDC_ARCHIVE_BROWSE, OnBrowse)
@@ -144,13 +144,6 @@ bool LeadsThroughLink(const CString& folder, const CString& relative)
     }
 }
 
-CString Kilobytes(ULONGLONG bytes)
-{
-    char text[32];
-    ULONGLONG kilobytes = (bytes + 1023) / 1024;
-    CKovaApp::FormatThousands(kilobytes > INT_MAX ? INT_MAX : static_cast<int>(kilobytes), text);
-    return CString(text) + " KB";
-}
 
 }  // namespace
 
@@ -204,8 +197,8 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
 void CUncompressDlg::ShowNoRoom(LPCSTR archive, ULONGLONG needed, ULONGLONG usable)
 {
     ShowError(CString(archive) + ":" + UITranslate("There is not enough free space in the folder to unpack this archive!") +
-              "\n" + UITranslate("It holds") + " " + Kilobytes(needed) + ", " + UITranslate("the disk can take") + " " +
-              Kilobytes(usable) + ".");
+              "\n" + UITranslate("It holds") + " " + CUILocaleInfo::Get()->FormatFileSize(needed) + ", " + UITranslate("the disk can take") + " " +
+              CUILocaleInfo::Get()->FormatFileSize(usable) + ".");
 }
 
 bool CUncompressDlg::ExtractZip(LPCSTR archive)
@@ -220,18 +213,22 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             CZipEntryHeader header;
             if (!m_zip.GetEntryInfo(header, i))
                 continue;
+            // Named as the archive stores it, as a tar.gz member is.
+            CString stored = m_zip.GetStoredName(i);
             EntryLevel why;
             CString target = CZipArchive::SafeTarget(folder, header.m_szFileName, &why);
             if (target.IsEmpty()) {
-                refused.Add(static_cast<LPCSTR>(header.m_szFileName),
-                            why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
+                refused.Add(static_cast<LPCSTR>(stored), why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
                 continue;
             }
-            if (!CZipArchive::TargetFits(target, header.IsDirectory())) {
-                refused.Add(static_cast<LPCSTR>(header.m_szFileName), kTarRefusedTooLong);
+            // "./": the folder itself, already there.
+            if (target.GetLength() <= folder.GetLength())
+                continue;
+            if (!CZipArchive::TargetFits(folder, target, header.IsDirectory())) {
+                refused.Add(static_cast<LPCSTR>(stored), kTarRefusedTooLong);
                 continue;
             }
-            entries.push_back({target.Mid(folder.GetLength() + 1), header.m_szFileName, header.m_uUncomprSize,
+            entries.push_back({target.Mid(folder.GetLength() + 1), stored, header.m_uUncomprSize,
                                header.IsDirectory(), i, false});
         }
         int plan = CheckPlan(archive, entries, &refused);

@@ -279,6 +279,14 @@ bool CZipArchive::IsClosed(bool checkArchive) const
     return m_storage.IsClosed(checkArchive);
 }
 
+CString CZipArchive::GetStoredName(int index) const
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index))
+        return CString();
+    CString name = const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index)->m_szFileName;
+    return m_bOemConversion ? ConvertName(name, OemToCharA) : name;
+}
+
 bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const
 {
     if (IsClosed() || !m_centralDir.IsValidIndex(index))
@@ -453,57 +461,37 @@ bool CZipArchive::OpenEntry(int index)
     return true;
 }
 
+namespace {
+
+bool FillFromStorage(void* context, unsigned char* data, uint32_t count)
+{
+    // The storage crosses volumes on its own and throws what it cannot read.
+    static_cast<CZipVolumeStorage*>(context)->Read(data, count, false);
+    return true;
+}
+
+}  // namespace
+
 DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
 {
     if (m_iFileOpened != -1)
         return 0;
-    DWORD left = static_cast<DWORD>(m_info.m_iBufferLeft);
-    DWORD wanted = std::min(size, left);
-    z_stream& stream = m_info.m_stream;
-    Bytef* out = static_cast<Bytef*>(buffer);
-    DWORD delivered = 0;
-    while (delivered < wanted) {
-        // Once all input is in, inflate may still hold output of it (the
-        // output ran full before): only a stored entry ends with its input.
-        if (stream.avail_in == 0 && (m_info.m_iComprLeft != 0 || m_iMethod != 8)) {
-            DWORD compressedLeft = static_cast<DWORD>(m_info.m_iComprLeft);
-            if (compressedLeft == 0)
-                ThrowError(CZipException::internalBadZipFile);  // the data ends before its declared size
-            UINT chunk = static_cast<UINT>(std::min<DWORD>(compressedLeft, streamBufferSize));
-            m_storage.Read(m_info.m_pBuffer.Data(), chunk, false);
-            stream.next_in = reinterpret_cast<Bytef*>(m_info.m_pBuffer.Data());
-            stream.avail_in = chunk;
-            m_info.m_iComprLeft = static_cast<int>(compressedLeft - chunk);
-        }
-        if (m_iMethod == 8) {
-            stream.next_out = out + delivered;
-            stream.avail_out = wanted - delivered;
-            uLong before = stream.total_out;
-            int result = inflate(&stream, Z_SYNC_FLUSH);
-            DWORD produced = static_cast<DWORD>(stream.total_out - before);
-            m_info.m_uCrc32 = crc32(m_info.m_uCrc32, out + delivered, produced);
-            delivered += produced;
-            if (result == Z_STREAM_END) {
-                if (delivered < wanted)
-                    ThrowError(CZipException::internalBadZipFile);  // shorter than declared
-                break;
-            }
-            if (stream.avail_in == 0 && m_info.m_iComprLeft == 0 && produced == 0)
-                ThrowError(CZipException::internalBadZipFile);  // all input spent, the data cut short
-            if (result == Z_BUF_ERROR && stream.avail_in == 0)
-                continue;  // more input comes above
-            CheckForError(result);
-        } else {
-            uInt part = std::min<uInt>(stream.avail_in, wanted - delivered);
-            std::memcpy(out + delivered, stream.next_in, part);
-            m_info.m_uCrc32 = crc32(m_info.m_uCrc32, out + delivered, part);
-            stream.next_in += part;
-            stream.avail_in -= part;
-            delivered += part;
-        }
-    }
-    m_info.m_iBufferLeft = static_cast<int>(left - delivered);
-    return delivered;
+    ZipDataState state;
+    state.method = static_cast<uint16_t>(m_iMethod);
+    state.compressedLeft = static_cast<uint32_t>(m_info.m_iComprLeft);
+    state.uncompressedLeft = static_cast<uint32_t>(m_info.m_iBufferLeft);
+    state.crc = m_info.m_uCrc32;
+    uint32_t got = 0;
+    int result = ReadZipData(m_info.m_stream, state, reinterpret_cast<unsigned char*>(m_info.m_pBuffer.Data()),
+                             streamBufferSize, static_cast<unsigned char*>(buffer), size, &got, FillFromStorage,
+                             &m_storage);
+    m_info.m_iComprLeft = static_cast<int>(state.compressedLeft);
+    m_info.m_iBufferLeft = static_cast<int>(state.uncompressedLeft);
+    m_info.m_uCrc32 = state.crc;
+    if (result == kZipDataDamaged || result == kZipDataReadFailed)
+        ThrowError(CZipException::internalBadZipFile);
+    CheckForError(result);
+    return got;
 }
 
 void CZipArchive::CheckEntryCrc()
@@ -660,43 +648,31 @@ void CZipArchive::CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry)
     m_szSpaceChecked = where;
 }
 
-bool CZipArchive::TargetFits(const CString& target, bool folder)
+bool CZipArchive::TargetFits(LPCSTR folder, const CString& target, bool isFolder)
 {
-    // CreateDirectory keeps room for an 8.3 name below a folder.
-    if (folder)
-        return target.GetLength() < MAX_PATH - 12;
-    return target.GetLength() < MAX_PATH && ZipPath::GetFilePath(target).GetLength() + kWorkingNameLength < MAX_PATH;
+    CString base = folder;
+    base.TrimRight("\\/");
+    if (target.GetLength() <= base.GetLength())
+        return true;
+    return EntryPathFits(static_cast<size_t>(base.GetLength()),
+                         static_cast<LPCSTR>(target.Mid(base.GetLength() + 1)), isFolder, kWorkingNameLength);
 }
 
 CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why)
 {
+    std::string path;
+    bool isFolder = false;
+    EntryLevel verdict = EntryPathOf(static_cast<LPCSTR>(name), &path, &isFolder);
     if (why)
-        *why = kEntryLevelUnusable;
+        *why = verdict == kEntryLevelName ? kEntryLevelUnusable : verdict;
+    // A file needs a name; "./" is the folder itself, made by the caller.
+    if (verdict != kEntryLevelName || (path.empty() && !isFolder))
+        return CString();
     CString target = folder;
     target.TrimRight("\\/");
-    CString rest = ZipPath::WithoutDrive(name);
-    rest.Replace('/', '\\');
-    int parts = 0;
-    int start = 0;
-    while (start <= rest.GetLength()) {
-        int end = rest.Find('\\', start);
-        if (end < 0)
-            end = rest.GetLength();
-        CString component = rest.Mid(start, end - start);
-        start = end + 1;
-        EntryLevel level = EntryLevelOf(static_cast<LPCSTR>(component));
-        if (level == kEntryLevelSkip)
-            continue;
-        if (level != kEntryLevelName) {
-            if (why)
-                *why = level;
-            return CString();
-        }
-        target += '\\';
-        target += component;
-        ++parts;
-    }
-    return parts > 0 ? target : CString();
+    if (!path.empty())
+        target += ("\\" + path).c_str();
+    return target;
 }
 
 bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
@@ -717,7 +693,7 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     }
     // Refused before a level of it is made: a path the system cannot take
     // would leave a chain of empty folders and fail all the same.
-    if (!TargetFits(target, header.IsDirectory())) {
+    if (!TargetFits(folder, target, header.IsDirectory())) {
         m_bTooLong = true;
         return false;
     }
@@ -729,6 +705,11 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     }
     if (header.IsDirectory()) {
         m_szLastFolder.Empty();
+        // "./": the folder itself, which is the caller's, attributes and all.
+        CString base = folder;
+        base.TrimRight("\\/");
+        if (target == base)
+            return true;
         LevelsState made = MakeLevels(folder, target);
         m_bThroughLink = made == levelsThroughLink;
         if (made != levelsPlain)

@@ -39,6 +39,10 @@ public:
     int GetEntryCount() const { return m_centralDir.GetCount(); }
     bool GetEntryInfo(CZipEntryHeader& info, int index) const;
     bool IsDirectory(int index);
+    // The entry's name as the archive stores it ("/" between its levels),
+    // in the system's characters: how a refusal names it, as it names a
+    // tar.gz member. Empty for an invalid index.
+    CString GetStoredName(int index) const;
     bool AddFile(LPCSTR path, int level = -1, int bufferSize = 65535);
     // The same under the name given ("/" or "\\" between its folders).
     bool AddFileAs(LPCSTR path, LPCSTR name, int level = -1, int bufferSize = 65535);
@@ -52,15 +56,16 @@ public:
     // Whether the last ExtractEntry left its entry out because its path is
     // longer than the system can make (it returned false, nothing made).
     bool LastEntryTooLong() const { return m_bTooLong; }
-    // The target of an entry inside the folder; empty for a name that could
-    // leave the folder or reach a device or a stream, with the level's
-    // verdict (kEntryLevelOutside or kEntryLevelUnusable) in *why. A drive or
-    // leading slashes only anchor the name in the folder.
+    // The target of an entry inside the folder by the one entry-name rule
+    // (EntryPathOf); empty for a name it refuses, with the verdict
+    // (kEntryLevelOutside or kEntryLevelUnusable) in *why. An absolute name
+    // or one with a drive is refused as outside, never anchored in the
+    // folder. "./" gives the folder itself.
     static CString SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why = nullptr);
-    // Whether the system can make an entry at the target SafeTarget gave: a
-    // folder within the limit folders have, a file within MAX_PATH, and so
-    // the working file it is written to beside its name.
-    static bool TargetFits(const CString& target, bool folder);
+    // Whether the system can make an entry at the target SafeTarget gave in
+    // the folder, by the one path-length rule (EntryPathFits), with room
+    // for the working file it is written to beside its name.
+    static bool TargetFits(LPCSTR folder, const CString& target, bool isFolder);
     void Close(bool afterException = false);
 
     bool OpenEntry(int index);

@@ -461,11 +461,11 @@ ULONGLONG CZipCentralDirectory::RemoveSpanDataInFile()
         file.Seek64(static_cast<LONGLONG>(offset), FILE_BEGIN);
         if (file.Read(local, kZipLocalSize) != kZipLocalSize)
             ThrowBad();
-        const ULONGLONG size = kZipLocalSize + ZipGet16(local + 26) + ZipGet16(local + 28) + header->m_uComprSize;
+        const ULONGLONG size = kZipLocalSize + GetLe16(local + 26) + GetLe16(local + 28) + header->m_uComprSize;
         if (length - offset < size + kZipDescriptorSize)
             ThrowBad();
         header->m_uFlag = static_cast<WORD>(header->m_uFlag & ~kZipDescriptorFlag);
-        ZipPut16(local + 6, header->m_uFlag);
+        PutLe16(local + 6, header->m_uFlag);
         PutCrcAndSizes(local + 14, *header);
         file.Seek64(static_cast<LONGLONG>(target), FILE_BEGIN);
         file.Write(local, kZipLocalSize);

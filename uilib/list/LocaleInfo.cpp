@@ -75,6 +75,30 @@ CString CUILocaleInfo::FormatDateTime(const COleDateTime& date) const
     return date.Format(ConvertPicture(m_strShortDate)) + " " + date.Format(ConvertPicture(m_strTime));
 }
 
+CString CUILocaleInfo::GroupDigits(const CString& digits) const
+{
+    if (digits.GetLength() < 4 || digits.GetLength() > 128 || m_strThousand.IsEmpty())
+        return digits;
+    const char sep = m_strThousand[0];
+    CString grouped;
+    const int n = digits.GetLength();
+    for (int i = 0; i < n; i++) {
+        if (i > 0 && (n - i) % 3 == 0)
+            grouped += sep;
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+CString CUILocaleInfo::FormatFileSize(ULONGLONG bytes) const
+{
+    const ULONGLONG kb = bytes <= 1024 ? 1 : bytes / 1024 + (bytes % 1024 != 0);
+    char digits[32];
+    _snprintf(digits, sizeof digits, "%I64u", kb);
+    digits[sizeof digits - 1] = 0;
+    return GroupDigits(digits) + " KB";
+}
+
 CString CUILocaleInfo::FormatFileTime(const FILETIME& ft) const
 {
     FILETIME local{};

@@ -15,6 +15,12 @@ public:
     CString FormatDateTime(const COleDateTime& date) const;
     // A file time is UTC; it is shown in local time.
     CString FormatFileTime(const FILETIME& ft) const;
+    // Digits grouped in threes from the right by the locale's separator
+    // (none under four digits or without a separator).
+    CString GroupDigits(const CString& digits) const;
+    // A size in kilobytes as every list and message shows it: rounded up,
+    // 1 for 1024 bytes and less (an empty file too), grouped, " KB".
+    CString FormatFileSize(ULONGLONG bytes) const;
 
     // The locale's values; empty where the locale has none. Tests set them.
     CString m_strNegativeSign;

@@ -822,18 +822,7 @@ void CUIODListCtrl::FormatNumber(CString& text) const
         sign += integer.Left(1);
         integer = integer.Mid(1);
     }
-    if (integer.GetLength() >= 4 && integer.GetLength() <= 128 && !locale->m_strThousand.IsEmpty()) {
-        const char sep = locale->m_strThousand[0];
-        CString grouped;
-        const int n = integer.GetLength();
-        for (int i = 0; i < n; i++) {
-            if (i > 0 && (n - i) % 3 == 0)
-                grouped += sep;
-            grouped += integer[i];
-        }
-        integer = grouped;
-    }
-    text = sign + integer + fraction;
+    text = sign + locale->GroupDigits(integer) + fraction;
 }
 
 int CUIODListCtrl::FormatDuration(CString& text) const

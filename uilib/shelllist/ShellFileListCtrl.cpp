@@ -795,13 +795,7 @@ void CShellFileListCtrl::GetSizeAndDate(LPCITEMIDLIST pidlAbs, CString& size, CS
 
 CString CShellFileListCtrl::FormatFileSize(ULONGLONG ullBytes)
 {
-    const ULONGLONG kb = ullBytes <= 1024 ? 1 : (ullBytes + 1023) / 1024;
-    char digits[32];
-    _snprintf(digits, sizeof digits, "%I64u", kb);
-    digits[sizeof digits - 1] = 0;
-    CString size = digits;
-    FormatNumber(size);
-    return size + " KB";
+    return CUILocaleInfo::Get()->FormatFileSize(ullBytes);
 }
 
 CString CShellFileListCtrl::GetItemPath(int nItem)

@@ -798,6 +798,11 @@ TEST_F(Uncompress, AnArchiveLargerThanTheFreeSpaceWritesNothing)
         ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
         EXPECT_THAT(boxes[0], StartsWith(Path(archive) +
                                          ":There is not enough free space in the folder to unpack this archive!\nIt holds "));
+        // The size in kilobytes as the file list shows sizes: 4 TB is not
+        // cut to what an int holds.
+        if (std::string(archive) == "bomb.zip") {
+            EXPECT_THAT(boxes[0], HasSubstr("It holds 4,194,303,985 KB, "));
+        }
         EXPECT_TRUE(TreeOf(folder).empty()) << testing::PrintToString(TreeOf(folder));
     }
 }
@@ -826,9 +831,9 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
         const char* archive;
         std::string refused;
     } cases[] = {
-        {"escape.zip", "\n..\\evil.txt (a name outside the folder)\nsub\\..\\..\\evil2.txt (a name outside the folder)"
-                       "\naux.txt (a name that cannot be a file here)\nname.\\dot.txt (a name that cannot be a file here)"
-                       "\nlink\\through.txt (a path through a link out of the folder)"},
+        {"escape.zip", "\n../evil.txt (a name outside the folder)\nsub/../../evil2.txt (a name outside the folder)"
+                       "\naux.txt (a name that cannot be a file here)\nname./dot.txt (a name that cannot be a file here)"
+                       "\nlink/through.txt (a path through a link out of the folder)"},
         {"escape.tgz", "\nlink/ (a path through a link out of the folder)"},
     };
     for (const Case& c : cases) {
@@ -857,6 +862,45 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
     }
 }
 
+// Both kinds of archive take an entry's name by one rule: the same names in a
+// ZIP and in a tar.gz are refused with the same words (an absolute name or a
+// drive too: ZIP used to strip them and write the entry into the folder),
+// and only the one good entry comes out.
+TEST_F(Uncompress, BothKindsRefuseTheSameNamesInTheSameWords)
+{
+    const char* const names[] = {"good.txt", "../evil.txt", "/abs.txt", "c:/drive.txt", "c:bare.txt", "aux.txt",
+                                 "name./dot.txt"};
+    std::vector<CraftedEntry> zipped;
+    std::vector<std::pair<std::string, uint64_t>> tarred;
+    for (const char* name : names) {
+        zipped.push_back({name, "dddd", 4});
+        tarred.push_back({name, 4});
+    }
+    ASSERT_TRUE(WriteFile(Path("names.zip"), CraftZip(zipped)));
+    ASSERT_TRUE(WriteFile(Path("names.tgz"), CraftTgz(tarred)));
+    const std::string refused = ":These entries were left out:\n../evil.txt (a name outside the folder)"
+                                "\n/abs.txt (a name outside the folder)\nc:/drive.txt (a name outside the folder)"
+                                "\nc:bare.txt (a name outside the folder)\naux.txt (a name that cannot be a file here)"
+                                "\nname./dot.txt (a name that cannot be a file here)";
+    for (const char* archive : {"names.zip", "names.tgz"}) {
+        script = ModalScript();
+        SCOPED_TRACE(archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string parent = Path(std::string("names-") + archive);
+        const std::string target = parent + "\\target";
+        ::CreateDirectoryA(parent.c_str(), nullptr);
+        ::CreateDirectoryA(target.c_str(), nullptr);
+        Jobs({Path(archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, target, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ((std::vector<std::string>{Path(archive) + refused}), BoxTexts());
+        std::map<std::string, std::string> expected = {{"target/", ""}, {"target/good.txt", "dddd"}};
+        EXPECT_EQ(expected, TreeOf(parent));
+    }
+}
+
 // An entry whose path is longer than the system can make in the folder is
 // named and left out; the entries after it still come out, and no folder is
 // left behind for it.
@@ -874,7 +918,7 @@ TEST_F(Uncompress, AnEntryTooLongForTheFolderIsNamedAndTheRestComesOut)
         const char* archive;
         std::string shown;  // the entry as the archive stores it, cut as a long name is
     } cases[] = {
-        {"long.zip", ("deep\\" + std::string(150, 'a') + "\\").substr(0, 117) + "..."},
+        {"long.zip", longName.substr(0, 117) + "..."},
         {"long.tgz", longName.substr(0, 117) + "..."},
     };
     for (const Case& c : cases) {
@@ -992,8 +1036,8 @@ TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
         const char* archive;
         std::string refused;
     } cases[] = {
-        {"swap.zip", "\nsub\\inner.txt (a path through a link out of the folder)"
-                     "\nsub\\deeper\\down.txt (a path through a link out of the folder)"},
+        {"swap.zip", "\nsub/inner.txt (a path through a link out of the folder)"
+                     "\nsub/deeper/down.txt (a path through a link out of the folder)"},
         {"swap.tgz", "\nsub/ (a path through a link out of the folder)"},
     };
     for (const Case& c : cases) {

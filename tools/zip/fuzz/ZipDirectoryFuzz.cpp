@@ -1,8 +1,8 @@
 // libFuzzer target: the central-directory reader over an archive held in
 // memory, with the checks the Windows reader makes on opening and extracting
 // (end record, directory, entry ranges, local headers, extractable entries),
-// then each accepted entry inflated as the archive's ReadEntry does (bounded by
-// its declared size), and the in-place conversion of a small spanned archive
+// then each accepted entry read through the one ZIP data reader as the
+// archive's ReadEntry and the themes read it (bounded by its declared size), and the in-place conversion of a small spanned archive
 // over the headers it found. Besides the sanitizers, it checks that everything
 // the reader hands on lies inside the input, that no two entries share bytes,
 // and that headers write back as read.
@@ -29,27 +29,42 @@ bool Inside(uint64_t at, uint64_t length, size_t size)
     return at <= size && size - at >= length;
 }
 
-// Inflates raw deflate data into at most `limit` bytes, in pieces as ReadEntry
-// asks for them; the bytes it gave.
-uint64_t Inflate(const uint8_t* data, uint32_t size, uint32_t limit)
+struct Memory {
+    const uint8_t* data;
+    uint32_t left;
+};
+
+bool FillFromMemory(void* context, unsigned char* data, uint32_t count)
+{
+    Memory* memory = static_cast<Memory*>(context);
+    if (count > memory->left)
+        return false;
+    std::memcpy(data, memory->data, count);
+    memory->data += count;
+    memory->left -= count;
+    return true;
+}
+
+// Reads the entry's data through the one reader, in pieces as ReadEntry asks
+// for them; the bytes it gave, and whether the entry came out whole.
+uint64_t ReadEntryData(const uint8_t* data, const ZipHeaderFields& fields, bool* whole)
 {
     z_stream stream = {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
         return 0;
-    unsigned char out[4096];
+    ZipDataState state;
+    StartZipData(fields, stream, state);
+    Memory memory = {data, fields.m_uComprSize};
+    unsigned char input[1024], out[4096];
     uint64_t delivered = 0;
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = size;
-    while (delivered < limit) {
-        stream.next_out = out;
-        stream.avail_out = static_cast<uInt>(std::min<uint64_t>(sizeof out, limit - delivered));
-        int result = inflate(&stream, Z_SYNC_FLUSH);
-        uInt produced = static_cast<uInt>(stream.next_out - out);
-        delivered += produced;
-        if (result == Z_STREAM_END || (result != Z_OK && result != Z_BUF_ERROR) || (produced == 0 && stream.avail_in == 0))
-            break;
-    }
+    int result = Z_OK;
+    do {
+        uint32_t got = 0;
+        result = ReadZipData(stream, state, input, sizeof input, out, sizeof out, &got, FillFromMemory, &memory);
+        delivered += got;
+    } while (result == Z_OK && state.uncompressedLeft > 0);
     inflateEnd(&stream);
+    *whole = result == Z_OK;
     return delivered;
 }
 
@@ -71,8 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(Inside(image.dataAt[i], fields.m_uComprSize, size));
         Check(ZipEntryExtractable(fields));
         // Never more than declared, so a large declaration is only walked when small.
-        if (fields.m_uMethod == 8 && fields.m_uUncomprSize <= (1u << 20))
-            Check(Inflate(data + image.dataAt[i], fields.m_uComprSize, fields.m_uUncomprSize) <= fields.m_uUncomprSize);
+        if (fields.m_uUncomprSize <= (1u << 20)) {
+            bool whole = false;
+            uint64_t given = ReadEntryData(data + image.dataAt[i], fields, &whole);
+            Check(given <= fields.m_uUncomprSize && (!whole || given == fields.m_uUncomprSize));
+        }
         // The fixed part writes back byte for byte, but for the extra field's
         // length, which the writer always sets to 0.
         unsigned char record[kZipCentralSize];

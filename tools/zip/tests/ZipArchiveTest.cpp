@@ -472,14 +472,15 @@ void ArchiveWithNames(const std::string& path, const std::vector<std::string>& n
 
 }  // namespace
 
-// Names that would leave the folder or reach a device or a stream are refused,
-// and nothing is written anywhere.
+// Names that would leave the folder (climbing, absolute, a drive) or reach a
+// device or a stream are refused, and nothing is written anywhere.
 TEST(ZipArchive, UnsafeNamesAreRefused)
 {
     const char* const unsafe[] = {"../evil.txt",  "a/../../evil.txt", "..\\evil.txt", "d:../evil.txt",
                                   "name:stream",  "aux",              "con.txt",      "sub/nul",
                                   "sub/COM1.log", "lpt9",             ".../evil.txt", "sub/.. /evil.txt",
-                                  "CONOUT$"};
+                                  "CONOUT$",      "/abs.txt",         "\\abs.txt",   "c:/drive.txt",
+                                  "c:bare.txt"};
     MakeFolder("target");
     for (const char* name : unsafe) {
         SCOPED_TRACE(name);
@@ -504,10 +505,11 @@ TEST(ZipArchive, UnsafeNamesAreRefused)
     EXPECT_FALSE(Exists("evil.txt"));
     EXPECT_FALSE(Exists("..\\evil.txt"));
 
-    // Leading slashes and a drive only anchor the name inside the folder.
-    ArchiveWithNames("anchored.zip", {"/abs.txt", "c:/drive.txt", "c:bare.txt", "./here/dot.txt"});
-    ExtractAll("anchored.zip", "target");
-    EXPECT_EQ(Tree("target"), (std::vector<std::string>{"abs.txt", "bare.txt", "drive.txt", "here\\", "here\\dot.txt"}));
+    // An absolute name or a drive is refused like "..", never anchored in the
+    // folder (the tar.gz side refuses them too); "." levels pass over.
+    ArchiveWithNames("dotted.zip", {"./here/dot.txt", "./"});
+    ExtractAll("dotted.zip", "target");
+    EXPECT_EQ(Tree("target"), (std::vector<std::string>{"here\\", "here\\dot.txt"}));
 }
 
 TEST(ZipArchive, SpannedArchiveRoundTripsThroughVolumeFiles)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -96,12 +98,12 @@ size_t CentralAt(const std::string& bytes, int index)
 
 void Set16(std::string& bytes, size_t at, uint16_t value)
 {
-    ZipPut16(reinterpret_cast<unsigned char*>(&bytes[at]), value);
+    PutLe16(reinterpret_cast<unsigned char*>(&bytes[at]), value);
 }
 
 void Set32(std::string& bytes, size_t at, uint32_t value)
 {
-    ZipPut32(reinterpret_cast<unsigned char*>(&bytes[at]), value);
+    PutLe32(reinterpret_cast<unsigned char*>(&bytes[at]), value);
 }
 
 const std::vector<Entry> TwoEntries = {{"dir/first.txt", "first data"}, {"second.bin", std::string(300, 'x')}};
@@ -320,5 +322,104 @@ TEST(ZipFormat, SmallSpannedVolumeBecomesOrdinary)
         for (ZipHeaderFields& f : fields)
             headers.push_back(&f);
         EXPECT_FALSE(RemoveSpanData(reinterpret_cast<unsigned char*>(&volume[0]), volume.size(), headers, length));
+    }
+}
+
+namespace {
+
+// Raw deflate data of the text, as the archives hold it.
+std::string Deflated(const std::string& text)
+{
+    z_stream z = {};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 16, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+struct DataSource {
+    std::string bytes;
+    size_t at = 0;
+};
+
+bool FillFrom(void* context, unsigned char* data, uint32_t count)
+{
+    DataSource* source = static_cast<DataSource*>(context);
+    if (source->bytes.size() - source->at < count)
+        return false;
+    std::memcpy(data, source->bytes.data() + source->at, count);
+    source->at += count;
+    return true;
+}
+
+uint32_t CrcOf(const std::string& text)
+{
+    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+}  // namespace
+
+// The one reader of an entry's data (the Compress tools' archive class and
+// the theme archives): what it declares comes out whole, in small or large
+// pieces; data that ends before its declared size, goes on past it, is cut
+// short or damaged is refused, never half-trusted.
+TEST(ZipData, AnEntryGivesWhatItDeclaresAndNothingElse)
+{
+    const std::string text = "Kova packs and unpacks its own archives. " + std::string(3000, 'k') + " end";
+    const std::string deflated = Deflated(text);
+    struct Case {
+        const char* what;
+        uint16_t method;
+        std::string data;        // the compressed bytes
+        uint32_t comprSize;      // as declared
+        uint32_t uncomprSize;    // as declared
+        uint32_t piece;          // the reader's output size per call
+        int result;
+    } cases[] = {
+        {"deflated, whole", 8, deflated, uint32_t(deflated.size()), uint32_t(text.size()), 65536, Z_OK},
+        {"deflated, in pieces", 8, deflated, uint32_t(deflated.size()), uint32_t(text.size()), 7, Z_OK},
+        {"stored", 0, text, uint32_t(text.size()), uint32_t(text.size()), 100, Z_OK},
+        {"declares less than it holds", 8, deflated, uint32_t(deflated.size()), uint32_t(text.size() - 1), 65536,
+         kZipDataDamaged},
+        {"declares more than it holds", 8, deflated, uint32_t(deflated.size()), uint32_t(text.size() + 1), 65536,
+         kZipDataDamaged},
+        {"compressed bytes cut short", 8, deflated.substr(0, deflated.size() / 2), uint32_t(deflated.size() / 2),
+         uint32_t(text.size()), 65536, kZipDataDamaged},
+        {"compressed bytes missing from the file", 8, deflated.substr(0, 10), uint32_t(deflated.size()),
+         uint32_t(text.size()), 65536, kZipDataReadFailed},
+        {"not deflate data", 8, std::string(64, '\xff'), 64, uint32_t(text.size()), 65536, Z_DATA_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipHeaderFields fields;
+        fields.m_uMethod = c.method;
+        fields.m_uComprSize = c.comprSize;
+        fields.m_uUncomprSize = c.uncomprSize;
+        z_stream stream = {};
+        ASSERT_EQ(Z_OK, inflateInit2(&stream, -15));
+        ZipDataState state;
+        StartZipData(fields, stream, state);
+        DataSource source{c.data};
+        unsigned char input[16];
+        std::string out;
+        int result = Z_OK;
+        do {
+            std::vector<unsigned char> piece(c.piece);
+            uint32_t got = 0;
+            result = ReadZipData(stream, state, input, sizeof input, piece.data(), c.piece, &got, FillFrom, &source);
+            out.append(reinterpret_cast<char*>(piece.data()), got);
+        } while (result == Z_OK && state.uncompressedLeft > 0);
+        inflateEnd(&stream);
+        EXPECT_EQ(c.result, result);
+        if (c.result == Z_OK) {
+            EXPECT_TRUE(out == text);
+            EXPECT_EQ(CrcOf(text), state.crc);
+        }
     }
 }

@@ -487,3 +487,22 @@ TEST(ZipBombs, HostileArchivesAreRefused)
 }
 
 }  // namespace
+
+// An entry whose deflate data holds more than its directory record declares
+// (with the CRC of the declared part) is damaged: nothing of it is written.
+// The theme reader refused it; the archive class wrote the declared part and
+// took it for the entry. Both read through one inflate path now.
+TEST(ZipBombs, AnEntryHoldingMoreThanItDeclaresIsRefused)
+{
+    const std::string text = "declared part, and a tail the directory does not admit";
+    const std::string packed = Deflate(text);
+    const uint32_t declared = 14;
+    WriteRawArchive("longer.zip",
+                    {{"longer.txt", 8, static_cast<uint32_t>(Crc(text.substr(0, declared))),
+                      static_cast<uint32_t>(packed.size()), declared, 0, packed}},
+                    30 + 10 + packed.size());
+    CZipArchive zip;
+    zip.Open("longer.zip", CZipArchive::openReadOnly);
+    EXPECT_EQ(ZipErrorOf([&] { zip.ExtractEntry(0, "longer"); }), CZipException::badZipFile);
+    EXPECT_FALSE(Exists("longer\\longer.txt"));
+}
