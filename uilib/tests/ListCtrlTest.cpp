@@ -314,10 +314,11 @@ TEST_F(ListFixture, ItemsWithoutTextsAnswerThroughDisplayInformation)
 }
 
 // Rows skip our own procedure on their way in, unless a class maps the insert:
-// then it sees each row the list adds.
+// then it sees each row the list adds. It watches the column inserts too.
 class InsertWatchList : public CUIODListCtrl {
 public:
     int inserts = 0;
+    int columnInserts = 0;
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -326,10 +327,16 @@ public:
         ++inserts;
         return Default();
     }
+    afx_msg LRESULT OnInsertColumn(WPARAM, LPARAM)
+    {
+        ++columnInserts;
+        return Default();
+    }
 };
 
 BEGIN_MESSAGE_MAP(InsertWatchList, CUIODListCtrl)
     ON_MESSAGE(LVM_INSERTITEMA, OnInsertItem)
+    ON_MESSAGE(LVM_INSERTCOLUMNA, OnInsertColumn)
 END_MESSAGE_MAP()
 
 TEST_F(ListFixture, AClassMappingTheInsertSeesEveryRowAdded)
@@ -358,29 +365,12 @@ TEST_F(ListFixture, AClassMappingTheInsertSeesEveryRowAdded)
 
 // A class that watches the columns inserted through its own map: the list's
 // column count is its header's, so rows and cells still find their columns.
-class ColumnWatchList : public CUIODListCtrl {
-public:
-    int inserts = 0;
-
-    DECLARE_MESSAGE_MAP()
-public:
-    afx_msg LRESULT OnInsertColumn(WPARAM, LPARAM)
-    {
-        ++inserts;
-        return Default();
-    }
-};
-
-BEGIN_MESSAGE_MAP(ColumnWatchList, CUIODListCtrl)
-    ON_MESSAGE(LVM_INSERTCOLUMNA, OnInsertColumn)
-END_MESSAGE_MAP()
-
 TEST_F(ListFixture, AClassMappingTheColumnInsertKeepsItsColumns)
 {
-    ColumnWatchList list;
+    InsertWatchList list;
     ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 200, 200), &parent_, 101));
     EXPECT_EQ(list.InitListCtrl("Name Size"), 2);
-    EXPECT_EQ(list.inserts, 2);
+    EXPECT_EQ(list.columnInserts, 2);
     EXPECT_EQ(list.GetColumnCount(), 2);
     CStringArray object;
     EXPECT_EQ(list.AddItem(&object), 0) << "a row of an object needs a column";
