@@ -3,14 +3,16 @@
 // colours and fonts; the list asks for the texts. Columns come from one
 // heading string of space-separated titles, each column has a value type that
 // formats its input and decides how it sorts, and the layout (order, widths,
-// styles, view) is kept in "Settings\<profile name>".
-// CUIODHeaderCtrl: the list's header, which marks the sorted column.
+// styles, view) is kept in "Settings\<profile name>". The implementation is
+// split by concern: UIODListCtrl.cpp (window, items, notifications) and the
+// UIODList*.cpp files named for what they hold.
 #pragma once
 
 #include "KovaFx.h"
 #include "dragdrop/DropTargetInfo.h"
 #include "dragdrop/ListCtrlDropTarget.h"
 #include "list/ListCtrlData.h"
+#include "list/UIODHeaderCtrl.h"
 
 #include <unordered_map>
 #include <vector>
@@ -25,16 +27,6 @@ enum : UINT {
     WM_UILIST_COLUMNWIDTH = 0x83FC,  // wParam the header, lParam the column
     WM_UILIST_WIDTHCHANGED = 0x83FD,  // to the parent: wParam the list, lParam the column
     WM_UILIST_UPDATEHINT = 0x83E9,
-};
-
-class CUIODHeaderCtrl : public CHeaderCtrl {
-    DECLARE_DYNAMIC(CUIODHeaderCtrl)
-public:
-    void DrawItem(LPDRAWITEMSTRUCT dis);
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-
-    int m_nSortCol = -1;
-    BOOL m_bSortAsc = TRUE;
 };
 
 class CUIODListCtrl : public CListCtrl {
@@ -76,12 +68,13 @@ public:
     virtual void GetImageLists(CImageList*& pSmall, CImageList*& pLarge);
     // Two masked lists of the system's small and large icon sizes, installed.
     virtual void CreateImageLists();
-    int GetStateImageOffset() const { return m_nStateOffset; }
+    // The width of the state images (0 without a state list).
+    int GetStateImageOffset() const;
     int SetCurSel(int nItem);
     // Asked of the list, so that a delete it refused changes nothing.
     int GetItemCount() const { return CListCtrl::GetItemCount(); }
-    // Counted as the list inserts and deletes columns.
-    int GetColumnCount() const { return m_nColumns; }
+    // Asked of the list's header, as the item count is of the list.
+    int GetColumnCount() const;
 
     // Appearance
     void SetItemTextColor(int nItem, int nCol, COLORREF cr);
@@ -293,35 +286,35 @@ protected:
     // (a class watching inserts does so through its map, never by overriding
     // WindowProc); otherwise the insert is sent.
     int InsertRow(LVITEMA* pItem);
+    // Adds a text-callback row holding the data, which the list owns from
+    // then on (deleted at once when the row is refused); its index or -1.
+    int AddRow(CUIListCtrlData* pData, int nImage);
     void EnsureColumnArrays(int nColumns);
     CWnd* FrameForMenus();
-    int CountColumns() const;
     void UpdateHeaderSort();
     void SortWithValues();
     void ApplySavedLayout();
     void DeleteSelection();
     int CopyItemText(int nItem, int nCol, LPSTR pszBuffer, int cchMax);
+    // The text of a cell tip the tool-tip window asks for.
+    BOOL OnCellTipText(NMHDR* pHdr, LRESULT* pResult);
+    // A border drag of the header: refused while the columns are not
+    // resizable (TRUE), its new width stored once it ends.
+    BOOL OnHeaderTrack(NMHEADERA* pNM, LRESULT* pResult);
 
     int m_nSortCol = 0;
     BOOL m_bFullRowSel = FALSE;
     BOOL m_bSortAsc = TRUE;
     CMap<UINT, UINT, int, int> m_iconMap;
-    COLORREF m_crBkColor;
-    COLORREF m_crTextBkColor;
-    COLORREF m_crTextColor;
     BOOL m_bColumnsResizable = TRUE;
     CUIObjList m_objList;
-    CArray<int, int> m_widths;
-    CArray<int, int> m_order;
+    CArray<int, int> m_widths;  // saved widths; empty until there are some
+    CArray<int, int> m_order;   // a saved order, applied when it has one entry a column
     CArray<int, int> m_types;
-    BOOL m_bHasWidths = FALSE;  // the width array exists
-    BOOL m_bHasOrder = FALSE;
     DWORD m_dwExStyle = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
     int m_nViewType = 1;
     CImageList* m_pSmallImages = nullptr;  // made by CreateImageLists
     CImageList* m_pLargeImages = nullptr;
-    CSize m_sizeSmall, m_sizeLarge;
-    int m_nStateOffset = 0;
     CString m_strHeadings;
     CString m_strSection;
     HFONT m_hSavedFont = nullptr;
@@ -332,7 +325,6 @@ protected:
     CDD_ListCtrlDropTarget m_OleDropTarget{this};  // registered at creation with drops enabled
     CPoint m_ptMenu{0, 0};
     int m_nHeaderMenuCol = -1;
-    int m_nColumns = 0;
     HWND m_hWndOfThread = nullptr;  // the window whose thread InsertRow last looked up
     DWORD m_dwWindowThread = 0;
 public:
@@ -352,10 +344,6 @@ public:
     afx_msg LRESULT OnBeginDragMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGetItemText(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSetColorMsg(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSetImageListMsg(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnInsertColumnMsg(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDeleteColumnMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetColumnWidthMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnColumnWidth(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRenameMsg(WPARAM wParam, LPARAM lParam);

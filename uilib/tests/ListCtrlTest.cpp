@@ -314,10 +314,11 @@ TEST_F(ListFixture, ItemsWithoutTextsAnswerThroughDisplayInformation)
 }
 
 // Rows skip our own procedure on their way in, unless a class maps the insert:
-// then it sees each row the list adds.
+// then it sees each row the list adds. It watches the column inserts too.
 class InsertWatchList : public CUIODListCtrl {
 public:
     int inserts = 0;
+    int columnInserts = 0;
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -326,10 +327,16 @@ public:
         ++inserts;
         return Default();
     }
+    afx_msg LRESULT OnInsertColumn(WPARAM, LPARAM)
+    {
+        ++columnInserts;
+        return Default();
+    }
 };
 
 BEGIN_MESSAGE_MAP(InsertWatchList, CUIODListCtrl)
     ON_MESSAGE(LVM_INSERTITEMA, OnInsertItem)
+    ON_MESSAGE(LVM_INSERTCOLUMNA, OnInsertColumn)
 END_MESSAGE_MAP()
 
 TEST_F(ListFixture, AClassMappingTheInsertSeesEveryRowAdded)
@@ -354,6 +361,26 @@ TEST_F(ListFixture, AClassMappingTheInsertSeesEveryRowAdded)
     EXPECT_EQ(list_->GetItemObject(0), &first);
     EXPECT_EQ(list_->GetItemObject(2), &second);
     EXPECT_NE(list_->GetStrListCtrlData(1), nullptr);
+}
+
+// A class that watches the columns inserted through its own map: the list's
+// column count is its header's, so rows and cells still find their columns.
+TEST_F(ListFixture, AClassMappingTheColumnInsertKeepsItsColumns)
+{
+    InsertWatchList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 200, 200), &parent_, 101));
+    EXPECT_EQ(list.InitListCtrl("Name Size"), 2);
+    EXPECT_EQ(list.columnInserts, 2);
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    CStringArray object;
+    EXPECT_EQ(list.AddItem(&object), 0) << "a row of an object needs a column";
+    EXPECT_EQ(list.AddItem(), 1);
+    list.SetItemText(1, 1, "12 KB");
+    EXPECT_EQ(list.GetItemText(1, 1), "12 KB");
+    EXPECT_EQ(list.AddColumn("Type"), 2);
+    EXPECT_TRUE(list.DeleteColumn(0));
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    list.DestroyWindow();
 }
 
 // A row another thread adds reaches the list as a message its own thread
@@ -573,6 +600,29 @@ TEST_F(ListFixture, ArchiveRoundTripRestoresTheLayout)
     EXPECT_TRUE(thrown);
     EXPECT_EQ(untouched.GetHeadings(), "");
     EXPECT_TRUE(untouched.GetColumnsResizable());
+}
+
+// An archive of a list that had no columns holds no widths: the columns set
+// up after it keep the widths they were made with, in the profile and when
+// the header menu restores them (zero widths would hide every column).
+TEST_F(ListFixture, AnArchiveWithoutColumnsKeepsTheColumnsWidths)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        list_->Serialize(ar);
+    }
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        list_->Serialize(ar);
+    }
+    EXPECT_EQ(list_->InitListCtrl("Name Size", "TestList"), 2);
+    EXPECT_EQ(ProfileInt("W1"), 100u);
+    EXPECT_EQ(ProfileInt("W2"), 100u);
+    list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_RESTORECOLUMNS);
+    EXPECT_EQ(list_->GetColumnWidth(0), 100);
+    EXPECT_EQ(list_->GetColumnWidth(1), 100);
 }
 
 // Per-cell colours reach the screen through custom draw.
