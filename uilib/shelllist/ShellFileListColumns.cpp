@@ -5,6 +5,41 @@
 #include "app/UIApp.h"
 #include "list/LocaleInfo.h"
 
+namespace {
+
+// One DC with the list's font for a run of measures: a DC of its own for
+// each text is a round trip to the display server, a hundred of them at
+// every fill of the columns in view.
+class CTextMeasure {
+public:
+    explicit CTextMeasure(HWND hWnd)
+        : m_hWnd(hWnd), m_hDC(::GetDC(hWnd)),
+          m_hOld(::SelectObject(m_hDC, reinterpret_cast<HGDIOBJ>(::SendMessageA(hWnd, WM_GETFONT, 0, 0))))
+    {
+    }
+    ~CTextMeasure()
+    {
+        ::SelectObject(m_hDC, m_hOld);
+        ::ReleaseDC(m_hWnd, m_hDC);
+    }
+    CTextMeasure(const CTextMeasure&) = delete;
+    CTextMeasure& operator=(const CTextMeasure&) = delete;
+
+    int Width(const CString& text) const
+    {
+        SIZE size = {};
+        ::GetTextExtentPoint32A(m_hDC, text, text.GetLength(), &size);
+        return size.cx;
+    }
+
+private:
+    HWND m_hWnd;
+    HDC m_hDC;
+    HGDIOBJ m_hOld;
+};
+
+}  // namespace
+
 CString CShellFileListCtrl::GetHeadingString()
 {
     CString heading;
@@ -63,13 +98,7 @@ int CShellFileListCtrl::NameColumnWidth(int nTextWidth)
 
 int CShellFileListCtrl::TextWidth(const CString& text)
 {
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(WM_GETFONT)));
-    SIZE size = {};
-    ::GetTextExtentPoint32A(dc, text, text.GetLength(), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-    return size.cx;
+    return CTextMeasure(m_hWnd).Width(text);
 }
 
 void CShellFileListCtrl::NoteShownName(const CString& name)
@@ -100,7 +129,8 @@ void CShellFileListCtrl::FitNameColumn()
         return;
     CString title;
     GetHeaderText(&m_HeaderCtrl, 0, title);
-    m_nWidestName = TextWidth(title);
+    const CTextMeasure measure(m_hWnd);
+    m_nWidestName = measure.Width(title);
     // The rows of the first page are shown at once: their names are asked
     // now. Further down, a name counts once it has been shown (above); a
     // row of no folder (a search's result) holds its text already.
@@ -119,7 +149,7 @@ void CShellFileListCtrl::FitNameColumn()
         } else {
             name = GetItemText(row, 0);
         }
-        const int width = TextWidth(name);
+        const int width = measure.Width(name);
         if (width > m_nWidestName)
             m_nWidestName = width;
     }
@@ -141,17 +171,18 @@ void CShellFileListCtrl::FitColumns()
     SYSTEMTIME widest = {2000, 12, 0, 28, 20, 58, 58, 0};
     FILETIME sample = {};
     ::SystemTimeToFileTime(&widest, &sample);
+    const CTextMeasure measure(m_hWnd);
     for (int col = 1; col < columns; col++) {
         CString title;
         GetHeaderText(&m_HeaderCtrl, col, title);
-        int width = TextWidth(title);
+        int width = measure.Width(title);
         for (int row = first; row < last; row++) {
-            const int cell = TextWidth(GetItemText(row, col));
+            const int cell = measure.Width(GetItemText(row, col));
             if (cell > width)
                 width = cell;
         }
         if (col == 3 && !m_bResults && m_bFileSystemFolder) {
-            const int date = TextWidth(CUILocaleInfo::Get()->FormatFileTime(sample));
+            const int date = measure.Width(CUILocaleInfo::Get()->FormatFileTime(sample));
             if (date > width)
                 width = date;
         }
