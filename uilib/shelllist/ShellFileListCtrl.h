@@ -2,8 +2,9 @@
 // items of one shell folder in four columns (name, size, type, date) with the
 // system's icons and overlays, optionally only the files that match a
 // pattern, optionally over a tiled bitmap, and a directory watcher keeps it
-// current. ShellFileListActions.cpp holds what the user does with it (open,
-// delete, rename, cut, copy, paste, drag and drop, menus) and the watcher.
+// current. Its code is split by concern (ShellFileListCtrl.cpp names the
+// files): filling, pattern, display, sorting, columns, background, the
+// user's actions and the watcher.
 #pragma once
 
 #include "KovaFx.h"
@@ -47,6 +48,10 @@ struct ShellItemDisplayCache {
     std::vector<char> known;     // whether the column's text is there
     LPITEMIDLIST pidlAbs = nullptr;
     int nIcon = -1;
+
+    // The column's text when it is there.
+    bool Get(int col, CString& text) const;
+    void Set(int col, const CString& text);
 };
 
 // What the list shares with its watcher thread, co-owned: a watcher the list
@@ -139,6 +144,11 @@ public:
     }
     virtual BOOL GetColumnText(int nCol, ShellListItem* pItem, CString& text);
     virtual void GetSizeAndDate(LPCITEMIDLIST pidlAbs, CString& size, CString& date);
+    // The same of a path: empty for a drive root or a path that is not there.
+    void SizeAndDateOfPath(const CString& path, CString& size, CString& date);
+    // The size, times and attributes of a file or folder; FALSE for a drive
+    // root or a path that is not there.
+    static BOOL ReadFileFacts(const CString& path, WIN32_FILE_ATTRIBUTE_DATA& facts);
     virtual void StartWatcher();
     virtual void ReleaseFolder();
     virtual void ReleaseInterface(IUnknown* p)
@@ -199,6 +209,8 @@ public:
     BOOL HasFileSystemFolder();
     void CollectPatternMatches();
     ShellListItem* GetShellItem(int nItem) const;
+    // The record's file-system path; empty for an item that has none.
+    CString ItemFileSystemPath(const ShellListItem* pItem);
     IShellFolder* GetFolder() const { return m_pFolder; }
     LPCITEMIDLIST GetFolderPidl() const { return m_pidlAbs; }
     BOOL IsWatching() const { return m_nWatchers != 0; }
@@ -219,6 +231,19 @@ protected:
     // (size, type, date in a folder of the file system) rather than the
     // folder's compare.
     BOOL SortsByOwnValues() const;
+    // The same for rows that ask for their texts: the sort column's.
+    BOOL SortsByOwnValuesWhenRowsAsk() const;
+    // Whether a row holds its texts (an immediate fill's row, a search
+    // result) rather than asking for them through its record.
+    static BOOL RowHoldsTexts(const CUIListCtrlData* pData);
+    // Whether any row asks for its texts: what the sort and the column
+    // sizing go by, read from the rows, not from how the last fill ran.
+    BOOL RowsAskForTexts() const;
+    // The display data of a record's row (texts, icon, state) as the list
+    // asks for it.
+    void DisplayRecord(ShellListItem* rec, LVITEMA& item);
+    // The text upper-cased: how names and patterns are compared.
+    static std::string UpperKey(LPCSTR text);
     // Whether an upper-cased file name matches the pattern list.
     bool MatchesPattern(const std::string& upperName) const;
     // Whether an upper-cased name matches one upper-cased pattern of '*' and '?'.
@@ -228,7 +253,6 @@ protected:
     void ApplyColumnTitles();
     // Keeps m_bFilledInOrder for an item the fill added (null: one it could not add).
     void NoteFilledItem(const ShellListItem* pItem);
-    BOOL IsCallbackMode() const { return m_bCallbackMode; }
     ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
     // The item's name in its folder as the file system spells it (a row
     // without a record: its text).
@@ -279,6 +303,9 @@ protected:
     std::vector<std::string> m_matchPatterns;
     std::string m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
     int m_nWatchers = 0;
+    // How fills of the kept folder add their rows (SetFolder's choice):
+    // asking for their texts (TRUE) or holding them. Nothing else reads it:
+    // the rows themselves tell how they show and sort.
     BOOL m_bCallbackMode = TRUE;
     std::shared_ptr<ShellListWatchState> m_watch = std::make_shared<ShellListWatchState>();
     std::atomic<bool>& m_bNotifyOnChange = m_watch->bNotifyOnChange;
@@ -290,7 +317,7 @@ protected:
     bool m_bFilledInOrder = false;
     int m_nFilledItems = 0;  // the rows the fill added, in order or not
     const ShellListItem* m_pLastFilled = nullptr;
-    bool m_bFileSystemFolder = false;  // the fill's folder has a file-system path
+    bool m_bFileSystemFolder = false;  // the kept folder has a file-system path
     int m_nWidestName = 0;             // the widest name shown since the name column was fitted
     BOOL m_bFitPosted = FALSE;
     BOOL m_bImagesSet = FALSE;

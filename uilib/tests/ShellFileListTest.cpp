@@ -398,6 +398,66 @@ TEST_F(ShellListFixture, RowsFollowTheFolderOrderWhateverTheEnumerationOrder)
     fake->Release();
 }
 
+// How rows show and sort follows what they are, whichever way the folder was
+// shown and refilled since: rows that ask for their texts (a callback fill)
+// sort through the folder, or by their files' values in the size, type and
+// date columns; rows that hold them (an immediate fill) by the texts. A
+// refill in the other way than the folder was shown in, a sort of those
+// rows, and a refresh (in the way the folder was shown) all leave the rows
+// of the folder's files in order with their own names and sizes.
+TEST_F(ShellListFixture, RowsFollowTheFolderWhicheverWayTheyWereFilled)
+{
+    const std::map<std::string, std::pair<size_t, const char*>> files = {
+        {"a.txt", {3000, "3 KB"}}, {"b.mp3", {10, "1 KB"}}, {"c.wav", {2000, "2 KB"}}, {"d.bmp", {5000, "5 KB"}}};
+    for (const auto& file : files)
+        Make(file.first, file.second.first);
+    const std::vector<std::string> byName = {"a.txt", "b.mp3", "c.wav", "d.bmp"};
+    const std::vector<std::string> byNameDown = {"d.bmp", "c.wav", "b.mp3", "a.txt"};
+    const std::vector<std::string> bySize = {"b.mp3", "c.wav", "a.txt", "d.bmp"};
+    const struct {
+        BOOL shownAsking;   // how SetFolder shows the folder (and a refresh refills it)
+        BOOL refillAsking;  // how the refill between adds its rows
+        int column;
+        BOOL ascending;
+        const std::vector<std::string>* rows;
+    } cases[] = {
+        {FALSE, TRUE, 0, TRUE, &byName},  {FALSE, TRUE, 0, FALSE, &byNameDown}, {FALSE, TRUE, 1, TRUE, &bySize},
+        {TRUE, FALSE, 0, FALSE, &byNameDown}, {TRUE, FALSE, 1, TRUE, &bySize},  {TRUE, TRUE, 1, TRUE, &bySize},
+    };
+    FakeFolder* fake = ShowThroughFake();
+    // Out of every order the list could keep by chance.
+    fake->enumOrder = {"c.wav", "a.txt", "d.bmp", "b.mp3"};
+    CPidlManager pidls;
+    LPITEMIDLIST abs = pidls.CopyPidl(list_.GetFolderPidl());
+    ShellFolderRecord record = {nullptr, pidls.CopyLastItem(abs), abs};
+    auto rowsMatchTheFolder = [&](const char* step, const std::vector<std::string>& expected) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(Names(), expected);
+        for (int row = 0; row < list_.GetItemCount(); row++) {
+            const std::string name = Names()[static_cast<size_t>(row)];
+            EXPECT_EQ(std::string(list_.GetItemText(row, 0)).substr(0, 1), name.substr(0, 1)) << name;
+            EXPECT_EQ(std::string(list_.GetItemText(row, 1)), files.at(name).second) << name;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "shown " << (c.shownAsking ? "asking" : "holding") << ", refilled "
+                                          << (c.refillAsking ? "asking" : "holding") << ", column " << c.column
+                                          << (c.ascending ? " ascending" : " descending"));
+        list_.SetSortOrder(c.column, c.ascending);
+        ASSERT_TRUE(list_.SetFolder(&record, fake, c.shownAsking));
+        rowsMatchTheFolder("shown", *c.rows);
+        ASSERT_TRUE(list_.Fill(&record, c.refillAsking));
+        rowsMatchTheFolder("refilled the other way", *c.rows);
+        list_.SortBy(c.column, c.ascending);
+        rowsMatchTheFolder("sorted again", *c.rows);
+        list_.Refresh();
+        rowsMatchTheFolder("refreshed", *c.rows);
+    }
+    pidls.FreePidl(record.pidlRel);
+    pidls.FreePidl(abs);
+    fake->Release();
+}
+
 // Without a details interface the list computes sizes in whole kilobytes
 // (rounded up, at least 1) and dates in local time itself.
 TEST_F(ShellListFixture, SizesAndDatesWithoutDetails)

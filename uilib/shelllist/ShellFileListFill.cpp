@@ -1,0 +1,235 @@
+// Filling the list from its folder: the walk of the folder's items, a
+// record for each row, the rows added, and the end of a fill (sorted only
+// when the items came out of order, columns sized). The records go all at
+// once.
+#include "shelllist/ShellFileListCtrl.h"
+
+#include <new>
+
+namespace {
+
+// Hot tracking and one-click activation, off while the shell opens items
+// with a double click.
+const DWORD kHotTrackStyles = LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT;
+// What the fill asks of every item: what its rows show (ghosted, the link
+// and share overlays, compressed for the blue text) and the folder bit a
+// pattern needs. Nothing reads more of them, and every bit asked is work
+// the shell does for each of a folder's thousands of items.
+const ULONG kFillAttributes = SFGAO_FOLDER | SFGAO_LINK | SFGAO_SHARE | SFGAO_GHOSTED | SFGAO_COMPRESSED;
+const COLORREF kCompressedText = RGB(0, 0, 255);
+
+// The floppy drive of the computer folder: its item ID names it, and asking
+// the drive for attributes would spin it up.
+bool IsFloppyItem(LPCITEMIDLIST pidl)
+{
+    return pidl->mkid.cb >= 5 && pidl->mkid.abID[1] == 'A' && pidl->mkid.abID[2] == ':';
+}
+
+}  // namespace
+
+BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMode)
+{
+    Initialize();
+    if (!m_pFolder)
+        return FALSE;
+
+    m_details.Attach(nullptr);
+    IUnknown* details = nullptr;
+    if (FAILED(m_pFolder->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&details))) &&
+        FAILED(m_pFolder->CreateViewObject(GetSafeHwnd(), IID_IShellDetails, reinterpret_cast<void**>(&details))))
+        details = nullptr;
+    if (details) {
+        m_details.Attach(details);
+        details->Release();
+    }
+
+    SetupColumns();
+    ApplyColumnTitles();
+    SetExtendedStyleBits(kHotTrackStyles, !m_settings.DoubleClickInWebView());
+    Invalidate();
+
+    IEnumIDList* items = nullptr;
+    CWnd* owner = GetParent();
+    if (m_pFolder->EnumObjects(owner ? owner->GetSafeHwnd() : nullptr, m_dwEnumFlags, &items) != S_OK || !items)
+        return FALSE;
+
+    const bool beganFill = !m_bFilling;
+    if (beganFill)
+        BeginFill();
+    // The control lays out and repaints once, after the last item, not after each.
+    SetRedraw(FALSE);
+    const bool showCompressed = m_settings.ShowCompColor() != FALSE;
+    const int columns = GetColumnCount();
+    LPITEMIDLIST pidl = nullptr;
+    ULONG fetched = 0;
+    while (items->Next(1, &pidl, &fetched) == S_OK && fetched == 1 && pidl) {
+        ULONG attribs = 0;
+        if (IsFloppyItem(pidl)) {
+            attribs = SFGAO_FOLDER | SFGAO_REMOVABLE;
+        } else {
+            attribs = kFillAttributes;
+            LPCITEMIDLIST one[1] = {pidl};
+            if (FAILED(m_pFolder->GetAttributesOf(1, one, &attribs)))
+                attribs = 0;
+        }
+        if (IncludeItem(m_pFolder, pidl, attribs)) {
+            ShellListItem* rec = NewRecord();
+            if (!rec) {  // out of memory: the list shows what it has
+                m_pidls.FreePidl(pidl);
+                break;
+            }
+            rec->ulAttribs = attribs;
+            rec->pidlAbs = m_pidls.Concatenate(pRecord->pidlAbs, pidl);
+            rec->pFolder = m_pFolder;
+            m_pFolder->AddRef();
+            // The enumerator's ID is one item long: the record keeps it
+            // rather than a copy (an allocation less for each item).
+            if (CPidlManager::CountItems(pidl) == 1) {
+                rec->pidlRel = pidl;
+                pidl = nullptr;
+            } else {
+                rec->pidlRel = m_pidls.CopyItemAt(pidl, 0);
+            }
+            int index = -1;
+            if (bCallbackMode) {
+                index = AddItem(reinterpret_cast<CObject*>(rec), I_IMAGECALLBACK);
+                NoteFilledItem(index >= 0 ? rec : nullptr);
+                if (index >= 0 && showCompressed && (attribs & SFGAO_COMPRESSED))
+                    if (CUIListCtrlData* data = GetListCtrlData(index))
+                        data->SetTextColor(0, kCompressedText);
+            } else {
+                m_bFilledInOrder = false;  // sorted by the texts, not through the folder
+                index = AddItem(-1);
+                if (index >= 0) {
+                    SetItemData(index, reinterpret_cast<CObject*>(rec), FALSE);
+                    char text[MAX_PATH];
+                    for (int col = 0; col < columns; col++) {
+                        LVITEMA item = {};
+                        item.mask = LVIF_TEXT | (col == 0 ? LVIF_IMAGE : 0);
+                        item.iItem = index;
+                        item.iSubItem = col;
+                        text[0] = 0;
+                        item.pszText = text;
+                        item.cchTextMax = sizeof text;
+                        DisplayRecord(rec, item);
+                        if (col == 0)
+                            SetIcon(index, item.iImage);
+                        CUIODListCtrl::SetItemText(index, col, static_cast<LPCSTR>(item.pszText), e_Text);
+                    }
+                }
+            }
+            if (index >= 0) {
+                UINT state = 0;
+                if (attribs & SFGAO_GHOSTED)
+                    state |= LVIS_CUT;
+                if (attribs & SFGAO_SHARE)
+                    state |= INDEXTOOVERLAYMASK(1);
+                else if (attribs & SFGAO_LINK)
+                    state |= INDEXTOOVERLAYMASK(2);
+                if (state)
+                    SetItemState(index, state, LVIS_CUT | LVIS_OVERLAYMASK);
+            }
+        }
+        m_pidls.FreePidl(pidl);
+        pidl = nullptr;
+    }
+    items->Release();
+    if (beganFill)
+        EndFill();
+    SetRedraw(TRUE);
+    Invalidate();
+    return TRUE;
+}
+
+void CShellFileListCtrl::BeginFill()
+{
+    m_bFilling = TRUE;
+    DeleteAllItems();  // which starts the order over (FreeItems)
+    PublishWatchPath();
+    if (!m_strPattern.IsEmpty())
+        CollectPatternMatches();
+}
+
+void CShellFileListCtrl::EndFill()
+{
+    m_bFilling = FALSE;
+    if (m_bFilledInOrder && m_nFilledItems == GetItemCount())
+        UpdateHeaderSort();
+    else
+        Sort();
+    m_pLastFilled = nullptr;
+    AutoSizeColumns();
+}
+
+void CShellFileListCtrl::NoteFilledItem(const ShellListItem* pItem)
+{
+    if (!pItem) {
+        m_bFilledInOrder = false;
+        return;
+    }
+    // The row asks for its texts: a column of own values is sorted at the end.
+    if (m_bFilledInOrder && (SortsByOwnValuesWhenRowsAsk() ||
+                             (m_pLastFilled &&
+                              CompareRecords(m_pLastFilled, pItem, GetSortColumn(), GetSortAscending()) > 0)))
+        m_bFilledInOrder = false;
+    m_pLastFilled = pItem;
+    m_nFilledItems++;
+}
+
+void CShellFileListCtrl::FreeItems()
+{
+    for (size_t block = 0; block < m_recordBlocks.size(); block++) {
+        const size_t used = block + 1 == m_recordBlocks.size() ? m_recordsInLastBlock : kRecordsPerBlock;
+        for (size_t i = 0; i < used; i++) {
+            ShellListItem* rec = &m_recordBlocks[block][i];
+            if (rec->pFolder)
+                rec->pFolder->Release();
+            m_pidls.FreePidl(rec->pidlRel);
+            m_pidls.FreePidl(rec->pidlAbs);
+            if (rec->pCache) {
+                m_pidls.FreePidl(rec->pCache->pidlAbs);
+                delete rec->pCache;
+            }
+        }
+    }
+    m_recordBlocks.clear();
+    m_recordsInLastBlock = 0;
+    // An empty list is in order; the last record compared is gone.
+    m_bFilledInOrder = true;
+    m_nFilledItems = 0;
+    m_pLastFilled = nullptr;
+}
+
+ShellListItem* CShellFileListCtrl::NewRecord()
+{
+    if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock) {
+        try {
+            std::unique_ptr<ShellListItem[]> block(new ShellListItem[kRecordsPerBlock]());
+            m_recordBlocks.push_back(std::move(block));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        m_recordsInLastBlock = 0;
+    }
+    return &m_recordBlocks.back()[m_recordsInLastBlock++];
+}
+
+ShellListItem* CShellFileListCtrl::GetShellItem(int nItem) const
+{
+    CUIListCtrlData* data = GetListCtrlData(nItem);
+    return data ? reinterpret_cast<ShellListItem*>(data->GetExtData()) : nullptr;
+}
+
+BOOL CShellFileListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    // The records go all at once (FreeItems): a notification for each of a
+    // folder's thousands of items, each on its way through the parent, would
+    // only slow the refill.
+    auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    if (message == WM_NOTIFY && hdr && hdr->hwndFrom == GetSafeHwnd() && hdr->code == LVN_DELETEALLITEMS) {
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CUIODListCtrl::OnChildNotify(message, wParam, lParam, pResult);
+}
