@@ -2,9 +2,11 @@
 // and tool reaches through the application pointer: the job list, the
 // file-type table with its icons, the results of the last file dialog, the
 // transfer list of cut, copy and paste, the engine and its players. Its
-// operations live beside their concern: records/ (the job list), types/ (the
-// type table, file dialogs and associations), helpers/ (paths, texts, shell
-// file operations).
+// operations live beside their concern: convert/ (the job list and the
+// converter), types/ (the type table, file dialogs and associations),
+// helpers/ (paths, texts, shell file operations). What needs nothing of the
+// object (the job records, the dialog, path and time helpers, the wizard) is
+// in services/, which the tools take without it.
 #pragma once
 
 #include "app/UIApp.h"
@@ -71,7 +73,7 @@ public:
     // The tip of the day over the main window (tips/TipDlg.cpp).
     void ShowTipOfTheDay();
 
-    // ---- the job list (records/JobList.cpp)
+    // ---- the job list (convert/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);
     int CopyMediaFileInfo(MediaFileInfo* dst, const MediaFileInfo* src);
     int ClearJobList();
@@ -166,6 +168,7 @@ public:
     int GetFolderSize(LPCSTR folder, int* folders, int* files);
     int GetPathInfo(LPCSTR path, PathInfo* info);
     BOOL GetVolumeInfo(LPCSTR root, CString& label, DWORD* serial, CString& fileSystem);
+    // The dialog helpers of services/ (helpers/DialogHelpers.h).
     static LPSTR FormatThousands(int number, LPSTR buffer);
     int TranslateDialog(CWnd* dialog, const UINT* ids);
     int SetButtonIcon(CWnd* dialog, int id, UINT icon);

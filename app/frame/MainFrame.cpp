@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
+#include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 #include "ModalHold.h"
 #include "win/ThreadState.h"
@@ -21,6 +22,25 @@ namespace {
 
 const char kSettings[] = "Settings";
 const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
+
+// What the tools may do with the main window's lists (KovaShell).
+void ReloadPlayingList()
+{
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (CPlayListView* view = frame ? frame->GetPlayList(0) : nullptr)
+        view->ReloadFromPlayer();
+}
+
+bool ReadListRow(CPlayListView* list, int row, CString& path, CString& title, CString& artist, CString& time)
+{
+    if (!list || !list->GetSafeHwnd() || row < 0 || row >= list->List().GetItemCount())
+        return false;
+    list->GetItemPath(row, path);
+    list->GetItemTitle(row, title);
+    list->GetItemArtist(row, artist);
+    list->GetItemTime(row, time);
+    return true;
+}
 
 }  // namespace
 
@@ -198,6 +218,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (CUIExplorerFrameWnd::OnCreate(lpcs) == -1)
         return -1;
+    KovaShellEntries& shell = KovaShell();
+    shell.ReloadPlayingList = ReloadPlayingList;
+    shell.ReadListRow = ReadListRow;
 
     // A refused tray icon does not stop Kova: it starts without one and adds
     // it when the shell announces its taskbar.

@@ -1,6 +1,7 @@
 // The application's small services: output folders, folder sizes, path
 // information, numbers, dialog texts and window conveniences.
 #include "KovaApp.h"
+#include "helpers/DialogHelpers.h"
 
 #include "NameRules.h"
 #include "helpers/PathHelpers.h"
@@ -192,47 +193,11 @@ BOOL CKovaApp::GetVolumeInfo(LPCSTR root, CString& label, DWORD* serial, CString
     return ok;
 }
 
-LPSTR CKovaApp::FormatThousands(int number, LPSTR buffer)
-{
-    // The magnitude as unsigned: -INT_MIN does not fit an int.
-    unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-    char digits[16];
-    int count = snprintf(digits, sizeof digits, "%u", magnitude);
-    char* p = buffer;
-    if (number < 0)
-        *p++ = '-';
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && (count - i) % 3 == 0)
-            *p++ = ',';
-        *p++ = digits[i];
-    }
-    *p = '\0';
-    return buffer;
-}
+LPSTR CKovaApp::FormatThousands(int number, LPSTR buffer) { return KovaFormatThousands(number, buffer); }
 
-int CKovaApp::TranslateDialog(CWnd* dialog, const UINT* ids)
-{
-    if (!dialog || !ids)
-        return 0;
-    for (; *ids; ++ids) {
-        HWND control = ::GetDlgItem(dialog->GetSafeHwnd(), static_cast<int>(*ids));
-        if (!control)
-            continue;
-        char text[1024] = "";
-        ::GetWindowTextA(control, text, sizeof text);
-        ::SetWindowTextA(control, UITranslate(text));
-    }
-    return 0;
-}
+int CKovaApp::TranslateDialog(CWnd* dialog, const UINT* ids) { return KovaTranslateDialog(dialog, ids); }
 
-int CKovaApp::SetButtonIcon(CWnd* dialog, int id, UINT icon)
-{
-    HICON loaded = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(icon));
-    HWND button = dialog ? ::GetDlgItem(dialog->GetSafeHwnd(), id) : nullptr;
-    if (button && loaded)
-        ::SendMessageA(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(loaded));
-    return 0;
-}
+int CKovaApp::SetButtonIcon(CWnd* dialog, int id, UINT icon) { return KovaSetButtonIcon(dialog, id, icon); }
 
 int CKovaApp::SetWindowTopmost(CWnd* window)
 {

@@ -4,6 +4,7 @@
 
 #include "KovaApp.h"
 #include "ToolsResource.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 
 void CArchivePathList::OnBrowseButton(int)
@@ -29,7 +30,7 @@ BOOL CArchiveDlg::OnInitDialog()
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_ARCHIVE_FROM_GROUP, IDC_ARCHIVE_TO_GROUP, IDC_ARCHIVE_BROWSE, IDOK, IDCANCEL,
                                       0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(m_strCaption);
     m_bar.SubclassDlgItem(IDC_ARCHIVE_LIST_BAR, this);
     m_bar.SetListBox(&m_list);

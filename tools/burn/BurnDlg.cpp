@@ -16,6 +16,7 @@
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "ToolsResource.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
 #include "types/FileTypeInfo.h"
@@ -88,7 +89,7 @@ BOOL CBurnDlg::OnInitDialog()
                                       IDC_BURN_DEVICE_GROUP, IDC_BURN_PROGRESS_TEXT, IDC_BURN_LABEL_TEXT,
                                       IDC_BURN_TITLE_TEXT, IDC_BURN_ARTIST_TEXT, IDC_BURN_TITLE_GROUP, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     CString caption;
     caption.Format("%s(%s)", UITranslate("CD/DVD burning"), UITranslate(TypeName(m_nType)));
     SetWindowText(caption);

@@ -5,7 +5,6 @@
 #include "KovaApp.h"
 #include "MakeIsoDlg.h"
 #include "tools/ToolEntries.h"
-#include "views/PlayListView.h"
 
 namespace {
 
@@ -21,16 +20,13 @@ bool IsListed(const CStringArray& paths, const CString& path)
 std::vector<BurnEntry> ReadBurningList(CPlayListView* list, const CStringArray* only)
 {
     std::vector<BurnEntry> entries;
-    if (!list || !list->GetSafeHwnd())
+    KovaShellEntries& shell = KovaShell();
+    if (!list || !shell.ReadListRow)
         return entries;
-    for (int i = 0; i < list->List().GetItemCount(); ++i) {
-        CString path, title, artist, time;
-        list->GetItemPath(i, path);
+    CString path, title, artist, time;
+    for (int i = 0; shell.ReadListRow(list, i, path, title, artist, time); ++i) {
         if (only && !IsListed(*only, path))
             continue;
-        list->GetItemTitle(i, title);
-        list->GetItemArtist(i, artist);
-        list->GetItemTime(i, time);
         entries.push_back({static_cast<LPCSTR>(path), static_cast<LPCSTR>(title), static_cast<LPCSTR>(artist),
                            static_cast<LPCSTR>(time)});
     }

@@ -7,6 +7,7 @@
 #include "KovaApp.h"
 #include "TempNames.h"
 #include "ToolsResource.h"
+#include "helpers/DialogHelpers.h"
 
 BEGIN_MESSAGE_MAP(CMakeIsoDlg, CDialog)
     ON_WM_TIMER()
@@ -30,7 +31,7 @@ BOOL CMakeIsoDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDOK, IDCANCEL, IDC_ISO_LABEL_TEXT, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("Make a ISO image"));
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_RIP, 0);
     m_strLabel = "KOVA";

@@ -4,6 +4,7 @@
 #include "KovaApp.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 #include "wizard/WizardDlg.h"
 
@@ -59,7 +60,7 @@ BOOL CConvertListPage::OnInitDialog()
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_CONV_FORMAT, IDC_CONV_LIST_GROUP, IDC_CONV_TO_GROUP, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     m_type.SubclassDlgItem(IDC_CONV_LIST_TYPE, this);
     for (int i = 0; i < app->m_fileTypes.GetSize(); ++i) {
         const FileTypeInfo* type = app->m_fileTypes[i];

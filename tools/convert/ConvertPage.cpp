@@ -4,6 +4,7 @@
 #include "KovaApp.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 #include "wizard/WizardDlg.h"
 
@@ -31,7 +32,7 @@ BOOL CConvertPage::OnInitDialog()
     static const UINT translated[] = {IDC_CONV_OPEN, IDC_CONV_TO_GROUP, IDC_CONV_FORMAT_GROUP, IDC_CONV_BROWSE,
                                       IDC_CONV_FORMAT, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     m_strFolder = m_folder.LoadHistory("ConvertDirs", "HistoryPath");
     m_folder.SetWindowText(m_strFolder);
     app->FillFileTypeList(&m_types, FALSE);

@@ -6,6 +6,7 @@
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "WaveDisplay.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/TimeHelpers.h"
 #include "wizard/WizardDlg.h"
 
@@ -42,7 +43,7 @@ BOOL CConvertProgressPage::OnInitDialog()
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_PROG_COUNTER, IDC_PROG_PAUSE, IDC_PROG_STATUS, IDC_PROG_FROM, IDC_PROG_TO, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetTimer(kTimerId, 1000, nullptr);
     SetDlgItemText(IDC_PROG_ELAPSED, "00:00:00");
     m_progress.SubclassDlgItem(IDC_PROG_BAR, this);

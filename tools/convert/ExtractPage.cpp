@@ -5,10 +5,10 @@
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
-#include "frames/ExplorerFrameWnd.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
-#include "views/PlayListView.h"
+#include "tools/ToolEntries.h"
 #include "wizard/WizardDlg.h"
 
 #include <stdio.h>
@@ -54,7 +54,7 @@ BOOL CExtractPage::OnInitDialog()
     static const UINT translated[] = {IDC_CONV_FROM_GROUP, IDC_CONV_TO_GROUP, IDC_CONV_FORMAT, IDC_EXT_PREVIEW,
                                       IDC_EXT_BEGIN_GROUP, IDC_EXT_END_GROUP, IDC_CONV_BROWSE, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     m_strOutput = m_output.LoadHistory("ExtractFiles", "HistoryPath");
     m_output.SetWindowText(m_strOutput);
     SetDlgItemText(IDC_CONV_SOURCE, Source());
@@ -224,9 +224,8 @@ void CExtractPage::StopPreview()
         engine->RemoveItemBySerial(player, m_previewItem);
     }
     m_previewItem = 0;
-    CUIExplorerFrameWnd* frame = dynamic_cast<CUIExplorerFrameWnd*>(AfxGetMainWnd());
-    if (CPlayListView* view = frame ? dynamic_cast<CPlayListView*>(frame->GetWorkspaceView(0)) : nullptr)
-        view->ReloadFromPlayer();
+    if (KovaShell().ReloadPlayingList)
+        KovaShell().ReloadPlayingList();
     m_bPreviewing = FALSE;
     if (GetSafeHwnd()) {
         SetDlgItemText(IDC_EXT_PREVIEW, UITranslate("&Preview"));

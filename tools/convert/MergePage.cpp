@@ -4,6 +4,7 @@
 #include "KovaApp.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
 #include "wizard/WizardDlg.h"
@@ -50,7 +51,7 @@ BOOL CMergePage::OnInitDialog()
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_CONV_FROM_GROUP, IDC_CONV_TO_GROUP, IDC_CONV_BROWSE, IDC_CONV_FORMAT, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     m_strOutput = m_output.LoadHistory("MergeFiles", "HistoryPath");
     m_output.SetWindowText(m_strOutput);
     m_list.m_pPage = this;

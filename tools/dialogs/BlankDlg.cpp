@@ -6,8 +6,9 @@
 #include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
 #include "ToolsResource.h"
+#include "app/UIApp.h"
+#include "helpers/DialogHelpers.h"
 
 BEGIN_MESSAGE_MAP(CBlankDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_DISC_DEVICE, OnSelChangeDevice)
@@ -28,7 +29,7 @@ BOOL CBlankDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDOK, IDCANCEL, IDC_BLANK_QUICK, IDC_HOST_PROGRESS, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("CD/DVD blanking"));
     FillDeviceCombo(&m_device, m_pDevices, kWriters);
     m_nBusy = 0;

@@ -13,6 +13,7 @@
 #include "KovaApp.h"
 #include "RipDlg.h"
 #include "ToolsResource.h"
+#include "helpers/DialogHelpers.h"
 
 BEGIN_MESSAGE_MAP(CCdInfoDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_DISC_DEVICE, OnSelChangeDevice)
@@ -52,7 +53,7 @@ BOOL CCdInfoDlg::OnInitDialog()
     m_device.SubclassDlgItem(IDC_DISC_DEVICE, this);
     m_tracks.SubclassDlgItem(IDC_INFO_TRACKS, this);
     static const UINT translated[] = {IDC_INFO_GROUP, IDC_INFO_BLANK, IDC_INFO_RIP, IDC_INFO_SCAN, IDC_INFO_EXIT, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("CD/DVD information"));
     if (!m_pDevices || !m_pDevices->EnsureCdEngine())
         return TRUE;

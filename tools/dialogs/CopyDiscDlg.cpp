@@ -6,9 +6,10 @@
 #include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
 #include "TempNames.h"
 #include "ToolsResource.h"
+#include "app/UIApp.h"
+#include "helpers/DialogHelpers.h"
 
 BEGIN_MESSAGE_MAP(CCopyDiscDlg, CDiscWriteDlg)
     ON_CBN_SELCHANGE(IDC_DISC_DEVICE, OnSelChange)
@@ -31,7 +32,7 @@ BOOL CCopyDiscDlg::OnInitDialog()
     m_target.SubclassDlgItem(IDC_COPY_TARGET, this);
     static const UINT translated[] = {IDC_COPY_FROM_LABEL, IDC_COPY_TO_LABEL, IDOK, IDCANCEL, IDC_HOST_OPTION,
                                       IDC_HOST_PROGRESS, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("CD/DVD copying"));
     FillDeviceCombo(&m_source, m_pDevices, kUsableDevices);
     FillDeviceCombo(&m_target, m_pDevices, kWriters);

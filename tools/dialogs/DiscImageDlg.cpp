@@ -11,6 +11,7 @@
 #include "TempNames.h"
 #include "TocWriter.h"
 #include "ToolsResource.h"
+#include "helpers/DialogHelpers.h"
 
 BEGIN_MESSAGE_MAP(CDiscImageDlg, CDiscWriteDlg)
     ON_CBN_SELCHANGE(IDC_DISC_DEVICE, OnSelChangeDevice)
@@ -61,7 +62,7 @@ BOOL CDiscImageDlg::OnInitDialog()
     m_device.SubclassDlgItem(IDC_DISC_DEVICE, this);
     static const UINT translated[] = {IDOK, IDCANCEL, IDC_HOST_OPTION, IDC_IMAGE_CREATE, IDC_IMAGE_CANCEL,
                                       IDC_IMAGE_RAW, IDC_HOST_PROGRESS, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("CD/DVD image"));
     FillDeviceCombo(&m_device, m_pDevices, kUsableDevices);
     m_nBusy = 0;

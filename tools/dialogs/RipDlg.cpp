@@ -15,6 +15,7 @@
 #include "RipNames.h"
 #include "ToolsResource.h"
 #include "audrel.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 
 BEGIN_MESSAGE_MAP(CRipDlg, CDialog)
@@ -94,7 +95,7 @@ BOOL CRipDlg::OnInitDialog()
                                       IDC_RIP_TAG, IDC_RIP_FORMAT_GROUP, IDC_RIP_FORMAT_OPTIONS, IDOK,
                                       IDC_HOST_PROGRESS, 0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("Ripping CD/DVD track"));
     m_nWriting = 0;
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_RIP, 0);

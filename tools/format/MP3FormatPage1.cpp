@@ -1,9 +1,11 @@
 #include "MP3FormatPage1.h"
 
 #include "FormatTexts.h"
-#include "KovaApp.h"
 #include "ToolsResource.h"
+#include "app/UIApp.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/TimeHelpers.h"
+#include "records/ConvertJob.h"
 
 BEGIN_MESSAGE_MAP(CMP3FormatPage1, CPropertyPage)
     ON_WM_HSCROLL()
@@ -51,7 +53,7 @@ BOOL CMP3FormatPage1::OnInitDialog()
                                       IDC_FORMAT_MISC,     IDC_FORMAT_STEREO,     IDC_FORMAT_MONO,
                                       IDC_MP3_CRC,         IDC_MP3_COPYRIGHT,     IDC_MP3_ORIGINAL,
                                       IDC_MP3_EMPHASIS,    0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(m_strCaption);
     SetDlgItemText(IDC_FORMAT_HEADLINE, m_pFormat->path ? m_pFormat->path : "");
     FillRateCombo(GetDlgItem(IDC_FORMAT_RATE));

@@ -5,6 +5,7 @@
 
 #include "KovaApp.h"
 #include "ToolsResource.h"
+#include "helpers/DialogHelpers.h"
 #include "records/Id3Genre.h"
 
 namespace {
@@ -72,7 +73,7 @@ BOOL CMP3FormatPage2::OnInitDialog()
                                       IDC_ID3_YEAR_LABEL,  IDC_ID3_GENRE_LABEL,  IDC_ID3_COMMENT_LABEL,
                                       IDC_ID3_TRACK_LABEL, IDC_ID3_GROUP,        0};
     CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(m_strCaption);
     static const struct {
         int id;

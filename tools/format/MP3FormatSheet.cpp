@@ -1,6 +1,8 @@
 #include "MP3FormatSheet.h"
 
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "records/ConvertJob.h"
+
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "OutputFormatDlg.h"
 
 #include "FormatTexts.h"
-#include "KovaApp.h"
 #include "ToolsResource.h"
+#include "app/UIApp.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/TimeHelpers.h"
+#include "records/ConvertJob.h"
 
 BEGIN_MESSAGE_MAP(COutputFormatDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_FORMAT_RATE, OnSelChangeRate)
@@ -30,7 +32,7 @@ BOOL COutputFormatDlg::OnInitDialog()
     static const UINT translated[] = {IDC_FORMAT_CHANNELS, IDC_FORMAT_BITS, IDC_FORMAT_RATE_GROUP, IDC_FORMAT_STEREO,
                                       IDC_FORMAT_MONO, IDC_FORMAT_16_BITS, IDC_FORMAT_8_BITS,
                                       IDC_FORMAT_COMMENT_LABEL, IDC_FORMAT_MISC, IDOK, IDCANCEL, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("Output format"));
     FillRateCombo(GetDlgItem(IDC_FORMAT_RATE));
     // The record keeps 260 characters of comment.
@@ -79,7 +81,7 @@ void COutputFormatDlg::ShowReadOut()
     if (m_pFormat->fileSize <= 0)
         return;
     char kilobytes[32];
-    CKovaApp::FormatThousands(m_pFormat->fileSize / 1024, kilobytes);
+    KovaFormatThousands(m_pFormat->fileSize / 1024, kilobytes);
     CString line;
     line.Format("%s%s KB(%s)", UITranslate("Size:"), kilobytes, (LPCSTR)FormatDuration(m_pFormat->duration));
     SetDlgItemText(IDC_FORMAT_SIZE, line);

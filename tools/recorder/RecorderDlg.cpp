@@ -9,6 +9,7 @@
 #include "ToolsResource.h"
 #include "WaveDisplay.h"
 #include "WriteSoundFile.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 
 #include <cstdlib>
@@ -89,10 +90,9 @@ BOOL CRecorderDlg::OnInitDialog()
                                       IDC_REC_MICROPHONE, IDC_REC_LINE_IN, IDC_REC_CD, IDC_REC_PLAYING,
                                       IDC_REC_FORMAT, IDC_REC_FIXED_LENGTH, IDC_REC_KB_LABEL, IDC_REC_PROGRESS_GROUP,
                                       IDC_REC_SAVE, IDOK, IDC_REC_FINISH, IDCANCEL, 0};
-    CKovaApp* app = KovaGetApp();
-    app->TranslateDialog(this, translated);
-    app->SetButtonIcon(this, IDC_REC_LINE, IDI_REC_LINE);
-    app->SetButtonIcon(this, IDC_REC_BARS, IDI_REC_BARS);
+    KovaTranslateDialog(this, translated);
+    KovaSetButtonIcon(this, IDC_REC_LINE, IDI_REC_LINE);
+    KovaSetButtonIcon(this, IDC_REC_BARS, IDI_REC_BARS);
 
     m_mixer.Open(GetSafeHwnd());
     m_mixer.Select(MIXERLINE_COMPONENTTYPE_SRC_LINE, false);

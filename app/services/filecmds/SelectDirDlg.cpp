@@ -1,7 +1,8 @@
 #include "filecmds/SelectDirDlg.h"
 
-#include "KovaApp.h"
+#include "app/UIApp.h"
 #include "filecmds/NewDirDlg.h"
+#include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
 #include "res/Resource.h"
 #include "tree/UITreeCtrl.h"
@@ -34,10 +35,10 @@ CSelectDirDlg::CSelectDirDlg(CWnd* pParent) : CDialog(IDD_SELECT_DIR, pParent) {
 BOOL CSelectDirDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CKovaApp* app = KovaGetApp();
+    CWinApp* app = AfxGetApp();
     static const UINT translated[] = {IDC_SELDIR_TO_LABEL, IDC_SELDIR_OPTION, IDC_SELDIR_REPLACE, IDC_SELDIR_SKIP,
                                       IDC_SELDIR_ASK, IDC_SELDIR_NEWDIR, IDOK, IDCANCEL, 0};
-    app->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(m_strTitle);
     // Exactly one option shows (Replace, the default, unless another is set);
     // the settings store all three.
@@ -134,7 +135,7 @@ void CSelectDirDlg::OnOK()
     m_target.GetWindowText(m_strTarget);
     if (m_strTarget.IsEmpty())
         return;
-    CKovaApp* app = KovaGetApp();
+    CWinApp* app = AfxGetApp();
     app->WriteProfileInt(kSettings, "CopyReplace", IsDlgButtonChecked(IDC_SELDIR_REPLACE) ? 1 : 0);
     app->WriteProfileInt(kSettings, "CopySkip", IsDlgButtonChecked(IDC_SELDIR_SKIP) ? 1 : 0);
     app->WriteProfileInt(kSettings, "CopyAsk", IsDlgButtonChecked(IDC_SELDIR_ASK) ? 1 : 0);

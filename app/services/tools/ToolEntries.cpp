@@ -5,11 +5,14 @@
 namespace {
 
 KovaToolEntries g_tools = {};
+KovaShellEntries g_shell = {};
 KovaDriveTypeHandler g_driveType = nullptr;
 
 }  // namespace
 
 KovaToolEntries& KovaTools() { return g_tools; }
+
+KovaShellEntries& KovaShell() { return g_shell; }
 
 UINT KovaGetDriveType(const char* root)
 {

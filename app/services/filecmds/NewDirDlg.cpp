@@ -1,6 +1,7 @@
 #include "filecmds/NewDirDlg.h"
 
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "helpers/DialogHelpers.h"
 #include "res/Resource.h"
 
 CNewDirDlg::CNewDirDlg(CWnd* pParent) : CDialog(IDD_NEW_DIR, pParent) {}
@@ -9,7 +10,7 @@ BOOL CNewDirDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_NEWDIR_PATH_LABEL, IDC_NEWDIR_NAME_LABEL, IDOK, IDCANCEL, 0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(m_strTitle);
     SetDlgItemText(IDC_NEWDIR_PATH, m_strPath);
     m_strName.Empty();

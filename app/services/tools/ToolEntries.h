@@ -12,6 +12,7 @@ class CWnd;
 class MediaFileInfo;
 class CPlayListView;
 class CStringArray;
+class CString;
 
 struct KovaToolEntries {
     // The output-format dialog (153) on the record: IDOK or IDCANCEL. Empty:
@@ -77,6 +78,21 @@ struct KovaToolEntries {
 
 // The one table of the process.
 KovaToolEntries& KovaTools();
+
+// What the shell lends the tools, filled when the main window is made: the
+// tools reach the main window's lists through it, never through the window.
+// An entry left empty does nothing, as without a main window.
+struct KovaShellEntries {
+    // The Playing list shows the main player's items again, after a tool
+    // changed them behind its back.
+    void (*ReloadPlayingList)();
+    // The texts of a row of a list the shell handed to a tool (the Burning
+    // list RunBurnDialog gets); false past the last row or without a window.
+    bool (*ReadListRow)(CPlayListView* list, int row, CString& path, CString& title, CString& artist, CString& time);
+};
+
+// The one table of the process.
+KovaShellEntries& KovaShell();
 
 // GetDriveType through a seam, so that a test can have a CD-ROM drive.
 UINT KovaGetDriveType(const char* root);
