@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
+#include "startup/StartupTrace.h"
 #include "views/PlayListView.h"
 #include "ModalHold.h"
 #include "win/ThreadState.h"
@@ -196,8 +197,10 @@ CWebBrowserCoolBar* CMainFrame::GetBrowserCoolBar() const
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
+    StartupTraceMark("frame create");
     if (CUIExplorerFrameWnd::OnCreate(lpcs) == -1)
         return -1;
+    StartupTraceMark("explorer frame");
 
     // A refused tray icon does not stop Kova: it starts without one and adds
     // it when the shell announces its taskbar.
@@ -206,8 +209,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
                                                     LR_DEFAULTCOLOR));
     m_tray.Create(nullptr, kMsgTrayCallback, UITranslate("KOVA"), product, IDR_TRAY_MENU);
     m_tray.SetMenuDefaultItem(0, TRUE);
+    StartupTraceMark("tray");
     ApplyToolbarSettings();
     BuildCdMenu();
+    StartupTraceMark("cd menu");
     if (AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1))
         m_tray.ShowIcon();
     else
@@ -221,6 +226,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree()))
         tree->SetEnumFlags(SHCONTF_FOLDERS | hidden);
     CSplashWnd::ShowSplashScreen(this);
+    StartupTraceMark("splash");
     return 0;
 }
 
@@ -379,6 +385,7 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 
 LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 {
+    StartupTraceMark("answer");
     return kAliveAnswer;
 }
 
