@@ -155,14 +155,14 @@ BOOL CKovaApp::InitInstance()
     frame->ShowWindow(SW_HIDE);
 
     frame->BindWorkspaceLists();
-
-    StartupTraceMark("workspace lists");    InitPlayers();
-
-    StartupTraceMark("players");    m_pWaveDisplay = new CWaveDisplay;
-
-    StartupTraceMark("visualiser");    frame->ApplySettings();
-
-    StartupTraceMark("settings");    if (KovaTools().StartDiscTools)
+    StartupTraceMark("workspace lists");
+    InitPlayers();
+    StartupTraceMark("players");
+    m_pWaveDisplay = new CWaveDisplay;
+    StartupTraceMark("visualiser");
+    frame->ApplySettings();
+    StartupTraceMark("settings");
+    if (KovaTools().StartDiscTools)
         KovaTools().StartDiscTools(frame);
     StartupTraceMark("disc tools");
     OpenStartFolder();
@@ -185,8 +185,8 @@ BOOL CKovaApp::InitInstance()
     if (tab >= 0 && tab <= 2)
         frame->SetActiveWorkspaceView(tab);
     m_pWizardFloat = CWizardFloatDlg::CreateAtStart(frame);
-
-    StartupTraceMark("wizard window");    frame->m_pWizard = m_pWizardFloat;
+    StartupTraceMark("wizard window");
+    frame->m_pWizard = m_pWizardFloat;
     if (!CSplashWnd::GetInstance())
         CSplashWnd::RevealMainWindow();
     if (GetProfileInt("Tip", "StartUpShow", 1))
