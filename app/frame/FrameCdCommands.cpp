@@ -21,17 +21,27 @@ namespace {
 // Drive letters C: to Z:, by their position from C:.
 const int kCdDrivePositions = 24;
 
-bool IsCdDriveAt(int position)
+// The CD-ROM drives, bit n for the drive at position n, in one look: only the
+// letters the system has are asked for their type. Each question is a round
+// trip to the system's mount manager, and the menu, start-up and every
+// update of the CD commands asked all 24 letters, one by one.
+DWORD CdDrivePositions()
 {
-    char root[4] = {static_cast<char>('C' + position), ':', '\\', '\0'};
-    return KovaGetDriveType(root) == DRIVE_CDROM;
+    DWORD drives = KovaGetLogicalDrives() >> 2;
+    DWORD cd = 0;
+    for (int i = 0; i < kCdDrivePositions; ++i) {
+        char root[4] = {static_cast<char>('C' + i), ':', '\\', '\0'};
+        if ((drives >> i) & 1 && KovaGetDriveType(root) == DRIVE_CDROM)
+            cd |= 1u << i;
+    }
+    return cd;
 }
 
-int CountCdDrives(int* onlyPosition)
+int CountCdDrives(DWORD cd, int* onlyPosition)
 {
     int count = 0;
     for (int i = 0; i < kCdDrivePositions; ++i) {
-        if (IsCdDriveAt(i)) {
+        if ((cd >> i) & 1) {
             if (onlyPosition)
                 *onlyPosition = i;
             ++count;
@@ -45,13 +55,14 @@ int CountCdDrives(int* onlyPosition)
 // the command has no drive.
 bool CdDriveOfCommand(UINT id, UINT firstDriveId, char* drive)
 {
+    DWORD cd = CdDrivePositions();
     int only = -1;
-    int count = CountCdDrives(&only);
+    int count = CountCdDrives(cd, &only);
     int position = -1;
     if (count == 1)
         position = only;
     else if (count > 1 && id >= firstDriveId && id < firstDriveId + kCdDrivePositions &&
-             IsCdDriveAt(static_cast<int>(id - firstDriveId)))
+             (cd >> (id - firstDriveId)) & 1)
         position = static_cast<int>(id - firstDriveId);
     if (position < 0)
         return false;
@@ -62,10 +73,10 @@ bool CdDriveOfCommand(UINT id, UINT firstDriveId, char* drive)
 }
 
 // Puts one item per CD-ROM drive before the plain item, then removes it.
-void SplitItemByDrive(HMENU menu, UINT plainId, UINT firstDriveId, LPCSTR word)
+void SplitItemByDrive(HMENU menu, DWORD cd, UINT plainId, UINT firstDriveId, LPCSTR word)
 {
     for (int i = 0; i < kCdDrivePositions; ++i) {
-        if (!IsCdDriveAt(i))
+        if (!((cd >> i) & 1))
             continue;
         CString text;
         text.Format("%s %c:", UITranslate(word), 'C' + i);
@@ -90,7 +101,7 @@ HMENU FindPopupWithItem(HMENU menu, UINT id)
 
 int KovaCountCdDrives()
 {
-    return CountCdDrives(nullptr);
+    return CountCdDrives(CdDrivePositions(), nullptr);
 }
 
 bool KovaHasCdAudio(const char* drive)
@@ -111,15 +122,16 @@ HMENU CMainFrame::GetBarMenu()
 
 int CMainFrame::BuildCdMenu()
 {
-    if (CountCdDrives(nullptr) < 2)
+    DWORD cd = CdDrivePositions();
+    if (CountCdDrives(cd, nullptr) < 2)
         return -1;
     HMENU menu = GetBarMenu();
     HMENU popup = FindPopupWithItem(menu, ID_CD_PLAY);
     if (popup)
-        SplitItemByDrive(popup, ID_CD_PLAY, ID_CD_PLAY_DRIVE, "Play");
+        SplitItemByDrive(popup, cd, ID_CD_PLAY, ID_CD_PLAY_DRIVE, "Play");
     popup = FindPopupWithItem(menu, ID_CD_EJECT);
     if (popup)
-        SplitItemByDrive(popup, ID_CD_EJECT, ID_CD_EJECT_DRIVE, "Eject/close");
+        SplitItemByDrive(popup, cd, ID_CD_EJECT, ID_CD_EJECT_DRIVE, "Eject/close");
     return 0;
 }
 
@@ -215,7 +227,7 @@ bool CMainFrame::HasCdWriterOrSays()
 
 void CMainFrame::OnUpdateCdDialog(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(CdDialogOf(pCmdUI->m_nID) != nullptr && CountCdDrives(nullptr) > 0);
+    pCmdUI->Enable(CdDialogOf(pCmdUI->m_nID) != nullptr && KovaCountCdDrives() > 0);
 }
 
 void CMainFrame::OnRip()
@@ -369,5 +381,5 @@ void CMainFrame::OnUpdateBurn(CCmdUI* pCmdUI)
     else if (pCmdUI->m_nID == ID_BURN_DATA)
         OnUpdateCommandRange(pCmdUI);
     else
-        pCmdUI->Enable(CountCdDrives(nullptr) > 0);
+        pCmdUI->Enable(KovaCountCdDrives() > 0);
 }

@@ -11,6 +11,7 @@
 #include "res/Resource.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
+#include "startup/StartupTrace.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 #include "ModalHold.h"
@@ -216,8 +217,10 @@ CWebBrowserCoolBar* CMainFrame::GetBrowserCoolBar() const
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
 {
+    StartupTraceMark("frame create");
     if (CUIExplorerFrameWnd::OnCreate(lpcs) == -1)
         return -1;
+    StartupTraceMark("explorer frame");
     KovaShellEntries& shell = KovaShell();
     shell.ReloadPlayingList = ReloadPlayingList;
     shell.ReadListRow = ReadListRow;
@@ -229,8 +232,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
                                                     LR_DEFAULTCOLOR));
     m_tray.Create(nullptr, kMsgTrayCallback, UITranslate("KOVA"), product, IDR_TRAY_MENU);
     m_tray.SetMenuDefaultItem(0, TRUE);
+    StartupTraceMark("tray");
     ApplyToolbarSettings();
     BuildCdMenu();
+    StartupTraceMark("cd menu");
     if (AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1))
         m_tray.ShowIcon();
     else
@@ -244,6 +249,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree()))
         tree->SetEnumFlags(SHCONTF_FOLDERS | hidden);
     CSplashWnd::ShowSplashScreen(this);
+    StartupTraceMark("splash");
     return 0;
 }
 
@@ -402,6 +408,7 @@ BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 
 LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 {
+    StartupTraceMark("answer");
     return kAliveAnswer;
 }
 

@@ -6,6 +6,7 @@
 #include "ConvertWizards.h"
 #include "DiscTools.h"
 #include "RecorderDlg.h"
+#include "startup/StartupTrace.h"
 #include "tools/ToolEntries.h"
 
 CKovaApp theApp;
@@ -14,6 +15,7 @@ namespace {
 
 bool InstallTools()
 {
+    StartupTraceMark("static init");
     InstallDiscTools();
     InstallBurnTools();
     InstallConvertPages();

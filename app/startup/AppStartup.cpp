@@ -15,6 +15,7 @@
 #include "shell/ShellFolderTreeCtrl.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
+#include "startup/StartupTrace.h"
 #include "tools/ToolEntries.h"
 #include "CdEngineClient.h"
 #include "views/PlayListView.h"
@@ -61,6 +62,7 @@ BOOL CKovaApp::PreTranslateMessage(MSG* pMsg)
 
 BOOL CKovaApp::InitInstance()
 {
+    StartupTraceMark("InitInstance");
     srand(static_cast<unsigned>(time(nullptr)));
     SetRegistryKey("KOVA");
     WriteProfileString(kSettings, "Version", kVersion);
@@ -69,6 +71,7 @@ BOOL CKovaApp::InitInstance()
     ParseCommandLine(commandLine);
     CString file = commandLine.m_strFileName;
 
+    StartupTraceMark("command line");
     m_hInstanceMutex = ::CreateMutexA(nullptr, TRUE, kInstanceMutexName);
     if (!m_hInstanceMutex || ::GetLastError() == ERROR_ALREADY_EXISTS) {
         HandOver result = HandOverToRunningInstance(this, file);
@@ -86,12 +89,14 @@ BOOL CKovaApp::InitInstance()
     GetWindowsVersion(m_strOsName, &m_dwOsMajor, &m_dwOsMinor, &m_dwOsBuild, m_strServicePack);
     CSplashWnd::EnableSplashScreen(commandLine.m_bShowSplash);
 
+    StartupTraceMark("windows version");
     char program[MAX_PATH] = "";
     ::GetModuleFileNameA(nullptr, program, MAX_PATH);
     m_strProgramPath = program;
     m_strAppFolder = ApplicationFolder(m_strProgramPath);
     WriteProfileString(kSettings, "Home", m_strAppFolder);
 
+    StartupTraceMark("home");
     AfxEnableControlContainer();
     if (!AfxOleInit()) {
         AfxMessageBox("COM Failed to initialize");
@@ -100,6 +105,7 @@ BOOL CKovaApp::InitInstance()
     Enable3dControls();
     LoadStdProfileSettings(4);
 
+    StartupTraceMark("ole");
     m_pLang = new CLang;
     CString language = GetProfileString(kSettings, "Working_language", "en");
     if (m_pLang->Init(m_strAppFolder) == -1 || m_pLang->SetLang(language) == -1) {
@@ -109,10 +115,13 @@ BOOL CKovaApp::InitInstance()
         m_pLang->SetLang("en");
         WriteProfileString(kSettings, "Working_language", "en");
     }
+    StartupTraceMark("language");
 
     BuildFileTypeTable();
+    StartupTraceMark("file types");
     LoadSkinList();
     LoadLayoutList();
+    StartupTraceMark("skin lists");
 
     m_pEngine = new PlayerEngine;
     if (!m_pEngine->GetContext())
@@ -120,6 +129,7 @@ BOOL CKovaApp::InitInstance()
     // The skinned player window is the main player's user-interface unit.
     RegisterMainScreen();
 
+    StartupTraceMark("engine");
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CLeftView)));
     // The file of the command line is handed over below; the framework only
@@ -135,20 +145,28 @@ BOOL CKovaApp::InitInstance()
     }
     // The splash's end shows the explorer only when no file keeps it hidden.
     CSplashWnd::KeepMainWindowHidden(withFile);
+    StartupTraceMark("template");
     if (!ProcessShellCommand(commandLine))
         return FALSE;
+    StartupTraceMark("main frame");
     CMainFrame* frame = KovaGetMainFrame();
     if (!frame)
         return FALSE;
     frame->ShowWindow(SW_HIDE);
 
     frame->BindWorkspaceLists();
+    StartupTraceMark("workspace lists");
     InitPlayers();
+    StartupTraceMark("players");
     m_pWaveDisplay = new CWaveDisplay;
+    StartupTraceMark("visualiser");
     frame->ApplySettings();
+    StartupTraceMark("settings");
     if (KovaTools().StartDiscTools)
         KovaTools().StartDiscTools(frame);
+    StartupTraceMark("disc tools");
     OpenStartFolder();
+    StartupTraceMark("start folder");
     // Only now can the window play what a second instance hands over.
     PublishMainWindow(this, frame->GetSafeHwnd());
 
@@ -167,6 +185,7 @@ BOOL CKovaApp::InitInstance()
     if (tab >= 0 && tab <= 2)
         frame->SetActiveWorkspaceView(tab);
     m_pWizardFloat = CWizardFloatDlg::CreateAtStart(frame);
+    StartupTraceMark("wizard window");
     frame->m_pWizard = m_pWizardFloat;
     if (!CSplashWnd::GetInstance())
         CSplashWnd::RevealMainWindow();
@@ -175,8 +194,10 @@ BOOL CKovaApp::InitInstance()
     // The window may have been closed while the tip was open.
     frame = KovaGetMainFrame();
     ReclaimAssociations(frame);
+    StartupTraceMark("associations");
     if (frame && GetProfileInt(kSettings, "ShowGuide", 1))
         frame->RunGuide();
+    StartupTraceMark("InitInstance done");
     return TRUE;
 }
 

@@ -26,6 +26,11 @@ KovaDriveTypeHandler KovaSetDriveTypeHandler(KovaDriveTypeHandler handler)
     return old;
 }
 
+DWORD KovaGetLogicalDrives()
+{
+    return g_driveType ? 0x3FFFFFF : ::GetLogicalDrives();
+}
+
 bool KovaIsCdDrive(const char* path, char* root, size_t rootSize)
 {
     if (g_tools.IsCdDrive)

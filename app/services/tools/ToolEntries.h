@@ -99,6 +99,9 @@ UINT KovaGetDriveType(const char* root);
 typedef UINT (*KovaDriveTypeHandler)(const char* root);
 // Installs a handler (null restores GetDriveType); returns the previous one.
 KovaDriveTypeHandler KovaSetDriveTypeHandler(KovaDriveTypeHandler handler);
+// The drive letters worth asking KovaGetDriveType about (bit 0 A:, bit 25
+// Z:): the system's drives, or every letter while a handler answers.
+DWORD KovaGetLogicalDrives();
 
 // The CD-ROM test the application uses: the table's entry, or the drive type.
 bool KovaIsCdDrive(const char* path, char* root = nullptr, size_t rootSize = 0);
