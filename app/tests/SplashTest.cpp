@@ -96,7 +96,10 @@ TEST_F(Splash, TheTipOpenedUnderTheSplashStaysAboveTheMaximizedWindow)
     bool above = false;
     WhenModal([&] {
         tip = AfxGetWndThreadState().hWndModal;
-        CSplashWnd::GetInstance()->SendMessage(WM_TIMER, CSplashWnd::kTimer);
+        // Its own timer may have ended the splash already while the box was
+        // awaited on a loaded machine; otherwise end it the same way now.
+        if (CSplashWnd* splash = CSplashWnd::GetInstance())
+            splash->SendMessage(WM_TIMER, CSplashWnd::kTimer);
         owner = ::GetWindow(tip, GW_OWNER);
         for (HWND below = ::GetWindow(tip, GW_HWNDNEXT); below && !above; below = ::GetWindow(below, GW_HWNDNEXT))
             above = below == frame;
@@ -144,7 +147,10 @@ TEST_F(Splash, APlayersBoxShownUnderTheSplashStaysAboveTheMaximizedWindow)
     };
     bool stayed = false;
     if (shown) {
-        CSplashWnd::GetInstance()->SendMessage(WM_TIMER, CSplashWnd::kTimer);
+        // Its own timer may have ended the splash already while the box was
+        // awaited on a loaded machine; otherwise end it the same way now.
+        if (CSplashWnd* splash = CSplashWnd::GetInstance())
+            splash->SendMessage(WM_TIMER, CSplashWnd::kTimer);
         // What the display does once the window shows comes through here too:
         // a box kept above only at first would be covered within the bound.
         PumpUntil([&] { return !boxAboveFrame(); }, 2000);
