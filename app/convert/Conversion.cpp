@@ -1,6 +1,7 @@
 // Conversions: the job list handed to the converter player, stopped, and the
 // converter made to let go of the jobs' records before they are freed.
 #include "KovaApp.h"
+#include "MessageWait.h"
 
 #include "NotifyTarget.h"
 #include "Player.h"
@@ -124,23 +125,12 @@ bool CKovaApp::WaitForConverter(DWORD limitMs)
         return false;
     }
     // The converter's thread sends messages to our windows (the progress bar,
-    // the texts): they are served while we wait.
-    bool handled = false;
-    for (DWORD start = ::GetTickCount(); !handled;) {
-        DWORD spent = ::GetTickCount() - start;
-        if (spent >= limitMs)
-            break;
-        DWORD result = ::MsgWaitForMultipleObjects(1, &done, FALSE, limitMs - spent, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0) {
-            handled = true;
-        } else if (result == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            // Serves the sent messages only; posted ones stay queued.
-            ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else {
-            break;
-        }
-    }
+    // the texts): they are served while we wait; posted ones stay queued.
+    KovaWait wait;
+    wait.handle = done;
+    wait.boundMs = limitMs;
+    wait.sentOnly = true;
+    bool handled = KovaWaitMessages(wait) == KovaWaitEnd::Signalled;
     ::CloseHandle(done);
     return handled;
 }

@@ -1,6 +1,7 @@
 #include "find/FindFilesDlg.h"
 
 #include "KovaApp.h"
+#include "MessageWait.h"
 #include "PlayerEngine.h"
 #include "audrel.h"
 #include "frame/MainFrame.h"
@@ -29,7 +30,8 @@ const UINT kEntriesBetweenMessages = 128;
 // How many waiting messages one look handles at most: enough that a click
 // queued behind others (the folder watchers' notices while files are made)
 // is reached at once, few enough that a stream of messages cannot hold the
-// search.
+// search. A count, not a time: on a busy machine a look of some
+// milliseconds ended before it reached the click.
 const int kMessagesPerLook = 64;
 
 ULONGLONG AsNumber(const FILETIME& time)
@@ -237,14 +239,10 @@ void CFindFilesDlg::EndSearch()
     }
 }
 
-BOOL CFindFilesDlg::ServeOneMessage()
+bool CFindFilesDlg::StopsBefore(const MSG& msg)
 {
-    MSG msg;
-    // Peek, never wait: between two folders the search looks at what is
-    // there and goes on; waiting for a message would hold it until the
-    // next mouse move when nothing else (the animation's timer) sends any.
-    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-        return TRUE;
+    if (m_bStopRequest || !GetSafeHwnd())
+        return true;
     if (msg.message == WM_LBUTTONUP && msg.hwnd && msg.hwnd != ::GetDlgItem(m_hWnd, IDOK)) {
         POINT at = {static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam))};
         ::ClientToScreen(msg.hwnd, &at);
@@ -254,33 +252,23 @@ BOOL CFindFilesDlg::ServeOneMessage()
             // The click stays queued for its control: a click on "&Exit"
             // still closes the dialog once the search has unwound.
             m_bStopRequest = 1;
-            return FALSE;
+            return true;
         }
     }
-    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        return TRUE;
-    if (msg.message == WM_QUIT) {
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        return FALSE;
-    }
-    CWinThread* thread = AfxGetThread();
-    if (!thread || !thread->PreTranslateMessage(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-    return TRUE;
+    return false;
 }
 
 BOOL CFindFilesDlg::ServeWaitingMessages()
 {
-    for (int i = 0; i < kMessagesPerLook; ++i) {
-        MSG msg;
-        if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-            return TRUE;
-        if (!ServeOneMessage() || m_bStopRequest || !GetSafeHwnd())
-            return FALSE;
-    }
-    return TRUE;
+    // Never a wait: between two folders the search serves what is there and
+    // goes on; waiting for a message would hold it until the next mouse move
+    // when nothing else (the animation's timer) sends any.
+    int served = 0;
+    KovaWait look;
+    look.until = [] { return true; };
+    look.stopAt = [this, &served](const MSG& msg) { return served++ == kMessagesPerLook || StopsBefore(msg); };
+    KovaWaitEnd end = KovaWaitMessages(look);
+    return end != KovaWaitEnd::Quit && !m_bStopRequest && GetSafeHwnd();
 }
 
 BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)

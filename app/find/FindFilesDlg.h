@@ -47,10 +47,12 @@ protected:
     // False stops the search at every level.
     BOOL SearchFolder(LPCSTR folder, LPCSTR patterns);
     void MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found);
-    // One waiting message, if any, handled; false when the search must stop.
-    BOOL ServeOneMessage();
-    // The messages waiting now (a bounded number) handled one by one; false
-    // when one of them stops the search.
+    // Whether the search stops before this waiting message is served: it was
+    // asked to, the dialog has gone, or a click in the dialog (not on
+    // "&Search") comes.
+    bool StopsBefore(const MSG& msg);
+    // The messages waiting now (a bounded number) handled one by one;
+    // false when one of them stops the search.
     BOOL ServeWaitingMessages();
     void EndSearch();
     void ShowAddress(LPCSTR text);

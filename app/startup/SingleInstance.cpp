@@ -1,5 +1,7 @@
 #include "startup/SingleInstance.h"
 
+#include "MessageWait.h"
+
 #include <string.h>
 
 const char kInstanceMutexName[] = "KOVA is here.";
@@ -26,20 +28,12 @@ public:
             held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
             return;
         }
-        for (DWORD start = ::GetTickCount();;) {
-            DWORD spent = ::GetTickCount() - start;
-            DWORD wait = ::MsgWaitForMultipleObjects(1, &handle_, FALSE, spent < waitMs ? waitMs - spent : 0,
-                                                     QS_SENDMESSAGE);
-            if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED_0) {
-                held_ = true;
-                return;
-            }
-            if (wait != WAIT_OBJECT_0 + 1)
-                return;
-            // Only what is sent: posted messages wait for the message loop.
-            MSG msg;
-            ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
+        // Only what is sent: posted messages wait for the message loop.
+        KovaWait wait;
+        wait.handle = handle_;
+        wait.boundMs = waitMs;
+        wait.sentOnly = true;
+        held_ = KovaWaitMessages(wait) == KovaWaitEnd::Signalled;
     }
     ~HandOverLock()
     {

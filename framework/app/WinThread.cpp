@@ -1,6 +1,8 @@
 #include "app/WinThread.h"
 
+#include "app/MessageTranslation.h"
 #include "app/WinApp.h"
+#include "base/MessageWait.h"
 #include "core/Exception.h"
 #include "core/HandleMap.h"
 #include "win/ThreadState.h"
@@ -21,17 +23,69 @@ void ForgetMainWnd(CWnd* pWnd)
     }
 }
 
+// The framework thread running here; the application's object, seen from a
+// thread the framework did not start, must not take this thread's messages.
+CWinThread* ThisThread()
+{
+    CWinThread* thread = AfxGetThread();
+    return thread && thread->m_nThreadID == ::GetCurrentThreadId() ? thread : nullptr;
+}
+
+// The translation a message of this thread gets before it is dispatched, in
+// every loop (the main loop, a modal run, a wait that pumps): thread messages
+// through the thread's ON_THREAD_MESSAGE map; window messages through the
+// PreTranslateMessage tree up to the innermost modal window, or through the
+// thread's PreTranslateMessage when none runs.
+BOOL PreTranslateThreadMessage(MSG* pMsg)
+{
+    CWinThread* thread = ThisThread();
+    if (!pMsg->hwnd)
+        return thread && thread->PreTranslateMessage(pMsg);
+    HWND modal = AfxGetWndThreadState().hWndModal;
+    if (modal && ::IsWindow(modal)) {
+        CWnd::FilterToolTipMessage(pMsg);
+        return CWnd::WalkPreTranslateTree(modal, pMsg);
+    }
+    return thread && thread->PreTranslateMessage(pMsg);
+}
+
+// Every loop of the thread translates through this (KovaDispatchMessage),
+// the framework's own and the waits outside it (KovaWaitMessages).
+int TranslateForWait(MSG* pMsg)
+{
+    if (!ThisThread() && !(AfxGetWndThreadState().hWndModal && pMsg->hwnd))
+        return -1;
+    if (PreTranslateThreadMessage(pMsg))
+        return TRUE;
+    // A window of no framework object (a plain dialog) gets the translation
+    // a loop of its own would give it.
+    if (pMsg->hwnd && !CWnd::FromHandlePermanent(::GetAncestor(pMsg->hwnd, GA_ROOT)))
+        return -1;
+    return FALSE;
+}
+
+void InstallHooks()
+{
+    AfxSetWndDestroyHook(ForgetMainWnd);
+    AfxInstallMessageTranslator();
+}
+
 }  // namespace
+
+void AfxInstallMessageTranslator()
+{
+    KovaSetMessageTranslator(TranslateForWait);
+}
 
 CWinThread::CWinThread()
 {
-    AfxSetWndDestroyHook(ForgetMainWnd);
+    InstallHooks();
 }
 
 CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
     : m_pThreadParams(pParam), m_pfnThreadProc(pfnThreadProc)
 {
-    AfxSetWndDestroyHook(ForgetMainWnd);
+    InstallHooks();
 }
 
 CWinThread::~CWinThread()

@@ -1,6 +1,8 @@
 #include "dlg/Dialog.h"
 
+#include "app/MessageTranslation.h"
 #include "app/WinApp.h"
+#include "base/MessageWait.h"
 #include "core/Module.h"
 #include "win/ThreadState.h"
 
@@ -210,6 +212,7 @@ BOOL CModalOwner::RunModalLoop(HWND hWndModal, const std::function<bool()>& keep
     KovaWndThreadState& ts = AfxGetWndThreadState();
     HWND outer = ts.hWndModal;
     ts.hWndModal = hWndModal;
+    AfxInstallMessageTranslator();
     CWinThread* thread = CurrentThread();
     BOOL idle = TRUE;
     BOOL noQuit = TRUE;
@@ -227,14 +230,7 @@ BOOL CModalOwner::RunModalLoop(HWND hWndModal, const std::function<bool()>& keep
             noQuit = FALSE;
             break;
         }
-        if (msg.hwnd)
-            CWnd::FilterToolTipMessage(&msg);
-        BOOL done = msg.hwnd ? CWnd::WalkPreTranslateTree(hWndModal, &msg)
-                             : thread && thread->PreTranslateMessage(&msg);
-        if (!done) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
+        KovaDispatchMessage(&msg);
         if (thread ? thread->IsIdleMessage(&msg) : msg.message != WM_PAINT)
             idle = TRUE;
     }

@@ -7,6 +7,7 @@
 #include "window/Win32WindowSurface.h"
 
 #include "MediaFiles.h"
+#include "MessageWait.h"
 #include "audrel.h"
 #include "res/SkinResource.h"
 
@@ -162,11 +163,10 @@ int Win32Window::Run(SkinPoint& position)
     AddSystemMenu();
     UpdateTooltips();
 
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    // The window's loop until EndLoop's quit, which is ours to take.
+    KovaWait loop;
+    loop.takesQuit = true;
+    KovaWaitMessages(loop);
     {
         MutexLock hold(messageLock);
         if (IsWindow(hwnd))
@@ -210,18 +210,10 @@ void Win32Window::UserClose()
         theme->HandleControlMessage("Hide", int(ControlMessageCode::Activated));
 }
 
-void Win32Window::PumpMessages()
+void Win32Window::ServeMessages()
 {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Not ours to take: the loop that waits for it must still see it.
-            PostQuitMessage(int(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    // A quit is not ours to take: the loop that waits for it must still see it.
+    KovaServePending();
 }
 
 LRESULT CALLBACK Win32Window::StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -48,7 +48,7 @@ public:
     int GetPointerPos(SkinPoint& point) override;
     int MoveTo(const SkinRect& rect) override;
     int GetRect(SkinRect& rect) override;
-    void PumpMessages() override;
+    void ServeMessages() override;
 
     // The theme's window switch: takes over other's panels; may be called
     // from another thread.

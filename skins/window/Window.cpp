@@ -112,7 +112,7 @@ void Window::LockExclusive()
     lockMutex.Acquire();
     while (lockCount > 0) {
         lockMutex.Release();
-        PumpMessages();
+        ServeMessages();
         lockSemaphore.Wait(50);
         lockMutex.Acquire();
     }

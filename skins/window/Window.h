@@ -67,7 +67,7 @@ public:
     virtual int MoveTo(const SkinRect& rect) = 0;
     virtual int GetRect(SkinRect& rect) = 0;
 
-    virtual void PumpMessages() {}
+    virtual void ServeMessages() {}
     // The shared lock: any number of holders, re-entrant by counting; it
     // counts each thread's holds as well, for Released.
     virtual void Lock();

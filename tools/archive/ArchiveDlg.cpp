@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "KovaApp.h"
+#include "MessageWait.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
@@ -16,6 +17,14 @@ void CArchivePathList::OnBrowseButton(int)
 CArchiveDlg::CArchiveDlg(LPCSTR caption, CWnd* pParent) : CDialog(IDD_ARCHIVE, pParent), m_strCaption(caption)
 {
     m_list.m_pOwner = this;
+    m_zip.SetProgressCallback(KeepAnswering, this);
+}
+
+bool CArchiveDlg::KeepAnswering(void*)
+{
+    // The dialog answers (its "&Finish" among it) between the chunks of a
+    // long file; the end of the program ends the file.
+    return KovaServePending();
 }
 
 void CArchiveDlg::DoDataExchange(CDataExchange* pDX)

@@ -44,6 +44,8 @@ public:
     CZipArchive m_zip;
 
 protected:
+    // The archive's progress callback: the dialog's messages are served.
+    static bool KeepAnswering(void* dialog);
     // The stop-icon message of the tools: the texts as given.
     int ShowError(LPCSTR text);
     // A list a screen can show, one item a line after the text: the first

@@ -15,6 +15,7 @@
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
 #include "KovaApp.h"
+#include "MessageWait.h"
 #include "TempNames.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
@@ -52,12 +53,9 @@ bool HasType(const MediaFileInfo& info, const char* type)
 // Pumps the thread's messages until the flag falls or the go flag does.
 bool PumpWhileBoth(const volatile int* flag, const volatile int* go)
 {
-    while (*flag && *go) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
-        if (!PumpPendingMessages())
-            return false;
-    }
-    return true;
+    KovaWait wait;
+    wait.until = [flag, go] { return !*flag || !*go; };
+    return KovaWaitMessages(wait) != KovaWaitEnd::Quit;
 }
 
 }  // namespace

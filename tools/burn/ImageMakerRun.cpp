@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DiscOperation.h"
+#include "MessageWait.h"
 
 ImageMakerRun::~ImageMakerRun()
 {
@@ -43,47 +44,44 @@ bool ImageMakerRun::Running() const
 
 ImageMakerRun::PumpResult ImageMakerRun::Pump(const volatile int* busy, const volatile int* go)
 {
-    while (*busy) {
-        if (go && !*go)
-            return kCalledOff;
-        DWORD count = m_process ? 1 : 0;
-        DWORD woke = ::MsgWaitForMultipleObjects(count, count ? &m_process : nullptr, FALSE, INFINITE, QS_ALLINPUT);
-        if (count && woke == WAIT_OBJECT_0) {
-            // What it posted before it ended is still queued: its end message
-            // may be among it.
-            bool live = PumpPendingMessages();
-            Close();
-            if (!live)
-                return kQuit;
-            return *busy ? kDied : kEnded;
-        }
-        if (!PumpPendingMessages())
-            return kQuit;
-    }
-    return kEnded;
+    if (!*busy)
+        return kEnded;
+    KovaWait wait;
+    wait.handle = m_process;
+    wait.until = [busy, go] { return !*busy || (go && !*go); };
+    // What the image maker posted before it ended is served before the wait
+    // ends: its end message may be among it.
+    KovaWaitEnd end = KovaWaitMessages(wait);
+    bool ended = m_process && ::WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0;
+    if (ended)
+        Close();
+    if (end == KovaWaitEnd::Quit)
+        return kQuit;
+    if (ended)
+        return *busy ? kDied : kEnded;
+    return *busy ? kCalledOff : kEnded;
 }
 
 bool ImageMakerRun::WaitForExit(DWORD boundMs)
 {
-    DWORD start = ::GetTickCount();
-    while (Running()) {
-        DWORD spent = ::GetTickCount() - start;
-        if (spent >= boundMs) {
-            ::TerminateProcess(m_process, 1);
-            ::WaitForSingleObject(m_process, 5000);
-            Close();
-            return false;
-        }
-        ::MsgWaitForMultipleObjects(1, &m_process, FALSE, boundMs - spent, QS_ALLINPUT);
-        if (!PumpPendingMessages()) {
-            // The application quits: the image maker is not left writing.
-            ::TerminateProcess(m_process, 1);
-            Close();
-            return false;
-        }
+    if (!Running()) {
+        Close();
+        return true;
     }
+    KovaWait wait;
+    wait.handle = m_process;
+    wait.boundMs = boundMs;
+    KovaWaitEnd end = KovaWaitMessages(wait);
+    if (end == KovaWaitEnd::Signalled) {
+        Close();
+        return true;
+    }
+    // Past the bound, or the application quits: the image maker is not left writing.
+    ::TerminateProcess(m_process, 1);
+    if (end != KovaWaitEnd::Quit)
+        ::WaitForSingleObject(m_process, 5000);
     Close();
-    return true;
+    return false;
 }
 
 namespace {

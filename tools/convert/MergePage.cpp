@@ -2,6 +2,7 @@
 
 #include "ConvertResource.h"
 #include "KovaApp.h"
+#include "MessageWait.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
 #include "helpers/DialogHelpers.h"
@@ -101,8 +102,7 @@ void CMergePage::OnSelectRow()
 LRESULT CMergePage::OnRowsChanged(WPARAM, LPARAM)
 {
     // A move posts one for each row it rewrites: the last one counts.
-    MSG more;
-    if (::PeekMessageA(&more, GetSafeHwnd(), kMsgRowsChanged, kMsgRowsChanged, PM_NOREMOVE))
+    if (KovaIsQueued(GetSafeHwnd(), kMsgRowsChanged))
         return 0;
     ShowTotals();
     return 0;

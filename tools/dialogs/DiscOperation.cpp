@@ -7,6 +7,7 @@
 #include "CdDevices.h"
 #include "CdEngineClient.h"
 #include "CdEngineCommand.h"
+#include "MessageWait.h"
 #include "app/UIApp.h"
 
 int FillDeviceCombo(CComboBox* combo, CdDevices* devices, DeviceFilter filter)
@@ -198,35 +199,14 @@ void StoppedOperation::Finish()
         Release(false);
 }
 
-bool PumpPendingMessages(const volatile int* flag)
-{
-    MSG msg;
-    while ((!flag || *flag) && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));
-            return false;
-        }
-        CWinThread* thread = AfxGetThread();
-        if (!thread || !thread->PreTranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-    return true;
-}
-
 bool PumpWhile(const volatile int* flag, DWORD boundMs)
 {
-    DWORD start = ::GetTickCount();
-    while (*flag) {
-        DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= boundMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, boundMs - elapsed, QS_ALLINPUT);
-        if (!PumpPendingMessages(flag))
-            return false;
-    }
-    return true;
+    if (!*flag)
+        return true;
+    KovaWait wait;
+    wait.until = [flag] { return !*flag; };
+    wait.boundMs = boundMs;
+    return KovaWaitMessages(wait) == KovaWaitEnd::Met;
 }
 
 int DiscMessage(CWnd* owner, const char* english, UINT type)

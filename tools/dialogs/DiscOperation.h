@@ -106,9 +106,6 @@ private:
     int m_pending = 0;
 };
 
-// Dispatches the thread's pending messages (while *flag, when given, stays
-// set); false when the application quits (the quit message is posted again).
-bool PumpPendingMessages(const volatile int* flag = nullptr);
 // Pumps messages until *flag is 0 or the bound passes; false at the bound or
 // when the application quits (the quit message is posted again).
 bool PumpWhile(const volatile int* flag, DWORD boundMs);

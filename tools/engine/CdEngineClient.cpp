@@ -3,14 +3,12 @@
 #include <cstdio>
 
 #include "MessageBoxSeam.h"
+#include "MessageWait.h"
 
 namespace {
 
 constexpr DWORD kReplyKindA = 1130;
 constexpr DWORD kReplyKindB = 1131;
-// The real clock is read at least this often while waiting, so an injected
-// clock is consulted as well.
-constexpr DWORD kWaitSliceMs = 100;
 
 bool FileHasData(const std::string& path)
 {
@@ -151,29 +149,14 @@ int CdEngineClient::StartCdEngine()
 
 int CdEngineClient::WaitForGreeting()
 {
-    DWORD start = Now();
-    while (!m_engine) {
-        DWORD elapsed = Now() - start;
-        if (elapsed > m_seams.greetingMs)
-            break;
-        DWORD slice = m_seams.greetingMs - elapsed;
-        if (slice > kWaitSliceMs)
-            slice = kWaitSliceMs;
-        // Sleeps until a message comes or the slice ends: a silent engine costs
-        // no processor time while the user waits.
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_ALLINPUT);
-        MSG msg;
-        while (!m_engine && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The application's own loop must still see it.
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                return -1;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-    return 0;
+    // The clock is a seam and may run apart from the system's: the wait
+    // looks at it with the condition.
+    const DWORD start = Now();
+    KovaWait wait;
+    wait.until = [this, start] { return m_engine || Now() - start > m_seams.greetingMs; };
+    wait.boundMs = m_seams.greetingMs;
+    // The quit is posted again: the application's own loop must still see it.
+    return KovaWaitMessages(wait) == KovaWaitEnd::Quit ? -1 : 0;
 }
 
 LRESULT CdEngineClient::OnGreeting(HWND engine)

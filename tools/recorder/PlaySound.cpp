@@ -93,8 +93,7 @@ void CPlaySound::Stop()
     RecorderCalls().waveOutReset(m_hOut);
     // The reset hands every buffer back through the queue: they are freed
     // before the output closes, not by a handler that finds it gone.
-    ServeQueued(MM_WOM_DONE, [this](WPARAM w, LPARAM l) { OnDone(w, l); }, [this] { return m_nOut <= 0; },
-                kReturnBoundMs);
+    ServeOnly(MM_WOM_DONE, [this] { return m_nOut <= 0; }, kReturnBoundMs);
     if (m_nOut <= 0) {
         RecorderCalls().waveOutClose(m_hOut);
         m_hOut = nullptr;

@@ -6,7 +6,10 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <functional>
 #include <string>
+
+#include "MessageWait.h"
 
 enum : UINT {
     // The capture thread.
@@ -58,21 +61,15 @@ WAVEHDR* CopyWaveBuffer(const WAVEHDR* from, DWORD bytes);
 void FreeWaveBuffer(WAVEHDR* buffer);
 
 // Serves the thread's own messages of one kind (a device's buffer-done
-// message) until done() holds or the bound passes; false at the bound.
-template <class Handle, class Done>
-bool ServeQueued(UINT message, Handle handle, Done done, DWORD boundMs)
+// message, through the thread's message map) until done() holds or the bound
+// passes; false at the bound. The thread's other messages stay queued for its
+// loop: the handler that waits must not be entered again.
+inline bool ServeOnly(UINT message, const std::function<bool()>& done, DWORD boundMs)
 {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        MSG msg;
-        if (::PeekMessageA(&msg, nullptr, message, message, PM_REMOVE)) {
-            handle(msg.wParam, msg.lParam);
-            continue;
-        }
-        const DWORD spent = ::GetTickCount() - start;
-        if (spent >= boundMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, boundMs - spent, QS_POSTMESSAGE);
-    }
-    return true;
+    KovaWait wait;
+    wait.until = done;
+    wait.boundMs = boundMs;
+    wait.first = message;
+    wait.last = message;
+    return KovaWaitMessages(wait) == KovaWaitEnd::Met;
 }

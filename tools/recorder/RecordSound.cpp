@@ -221,8 +221,7 @@ void CRecordSound::EndRun()
         RecorderCalls().waveInReset(m_hIn);
         // The reset hands every buffer back through the queue; they are
         // written now, before the writer hears of the close.
-        ServeQueued(MM_WIM_DATA, [this](WPARAM w, LPARAM l) { OnBufferBack(w, l); }, [this] { return m_out.empty(); },
-                    kReturnBoundMs);
+        ServeOnly(MM_WIM_DATA, [this] { return m_out.empty(); }, kReturnBoundMs);
         // An input that kept buffers past the bound keeps its handle and
         // them: closing would free memory it may still fill.
         if (m_out.empty())

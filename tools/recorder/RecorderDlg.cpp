@@ -2,6 +2,7 @@
 
 #include "DiscOperation.h"
 #include "KovaApp.h"
+#include "MessageWait.h"
 #include "TempNames.h"
 #include "PlaySound.h"
 #include "RecordMessages.h"
@@ -311,30 +312,13 @@ void CRecorderDlg::OnTimer(UINT_PTR nIDEvent)
 
 bool CRecorderDlg::WaitPumping(HANDLE handle, DWORD boundMs)
 {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        // Seen before the messages are served: what the threads posted
-        // before they set it is handled now, so the kilobytes shown are the
-        // file's.
-        const bool signalled = ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-        MSG msg;
-        bool quit = false;
-        while (!quit && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                quit = true;
-            } else if (!::IsDialogMessageA(GetSafeHwnd(), &msg)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-        }
-        if (signalled)
-            return true;
-        const DWORD spent = ::GetTickCount() - start;
-        if (quit || spent >= boundMs)
-            return false;
-        ::MsgWaitForMultipleObjects(1, &handle, FALSE, boundMs - spent, QS_ALLINPUT);
-    }
+    // The handle is looked at before the messages are served: what the
+    // threads posted before they set it is handled before the wait ends, so
+    // the kilobytes shown are the file's.
+    KovaWait wait;
+    wait.handle = handle;
+    wait.boundMs = boundMs;
+    return KovaWaitMessages(wait) == KovaWaitEnd::Signalled;
 }
 
 void CRecorderDlg::ToStopped()

@@ -1,7 +1,5 @@
 #include "ZipArchive.h"
 
-#include "app/WinThread.h"
-
 #include "TempNames.h"
 
 #include <algorithm>
@@ -198,6 +196,12 @@ void CZipArchive::SetSpanCallback(CZipVolumeStorage::ChangeVolumeFunc callback, 
 {
     m_storage.m_pChangeVolumeFunc = callback;
     m_storage.m_pCallbackData = userData;
+}
+
+void CZipArchive::SetProgressCallback(ProgressFunc callback, void* userData)
+{
+    m_pProgress = callback;
+    m_pProgressData = userData;
 }
 
 void CZipArchive::ThrowError(int code)
@@ -597,14 +601,10 @@ bool CZipArchive::AddFileAs(LPCSTR path, LPCSTR name, int level, int bufferSize)
             buffer.Allocate(bufferSize);
             ULONGLONG read = 0;
             for (;;) {
-                MSG message;
-                CWinThread* thread = AfxGetThread();
-                if (thread && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
-                    if (!thread->PumpMessage()) {
-                        PostQuitMessage(0);
+                if (m_pProgress) {
+                    if (!m_pProgress(m_pProgressData))
                         return false;
-                    }
-                    // A handler that ran may have closed the archive, and its buffers with it.
+                    // What the caller ran meanwhile may have closed the archive, and its buffers with it.
                     if (m_iFileOpened != 1)
                         return false;
                 }

@@ -78,6 +78,12 @@ public:
 
     // The disk-change callback for archives spanned over removable disks.
     void SetSpanCallback(CZipVolumeStorage::ChangeVolumeFunc callback, void* userData = nullptr);
+    // Told before each chunk AddFile reads (its window serves its messages
+    // there, so that a long file keeps it answering); false ends the file,
+    // AddFile then returns false with the entry still open. The callback may
+    // close the archive: AddFile then returns false as well.
+    typedef bool (*ProgressFunc)(void* userData);
+    void SetProgressCallback(ProgressFunc callback, void* userData = nullptr);
     CString GetGlobalComment() const { return m_centralDir.m_szComment; }
     void SetGlobalComment(LPCSTR comment) { m_centralDir.m_szComment = comment; }
 
@@ -121,4 +127,6 @@ private:
     bool m_bThroughLink = false;  // the last extraction met a link on its way
     bool m_bTooLong = false;      // the last extraction's path was past the limit
     ULONGLONG m_uComprWritten = 0;  // the entry's compressed bytes, counted past 4 GB
+    ProgressFunc m_pProgress = nullptr;
+    void* m_pProgressData = nullptr;
 };

@@ -12,6 +12,9 @@ public:
     // returns false when it ran out.
     bool Wait(long timeoutMs = -1);
     void Signal();
+    // The system's semaphore, for a wait on it among other things (a wait
+    // that serves messages); such a wait takes one count as Wait does.
+    void* Handle() const { return handle_; }
 
 private:
     long initialCount_;

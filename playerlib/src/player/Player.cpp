@@ -15,6 +15,7 @@
 #include "EngineResult.h"
 #include "DecoderUnit.h"
 #include "LogFile.h"
+#include "MessageWait.h"
 #include "MediaUrl.h"
 #include "Mutex.h"
 #include "NotifyTarget.h"
@@ -279,29 +280,19 @@ void Player::SetQuitSemaphore(Semaphore* semaphore)
     quitPosted_ = true;
 }
 
-namespace {
-
-// The event thread may SendMessage to a window of the waiting thread (0x4CA,
-// the options, the explorer) before it answers: those calls are served. Posted
-// messages stay queued for the thread's own loop: dispatching them here could
-// swallow its WM_QUIT or re-enter a window in the middle of its handler.
-void ServeSentMessages()
-{
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-    MSG message;
-    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
-
-}  // namespace
-
 void Player::WaitPumpingMessages(Semaphore* semaphore)
 {
     if (!semaphore)
         return;
-    // A wait of 0 would wait for ever and serve nothing: short waits, with the
-    // sent messages served between them.
-    while (!semaphore->Wait(1))
-        ServeSentMessages();
+    // The event thread may SendMessage to a window of the waiting thread
+    // (0x4CA, the options, the explorer) before it answers: those calls are
+    // served. Posted messages stay queued for the thread's own loop:
+    // dispatching them here could swallow its WM_QUIT or re-enter a window in
+    // the middle of its handler.
+    KovaWait wait;
+    wait.handle = semaphore->Handle();
+    wait.sentOnly = true;
+    KovaWaitMessages(wait);
 }
 
 bool Player::Quit()
@@ -323,8 +314,11 @@ bool Player::Quit()
     }
     // The loop marks its end before it signals, so whoever runs the handshake
     // this also waits for it, without taking the semaphore's one signal.
-    while (!loopEnded_)
-        ServeSentMessages();
+    KovaWait wait;
+    wait.until = [this] { return loopEnded_; };
+    wait.lookMs = 10;
+    wait.sentOnly = true;
+    KovaWaitMessages(wait);
     eventThread_->Join();
     return true;
 }

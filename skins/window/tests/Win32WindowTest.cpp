@@ -339,7 +339,7 @@ TEST(SkinWindow, PumpingLeavesAQuitForTheLoop)
     WindowTheme theme;
     Win32Window window(&theme, "W");
     PostQuitMessage(5);
-    window.PumpMessages();
+    window.ServeMessages();
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(5u, msg.wParam);

@@ -298,7 +298,7 @@ TEST(WindowSwitch, DisplayWindowTakesOverPanelsAndDeletesNone)
 class PumpCountingWindow : public MemoryWindow {
 public:
     using MemoryWindow::MemoryWindow;
-    void PumpMessages() override
+    void ServeMessages() override
     {
         if (waiting)
             SetEvent(waiting);

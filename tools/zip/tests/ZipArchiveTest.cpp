@@ -1,4 +1,5 @@
 #include "ZipArchive.h"
+#include "MessageWait.h"
 #include "ZipTestFiles.h"
 
 #include "TestEnv.h"
@@ -788,10 +789,11 @@ LRESULT CALLBACK ClosingWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-// Adding a file pumps the thread's messages. A quit message ends the file with
-// false and is posted again; a handler that closes the archive meanwhile ends it
-// too, without the file being read into the buffers the close released. Either
-// way the archive left behind is sound.
+// Adding a file tells its progress callback between chunks; the dialogs serve
+// their messages there. A quit message ends the file with false and is posted
+// again; a handler that closes the archive meanwhile ends it too, without the
+// file being read into the buffers the close released. Either way the archive
+// left behind is sound.
 TEST(ZipArchive, MessagesPumpedWhileAddingAFile)
 {
     REQUIRE_ZIP_TOOLS();
@@ -810,6 +812,7 @@ TEST(ZipArchive, MessagesPumpedWhileAddingAFile)
         SCOPED_TRACE(quit ? "quit" : "handler closes");
         CZipArchive zip;
         zip.Open("pumped.zip", CZipArchive::create);
+        zip.SetProgressCallback([](void*) { return KovaServePending(); });
         ASSERT_TRUE(zip.AddFile("before.txt"));
         g_closedByHandler = &zip;
         if (quit)
@@ -829,4 +832,22 @@ TEST(ZipArchive, MessagesPumpedWhileAddingAFile)
         zip.Close();
     }
     DestroyWindow(window);
+}
+
+// With no callback the archive takes no message: a quit queued before a long
+// file stays queued for the thread's loop, and the file goes in whole.
+TEST(ZipArchive, NoCallbackLeavesTheQueueAlone)
+{
+    REQUIRE_ZIP_TOOLS();
+    WriteFile("quiet.txt", CompressibleText(300000));
+    CZipArchive zip;
+    zip.Open("quiet.zip", CZipArchive::create);
+    PostQuitMessage(5);
+    EXPECT_TRUE(zip.AddFile("quiet.txt"));
+    MSG message;
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 5u);
+    zip.Close();
+    std::string test = Shell("unzip -t " + Host("quiet.zip"));
+    EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
 }

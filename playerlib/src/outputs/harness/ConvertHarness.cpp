@@ -12,6 +12,7 @@
 #include "EngineContext.h"
 #include "MediaUrl.h"
 #include "MessageBoxSeam.h"
+#include "MessageWait.h"
 #include "NotifyTarget.h"
 #include "PlayListManager.h"
 #include "Player.h"
@@ -97,9 +98,10 @@ int main(int argc, char** argv)
     converter->SetNotifyTarget(target);
     converter->GetPlayList()->AddItem(item, false);
     converter->AcceptEvent(new PlayerEvent(kEventPlay));
-    MSG message;
-    while (!g_batchDone && GetMessageA(&message, nullptr, 0, 0) > 0)
-        DispatchMessageA(&message);
+    KovaWait batch;
+    batch.until = [] { return g_batchDone != 0; };
+    batch.takesQuit = true;
+    KovaWaitMessages(batch);
     QueryPerformanceCounter(&end);
     converter->Quit();
     converter.reset();
