@@ -1,6 +1,7 @@
 # Test support: GoogleTest built from Debian's sources for either configuration,
 # one shared test main (scratch registry key, temporary folder, message-box seam),
-# and kova_test() that registers every test case with CTest with a timeout.
+# and kova_test() that registers every test case with CTest with a timeout and
+# links the one library of what tests share (framework/testing).
 if(NOT KOVA_TESTS)
   function(kova_test)
   endfunction()
@@ -63,7 +64,7 @@ function(kova_test name)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${KOVA_I686_TIMEOUT_SCALE}")
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} kova_testmain GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kova_testmain kova_testsupport GTest::gmock)
   if(KOVA_I686_SET AND NOT name IN_LIST KOVA_I686_TESTS)
     # Still a target, for what its folder adds to it; built only when asked.
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -8,16 +8,16 @@
 # frame (uilib/tests/UiShowcase.cpp): the cool bar with the menu bar, the
 # large toolbar and the animation, the scrolling status bar, and an open menu
 # drawn by the cool menus; and of the UI library's docking "Workspace" tab
-# bar (uilib/tests/DockingShowcase.cpp), docked at the bottom and floating;
+# bar (uilib/docking/tests/DockingShowcase.cpp), docked at the bottom and floating;
 # of the shell file list on a sample folder under the address box showing
-# that folder (uilib/tests/ShellListShowcase.cpp); and of the application's pieces
+# that folder (uilib/shelllist/tests/ShellListShowcase.cpp); and of the application's pieces
 # (app/tests/AppShowcase.cpp): the save dialog with its "&Option" button and
 # the file-type lists with their icons, the wizard frame on its second page
 # and the floating wizard window; of the UI library's trees
-# (uilib/tests/TreeShowcase.cpp): folder icons, an item in its own colour
+# (uilib/tree/tests/TreeShowcase.cpp): folder icons, an item in its own colour
 # and font, a drop highlight, a tiled background picture and the shell folder
 # tree on a sample folder; of the UI library's explorer frame
-# (uilib/tests/ExplorerShowcase.cpp): the shell tree and list on a sample
+# (uilib/frames/tests/ExplorerShowcase.cpp): the shell tree and list on a sample
 # folder under the web-browser cool bar, the "Workspace" tab bar, and the
 # same with the Edit menu open, the tab bar floating and the address box's
 # list dropped; and of a skin

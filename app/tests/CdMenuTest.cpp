@@ -3,6 +3,7 @@
 // and the dialog commands, through the frame's real menu and command routing.
 // The test drives R: and S: of the test prefix are folders this test puts
 // track files in.
+#include "ModalScript.h"
 #include "ShellFixture.h"
 
 #include "TestEnv.h"
@@ -572,24 +573,12 @@ TEST_F(CdMenu, WithoutTheEngineEachDiscCommandSaysOnceThatItIsNotInstalled)
     ::RemoveDirectoryA(bare.c_str());
 }
 
-BOOL CALLBACK FindFileDialog(HWND hwnd, LPARAM param)
-{
-    char text[128] = "";
-    ::GetWindowTextA(hwnd, text, sizeof text);
-    if (::IsWindowVisible(hwnd) && strcmp(text, "Please select a file") == 0) {
-        *reinterpret_cast<HWND*>(param) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 int g_filePolls = 0;
 
 // Types the image's name into the save dialog once it shows, and saves.
 void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindFileDialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = FindThreadWindow("Please select a file");
     if (!dialog && ++g_filePolls < 200)
         return;
     ::KillTimer(nullptr, timer);

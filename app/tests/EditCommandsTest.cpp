@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../../framework/tests/Pump.h"
+#include "Pump.h"
 #include "CmdUIProbe.h"
 #include "InputScript.h"
 #include "ShellFixture.h"

@@ -2,7 +2,7 @@
 
 #include "TestEnv.h"
 #include "TestKovaApp.h"
-#include "../../framework/tests/Pump.h"
+#include "Pump.h"
 #include "frame/ExplorerViews.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../framework/tests/Pump.h"
+#include "Pump.h"
 #include "DialogScript.h"
 #include "ScratchDrive.h"
 #include "CmdUIProbe.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../framework/tests/Pump.h"
+#include "Pump.h"
 #include "DialogScript.h"
 #include "PlayerEngine.h"
 #include "ShellFixture.h"

@@ -14,7 +14,7 @@
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
-#include "../../framework/tests/Pump.h"
+#include "Pump.h"
 #include "res/Resource.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "startup/SingleInstance.h"

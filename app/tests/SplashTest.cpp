@@ -6,7 +6,7 @@
 #include "MessageBoxSeam.h"
 #include "theme/ThemeMessageBox.h"
 #include "win/ThreadState.h"
-#include "../../framework/tests/Pump.h"
+#include "Pump.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
-#include "../../../framework/tests/WindowPixels.h"
+#include "WindowPixels.h"
 #include "UnitRegistration.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // recorder): the real converter, the page's controls read back while the batch
 // runs, the outputs checked by ffprobe and decoded by sox.
 #include "ConvertFixture.h"
-#include "../../../framework/tests/WindowPixels.h"
+#include "WindowPixels.h"
 
 #include <commctrl.h>
 

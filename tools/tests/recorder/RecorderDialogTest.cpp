@@ -81,22 +81,10 @@ INT_PTR ChooseFormat(CWnd*, MediaFileInfo* format)
 // The save dialog, answered from a timer: the path typed, OK pressed.
 std::string g_savePath;
 
-BOOL CALLBACK FindSaveDialog(HWND hwnd, LPARAM param)
-{
-    char text[128] = "";
-    ::GetWindowTextA(hwnd, text, sizeof text);
-    if (::IsWindowVisible(hwnd) && strcmp(text, "Please select a file") == 0) {
-        *reinterpret_cast<HWND*>(param) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // An empty path presses Cancel.
 void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindSaveDialog, reinterpret_cast<LPARAM>(&dialog));
+    HWND dialog = FindThreadWindow("Please select a file");
     if (!dialog)
         return;
     ::KillTimer(nullptr, timer);
@@ -113,23 +101,11 @@ void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR timer, DWORD)
 }
 
 // The conversion wizard that an MP3 save runs: "&End" once the batch ended.
-BOOL CALLBACK FindSavingWizard(HWND hwnd, LPARAM param)
-{
-    char text[128] = "";
-    ::GetWindowTextA(hwnd, text, sizeof text);
-    if (::IsWindowVisible(hwnd) && strcmp(text, "Saving file...") == 0) {
-        *reinterpret_cast<HWND*>(param) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 int g_wizardPolls = 0;
 
 void CALLBACK EndSavingWizard(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND wizard = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindSavingWizard, reinterpret_cast<LPARAM>(&wizard));
+    HWND wizard = FindThreadWindow("Saving file...");
     if (++g_wizardPolls > 1200) {
         ::KillTimer(nullptr, timer);
         ADD_FAILURE() << "the conversion did not end";

@@ -16,6 +16,7 @@
 #include "PlayListManager.h"
 #include "EventInbox.h"
 #include "PlayerEvent.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -34,26 +35,11 @@ std::string Url(const std::string& path)
     return url;
 }
 
+using kova::testing::ReadFile;
+
 void WriteFile(const std::string& name, const std::string& bytes)
 {
-    FILE* file = std::fopen(name.c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
-std::string ReadFile(const std::string& name)
-{
-    std::string text;
-    FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file)
-        return text;
-    char chunk[1024];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    std::fclose(file);
-    return text;
+    ASSERT_TRUE(kova::testing::WriteFile(name, bytes));
 }
 
 std::vector<std::string> UrlsOf(const std::vector<PlayListItem*>& items)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "OleEnvironment.h"
 #include "TestUIApp.h"
 #include "list/UIODListCtrl.h"
 
@@ -15,13 +16,6 @@
 #include <vector>
 
 namespace {
-
-class OleEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
-    void TearDown() override { ::OleUninitialize(); }
-};
-::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
 
 const CLIPFORMAT kImageFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA(APP_CF_DD_LISTCTRL_IMAGE));
 const CLIPFORMAT kRightMenuFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("CF_WD_RIGHTMENU"));

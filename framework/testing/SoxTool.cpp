@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "HostTool.h"
 #include "TestEnv.h"
 
 namespace audreltest {
@@ -14,20 +15,7 @@ namespace audreltest {
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
 
-std::string UnixPath(const std::string& windowsPath)
-{
-    typedef char*(CDECL * UnixName)(const WCHAR*);
-    static UnixName toUnix =
-        reinterpret_cast<UnixName>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix)
-        return std::string();
-    WCHAR wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, windowsPath.c_str(), -1, wide, MAX_PATH);
-    char* name = toUnix(wide);
-    std::string result = name ? name : "";
-    HeapFree(GetProcessHeap(), 0, name);
-    return result;
-}
+std::string UnixPath(const std::string& windowsPath) { return HostPath(windowsPath); }
 
 bool Sox(const std::string& args, std::string* output) { return Shell("sox " + args, output); }
 

@@ -4,9 +4,10 @@
 // the services fake, and the directory watcher against outside changes.
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/OleTestSupport.h"
+#include "OleTestSupport.h"
 #include "InputScript.h"
 #include "ScratchDrive.h"
+#include "shell/tests/StuckDriveOpener.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "audrel.h"

@@ -3,7 +3,7 @@
 // refused instead of read past.
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/OleTestSupport.h"
+#include "OleTestSupport.h"
 #include "ole/DataObject.h"
 #include "ole/DataSource.h"
 #include "shell/ClipboardFormats.h"

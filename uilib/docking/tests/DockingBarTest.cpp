@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
-#include "../../framework/tests/WindowPixels.h"
+#include "WindowPixels.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "docking/CJViewTabBar.h"

@@ -2,7 +2,7 @@
 // drawing, the scrolling text driven by WM_TIMER, menu mode, the progress bar.
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/WindowPixels.h"
+#include "WindowPixels.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
 #include "bars/UIStatusBar.h"

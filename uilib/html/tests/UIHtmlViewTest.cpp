@@ -7,6 +7,7 @@
 
 #include "FakeBrowser.h"
 #include "FakeHtmlDocument.h"
+#include "OleEnvironment.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "html/UIHtmlView.h"
@@ -21,13 +22,6 @@ using kova::testing::FakeBrowserRegistration;
 using uitest::FakeHtml;
 
 namespace {
-
-class OleEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
-    void TearDown() override { ::OleUninitialize(); }
-};
-::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
 
 // A window that keeps the locations it is told of (0x83F0).
 class CNotifyWnd : public CWnd {

@@ -27,9 +27,7 @@ int Forget()
 
 std::string Text(HWND dialog, int id)
 {
-    char text[1024] = "";
-    ::GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
+    return ::ControlText(dialog, id);
 }
 
 void SetText(HWND dialog, int id, const std::string& text)
@@ -39,7 +37,7 @@ void SetText(HWND dialog, int id, const std::string& text)
 
 void Click(HWND dialog, int id)
 {
-    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+    ::Command(dialog, id);
 }
 
 bool Exists(HWND dialog)

@@ -10,6 +10,7 @@
 #include "InputScript.h"
 #include "OleEnvironment.h"
 #include "ScratchDrive.h"
+#include "shell/tests/StuckDriveOpener.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"

@@ -4,7 +4,7 @@
 // at the end of the block it came in.
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/OleTestSupport.h"
+#include "OleTestSupport.h"
 #include "shell/PidlManager.h"
 
 #include <string>

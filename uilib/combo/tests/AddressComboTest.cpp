@@ -4,7 +4,7 @@
 // Enter is pressed.
 #include <gtest/gtest.h>
 
-#include "../../framework/tests/OleTestSupport.h"
+#include "OleTestSupport.h"
 #include "InputScript.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"

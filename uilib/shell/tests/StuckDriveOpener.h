@@ -1,0 +1,66 @@
+// What the shell list's and the shell tree's tests share about the folder
+// watchers, through the watcher's seam (shell/WatcherThread.h).
+#pragma once
+
+#include "shell/WatcherThread.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace uitest {
+
+// A drive that does not answer, for the watchers: while one of these lives,
+// opening a folder's change notification blocks until Release (or the
+// object goes) and then fails. Counts the openings that blocked.
+class StuckDriveOpener {
+public:
+    StuckDriveOpener()
+    {
+        Release().Reset();
+        Opens() = 0;
+        g_pfnOpenChangeNotification = Open;
+    }
+    ~StuckDriveOpener()
+    {
+        g_pfnOpenChangeNotification = ::FindFirstChangeNotificationA;
+        Let();
+    }
+    StuckDriveOpener(const StuckDriveOpener&) = delete;
+    StuckDriveOpener& operator=(const StuckDriveOpener&) = delete;
+
+    int Blocked() const { return Opens().load(); }
+    // The drive answers at last (with a failure).
+    void Let() { Release().Set(); }
+
+private:
+    class Event {
+    public:
+        Event() : h_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+        ~Event() { ::CloseHandle(h_); }
+        void Set() { ::SetEvent(h_); }
+        void Reset() { ::ResetEvent(h_); }
+        void Wait() { ::WaitForSingleObject(h_, 30000); }
+
+    private:
+        HANDLE h_;
+    };
+    static Event& Release()
+    {
+        static Event event;
+        return event;
+    }
+    static std::atomic<int>& Opens()
+    {
+        static std::atomic<int> opens{0};
+        return opens;
+    }
+    static HANDLE WINAPI Open(LPCSTR, BOOL, DWORD)
+    {
+        Opens()++;
+        Release().Wait();
+        return INVALID_HANDLE_VALUE;
+    }
+};
+
+}  // namespace uitest
