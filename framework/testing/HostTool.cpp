@@ -5,15 +5,29 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cstdio>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 #endif
+
+#include <cstdlib>
 
 namespace {
 
 std::string HostProgram(const char* program)
 {
     return std::string("/usr/bin/") + program;
+}
+
+// A caller's own bound, or else the running case's: the one bound for a hang.
+int HostToolBound(int timeoutSeconds)
+{
+    if (timeoutSeconds > 0)
+        return timeoutSeconds;
+    const char* caseBound = std::getenv("KOVA_CASE_TIMEOUT");
+    int seconds = caseBound ? std::atoi(caseBound) : 0;
+    return seconds > 0 ? seconds : 120;
 }
 
 }  // namespace
@@ -84,12 +98,15 @@ HostToolRun RunHostTool(const char* program, const std::vector<std::string>& arg
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    for (int waited = 0; waited < timeoutSeconds * 1000; waited += 50) {
-        if (GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES)
-            break;
-        Sleep(50);
+    const int bound = HostToolBound(timeoutSeconds);
+    for (int waited = 0; !run.ended && waited < bound * 1000; waited += 50) {
+        run.ended = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (!run.ended)
+            Sleep(50);
     }
     run.output = kova::testing::ReadFile(output);
+    if (!run.ended)
+        run.output += "\n(" + std::string(program) + " still running after " + std::to_string(bound) + " s)\n";
     return run;
 }
 
@@ -108,7 +125,8 @@ bool HaveHostTool(const char* program)
 HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args, int timeoutSeconds)
 {
     HostToolRun run;
-    std::string command = "timeout " + std::to_string(timeoutSeconds) + " " + HostProgram(program);
+    const int bound = HostToolBound(timeoutSeconds);
+    std::string command = "timeout " + std::to_string(bound) + " " + HostProgram(program);
     for (const std::string& arg : args)
         command += " '" + arg + "'";
     command += " 2>&1";
@@ -120,7 +138,11 @@ HostToolRun RunHostTool(const char* program, const std::vector<std::string>& arg
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
         run.output.append(chunk, got);
-    pclose(pipe);
+    int status = pclose(pipe);
+    // timeout(1) ends with 124 when it had to stop the program.
+    run.ended = !(WIFEXITED(status) && WEXITSTATUS(status) == 124);
+    if (!run.ended)
+        run.output += "\n(" + std::string(program) + " still running after " + std::to_string(bound) + " s)\n";
     return run;
 }
 

@@ -357,13 +357,14 @@ TEST_F(Image, AWriteTheEngineDoesNotTakeFailsWithAMessage)
     CDiscImageDlg dialog(devices.get());
     dialog.m_pChooseFile = ChooseScripted;
     QueueAnswers({}, IDYES);
-    DWORD spent = 0;
     script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
     script.Do("burn", [&] {
         Select(dialog, 1);
-        DWORD start = ::GetTickCount();
         Press(&dialog, IDOK);
-        spent = ::GetTickCount() - start;
+        // Bounded: it gave up while the engine was still frozen, however slow
+        // the machine, rather than waiting for it to answer again.
+        EXPECT_EQ(1, engine.CountLogLines("frozen"));
+        EXPECT_EQ(0, engine.CountLogLines("thawed"));
         EXPECT_EQ(0, dialog.m_nBusy);
         EXPECT_EQ("Writing " + g_chosen + " failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
         EXPECT_TRUE(Enabled(&dialog, IDOK));
@@ -371,7 +372,6 @@ TEST_F(Image, AWriteTheEngineDoesNotTakeFailsWithAMessage)
         Press(&dialog, IDCANCEL);
     });
     script.Run(&dialog);
-    EXPECT_LT(spent, 6000u);
     EXPECT_EQ((std::vector<std::string>{"Ready to write the image?", "The CD/DVD engine does not answer!"}), BoxTexts());
     EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
 }

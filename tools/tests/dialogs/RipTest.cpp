@@ -591,12 +591,12 @@ TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
         Jobs({1});
         CRipDlg dialog(devices.get());
         script = ModalScript();
-        DWORD spent = 0;
         script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
         script.Do("begin", [&] {
-            DWORD start = ::GetTickCount();
             Begin(dialog, "", "(.wav)");
-            spent = ::GetTickCount() - start;
+            // It gave up while the engine was still frozen.
+            EXPECT_EQ(1, engine.CountLogLines("frozen"));
+            EXPECT_EQ(0, engine.CountLogLines("thawed"));
             EXPECT_EQ("Ripping failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
             EXPECT_EQ("&Begin", Text(&dialog, IDOK));
             EXPECT_TRUE(Enabled(&dialog, IDOK));
@@ -604,7 +604,6 @@ TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
             Press(&dialog, IDCANCEL);
         });
         script.Run(&dialog);
-        EXPECT_LT(spent, 20000u);
         EXPECT_EQ(std::vector<std::string>{"The CD/DVD engine does not answer!"}, BoxTexts());
         EXPECT_FALSE(Exists(folder + "\\track01.wav"));
         EXPECT_EQ(0, engine.CountLogLines("msg 420"));

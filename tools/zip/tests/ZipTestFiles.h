@@ -29,9 +29,10 @@ int ZipErrorOf(Call call)
 // Extracts every entry of an archive into the folder with our reader.
 void ExtractAll(const std::string& archivePath, const std::string& folder);
 
-// Runs a shell script on the host (no quotes in it); the output of it, or
-// what it wrote within the bound.
-std::string Shell(const std::string& script, int timeoutSeconds = 30);
+// Runs a shell script on the host (no quotes in it); the output of it, or, when
+// the bound (by default the running case's own) ran out first, what it wrote by
+// then and a line that says so.
+std::string Shell(const std::string& script, int timeoutSeconds = 0);
 // The host path of a path under the scratch folder.
 std::string Host(const std::string& path);
 
