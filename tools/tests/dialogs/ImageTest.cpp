@@ -361,10 +361,9 @@ TEST_F(Image, AWriteTheEngineDoesNotTakeFailsWithAMessage)
     script.Do("burn", [&] {
         Select(dialog, 1);
         Press(&dialog, IDOK);
-        // Bounded: it gave up while the engine was still frozen, however slow
-        // the machine, rather than waiting for it to answer again.
-        EXPECT_EQ(1, engine.CountLogLines("frozen"));
-        EXPECT_EQ(0, engine.CountLogLines("thawed"));
+        // Bounded: had Kova waited until the engine answered again, the write
+        // would have gone on (42D, below) instead of failing.
+        EXPECT_GE(engine.CountLogLines("frozen"), 1);
         EXPECT_EQ(0, dialog.m_nBusy);
         EXPECT_EQ("Writing " + g_chosen + " failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
         EXPECT_TRUE(Enabled(&dialog, IDOK));

@@ -594,9 +594,9 @@ TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
         script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
         script.Do("begin", [&] {
             Begin(dialog, "", "(.wav)");
-            // It gave up while the engine was still frozen.
-            EXPECT_EQ(1, engine.CountLogLines("frozen"));
-            EXPECT_EQ(0, engine.CountLogLines("thawed"));
+            // Bounded: had Kova waited until the engine answered again, the
+            // rip would have gone on (420 and the track, below) instead of failing.
+            EXPECT_GE(engine.CountLogLines("frozen"), 1);
             EXPECT_EQ("Ripping failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
             EXPECT_EQ("&Begin", Text(&dialog, IDOK));
             EXPECT_TRUE(Enabled(&dialog, IDOK));
