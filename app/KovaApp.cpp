@@ -1,4 +1,5 @@
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 
 #include "frame/MainFrame.h"
 
@@ -6,7 +7,7 @@
 
 IMPLEMENT_DYNAMIC(CKovaApp, CUIApp)
 
-CKovaApp::CKovaApp()
+CKovaApp::CKovaApp() : m_services(new KovaAppServices(*this))
 {
     m_typeIconIndex.InitHashTable(17);
 }

@@ -12,6 +12,7 @@
 #include "app/UIApp.h"
 
 #include <functional>
+#include <memory>
 
 #include "records/ConvertJob.h"
 #include "types/FileTypeInfo.h"
@@ -38,6 +39,7 @@ struct PathInfo {
 class CWaveDisplay;
 class CdEngineClient;
 class CdDevices;
+struct KovaAppServices;
 
 // An entry of the skin or layout list: the title (file name without its
 // extension), the file name and the full path.
@@ -244,6 +246,10 @@ public:
     void RefreshFolderTree(BOOL bQuiet) override;
 
 private:
+    // The narrow services the tools take (hub/AppServices.h), installed
+    // while this object lives.
+    std::unique_ptr<KovaAppServices> m_services;
+
     // Deletes the job, or keeps it while the converter may still read it.
     void RetireJob(ConvertJob* job, bool released);
     void FreeRetiredJobs();

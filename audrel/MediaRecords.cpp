@@ -5,6 +5,8 @@
 
 #include "audrel.h"
 
+#include "HeapText.h"
+
 #if defined(_WIN32) && !defined(_WIN64)
 // The application and the plug-ins are built separately against these layouts.
 static_assert(sizeof(ID3Info) == 88, "ID3Info layout");
@@ -24,32 +26,10 @@ static_assert(offsetof(MediaFileInfo, id3v1) == 348, "MediaFileInfo layout");
 #endif
 static_assert(sizeof(PluginWaveFormat) == 18, "PluginWaveFormat is WAVEFORMATEX");
 
-namespace {
-
-// null changes nothing; "" leaves the field empty; else a heap copy.
-int ReplaceText(char** field, const char* text)
-{
-    if (!text)
-        return 0;
-    free(*field);
-    *field = nullptr;
-    size_t length = strlen(text);
-    if (length == 0)
-        return 0;
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (!copy)
-        return 0;
-    memcpy(copy, text, length + 1);
-    *field = copy;
-    return static_cast<int>(length + 1);
-}
-
-}  // namespace
-
 ID3Info::ID3Info()
 {
     memset(static_cast<void*>(this), 0, sizeof *this);
-    ReplaceText(&comment, "KOVA");
+    ReplaceHeapText(&comment, "KOVA");
 }
 
 ID3Info::~ID3Info()
@@ -61,16 +41,16 @@ ID3Info::~ID3Info()
     dataLength = 0;
 }
 
-int ID3Info::SetArtist(const char* text) { return ReplaceText(&artist, text); }
-int ID3Info::SetAlbum(const char* text) { return ReplaceText(&album, text); }
-int ID3Info::SetTitle(const char* text) { return ReplaceText(&title, text); }
-int ID3Info::SetGenre(const char* text) { return ReplaceText(&genre, text); }
-int ID3Info::SetComment(const char* text) { return ReplaceText(&comment, text); }
-int ID3Info::SetComposer(const char* text) { return ReplaceText(&composer, text); }
-int ID3Info::SetOrigArtist(const char* text) { return ReplaceText(&origArtist, text); }
-int ID3Info::SetCopyright(const char* text) { return ReplaceText(&copyright, text); }
-int ID3Info::SetUrl(const char* text) { return ReplaceText(&url, text); }
-int ID3Info::SetEncoder(const char* text) { return ReplaceText(&encoder, text); }
+int ID3Info::SetArtist(const char* text) { return ReplaceHeapText(&artist, text); }
+int ID3Info::SetAlbum(const char* text) { return ReplaceHeapText(&album, text); }
+int ID3Info::SetTitle(const char* text) { return ReplaceHeapText(&title, text); }
+int ID3Info::SetGenre(const char* text) { return ReplaceHeapText(&genre, text); }
+int ID3Info::SetComment(const char* text) { return ReplaceHeapText(&comment, text); }
+int ID3Info::SetComposer(const char* text) { return ReplaceHeapText(&composer, text); }
+int ID3Info::SetOrigArtist(const char* text) { return ReplaceHeapText(&origArtist, text); }
+int ID3Info::SetCopyright(const char* text) { return ReplaceHeapText(&copyright, text); }
+int ID3Info::SetUrl(const char* text) { return ReplaceHeapText(&url, text); }
+int ID3Info::SetEncoder(const char* text) { return ReplaceHeapText(&encoder, text); }
 
 MediaFileInfo::MediaFileInfo()
     : path(nullptr),
@@ -103,7 +83,7 @@ MediaFileInfo::~MediaFileInfo()
     delete id3v2;
 }
 
-int MediaFileInfo::SetPath(const char* text) { return ReplaceText(&path, text); }
+int MediaFileInfo::SetPath(const char* text) { return ReplaceHeapText(&path, text); }
 
 namespace {
 

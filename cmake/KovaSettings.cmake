@@ -3,7 +3,14 @@
 # A compiler cache for the builds that repeat on one machine (the tests' and the
 # product's builds, clean clones, several checkouts). Paths are taken relative
 # to the checkout and the build folder is left out of the key, so a second
-# checkout of the same sources hits the same entries.
+# checkout of the same sources hits the same entries. The sloppiness is what
+# the Windows builds' precompiled headers (KovaPch.cmake) need to be cached:
+# the definitions and time macros inside one are hashed with the precompiled
+# header itself, which is made moments before the sources that use it. A
+# precompiled header is some 200 MB: hashed anew for each source it serves, it
+# cost more than the compile it saves, so its hash is kept by inode, and a
+# miss takes the list of headers from the compiler's own dependency output
+# rather than running the preprocessor a second time.
 find_program(KOVA_CCACHE ccache)
 if(KOVA_CCACHE AND NOT DEFINED ENV{KOVA_NO_CCACHE})
   set(KOVA_CCACHE_DIR "$ENV{HOME}/.cache/kova/ccache")
@@ -11,7 +18,8 @@ if(KOVA_CCACHE AND NOT DEFINED ENV{KOVA_NO_CCACHE})
     set(KOVA_CCACHE_DIR "$ENV{KOVA_CCACHE_DIR}")
   endif()
   set(launcher env CCACHE_DIR=${KOVA_CCACHE_DIR} CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=8G ${KOVA_CCACHE})
+      CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=8G CCACHE_INODECACHE=1 CCACHE_DEPEND=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KOVA_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()

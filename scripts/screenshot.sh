@@ -26,14 +26,14 @@
 # kind (a scrolling title, sliders, a revealed wedge, a pixmap-font time), a
 # held button with its toggled panel, and a dragged slider; and of the CD/DVD
 # tools' burn-options panel in a host dialog
-# (tools/tests/pages/PagesShowcase.cpp), shown and folded away; and of the
+# (tools/pages/tests/PagesShowcase.cpp), shown and folded away; and of the
 # five CD/DVD operation dialogs at work against the simulated engine
-# (tools/tests/dialogs/DiscShowcase.cpp); and of the output-format dialog
-# and both pages of the MP3 format sheet (tools/tests/format/FormatShowcase.cpp);
+# (tools/dialogs/tests/DiscShowcase.cpp); and of the output-format dialog
+# and both pages of the MP3 format sheet (tools/format/tests/FormatShowcase.cpp);
 # and of the convert, extract and merge wizards' pages with the real
-# converter at work (tools/tests/convert/ConvertShowcase.cpp); and of the
+# converter at work (tools/convert/tests/ConvertShowcase.cpp); and of the
 # recorder while it records and the compress and uncompress dialogs after
-# their work (tools/tests/recorder/MediaToolsShowcase.cpp).
+# their work (tools/recorder/tests/MediaToolsShowcase.cpp).
 # Each is a PNG
 # file. A tool for looking
 # at the program, not part of the test suite.

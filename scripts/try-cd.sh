@@ -15,8 +15,8 @@
 #
 # try-cd/tarvex.scenario says how the engine answers. It is read again at
 # every message, so editing it while Kova runs changes the discs; its lines
-# are described at the top of tools/tests/engine/SimulatedEngine.cpp (those of
-# tarvex1.scenario at the top of tools/tests/support/SimulatedImageMaker.cpp).
+# are described at the top of tools/engine/tests/SimulatedEngine.cpp (those of
+# tarvex1.scenario at the top of tools/burn/tests/SimulatedImageMaker.cpp).
 # tarvex.log beside it lists every command Kova sent, tarvex1.log the image
 # maker's command lines. A scenario already there is kept.
 set -euo pipefail

@@ -16,6 +16,12 @@ public:
 // The folder tree (left pane).
 class CLeftView : public CIEShellTreeView {
     DECLARE_DYNCREATE(CLeftView)
+public:
+    // While held, a view's first update leaves its tree empty: start-up fills
+    // it with the start folder once the window answers (the desktop's
+    // enumeration is the longest step of the frame's creation).
+    static void HoldFirstFill(bool hold);
+    BOOL PopulateTree(LPCSTR pszPath) override;
 };
 
 // The file list (right pane).

@@ -63,6 +63,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CUIExplorerFrameWnd)
     ON_MESSAGE(kMsgShowOptions, OnShowOptions)
     ON_MESSAGE(kMsgEngineWindow, OnEngineWindow)
     ON_MESSAGE(kMsgAreYouThere, OnAreYouThere)
+    ON_MESSAGE(kMsgFinishStartup, OnFinishStartup)
     ON_MESSAGE(kMsgNothing, OnNothing)
     ON_REGISTERED_MESSAGE(kTaskbarCreated, OnTaskbarCreated)
     // The view and window commands (FrameWindowCommands.cpp).
@@ -410,6 +411,21 @@ LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 {
     StartupTraceMark("answer");
     return kAliveAnswer;
+}
+
+LRESULT CMainFrame::OnFinishStartup(WPARAM, LPARAM)
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->m_smallTypeIcons.GetSafeHandle()) {
+        app->BuildTypeIconLists(&app->m_smallTypeIcons, &app->m_largeTypeIcons, &app->m_typeIconIndex);
+        for (int i = 0; i < kWorkspaceTabs; ++i)
+            if (CPlayListView* view = GetPlayList(i))
+                view->ShowTypeImages();
+        StartupTraceMark("icon lists");
+    }
+    app->OpenStartFolder();
+    StartupTraceMark("start folder");
+    return 0;
 }
 
 LRESULT CMainFrame::OnNothing(WPARAM, LPARAM)

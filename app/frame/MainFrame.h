@@ -29,6 +29,10 @@ enum : UINT {
     kMsgOpenFiles = 0x4D0,     // wParam: the owner of the file dialog
     kMsgShowOptions = 0x4D1,   // wParam: page, lParam: parent
     kMsgViewHint = 0x83E9,
+    // Start-up's last steps (the file types' icon lists, the folder tree's
+    // fill, the start folder), posted so that they come after the window's
+    // first answer and before anything a user or another program posts.
+    kMsgFinishStartup = WM_APP + 0x140,
 };
 
 class CMainFrame : public CUIExplorerFrameWnd {
@@ -202,6 +206,7 @@ public:
     // FrameCdCommands.cpp: a disc that arrives or leaves.
     afx_msg BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
     afx_msg LRESULT OnAreYouThere(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnFinishStartup(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNothing(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTaskbarCreated(WPARAM wParam, LPARAM lParam);
 

@@ -10,11 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
-int CKovaApp::TrimSlashes(CString& text)
-{
-    text.Trim('\\');
-    return 0;
-}
+int CKovaApp::TrimSlashes(CString& text) { return ::TrimSlashes(text); }
 
 int CKovaApp::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder)
 {

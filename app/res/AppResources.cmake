@@ -59,19 +59,30 @@ set(KOVA_APP_RC ${KOVA_APP_SOURCE}/res/Kova.rc CACHE INTERNAL "")
 set(KOVA_TOOLS_RC ${PROJECT_SOURCE_DIR}/tools/res/Tools.rc ${PROJECT_SOURCE_DIR}/tools/convert/Convert.rc
     CACHE INTERNAL "")
 set(KOVA_APP_ICON_FILES "${KOVA_APP_ICONS}" CACHE INTERNAL "")
+# Where the tools draw their animations and drive icons. Named here, before any
+# folder's programs take these resources: a folder of tools added before the
+# one that draws them had no such include folder on a fresh configure, and
+# only a build folder configured before kept the name in its cache.
+set(KOVA_TOOLS_RES_DIR ${PROJECT_BINARY_DIR}/tools/res CACHE INTERNAL "")
 # A program with resources of its own passes its .rc, which includes Kova.rc:
 # two .rc files compiled apart number their icon images alike, and the linker
 # then keeps only one image of each number.
+function(_kova_app_resource_depends target rc)
+  set_property(SOURCE ${rc} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS ${KOVA_APP_ICON_FILES} ${KOVA_APP_RC}
+    ${PROJECT_SOURCE_DIR}/app/res/FileCmds.rc
+    ${PROJECT_SOURCE_DIR}/app/res/Options.rc
+    ${KOVA_SKIN_ICON} ${KOVA_TOOLS_RC} ${KOVA_TOOLS_RES_FILES} ${UILIB_PICTURES})
+endfunction()
+
 function(kova_app_resources target)
   set(rc ${KOVA_APP_RC})
   if(ARGC GREATER 1)
     set(rc ${ARGV1})
   endif()
   target_sources(${target} PRIVATE ${rc})
-  set_property(SOURCE ${rc} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS ${KOVA_APP_ICON_FILES} ${KOVA_APP_RC}
-    ${PROJECT_SOURCE_DIR}/app/res/FileCmds.rc
-    ${PROJECT_SOURCE_DIR}/app/res/Options.rc
-    ${KOVA_SKIN_ICON} ${KOVA_TOOLS_RC} ${KOVA_TOOLS_RES_FILES} ${UILIB_PICTURES})
+  # The drawn files are listed by folders that may come after this one: the
+  # list is read once every folder has added to it.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _kova_app_resource_depends [[${target}]] [[${rc}]])")
   # Kova.rc includes the skin window's resources (skins/res/Skins.rc) and the
   # tools' dialogs (tools/res/Tools.rc) with their drawn animations and icons.
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/app/res ${PROJECT_BINARY_DIR}/app/res

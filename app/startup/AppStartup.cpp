@@ -16,6 +16,7 @@
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "startup/StartupTrace.h"
+#include "types/TypeIconHold.h"
 #include "tools/ToolEntries.h"
 #include "CdEngineClient.h"
 #include "views/PlayListView.h"
@@ -117,7 +118,10 @@ BOOL CKovaApp::InitInstance()
     }
     StartupTraceMark("language");
 
+    // The icon lists wait for the window's first answer (kMsgFinishStartup).
+    KovaHoldTypeIcons(true);
     BuildFileTypeTable();
+    KovaHoldTypeIcons(false);
     StartupTraceMark("file types");
     LoadSkinList();
     LoadLayoutList();
@@ -146,7 +150,10 @@ BOOL CKovaApp::InitInstance()
     // The splash's end shows the explorer only when no file keeps it hidden.
     CSplashWnd::KeepMainWindowHidden(withFile);
     StartupTraceMark("template");
-    if (!ProcessShellCommand(commandLine))
+    CLeftView::HoldFirstFill(true);
+    BOOL made = ProcessShellCommand(commandLine);
+    CLeftView::HoldFirstFill(false);
+    if (!made)
         return FALSE;
     StartupTraceMark("main frame");
     CMainFrame* frame = KovaGetMainFrame();
@@ -165,8 +172,17 @@ BOOL CKovaApp::InitInstance()
     if (KovaTools().StartDiscTools)
         KovaTools().StartDiscTools(frame);
     StartupTraceMark("disc tools");
-    OpenStartFolder();
-    StartupTraceMark("start folder");
+    // The icon lists, the tree's fill and the start folder's list, the
+    // longest steps here, wait until the window has answered when nothing
+    // shows the window before the message loop: the splash covers it, or a
+    // file keeps it hidden. Posted, they come before the splash's end (a
+    // timer) and before anything a user or another instance posts, in the
+    // tip's or the guide's loop when one opens first. A window that shows now
+    // shows with its icons and folders.
+    if (CSplashWnd::GetInstance() || withFile)
+        frame->PostMessage(kMsgFinishStartup);
+    else
+        frame->SendMessage(kMsgFinishStartup);
     // Only now can the window play what a second instance hands over.
     PublishMainWindow(this, frame->GetSafeHwnd());
 
@@ -243,6 +259,10 @@ void CKovaApp::OpenStartFolder()
     if (!frame)
         return;
     frame->m_strCurrentFolder = folder;
+    // Start-up's tree is filled here, not at the views' first update.
+    CWnd* pane = frame->GetTreePane();
+    if (pane && pane->IsKindOf(RUNTIME_CLASS(CIEShellTreeView)) && !static_cast<CIEShellTreeView*>(pane)->IsFilled())
+        static_cast<CIEShellTreeView*>(pane)->PopulateTree(nullptr);
     auto* tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
     if (!tree)
         return;

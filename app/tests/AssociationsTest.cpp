@@ -3,6 +3,7 @@
 
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "WindowPixels.h"
 
 #include <shellapi.h>
 #include <shlwapi.h>
@@ -219,22 +220,9 @@ namespace {
 // The pixels and mask of an icon drawn on white, for comparing two icons.
 std::vector<COLORREF> Pixels(HICON icon, int size)
 {
-    std::vector<COLORREF> out;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size, size);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    RECT all = {0, 0, size, size};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            out.push_back(::GetPixel(dc, x, y));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    return out;
+    return WindowPixels::Drawn(size, size, [&](HDC dc) {
+               ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+           }).All();
 }
 
 }  // namespace

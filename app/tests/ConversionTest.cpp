@@ -222,11 +222,14 @@ TEST(ConversionWait, AConverterThatNeverStartedIsNotWaitedFor)
 {
     InstalledConverter converter;
     ASSERT_TRUE(converter.Install(InstalledConverter::kNeverStarted));
-    DWORD start = GetTickCount();
-    EXPECT_TRUE(theApp.WaitForConverter(5000));
+    EXPECT_TRUE(theApp.WaitForConverter(5000)) << "the wait ran out on a queue nobody serves";
+    // Emptying the list lets the jobs go at once: a release that ran out
+    // would keep the conversion's state and the jobs for a later one.
+    theApp.m_nConvertState = 1;
     theApp.m_jobs.Add(new ConvertJob("C:\\x.wav"));
     theApp.ClearJobList();
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_EQ(0, theApp.m_nConvertState) << "the release of the jobs ran out";
+    EXPECT_EQ(0, theApp.m_jobs.GetSize());
 }
 
 }  // namespace

@@ -439,6 +439,8 @@ TEST_F(EditCommands, ViewCommandsSetTheListsLookOrderAndSettings)
         Command(ID_WHOLE_ROW);
         EXPECT_EQ(list->GetFullRowSel() != FALSE, whole);
         EXPECT_EQ(theApp.GetProfileInt("Settings", "WholeRow", 9), whole ? 1u : 0u);
+        EXPECT_EQ(UpdateCommand(frame, ID_WHOLE_ROW).checked, whole ? 1 : 0);
+        EXPECT_EQ((list->GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0, whole);
     }
 
     // By size, descending: the largest file first.

@@ -4,11 +4,14 @@
 
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "WindowPixels.h"
 #include "tools/ToolEntries.h"
+#include "types/TypeIconHold.h"
 
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +185,47 @@ TEST_F(TypesTest, TypeListInARealListView)
     EXPECT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
     EXPECT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
     theApp.m_fileTypes[19]->claimed = 0;
+}
+
+namespace {
+
+// A small image of the list as drawn on white.
+std::vector<COLORREF> SmallImagePixels(HIMAGELIST list, int image)
+{
+    const int cx = ::GetSystemMetrics(SM_CXSMICON), cy = ::GetSystemMetrics(SM_CYSMICON);
+    return WindowPixels::Drawn(cx, cy, [&](HDC dc) { ImageList_Draw(list, image, dc, 0, 0, ILD_NORMAL); }).All();
+}
+
+}  // namespace
+
+// Start-up makes the rows (and the rows of the lists it loads take their
+// images) before it draws the icon lists.
+TEST_F(TypesTest, RowsMadeBeforeTheIconListsPointAtTheirIcons)
+{
+    KovaHoldTypeIcons(true);
+    theApp.BuildFileTypeTable();
+    KovaHoldTypeIcons(false);
+    EXPECT_EQ(nullptr, theApp.m_smallTypeIcons.GetSafeHandle());
+    std::vector<int> early;
+    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i) {
+        int image = -1;
+        EXPECT_TRUE(theApp.m_typeIconIndex.Lookup(theApp.m_fileTypes[i]->icon, image)) << i;
+        early.push_back(image);
+    }
+    theApp.BuildTypeIconLists(&theApp.m_smallTypeIcons, &theApp.m_largeTypeIcons, &theApp.m_typeIconIndex);
+    ASSERT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
+    ASSERT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
+    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i) {
+        int image = -1;
+        theApp.m_typeIconIndex.Lookup(theApp.m_fileTypes[i]->icon, image);
+        EXPECT_EQ(early[i], image) << i;
+        // The row's own image shows the same icon as the one the map names.
+        EXPECT_TRUE(SmallImagePixels(theApp.m_smallTypeIcons, i) ==
+                    SmallImagePixels(theApp.m_smallTypeIcons, image))
+            << theApp.m_fileTypes[i]->ext;
+    }
+    // Rows of other icons show other pixels: "ac3" (503) and "avi" (517).
+    EXPECT_FALSE(SmallImagePixels(theApp.m_smallTypeIcons, 0) == SmallImagePixels(theApp.m_smallTypeIcons, 3));
 }
 
 TEST_F(TypesTest, YearAndGenreCombos)

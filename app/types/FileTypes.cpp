@@ -5,6 +5,8 @@
 #include "NameRules.h"
 #include "PlayerEngine.h"
 #include "helpers/PathHelpers.h"
+#include "startup/StartupTrace.h"
+#include "types/TypeIconHold.h"
 #include "tools/ToolEntries.h"
 
 #include <ctype.h>
@@ -67,44 +69,94 @@ bool IsMp3Name(const char* path)
     return ext.GetLength() >= 3 && ext[0] == 'm' && ext[1] == 'p' && isdigit(static_cast<unsigned char>(ext[2]));
 }
 
+namespace {
+
+bool g_holdTypeIcons = false;
+
+// A row's image is at the row's index; an icon's image is its first row's.
+void MapTypeIcons(const CArray<FileTypeInfo*, FileTypeInfo*>& rows, CMap<int, int, int, int>* map)
+{
+    map->RemoveAll();
+    for (int i = 0; i < rows.GetSize(); ++i) {
+        int known;
+        if (!map->Lookup(rows[i]->icon, known))
+            (*map)[rows[i]->icon] = i;
+    }
+}
+
+}  // namespace
+
+void KovaHoldTypeIcons(bool hold)
+{
+    g_holdTypeIcons = hold;
+}
+
 int CKovaApp::BuildFileTypeTable()
 {
     DeleteTempFiles();
+    StartupTraceMark("temp files");
     ClearFileTypes();
     for (const TypeRow& row : kTypeRows)
         m_fileTypes.Add(new FileTypeInfo(row.ext, row.progId, row.mime, row.description, row.icon, row.kind));
-    BuildTypeIconLists(&m_smallTypeIcons, &m_largeTypeIcons, &m_typeIconIndex);
+    if (g_holdTypeIcons) {
+        m_smallTypeIcons.DeleteImageList();
+        m_largeTypeIcons.DeleteImageList();
+        MapTypeIcons(m_fileTypes, &m_typeIconIndex);
+    } else {
+        BuildTypeIconLists(&m_smallTypeIcons, &m_largeTypeIcons, &m_typeIconIndex);
+    }
     return 1;
 }
 
 int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int, int, int, int>* map)
 {
+    const int rows = static_cast<int>(m_fileTypes.GetSize());
+    const int cxSmall = ::GetSystemMetrics(SM_CXSMICON), cySmall = ::GetSystemMetrics(SM_CYSMICON);
+    const int cxLarge = ::GetSystemMetrics(SM_CXICON), cyLarge = ::GetSystemMetrics(SM_CYICON);
     small->DeleteImageList();
     large->DeleteImageList();
-    small->Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), ILC_COLOR4 | ILC_MASK, 1, 1);
-    large->Create(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), ILC_COLOR4 | ILC_MASK, 1, 1);
-    map->RemoveAll();
+    // One image per row from the start, blank until its icon is drawn in:
+    // a row whose icon cannot be loaded keeps the images after it at their
+    // rows' indices, and a list grown by one image copies its bitmaps at
+    // each add.
+    small->Create(cxSmall, cySmall, ILC_COLOR4 | ILC_MASK, rows, 1);
+    large->Create(cxLarge, cyLarge, ILC_COLOR4 | ILC_MASK, rows, 1);
+    small->SetImageCount(rows);
+    large->SetImageCount(rows);
+    MapTypeIcons(m_fileTypes, map);
     HINSTANCE module = AfxGetResourceHandle();
-    // One image per row, so that a row's index is its image's; the map names
-    // the first image of each icon.
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
+    // Rows share icons: each is loaded once (every load makes and frees a
+    // window-system object, a round trip to the Wine server).
+    struct Loaded {
+        int id;
+        HICON small, large;
+    };
+    CArray<Loaded, const Loaded&> loaded;
+    for (int i = 0; i < rows; ++i) {
         int id = m_fileTypes[i]->icon;
-        HICON smallIcon = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON,
-                                                          ::GetSystemMetrics(SM_CXSMICON),
-                                                          ::GetSystemMetrics(SM_CYSMICON), 0));
-        HICON largeIcon = static_cast<HICON>(::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON,
-                                                          ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
-        if (smallIcon && largeIcon) {
-            int index = small->Add(smallIcon);
-            large->Add(largeIcon);
-            int known;
-            if (!map->Lookup(id, known))
-                (*map)[id] = index;
+        Loaded icon = {id, nullptr, nullptr};
+        int at = 0;
+        while (at < loaded.GetSize() && loaded[at].id != id)
+            ++at;
+        if (at < loaded.GetSize()) {
+            icon = loaded[at];
+        } else {
+            icon.small = static_cast<HICON>(
+                ::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, cxSmall, cySmall, 0));
+            icon.large = static_cast<HICON>(
+                ::LoadImageA(module, MAKEINTRESOURCEA(id), IMAGE_ICON, cxLarge, cyLarge, 0));
+            loaded.Add(icon);
         }
-        if (smallIcon)
-            ::DestroyIcon(smallIcon);
-        if (largeIcon)
-            ::DestroyIcon(largeIcon);
+        if (icon.small && icon.large) {
+            small->Replace(i, icon.small);
+            large->Replace(i, icon.large);
+        }
+    }
+    for (int i = 0; i < loaded.GetSize(); ++i) {
+        if (loaded[i].small)
+            ::DestroyIcon(loaded[i].small);
+        if (loaded[i].large)
+            ::DestroyIcon(loaded[i].large);
     }
     return 0;
 }

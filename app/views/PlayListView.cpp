@@ -130,16 +130,21 @@ void CPlayListView::OnInitialUpdate()
         return;  // a second initial update (a new document) keeps the columns
     for (int i = 0; i < kColumns; ++i)
         list.InsertColumn(i, Text(kColumnTable[i].key), kColumnTable[i].format, kColumnTable[i].width, i);
-    CKovaApp* app = KovaGetApp();
-    if (app->m_smallTypeIcons.GetSafeHandle()) {
-        list.SetImageList(&app->m_largeTypeIcons, LVSIL_NORMAL);
-        list.SetImageList(&app->m_smallTypeIcons, LVSIL_SMALL);
-    }
+    ShowTypeImages();
     if (!m_stateImages.GetSafeHandle())
         m_stateImages.Create(IDB_PLAY_MARKS, 16, 1, RGB(255, 0, 0));
     if (m_stateImages.GetSafeHandle())
         list.SetImageList(&m_stateImages, LVSIL_STATE);
     DragAcceptFiles(TRUE);
+}
+
+void CPlayListView::ShowTypeImages()
+{
+    CKovaApp* app = KovaGetApp();
+    if (!app->m_smallTypeIcons.GetSafeHandle())
+        return;
+    List().SetImageList(&app->m_largeTypeIcons, LVSIL_NORMAL);
+    List().SetImageList(&app->m_smallTypeIcons, LVSIL_SMALL);
 }
 
 void CPlayListView::TranslateColumns()

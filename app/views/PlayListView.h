@@ -67,6 +67,9 @@ public:
     int SaveList();
     void ClearList();
     void TranslateColumns();
+    // The file types' icons for the rows, once the application has drawn
+    // them (start-up does after the window's first answer).
+    void ShowTypeImages();
     void UpdateTotals();
     int PlayItem(int row);
     // The open dialog over the owner; what it returns is added in its order.

@@ -30,46 +30,34 @@ public:
     {
         RECT client = {};
         ::GetClientRect(window, &client);
-        width_ = client.right;
-        height_ = client.bottom;
-        if (width_ <= 0 || height_ <= 0 || !::IsWindow(window))
+        if (!::IsWindow(window))
             return;
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // top-down: row y starts at y * width
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HDC memory = ::CreateCompatibleDC(nullptr);
-        if (!bitmap || !memory) {
-            if (bitmap)
-                ::DeleteObject(bitmap);
-            if (memory)
-                ::DeleteDC(memory);
-            return;
-        }
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        bool ok = false;
-        if (source == Printed) {
-            ok = ::PrintWindow(window, memory, PW_CLIENTONLY) != FALSE;
-        } else {
+        Capture(client.right, client.bottom, [&](HDC memory, int width, int height) {
+            if (source == Printed)
+                return ::PrintWindow(window, memory, PW_CLIENTONLY) != FALSE;
             if (::GetWindowThreadProcessId(window, nullptr) == ::GetCurrentThreadId())
                 ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             HDC own = ::GetDC(window);
-            ok = own && ::BitBlt(memory, 0, 0, width_, height_, own, 0, 0, SRCCOPY);
+            bool ok = own && ::BitBlt(memory, 0, 0, width, height, own, 0, 0, SRCCOPY);
             if (own)
                 ::ReleaseDC(window, own);
-        }
-        ::GdiFlush();
-        if (ok) {
-            const DWORD* p = static_cast<const DWORD*>(bits);
-            pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
-        }
-        ::SelectObject(memory, old);
-        ::DeleteDC(memory);
-        ::DeleteObject(bitmap);
+            return ok;
+        });
+    }
+
+    // What a drawing call leaves on a white bitmap of the given size: icons and
+    // images compared as they are drawn, with no window at all.
+    template <class Draw>
+    static WindowPixels Drawn(int width, int height, Draw draw)
+    {
+        WindowPixels out;
+        out.Capture(width, height, [&](HDC memory, int cx, int cy) {
+            RECT all = {0, 0, cx, cy};
+            ::FillRect(memory, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+            draw(memory);
+            return true;
+        });
+        return out;
     }
 
     bool Read() const { return !pixels_.empty(); }
@@ -97,6 +85,9 @@ public:
         return out;
     }
 
+    // Every pixel read, row by row.
+    std::vector<COLORREF> All() const { return Area({0, 0, width_, height_}); }
+
     // "(x,y) #rrggbb": what a failure message says was seen.
     std::string Describe(int x, int y) const { return Describe(x, y, At(x, y)); }
     static std::string Describe(int x, int y, COLORREF c)
@@ -111,6 +102,45 @@ public:
     }
 
 private:
+    WindowPixels() = default;
+
+    // A top-down 32-bit bitmap of the size, filled by the call; its pixels are
+    // kept when the call says it drew.
+    template <class Fill>
+    void Capture(int width, int height, Fill fill)
+    {
+        width_ = width;
+        height_ = height;
+        if (width_ <= 0 || height_ <= 0)
+            return;
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;  // top-down: row y starts at y * width
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC memory = ::CreateCompatibleDC(nullptr);
+        if (!bitmap || !memory) {
+            if (bitmap)
+                ::DeleteObject(bitmap);
+            if (memory)
+                ::DeleteDC(memory);
+            return;
+        }
+        HGDIOBJ old = ::SelectObject(memory, bitmap);
+        bool ok = fill(memory, width_, height_);
+        ::GdiFlush();
+        if (ok) {
+            const DWORD* p = static_cast<const DWORD*>(bits);
+            pixels_.assign(p, p + static_cast<size_t>(width_) * height_);
+        }
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+        ::DeleteObject(bitmap);
+    }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<DWORD> pixels_;

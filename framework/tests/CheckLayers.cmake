@@ -35,12 +35,9 @@ endif()
 set(top_layers framework audrel playerlib uilib cddb skins plugins app/res app/services tools app)
 # Crossings that are known, each "<layer>><included text>", until they go:
 # - the player engine's tar.gz work goes to the skins' archive class, which
-#   needs nothing of the engine (playerlib links kova_themes);
-# - the tools still reach the job list, the type table and the paths through
-#   the application object.
+#   needs nothing of the engine (playerlib links kova_themes).
 set(known_crossings
-  "playerlib>TarArchive.h" "playerlib>TarFormat.h"
-  "tools>KovaApp.h")
+  "playerlib>TarArchive.h" "playerlib>TarFormat.h")
 get_filename_component(top ${ROOT} DIRECTORY)
 
 # The layer of a path relative to the top, or "" outside the layers.

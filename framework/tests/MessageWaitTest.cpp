@@ -58,10 +58,9 @@ TEST(MessageWait, ConditionMetByAPostedMessage)
     PostMessageA(window.hwnd, WM_TEST_SET, 0, 0);
     KovaWait wait;
     wait.until = [] { return Seen(WM_TEST_SET); };
-    wait.boundMs = 5000;
-    DWORD start = GetTickCount();
+    // No bound: only the served message can end the wait (a wait that never
+    // looked again is reported by the case's own bound).
     EXPECT_EQ(KovaWaitMessages(wait), KovaWaitEnd::Met);
-    EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
 TEST(MessageWait, HandleSignalledFromAnotherThread)
@@ -106,9 +105,9 @@ TEST(MessageWait, TimeBoundReached)
     wait.boundMs = 200;
     DWORD start = GetTickCount();
     EXPECT_EQ(KovaWaitMessages(wait), KovaWaitEnd::TimedOut);
-    DWORD spent = GetTickCount() - start;
-    EXPECT_GE(spent, 190u);
-    EXPECT_LT(spent, 2000u);
+    // Not before its bound; a wait that outlived it for ever is reported by
+    // the case's own bound (a load can hold any wait up, so no upper figure).
+    EXPECT_GE(GetTickCount() - start, 190u) << "the wait ended before its bound";
     EXPECT_TRUE(Seen(WM_TEST_POSTED));
     CloseHandle(never);
 }

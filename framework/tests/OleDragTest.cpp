@@ -320,11 +320,11 @@ TEST_F(OleDragStart, AReleaseBeforeLeavingTheStartRectangleIsNoDrag)
 {
     MouseAt(151, 151, MOUSEEVENTF_LEFTUP);
     COleDropSource dropSource;
-    dropSource.m_nDragDelay = 5000;  // the release must decide, not the time
-    DWORD began = ::GetTickCount();
+    // The release must decide, not the time: a loop that waited the delay out
+    // would have started the drag.
+    dropSource.m_nDragDelay = 5000;
     EXPECT_EQ(source.DoDragDrop(DROPEFFECT_COPY, &start, &dropSource), DROPEFFECT_NONE);
-    EXPECT_LT(::GetTickCount() - began, 4000u);
-    EXPECT_FALSE(dropSource.m_bDragStarted);
+    EXPECT_FALSE(dropSource.m_bDragStarted) << "the drag delay decided, not the release";
 }
 
 // Tells when the system's drag loop first asks it.

@@ -492,31 +492,13 @@ TEST_F(TarArchiveTest, ThemeTitles)
     EXPECT_EQ(kTarReadFailed, archive.ReadThemeTitle(TgzBuilder().Member("a", "b").Save("cut.tgz"), &title));
 }
 
-// Appends the file's bytes to another.
-void AppendFile(const std::string& to, const std::string& from)
+// A tar.gz of the header block and then a theme's members, without the data
+// the header declares: a walk that read on past the header, to skip that
+// data or to weigh it, meets the archive's end (kTarReadFailed) instead of
+// refusing it (kTarNoRoom).
+std::string DeclaredOnly(const std::string& name, unsigned char* header)
 {
-    FILE* out = std::fopen(to.c_str(), "ab");
-    ASSERT_NE(nullptr, out);
-    std::string bytes = ReadFile(from);
-    EXPECT_EQ(bytes.size(), std::fwrite(bytes.data(), 1, bytes.size(), out));
-    std::fclose(out);
-}
-
-// A tar.gz of the header block, `megabytes` MiB of zeros as its data, then a
-// theme's members: the zeros as gzip members of one MiB each, one after
-// another (a reader takes them as one stream), about a kilobyte each.
-std::string HugeMember(const std::string& name, const unsigned char* header, uint64_t megabytes)
-{
-    std::string path = TgzBuilder().Header(const_cast<unsigned char*>(header)).Save(name);
-    std::string zeros = TgzBuilder().Raw(std::string(1 << 20, '\0')).Save(name + ".zeros");
-    std::string chunk = ReadFile(zeros);
-    FILE* out = std::fopen(path.c_str(), "ab");
-    for (uint64_t i = 0; out && i < megabytes; ++i)
-        std::fwrite(chunk.data(), 1, chunk.size(), out);
-    if (out)
-        std::fclose(out);
-    AppendFile(path, TgzBuilder().Member("stfile.txt", "<Window>").Member("title.txt", "Huge").End().Save(name + ".tail"));
-    return path;
+    return TgzBuilder().Header(header).Member("stfile.txt", "<Window>").Member("title.txt", "Huge").End().Save(name);
 }
 
 // A theme archive past the limits is refused at the header that passes
@@ -542,21 +524,18 @@ TEST_F(TarArchiveTest, ThemeArchivesPastTheLimitsAreRefusedAtOnce)
         const char* label;
         std::string archive;
     } cases[] = {
-        {"folder declaring 4 GiB", HugeMember("huge-folder.dat", folder, 4096)},
-        {"file declaring 4 GiB before the title", HugeMember("huge-file.dat", file, 4096)},
+        {"folder declaring 4 GiB", DeclaredOnly("huge-folder.dat", folder)},
+        {"file declaring 4 GiB before the title", DeclaredOnly("huge-file.dat", file)},
         {"5000 extended headers", pax.Save("pax-headers.dat")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::string out = MakeFolder(std::string("limits-") + c.label);
-        DWORD start = GetTickCount();
         EXPECT_EQ(kTarNoRoom, archive.ExtractThemeData(c.archive, out));
         EXPECT_TRUE(Tree(out).empty());
         std::string title = "before";
         EXPECT_EQ(kTarNoRoom, archive.ReadThemeTitle(c.archive, &title));
         EXPECT_EQ("", title);
-        // A guard against a walk through the gigabytes, not a measure of speed.
-        EXPECT_LT(GetTickCount() - start, 10000u);
     }
 }
 

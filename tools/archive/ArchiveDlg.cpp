@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "MessageWait.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
@@ -48,10 +49,9 @@ BOOL CArchiveDlg::OnInitDialog()
 
 void CArchiveDlg::AddRowsFromJobs(bool archivesOnly)
 {
-    CKovaApp* app = KovaGetApp();
-    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
-        const char* source = app->m_jobs[i]->source;
-        if (!source || (archivesOnly && !app->IsArchiveFile(source)))
+    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
+        const char* source = KovaJobs().Jobs()[i]->source;
+        if (!source || (archivesOnly && !KovaFileTypes().IsArchiveFile(source)))
             continue;
         m_list.AddString(source);
     }
@@ -149,9 +149,8 @@ void CArchiveDlg::ReportZipError(CException* error, LPCSTR archive)
 
 void CArchiveDlg::PutChosenIntoEdit()
 {
-    CKovaApp* app = KovaGetApp();
-    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i)
-        m_list.SetEditText(app->m_dialogResults[i]);
+    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i)
+        m_list.SetEditText(KovaFileDialogs().Results()[i]);
 }
 
 bool CArchiveDlg::CheckRows(bool allowFolders)

@@ -1,7 +1,8 @@
 #include "CompressDlg.h"
 
 #include "NameRules.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "PlayerEngine.h"
 #include "TarArchive.h"
 #include "ToolsResource.h"
@@ -78,17 +79,16 @@ BOOL CCompressDlg::OnInitDialog()
 void CCompressDlg::OnBrowse()
 {
     UpdateData(TRUE);
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(this, kTypeArchive, TRUE, UITranslate("Please input a file name"), m_strTarget, "zip",
-                           nullptr))
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeArchive, TRUE, UITranslate("Please input a file name"), m_strTarget,
+                                        "zip", nullptr))
         return;
-    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i)
-        m_target.AddString(app->m_dialogResults[i]);
+    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i)
+        m_target.AddString(KovaFileDialogs().Results()[i]);
 }
 
 void CCompressDlg::BrowseForRow()
 {
-    if (KovaGetApp()->DoFileDialog(this, 0, FALSE, UITranslate("Please select a file"), nullptr, nullptr, nullptr))
+    if (KovaFileDialogs().DoFileDialog(this, 0, FALSE, UITranslate("Please select a file"), nullptr, nullptr, nullptr))
         PutChosenIntoEdit();
 }
 
@@ -99,7 +99,7 @@ bool CCompressDlg::Check()
     if (rows.empty() || !CheckRows(true))
         return false;
     CString completed;
-    if (m_strTarget.IsEmpty() || KovaGetApp()->CheckOutputFolder(m_strTarget, rows[0], completed, 0) == -1) {
+    if (m_strTarget.IsEmpty() || KovaFiles().CheckOutputFolder(m_strTarget, rows[0], completed, 0) == -1) {
         GetDlgItem(IDC_ARCHIVE_TARGET)->SetFocus();
         return false;
     }
@@ -159,7 +159,7 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
             CString name = StoredNameOf(rows[i], m_strBase);
             if (FolderExists(rows[i])) {
                 int files = 0;
-                KovaGetApp()->GetFolderSize(rows[i], nullptr, &files);
+                KovaFiles().GetFolderSize(rows[i], nullptr, &files);
                 m_progress.SetRange32(0, files);
                 m_progress.SetPos(0);
                 m_nFiles = 0;
@@ -283,7 +283,7 @@ void CCompressDlg::AddTgzEntry(PlayerEngine* engine, const CString& path, const 
 
 void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
 {
-    PlayerEngine* engine = KovaGetApp()->m_pEngine;
+    PlayerEngine* engine = KovaPlayers().Engine();
     if (!engine) {
         ShowError(UITranslate("Error!"));
         ShowStatus("");

@@ -4,7 +4,8 @@
 
 #include "CompressDlg.h"
 #include "NameRules.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "PlayerEngine.h"
 #include "TarArchive.h"
 #include "ToolsResource.h"
@@ -43,8 +44,8 @@ void CUncompressDlg::OnBrowse()
 
 void CUncompressDlg::BrowseForRow()
 {
-    if (KovaGetApp()->DoFileDialog(this, kTypeArchive, FALSE, UITranslate("Please select a file"), nullptr, nullptr,
-                                   nullptr))
+    if (KovaFileDialogs().DoFileDialog(this, kTypeArchive, FALSE, UITranslate("Please select a file"), nullptr, nullptr,
+                                       nullptr))
         PutChosenIntoEdit();
 }
 
@@ -55,7 +56,7 @@ bool CUncompressDlg::Check()
     if (rows.empty() || !CheckRows(false))
         return false;
     CString completed;
-    if (KovaGetApp()->CheckOutputFolder(m_strTarget, rows[0], completed, 1) == -1) {
+    if (KovaFiles().CheckOutputFolder(m_strTarget, rows[0], completed, 1) == -1) {
         GetDlgItem(IDC_ARCHIVE_TARGET)->SetFocus();
         return false;
     }
@@ -80,7 +81,7 @@ void CUncompressDlg::OnOK()
     m_nUnpacked = 0;
     {
         CWaitCursor wait;
-        PlayerEngine* engine = KovaGetApp()->m_pEngine;
+        PlayerEngine* engine = KovaPlayers().Engine();
         for (const CString& row : rows) {
             if (m_nCancel)
                 break;

@@ -11,7 +11,8 @@
 #include "CdQueries.h"
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "TempNames.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
@@ -68,7 +69,7 @@ std::string Text(const CString& text)
 CBurnDlg::CBurnDlg(CdDevices* devices, int type, CWnd* pParent)
     : CDiscWriteDlg(devices, IDD_BURN, pParent), m_pFreeSpace(DiskFreeSpace), m_nType(type)
 {
-    m_strProgramFolder = KovaGetApp()->m_strAppFolder;
+    m_strProgramFolder = KovaFiles().AppFolder();
 }
 
 void CBurnDlg::DoDataExchange(CDataExchange* pDX)
@@ -88,17 +89,16 @@ BOOL CBurnDlg::OnInitDialog()
     static const UINT translated[] = {IDOK, IDCANCEL, IDC_BURN_CANCEL, IDC_HOST_OPTION, IDC_HOST_PROGRESS,
                                       IDC_BURN_DEVICE_GROUP, IDC_BURN_PROGRESS_TEXT, IDC_BURN_LABEL_TEXT,
                                       IDC_BURN_TITLE_TEXT, IDC_BURN_ARTIST_TEXT, IDC_BURN_TITLE_GROUP, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     CString caption;
     caption.Format("%s(%s)", UITranslate("CD/DVD burning"), UITranslate(TypeName(m_nType)));
     SetWindowText(caption);
     SendDlgItemMessage(IDC_BURN_UPC, EM_LIMITTEXT, 13, 0);
     SendDlgItemMessage(IDC_BURN_LABEL, EM_LIMITTEXT, 16, 0);
-    m_strTitle = app->GetProfileString(kSettings, "CdtextTitle", "");
-    m_strArtist = app->GetProfileString(kSettings, "CdtextArtist", "");
-    m_strUpc = app->GetProfileString(kSettings, "CdtextUpc", "");
-    m_strDiscId = app->GetProfileString(kSettings, "CdtextId", "");
+    m_strTitle = AfxGetApp()->GetProfileString(kSettings, "CdtextTitle", "");
+    m_strArtist = AfxGetApp()->GetProfileString(kSettings, "CdtextArtist", "");
+    m_strUpc = AfxGetApp()->GetProfileString(kSettings, "CdtextUpc", "");
+    m_strDiscId = AfxGetApp()->GetProfileString(kSettings, "CdtextId", "");
     FillDeviceCombo(&m_device, m_pDevices, kWriters);
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_BURN, 0);
     SetDlgItemText(IDC_DISC_STATUS_TEXT, "");
@@ -135,11 +135,10 @@ void CBurnDlg::OnSelChangeDevice()
 
 bool CBurnDlg::IsReadable(const std::string& path, MediaFileInfo* info) const
 {
-    CKovaApp* app = KovaGetApp();
-    if (!FileExists(path.c_str()) || !app->IsPlayableFile(path.c_str()) || !app->m_pEngine)
+    if (!FileExists(path.c_str()) || !KovaFileTypes().IsPlayableFile(path.c_str()) || !KovaPlayers().Engine())
         return false;
     MediaFileInfo local;
-    return app->m_pEngine->GetMediaFileInfo(path.c_str(), info ? info : &local) == 0;
+    return KovaPlayers().Engine()->GetMediaFileInfo(path.c_str(), info ? info : &local) == 0;
 }
 
 std::string CBurnDlg::UnreadableEntries() const
@@ -156,13 +155,12 @@ std::string CBurnDlg::UnreadableEntries() const
 
 void CBurnDlg::ShowOverview()
 {
-    CKovaApp* app = KovaGetApp();
     CString text;
     if (m_nType == kBurnData) {
         text.Format("%s%s", UITranslate("From:"), static_cast<LPCSTR>(m_strFolder));
         SetDlgItemText(IDC_BURN_OVERVIEW, text);
         m_nFiles = m_nFolders = 0;
-        int size = app->GetFolderSize(m_strFolder, &m_nFolders, &m_nFiles);
+        int size = KovaFiles().GetFolderSize(m_strFolder, &m_nFolders, &m_nFiles);
         m_nSizeKb = size > 0 ? size : 0;
         CString part;
         text.Format("%d %s", m_nFiles, UITranslate("file(s)"));
@@ -228,7 +226,7 @@ void CBurnDlg::OnOK()
         return;
     }
     // The converter may still hold a file of the last Begin.
-    KovaGetApp()->ReleaseConverterJobs();
+    KovaJobs().ReleaseConverterJobs();
     DeleteContent();
     if (m_nType != kBurnMusic) {
         if (!IsFieldValueSafe(Text(m_strLabel))) {
@@ -473,7 +471,7 @@ bool CBurnDlg::ConfirmCancel()
 {
     if (DiscMessage(this, "Are you sure?", MB_YESNO | MB_ICONINFORMATION) != IDYES)
         return false;
-    KovaGetApp()->StopConversion();
+    KovaJobs().StopConversion();
     m_nPreparing = 0;
     if (m_nEngineBusy)
         PostEngineStop(m_pDevices);
@@ -501,11 +499,10 @@ void CBurnDlg::OnCancel()
     if (m_nBusy && !ConfirmCancel())
         return;
     UpdateData(TRUE);
-    CKovaApp* app = KovaGetApp();
-    app->WriteProfileString(kSettings, "CdtextTitle", m_strTitle);
-    app->WriteProfileString(kSettings, "CdtextArtist", m_strArtist);
-    app->WriteProfileString(kSettings, "CdtextUpc", m_strUpc);
-    app->WriteProfileString(kSettings, "CdtextId", m_strDiscId);
+    AfxGetApp()->WriteProfileString(kSettings, "CdtextTitle", m_strTitle);
+    AfxGetApp()->WriteProfileString(kSettings, "CdtextArtist", m_strArtist);
+    AfxGetApp()->WriteProfileString(kSettings, "CdtextUpc", m_strUpc);
+    AfxGetApp()->WriteProfileString(kSettings, "CdtextId", m_strDiscId);
     // The engine may still write from the TOC and its files: the base waits
     // for its end before DeleteFiles.
     CDiscWriteDlg::OnCancel();
@@ -513,9 +510,9 @@ void CBurnDlg::OnCancel()
 
 void CBurnDlg::DeleteFiles()
 {
-    KovaGetApp()->ReleaseConverterJobs();
+    KovaJobs().ReleaseConverterJobs();
     DeleteContent();
-    KovaGetApp()->DeleteFolderTree(m_tempFolder.c_str());
+    KovaFiles().DeleteFolderTree(m_tempFolder.c_str());
     ::RemoveDirectoryA(m_tempFolder.c_str());
     if (m_pDevice)
         m_pDevice->burnType = -1;

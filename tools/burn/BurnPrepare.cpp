@@ -14,7 +14,9 @@
 #include "BurnContent.h"
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
+#include "records/MediaCopy.h"
 #include "MessageWait.h"
 #include "TempNames.h"
 #include "NotifyTarget.h"
@@ -63,8 +65,8 @@ bool PumpWhileBoth(const volatile int* flag, const volatile int* go)
 
 int CBurnDlg::ConvertJobs(const char* status)
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->m_pEngine || !app->m_pConverter || app->m_jobs.GetSize() == 0)
+    KovaPlayerService& players = KovaPlayers();
+    if (!players.Engine() || !players.Converter() || KovaJobs().Jobs().GetSize() == 0)
         return -1;
     ShowPreparation(true);
     SendDlgItemMessage(IDC_BURN_SECOND_BAR, PBM_SETRANGE32, 0, 0);
@@ -74,23 +76,23 @@ int CBurnDlg::ConvertJobs(const char* status)
     target->owner = GetSafeHwnd();
     target->progressBar = GetDlgItem(IDC_BURN_SECOND_BAR)->GetSafeHwnd();
     target->inputName = GetDlgItem(IDC_DISC_STATUS_TEXT)->GetSafeHwnd();
-    app->m_pEngine->SetWaveDisplay(app->m_pConverter, nullptr);
-    m_jobEnded.assign(static_cast<size_t>(app->m_jobs.GetSize()), 0);
+    players.Engine()->SetWaveDisplay(players.Converter(), nullptr);
+    m_jobEnded.assign(static_cast<size_t>(KovaJobs().Jobs().GetSize()), 0);
     m_nConverting = 1;
-    app->m_jobs[0]->SetNotifyTarget(target);
-    app->StartConversion(app->m_jobs[0]);
+    KovaJobs().Jobs()[0]->SetNotifyTarget(target);
+    KovaJobs().StartConversion(KovaJobs().Jobs()[0]);
     bool live = PumpWhileBoth(&m_nConverting, &m_nPreparing);
     if (!live || !m_nPreparing || !m_nBusy) {
         // Called off: the converter lets go of the jobs' files before they
         // are deleted.
-        app->StopConversion();
-        app->ReleaseConverterJobs();
+        KovaJobs().StopConversion();
+        KovaJobs().ReleaseConverterJobs();
         m_nConverting = 0;
         return kPrepareCalledOff;
     }
     // A job the converter passed over or abandoned never reports its end.
-    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
-        const ConvertJob* job = app->m_jobs[i];
+    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
+        const ConvertJob* job = KovaJobs().Jobs()[i];
         if (!m_jobEnded[static_cast<size_t>(i)] || !job->output || ::GetFileSize(job->output) == 0)
             return -1;
         if (m_nType == kBurnMusic && !IsCdAudioFile(job->output))
@@ -101,7 +103,6 @@ int CBurnDlg::ConvertJobs(const char* status)
 
 int CBurnDlg::PrepareMusicCd()
 {
-    CKovaApp* app = KovaGetApp();
     const char* toc = m_tocPath.c_str();
     bool cdText = m_pDevice && m_pDevice->cdText;
     if (WriteTocHeader(toc, TocCdDa, m_strUpc) != 0)
@@ -111,7 +112,7 @@ int CBurnDlg::PrepareMusicCd()
     int count = static_cast<int>(m_entries.size());
     m_nFullProgress = count * 100 + 400;
     SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETRANGE32, 0, m_nFullProgress);
-    app->ClearJobList();
+    KovaJobs().ClearJobList();
     for (const BurnEntry& entry : m_entries) {
         std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
         // The user has been told of the entries that cannot be read.
@@ -136,17 +137,17 @@ int CBurnDlg::PrepareMusicCd()
         job->SetOutput(temp.c_str());
         job->mode = 0;
         job->format = new MediaFileInfo;
-        app->CopyMediaFileInfo(job->format, info.get());
+        CopyMediaFileInfo(job->format, info.get());
         job->format->channels = 2;
         job->format->rate = 44100;
         job->format->bits = 16;
         job->format->SetFormatName("wav");
-        app->m_jobs.Add(job);
+        KovaJobs().Jobs().Add(job);
         m_tempFiles.push_back(temp);
         if (WriteTocAudioFile(toc, temp.c_str()) != 0)
             return -1;
     }
-    if (app->m_jobs.GetSize() > 0) {
+    if (KovaJobs().Jobs().GetSize() > 0) {
         m_nPreparing = 1;
         int converted = ConvertJobs("Preparing files ...");
         if (converted != 0)
@@ -159,7 +160,6 @@ int CBurnDlg::PrepareMusicCd()
 
 int CBurnDlg::PrepareDataCd()
 {
-    CKovaApp* app = KovaGetApp();
     m_nFullProgress = 500;
     SendDlgItemMessage(IDC_DISC_PROGRESS_BAR, PBM_SETRANGE32, 0, 500);
     m_nPreparing = 1;
@@ -171,7 +171,7 @@ int CBurnDlg::PrepareDataCd()
     if (m_nType == kBurnMp3) {
         int count = static_cast<int>(m_entries.size());
         SendDlgItemMessage(IDC_BURN_SECOND_BAR, PBM_SETRANGE32, 0, count);
-        app->ClearJobList();
+        KovaJobs().ClearJobList();
         if (!::CreateDirectoryA(m_tempFolder.c_str(), nullptr) && !FolderExists(m_tempFolder.c_str()))
             return -1;
         items.push_back(m_tempFolder);
@@ -184,7 +184,7 @@ int CBurnDlg::PrepareDataCd()
             std::string mp3 = m_tempFolder + "\\" + static_cast<LPCSTR>(GetPathTitle(entry.path.c_str())) + ".mp3";
             if (IsMp3Name(entry.path.c_str())) {
                 if (::GetFileSize(entry.path.c_str()) < 50) {
-                    if (!app->CopyOneFile(entry.path.c_str(), mp3.c_str()))
+                    if (!KovaFiles().CopyOneFile(entry.path.c_str(), mp3.c_str()))
                         return -1;
                 } else {
                     items.push_back(entry.path);
@@ -198,15 +198,15 @@ int CBurnDlg::PrepareDataCd()
             job->SetOutput(mp3.c_str());
             job->mode = 0;
             job->format = new MediaFileInfo;
-            app->CopyMediaFileInfo(job->format, info.get());
+            CopyMediaFileInfo(job->format, info.get());
             job->format->SetFormatName("mp3");
-            app->m_jobs.Add(job);
+            KovaJobs().Jobs().Add(job);
             m_tempFiles.push_back(mp3);
         }
         if (!m_nPreparing || !m_nBusy)
             return kPrepareCalledOff;
         SendDlgItemMessage(IDC_BURN_SECOND_BAR, PBM_SETPOS, static_cast<WPARAM>(count), 0);
-        if (app->m_jobs.GetSize() > 0) {
+        if (KovaJobs().Jobs().GetSize() > 0) {
             int converted = ConvertJobs("Converting files ...");
             if (converted != 0)
                 return converted;

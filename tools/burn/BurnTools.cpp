@@ -2,7 +2,7 @@
 
 #include "BurnDlg.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "MakeIsoDlg.h"
 #include "tools/ToolEntries.h"
 
@@ -35,7 +35,7 @@ std::vector<BurnEntry> ReadBurningList(CPlayListView* list, const CStringArray* 
 
 INT_PTR RunBurn(CWnd* parent, int type, const char* folder, CPlayListView* list, const CStringArray* only)
 {
-    CdDevices* devices = KovaGetApp()->m_pCdDevices;
+    CdDevices* devices = KovaDiscs().Devices();
     if (!EngineReadyForDialog(devices))
         return IDCANCEL;
     return RunBurnDialog(devices, parent, type, folder, ReadBurningList(list, only));

@@ -4,7 +4,8 @@
 
 #include "DiscOperation.h"
 #include "ImageMakerCommand.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "TempNames.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
@@ -18,7 +19,7 @@ END_MESSAGE_MAP()
 
 CMakeIsoDlg::CMakeIsoDlg(CWnd* pParent) : CDialog(IDD_MAKE_ISO, pParent)
 {
-    m_strProgramFolder = KovaGetApp()->m_strAppFolder;
+    m_strProgramFolder = KovaFiles().AppFolder();
 }
 
 void CMakeIsoDlg::DoDataExchange(CDataExchange* pDX)
@@ -36,7 +37,7 @@ BOOL CMakeIsoDlg::OnInitDialog()
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_RIP, 0);
     m_strLabel = "KOVA";
     m_nFolders = m_nFiles = 0;
-    int kilobytes = KovaGetApp()->GetFolderSize(m_strFolder, &m_nFolders, &m_nFiles);
+    int kilobytes = KovaFiles().GetFolderSize(m_strFolder, &m_nFolders, &m_nFiles);
     CString status = m_strFolder, part;
     part.Format(",%d %s", m_nFiles, UITranslate("file(s)"));
     status += part;

@@ -1,7 +1,9 @@
 #include "ConvertListPage.h"
 
 #include "ConvertResource.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
+#include "records/MediaCopy.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
 #include "helpers/DialogHelpers.h"
@@ -59,11 +61,10 @@ BOOL CConvertListPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_CONV_FORMAT, IDC_CONV_LIST_GROUP, IDC_CONV_TO_GROUP, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     m_type.SubclassDlgItem(IDC_CONV_LIST_TYPE, this);
-    for (int i = 0; i < app->m_fileTypes.GetSize(); ++i) {
-        const FileTypeInfo* type = app->m_fileTypes[i];
+    for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i) {
+        const FileTypeInfo* type = KovaFileTypes().Types()[i];
         if (!(type->kind & kTypeAudio))
             continue;
         CString ext = type->ext;
@@ -93,13 +94,12 @@ void CConvertListPage::OnShowWindow(BOOL bShow, UINT nStatus)
 
 void CConvertListPage::Refill()
 {
-    CKovaApp* app = KovaGetApp();
     int row = m_list.GetCurrentRow();
     if (row < 0)
         row = 0;
     m_list.ResetContent();
-    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
-        const ConvertJob* job = app->m_jobs[i];
+    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
+        const ConvertJob* job = KovaJobs().Jobs()[i];
         CString text = GetPathFileName(job->source) + kArrow + GetPathFileName(job->output);
         m_list.SetItemData(m_list.AddString(text), static_cast<DWORD_PTR>(i));
     }
@@ -118,7 +118,7 @@ int CConvertListPage::SelectedJob()
     if (row < 0 || row >= m_list.GetCount())
         return -1;
     DWORD_PTR job = m_list.GetItemData(row);
-    return job < static_cast<DWORD_PTR>(KovaGetApp()->m_jobs.GetSize()) ? static_cast<int>(job) : -1;
+    return job < static_cast<DWORD_PTR>(KovaJobs().Jobs().GetSize()) ? static_cast<int>(job) : -1;
 }
 
 void CConvertListPage::OnSelectJob()
@@ -128,7 +128,7 @@ void CConvertListPage::OnSelectJob()
         SetDlgItemText(IDC_CONV_LIST_OUTPUT, "");
         return;
     }
-    const ConvertJob* job = KovaGetApp()->m_jobs[index];
+    const ConvertJob* job = KovaJobs().Jobs()[index];
     CString prefix = "(." + LowerExt(job->output) + ")";
     int item = m_type.FindString(-1, prefix);
     if (item != CB_ERR)
@@ -138,7 +138,6 @@ void CConvertListPage::OnSelectJob()
 
 void CConvertListPage::SyncJobs()
 {
-    CKovaApp* app = KovaGetApp();
     if (m_list.IsEditing())
         m_list.EndEdit(FALSE);
     for (int row = 0; row < m_list.GetCount(); ++row) {
@@ -162,24 +161,23 @@ void CConvertListPage::SyncJobs()
         job->SetOutput(output);
         job->mode = 0;
         job->format = new MediaFileInfo;
-        if (app->m_pEngine)
-            app->m_pEngine->GetMediaFileInfo(source, job->format);
+        if (KovaPlayers().Engine())
+            KovaPlayers().Engine()->GetMediaFileInfo(source, job->format);
         job->format->SetPath(output);
         job->format->SetFormatName(LowerExt(output));
         job->format->fileSize = 0;
-        m_list.SetItemData(row, static_cast<DWORD_PTR>(app->m_jobs.Add(job)));
+        m_list.SetItemData(row, static_cast<DWORD_PTR>(KovaJobs().Jobs().Add(job)));
     }
-    app->SyncJobList(&m_list);
+    KovaJobs().SyncJobList(&m_list);
 }
 
 void CConvertListPage::BrowseNewRow(int row)
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please input the file name(s)"), nullptr, "MP3",
-                           nullptr) ||
-        app->m_dialogResults.GetSize() == 0)
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please input the file name(s)"), nullptr,
+                                        "MP3", nullptr) ||
+        KovaFileDialogs().Results().GetSize() == 0)
         return;
-    const CString& path = app->m_dialogResults[0];
+    const CString& path = KovaFileDialogs().Results()[0];
     m_list.SetEditText(path + kArrow + path + ".MP3");
 }
 
@@ -188,7 +186,7 @@ ConvertJob* CConvertListPage::SelectedJobRecord()
     int index = SelectedJob();
     if (index < 0)
         return nullptr;
-    ConvertJob* job = KovaGetApp()->m_jobs[index];
+    ConvertJob* job = KovaJobs().Jobs()[index];
     if (!job->format)
         job->format = new MediaFileInfo;
     return job;
@@ -209,12 +207,11 @@ void CConvertListPage::OnTypeChanged()
     int item = m_type.GetCurSel();
     if (!job || item == CB_ERR)
         return;
-    CKovaApp* app = KovaGetApp();
-    CString ext = app->m_fileTypes[static_cast<int>(m_type.GetItemData(item))]->ext;
+    CString ext = KovaFileTypes().Types()[static_cast<int>(m_type.GetItemData(item))]->ext;
     CString drive = GetPathDrive(job->output);
     CString folder = GetPathDir(job->output);
-    CKovaApp::TrimSlashes(drive);
-    CKovaApp::TrimSlashes(folder);
+    TrimSlashes(drive);
+    TrimSlashes(folder);
     CString output = drive;
     if (!folder.IsEmpty())
         output += "\\" + folder + "\\";
@@ -227,14 +224,13 @@ void CConvertListPage::OnChooseTarget()
     ConvertJob* job = SelectedJobRecord();
     if (!job)
         return;
-    CKovaApp* app = KovaGetApp();
     CString ext = GetPathExt(job->output);
-    if (!app->DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), job->output, ext,
-                           job->format) ||
-        app->m_dialogResults.GetSize() == 0)
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), job->output, ext,
+                                        job->format) ||
+        KovaFileDialogs().Results().GetSize() == 0)
         return;
-    CString chosen = app->m_dialogResults[0];
-    if (app->IsPlayableFile(chosen))
+    CString chosen = KovaFileDialogs().Results()[0];
+    if (KovaFileTypes().IsPlayableFile(chosen))
         SetOutput(job, chosen);
 }
 
@@ -243,12 +239,11 @@ void CConvertListPage::OnFormat()
     ConvertJob* job = SelectedJobRecord();
     if (!job)
         return;
-    CKovaApp* app = KovaGetApp();
     MediaFileInfo scratch;
-    app->CopyMediaFileInfo(&scratch, job->format);
+    CopyMediaFileInfo(&scratch, job->format);
     scratch.fileSize = 0;
-    if (app->ChooseOutputFormat(&scratch, scratch.type) == 0)
-        app->CopyMediaFileInfo(job->format, &scratch);
+    if (KovaFileDialogs().ChooseOutputFormat(&scratch, scratch.type) == 0)
+        CopyMediaFileInfo(job->format, &scratch);
 }
 
 LRESULT CConvertListPage::OnMayLeave(WPARAM, LPARAM lParam)
@@ -263,25 +258,25 @@ LRESULT CConvertListPage::OnMayLeave(WPARAM, LPARAM lParam)
 bool CConvertListPage::MayLeave()
 {
     UpdateData(TRUE);
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
     SyncJobs();
     Refill();
-    CKovaApp* app = KovaGetApp();
-    int count = static_cast<int>(app->m_jobs.GetSize());
+    int count = static_cast<int>(jobs.GetSize());
     if (count == 0)
         return false;
     for (int i = 0; i < count; ++i) {
-        const ConvertJob* job = app->m_jobs[i];
-        if (!app->IsPluginTypeUsable(job->output))
+        const ConvertJob* job = jobs[i];
+        if (!KovaFileTypes().IsPluginTypeUsable(job->output))
             return false;
         // Whatever job's source it would overwrite, before that one was read.
         for (int j = 0; j < count; ++j) {
-            if (IsSameFile(app->m_jobs[j]->source, job->output)) {
-                ShowOutputIsSource(app->m_jobs[j]->source, job->output);
+            if (IsSameFile(jobs[j]->source, job->output)) {
+                ShowOutputIsSource(jobs[j]->source, job->output);
                 return false;
             }
         }
         for (int j = 0; j < i; ++j) {
-            const ConvertJob* other = app->m_jobs[j];
+            const ConvertJob* other = jobs[j];
             if (IsSameFile(other->output, job->output)) {
                 CString text = CString(Safe(other->source)) + kArrow + Safe(other->output) + "\n" +
                                Safe(job->source) + kArrow + Safe(job->output) + "\n" +
@@ -291,7 +286,7 @@ bool CConvertListPage::MayLeave()
             }
         }
         MediaFileInfo info;
-        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(job->source, &info) != 0) {
+        if (!KovaPlayers().Engine() || KovaPlayers().Engine()->GetMediaFileInfo(job->source, &info) != 0) {
             ShowFileInfoError(job->source);
             return false;
         }

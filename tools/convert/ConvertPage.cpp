@@ -1,7 +1,9 @@
 #include "ConvertPage.h"
 
 #include "ConvertResource.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
+#include "records/MediaCopy.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
 #include "helpers/DialogHelpers.h"
@@ -29,32 +31,32 @@ void CConvertPage::DoDataExchange(CDataExchange* pDX)
 BOOL CConvertPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
     static const UINT translated[] = {IDC_CONV_OPEN, IDC_CONV_TO_GROUP, IDC_CONV_FORMAT_GROUP, IDC_CONV_BROWSE,
                                       IDC_CONV_FORMAT, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     m_strFolder = m_folder.LoadHistory("ConvertDirs", "HistoryPath");
     m_folder.SetWindowText(m_strFolder);
-    app->FillFileTypeList(&m_types, FALSE);
+    KovaFileTypes().FillFileTypeList(&m_types, FALSE);
     m_types.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
     m_sources.RemoveAll();
-    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
-        const char* source = app->m_jobs[i]->source;
-        if (source && app->IsPluginTypeUsable(source))
+    for (int i = 0; i < jobs.GetSize(); ++i) {
+        const char* source = jobs[i]->source;
+        if (source && KovaFileTypes().IsPluginTypeUsable(source))
             m_sources.Add(source);
     }
-    if (app->m_jobs.GetSize() > 0) {
+    if (jobs.GetSize() > 0) {
         // Without "Format..." the first source's own format is the default.
-        if (app->m_pEngine && app->m_jobs[0]->source)
-            app->m_pEngine->GetMediaFileInfo(app->m_jobs[0]->source, &m_format);
+        if (KovaPlayers().Engine() && jobs[0]->source)
+            KovaPlayers().Engine()->GetMediaFileInfo(jobs[0]->source, &m_format);
         m_format.SetPath("");
     }
     ShowSources();
     m_format.fileSize = 0;
     m_format.changeMode = 0;
     m_nFormatChosen = 0;
-    if (app->m_jobs.GetSize() == 0)
+    if (jobs.GetSize() == 0)
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_OPEN, BN_CLICKED));
     return TRUE;
 }
@@ -73,26 +75,26 @@ int CConvertPage::SelectedType()
     if (row < 0)
         return -1;
     int type = static_cast<int>(m_types.GetItemData(row));
-    return type < KovaGetApp()->m_fileTypes.GetSize() ? type : -1;
+    return type < KovaFileTypes().Types().GetSize() ? type : -1;
 }
 
 void CConvertPage::OnOpen()
 {
     UpdateData(TRUE);
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please select a file"), m_strFolder, "WAV",
-                           nullptr))
+    KovaPlayerService& players = KovaPlayers();
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please select a file"), m_strFolder,
+                                        "WAV", nullptr))
         return;
     m_sources.RemoveAll();
     MediaFileInfo info;
-    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i) {
-        const CString& path = app->m_dialogResults[i];
-        if (app->m_pEngine && app->m_pEngine->GetMediaFileInfo(path, &info) == 0)
+    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i) {
+        const CString& path = KovaFileDialogs().Results()[i];
+        if (players.Engine() && players.Engine()->GetMediaFileInfo(path, &info) == 0)
             m_sources.Add(path);
     }
     if (m_sources.GetSize() == 0)
         return;
-    app->m_pEngine->GetMediaFileInfo(m_sources[0], &m_format);
+    players.Engine()->GetMediaFileInfo(m_sources[0], &m_format);
     m_format.SetPath("");
     m_format.fileSize = 0;
     m_format.changeMode = 0;
@@ -112,10 +114,9 @@ void CConvertPage::OnFormat()
     int type = SelectedType();
     if (type < 0)
         return;
-    CKovaApp* app = KovaGetApp();
-    const FileTypeInfo* info = app->m_fileTypes[type];
+    const FileTypeInfo* info = KovaFileTypes().Types()[type];
     m_format.SetPath(info->description);
-    if (app->ChooseOutputFormat(&m_format, info->ext) == 0)
+    if (KovaFileDialogs().ChooseOutputFormat(&m_format, info->ext) == 0)
         m_nFormatChosen = 1;
 }
 
@@ -134,9 +135,8 @@ bool CConvertPage::MayLeave()
     int type = SelectedType();
     if (type < 0 || m_sources.GetSize() == 0)
         return false;
-    CKovaApp* app = KovaGetApp();
     CString folder;
-    if (app->CheckOutputFolder(m_strFolder, m_sources[0], folder, 1) == -1) {
+    if (KovaFiles().CheckOutputFolder(m_strFolder, m_sources[0], folder, 1) == -1) {
         m_folder.SetFocus();
         return false;
     }
@@ -144,27 +144,27 @@ bool CConvertPage::MayLeave()
     m_folder.SetWindowText(m_strFolder);
     m_folder.SaveHistory(TRUE);
 
-    CString ext = app->m_fileTypes[type]->ext;
+    CString ext = KovaFileTypes().Types()[type]->ext;
     CString base = m_strFolder;
     base.TrimRight('\\');
-    app->ClearJobList();
+    KovaJobs().ClearJobList();
     for (int i = 0; i < m_sources.GetSize(); ++i) {
         const CString& source = m_sources[i];
         CString output = base + "\\" + GetPathTitle(source) + "." + ext;
         ConvertJob* job = new ConvertJob(source);
-        app->m_jobs.Add(job);
+        KovaJobs().Jobs().Add(job);
         job->SetOutput(output);
         job->mode = 0;
         job->format = new MediaFileInfo;
         if (m_nFormatChosen) {
-            app->CopyMediaFileInfo(job->format, &m_format);
+            CopyMediaFileInfo(job->format, &m_format);
         } else {
             MediaFileInfo scratch;
-            if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(source, &scratch) != 0) {
+            if (!KovaPlayers().Engine() || KovaPlayers().Engine()->GetMediaFileInfo(source, &scratch) != 0) {
                 ShowFileInfoError(source);
                 return false;
             }
-            app->CopyMediaFileInfo(job->format, &scratch);
+            CopyMediaFileInfo(job->format, &scratch);
         }
         // The record names the job's own output, whatever the chosen one named.
         job->format->SetPath(output);

@@ -1,7 +1,8 @@
 #include "ConvertProgressPage.h"
 
 #include "ConvertResource.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
@@ -42,14 +43,13 @@ BOOL CConvertProgressPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_PROG_COUNTER, IDC_PROG_PAUSE, IDC_PROG_STATUS, IDC_PROG_FROM, IDC_PROG_TO, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     SetTimer(kTimerId, 1000, nullptr);
     SetDlgItemText(IDC_PROG_ELAPSED, "00:00:00");
     m_progress.SubclassDlgItem(IDC_PROG_BAR, this);
     m_animation.SubclassDlgItem(IDC_PROG_ANIMATION, this);
     m_animation.Open(IDR_AVI_CONVERT);
-    m_pWaveDisplay = app->m_pWaveDisplay;
+    m_pWaveDisplay = KovaPlayers().WaveDisplay();
     if (m_pWaveDisplay) {
         CWnd* area = GetDlgItem(IDC_PROG_WAVE);
         CRect rect;
@@ -86,14 +86,14 @@ LRESULT CConvertProgressPage::OnShown(WPARAM, LPARAM)
     // While a batch runs (or waits paused) nothing leads back to the pages
     // that made its jobs.
     CWizardDlg* wizard = Wizard();
-    if (wizard && KovaGetApp()->m_nConvertState != 0)
+    if (wizard && KovaJobs().ConvertState() != 0)
         wizard->EnableBack(FALSE);
     return 0;
 }
 
 void CConvertProgressPage::StartBatch()
 {
-    CKovaApp* app = KovaGetApp();
+    KovaPlayerService& players = KovaPlayers();
     if (CWizardDlg* wizard = Wizard()) {
         wizard->EnableBack(FALSE);
         wizard->EnableCancel(FALSE);
@@ -118,9 +118,9 @@ void CConvertProgressPage::StartBatch()
     m_progress.SetPos(0);
     m_bRunning = 1;
 
-    if (app->m_pEngine && app->m_pConverter)
-        app->m_pEngine->SetWaveDisplay(app->m_pConverter, m_pWaveDisplay);
-    if (app->m_jobs.GetSize() == 0) {
+    if (players.Engine() && players.Converter())
+        players.Engine()->SetWaveDisplay(players.Converter(), m_pWaveDisplay);
+    if (KovaJobs().Jobs().GetSize() == 0) {
         ShowStartError();
         return;
     }
@@ -131,9 +131,9 @@ void CConvertProgressPage::StartBatch()
     target->outputName = GetDlgItem(IDC_PROG_TARGET)->GetSafeHwnd();
     target->counter = GetDlgItem(IDC_PROG_COUNTER)->GetSafeHwnd();
     target->unused = reinterpret_cast<LONG_PTR>(GetDlgItem(IDC_PROG_STATUS)->GetSafeHwnd());
-    ConvertJob* first = app->m_jobs[0];
+    ConvertJob* first = KovaJobs().Jobs()[0];
     first->SetNotifyTarget(target);
-    if (app->StartConversion(first) != 0)
+    if (KovaJobs().StartConversion(first) != 0)
         ShowStartError();
 }
 
@@ -172,26 +172,26 @@ void CConvertProgressPage::OnTimer(UINT_PTR nIDEvent)
 
 void CConvertProgressPage::OnPause()
 {
-    CKovaApp* app = KovaGetApp();
+    KovaPlayerService& players = KovaPlayers();
     CWizardDlg* wizard = Wizard();
-    if (app->m_nConvertState == 1) {
-        if (app->m_pEngine)
-            app->m_pEngine->PostEvent(app->m_pConverter, kEventPause);
+    if (KovaJobs().ConvertState() == 1) {
+        if (players.Engine())
+            players.Engine()->PostEvent(players.Converter(), kEventPause);
         if (wizard)
             wizard->EnableNext(TRUE);
         SetDlgItemText(IDC_PROG_PAUSE, UITranslate("Continue"));
-        app->m_nConvertState = 2;
+        KovaJobs().SetConvertState(2);
         m_bRunning = 0;
         PlayAnimation(false);
     } else {
-        if (app->m_pEngine)
-            app->m_pEngine->PostEvent(app->m_pConverter, kEventPlay);
+        if (players.Engine())
+            players.Engine()->PostEvent(players.Converter(), kEventPlay);
         if (wizard) {
             wizard->EnableNext(FALSE);
             wizard->EnableBack(FALSE);
         }
         SetDlgItemText(IDC_PROG_PAUSE, UITranslate("Pause"));
-        app->m_nConvertState = 1;
+        KovaJobs().SetConvertState(1);
         m_bRunning = 1;
         PlayAnimation(true);
     }
@@ -213,7 +213,7 @@ LRESULT CConvertProgressPage::OnBatchDone(WPARAM, LPARAM)
         wizard->EnableNext(TRUE);
     }
     GetDlgItem(IDC_PROG_PAUSE)->EnableWindow(FALSE);
-    KovaGetApp()->m_nConvertState = 0;
+    KovaJobs().SetConvertState(0);
     m_bDone = 1;
     return 0;
 }
@@ -221,13 +221,13 @@ LRESULT CConvertProgressPage::OnBatchDone(WPARAM, LPARAM)
 void CConvertProgressPage::OnOK()
 {
     StopConverting();
-    KovaGetApp()->StopConversion();
+    KovaJobs().StopConversion();
 }
 
 void CConvertProgressPage::OnCancel()
 {
     StopConverting();
-    KovaGetApp()->StopConversion();
+    KovaJobs().StopConversion();
 }
 
 CDialog* NewConvertProgressPage(int showSource, int showTarget, int oneFile, UINT* templateId)

@@ -4,7 +4,7 @@
 #include "ConvertPage.h"
 #include "ConvertProgressPage.h"
 #include "ExtractPage.h"
-#include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "MergePage.h"
 #include "OutputCheck.h"
 #include "tools/ToolEntries.h"
@@ -46,23 +46,23 @@ INT_PTR RunConvertWizard(CWnd* parent)
 
 INT_PTR RunExtractWizard(CWnd* parent)
 {
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
     // One source: the first job, alone.
-    CKovaApp* app = KovaGetApp();
-    if (app->m_jobs.GetSize() == 0)
+    if (jobs.GetSize() == 0)
         return IDCANCEL;
-    if (app->m_jobs.GetSize() > 1) {
+    if (jobs.GetSize() > 1) {
         // Through the list's own clearing: a job the converter still reads is
         // not freed under it.
-        CString source = Safe(app->m_jobs[0]->source);
-        app->ClearJobList();
-        app->m_jobs.Add(new ConvertJob(source));
+        CString source = Safe(jobs[0]->source);
+        KovaJobs().ClearJobList();
+        jobs.Add(new ConvertJob(source));
     }
     return RunPages(parent, "Extract from file", {CExtractPage::IDD});
 }
 
 INT_PTR RunMergeWizard(CWnd* parent)
 {
-    if (KovaGetApp()->m_jobs.GetSize() == 0)
+    if (KovaJobs().Jobs().GetSize() == 0)
         return IDCANCEL;
     return RunPages(parent, "Merge to file", {CMergePage::IDD});
 }

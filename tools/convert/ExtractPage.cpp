@@ -1,7 +1,9 @@
 #include "ExtractPage.h"
 
 #include "ConvertResource.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
+#include "records/MediaCopy.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
@@ -36,8 +38,7 @@ CWizardDlg* CExtractPage::Wizard()
 
 const char* CExtractPage::Source() const
 {
-    CKovaApp* app = KovaGetApp();
-    return app->m_jobs.GetSize() > 0 ? Safe(app->m_jobs[0]->source) : "";
+    return KovaJobs().Jobs().GetSize() > 0 ? Safe(KovaJobs().Jobs()[0]->source) : "";
 }
 
 void CExtractPage::DoDataExchange(CDataExchange* pDX)
@@ -53,14 +54,13 @@ BOOL CExtractPage::OnInitDialog()
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_CONV_FROM_GROUP, IDC_CONV_TO_GROUP, IDC_CONV_FORMAT, IDC_EXT_PREVIEW,
                                       IDC_EXT_BEGIN_GROUP, IDC_EXT_END_GROUP, IDC_CONV_BROWSE, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     m_strOutput = m_output.LoadHistory("ExtractFiles", "HistoryPath");
     m_output.SetWindowText(m_strOutput);
     SetDlgItemText(IDC_CONV_SOURCE, Source());
     m_bPreviewing = FALSE;
     MediaFileInfo info;
-    if (app->m_pEngine && *Source() && app->m_pEngine->GetMediaFileInfo(Source(), &info) == 0) {
+    if (KovaPlayers().Engine() && *Source() && KovaPlayers().Engine()->GetMediaFileInfo(Source(), &info) == 0) {
         m_bSourceRead = true;
         m_beginSlider.SetRange(0, info.duration, TRUE);
         m_endSlider.SetRange(0, info.duration, TRUE);
@@ -126,11 +126,10 @@ bool CExtractPage::Check()
 void CExtractPage::OnBrowse()
 {
     UpdateData(TRUE);
-    CKovaApp* app = KovaGetApp();
-    if (app->DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), m_strOutput,
-                          GetPathExt(m_strOutput), &m_format) &&
-        app->m_dialogResults.GetSize() > 0)
-        m_output.AddString(app->m_dialogResults[0]);
+    if (KovaFileDialogs().DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), m_strOutput,
+                                       GetPathExt(m_strOutput), &m_format) &&
+        KovaFileDialogs().Results().GetSize() > 0)
+        m_output.AddString(KovaFileDialogs().Results()[0]);
 }
 
 void CExtractPage::OnFormat()
@@ -139,7 +138,7 @@ void CExtractPage::OnFormat()
         return;
     m_format.SetPath(m_strOutput);
     m_format.fileSize = 0;
-    KovaGetApp()->ChooseOutputFormat(&m_format, GetPathExt(m_strOutput));
+    KovaFileDialogs().ChooseOutputFormat(&m_format, GetPathExt(m_strOutput));
 }
 
 LRESULT CExtractPage::OnMayLeave(WPARAM, LPARAM lParam)
@@ -147,21 +146,20 @@ LRESULT CExtractPage::OnMayLeave(WPARAM, LPARAM lParam)
     int* answer = reinterpret_cast<int*>(lParam);
     if (answer)
         *answer = 0;
-    CKovaApp* app = KovaGetApp();
-    if (!Check() || app->m_jobs.GetSize() == 0)
+    if (!Check() || KovaJobs().Jobs().GetSize() == 0)
         return 0;
     if (answer)
         *answer = 1;
     m_output.SaveHistory(TRUE);
     ReadSliders();
     m_format.changeMode = 0;
-    ConvertJob* job = app->m_jobs[0];
+    ConvertJob* job = KovaJobs().Jobs()[0];
     // The job's record is filled in place: after a batch (Back, then Next
     // again) the converter's list may still name it.
     if (!job->format)
         job->format = new MediaFileInfo;
     MediaFileInfo* format = job->format;
-    app->CopyMediaFileInfo(format, &m_format);
+    CopyMediaFileInfo(format, &m_format);
     format->SetPath(m_strOutput);
     CString ext = GetPathExt(m_strOutput);
     ext.MakeLower();
@@ -186,15 +184,15 @@ void CExtractPage::EnableWayOut(BOOL enable)
 
 void CExtractPage::OnPreview()
 {
+    KovaPlayerService& players = KovaPlayers();
     if (m_bPreviewing) {
         StopPreview();
         return;
     }
-    CKovaApp* app = KovaGetApp();
-    if (!app->m_pMainPlayer)
-        app->InitPlayers();
-    PlayerEngine* engine = app->m_pEngine;
-    Player* player = app->m_pMainPlayer;
+    if (!players.MainPlayer())
+        players.InitPlayers();
+    PlayerEngine* engine = players.Engine();
+    Player* player = players.MainPlayer();
     if (!engine || !player)
         return;
     CString source;
@@ -214,9 +212,8 @@ void CExtractPage::StopPreview()
 {
     if (!m_bPreviewing)
         return;
-    CKovaApp* app = KovaGetApp();
-    PlayerEngine* engine = app->m_pEngine;
-    Player* player = app->m_pMainPlayer;
+    PlayerEngine* engine = KovaPlayers().Engine();
+    Player* player = KovaPlayers().MainPlayer();
     if (engine && player) {
         engine->PostEvent(player, kEventStop);
         // Only the preview's own item goes: the user's entries of the same

@@ -1,7 +1,9 @@
 #include "MergePage.h"
 
 #include "ConvertResource.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
+#include "records/MediaCopy.h"
 #include "MessageWait.h"
 #include "OutputCheck.h"
 #include "PlayerEngine.h"
@@ -51,15 +53,14 @@ BOOL CMergePage::OnInitDialog()
 {
     CDialog::OnInitDialog();
     static const UINT translated[] = {IDC_CONV_FROM_GROUP, IDC_CONV_TO_GROUP, IDC_CONV_BROWSE, IDC_CONV_FORMAT, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     m_strOutput = m_output.LoadHistory("MergeFiles", "HistoryPath");
     m_output.SetWindowText(m_strOutput);
     m_list.m_pPage = this;
     m_list.SubclassDlgItem(IDC_CONV_LIST, this);
-    for (int i = 0; i < app->m_jobs.GetSize(); ++i) {
-        const char* source = app->m_jobs[i]->source;
-        if (source && app->IsPluginTypeUsable(source) && app->IsPlayableFile(source))
+    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
+        const char* source = KovaJobs().Jobs()[i]->source;
+        if (source && KovaFileTypes().IsPluginTypeUsable(source) && KovaFileTypes().IsPlayableFile(source))
             m_list.AddString(source);
     }
     m_bar.SubclassDlgItem(IDC_CONV_LIST_BAR, this);
@@ -74,7 +75,6 @@ BOOL CMergePage::OnInitDialog()
 
 void CMergePage::ShowTotals()
 {
-    CKovaApp* app = KovaGetApp();
     // Sizes add up in 64 bits: a long list of large files passes 2 GB.
     long long bytes = 0;
     long long seconds = 0;
@@ -82,7 +82,7 @@ void CMergePage::ShowTotals()
         CString path;
         m_list.GetText(row, path);
         MediaFileInfo info;
-        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(path, &info) != 0)
+        if (!KovaPlayers().Engine() || KovaPlayers().Engine()->GetMediaFileInfo(path, &info) != 0)
             continue;
         bytes += info.fileSize;
         seconds += info.duration;
@@ -118,11 +118,10 @@ bool CMergePage::Check()
     // Nothing to join: no job list to leave behind.
     if (m_list.GetCount() == 0)
         return false;
-    CKovaApp* app = KovaGetApp();
     for (int row = 0; row < m_list.GetCount(); ++row) {
         CString path;
         m_list.GetText(row, path);
-        if (!app->IsPlayableFile(path)) {
+        if (!KovaFileTypes().IsPlayableFile(path)) {
             ShowFileInfoError(path);
             return false;
         }
@@ -143,12 +142,11 @@ bool CMergePage::Check()
 void CMergePage::OnBrowse()
 {
     UpdateData(TRUE);
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please input a file name"), m_strOutput,
-                           GetPathExt(m_strOutput), &m_format))
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please input a file name"), m_strOutput,
+                                        GetPathExt(m_strOutput), &m_format))
         return;
-    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i)
-        m_output.AddString(app->m_dialogResults[i]);
+    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i)
+        m_output.AddString(KovaFileDialogs().Results()[i]);
 }
 
 void CMergePage::OnFormat()
@@ -157,20 +155,20 @@ void CMergePage::OnFormat()
         return;
     m_format.SetPath(m_strOutput);
     m_format.fileSize = 0;
-    KovaGetApp()->ChooseOutputFormat(&m_format, GetPathExt(m_strOutput));
+    KovaFileDialogs().ChooseOutputFormat(&m_format, GetPathExt(m_strOutput));
 }
 
 void CMergePage::BrowseRow(int row)
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please select a file"), nullptr, "MP3", nullptr))
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeAudio, FALSE, UITranslate("Please select a file"), nullptr, "MP3",
+                                        nullptr))
         return;
-    for (int i = 0; i < app->m_dialogResults.GetSize(); ++i)
-        m_list.SetEditText(app->m_dialogResults[i]);
+    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i) m_list.SetEditText(KovaFileDialogs().Results()[i]);
 }
 
 LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
 {
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
     int* answer = reinterpret_cast<int*>(lParam);
     if (answer)
         *answer = 0;
@@ -179,8 +177,7 @@ LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
     if (answer)
         *answer = 1;
     m_output.SaveHistory(TRUE);
-    CKovaApp* app = KovaGetApp();
-    app->ClearJobList();
+    KovaJobs().ClearJobList();
     CString ext = GetPathExt(m_strOutput);
     ext.MakeLower();
     for (int row = 0; row < m_list.GetCount(); ++row) {
@@ -190,13 +187,13 @@ LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
         job->SetOutput(m_strOutput);
         job->mode = 1;
         job->format = new MediaFileInfo;
-        app->CopyMediaFileInfo(job->format, &m_format);
+        CopyMediaFileInfo(job->format, &m_format);
         job->format->SetPath(m_strOutput);
         job->format->SetFormatName(ext);
         job->format->mergeLink = row;
-        app->m_jobs.Add(job);
+        jobs.Add(job);
     }
     // The converter finishes the output after the item that holds -1.
-    app->m_jobs[app->m_jobs.GetSize() - 1]->format->mergeLink = -1;
+    jobs[jobs.GetSize() - 1]->format->mergeLink = -1;
     return 0;
 }

@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 
 namespace {
 
@@ -61,10 +62,9 @@ void ShowOutputIsSource(const char* source, const char* output)
 
 bool IsWritableOutputType(const char* output, CWnd* combo)
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->IsPluginTypeUsable(output))
+    if (!KovaFileTypes().IsPluginTypeUsable(output))
         return false;
-    if (!app->IsPlayableFile(output)) {
+    if (!KovaFileTypes().IsPlayableFile(output)) {
         AfxMessageBox(UITranslate("Unsupported file format!"), MB_OK | MB_ICONSTOP);
         combo->SetFocus();
         return false;
@@ -75,7 +75,7 @@ bool IsWritableOutputType(const char* output, CWnd* combo)
 bool CompleteOutputPath(CString& output, const char* reference, CWnd* combo)
 {
     CString complete;
-    if (KovaGetApp()->CheckOutputFolder(output, reference, complete, 0) == -1) {
+    if (KovaFiles().CheckOutputFolder(output, reference, complete, 0) == -1) {
         combo->SetFocus();
         return false;
     }

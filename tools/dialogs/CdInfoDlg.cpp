@@ -10,7 +10,8 @@
 #include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "RipDlg.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
@@ -201,20 +202,19 @@ void CCdInfoDlg::OnRip()
 {
     if (!m_pDevice)
         return;
-    CKovaApp* app = KovaGetApp();
-    app->ClearJobList();
+    KovaJobs().ClearJobList();
     auto addJob = [&](int row) {
         char source[MAX_PATH];
         std::snprintf(source, sizeof source, "%s\\Track%02d.cda", m_pDevice->driveRoot,
                       static_cast<int>(m_tracks.GetItemData(row)));
-        app->m_jobs.Add(new ConvertJob(source));
+        KovaJobs().Jobs().Add(new ConvertJob(source));
     };
     for (int row = 0; row < m_tracks.GetItemCount(); ++row) {
         UINT state = static_cast<UINT>(m_tracks.SendMessage(LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
         if ((state >> 12) == 2)
             addJob(row);
     }
-    if (app->m_jobs.GetSize() == 0) {
+    if (KovaJobs().Jobs().GetSize() == 0) {
         int selected = m_tracks.GetNextItem(-1, LVNI_SELECTED);
         if (selected < 0)
             return;

@@ -7,7 +7,8 @@
 #include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "TempNames.h"
 #include "TocWriter.h"
 #include "ToolsResource.h"
@@ -37,11 +38,11 @@ std::string LowerExt(const std::string& path)
 
 std::string ChooseImageFile(CWnd* owner, BOOL save, const char* defaultExt)
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(owner, kTypeImage, save, UITranslate("Please input a file name"), "", defaultExt, nullptr) ||
-        app->m_dialogResults.GetSize() == 0)
+    if (!KovaFileDialogs().DoFileDialog(owner, kTypeImage, save, UITranslate("Please input a file name"), "",
+                                        defaultExt, nullptr) ||
+        KovaFileDialogs().Results().GetSize() == 0)
         return std::string();
-    return static_cast<LPCSTR>(app->m_dialogResults[0]);
+    return static_cast<LPCSTR>(KovaFileDialogs().Results()[0]);
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ void CDiscImageDlg::CreateImage()
         return;
     }
     std::string chosen = m_pChooseFile(this, TRUE, m_nRaw ? "rawcd" : "iso");
-    if (chosen.empty() || !KovaGetApp()->CheckUsableOutputName(chosen.c_str()) || !m_pDevices->EnsureCdEngine())
+    if (chosen.empty() || !KovaFiles().CheckUsableOutputName(chosen.c_str()) || !m_pDevices->EnsureCdEngine())
         return;
     // A read always gives a raw image: a name that says otherwise gets the
     // right extension after it. The file dialog asked about the name chosen,

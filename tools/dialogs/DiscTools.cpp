@@ -10,7 +10,8 @@
 #include "CopyDiscDlg.h"
 #include "DiscImageDlg.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "MP3FormatSheet.h"
 #include "OutputFormatDlg.h"
 #include "RipDlg.h"
@@ -20,7 +21,7 @@ namespace {
 
 CdTrackTitles* g_titles = nullptr;
 
-CdDevices* Devices() { return KovaGetApp()->m_pCdDevices; }
+CdDevices* Devices() { return KovaDiscs().Devices(); }
 
 // The look-up's progress in the main frame's message bar.
 void ShowStatus(const char* text)
@@ -32,31 +33,33 @@ void ShowStatus(const char* text)
 
 void StartDiscTools(CWnd* mainWindow)
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pCdEngine || !mainWindow)
+    KovaDiscService& discs = KovaDiscs();
+    if (discs.Client() || !mainWindow)
         return;
     CdEngineSeams seams;
     seams.translate = UITranslate;
-    app->m_pCdEngine = new CdEngineClient(mainWindow->GetSafeHwnd(), app->m_strAppFolder, seams);
-    app->m_pCdDevices = new CdDevices(app->m_pCdEngine, app->m_strAppFolder);
+    const CString folder = KovaFiles().AppFolder();
+    CdEngineClient* client = new CdEngineClient(mainWindow->GetSafeHwnd(), folder, seams);
+    discs.Set(client, new CdDevices(client, folder));
     CddbLookUpConfig config;
-    config.enabled = app->GetProfileInt("Settings", "Cddb", 1) != 0;
+    config.enabled = AfxGetApp()->GetProfileInt("Settings", "Cddb", 1) != 0;
     config.status = ShowStatus;
     SetCddbLookUpConfig(config);
-    InstallCddbLookUp(app->m_pCdDevices);
-    g_titles = new CdTrackTitles(app->m_pCdDevices);
+    InstallCddbLookUp(discs.Devices());
+    g_titles = new CdTrackTitles(discs.Devices());
     g_titles->SetEnabled(config.enabled);
 }
 
 void EndDiscTools()
 {
-    CKovaApp* app = KovaGetApp();
     delete g_titles;
     g_titles = nullptr;
-    delete app->m_pCdDevices;
-    app->m_pCdDevices = nullptr;
-    delete app->m_pCdEngine;
-    app->m_pCdEngine = nullptr;
+    KovaDiscService& discs = KovaDiscs();
+    CdEngineClient* client = discs.Client();
+    delete discs.Devices();
+    discs.Set(client, nullptr);
+    delete client;
+    discs.Set(nullptr, nullptr);
 }
 
 int HasCdWriter()

@@ -1,7 +1,7 @@
 // The disc tools as the application reaches them: Kova.exe installs them into
 // the application's tool entries before start-up. Start-up then makes the
-// engine client and the device list (CKovaApp's m_pCdEngine, m_pCdDevices)
-// for the main window, and exit frees them.
+// engine client and the device list (KovaDiscs(), hub/AppServices.h) for
+// the main window, and exit frees them.
 #pragma once
 
 // Fills KovaTools() with the disc tools' entries.

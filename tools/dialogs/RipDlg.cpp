@@ -9,7 +9,9 @@
 #include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "DiscOperation.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
+#include "records/MediaCopy.h"
 #include "TempNames.h"
 #include "PcmEncodePipe.h"
 #include "RipNames.h"
@@ -91,10 +93,10 @@ void CRipDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CRipDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
     static const UINT translated[] = {IDCANCEL, IDC_RIP_FOLDER_GROUP, IDC_RIP_BROWSE, IDC_RIP_PATTERN_GROUP,
                                       IDC_RIP_TAG, IDC_RIP_FORMAT_GROUP, IDC_RIP_FORMAT_OPTIONS, IDOK,
                                       IDC_HOST_PROGRESS, 0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     SetWindowText(UITranslate("Ripping CD/DVD track"));
     m_nWriting = 0;
@@ -103,18 +105,18 @@ BOOL CRipDlg::OnInitDialog()
     UpdateData(FALSE);
 
     CString source;
-    if (app->m_jobs.GetSize() > 0 && app->m_jobs[0]->source)
-        source = app->m_jobs[0]->source;
-    if (app->m_jobs.GetSize() > 1) {
+    if (jobs.GetSize() > 0 && jobs[0]->source)
+        source = jobs[0]->source;
+    if (jobs.GetSize() > 1) {
         CString more;
-        more.Format("(%d %s)", static_cast<int>(app->m_jobs.GetSize()), UITranslate("file(s)"));
+        more.Format("(%d %s)", static_cast<int>(jobs.GetSize()), UITranslate("file(s)"));
         source += " ..." + more;
     }
     SetDlgItemText(IDC_RIP_SOURCE, source);
 
     m_strFolder = m_folder.LoadHistory("RipDirs", "HistoryPath");
-    for (int row = 0; row < app->m_fileTypes.GetSize(); ++row) {
-        const FileTypeInfo* type = app->m_fileTypes[row];
+    for (int row = 0; row < KovaFileTypes().Types().GetSize(); ++row) {
+        const FileTypeInfo* type = KovaFileTypes().Types()[row];
         if (!(type->kind & kTypeAudio))
             continue;
         CString text;
@@ -217,10 +219,9 @@ std::string CRipDlg::MakeOutputPath(CdDeviceInfo* device, int track)
     path += m_ripName;
 
     int item = m_format.GetCurSel();
-    CKovaApp* app = KovaGetApp();
     if (item == CB_ERR)
         return std::string();
-    const FileTypeInfo* type = app->m_fileTypes[static_cast<int>(m_format.GetItemData(item))];
+    const FileTypeInfo* type = KovaFileTypes().Types()[static_cast<int>(m_format.GetItemData(item))];
     m_pFormat->SetPath(type->description);
     m_pFormat->SetFormatName(type->ext);
     m_pFormat->fileSize = 0;
@@ -279,7 +280,7 @@ bool CRipDlg::CheckFolder()
     // Room for a name of a few characters and its extension at least.
     else if (folder.GetLength() + 16 > kMaxPathText)
         text = "This folder's path is too long!";
-    if (!text && KovaGetApp()->CheckUsableOutputName(folder))
+    if (!text && KovaFiles().CheckUsableOutputName(folder))
         return true;
     if (text)
         AfxMessageBox((folder.IsEmpty() ? CString() : folder + ":") + UITranslate(text), MB_OK | MB_ICONSTOP);
@@ -306,22 +307,22 @@ LRESULT CRipDlg::OnShortenedNames(WPARAM, LPARAM)
 
 int CRipDlg::StartNextTrack()
 {
-    CKovaApp* app = KovaGetApp();
-    if (m_nJob >= app->m_jobs.GetSize())
+    if (m_nJob >= KovaJobs().Jobs().GetSize())
         return -1;
     // Whatever stops a job from starting fails the rip.
-    int started = StartJob(app);
+    int started = StartJob();
     if (started != 0)
         m_nFailed = 1;
     return started;
 }
 
-int CRipDlg::StartJob(CKovaApp* app)
+int CRipDlg::StartJob()
 {
-    const char* source = app->m_jobs[m_nJob]->source;
-    if (!source || !app->IsCdTrackFile(source))
+    KovaFileTypeService& fileTypes = KovaFileTypes();
+    const char* source = KovaJobs().Jobs()[m_nJob]->source;
+    if (!source || !fileTypes.IsCdTrackFile(source))
         return -1;
-    int track = app->GetCdTrackNumber(source);
+    int track = fileTypes.GetCdTrackNumber(source);
     if (GetCdDriveIndex(source) < 0 || track < 1)
         return -1;
     // The record of the track's own drive (the array need not follow the
@@ -334,8 +335,8 @@ int CRipDlg::StartJob(CKovaApp* app)
     m_outputPath = MakeOutputPath(m_pDevice, track);
     if (m_outputPath.empty())
         return -1;
-    const FileTypeInfo* type = app->m_fileTypes[static_cast<int>(m_format.GetItemData(m_format.GetCurSel()))];
-    if ((type->kind & kTypeMedia) && !app->IsPluginTypeUsable(m_outputPath.c_str()))
+    const FileTypeInfo* type = fileTypes.Types()[static_cast<int>(m_format.GetItemData(m_format.GetCurSel()))];
+    if ((type->kind & kTypeMedia) && !fileTypes.IsPluginTypeUsable(m_outputPath.c_str()))
         return -1;
     m_outputPath = CreateOutputFile(track);
     if (m_outputPath.empty())
@@ -383,7 +384,7 @@ int CRipDlg::StartTrack(int engineTrack)
     m_nRipping = 1;
     m_nStopped = 0;
     SetDlgItemText(IDC_DISC_STATUS_TEXT, m_outputPath.c_str());
-    SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nJob + 1, static_cast<int>(KovaGetApp()->m_jobs.GetSize())));
+    SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nJob + 1, static_cast<int>(KovaJobs().Jobs().GetSize())));
     if (!StartEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineRipTrack,
                               &m_command)) {
         // Nothing reads the track: its new file goes.
@@ -521,7 +522,7 @@ void CRipDlg::SetFormatFromCombo()
     int item = m_format.GetCurSel();
     if (item == CB_ERR)
         return;
-    const FileTypeInfo* type = KovaGetApp()->m_fileTypes[static_cast<int>(m_format.GetItemData(item))];
+    const FileTypeInfo* type = KovaFileTypes().Types()[static_cast<int>(m_format.GetItemData(item))];
     m_pFormat->SetPath(type->description);
     m_pFormat->SetFormatName(type->ext);
     m_pFormat->fileSize = 0;
@@ -531,12 +532,11 @@ void CRipDlg::OnFormatOptions()
 {
     UpdateData(TRUE);
     SetFormatFromCombo();
-    CKovaApp* app = KovaGetApp();
     // The output-format dialog edits a copy; only a confirmed choice comes back.
     MediaFileInfo copy;
-    app->CopyMediaFileInfo(&copy, m_pFormat);
-    if (app->ChooseOutputFormat(&copy, copy.type) == 0)
-        app->CopyMediaFileInfo(m_pFormat, &copy);
+    CopyMediaFileInfo(&copy, m_pFormat);
+    if (KovaFileDialogs().ChooseOutputFormat(&copy, copy.type) == 0)
+        CopyMediaFileInfo(m_pFormat, &copy);
 }
 
 void CRipDlg::OnCancel()

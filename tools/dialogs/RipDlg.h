@@ -13,7 +13,6 @@
 #include "combo/RecentEntryCombo.h"
 
 class CAudrel;
-class CKovaApp;
 class CdDevices;
 class MediaFileInfo;
 class PcmEncodePipe;
@@ -78,7 +77,7 @@ protected:
     bool CheckFolder();
 
     int StartNextTrack();
-    int StartJob(CKovaApp* app);
+    int StartJob();
     int StartTrack(int engineTrack);
     // Ends the track's encoding: with keep, after all PCM taken is written.
     // False when a write failed.

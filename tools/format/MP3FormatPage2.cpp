@@ -3,7 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
 #include "records/Id3Genre.h"
@@ -72,7 +73,6 @@ BOOL CMP3FormatPage2::OnInitDialog()
     static const UINT translated[] = {IDC_ID3_TITLE_LABEL, IDC_ID3_ARTIST_LABEL, IDC_ID3_ALBUM_LABEL,
                                       IDC_ID3_YEAR_LABEL,  IDC_ID3_GENRE_LABEL,  IDC_ID3_COMMENT_LABEL,
                                       IDC_ID3_TRACK_LABEL, IDC_ID3_GROUP,        0};
-    CKovaApp* app = KovaGetApp();
     KovaTranslateDialog(this, translated);
     SetWindowText(m_strCaption);
     static const struct {
@@ -86,8 +86,8 @@ BOOL CMP3FormatPage2::OnInitDialog()
     for (const auto& limit : limits)
         ::SendDlgItemMessageA(m_hWnd, limit.id, EM_LIMITTEXT, static_cast<WPARAM>(limit.length), 0);
     UpdateData(FALSE);  // attaches the combos
-    app->FillYearCombo(&m_year);
-    app->FillGenreCombo(&m_genre);
+    KovaFileTypes().FillYearCombo(&m_year);
+    KovaFileTypes().FillGenreCombo(&m_genre);
 
     const ID3Info* tag = m_pFormat->id3v1;
     if (tag) {

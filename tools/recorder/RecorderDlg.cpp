@@ -1,7 +1,8 @@
 #include "RecorderDlg.h"
 
 #include "DiscOperation.h"
-#include "KovaApp.h"
+#include "app/UIApp.h"
+#include "hub/AppServices.h"
 #include "MessageWait.h"
 #include "TempNames.h"
 #include "PlaySound.h"
@@ -380,7 +381,7 @@ void CRecorderDlg::OnFormat()
 {
     m_bStereo = MicrophoneChannels() == 2;
     m_pFormat->outChannels = m_bStereo ? 2 : 1;
-    if (KovaGetApp()->ChooseOutputFormat(m_pFormat, "WAV") != 0)
+    if (KovaFileDialogs().ChooseOutputFormat(m_pFormat, "WAV") != 0)
         return;
     m_b16Bits = m_pFormat->bits == 16;
     m_bStereo = m_pFormat->channels == 2;
@@ -391,13 +392,12 @@ void CRecorderDlg::OnSave()
 {
     if (m_bBusy)
         return;
-    CKovaApp* app = KovaGetApp();
     UpdateData(TRUE);
-    if (!app->DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), m_strOutput, "WAV",
-                           m_pFormat) ||
-        app->m_dialogResults.GetSize() == 0)
+    if (!KovaFileDialogs().DoFileDialog(this, kTypeAudio, TRUE, UITranslate("Please select a file"), m_strOutput, "WAV",
+                                        m_pFormat) ||
+        KovaFileDialogs().Results().GetSize() == 0)
         return;
-    m_output.AddString(app->m_dialogResults[0]);
+    m_output.AddString(KovaFileDialogs().Results()[0]);
     UpdateData(TRUE);
     SaveTo(m_strOutput);
 }
@@ -405,27 +405,26 @@ void CRecorderDlg::OnSave()
 bool CRecorderDlg::SaveTo(LPCSTR path)
 {
     m_strOutput = path ? path : "";
-    if (m_strOutput.IsEmpty() || !KovaGetApp()->CheckUsableOutputName(m_strOutput))
+    if (m_strOutput.IsEmpty() || !KovaFiles().CheckUsableOutputName(m_strOutput))
         return false;
     // A file the writer still holds is not complete.
     if (m_pWriter && ::WaitForSingleObject(m_pWriter->ClosedEvent(), 0) != WAIT_OBJECT_0) {
         AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
         return false;
     }
-    CKovaApp* app = KovaGetApp();
     CString ext = GetPathExt(m_strOutput);
     ext.MakeUpper();
     // Made beside the chosen name and renamed to it once whole: a file the
     // user chose to replace stays as it was when the disk is full.
-    const int result = app->SaveBeside(m_strOutput, [&](LPCSTR made) -> int {
+    const int result = KovaFiles().SaveBeside(m_strOutput, [&](LPCSTR made) -> int {
         if (ext == "WAV")
-            return app->CopyOneFile(m_strTemp, made) ? 1 : -1;
+            return KovaFiles().CopyOneFile(m_strTemp, made) ? 1 : -1;
         // The name says the kind: a name typed with its extension, without
         // the format's options, is converted to that kind.
         CString kind = ext;
         kind.MakeLower();
         m_pFormat->SetFormatName(kind);
-        return app->ConvertFile(UITranslate("Saving file..."), m_strTemp, made, m_pFormat, m_strOutput) == 0 &&
+        return KovaJobs().ConvertFile(UITranslate("Saving file..."), m_strTemp, made, m_pFormat, m_strOutput) == 0 &&
                        ::GetFileAttributesA(made) != INVALID_FILE_ATTRIBUTES
                    ? 1
                    : -1;

@@ -178,6 +178,29 @@ double SortedFloorMs(const std::string& root, HWND view, double& releaseMs)
     return took;
 }
 
+// What the first paint after a fill asks of the rows in view: the icon and
+// each column's text, through the list's own answers.
+double FirstScreenMs(CShellFileListCtrl& list)
+{
+    const double t0 = NowMs();
+    const int first = list.GetTopIndex();
+    const int last = std::min(list.GetItemCount(), first + list.GetCountPerPage() + 1);
+    const int columns = list.GetColumnCount();
+    for (int row = first; row < last; row++) {
+        for (int col = 0; col < columns; col++) {
+            char text[MAX_PATH] = "";
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT | (col == 0 ? LVIF_IMAGE : 0);
+            item.iItem = row;
+            item.iSubItem = col;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            list.GetItem(&item);
+        }
+    }
+    return NowMs() - t0;
+}
+
 }  // namespace
 
 int main()
@@ -219,7 +242,7 @@ int main()
         Fill(const char* l, const char* p) : label(l), pattern(p) {}
         const char* label;
         const char* pattern;
-        std::vector<double> wall, cpu, begin, end;
+        std::vector<double> wall, cpu, begin, end, screen;
         int items = 0;
     } fills[] = {Fill("list fill", ""), Fill("list fill with \"*.mp3\"", "*.mp3"),
                  Fill("list fill with the media filter", kMediaPattern)};
@@ -248,6 +271,7 @@ int main()
             fill.begin.push_back(list.beginMs);
             fill.end.push_back(list.endMs);
             fill.items = list.GetItemCount();
+            fill.screen.push_back(FirstScreenMs(list));
             t0 = NowMs();
             list.DeleteAllItems();
             if (fill.items == kFiles)
@@ -268,9 +292,9 @@ int main()
     for (const Fill& fill : fills) {
         const double w = Median(fill.wall), c = Median(fill.cpu);
         std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
-                    " of it getting ready %.1f ms, sorting %.1f ms\n",
+                    " of it getting ready %.1f ms, sorting %.1f ms; then the first screen's icons and texts %.1f ms\n",
                     fill.label, fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu), Median(fill.begin),
-                    Median(fill.end));
+                    Median(fill.end), Median(fill.screen));
     }
     std::printf("letting %d rows go (where the next fill begins): %.1f ms; the plain list view's own: %.1f ms\n", kFiles,
                 Median(releases), Median(floorReleases));

@@ -91,9 +91,11 @@ int CUIODListCtrl::InsertRow(LVITEMA* pItem)
     if (m_hWnd && m_hWndOfThread != m_hWnd) {
         m_dwWindowThread = ::GetWindowThreadProcessId(m_hWnd, nullptr);
         m_hWndOfThread = m_hWnd;
+        // The maps are the class's, fixed for the object's life: searched
+        // once, not for each of a fill's rows.
+        m_bInsertMapped = FindMessageEntry(GetMessageMap(), LVM_INSERTITEMA) != nullptr;
     }
-    if (!m_hWnd || m_dwWindowThread != ::GetCurrentThreadId() || !*GetSuperWndProcAddr() ||
-        FindMessageEntry(GetMessageMap(), LVM_INSERTITEMA))
+    if (!m_hWnd || m_dwWindowThread != ::GetCurrentThreadId() || !*GetSuperWndProcAddr() || m_bInsertMapped)
         return InsertItem(pItem);
     return static_cast<int>(DefWindowProc(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(pItem)));
 }

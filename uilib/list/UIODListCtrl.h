@@ -93,8 +93,12 @@ public:
     // Where a derived list tells the user that an action is not there yet;
     // the plain list says nothing.
     virtual void NotImplemented(LPCSTR pszWhat) {}
+    // Whole-row selection is the list's LVS_EX_FULLROWSELECT bit, the one
+    // place it lives (the extended style the list is set up with while it
+    // has no window): the menu's check, the rows' highlight and the saved
+    // layout all read it there.
     void SetFullRowSel(BOOL bOn);
-    BOOL GetFullRowSel() const { return m_bFullRowSel; }
+    BOOL GetFullRowSel() const;
     void SetViewType(int nType);
     int GetViewType() const;
     void SetExtendedStyleBits(DWORD dwBits, BOOL bOn);
@@ -303,7 +307,6 @@ protected:
     BOOL OnHeaderTrack(NMHEADERA* pNM, LRESULT* pResult);
 
     int m_nSortCol = 0;
-    BOOL m_bFullRowSel = FALSE;
     BOOL m_bSortAsc = TRUE;
     CMap<UINT, UINT, int, int> m_iconMap;
     BOOL m_bColumnsResizable = TRUE;
@@ -327,6 +330,7 @@ protected:
     int m_nHeaderMenuCol = -1;
     HWND m_hWndOfThread = nullptr;  // the window whose thread InsertRow last looked up
     DWORD m_dwWindowThread = 0;
+    bool m_bInsertMapped = false;  // whether an entry of the maps takes LVM_INSERTITEMA
 public:
     DROPEFFECT m_lastDragEffects = 0;  // what the last BeginDrag was allowed
     DROPEFFECT m_lastDropEffect = 0;   // and what its drop took

@@ -36,8 +36,13 @@ void CUIODListCtrl::LoadProfile()
     m_strHeadings = app->GetProfileString(section, "Title");
     if (m_strHeadings.GetLength() > kMaxHeadingBytes)
         m_strHeadings = m_strHeadings.Left(kMaxHeadingBytes);
-    m_dwExStyle = app->GetProfileInt(section, "Ext", static_cast<int>(m_dwExStyle));
-    m_bFullRowSel = app->GetProfileInt(section, "Whole", m_bFullRowSel) != 0;
+    // "Whole" repeats the style's bit. Where the two differ (layouts saved
+    // while a flag of its own said "off" over whole rows) the style is what
+    // the user saw; a layout without "Ext" still has its "Whole".
+    DWORD ext = m_dwExStyle & ~static_cast<DWORD>(LVS_EX_FULLROWSELECT);
+    if (app->GetProfileInt(section, "Whole", (m_dwExStyle & LVS_EX_FULLROWSELECT) != 0))
+        ext |= LVS_EX_FULLROWSELECT;
+    m_dwExStyle = app->GetProfileInt(section, "Ext", static_cast<int>(ext));
     m_nViewType = static_cast<int>(app->GetProfileInt(section, "Like", m_nViewType)) & LVS_TYPEMASK;
     m_bColumnsResizable = app->GetProfileInt(section, "Reset", m_bColumnsResizable) != 0;
     int sortCol = static_cast<int>(app->GetProfileInt(section, "Orderno", m_nSortCol));
@@ -82,7 +87,7 @@ void CUIODListCtrl::SaveProfile()
     const int columns = GetColumnCount();
     app->WriteProfileString(section, "Title", m_strHeadings);
     app->WriteProfileInt(section, "Ext", static_cast<int>(GetExtendedStyle()));
-    app->WriteProfileInt(section, "Whole", m_bFullRowSel);
+    app->WriteProfileInt(section, "Whole", GetFullRowSel());
     app->WriteProfileInt(section, "Like", GetViewType());
     app->WriteProfileInt(section, "Reset", m_bColumnsResizable);
     app->WriteProfileInt(section, "Number", columns);
@@ -129,7 +134,7 @@ void CUIODListCtrl::Serialize(CArchive& ar)
         ar << columns;
         for (int i = 0; i < columns; i++)
             ar << order[static_cast<size_t>(i)] << GetColumnWidth(i);
-        ar << static_cast<int>(GetExtendedStyle()) << m_bFullRowSel << GetViewType() << m_bColumnsResizable;
+        ar << static_cast<int>(GetExtendedStyle()) << GetFullRowSel() << GetViewType() << m_bColumnsResizable;
         return;
     }
     CString headings;
@@ -140,6 +145,7 @@ void CUIODListCtrl::Serialize(CArchive& ar)
     std::vector<int> order(static_cast<size_t>(columns)), widths(static_cast<size_t>(columns));
     for (int i = 0; i < columns; i++)
         ar >> order[static_cast<size_t>(i)] >> widths[static_cast<size_t>(i)];
+    // The full-row flag repeats the extended style's bit, which stands.
     int ext = 0, whole = 0, view = 0, resizable = 0;
     ar >> ext >> whole >> view >> resizable;
     m_strHeadings = headings.Left(kMaxHeadingBytes);
@@ -150,7 +156,6 @@ void CUIODListCtrl::Serialize(CArchive& ar)
         m_widths[i] = widths[static_cast<size_t>(i)];
     }
     m_dwExStyle = static_cast<DWORD>(ext);
-    m_bFullRowSel = whole;
     m_nViewType = view & LVS_TYPEMASK;
     m_bColumnsResizable = resizable;
 }

@@ -3,13 +3,24 @@
 // commands of the header menu among them.
 #include "list/UIODListCtrl.h"
 
+BOOL CUIODListCtrl::GetFullRowSel() const
+{
+    const DWORD style = GetSafeHwnd() ? GetExtendedStyle() : m_dwExStyle;
+    return (style & LVS_EX_FULLROWSELECT) != 0;
+}
+
+// An owner-drawn list keeps the bit too, though it draws its rows itself:
+// a list that stops drawing its rows (the shell list without its
+// background) shows them as the bit says.
 void CUIODListCtrl::SetFullRowSel(BOOL bOn)
 {
-    if (!bOn == !m_bFullRowSel)
+    if (!bOn == !GetFullRowSel())
         return;
-    m_bFullRowSel = bOn;
-    if (!(GetStyle() & LVS_OWNERDRAWFIXED))
-        SetExtendedStyleBits(LVS_EX_FULLROWSELECT, bOn);
+    if (!GetSafeHwnd()) {
+        m_dwExStyle = bOn ? (m_dwExStyle | LVS_EX_FULLROWSELECT) : (m_dwExStyle & ~static_cast<DWORD>(LVS_EX_FULLROWSELECT));
+        return;
+    }
+    SetExtendedStyleBits(LVS_EX_FULLROWSELECT, bOn);
     int first = GetNextItem(-1, LVNI_SELECTED);
     if (first >= 0)
         RedrawItem(first);
@@ -78,7 +89,7 @@ void CUIODListCtrl::OnInitMenuPopup(CMenu* pPopup, UINT nIndex, BOOL bSysMenu)
         UINT id;
         bool on;
     } checks[] = {
-        {ID_UILIST_FULLROW, m_bFullRowSel != FALSE},
+        {ID_UILIST_FULLROW, (ext & LVS_EX_FULLROWSELECT) != 0},
         {ID_UILIST_RESIZABLE, m_bColumnsResizable != FALSE},
         {ID_UILIST_HEADERDRAG, (ext & LVS_EX_HEADERDRAGDROP) != 0},
         {ID_UILIST_GRID, (ext & LVS_EX_GRIDLINES) != 0},
@@ -114,7 +125,7 @@ void CUIODListCtrl::OnViewCommand(UINT nID)
             frame->SendMessage(WM_COMMAND, 59410);
         return;
     case ID_UILIST_FULLROW:
-        SetFullRowSel(!m_bFullRowSel);
+        SetFullRowSel(!GetFullRowSel());
         return;
     case ID_UILIST_RESIZABLE:
         m_bColumnsResizable = !m_bColumnsResizable;

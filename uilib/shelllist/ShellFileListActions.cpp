@@ -119,7 +119,7 @@ BOOL CShellFileListCtrl::ExecuteItem(int nItem, LPCSTR pszVerb)
     sei.fMask = SEE_MASK_INVOKEIDLIST;
     sei.hwnd = GetSafeHwnd();
     ShellListItem* rec = nItem >= 0 ? GetShellItem(nItem) : nullptr;
-    sei.lpIDList = rec ? rec->pidlAbs : nullptr;
+    sei.lpIDList = rec ? const_cast<LPITEMIDLIST>(AbsoluteList(rec)) : nullptr;
     sei.lpVerb = pszVerb;
     sei.nShow = SW_SHOW;
     return ::ShellExecuteExA(&sei);

@@ -143,7 +143,7 @@ void CShellFileListCtrl::FitNameColumn()
                 break;  // a folder's rows all have records
             ShellItemDisplayCache* cache = CacheOf(rec);
             if (!cache->Get(0, name)) {
-                m_pidls.StrRetToCString(rec->pFolder, rec->pidlRel, SHGDN_NORMAL, name);
+                name = ShownName(rec);
                 cache->Set(0, name);
             }
         } else {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -76,7 +77,7 @@ struct ShellListWatcherRun;
 struct ShellListItem {
     IShellFolder* pFolder;  // the listed folder, one reference
     LPITEMIDLIST pidlRel;   // the item's own ID
-    LPITEMIDLIST pidlAbs;   // the listed folder's list and the item
+    LPITEMIDLIST pidlAbs;   // the listed folder's list and the item; null until asked (AbsoluteList)
     ULONG ulAttribs;
     ShellItemDisplayCache* pCache;
 };
@@ -210,7 +211,9 @@ public:
     void CollectPatternMatches();
     ShellListItem* GetShellItem(int nItem) const;
     // The record's file-system path; empty for an item that has none.
-    CString ItemFileSystemPath(const ShellListItem* pItem);
+    CString ItemFileSystemPath(ShellListItem* pItem);
+    // The record's absolute item-ID list (the listed folder's and the item's).
+    LPCITEMIDLIST AbsoluteList(ShellListItem* pItem);
     IShellFolder* GetFolder() const { return m_pFolder; }
     LPCITEMIDLIST GetFolderPidl() const { return m_pidlAbs; }
     BOOL IsWatching() const { return m_nWatchers != 0; }
@@ -254,6 +257,14 @@ protected:
     // Keeps m_bFilledInOrder for an item the fill added (null: one it could not add).
     void NoteFilledItem(const ShellListItem* pItem);
     ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
+    // The upper-cased extension (".MP3") of a file of the file system, and
+    // its file name; empty for a folder, a link or a name without one.
+    std::string FileTypeOf(ShellListItem* rec, CString& file);
+    // The system image index of the record's icon, shared by the files of a
+    // type that gives each the same icon.
+    int IconOf(ShellListItem* rec, ShellItemDisplayCache* cache);
+    // The record's name as the shell shows it (SHGDN_NORMAL).
+    CString ShownName(ShellListItem* rec);
     // The item's name in its folder as the file system spells it (a row
     // without a record: its text).
     CString ItemName(int nItem);
@@ -282,6 +293,18 @@ protected:
     static constexpr size_t kRecordsPerBlock = 256;
     std::vector<std::unique_ptr<ShellListItem[]>> m_recordBlocks;
     size_t m_recordsInLastBlock = 0;
+    // What the shell showed of the first file of each upper-cased extension
+    // (".MP3") the fill's rows have shown: its icon, or kEachFile for a type
+    // whose files each have their own; whether its name shows the extension.
+    // A fill starts them over (FreeItems): a type registered meanwhile counts then.
+    enum { kUnknown = -1, kEachFile = -2, kShowsExtension = 0, kHidesExtension = 1 };
+    struct TypeFacts {
+        int nIcon = kUnknown;
+        int nNaming = kUnknown;
+    };
+    std::unordered_map<std::string, TypeFacts> m_types;
+    // Whether the folder has a desktop.ini, which can name its files one by one.
+    bool m_bLocalizedNames = false;
     CPidlManager m_pidls;
     IShellFolder* m_pParentFolder = nullptr;
     LPITEMIDLIST m_pidlRel = nullptr;

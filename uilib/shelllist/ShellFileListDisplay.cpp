@@ -5,6 +5,61 @@
 
 #include "list/LocaleInfo.h"
 
+namespace {
+
+// The default value of a key under HKEY_CLASSES_ROOT; false when the key is not there.
+bool ReadClassValue(const std::string& key, std::string& value)
+{
+    value.clear();
+    HKEY handle = nullptr;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    char text[MAX_PATH * 2] = "";
+    DWORD type = 0, size = sizeof text - 1;
+    if (::RegQueryValueExA(handle, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        text[size < sizeof text ? size : sizeof text - 1] = 0;
+        value = text;
+    }
+    ::RegCloseKey(handle);
+    return true;
+}
+
+bool ClassHasValue(const std::string& key, LPCSTR pszName)
+{
+    HKEY handle = nullptr;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    const bool has = ::RegQueryValueExA(handle, pszName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    ::RegCloseKey(handle);
+    return has;
+}
+
+// Whether every file of the extension (".MP3") shows one icon: the shell
+// gives a file its own icon when its type names "%1" (the file's own, as
+// programs and icon files do), has an icon handler (which chooses for each
+// file) or is a shortcut (the target's icon). A type of no registration
+// shows the generic icon, as does a type without an icon of its own.
+bool TypeSharesItsIcon(const std::string& extension)
+{
+    std::string type;
+    if (!ReadClassValue(extension, type))
+        return true;
+    std::vector<std::string> keys = {extension};
+    if (!type.empty())
+        keys.push_back(type);
+    for (const std::string& key : keys) {
+        std::string dummy, icon;
+        if (ReadClassValue(key + "\\shellex\\IconHandler", dummy) || ClassHasValue(key, "IsShortcut"))
+            return false;
+        if (ReadClassValue(key + "\\DefaultIcon", icon) && icon.find('%') != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ShellItemDisplayCache::Get(int col, CString& text) const
 {
     if (col < 0 || static_cast<size_t>(col) >= known.size() || !known[static_cast<size_t>(col)])
@@ -61,7 +116,7 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
 
     if (item.mask & LVIF_IMAGE) {
         if (cache->nIcon < 0)
-            cache->nIcon = m_pidls.GetIconIndex(cache->pidlAbs);
+            cache->nIcon = IconOf(rec, cache);
         item.iImage = cache->nIcon;
         item.state = 0;
         item.stateMask = 0;
@@ -82,7 +137,7 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
     if (m_details.IsValid()) {
         if (col == 0) {
             if (!cache->Get(0, text)) {
-                m_pidls.StrRetToCString(rec->pFolder, rec->pidlRel, SHGDN_NORMAL, text);
+                text = ShownName(rec);
                 cache->Set(0, text);
                 NoteShownName(text);
             }
@@ -117,6 +172,58 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
     lstrcpynA(item.pszText, text, item.cchTextMax);
 }
 
+std::string CShellFileListCtrl::FileTypeOf(ShellListItem* rec, CString& file)
+{
+    // Folders (their desktop.ini's icon and name), links and names without
+    // an extension are no type's.
+    file.Empty();
+    if (!m_bFileSystemFolder || (rec->ulAttribs & (SFGAO_FOLDER | SFGAO_LINK)) ||
+        FAILED(m_pidls.GetDisplayName(rec->pidlRel, file, rec->pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING)))
+        return std::string();
+    const int dot = file.ReverseFind('.');
+    if (dot <= 0 || dot + 1 >= file.GetLength() || file.Find('\\', dot) >= 0)
+        return std::string();
+    return UpperKey(static_cast<LPCSTR>(file) + dot);
+}
+
+int CShellFileListCtrl::IconOf(ShellListItem* rec, ShellItemDisplayCache* cache)
+{
+    // The shell's icon of one file is some milliseconds under Wine, a
+    // screen of rows a tenth of a second: files of a type whose icon is the
+    // same for each are asked once a fill.
+    CString file;
+    const std::string extension = FileTypeOf(rec, file);
+    TypeFacts* facts = extension.empty() ? nullptr : &m_types[extension];
+    if (facts && facts->nIcon >= 0)
+        return facts->nIcon;
+    const int icon = m_pidls.GetIconIndex(cache->pidlAbs);
+    if (facts && facts->nIcon == kUnknown)
+        facts->nIcon = TypeSharesItsIcon(extension) && icon >= 0 ? icon : kEachFile;
+    return icon;
+}
+
+CString CShellFileListCtrl::ShownName(ShellListItem* rec)
+{
+    // The shell's name of a file is its file name with the extension shown
+    // or hidden as its type says: asked of the shell (a fifth of a
+    // millisecond under Wine, a read of the type's registration each) once
+    // a type, its file name read for the others. A folder's desktop.ini
+    // may rename its files one by one: there each is asked.
+    CString file;
+    const std::string extension = m_bLocalizedNames ? std::string() : FileTypeOf(rec, file);
+    TypeFacts* facts = extension.empty() ? nullptr : &m_types[extension];
+    const int stem = file.GetLength() - static_cast<int>(extension.size());
+    if (facts && facts->nNaming == kShowsExtension)
+        return file;
+    if (facts && facts->nNaming == kHidesExtension)
+        return file.Left(stem);
+    CString name;
+    m_pidls.StrRetToCString(rec->pFolder, rec->pidlRel, SHGDN_NORMAL, name);
+    if (facts && facts->nNaming == kUnknown)
+        facts->nNaming = name == file ? kShowsExtension : name == file.Left(stem) ? kHidesExtension : kEachFile;
+    return name;
+}
+
 BOOL CShellFileListCtrl::GetColumnText(int nCol, ShellListItem* pItem, CString& text)
 {
     ShellItemDisplayCache* cache = CacheOf(pItem);
@@ -128,7 +235,7 @@ BOOL CShellFileListCtrl::GetColumnText(int nCol, ShellListItem* pItem, CString& 
     }
     switch (nCol) {
     case 0:
-        m_pidls.StrRetToCString(pItem->pFolder, pItem->pidlRel, SHGDN_NORMAL, text);
+        text = ShownName(pItem);
         cache->Set(0, text);
         NoteShownName(text);
         return TRUE;
@@ -186,7 +293,16 @@ void CShellFileListCtrl::SizeAndDateOfPath(const CString& path, CString& size, C
     date = CUILocaleInfo::Get()->FormatFileTime(when);
 }
 
-CString CShellFileListCtrl::ItemFileSystemPath(const ShellListItem* pItem)
+LPCITEMIDLIST CShellFileListCtrl::AbsoluteList(ShellListItem* pItem)
+{
+    // Made when first asked: few of a large folder's items are ever opened
+    // or lack a path, and the fill spared an allocation for each.
+    if (!pItem->pidlAbs)
+        pItem->pidlAbs = m_pidls.Concatenate(m_pidlAbs, pItem->pidlRel);
+    return pItem->pidlAbs;
+}
+
+CString CShellFileListCtrl::ItemFileSystemPath(ShellListItem* pItem)
 {
     // The item's own folder names it in a few microseconds; the system's
     // path of the whole list (the desktop's parsing name of it) took six
@@ -200,7 +316,7 @@ CString CShellFileListCtrl::ItemFileSystemPath(const ShellListItem* pItem)
         ((path[1] == ':' && path[2] == '\\' && ::IsCharAlphaA(path[0])) || (path[0] == '\\' && path[1] == '\\')))
         return path;
     char buffer[MAX_PATH] = "";
-    if (!::SHGetPathFromIDListA(pItem->pidlAbs, buffer))
+    if (!::SHGetPathFromIDListA(AbsoluteList(pItem), buffer))
         buffer[0] = 0;
     return CString(buffer);
 }

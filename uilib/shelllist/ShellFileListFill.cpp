@@ -79,7 +79,6 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
                 break;
             }
             rec->ulAttribs = attribs;
-            rec->pidlAbs = m_pidls.Concatenate(pRecord->pidlAbs, pidl);
             rec->pFolder = m_pFolder;
             m_pFolder->AddRef();
             // The enumerator's ID is one item long: the record keeps it
@@ -92,7 +91,9 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
             }
             int index = -1;
             if (bCallbackMode) {
-                index = AddItem(reinterpret_cast<CObject*>(rec), I_IMAGECALLBACK);
+                // The column count of the fill, not the header's asked again for each row.
+                index = columns > 0 ? AddRow(NewItemData(reinterpret_cast<CObject*>(rec), columns), I_IMAGECALLBACK)
+                                    : -1;
                 NoteFilledItem(index >= 0 ? rec : nullptr);
                 if (index >= 0 && showCompressed && (attribs & SFGAO_COMPRESSED))
                     if (CUIListCtrlData* data = GetListCtrlData(index))
@@ -146,6 +147,11 @@ void CShellFileListCtrl::BeginFill()
     m_bFilling = TRUE;
     DeleteAllItems();  // which starts the order over (FreeItems)
     PublishWatchPath();
+    char folder[MAX_PATH] = "";
+    CString settings;
+    if (m_bFileSystemFolder && ::SHGetPathFromIDListA(m_pidlAbs, folder) && folder[0])
+        settings = CString(folder) + (folder[lstrlenA(folder) - 1] == '\\' ? "" : "\\") + "desktop.ini";
+    m_bLocalizedNames = !settings.IsEmpty() && ::GetFileAttributesA(settings) != INVALID_FILE_ATTRIBUTES;
     if (!m_strPattern.IsEmpty())
         CollectPatternMatches();
 }
@@ -194,6 +200,7 @@ void CShellFileListCtrl::FreeItems()
     }
     m_recordBlocks.clear();
     m_recordsInLastBlock = 0;
+    m_types.clear();
     // An empty list is in order; the last record compared is gone.
     m_bFilledInOrder = true;
     m_nFilledItems = 0;
@@ -229,6 +236,14 @@ BOOL CShellFileListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
     if (message == WM_NOTIFY && hdr && hdr->hwndFrom == GetSafeHwnd() && hdr->code == LVN_DELETEALLITEMS) {
         if (pResult)
             *pResult = TRUE;
+        return TRUE;
+    }
+    // Nothing takes the fill's inserts one by one: each, left to go on, was
+    // searched for in the list's maps and then routed through the parent's
+    // commands (a view's reach its document and frame) for every row.
+    if (message == WM_NOTIFY && hdr && hdr->hwndFrom == GetSafeHwnd() && hdr->code == LVN_INSERTITEM && m_bFilling) {
+        if (pResult)
+            *pResult = 0;
         return TRUE;
     }
     return CUIODListCtrl::OnChildNotify(message, wParam, lParam, pResult);

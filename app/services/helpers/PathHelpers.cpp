@@ -27,7 +27,7 @@ bool IsSlash(char c) { return c == '\\' || c == '/'; }
 CString TrimmedSlashes(const char* text)
 {
     CString out(text ? text : "");
-    out.Trim('\\');
+    TrimSlashes(out);
     return out;
 }
 
@@ -95,6 +95,12 @@ CString GetPathFileName(const char* path)
 {
     CSplitPath split(path);
     return split.GetFName() + split.GetExt();
+}
+
+int TrimSlashes(CString& text)
+{
+    text.Trim('\\');
+    return 0;
 }
 
 CString GetParentFolder(const char* path)

@@ -40,6 +40,8 @@ CString GetPathDrive(const char* path);
 CString GetPathFileName(const char* path);
 // Drive and folder without the trailing backslash (C:\Music\a.mp3 gives C:\Music).
 CString GetParentFolder(const char* path);
+// The backslashes at both ends go; 0.
+int TrimSlashes(CString& text);
 int ReplaceSpaces(char* text, bool toUnderscore);
 int ToForwardSlashes(char* text);
 

@@ -77,6 +77,16 @@ long long GetInt(const char* name)
     return static_cast<int>(value);
 }
 
+std::string GetText(const char* name)
+{
+    std::string key = std::string(kKey) + "\\Settings";
+    char value[MAX_PATH] = "";
+    DWORD size = sizeof value;
+    if (::SHGetValueA(HKEY_CURRENT_USER, key.c_str(), name, nullptr, value, &size) != ERROR_SUCCESS)
+        return std::string();
+    return value;
+}
+
 bool HasValue(const char* name)
 {
     std::string key = std::string(kKey) + "\\Settings";
@@ -119,6 +129,28 @@ int WorkspaceRows(HWND frame, const char* title)
     // A bound for a busy program, not a hung one: right after its start an
     // emulated 32-bit Kova was seen busy for over 2 s.
     if (!::SendMessageTimeoutA(find.found, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 10000, &count))
+        return -1;
+    return static_cast<int>(count);
+}
+
+// Whether a workspace list shows the file types' small icons.
+bool WorkspaceHasIcons(HWND frame, const char* title)
+{
+    FindByText find = {title, WC_LISTVIEWA, nullptr};
+    ::EnumChildWindows(frame, MatchChild, reinterpret_cast<LPARAM>(&find));
+    DWORD_PTR list = 0;
+    return find.found &&
+           ::SendMessageTimeoutA(find.found, LVM_GETIMAGELIST, LVSIL_SMALL, 0, SMTO_ABORTIFHUNG, 10000, &list) &&
+           list != 0;
+}
+
+// The items of the main window's folder tree; -1 when it is not found.
+int FolderTreeItems(HWND frame)
+{
+    FindByText find = {"", WC_TREEVIEWA, nullptr};
+    ::EnumChildWindows(frame, MatchChild, reinterpret_cast<LPARAM>(&find));
+    DWORD_PTR count = 0;
+    if (!find.found || !::SendMessageTimeoutA(find.found, TVM_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 10000, &count))
         return -1;
     return static_cast<int>(count);
 }
@@ -238,13 +270,21 @@ protected:
         if (!kova.Start(program_, arguments))
             return nullptr;
         HWND hwnd = nullptr;
-        PollUntil(
+        bool ended = false;
+        // One answer ends the wait and is not asked for again: start-up's
+        // last steps (the folder tree's fill) run once the window has
+        // answered, and an emulated 32-bit Kova is busy with them for over a
+        // second. A start that ends before answering fails at once.
+        bool answered = PollUntil(
             [&] {
                 hwnd = PublishedWindow();
-                return hwnd && IsInstanceWindowReady(hwnd, 1000);
+                if (hwnd && IsInstanceWindowReady(hwnd, 1000))
+                    return true;
+                ended = ::WaitForSingleObject(kova.handle(), 0) == WAIT_OBJECT_0;
+                return ended;
             },
             kStartBound, kova.handle());
-        return hwnd && IsInstanceWindowReady(hwnd, 1000) ? hwnd : nullptr;
+        return answered && !ended ? hwnd : nullptr;
     }
 
     bool WaitShownMaximized(HWND hwnd, DWORD ms = 10000)
@@ -283,13 +323,21 @@ TEST_F(KovaInstance, StartsMaximizedAnswersAndSavesItsWorkspaceOnClose)
             SetInt("Settings", "ActiveTabView", static_cast<DWORD>(c.activeTab));
         std::string favorite = Tone("favorite.mp3");
         ASSERT_TRUE(WriteFile(folder_ + "kvfavorite.m3u", favorite + "\r\n"));
+        // The start folder: the program's own.
+        std::string start = folder_.substr(0, folder_.size() - 1);
+        SetText("FixedLocation", start);
 
         Process kova;
         HWND hwnd = StartFirst(kova);
         ASSERT_NE(hwnd, nullptr);
         EXPECT_TRUE(WaitShownMaximized(hwnd));
         EXPECT_EQ(WorkspaceRows(hwnd, "Favorites"), 1);
+        // The tree is filled, down to the start folder, and the lists have
+        // their icons once the window shows.
+        EXPECT_GT(FolderTreeItems(hwnd), 1);
+        EXPECT_TRUE(WorkspaceHasIcons(hwnd, "Favorites"));
         EXPECT_EQ(Close(kova, hwnd), 0);
+        EXPECT_EQ(lstrcmpiA(GetText("Working_directory").c_str(), start.c_str()), 0) << GetText("Working_directory");
 
         EXPECT_EQ(GetInt("ActiveTabView"), c.saved);
         EXPECT_TRUE(HasValue("Working_directory"));
@@ -300,6 +348,17 @@ TEST_F(KovaInstance, StartsMaximizedAnswersAndSavesItsWorkspaceOnClose)
         // The favorites were written back to their list file.
         EXPECT_NE(ReadFile(folder_ + "kvfavorite.m3u").find(favorite), std::string::npos);
     }
+}
+
+TEST_F(KovaInstance, WithoutASplashTheWindowShowsWithItsFoldersAndIcons)
+{
+    Process kova;
+    HWND hwnd = StartFirst(kova, "/automation");
+    ASSERT_NE(hwnd, nullptr);
+    ASSERT_TRUE(WaitShownMaximized(hwnd));
+    EXPECT_GT(FolderTreeItems(hwnd), 1);
+    EXPECT_TRUE(WorkspaceHasIcons(hwnd, "Playlist"));
+    EXPECT_EQ(Close(kova, hwnd), 0);
 }
 
 TEST_F(KovaInstance, FileOnTheCommandLinePlaysWithTheExplorerHidden)
@@ -321,6 +380,8 @@ TEST_F(KovaInstance, FileOnTheCommandLinePlaysWithTheExplorerHidden)
     EXPECT_TRUE(WavData(ReadFile(output)) == pcm);
     EXPECT_FALSE(::IsWindowVisible(hwnd));
     EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 1);
+    // The hidden explorer's folders are there for the user who shows it.
+    EXPECT_TRUE(PollUntil([&] { return FolderTreeItems(hwnd) > 1; }, 10000));
     EXPECT_EQ(Close(kova, hwnd), 0);
 }
 

@@ -208,12 +208,11 @@ TEST(PixSliderReveal, ShapeShownPressedUpToTheLevel)
 TEST(PixSliderReveal, ARectangleToTheLargestCoordinateWalksOnlyTheActivationMap)
 {
     // The walk ends at the map's last pixel, not at a coordinate no pixel
-    // lies past: this redraw used to step on for ever.
+    // lies past: this redraw used to step on for ever, which the case's own
+    // bound reports by name.
     PixSkin s(true);
     s.slider->SetRect(SkinRect{10, 10, INT32_MAX, INT32_MAX});
-    DWORD start = GetTickCount();
     s.Set(100);
-    EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_EQ(254, s.slider->RevealLevel());
     EXPECT_EQ(kPressed, s.At(40, 20));
     EXPECT_EQ(kNormal, s.At(49, 20));

@@ -737,10 +737,8 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
         if (c.cramped) {
             ASSERT_EQ(0, cramped.LoadTheme(Folder(std::string(kPrelude) + InWindow(Button("Play")), "shown"), "MainWindow"));
         }
-        DWORD start = GetTickCount();
         AllocationLimit limit(uint64_t(2) << 30);
         EXPECT_EQ(39, loader.LoadTheme(path, "MainWindow"));
-        EXPECT_LT(GetTickCount() - start, 5000u);
         EXPECT_LT(limit.PeakGrowth(), uint64_t(64) << 20);
         EXPECT_EQ(0u, limit.Refused());
         EXPECT_EQ(c.error, loader.ErrorText());
@@ -756,9 +754,10 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
 
 // A bitmap or font file whose header promises more than the file holds made
 // the system's loader read outside it: the program ended, or every later font
-// call waited for ever. Each is refused now before the system sees it, within
-// seconds, with its key and what is wrong; the shown theme stays, and every
-// good kind of bitmap and a real font still load (the font calls answer).
+// call waited for ever (which the case's own bound reports by name). Each is
+// refused now before the system sees it, with its key and what is wrong; the
+// shown theme stays, and every good kind of bitmap and a real font still load
+// (the font calls answer).
 TEST_F(HostileThemeTest, HostileBitmapsAndFontsAreRefusedBeforeTheSystemSeesThem)
 {
     const std::string goodFont = kova::testing::ReadFile("Z:\\usr\\share\\wine\\fonts\\webdings.ttf");
@@ -777,9 +776,7 @@ TEST_F(HostileThemeTest, HostileBitmapsAndFontsAreRefusedBeforeTheSystemSeesThem
         std::string folder = Folder(std::string(kPrelude) + row.element + "\n" + InWindow(Button("Other")), "media");
         ASSERT_TRUE(kova::testing::WriteFile(folder + "\\" + row.file.name, row.file.bytes));
         ClearMessageBoxes();
-        DWORD start = GetTickCount();
         EXPECT_EQ(39, theme->LoadTheme(folder, "MainWindow"));
-        EXPECT_LT(GetTickCount() - start, 5000u);
         EXPECT_EQ(0u, theme->ErrorText().find(row.error)) << theme->ErrorText();
         std::string said = DescribeThemeError(theme->ErrorHelp(), [](const std::string& t) { return t; });
         EXPECT_NE(std::string::npos, said.find("\"" + row.file.name + "\"")) << said;

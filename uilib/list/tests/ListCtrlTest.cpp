@@ -7,6 +7,7 @@
 
 #include "TestEnv.h"
 #include "TestUIApp.h"
+#include "WindowPixels.h"
 #include "list/LocaleInfo.h"
 #include "list/UIODListCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
@@ -1054,7 +1055,7 @@ TEST_F(ListFixture, ViewCommandsChangeAndSaveTheLayout)
         {CUIODListCtrl::ID_UILIST_DETAILS, "Like", LVS_REPORT},
         {CUIODListCtrl::ID_UILIST_GRID, "Ext", LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP},
         {CUIODListCtrl::ID_UILIST_HEADERDRAG, "Ext", LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_HEADERDRAGDROP},
-        {CUIODListCtrl::ID_UILIST_FULLROW, "Whole", 1},
+        {CUIODListCtrl::ID_UILIST_FULLROW, "Ext", LVS_EX_INFOTIP | LVS_EX_HEADERDRAGDROP},
         {CUIODListCtrl::ID_UILIST_RESIZABLE, "Reset", 0},
     };
     for (const auto& c : cases) {
@@ -1063,6 +1064,90 @@ TEST_F(ListFixture, ViewCommandsChangeAndSaveTheLayout)
     }
     EXPECT_EQ(list_->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
     EXPECT_FALSE(list_->GetColumnsResizable());
+}
+
+// "Whole row selection" shows what the rows show, and its first click
+// changes them: the menu's check, the list's style, the saved layout and
+// the highlight past the selected row's name agree before any click and
+// after each. A flag kept beside the style said "off" over whole rows, so
+// the first click left the rows as they were.
+TEST_F(ListFixture, WholeRowCommandShowsAndChangesWhatTheRowsShow)
+{
+    list_->InitListCtrl("Name Kind", "TestList");
+    for (const char* name : {"a.wav", "b.wav"}) {
+        const int item = list_->AddItem();
+        list_->SetItemText(item, 0, name);
+        list_->SetItemText(item, 1, "x");
+    }
+    list_->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    auto menuChecked = [&] {
+        HMENU menu = ::CreatePopupMenu();
+        ::AppendMenuA(menu, MF_STRING, CUIODListCtrl::ID_UILIST_FULLROW, "&Whole row selection");
+        list_->SetMenuPoint(CPoint(10, 10));
+        list_->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        list_->SetMenuPoint(CPoint(0, 0));
+        const bool checked = (::GetMenuState(menu, CUIODListCtrl::ID_UILIST_FULLROW, MF_BYCOMMAND) & MF_CHECKED) != 0;
+        ::DestroyMenu(menu);
+        return checked;
+    };
+    // The first cell of the selected row past its short name, against the
+    // same point of the row below: highlighted only when the whole row is
+    // (with the focus or without it, in its own colour each).
+    std::string seen;
+    auto highlightedPastTheName = [&] {
+        CRect selected, other;
+        list_->GetSubItemRect(0, 0, LVIR_BOUNDS, selected);
+        list_->GetSubItemRect(1, 0, LVIR_BOUNDS, other);
+        const int x = selected.left + list_->GetColumnWidth(0) - 4;
+        const WindowPixels pixels(list_->GetSafeHwnd(), WindowPixels::Printed);
+        EXPECT_TRUE(pixels.Read());
+        const CPoint a(x, selected.CenterPoint().y), b(x, other.CenterPoint().y);
+        seen = pixels.Describe(a.x, a.y) + " against " + pixels.Describe(b.x, b.y);
+        return pixels.At(a) != pixels.At(b);
+    };
+    for (int clicks = 0; clicks < 3; clicks++) {
+        const bool whole = clicks % 2 == 0;
+        SCOPED_TRACE(testing::Message() << clicks << " clicks");
+        EXPECT_EQ(menuChecked(), whole);
+        EXPECT_EQ((list_->GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0, whole);
+        EXPECT_EQ(highlightedPastTheName(), whole) << seen;
+        if (clicks > 0) {
+            EXPECT_EQ(ProfileInt("Whole"), whole ? 1u : 0u);
+            EXPECT_EQ((ProfileInt("Ext") & LVS_EX_FULLROWSELECT) != 0, whole);
+        }
+        list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_FULLROW);
+    }
+}
+
+// A saved layout gives whole rows by its extended style, which is what the
+// user saw when it was saved; "Whole" counts only in a layout without one.
+TEST_F(ListFixture, SavedLayoutGivesWholeRowsByItsStyle)
+{
+    const DWORD wholeStyle = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP;
+    struct {
+        int ext;  // -1: no "Ext" saved
+        int whole;
+        bool expected;
+    } const cases[] = {
+        {static_cast<int>(wholeStyle), 0, true},
+        {LVS_EX_GRIDLINES, 1, false},
+        {-1, 0, false},
+        {-1, 1, true},
+    };
+    for (const auto& c : cases) {
+        list_->DestroyWindow();
+        delete list_;
+        theUIApp.WriteProfileString("Settings\\TestList", nullptr, nullptr);
+        theUIApp.WriteProfileString("Settings\\TestList", "Title", "Name Kind");
+        if (c.ext >= 0)
+            theUIApp.WriteProfileInt("Settings\\TestList", "Ext", c.ext);
+        theUIApp.WriteProfileInt("Settings\\TestList", "Whole", c.whole);
+        list_ = NewList();
+        list_->InitListCtrl("Name Kind", "TestList");
+        SCOPED_TRACE(testing::Message() << "Ext " << c.ext << ", Whole " << c.whole);
+        EXPECT_EQ((list_->GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0, c.expected);
+        EXPECT_EQ(list_->GetFullRowSel() != FALSE, c.expected);
+    }
 }
 
 // A cell too narrow for its text is a tool showing the whole text; a cell

@@ -522,19 +522,18 @@ TEST_F(ShellTreeFixture, AWatcherStuckOnADriveIsLeftBehind)
     const std::string base = MakeTree("stuck", {"a"});
     Create();
     const int live = CWatcherRun::LiveCount();
-    DWORD spent = 0;
     {
         uitest::StuckDriveOpener stuck;
         tree_.SetWatcherStopWait(300);
         ASSERT_TRUE(tree_.StartWatcher(base.c_str()));
         ASSERT_TRUE(tree_.StartWatcher((base + "\\a").c_str()));
         ASSERT_TRUE(uitest::WaitFor([&] { return stuck.Blocked() == 2; }));
-        const DWORD start = ::GetTickCount();
         EXPECT_EQ(tree_.StopWatchers(), 2);
-        spent = ::GetTickCount() - start;
+        // The drive still has not answered: the stop gave up on the watchers
+        // instead of waiting for them.
+        EXPECT_EQ(stuck.Answered(), 0) << "the stop waited for the stuck watchers";
         tree_.DestroyWindow();
     }
-    EXPECT_LT(spent, 3000u) << "the stop waited for the stuck watchers";
     EXPECT_EQ(tree_.GetWatcherCount(), 0);
     EXPECT_TRUE(uitest::WaitFor([&] { return CWatcherRun::LiveCount() == live; })) << "the threads never ended";
 }

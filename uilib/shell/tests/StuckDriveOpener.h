@@ -19,6 +19,7 @@ public:
     {
         Release().Reset();
         Opens() = 0;
+        Answers() = 0;
         g_pfnOpenChangeNotification = Open;
     }
     ~StuckDriveOpener()
@@ -30,6 +31,9 @@ public:
     StuckDriveOpener& operator=(const StuckDriveOpener&) = delete;
 
     int Blocked() const { return Opens().load(); }
+    // Opens that have returned (the drive answered, or the opener's own bound
+    // of 30 s passed).
+    int Answered() const { return Answers().load(); }
     // The drive answers at last (with a failure).
     void Let() { Release().Set(); }
 
@@ -55,10 +59,16 @@ private:
         static std::atomic<int> opens{0};
         return opens;
     }
+    static std::atomic<int>& Answers()
+    {
+        static std::atomic<int> answers{0};
+        return answers;
+    }
     static HANDLE WINAPI Open(LPCSTR, BOOL, DWORD)
     {
         Opens()++;
         Release().Wait();
+        Answers()++;
         return INVALID_HANDLE_VALUE;
     }
 };

@@ -1256,6 +1256,133 @@ TEST_F(ShellListFixture, GhostedIconsAndTheBackgroundBitmap)
     fake->Release();
 }
 
+// A 16 x 16 icon file of one colour.
+std::string IconFileOf(COLORREF colour)
+{
+    std::string bytes;
+    auto put16 = [&bytes](unsigned v) { bytes += static_cast<char>(v & 0xFF), bytes += static_cast<char>(v >> 8); };
+    auto put32 = [&put16](unsigned v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const unsigned pixels = 16 * 16 * 4, mask = 16 * 4, image = 40 + pixels + mask;
+    put16(0), put16(1), put16(1);                      // the header: one icon
+    bytes += '\x10', bytes += '\x10', put16(0);        // 16 x 16, no palette
+    put16(1), put16(32), put32(image), put32(6 + 16);  // planes, bits, size, offset
+    put32(40), put32(16), put32(32), put16(1), put16(32);  // the image's header: twice the height (and mask)
+    for (int i = 0; i < 6; i++)
+        put32(0);
+    for (int i = 0; i < 16 * 16; i++)
+        put32(0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour));
+    bytes.append(mask, '\0');  // every pixel shown
+    return bytes;
+}
+
+// A file type of the test's own under HKEY_CLASSES_ROOT, gone after the case.
+class ClassRegistration {
+public:
+    // An empty icon: the type names none; a value: the type has it, empty.
+    ClassRegistration(const std::string& extension, const std::string& type, const std::string& icon,
+                      const char* value = nullptr)
+        : extension_(extension), type_(type)
+    {
+        Write(extension_, type_, nullptr);
+        if (!icon.empty())
+            Write(type_ + "\\DefaultIcon", icon, nullptr);
+        if (value)
+            Write(type_, "", value);
+    }
+    ~ClassRegistration()
+    {
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, extension_.c_str());
+        ::SHDeleteKeyA(HKEY_CLASSES_ROOT, type_.c_str());
+    }
+
+private:
+    static void Write(const std::string& key, const std::string& value, const char* name)
+    {
+        HKEY handle = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        ::RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>(value.size() + 1));
+        ::RegCloseKey(handle);
+    }
+    std::string extension_, type_;
+};
+
+// Each row shows the icon the shell gives its own file, read back in the
+// order of the rows: files of a type that are their own icons ("%1") each
+// their own, files of a type of one icon, or of no type, that one.
+TEST_F(ShellListFixture, EachRowShowsTheIconOfItsOwnFile)
+{
+    const ClassRegistration own(".kovaicon", "KovaTestIconFile", "%1");
+    const ClassRegistration shared(".kovashared", "KovaTestSharedFile", "shell32.dll,3");
+    ASSERT_TRUE(WriteFile(Path("a red.kovaicon"), IconFileOf(RGB(255, 0, 0))));
+    ASSERT_TRUE(WriteFile(Path("b blue.kovaicon"), IconFileOf(RGB(0, 0, 255))));
+    ASSERT_TRUE(WriteFile(Path("c green.KOVAICON"), IconFileOf(RGB(0, 255, 0))));
+    for (const char* name : {"d one.kovashared", "e two.kovashared", "f one.txt", "g two.txt", "h bare"})
+        Make(name, 1);
+    MakeFolder("i folder");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+
+    auto shellIcon = [this](const std::string& name) {
+        SHFILEINFOA sfi = {};
+        ::SHGetFileInfoA(Path(name).c_str(), 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        return sfi.iIcon;
+    };
+    // The icon files must differ in the shell's eyes, or the case shows nothing.
+    ASSERT_NE(shellIcon("a red.kovaicon"), shellIcon("b blue.kovaicon"));
+    ASSERT_NE(shellIcon("b blue.kovaicon"), shellIcon("c green.KOVAICON"));
+    for (int row = 0; row < list_.GetItemCount(); row++) {
+        LVITEMA item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        ASSERT_TRUE(list_.GetItem(&item));
+        const std::string name = Names()[static_cast<size_t>(row)];
+        EXPECT_EQ(item.iImage, shellIcon(name)) << name;
+    }
+}
+
+// Each row shows the name the shell gives its own file: the extension
+// hidden for a type that never shows it, shown for the others.
+TEST_F(ShellListFixture, EachRowShowsTheNameOfItsOwnFile)
+{
+    const ClassRegistration hidden(".kovahidden", "KovaTestHiddenFile", "", "NeverShowExt");
+    for (const char* name : {"a one.kovahidden", "b two.KOVAHIDDEN", "c one.txt", "d two.txt", "e bare", "f.g.txt"})
+        Make(name, 1);
+    MakeFolder("h folder.txt");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+
+    CPidlManager pidls;
+    LPITEMIDLIST abs = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root_.c_str(), &abs, nullptr)));
+    IShellFolder* folder = pidls.BindToFolder(abs);
+    pidls.FreePidl(abs);
+    ASSERT_TRUE(folder);
+    auto shellName = [folder](const std::string& name) {
+        std::wstring wide(name.begin(), name.end());
+        LPITEMIDLIST pidl = nullptr;
+        ULONG eaten = 0;
+        std::string shown;
+        if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, &wide[0], &eaten, &pidl, nullptr))) {
+            STRRET sr = {};
+            char text[MAX_PATH] = "";
+            if (SUCCEEDED(folder->GetDisplayNameOf(pidl, SHGDN_NORMAL, &sr)))
+                ::StrRetToBufA(&sr, pidl, text, sizeof text);
+            shown = text;
+            ::CoTaskMemFree(pidl);
+        }
+        return shown;
+    };
+    // The type's names must differ from the others' in the shell's eyes, or the case shows nothing.
+    ASSERT_EQ(shellName("a one.kovahidden"), "a one");
+    ASSERT_EQ(shellName("c one.txt"), "c one.txt");
+    for (int row = 0; row < list_.GetItemCount(); row++) {
+        const std::string name = Names()[static_cast<size_t>(row)];
+        EXPECT_EQ(std::string(list_.GetItemText(row, 0)), shellName(name)) << name;
+    }
+    folder->Release();
+}
+
 }  // namespace
 
 namespace {
@@ -1569,18 +1696,17 @@ TEST_F(ShellListFixture, AWatcherStuckOnADriveIsLeftBehind)
 {
     ASSERT_TRUE(list_.IsWatching());
     const int others = CWatcherRun::LiveCount() - 1;  // besides the list's own
-    DWORD spent = 0;
     {
         uitest::StuckDriveOpener stuck;
         list_.SetWatcherStopWait(300);
         ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
         ASSERT_TRUE(PumpUntil([&] { return stuck.Blocked() == 1; }));
-        const DWORD start = ::GetTickCount();
         EXPECT_EQ(list_.StopWatcher(), 1);
-        spent = ::GetTickCount() - start;
+        // The drive still has not answered: the stop gave up on the watcher
+        // instead of waiting for it.
+        EXPECT_EQ(stuck.Answered(), 0) << "the stop waited for the stuck watcher";
         list_.DestroyWindow();
     }
-    EXPECT_LT(spent, 3000u) << "the stop waited for the stuck watcher";
     EXPECT_FALSE(list_.IsWatching());
     EXPECT_TRUE(PumpUntil([&] { return CWatcherRun::LiveCount() == others; })) << "the thread never ended";
 }

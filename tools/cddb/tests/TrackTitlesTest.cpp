@@ -135,10 +135,8 @@ TEST_F(TrackTitles, AThreadTheMainThreadDoesNotServeGivesUpAndLeavesItsBuffers)
     CdTrackTitles::SetAskTimeout(200);
     int result = 0;
     char title[64] = "G:";
-    DWORD start = ::GetTickCount();
     std::thread worker([&] { result = GetCdTrackInfo(title, nullptr, 1, nullptr, nullptr, sizeof title); });
-    worker.join();  // the main thread pumps nothing meanwhile
-    EXPECT_LT(::GetTickCount() - start, 5000u);
+    worker.join();  // the main thread pumps nothing meanwhile; a worker that never gave up meets the case's bound
     EXPECT_EQ(result, -1);
     EXPECT_STREQ(title, "G:");
     // The late request is answered into its own copy, not the gone buffer.

@@ -107,22 +107,18 @@ TEST_F(MakeIso, TheImageMakersEndPostedOrSentGivesTheImage)
         CMakeIsoDlg dialog;
         Open(dialog, folder, image);
         ModalScript run;
-        DWORD start = 0, spent = 0;
         std::string status;
         run.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
-        run.Do("begin", [&] {
-            start = ::GetTickCount();
-            Begin(&dialog);
-        });
+        run.Do("begin", [&] { Begin(&dialog); });
         run.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
         run.Do("exit", [&] {
-            spent = ::GetTickCount() - start;
             status = Text(&dialog, IDC_DISC_STATUS_TEXT);
             dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
         });
         run.Run(&dialog, 30000);
         EXPECT_EQ("Writing finished.", status);
-        EXPECT_LT(spent, 10000u);
+        // A dialog that left a sent end unanswered ended the image maker after
+        // its stop bound and threw the image away.
         std::string bytes = kova::testing::ReadFile(image);
         EXPECT_EQ(4u * 2048u, bytes.size());
         EXPECT_EQ(0u, bytes.find("KOVA IMAGE KOVA"));

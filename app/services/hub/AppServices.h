@@ -1,0 +1,152 @@
+// What the tools take of the application, in narrow services: each groups
+// what its callers use together, and a tool asks for the one it needs
+// (KovaJobs(), KovaPlayers() ...), never for the application object or its
+// main window. The shell (CKovaApp) owns one object of each and installs them
+// when it is made; its own members stay the state they serve, so what the
+// shell and its tests set there is what the tools see.
+#pragma once
+
+#include "KovaFx.h"
+
+#include <functional>
+
+#include "records/ConvertJob.h"
+#include "types/FileTypeInfo.h"
+
+class CComboBox;
+class CListBox;
+class CListCtrl;
+class CWnd;
+class CWaveDisplay;
+class CdDevices;
+class CdEngineClient;
+class Player;
+class PlayerEngine;
+
+// The job list and the conversions the converter player runs from it.
+class KovaJobService {
+public:
+    virtual CArray<ConvertJob*, ConvertJob*>& Jobs() = 0;
+    virtual int ClearJobList() = 0;
+    // The jobs follow a list box whose item data are job indexes.
+    virtual int SyncJobList(CListBox* list) = 0;
+    // The job list to the converter; -1 when no batch could start.
+    virtual int StartConversion(ConvertJob* first) = 0;
+    virtual int StopConversion() = 0;
+    // One file through the progress page in a wizard: 0 when the page saw
+    // the batch end, else -1. shown: the name the user knows the target by
+    // (null: the target's own).
+    virtual int ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format,
+                            LPCSTR shown) = 0;
+    // Stops the converter and empties its list; true once no item borrows a
+    // job's record any more.
+    virtual bool ReleaseConverterJobs() = 0;
+    // 0 idle, 1 converting, 2 paused.
+    virtual int ConvertState() = 0;
+    virtual void SetConvertState(int state) = 0;
+
+protected:
+    ~KovaJobService() = default;
+};
+
+// The player engine, its converter and main players, and the audio
+// visualiser the progress page draws.
+class KovaPlayerService {
+public:
+    // Null while the engine is not started (a tool then reads no media).
+    virtual PlayerEngine* Engine() = 0;
+    virtual Player* Converter() = 0;
+    virtual Player* MainPlayer() = 0;
+    // The converter and the main player started afresh, the Playlist bound.
+    virtual int InitPlayers() = 0;
+    virtual CWaveDisplay* WaveDisplay() = 0;
+
+protected:
+    ~KovaPlayerService() = default;
+};
+
+// The file-type table and what is asked of it.
+class KovaFileTypeService {
+public:
+    virtual const CArray<FileTypeInfo*, FileTypeInfo*>& Types() = 0;
+    virtual BOOL IsPlayableFile(LPCSTR path) = 0;
+    virtual BOOL IsArchiveFile(LPCSTR path) = 0;
+    virtual BOOL IsCdTrackFile(LPCSTR path) = 0;
+    virtual int GetCdTrackNumber(LPCSTR path) = 0;
+    virtual int IsPluginTypeUsable(LPCSTR path) = 0;
+    virtual int FillFileTypeList(CListCtrl* list, BOOL withChecks) = 0;
+    virtual int FillYearCombo(CComboBox* combo) = 0;
+    virtual int FillGenreCombo(CComboBox* combo) = 0;
+
+protected:
+    ~KovaFileTypeService() = default;
+};
+
+// The file dialogs of the type table, their results, and the output-format
+// choice that follows a chosen name.
+class KovaFileDialogService {
+public:
+    virtual BOOL DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption, LPCSTR initialPath,
+                              LPCSTR defaultExt, MediaFileInfo* format) = 0;
+    // Every name the last dialog gave.
+    virtual const CStringArray& Results() = 0;
+    // 0 on OK, -1 on cancel.
+    virtual int ChooseOutputFormat(MediaFileInfo* format, LPCSTR ext) = 0;
+
+protected:
+    ~KovaFileDialogService() = default;
+};
+
+// The program's folder and the files and folders a tool writes: the checks
+// of an output's name and folder (each says itself why it refuses), sizes,
+// copies and deletions.
+class KovaFileService {
+public:
+    // No trailing backslash.
+    virtual CString AppFolder() = 0;
+    virtual int CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder) = 0;
+    virtual bool CheckUsableOutputName(LPCSTR path) = 0;
+    virtual int GetFolderSize(LPCSTR folder, int* folders, int* files) = 0;
+    virtual BOOL CopyOneFile(LPCSTR from, LPCSTR to) = 0;
+    virtual int DeleteFolderTree(LPCSTR folder) = 0;
+    // write() makes the file under the working name it is given; the file
+    // then takes the chosen name (see CKovaApp::SaveBeside).
+    virtual int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write) = 0;
+
+protected:
+    ~KovaFileService() = default;
+};
+
+// The disc tools' engine client and device list: the tools make them once
+// the main window exists and free them at exit; the shell hands the client
+// the engine's greeting.
+class KovaDiscService {
+public:
+    virtual CdEngineClient* Client() = 0;
+    virtual CdDevices* Devices() = 0;
+    virtual void Set(CdEngineClient* client, CdDevices* devices) = 0;
+
+protected:
+    ~KovaDiscService() = default;
+};
+
+// The services of the process; the shell fills the registry when its
+// application object is made and empties it when that goes.
+struct KovaServiceRegistry {
+    KovaJobService* jobs;
+    KovaPlayerService* players;
+    KovaFileTypeService* fileTypes;
+    KovaFileDialogService* fileDialogs;
+    KovaFileService* files;
+    KovaDiscService* discs;
+};
+void KovaInstallServices(const KovaServiceRegistry& services);
+
+// Each one: the installed service. A call before the shell installed them is
+// a fault of the caller.
+KovaJobService& KovaJobs();
+KovaPlayerService& KovaPlayers();
+KovaFileTypeService& KovaFileTypes();
+KovaFileDialogService& KovaFileDialogs();
+KovaFileService& KovaFiles();
+KovaDiscService& KovaDiscs();

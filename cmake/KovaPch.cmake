@@ -1,0 +1,153 @@
+# Precompiled headers for the Windows builds.
+#
+# Nearly all of a Windows translation unit's compile time is the framework and
+# the Windows headers behind KovaFx.h (some 160,000 lines a file), and most of
+# a test program's is GoogleTest's headers. Each set is precompiled once per
+# build folder, and every target compiled with the same usage requirements
+# reuses it:
+#   kovafx            KovaFx.h, for the targets compiled against the framework
+#                     (the framework compiles it for its own sources);
+#   kova_pch_fx_test  GoogleTest, GoogleMock and KovaFx.h, for the tests among them;
+#   kova_pch_test     GoogleTest and GoogleMock, for the other tests.
+# A precompiled header is forced into every source of its target, so
+# portable code, which must not see windows.h, never gets KovaFx.h: only a
+# target that takes the framework's usage requirements does. The native build
+# has none of this: its cores compile as they are, under the sanitizers.
+#
+# GCC uses a precompiled header only where the compile settings it depends on
+# match (the framework's -fno-delete-null-pointer-checks, GoogleTest's
+# definitions); which is why the variant follows what the target links. Where
+# they differ it warns (-Winvalid-pch) and reads the headers as text, so a
+# mismatch costs time, never correctness.
+if(NOT WIN32)
+  return()
+endif()
+
+# kova_pch_links(target OUT_FX OUT_TEST): whether the target is compiled with
+# the framework's and with GoogleTest's usage requirements: what it links
+# itself, and what those libraries pass on (a $<LINK_ONLY:...> entry passes
+# on the library but not its compile settings).
+function(kova_pch_links target out_fx out_test)
+  set(fx OFF)
+  set(test OFF)
+  set(seen)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue)
+  endif()
+  while(queue)
+    list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<" OR NOT TARGET ${item})
+      continue()
+    endif()
+    get_target_property(aliased ${item} ALIASED_TARGET)
+    if(aliased)
+      set(item ${aliased})
+    endif()
+    if(item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    if(item STREQUAL "kovafx")
+      set(fx ON)
+    elseif(item STREQUAL "gtest" OR item STREQUAL "gmock")
+      set(test ON)
+    endif()
+    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
+    if(next)
+      list(APPEND queue ${next})
+    endif()
+  endwhile()
+  set(${out_fx} ${fx} PARENT_SCOPE)
+  set(${out_test} ${test} PARENT_SCOPE)
+endfunction()
+
+# kova_pch_targets(directory OUT): every target built from our own sources.
+function(kova_pch_targets directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(folders DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(folder IN LISTS folders)
+    string(FIND "${folder}/" "${CMAKE_SOURCE_DIR}/" at)
+    if(at EQUAL 0)
+      kova_pch_targets(${folder} more)
+      list(APPEND targets ${more})
+    endif()
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# kova_pch_header(name lines... OUT): a header of the given include lines in
+# the build folder, precompiled in place of the list itself. CMake stamps the
+# header it forces into the sources with the time of the first header it
+# names; this one changes on disk whenever the list does, so a changed list
+# rebuilds the precompiled header instead of leaving the old one in use.
+function(kova_pch_header name)
+  list(POP_BACK ARGN out)
+  list(JOIN ARGN "\n" lines)
+  set(header ${CMAKE_BINARY_DIR}/pch/${name}.h)
+  file(CONFIGURE OUTPUT ${header} CONTENT "// What ${name} precompiles, in this order.\n${lines}\n" @ONLY)
+  set(${out} ${header} PARENT_SCOPE)
+endfunction()
+
+# Test code is optimised less than the product it tests: a test source spends
+# most of its compile instantiating GoogleTest's templates, and -O1 takes a
+# quarter off that (20.8 s to 15.8 s for the shell list's tests) while the
+# product's own libraries the tests link keep their optimisation. The
+# precompiled headers of the tests are made with the same level, as a
+# precompiled header is used only by compiles that match it.
+function(kova_pch_test_optimization target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
+function(kova_pch_apply)
+  set(stub ${CMAKE_BINARY_DIR}/pch/kova_pch.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// Compiles only the precompiled header it is given.\n")
+  set(gtest "#include <gtest/gtest.h>" "#include <gmock/gmock.h>")
+  # Sockets need winsock2.h before windows.h, which otherwise brings the old
+  # winsock.h: the header forced ahead of every source takes that order, for
+  # the sources that include winsock2.h first themselves.
+  set(fx "#include <winsock2.h>" "#include \"${CMAKE_SOURCE_DIR}/framework/KovaFx.h\"")
+  kova_pch_header(kovafx ${fx} fx_header)
+  kova_pch_header(kova_pch_fx_test ${gtest} ${fx} fx_test_header)
+  kova_pch_header(kova_pch_test ${gtest} test_header)
+  target_precompile_headers(kovafx PRIVATE ${fx_header})
+
+  kova_pch_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(target STREQUAL "kovafx" OR
+       NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    kova_pch_links(${target} fx test)
+    if(fx AND test)
+      set(donor kova_pch_fx_test)
+    elseif(fx)
+      set(donor kovafx)
+    elseif(test)
+      set(donor kova_pch_test)
+    else()
+      continue()
+    endif()
+    if(test)
+      kova_pch_test_optimization(${target})
+    endif()
+    if(NOT TARGET ${donor})
+      add_library(${donor} OBJECT ${stub})
+      if(test)
+        kova_pch_test_optimization(${donor})
+      endif()
+      if(fx)
+        target_link_libraries(${donor} PRIVATE kovafx)
+      endif()
+      target_link_libraries(${donor} PRIVATE GTest::gmock)
+      if(fx)
+        target_precompile_headers(${donor} PRIVATE ${fx_test_header})
+      else()
+        target_precompile_headers(${donor} PRIVATE ${test_header})
+      endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_pch_apply)
