@@ -41,37 +41,54 @@ log="$prefix/build.log"
 # there, so fetch only and unpack the .orig tarball ourselves.
 fetch() {
   local pkg="$1"
-  (cd "$work" && apt-get source --download-only -qq "$pkg" >>"$log" 2>&1) || true
+  mkdir -p "$work/$pkg.src" "$work/$pkg"
+  (cd "$work/$pkg.src" && apt-get source --download-only -qq "$pkg" >>"$log.$pkg" 2>&1) || true
   local orig
-  orig="$(ls "$work"/${pkg}_*.orig.tar.* 2>/dev/null | head -n1)"
+  orig="$(ls "$work/$pkg.src"/${pkg}_*.orig.tar.* 2>/dev/null | head -n1)"
   if [ -z "$orig" ]; then
     echo "build-deps: could not download the sources of $pkg (see $log)" >&2
-    exit 1
+    return 1
   fi
-  mkdir -p "$work/$pkg"
   tar -xf "$orig" -C "$work/$pkg" --strip-components=1
 }
 
-echo "build-deps: building LAME $lame_version for $host"
-fetch lame
-(cd "$work/lame" &&
-  ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
-    --disable-frontend --disable-decoder CFLAGS="$lame_cflags" >>"$log" 2>&1 &&
-  make -j"$jobs" >>"$log" 2>&1 && make install >>"$log" 2>&1) ||
-  { echo "build-deps: LAME failed (see $log)" >&2; exit 1; }
+build_lame() {
+  fetch lame &&
+    (cd "$work/lame" &&
+      ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
+        --disable-frontend --disable-decoder CFLAGS="$lame_cflags" &&
+      make -j"$jobs" && make install) >>"$log.lame" 2>&1
+}
 
-echo "build-deps: building SoX $sox_version for $host"
-fetch sox
-(cd "$work/sox" &&
-  ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-openmp \
-    --without-magic --without-png --without-ladspa --without-mad --without-id3tag \
-    --without-lame --without-twolame --without-oggvorbis --without-opus --without-flac \
-    --without-amrwb --without-amrnb --without-wavpack --without-sndfile --without-mp3 \
-    --without-gsm --without-lpc10 --without-alsa --without-ao --without-pulseaudio \
-    --without-waveaudio --without-coreaudio --without-sndio --without-oss --without-sunaudio \
-    >>"$log" 2>&1 &&
-  make -j"$jobs" >>"$log" 2>&1 && make install >>"$log" 2>&1) ||
-  { echo "build-deps: SoX failed (see $log)" >&2; exit 1; }
+build_sox() {
+  fetch sox &&
+    (cd "$work/sox" &&
+      ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-openmp \
+        --without-magic --without-png --without-ladspa --without-mad --without-id3tag \
+        --without-lame --without-twolame --without-oggvorbis --without-opus --without-flac \
+        --without-amrwb --without-amrnb --without-wavpack --without-sndfile --without-mp3 \
+        --without-gsm --without-lpc10 --without-alsa --without-ao --without-pulseaudio \
+        --without-waveaudio --without-coreaudio --without-sndio --without-oss --without-sunaudio &&
+      make -j"$jobs" && make install) >>"$log.sox" 2>&1
+}
+
+# The two configure scripts each keep one core busy at most, and take most of
+# the time on a two-core machine: run them side by side. They install into the
+# same prefix, but no file of one is a file of the other.
+echo "build-deps: building LAME $lame_version and SoX $sox_version for $host"
+build_lame &
+lame_job=$!
+build_sox &
+sox_job=$!
+failed=""
+wait "$lame_job" || failed="$failed LAME"
+wait "$sox_job" || failed="$failed SoX"
+cat "$log.lame" "$log.sox" >>"$log" 2>/dev/null || true
+rm -f "$log.lame" "$log.sox"
+if [ -n "$failed" ]; then
+  echo "build-deps:$failed failed for $host (see $log)" >&2
+  exit 1
+fi
 
 echo "$want" >"$stamp"
 echo "build-deps: done, in $prefix"

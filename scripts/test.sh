@@ -7,8 +7,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 bash "$KOVA_ROOT/scripts/setup.sh"
 test_arch="$(kova_test_arch)"
-bash "$KOVA_ROOT/scripts/build-deps.sh" i686
-[ "$test_arch" = i686 ] || bash "$KOVA_ROOT/scripts/build-deps.sh" "$test_arch"
+# A machine without 32-bit code needs the dependencies for both architectures:
+# their configure scripts are mostly serial, so both run at once.
+if [ "$test_arch" = i686 ]; then
+  bash "$KOVA_ROOT/scripts/build-deps.sh" i686
+else
+  bash "$KOVA_ROOT/scripts/build-deps.sh" i686 &
+  deps_i686=$!
+  deps_status=0
+  bash "$KOVA_ROOT/scripts/build-deps.sh" "$test_arch" || deps_status=1
+  wait "$deps_i686" || deps_status=1
+  [ "$deps_status" = 0 ] || exit 1
+fi
 mkdir -p "$KOVA_BUILD"
 
 # Each step says when it starts, in seconds from the start, so that a slow CI
