@@ -13,6 +13,7 @@
 #include "shelllist/ShellFileListCtrl.h"
 #include "UiTestIds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -928,7 +929,7 @@ TEST_F(ListFixture, OwnerDrawnRows)
     EXPECT_EQ(pixelAt(0, 0, 2), ::GetSysColor(COLOR_HIGHLIGHT)) << "the frame";
     EXPECT_EQ(pixelAt(0, 40, 8), ::GetSysColor(COLOR_WINDOW)) << "inside the frame";
     list_->SetFocus();
-    EXPECT_EQ(pixelAt(0, 60, 6), ::GetSysColor(COLOR_HIGHLIGHT)) << "filled";
+    EXPECT_EQ(pixelAt(0, 3, 6), ::GetSysColor(COLOR_HIGHLIGHT)) << "filled";
     // The second line: some pixel below the first line is the text colour.
     CRect bounds;
     list_->GetItemRect(1, &bounds, LVIR_BOUNDS);
@@ -942,6 +943,79 @@ TEST_F(ListFixture, OwnerDrawnRows)
     ::ReleaseDC(list_->GetSafeHwnd(), dc);
     EXPECT_TRUE(seen);
     EXPECT_EQ(bounds.Height(), 3 * ::GetSystemMetrics(SM_CYSMICON) + 3);
+}
+
+// An owner-drawn row is highlighted as the whole-row bit says, which the
+// menu's command changes: across every column with the bit, on the name
+// alone without it, as the list highlights the rows it draws itself. Text
+// past a highlight keeps the row's colour: in the highlight's it would be
+// white on white. Rows drawn across whatever the bit said showed "off" in
+// the menu over highlighted rows.
+TEST_F(ListFixture, OwnerDrawnRowsHighlightAsTheWholeRowBitSays)
+{
+    list_->DestroyWindow();
+    delete list_;
+    list_ = new CUIODListCtrl;
+    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
+                              CRect(0, 0, 600, 400), &parent_, 100));
+    list_->InitListCtrl("Name Kind");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        const int item = list_->AddItem();
+        list_->SetItemText(item, 0, name);
+        list_->SetItemText(item, 1, "WWW");
+    }
+    list_->SetFocus();
+    list_->SetCurSel(0);
+    list_->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(::GetFocus(), list_->GetSafeHwnd());
+
+    // Points of a selected row clear of its texts and of the focus
+    // rectangle's dots (the texts are centred in a row three icons high),
+    // and the cells the texts are in.
+    CRect row, label;
+    list_->GetItemRect(0, &row, LVIR_BOUNDS);
+    list_->GetItemRect(0, &label, LVIR_LABEL);
+    const int firstRight = row.left + list_->GetColumnWidth(0);
+    const int y = row.top + 3;
+    const CRect nameCell(label.left, row.top, firstRight, row.bottom);
+    const CRect kindCell(firstRight, row.top, firstRight + list_->GetColumnWidth(1), row.bottom);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT), window = ::GetSysColor(COLOR_WINDOW);
+    const COLORREF onHighlight = ::GetSysColor(COLOR_HIGHLIGHTTEXT), text = ::GetSysColor(COLOR_WINDOWTEXT);
+    const struct {
+        bool whole;
+        const char* where;
+        int x;
+        const CRect* cell;  // where the text of that point is
+        bool highlighted;
+    } cases[] = {
+        {true, "on the name", label.left + 3, &nameCell, true},
+        {true, "past the name", firstRight - 6, nullptr, true},
+        {true, "in the second column", firstRight + 60, &kindCell, true},
+        {false, "on the name", label.left + 3, &nameCell, true},
+        {false, "past the name", firstRight - 6, nullptr, false},
+        {false, "in the second column", firstRight + 60, &kindCell, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.whole ? "whole rows, " : "names only, ") << c.where);
+        if ((list_->GetFullRowSel() != FALSE) != c.whole)
+            list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_FULLROW);
+        ASSERT_EQ((list_->GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0, c.whole);
+        const WindowPixels pixels(list_->GetSafeHwnd(), WindowPixels::Printed);
+        ASSERT_TRUE(pixels.Read());
+        EXPECT_EQ(pixels.At(c.x, y), c.highlighted ? highlight : window) << pixels.Describe(c.x, y);
+        if (c.cell) {
+            const std::vector<COLORREF> area = pixels.Area(*c.cell);
+            const COLORREF expected = c.highlighted ? onHighlight : text;
+            EXPECT_NE(std::find(area.begin(), area.end(), expected), area.end()) << "text in its colour";
+        }
+        // The other selected row follows on screen at once, not only the
+        // first one.
+        CRect other;
+        list_->GetItemRect(1, &other, LVIR_BOUNDS);
+        const WindowPixels painted(list_->GetSafeHwnd(), WindowPixels::Painted);
+        EXPECT_EQ(painted.At(c.x, other.top + 3), c.highlighted ? highlight : window)
+            << "second selected row " << painted.Describe(c.x, other.top + 3);
+    }
 }
 
 // Icons: AddIcon fills both lists and the icon map; an owner-drawn row draws
