@@ -1193,6 +1193,21 @@ TEST_F(ListFixture, WholeRowCommandShowsAndChangesWhatTheRowsShow)
     }
 }
 
+// New columns for a list set up before keep the styles the user chose since,
+// with no saved layout to say otherwise: the style the list was first set up
+// with, kept beside the window's, put whole rows and grid lines back.
+TEST_F(ListFixture, NewColumnsKeepTheStylesChosenSince)
+{
+    list_->InitListCtrl("Name Size");
+    list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_FULLROW);
+    list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_GRID);
+    const DWORD chosen = list_->GetExtendedStyle();
+    ASSERT_EQ(chosen & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), 0u);
+    EXPECT_EQ(list_->InitListCtrl("Title Length Artist"), 3);
+    EXPECT_EQ(list_->GetExtendedStyle(), chosen);
+    EXPECT_FALSE(list_->GetFullRowSel());
+}
+
 // A saved layout gives whole rows by its extended style, which is what the
 // user saw when it was saved; "Whole" counts only in a layout without one.
 TEST_F(ListFixture, SavedLayoutGivesWholeRowsByItsStyle)
