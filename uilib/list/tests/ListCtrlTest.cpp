@@ -55,12 +55,19 @@ protected:
         delete list_;
         parent_.DestroyWindow();
     }
-    CUIODListCtrl* NewList()
+    CUIODListCtrl* NewList(DWORD extraStyle = 0)
     {
         auto* list = new CUIODListCtrl;
-        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | extraStyle,
                                  CRect(0, 0, 600, 400), &parent_, 100));
         return list;
+    }
+    // The fixture's list replaced by a new one, owner-drawn or not.
+    void RemakeList(DWORD extraStyle = 0)
+    {
+        list_->DestroyWindow();
+        delete list_;
+        list_ = NewList(extraStyle);
     }
     std::vector<std::string> Column(int col)
     {
@@ -905,11 +912,8 @@ TEST(ListDraw, ShortenTextCutsWithDots)
 // highlight, one without the focus is framed; the second line is drawn.
 TEST_F(ListFixture, OwnerDrawnRows)
 {
-    list_->DestroyWindow();
-    delete list_;
-    list_ = new CUIODListCtrl;
-    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
-                              CRect(0, 0, 600, 400), &parent_, 100));
+    RemakeList(LVS_OWNERDRAWFIXED);
+    ASSERT_TRUE(list_->GetSafeHwnd());
     list_->InitListCtrl("Name Size");
     list_->SetExtendedStyle(0);
     for (int i = 0; i < 2; i++)
@@ -953,11 +957,8 @@ TEST_F(ListFixture, OwnerDrawnRows)
 // the menu over highlighted rows.
 TEST_F(ListFixture, OwnerDrawnRowsHighlightAsTheWholeRowBitSays)
 {
-    list_->DestroyWindow();
-    delete list_;
-    list_ = new CUIODListCtrl;
-    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
-                              CRect(0, 0, 600, 400), &parent_, 100));
+    RemakeList(LVS_OWNERDRAWFIXED);
+    ASSERT_TRUE(list_->GetSafeHwnd());
     list_->InitListCtrl("Name Kind");
     for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
         const int item = list_->AddItem();
@@ -1023,11 +1024,8 @@ TEST_F(ListFixture, OwnerDrawnRowsHighlightAsTheWholeRowBitSays)
 // when selected; a state list moves the label by its icon width.
 TEST_F(ListFixture, OwnerDrawnRowIcons)
 {
-    list_->DestroyWindow();
-    delete list_;
-    list_ = new CUIODListCtrl;
-    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
-                              CRect(0, 0, 600, 400), &parent_, 100));
+    RemakeList(LVS_OWNERDRAWFIXED);
+    ASSERT_TRUE(list_->GetSafeHwnd());
     EXPECT_EQ(list_->AddIcon(9999), -1) << "no such icon";
     const UINT icons[] = {IDI_TEST_SQUARE, 9999, 0};
     list_->InitListCtrl(icons, "Name Size");
