@@ -35,6 +35,10 @@ int CUIODListCtrl::InitListCtrl(const UINT* pIconIds, LPCSTR pszHeadings, LPCSTR
     if (columns > 0) {
         if (m_strHeadings == headings)
             return columns;
+        // Set up before, the window's style is what the user chose since (the
+        // whole-row and grid commands change only the window's): new columns
+        // keep it unless a saved layout has its own.
+        m_dwExStyle = GetExtendedStyle();
         DeleteAllItems();
         for (int i = 0; i < columns; i++)
             DeleteColumn(0);

@@ -1,6 +1,6 @@
-// Drawing: whole rows of an owner-drawn list (LVS_OWNERDRAWFIXED) with their
-// images, colours, fonts and second line, and the cell colours, fonts and
-// cell controls of a list the system draws (custom draw).
+// Drawing: the rows of an owner-drawn list (LVS_OWNERDRAWFIXED) with their
+// highlight, images, colours, fonts and second line, and the cell colours,
+// fonts and cell controls of a list the system draws (custom draw).
 #include "list/UIODListCtrl.h"
 
 namespace {
@@ -123,59 +123,96 @@ void CUIODListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     const bool focus = ::GetFocus() == GetSafeHwnd();
     const bool selected = ((focus || (GetStyle() & LVS_SHOWSELALWAYS)) && (state & LVIS_SELECTED)) ||
                           (state & LVIS_DROPHILITED);
+    const bool filled = selected && focus;
     CUIListCtrlData* data = GetListCtrlData(item);
     CRect bounds, label;
     GetItemRect(item, &bounds, LVIR_BOUNDS);
     GetItemRect(item, &label, LVIR_LABEL);
-    CRect highlight(label.left, bounds.top, bounds.right, bounds.bottom);
+    const CRect row(label.left, bounds.top, bounds.right, bounds.bottom);
+    const int firstRight = label.right;
+    label.right -= GetStateImageOffset();
     const int oldMode = ::SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = nullptr;
     if (data && data->HasFonts(-1))
         oldFont = ::SelectObject(dc, data->GetFont(0)->GetSafeHandle());
-    COLORREF text = data ? data->GetTextColor(0) : OrSystem(ListView_GetTextColor(m_hWnd), COLOR_WINDOWTEXT);
-    if (selected && focus) {
-        text = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+    const CString name = GetItemText(item, 0);
+    const CString shown = ShortenText(dc, name, label.Width(), 4);
+    CUIStrListCtrlData* str = GetStrListCtrlData(item);
+    const CString extra = str ? str->GetExtraText() : CString();
+
+    // Without whole rows the highlight is the name's (as wide as its lines,
+    // within the first column), as the system highlights the rows it draws:
+    // a list looks the same whoever draws its rows.
+    const bool whole = GetFullRowSel() != FALSE;
+    CRect highlight = row;
+    if (!whole) {
+        SIZE first{}, second{};
+        ::GetTextExtentPoint32A(dc, shown, shown.GetLength(), &first);
+        ::GetTextExtentPoint32A(dc, extra, extra.GetLength(), &second);
+        highlight.right = label.left + (first.cx > second.cx ? first.cx : second.cx) + 4;
+        if (highlight.right > firstRight)
+            highlight.right = firstRight;
+    }
+    const COLORREF rowText = data ? data->GetTextColor(0) : OrSystem(ListView_GetTextColor(m_hWnd), COLOR_WINDOWTEXT);
+    const COLORREF back = data ? data->GetBkColor(0) : OrSystem(ListView_GetTextBkColor(m_hWnd), COLOR_WINDOW);
+    HBRUSH backBrush = ::CreateSolidBrush(back);
+    if (filled) {
         ::FillRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+        const CRect rest(highlight.right, row.top, row.right, row.bottom);
+        if (!rest.IsRectEmpty())
+            ::FillRect(dc, &rest, backBrush);
     } else {
-        const COLORREF back = data ? data->GetBkColor(0) : OrSystem(ListView_GetTextBkColor(m_hWnd), COLOR_WINDOW);
-        HBRUSH brush = ::CreateSolidBrush(back);
-        ::FillRect(dc, &highlight, brush);
-        ::DeleteObject(brush);
+        ::FillRect(dc, &row, backBrush);
         if (selected)
             ::FrameRect(dc, &highlight, ::GetSysColorBrush(COLOR_HIGHLIGHT));
     }
-    const COLORREF oldText = ::SetTextColor(dc, text);
+    ::DeleteObject(backBrush);
+    // Text on the highlight in its colour, text past it in the row's.
+    const COLORREF onHighlight = filled ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : rowText;
+    const COLORREF oldText = ::SetTextColor(dc, onHighlight);
     DrawRowImages(GetSafeHwnd(), dc, item, state, selected, bounds, OrSystem(ListView_GetBkColor(m_hWnd), COLOR_WINDOW));
     // Column 0 at the label, the others each over its width.
-    label.right -= GetStateImageOffset();
-    CString cell = GetItemText(item, 0);
     CRect rc(label.left + 2, bounds.top, label.right - 2, label.bottom);
-    CString shown = ShortenText(dc, cell, label.Width(), 4);
     ::DrawTextA(dc, shown, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+    ::SetTextColor(dc, whole ? onHighlight : rowText);
     int left = label.right;
     const int columns = GetColumnCount();
     for (int col = 1; col < columns; col++) {
         const int width = GetColumnWidth(col);
-        cell = GetItemText(item, col);
+        const CString cell = GetItemText(item, col);
         if (!cell.IsEmpty()) {
             LVCOLUMNA lvc = {};
             lvc.mask = LVCF_FMT;
             GetColumn(col, &lvc);
-            shown = ShortenText(dc, cell, width, 12);
+            const CString fitted = ShortenText(dc, cell, width, 12);
             UINT align = DT_LEFT;
-            if (shown == cell && (lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
+            if (fitted == cell && (lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
                 align = DT_RIGHT;
-            else if (shown == cell && (lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
+            else if (fitted == cell && (lvc.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
                 align = DT_CENTER;
             CRect cellRect(left + 6, bounds.top, left + width - 6, label.bottom);
-            ::DrawTextA(dc, shown, -1, &cellRect, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
+            ::DrawTextA(dc, fitted, -1, &cellRect, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_NOCLIP);
         }
         left += width;
     }
-    if (CUIStrListCtrlData* str = GetStrListCtrlData(item)) {
-        if (!str->GetExtraText().IsEmpty()) {
-            CRect second(label.left + 2, bounds.top + ::GetSystemMetrics(SM_CYSMICON) + 1, bounds.right, bounds.bottom);
-            ::DrawTextA(dc, str->GetExtraText(), -1, &second, DT_LEFT | DT_NOPREFIX);
+    if (!extra.IsEmpty()) {
+        CRect second(label.left + 2, bounds.top + ::GetSystemMetrics(SM_CYSMICON) + 1, bounds.right, bounds.bottom);
+        if (!filled || whole) {
+            ::SetTextColor(dc, onHighlight);
+            ::DrawTextA(dc, extra, -1, &second, DT_LEFT | DT_NOPREFIX);
+        } else {
+            // The second line can run past a highlight that ends in the
+            // first column: each part in the colour of what lies under it.
+            int saved = ::SaveDC(dc);
+            ::IntersectClipRect(dc, highlight.left, highlight.top, highlight.right, highlight.bottom);
+            ::SetTextColor(dc, onHighlight);
+            ::DrawTextA(dc, extra, -1, &second, DT_LEFT | DT_NOPREFIX);
+            ::RestoreDC(dc, saved);
+            saved = ::SaveDC(dc);
+            ::ExcludeClipRect(dc, highlight.left, highlight.top, highlight.right, highlight.bottom);
+            ::SetTextColor(dc, rowText);
+            ::DrawTextA(dc, extra, -1, &second, DT_LEFT | DT_NOPREFIX);
+            ::RestoreDC(dc, saved);
         }
     }
     if ((state & LVIS_FOCUSED) && focus)

@@ -131,14 +131,17 @@ void CShellFileListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     GetItemRect(item, &label, LVIR_LABEL);
     GetClientRect(&client);
     CString name = GetItemText(item, 0);
+    // Across the row or on the name, as the list's whole-row bit says and as
+    // the rows without a background show it.
+    const bool whole = GetFullRowSel() != FALSE;
     CRect highlight = label;
-    if (m_nHighlight == 0) {
+    if (whole) {
+        highlight.right = bounds.right;
+    } else {
         SIZE extent = {};
         ::GetTextExtentPoint32A(dc, name, name.GetLength(), &extent);
         if (extent.cx + margin < highlight.Width())
             highlight.right = highlight.left + extent.cx + margin;
-    } else {
-        highlight.right = m_nHighlight == 1 ? bounds.right : client.right;
     }
 
     // The band of the row shows the bitmap as the background does.
@@ -194,9 +197,8 @@ void CShellFileListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     ::DrawTextA(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
     ::RestoreDC(dc, saved);
 
-    if (highlighted && m_nHighlight == 0) {
+    if (highlighted && !whole)
         ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-    }
     const int columns = GetColumnCount();
     int left = bounds.left + GetColumnWidth(0);
     for (int col = 1; col < columns; col++) {

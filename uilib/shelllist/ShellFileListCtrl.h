@@ -225,7 +225,6 @@ public:
     void SetWatcherStopWait(DWORD dwMs) { m_dwStopWait = dwMs; }
 
     CString m_strPattern;    // ';' or ',' separated; empty, "*.*" or "*": everything
-    int m_nHighlight = 1;    // 0 the label, 1 to the item's right, 2 to the client's right
     CShellSettings m_settings;
 
 protected:

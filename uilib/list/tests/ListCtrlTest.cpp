@@ -13,6 +13,7 @@
 #include "shelllist/ShellFileListCtrl.h"
 #include "UiTestIds.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,12 +55,19 @@ protected:
         delete list_;
         parent_.DestroyWindow();
     }
-    CUIODListCtrl* NewList()
+    CUIODListCtrl* NewList(DWORD extraStyle = 0)
     {
         auto* list = new CUIODListCtrl;
-        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS,
+        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | extraStyle,
                                  CRect(0, 0, 600, 400), &parent_, 100));
         return list;
+    }
+    // The fixture's list replaced by a new one, owner-drawn or not.
+    void RemakeList(DWORD extraStyle = 0)
+    {
+        list_->DestroyWindow();
+        delete list_;
+        list_ = NewList(extraStyle);
     }
     std::vector<std::string> Column(int col)
     {
@@ -904,11 +912,8 @@ TEST(ListDraw, ShortenTextCutsWithDots)
 // highlight, one without the focus is framed; the second line is drawn.
 TEST_F(ListFixture, OwnerDrawnRows)
 {
-    list_->DestroyWindow();
-    delete list_;
-    list_ = new CUIODListCtrl;
-    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
-                              CRect(0, 0, 600, 400), &parent_, 100));
+    RemakeList(LVS_OWNERDRAWFIXED);
+    ASSERT_TRUE(list_->GetSafeHwnd());
     list_->InitListCtrl("Name Size");
     list_->SetExtendedStyle(0);
     for (int i = 0; i < 2; i++)
@@ -928,7 +933,7 @@ TEST_F(ListFixture, OwnerDrawnRows)
     EXPECT_EQ(pixelAt(0, 0, 2), ::GetSysColor(COLOR_HIGHLIGHT)) << "the frame";
     EXPECT_EQ(pixelAt(0, 40, 8), ::GetSysColor(COLOR_WINDOW)) << "inside the frame";
     list_->SetFocus();
-    EXPECT_EQ(pixelAt(0, 60, 6), ::GetSysColor(COLOR_HIGHLIGHT)) << "filled";
+    EXPECT_EQ(pixelAt(0, 3, 6), ::GetSysColor(COLOR_HIGHLIGHT)) << "filled";
     // The second line: some pixel below the first line is the text colour.
     CRect bounds;
     list_->GetItemRect(1, &bounds, LVIR_BOUNDS);
@@ -944,16 +949,83 @@ TEST_F(ListFixture, OwnerDrawnRows)
     EXPECT_EQ(bounds.Height(), 3 * ::GetSystemMetrics(SM_CYSMICON) + 3);
 }
 
+// An owner-drawn row is highlighted as the whole-row bit says, which the
+// menu's command changes: across every column with the bit, on the name
+// alone without it, as the list highlights the rows it draws itself. Text
+// past a highlight keeps the row's colour: in the highlight's it would be
+// white on white. Rows drawn across whatever the bit said showed "off" in
+// the menu over highlighted rows.
+TEST_F(ListFixture, OwnerDrawnRowsHighlightAsTheWholeRowBitSays)
+{
+    RemakeList(LVS_OWNERDRAWFIXED);
+    ASSERT_TRUE(list_->GetSafeHwnd());
+    list_->InitListCtrl("Name Kind");
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        const int item = list_->AddItem();
+        list_->SetItemText(item, 0, name);
+        list_->SetItemText(item, 1, "WWW");
+    }
+    list_->SetFocus();
+    list_->SetCurSel(0);
+    list_->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(::GetFocus(), list_->GetSafeHwnd());
+
+    // Points of a selected row clear of its texts and of the focus
+    // rectangle's dots (the texts are centred in a row three icons high),
+    // and the cells the texts are in.
+    CRect row, label;
+    list_->GetItemRect(0, &row, LVIR_BOUNDS);
+    list_->GetItemRect(0, &label, LVIR_LABEL);
+    const int firstRight = row.left + list_->GetColumnWidth(0);
+    const int y = row.top + 3;
+    const CRect nameCell(label.left, row.top, firstRight, row.bottom);
+    const CRect kindCell(firstRight, row.top, firstRight + list_->GetColumnWidth(1), row.bottom);
+    const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT), window = ::GetSysColor(COLOR_WINDOW);
+    const COLORREF onHighlight = ::GetSysColor(COLOR_HIGHLIGHTTEXT), text = ::GetSysColor(COLOR_WINDOWTEXT);
+    const struct {
+        bool whole;
+        const char* where;
+        int x;
+        const CRect* cell;  // where the text of that point is
+        bool highlighted;
+    } cases[] = {
+        {true, "on the name", label.left + 3, &nameCell, true},
+        {true, "past the name", firstRight - 6, nullptr, true},
+        {true, "in the second column", firstRight + 60, &kindCell, true},
+        {false, "on the name", label.left + 3, &nameCell, true},
+        {false, "past the name", firstRight - 6, nullptr, false},
+        {false, "in the second column", firstRight + 60, &kindCell, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.whole ? "whole rows, " : "names only, ") << c.where);
+        if ((list_->GetFullRowSel() != FALSE) != c.whole)
+            list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_FULLROW);
+        ASSERT_EQ((list_->GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0, c.whole);
+        const WindowPixels pixels(list_->GetSafeHwnd(), WindowPixels::Printed);
+        ASSERT_TRUE(pixels.Read());
+        EXPECT_EQ(pixels.At(c.x, y), c.highlighted ? highlight : window) << pixels.Describe(c.x, y);
+        if (c.cell) {
+            const std::vector<COLORREF> area = pixels.Area(*c.cell);
+            const COLORREF expected = c.highlighted ? onHighlight : text;
+            EXPECT_NE(std::find(area.begin(), area.end(), expected), area.end()) << "text in its colour";
+        }
+        // The other selected row follows on screen at once, not only the
+        // first one.
+        CRect other;
+        list_->GetItemRect(1, &other, LVIR_BOUNDS);
+        const WindowPixels painted(list_->GetSafeHwnd(), WindowPixels::Painted);
+        EXPECT_EQ(painted.At(c.x, other.top + 3), c.highlighted ? highlight : window)
+            << "second selected row " << painted.Describe(c.x, other.top + 3);
+    }
+}
+
 // Icons: AddIcon fills both lists and the icon map; an owner-drawn row draws
 // its image plainly, faded into the background when cut, into the highlight
 // when selected; a state list moves the label by its icon width.
 TEST_F(ListFixture, OwnerDrawnRowIcons)
 {
-    list_->DestroyWindow();
-    delete list_;
-    list_ = new CUIODListCtrl;
-    ASSERT_TRUE(list_->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
-                              CRect(0, 0, 600, 400), &parent_, 100));
+    RemakeList(LVS_OWNERDRAWFIXED);
+    ASSERT_TRUE(list_->GetSafeHwnd());
     EXPECT_EQ(list_->AddIcon(9999), -1) << "no such icon";
     const UINT icons[] = {IDI_TEST_SQUARE, 9999, 0};
     list_->InitListCtrl(icons, "Name Size");
@@ -1117,6 +1189,21 @@ TEST_F(ListFixture, WholeRowCommandShowsAndChangesWhatTheRowsShow)
         }
         list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_FULLROW);
     }
+}
+
+// New columns for a list set up before keep the styles the user chose since,
+// with no saved layout to say otherwise: the style the list was first set up
+// with, kept beside the window's, put whole rows and grid lines back.
+TEST_F(ListFixture, NewColumnsKeepTheStylesChosenSince)
+{
+    list_->InitListCtrl("Name Size");
+    list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_FULLROW);
+    list_->SendMessage(WM_COMMAND, CUIODListCtrl::ID_UILIST_GRID);
+    const DWORD chosen = list_->GetExtendedStyle();
+    ASSERT_EQ(chosen & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), 0u);
+    EXPECT_EQ(list_->InitListCtrl("Title Length Artist"), 3);
+    EXPECT_EQ(list_->GetExtendedStyle(), chosen);
+    EXPECT_FALSE(list_->GetFullRowSel());
 }
 
 // A saved layout gives whole rows by its extended style, which is what the

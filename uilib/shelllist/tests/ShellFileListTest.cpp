@@ -10,6 +10,7 @@
 #include "shell/tests/StuckDriveOpener.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
+#include "WindowPixels.h"
 #include "audrel.h"
 #include "list/LocaleInfo.h"
 #include "hooks/SubclassWnd.h"
@@ -1254,6 +1255,58 @@ TEST_F(ShellListFixture, GhostedIconsAndTheBackgroundBitmap)
     EXPECT_EQ(list_.SetBackgroundBitmap(nullptr), 0);
     EXPECT_FALSE(list_.GetStyle() & LVS_OWNERDRAWFIXED);
     fake->Release();
+}
+
+// Over a background the selected row is highlighted as the whole-row bit
+// says, as the rows without one are: across the row with it, on the name
+// alone without it, the bitmap showing past the name. A highlight width of
+// the list's own went across the row whatever the bit said.
+TEST_F(ShellListFixture, BackgroundRowsHighlightAsTheWholeRowBitSays)
+{
+    Make("a.txt", 1);
+    Make("b.txt", 1);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    const COLORREF green = RGB(0, 128, 0);
+    ASSERT_EQ(list_.SetBackgroundBitmap(SolidBitmap(green)), 1);
+    list_.SetColumnWidth(0, 200);
+    list_.SetFocus();
+    Select("a.txt");
+    ASSERT_EQ(::GetFocus(), list_.GetSafeHwnd());
+
+    // Points of the selected row above its texts and inside the focus
+    // rectangle's dots.
+    CRect row, label;
+    list_.GetItemRect(Row("a.txt"), &row, LVIR_BOUNDS);
+    list_.GetItemRect(Row("a.txt"), &label, LVIR_LABEL);
+    const int firstRight = row.left + list_.GetColumnWidth(0);
+    const int y = row.top + 1;
+    const CRect sizeCell(firstRight, row.top, firstRight + list_.GetColumnWidth(1), row.bottom);
+    const struct {
+        bool whole;
+        const char* where;
+        int x;
+        bool highlighted;
+    } cases[] = {
+        {true, "on the name", label.left + 2, true},
+        {true, "past the name", firstRight - 4, true},
+        {true, "in the second column", firstRight + 3, true},
+        {false, "on the name", label.left + 2, true},
+        {false, "past the name", firstRight - 4, false},
+        {false, "in the second column", firstRight + 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.whole ? "whole rows, " : "names only, ") << c.where);
+        list_.SetFullRowSel(c.whole);
+        const WindowPixels pixels(list_.GetSafeHwnd(), WindowPixels::Printed);
+        ASSERT_TRUE(pixels.Read());
+        EXPECT_EQ(pixels.At(c.x, y), c.highlighted ? ::GetSysColor(COLOR_HIGHLIGHT) : green) << pixels.Describe(c.x, y);
+        // The size past a highlight on the name is in the window's text
+        // colour, on the highlight in the highlight's.
+        const std::vector<COLORREF> area = pixels.Area(sizeCell);
+        const COLORREF text = ::GetSysColor(c.whole ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+        EXPECT_NE(std::find(area.begin(), area.end(), text), area.end()) << "the size in its colour";
+    }
+    list_.SetBackgroundBitmap(nullptr);
 }
 
 // A 16 x 16 icon file of one colour.
