@@ -59,6 +59,43 @@ inline CShowcaseMarker& WatchShowcase(const char* markerPath, int readyTick)
     return marker;
 }
 
+// The shot's window moved to the screen's corner, where the pictures are
+// taken; false while it is not up.
+inline bool PlaceForPicture(HWND window)
+{
+    if (!window)
+        return false;
+    ::SetWindowPos(window, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return true;
+}
+
+namespace showcase_kit {
+
+template <class Dialog>
+struct Shot {
+    static inline Dialog* dialog = nullptr;
+    static inline void (*start)(Dialog*) = nullptr;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        ::KillTimer(nullptr, timer);
+        if (dialog && PlaceForPicture(dialog->GetSafeHwnd()))
+            start(dialog);
+    }
+};
+
+}  // namespace showcase_kit
+
+// The work a modal dialog's picture shows, started once the dialog is up:
+// after the delay the dialog is placed for the picture and start acts on it
+// as the user would. Call before DoModal; nothing runs if the dialog is gone.
+template <class Dialog>
+void StartShotWhenUp(Dialog* dialog, void (*start)(Dialog*), UINT delayMs = 300)
+{
+    showcase_kit::Shot<Dialog>::dialog = dialog;
+    showcase_kit::Shot<Dialog>::start = start;
+    ::SetTimer(nullptr, 0, delayMs, showcase_kit::Shot<Dialog>::Tick);
+}
+
 // The message box handler of a showcase: every question is answered yes, so
 // that the operations the pictures show start.
 inline int ShowcaseAnswersYes(HWND, const char*, const char*, UINT type)

@@ -30,9 +30,11 @@ endif()
 
 # ---- the top folders, lowest first: the application's services come before
 # the tools that take them, its shell (the rest of app/) after the tools it
-# starts; the resource ids (app/res) are shared by all three. A folder of the
-# list belongs to the longest entry that starts its path.
-set(top_layers framework audrel playerlib uilib cddb skins plugins app/res app/services tools app)
+# starts; the resource ids (app/res) are shared by all three. What the tools'
+# tests take of the application (app/testing) comes last: no product code
+# includes it. A folder of the list belongs to the longest entry that starts
+# its path.
+set(top_layers framework audrel playerlib uilib cddb skins plugins app/res app/services tools app app/testing)
 # Crossings that are known, each "<layer>><included text>", until they go:
 # - the player engine's tar.gz work goes to the skins' archive class, which
 #   needs nothing of the engine (playerlib links kova_themes).
@@ -57,8 +59,9 @@ endfunction()
 
 # Every header by its file name; an include resolves to the header whose path
 # ends in the included text, next to the including file first, then in its own
-# layer. Tests, fuzz targets and benchmarks are left out: they reach across on
-# purpose; so are the resource scripts, which each program puts together whole.
+# layer. Tests, fuzz targets and benchmarks reach across on purpose and are
+# held to one rule only (below); the resource scripts, which each program puts
+# together whole, are left out.
 set(globs)
 set(sources)
 foreach(layer IN LISTS top_layers)
@@ -73,51 +76,87 @@ foreach(header IN LISTS headers)
 endforeach()
 file(GLOB_RECURSE files RELATIVE ${top} ${sources})
 list(REMOVE_DUPLICATES files)
+set(tests ${files})
 list(FILTER files EXCLUDE REGEX "(^|/)(tests|fuzz|bench)/")
+# The tools' tests are tests of the tools inside the application: they take
+# it through app/testing, never from its shell, whose headers would hand
+# them its whole object.
+list(FILTER tests INCLUDE REGEX "^tools/(.*/)?(tests|fuzz|bench)/")
+
+# The header an include of the file resolves to ("" for none of ours) and
+# its layer.
+function(resolve file text out outLayer)
+  top_layer(${file} layer)
+  get_filename_component(dir ${file} DIRECTORY)
+  get_filename_component(name ${text} NAME)
+  set(used "")
+  set(ownLayer "")
+  foreach(candidate IN LISTS "header:${name}")
+    if(candidate STREQUAL "${dir}/${text}")
+      set(used ${candidate})
+      break()
+    endif()
+    string(LENGTH "${candidate}" n)
+    string(LENGTH "/${text}" m)
+    if(n GREATER m)
+      math(EXPR at "${n} - ${m}")
+      string(SUBSTRING "${candidate}" ${at} -1 tail)
+    else()
+      set(tail "")
+    endif()
+    if(candidate STREQUAL text OR tail STREQUAL "/${text}")
+      top_layer(${candidate} candidateLayer)
+      if(candidateLayer STREQUAL layer AND NOT ownLayer)
+        set(ownLayer ${candidate})
+      elseif(NOT used)
+        set(used ${candidate})
+      endif()
+    endif()
+  endforeach()
+  if(ownLayer AND NOT used STREQUAL "${dir}/${text}")
+    set(used ${ownLayer})
+  endif()
+  set(usedLayer "")
+  if(used)
+    top_layer(${used} usedLayer)
+  endif()
+  set(${out} "${used}" PARENT_SCOPE)
+  set(${outLayer} "${usedLayer}" PARENT_SCOPE)
+endfunction()
+
+# The quoted includes of a file.
+function(quoted_includes file out)
+  file(STRINGS ${top}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(texts "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" text "${line}")
+    list(APPEND texts "${text}")
+  endforeach()
+  set(${out} "${texts}" PARENT_SCOPE)
+endfunction()
 
 set(faults "")
 foreach(file IN LISTS files)
   top_layer(${file} layer)
   list(FIND top_layers ${layer} rank)
-  get_filename_component(dir ${file} DIRECTORY)
-  file(STRINGS ${top}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-  foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" text "${line}")
-    get_filename_component(name ${text} NAME)
-    set(used "")
-    set(ownLayer "")
-    foreach(candidate IN LISTS "header:${name}")
-      if(candidate STREQUAL "${dir}/${text}")
-        set(used ${candidate})
-        break()
-      endif()
-      string(LENGTH "${candidate}" n)
-      string(LENGTH "/${text}" m)
-      if(n GREATER m)
-        math(EXPR at "${n} - ${m}")
-        string(SUBSTRING "${candidate}" ${at} -1 tail)
-      else()
-        set(tail "")
-      endif()
-      if(candidate STREQUAL text OR tail STREQUAL "/${text}")
-        top_layer(${candidate} candidateLayer)
-        if(candidateLayer STREQUAL layer AND NOT ownLayer)
-          set(ownLayer ${candidate})
-        elseif(NOT used)
-          set(used ${candidate})
-        endif()
-      endif()
-    endforeach()
-    if(ownLayer AND NOT used STREQUAL "${dir}/${text}")
-      set(used ${ownLayer})
-    endif()
+  quoted_includes(${file} texts)
+  foreach(text IN LISTS texts)
+    resolve(${file} "${text}" used usedLayer)
     if(NOT used)
       continue()
     endif()
-    top_layer(${used} usedLayer)
     list(FIND top_layers ${usedLayer} usedRank)
     if(usedRank GREATER rank AND NOT "${layer}>${text}" IN_LIST known_crossings)
       string(APPEND faults "  ${file}: #include \"${text}\" (${usedLayer}/)\n")
+    endif()
+  endforeach()
+endforeach()
+foreach(file IN LISTS tests)
+  quoted_includes(${file} texts)
+  foreach(text IN LISTS texts)
+    resolve(${file} "${text}" used usedLayer)
+    if(usedLayer STREQUAL "app")
+      string(APPEND faults "  ${file}: #include \"${text}\" (the shell's ${used}: take app/testing)\n")
     endif()
   endforeach()
 endforeach()

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "CompressDlg.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "MessageBoxSeam.h"
 #include "ModalScript.h"
 #include "SmallVolume.h"
@@ -36,12 +36,10 @@ using kova::testing::WriteFile;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-CKovaApp theApp;
-
 namespace {
 
 struct UseRegistry {
-    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+    UseRegistry() { kova::appfixture::UseRegistry("KOVA"); }
 } useRegistry;
 
 std::string Path(const std::string& name)
@@ -207,10 +205,9 @@ class ArchiveDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (theApp.m_fileTypes.GetSize() == 0)
-            theApp.BuildFileTypeTable();
+        kova::appfixture::BuildFileTypes();
         engine.reset(new PlayerEngine);
-        theApp.m_pEngine = engine.get();
+        kova::appfixture::SetEngine(engine.get());
         // The target folders are made when the dialog asks.
         kova::testing::SetMessageBoxAnswer(IDYES);
         kova::testing::ClearMessageBoxes();
@@ -221,15 +218,15 @@ protected:
     void TearDown() override
     {
         ZipSetIoFault(nullptr);
-        theApp.ClearJobList();
-        theApp.m_pEngine = nullptr;
+        KovaJobs().ClearJobList();
+        kova::appfixture::SetEngine(nullptr);
     }
 
     void Jobs(const std::vector<std::string>& sources)
     {
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         for (const std::string& source : sources)
-            theApp.m_jobs.Add(new ConvertJob(source.c_str()));
+            KovaJobs().Jobs().Add(new ConvertJob(source.c_str()));
     }
     // A folder "tree" with files at two depths and an empty folder.
     std::string MakeTree(const std::string& name, int filesPerFolder, size_t size)

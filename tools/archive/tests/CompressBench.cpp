@@ -6,13 +6,12 @@
 #include <string>
 
 #include "CompressDlg.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "ToolsResource.h"
 #include "base/MessageBoxSeam.h"
 
 namespace {
 
-CKovaApp theApp;
 CCompressDlg* g_dialog = nullptr;
 std::string g_archive;
 LARGE_INTEGER g_start, g_end, g_frequency;
@@ -54,12 +53,12 @@ int main(int argc, char** argv)
     }
     KovaSetMessageBoxHandler(AnswerYes);
     g_archive = argv[2];
-    theApp.m_jobs.Add(new ConvertJob(argv[1]));
+    KovaJobs().Jobs().Add(new ConvertJob(argv[1]));
     CCompressDlg dialog("Compress file");
     g_dialog = &dialog;
     ::SetTimer(nullptr, 0, 50, Drive);
     dialog.DoModal();
-    theApp.ClearJobList();
+    KovaJobs().ClearJobList();
     if (!g_done) {
         std::fprintf(stderr, "the archive was not written\n");
         return 1;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "ModalScript.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
@@ -92,7 +92,7 @@ TEST(UncompressFolderChooser, OpensOnTheFolderShownAndGivesBackTheOneChosen)
     kova::testing::ClearMessageBoxes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KovaGetApp()->ClearJobList();
+        KovaJobs().ClearJobList();
         CUncompressDlg dialog("Uncompress file");
         ChooserReader::folder = c.folder;
         ChooserReader::there = c.there;

@@ -5,7 +5,7 @@
 #include "DialogFixture.h"
 #include "ImageMakerFixture.h"
 #include "InstalledConverter.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "SoxTool.h"
@@ -64,7 +64,7 @@ protected:
         kova::testing::SetMessageBoxAnswer(IDOK);
         // The CD-TEXT the dialog kept is not the next case's.
         for (const char* entry : {"CdtextTitle", "CdtextArtist", "CdtextUpc", "CdtextId"})
-            KovaGetApp()->WriteProfileString("Settings", entry, nullptr);
+            AfxGetApp()->WriteProfileString("Settings", entry, nullptr);
         DiscDialogTest::TearDown();
     }
     void Open(CBurnDlg& dialog)
@@ -765,7 +765,7 @@ TEST_F(Burn, AConversionThatFailsLeavesNothingToWrite)
     script.Wait("converting", [&] { return dialog.m_nConverting == 1; });
     script.Do("the encoder fails", [&] {
         // What an output does when it cannot write: the batch ends early.
-        KovaGetApp()->m_pEngine->PostEvent(KovaGetApp()->m_pConverter, kEventError);
+        KovaPlayers().Engine()->PostEvent(KovaPlayers().Converter(), kEventError);
     });
     script.Wait("the end", [&] { return BoxTexts().size() == 2 && dialog.m_nBusy == 0; });
     script.Do("exit", [&] {

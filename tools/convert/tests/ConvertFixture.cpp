@@ -15,12 +15,10 @@
 #include "ToolsResource.h"
 #include "wizard/WizardDlg.h"
 
-CKovaApp theApp;
-
 namespace {
 
 struct UseRegistry {
-    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+    UseRegistry() { kova::appfixture::UseRegistry("KOVA"); }
 } useRegistry;
 
 }  // namespace
@@ -158,12 +156,11 @@ bool ConvertTest::ChooseMono22050(CWnd* page, const std::string& ext)
 
 void ConvertTest::SetUp()
 {
-    if (theApp.m_fileTypes.GetSize() == 0)
-        theApp.BuildFileTypeTable();
+    kova::appfixture::BuildFileTypes();
     InstallConvertPages();
     ASSERT_TRUE(converter.Install());
     engine = converter.Engine();
-    theApp.m_nConvertState = 0;
+    KovaJobs().SetConvertState(0);
     kova::testing::SetMessageBoxAnswer(IDOK);
     kova::testing::ClearMessageBoxes();
     scratchBefore = NamesIn(kova::testing::ScratchDir());
@@ -224,11 +221,11 @@ void ConvertTest::AddJob(const std::string& source, const std::string& output)
         job->SetOutput(full(output).c_str());
         job->mode = 0;
         job->format = new MediaFileInfo;
-        theApp.m_pEngine->GetMediaFileInfo(job->source, job->format);
+        KovaPlayers().Engine()->GetMediaFileInfo(job->source, job->format);
         job->format->SetPath(job->output);
         job->format->SetFormatName(output.substr(output.rfind('.') + 1).c_str());
     }
-    theApp.m_jobs.Add(job);
+    KovaJobs().Jobs().Add(job);
 }
 
 std::vector<std::string> ConvertTest::TakeBoxes()

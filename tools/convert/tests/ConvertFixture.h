@@ -13,14 +13,12 @@
 
 #include "ConvertProgressPage.h"
 #include "InstalledConverter.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "ModalScript.h"
 #include "wizard/WizardDlg.h"
 
 class PlayerEngine;
 class CWizardDlg;
-
-extern CKovaApp theApp;
 
 // A top-level window of this thread with the title: tests run side by side
 // on one display, and another process's wizard has the same title.

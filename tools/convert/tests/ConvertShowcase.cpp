@@ -10,7 +10,7 @@
 // program (so does a minute).
 #include "ConvertResource.h"
 #include "ConvertWizards.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "PlayerEngine.h"
 #include "WaveDisplay.h"
 
@@ -134,45 +134,43 @@ std::string WriteTone(const char* name, int seconds, double pitch)
     return path;
 }
 
-class CShowcaseApp : public CKovaApp {
-public:
-    BOOL InitInstance() override
-    {
-        SetRegistryKey("KOVA");
-        BuildFileTypeTable();
-        InstallConvertPages();
-        g_shot = __argc > 1 ? __argv[1] : "convert";
-        g_marker = __argc > 2 ? __argv[2] : "kova_convert_showcase.ready";
-        m_pEngine = new PlayerEngine;
-        if (m_pEngine->CreateConverter() && m_pEngine->StartConverter())
-            m_pConverter = m_pEngine->Converter();
-        m_pWaveDisplay = new CWaveDisplay;
-        char folder[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, folder);
-        std::string out = std::string(folder) + "kova-showcase-out";
-        ::CreateDirectoryA(out.c_str(), nullptr);
-        const std::pair<const char*, std::string> histories[] = {{"ConvertDirs", out},
-                                                                 {"ExtractFiles", out + "\\Piece of the evening.mp3"},
-                                                                 {"MergeFiles", out + "\\All three.mp3"}};
-        for (const auto& history : histories) {
-            WriteProfileString(history.first, "HistoryPath0", history.second.c_str());
-            WriteProfileString(history.first, "HistoryPath", history.second.c_str());
-        }
-        std::string sources[] = {WriteTone("Evening song.wav", 600, 330), WriteTone("Morning song.wav", 40, 440),
-                                 WriteTone("Night song.wav", 30, 262)};
-        for (const std::string& source : sources)
-            m_jobs.Add(new ConvertJob(source.c_str()));
-        ::SetTimer(nullptr, kWatchTimer, 100, Watch);
-        if (g_shot.Left(7) == "extract")
-            RunExtractWizard(nullptr);
-        else if (g_shot.Left(5) == "merge")
-            RunMergeWizard(nullptr);
-        else
-            RunConvertWizard(nullptr);
-        return FALSE;
+BOOL Start()
+{
+    kova::appfixture::UseRegistry("KOVA");
+    kova::appfixture::BuildFileTypes();
+    InstallConvertPages();
+    g_shot = __argc > 1 ? __argv[1] : "convert";
+    g_marker = __argc > 2 ? __argv[2] : "kova_convert_showcase.ready";
+    PlayerEngine* engine = new PlayerEngine;
+    kova::appfixture::SetEngine(engine);
+    if (engine->CreateConverter() && engine->StartConverter())
+        kova::appfixture::SetConverter(engine->Converter());
+    kova::appfixture::SetWaveDisplay(new CWaveDisplay);
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    std::string out = std::string(folder) + "kova-showcase-out";
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    const std::pair<const char*, std::string> histories[] = {{"ConvertDirs", out},
+                                                             {"ExtractFiles", out + "\\Piece of the evening.mp3"},
+                                                             {"MergeFiles", out + "\\All three.mp3"}};
+    for (const auto& history : histories) {
+        AfxGetApp()->WriteProfileString(history.first, "HistoryPath0", history.second.c_str());
+        AfxGetApp()->WriteProfileString(history.first, "HistoryPath", history.second.c_str());
     }
-};
+    std::string sources[] = {WriteTone("Evening song.wav", 600, 330), WriteTone("Morning song.wav", 40, 440),
+                             WriteTone("Night song.wav", 30, 262)};
+    for (const std::string& source : sources)
+        KovaJobs().Jobs().Add(new ConvertJob(source.c_str()));
+    ::SetTimer(nullptr, kWatchTimer, 100, Watch);
+    if (g_shot.Left(7) == "extract")
+        RunExtractWizard(nullptr);
+    else if (g_shot.Left(5) == "merge")
+        RunMergeWizard(nullptr);
+    else
+        RunConvertWizard(nullptr);
+    return FALSE;
+}
 
-CShowcaseApp theApp;
+const KovaAppStart start(Start);
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST_P(ConvertWizardOutput, WavMp3AndAiffSourcesBecomeOneTypeOfFiles)
     const char* names[] = {"a", "b", "c"};
     const char* sources[] = {"a.wav", "b.mp3", "c.aif"};
     const double lengths[] = {1.0, 1.5, 0.5};
-    theApp.ClearJobList();
+    KovaJobs().ClearJobList();
     for (const char* source : sources) {
         AddJob(source);
         ::DeleteFileA(Path(std::string("out\\") + source).c_str());
@@ -234,8 +234,9 @@ protected:
             wizard.EndDialog(IDCANCEL);
         });
         script.Run(&wizard);
-        for (int i = 0; i < theApp.m_jobs.GetSize(); ++i)
-            outcome.jobs.push_back(GetName(theApp.m_jobs[i]->source) + " --> " + GetName(theApp.m_jobs[i]->output));
+        const CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+        for (int i = 0; i < jobs.GetSize(); ++i)
+            outcome.jobs.push_back(GetName(jobs[i]->source) + " --> " + GetName(jobs[i]->output));
         return outcome;
     }
 
@@ -283,7 +284,7 @@ TEST_F(ListPageQuestion, OutputsThatWouldDestroyASourceOrEachOtherAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         for (const auto& job : c.jobs)
             AddJob(job.first, job.second);
         Outcome outcome = Ask();
@@ -343,7 +344,7 @@ TEST_F(ListPageQuestion, ARunningBatchKeepsBackShut)
     const int back = 1011;
     script.Wait("the list page", [&] { return list.GetSafeHwnd() && list.IsWindowVisible(); });
     script.Do("Next", [&] { EXPECT_TRUE(PressNext(wizard)); });
-    script.Wait("the batch runs", [&] { return progress.IsWindowVisible() && theApp.m_nConvertState == 1; });
+    script.Wait("the batch runs", [&] { return progress.IsWindowVisible() && KovaJobs().ConvertState() == 1; });
     // What the pages posted on the way is handled before the next tick.
     script.Wait("a round of messages", [ticks = 0]() mutable { return ++ticks > 1; });
     script.Do("Back, Cancel and End are shut", [&] {
@@ -359,7 +360,7 @@ TEST_F(ListPageQuestion, ARunningBatchKeepsBackShut)
     });
     EXPECT_EQ(IDOK, script.Run(&wizard, 30000));
     EXPECT_FALSE(progress.IsDone());
-    EXPECT_EQ(0, theApp.m_nConvertState);
+    EXPECT_EQ(0, KovaJobs().ConvertState());
 }
 
 // The type and folder page's question before the list (0x4C8): what makes it
@@ -394,7 +395,7 @@ TEST_F(ListPageQuestion, TheTypeAndFolderPageMakesOneJobPerSource)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         for (const std::string& source : c.sources)
             AddJob(source);
         std::vector<std::string> boxes;
@@ -424,8 +425,8 @@ TEST_F(ListPageQuestion, TheTypeAndFolderPageMakesOneJobPerSource)
             EXPECT_NE(std::string::npos, boxes.back().find(c.box)) << boxes.back();
         }
         std::vector<std::string> jobs;
-        for (int i = 0; i < theApp.m_jobs.GetSize(); ++i) {
-            const ConvertJob* job = theApp.m_jobs[i];
+        for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
+            const ConvertJob* job = KovaJobs().Jobs()[i];
             jobs.push_back(GetName(job->source) + " --> " + (job->output ? job->output : ""));
         }
         EXPECT_EQ(c.jobs, jobs);

@@ -104,9 +104,9 @@ TEST_F(Extract, TheOutputLastsTheRangeAndMayNotBeTheSource)
     script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
     script.Do("End", [&] { Click(&w.wizard, IDOK); });
     EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
-    ASSERT_EQ(1, theApp.m_jobs.GetSize());
-    EXPECT_EQ(2, theApp.m_jobs[0]->startSecond);
-    EXPECT_EQ(4, theApp.m_jobs[0]->endSecond);
+    ASSERT_EQ(1, KovaJobs().Jobs().GetSize());
+    EXPECT_EQ(2, KovaJobs().Jobs()[0]->startSecond);
+    EXPECT_EQ(4, KovaJobs().Jobs()[0]->endSecond);
     EXPECT_EQ("pcm_s16le", Probe("piece.wav", "codec_name"));
     // Within one MPEG frame's worth of samples of the two seconds asked for.
     EXPECT_NEAR(2.0, Seconds("piece.wav"), 1152.0 / 44100);
@@ -174,8 +174,8 @@ TEST_F(Extract, PreviewAddsOneItemAndStopRemovesOnlyThatOne)
     MakeSource("other.wav", 1.0);
     AddJob("song.wav");
     std::unique_ptr<Player> player(engine->CreateDumbPlayer());
-    Player* savedMain = theApp.m_pMainPlayer;
-    theApp.m_pMainPlayer = player.get();
+    Player* savedMain = KovaPlayers().MainPlayer();
+    kova::appfixture::SetMainPlayer(player.get());
     for (const char* name : {"song.wav", "other.wav", "SONG.WAV"})
         ASSERT_TRUE(engine->AddPlayListItem(player.get(), Path(name).c_str(), "", -1, -1, nullptr));
     auto paths = [&] {
@@ -215,7 +215,7 @@ TEST_F(Extract, PreviewAddsOneItemAndStopRemovesOnlyThatOne)
         w.wizard.EndDialog(IDCANCEL);
     });
     script.Run(&w.wizard);
-    theApp.m_pMainPlayer = savedMain;
+    kova::appfixture::SetMainPlayer(savedMain);
 }
 
 class Merge : public ConvertTest {};
@@ -243,19 +243,20 @@ TEST_F(Merge, ThreeFilesJoinInListOrder)
     script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
     script.Do("End", [&] { Click(&w.wizard, IDOK); });
     EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
-    ASSERT_EQ(3, theApp.m_jobs.GetSize());
-    EXPECT_EQ(-1, theApp.m_jobs[2]->format->mergeLink);
+    ASSERT_EQ(3, KovaJobs().Jobs().GetSize());
+    EXPECT_EQ(-1, KovaJobs().Jobs()[2]->format->mergeLink);
     EXPECT_EQ("44100", Probe("merged.wav", "sample_rate"));
     EXPECT_EQ("2", Probe("merged.wav", "channels"));
 
     // The same conversions one by one, then sox joins them.
-    theApp.ClearJobList();
+    KovaJobs().ClearJobList();
     for (const char* name : {"m1", "m2", "m3"}) {
         std::string source = std::string(name) + (name[1] == '1' ? ".wav" : name[1] == '2' ? ".mp3" : ".aif");
         AddJob(source, std::string(name) + ".one.wav");
-        theApp.m_jobs[theApp.m_jobs.GetSize() - 1]->format->channels = 2;
-        theApp.m_jobs[theApp.m_jobs.GetSize() - 1]->format->bits = 16;
-        theApp.m_jobs[theApp.m_jobs.GetSize() - 1]->format->rate = 44100;
+        MediaFileInfo* format = KovaJobs().Jobs()[KovaJobs().Jobs().GetSize() - 1]->format;
+        format->channels = 2;
+        format->bits = 16;
+        format->rate = 44100;
     }
     ASSERT_TRUE(RunBatch());
     ASSERT_TRUE(Sox("m1.one.wav m2.one.wav m3.one.wav joined.wav"));
@@ -299,7 +300,7 @@ TEST_F(Merge, EveryWritableTargetHoldsTheSumOfTheItems)
         const char* target = t.name;
         SCOPED_TRACE(target);
         script = ModalScript();
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         for (const char* name : {"s1.wav", "s2.mp3", "s3.aif"})
             AddJob(name);
         TakeBoxes();
@@ -387,7 +388,7 @@ TEST_F(Merge, TotalsCountReadableRowsAndBadListsAreRefused)
         }
         EXPECT_EQ(0, bar->m_pListBox->GetCount());
         EXPECT_EQ(0, AskToLeave(&w.page));
-        EXPECT_EQ(3, theApp.m_jobs.GetSize());
+        EXPECT_EQ(3, KovaJobs().Jobs().GetSize());
         w.wizard.EndDialog(IDCANCEL);
     });
     script.Run(&w.wizard);

@@ -42,7 +42,7 @@ protected:
         int result = 0;
         script.RunCall(
             [&] {
-                result = theApp.ConvertFile(kTitle, Path(source).c_str(), Path(target).c_str(), &format);
+                result = KovaJobs().ConvertFile(kTitle, Path(source).c_str(), Path(target).c_str(), &format, nullptr);
                 return static_cast<INT_PTR>(result);
             },
             [] { ::PostMessageA(Wizard(), WM_COMMAND, IDCANCEL, 0); }, 60000);
@@ -57,10 +57,10 @@ TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
 {
     MakeSource("one.wav", 2.0);
     MediaFileInfo format;
-    theApp.m_pEngine->GetMediaFileInfo(Path("one.wav").c_str(), &format);
+    KovaPlayers().Engine()->GetMediaFileInfo(Path("one.wav").c_str(), &format);
     format.SetFormatName("mp3");
     CWaveDisplay display;
-    theApp.m_pWaveDisplay = &display;
+    kova::appfixture::SetWaveDisplay(&display);
     script.Wait("the page is up", PageUp);
     script.Do("the batch runs with the way out closed", [&] {
         CWnd* page = Page();
@@ -84,7 +84,7 @@ TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
         CWnd* page = Page();
         EXPECT_FALSE(Enabled(page, IDC_PROG_PAUSE));
         EXPECT_TRUE(Enabled(WizardWnd(), IDCANCEL));
-        EXPECT_EQ(0, theApp.m_nConvertState);
+        EXPECT_EQ(0, KovaJobs().ConvertState());
         HWND bar = Item(page, IDC_PROG_BAR);
         int top = static_cast<int>(::SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
         EXPECT_EQ(top, static_cast<int>(::SendMessageA(bar, PBM_GETPOS, 0, 0)));
@@ -93,8 +93,8 @@ TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
     });
     EXPECT_EQ(0, ConvertFile("one.wav", "one.mp3", format));
     // The converter lets go of the visualiser before it goes.
-    EXPECT_TRUE(theApp.WaitForConverter(10000));
-    theApp.m_pWaveDisplay = nullptr;
+    EXPECT_TRUE(kova::appfixture::WaitForConverter(10000));
+    kova::appfixture::SetWaveDisplay(nullptr);
     EXPECT_EQ("mp3", Probe("one.mp3", "codec_name"));
     EXPECT_EQ("44100", Probe("one.mp3", "sample_rate"));
     EXPECT_NEAR(2.0, Seconds("one.mp3"), 0.1);
@@ -105,26 +105,26 @@ TEST_F(ProgressPage, PauseAndContinueTurnTheLabelTheStateAndTheWayOut)
 {
     MakeSource("long.wav", 120.0);
     MediaFileInfo format;
-    theApp.m_pEngine->GetMediaFileInfo(Path("long.wav").c_str(), &format);
+    KovaPlayers().Engine()->GetMediaFileInfo(Path("long.wav").c_str(), &format);
     format.SetFormatName("mp3");
     script.Wait("the page is up", PageUp);
     script.Do("Pause", [] {
-        EXPECT_EQ(1, theApp.m_nConvertState);
+        EXPECT_EQ(1, KovaJobs().ConvertState());
         Click(Page(), IDC_PROG_PAUSE);
         EXPECT_EQ("Continue", Text(Page(), IDC_PROG_PAUSE));
-        EXPECT_EQ(2, theApp.m_nConvertState);
+        EXPECT_EQ(2, KovaJobs().ConvertState());
         EXPECT_TRUE(EndEnabled());
     });
     script.Wait("the converter pauses",
-                [this] { return engine->GetPlayState(theApp.m_pConverter) == kStatePaused; });
+                [this] { return engine->GetPlayState(KovaPlayers().Converter()) == kStatePaused; });
     script.Do("Continue", [] {
         Click(Page(), IDC_PROG_PAUSE);
         EXPECT_EQ("Pause", Text(Page(), IDC_PROG_PAUSE));
-        EXPECT_EQ(1, theApp.m_nConvertState);
+        EXPECT_EQ(1, KovaJobs().ConvertState());
         EXPECT_FALSE(EndEnabled());
     });
     script.Wait("the converter plays again",
-                [this] { return engine->GetPlayState(theApp.m_pConverter) != kStatePaused; });
+                [this] { return engine->GetPlayState(KovaPlayers().Converter()) != kStatePaused; });
     script.Do("Pause again, then End", [] {
         Click(Page(), IDC_PROG_PAUSE);
         ASSERT_TRUE(EndEnabled());
@@ -132,7 +132,7 @@ TEST_F(ProgressPage, PauseAndContinueTurnTheLabelTheStateAndTheWayOut)
     });
     // Ended before the batch did: not a finished conversion.
     EXPECT_EQ(-1, ConvertFile("long.wav", "long.mp3", format));
-    EXPECT_EQ(0, theApp.m_nConvertState);
+    EXPECT_EQ(0, KovaJobs().ConvertState());
 }
 
 TEST_F(ProgressPage, ABatchThatCannotStartSaysSoAndGivesCancelBack)
@@ -140,8 +140,8 @@ TEST_F(ProgressPage, ABatchThatCannotStartSaysSoAndGivesCancelBack)
     MakeSource("one.wav", 0.5);
     MediaFileInfo format;
     format.SetFormatName("wav");
-    Player* converter = theApp.m_pConverter;
-    theApp.m_pConverter = nullptr;
+    Player* converter = KovaPlayers().Converter();
+    kova::appfixture::SetConverter(nullptr);
     script.Wait("the page is up", PageUp);
     script.Do("the error shows", [] {
         CWnd* page = Page();
@@ -152,7 +152,7 @@ TEST_F(ProgressPage, ABatchThatCannotStartSaysSoAndGivesCancelBack)
         Click(WizardWnd(), IDCANCEL);
     });
     EXPECT_EQ(-1, ConvertFile("one.wav", "none.wav", format));
-    theApp.m_pConverter = converter;
+    kova::appfixture::SetConverter(converter);
     EXPECT_FALSE(Exists("none.wav"));
 }
 
@@ -184,7 +184,7 @@ TEST_F(ProgressPage, TheElapsedTimeIsDrawnWhole)
 {
     MakeSource("short.wav", 1.0);
     MediaFileInfo format;
-    theApp.m_pEngine->GetMediaFileInfo(Path("short.wav").c_str(), &format);
+    KovaPlayers().Engine()->GetMediaFileInfo(Path("short.wav").c_str(), &format);
     format.SetFormatName("wav");
     script.Wait("the batch ends", [] { return PageUp() && EndEnabled(); });
     script.Do("the time is drawn, End closes", [] {
@@ -200,5 +200,5 @@ TEST_F(ProgressPage, TheElapsedTimeIsDrawnWhole)
         Click(WizardWnd(), IDOK);
     });
     EXPECT_EQ(0, ConvertFile("short.wav", "short-out.wav", format));
-    EXPECT_TRUE(theApp.WaitForConverter(10000));
+    EXPECT_TRUE(kova::appfixture::WaitForConverter(10000));
 }

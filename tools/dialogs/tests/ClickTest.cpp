@@ -4,7 +4,7 @@
 #include "BlankDlg.h"
 #include "DialogFixture.h"
 #include "InputScript.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "LocalEngine.h"
 #include "RipDlg.h"
 #include "TestEnv.h"
@@ -56,8 +56,8 @@ TEST_F(Clicks, TheEscapeKeyWhileRippingStopsBeforeClosing)
     wav.append(reinterpret_cast<const char*>(silence.data()), silence.size() * 2);
     kova::testing::WriteFile(source, wav);
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + "block 4096\nstopdelay 200\npcm 0 " + source + "\n");
-    KovaGetApp()->ClearJobList();
-    KovaGetApp()->m_jobs.Add(new ConvertJob("R:\\Track01.cda"));
+    KovaJobs().ClearJobList();
+    KovaJobs().Jobs().Add(new ConvertJob("R:\\Track01.cda"));
     std::string folder = kova::testing::ScratchDir() + "keys";
     CRipDlg dialog(devices.get());
     QueueAnswers({IDYES});

@@ -4,16 +4,14 @@
 #include <sstream>
 
 #include "CdQueries.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "TestEnv.h"
 #include "base/MessageBoxSeam.h"
-
-CKovaApp theApp;
 
 namespace {
 
 struct UseRegistry {
-    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+    UseRegistry() { kova::appfixture::UseRegistry("KOVA"); }
 } useRegistry;
 
 std::deque<int> g_answers;
@@ -32,19 +30,6 @@ int AnswerFromQueue(HWND owner, const char* text, const char* caption, UINT type
     }
     kova::testing::SetMessageBoxAnswer(answer);
     return g_recorder(owner, text, caption, type);
-}
-
-unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
-{
-    std::string line = command;
-    std::string answer;
-    if (line.find("media present") != std::string::npos)
-        answer = "true";
-    else if (line.find("number of tracks") != std::string::npos)
-        answer = std::to_string(DiscDialogTest::s_mciTracks);
-    if (reply && size)
-        std::snprintf(reply, size, "%s", answer.c_str());
-    return 0;
 }
 
 bool NoScsiAddress(const char*, CdScsiAddress*)
@@ -102,7 +87,7 @@ void DiscDialogTest::SetUp()
     s_mciTracks = 0;
     PutTracks({});
     CdSetScsiAddressHandler(NoScsiAddress);
-    m_mci.reset(new ScopedMci(ScriptedMci));
+    m_mci.reset(new ScopedAudioCd(s_mciTracks));
     baseScenario =
         "greet 0\n"
         "reply 41F a~'!b~'!2~'!1:0:0~'!KOVA~'!CD-RW 52~'!1.0~'!1:1:0~'!ACME~'!DVD-RW~'!2.0~'!\n"
@@ -114,8 +99,7 @@ void DiscDialogTest::SetUp()
     ASSERT_EQ(2u, devices->Count());
     ASSERT_STREQ("R:", devices->At(0)->driveRoot);
     ASSERT_STREQ("S:", devices->At(1)->driveRoot);
-    if (theApp.m_fileTypes.GetSize() == 0)
-        theApp.BuildFileTypeTable();
+    kova::appfixture::BuildFileTypes();
 }
 
 void DiscDialogTest::TearDown()
@@ -129,7 +113,7 @@ void DiscDialogTest::TearDown()
     PutTracks({});
     m_mci.reset();
     CdSetScsiAddressHandler(nullptr);
-    theApp.ClearJobList();
+    KovaJobs().ClearJobList();
     // A dialog that asked for a disc opened the tray; the user closed it
     // again. The next case finds both trays closed, as the session has them.
     RecordCdTrayState("R:", 0);

@@ -63,5 +63,5 @@ protected:
     ModalScript script;
 
 private:
-    std::unique_ptr<ScopedMci> m_mci;
+    std::unique_ptr<ScopedAudioCd> m_mci;
 };

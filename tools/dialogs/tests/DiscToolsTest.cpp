@@ -3,7 +3,7 @@
 #include "DialogFixture.h"
 
 #include "DiscTools.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "TestEnv.h"
 #include "tools/ToolEntries.h"
 
@@ -12,8 +12,6 @@
 #include <cstring>
 
 using ::testing::HasSubstr;
-
-extern CKovaApp theApp;
 
 namespace {
 
@@ -52,12 +50,12 @@ protected:
     {
         DiscDialogTest::SetUp();
         saved_ = KovaTools();
-        theApp.m_pCdDevices = devices.get();
+        KovaDiscs().Set(KovaDiscs().Client(), devices.get());
         InstallDiscTools();
     }
     void TearDown() override
     {
-        theApp.m_pCdDevices = nullptr;
+        KovaDiscs().Set(KovaDiscs().Client(), nullptr);
         KovaTools() = saved_;
         DiscDialogTest::TearDown();
     }
@@ -142,7 +140,7 @@ TEST_F(DiscTools, WithoutTheEngineInstalledInfoSaysSoOnceAndOpensNothing)
     ::CreateDirectoryA(bare.c_str(), nullptr);
     CdEngineClient client(engine.MainWindow(), bare.c_str());
     CdDevices none(&client, bare.c_str());
-    theApp.m_pCdDevices = &none;
+    KovaDiscs().Set(KovaDiscs().Client(), &none);
     ClearBoxes();
     g_dialogOpened = false;
     UINT_PTR watch = ::SetTimer(nullptr, 0, 100, CloseAnyDialog);

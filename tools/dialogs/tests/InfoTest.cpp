@@ -3,7 +3,7 @@
 // CD, and a rescan that finds nothing.
 #include "CdInfoDlg.h"
 #include "DialogFixture.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "ToolsResource.h"
 
 #include <gmock/gmock.h>
@@ -20,9 +20,9 @@ INT_PTR RecordRip(CdDevices*, CWnd*)
 {
     ++g_rips;
     g_ripped.clear();
-    CKovaApp* app = KovaGetApp();
-    for (int i = 0; i < app->m_jobs.GetSize(); ++i)
-        g_ripped.push_back(app->m_jobs[i]->source);
+    const CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    for (int i = 0; i < jobs.GetSize(); ++i)
+        g_ripped.push_back(jobs[i]->source);
     return IDOK;
 }
 

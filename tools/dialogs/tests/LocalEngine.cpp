@@ -2,51 +2,6 @@
 
 #include <cstdio>
 
-#include "CdAudio.h"
-
-namespace {
-
-CdEngineClient* g_client = nullptr;
-
-LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == kEngineGreeting && g_client)
-        return g_client->OnGreeting(reinterpret_cast<HWND>(wParam));
-    if (message == WM_COPYDATA && g_client && g_client->OnCopyData(reinterpret_cast<COPYDATASTRUCT*>(lParam)))
-        return TRUE;
-    return ::DefWindowProcA(window, message, wParam, lParam);
-}
-
-unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
-{
-    std::string line = command;
-    const char* answer = line.find("media present") != std::string::npos      ? "true"
-                         : line.find("number of tracks") != std::string::npos ? "3"
-                                                                              : "";
-    if (reply && size)
-        std::snprintf(reply, size, "%s", answer);
-    return 0;
-}
-
-int NoErrorText(unsigned long, char* text, unsigned size)
-{
-    if (size)
-        text[0] = '\0';
-    return 0;
-}
-
-const MciStringApi kScriptedMci = {ScriptedMci, NoErrorText};
-
-std::string ModuleFolder()
-{
-    char path[MAX_PATH];
-    DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    return folder.substr(0, folder.find_last_of("\\/"));
-}
-
-}  // namespace
-
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
     if (FILE* file = std::fopen(path.c_str(), "wb")) {
@@ -77,31 +32,17 @@ std::string WavHeader(unsigned frames)
 
 LocalEngine::LocalEngine(const char* folderName, const std::string& scenario)
 {
-    SetMciApi(&kScriptedMci);
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
     m_folder = std::string(temp) + folderName;
-    ::CreateDirectoryA(m_folder.c_str(), nullptr);
-    std::string built = ModuleFolder();
-    ::CopyFileA((built + "\\tarvex.exe").c_str(), (m_folder + "\\tarvex.exe").c_str(), FALSE);
-    ::CopyFileA((built + "\\WQ5.DLL").c_str(), (m_folder + "\\WQ5.DLL").c_str(), FALSE);
-    WriteBytes(m_folder + "\\kovad.dat", "engine data");
-    ::DeleteFileA((m_folder + "\\tarvex.log").c_str());
+    PutSimulatedEngine(m_folder);
     WriteBytes(m_folder + "\\tarvex.scenario",
                "greet 0\n"
                "reply 41F a~'!b~'!2~'!1:0:0~'!KOVA~'!CD-RW 52~'!1.0~'!1:1:0~'!ACME~'!DVD-RW~'!2.0~'!\n"
                "reply 42A x~'!y~'!52~'!24~'!\n" +
                    scenario);
-
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = MainProc;
-    windowClass.hInstance = ::GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "KovaLocalEngineMain";
-    ::RegisterClassA(&windowClass);
-    m_main = ::CreateWindowA("KovaLocalEngineMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                             windowClass.hInstance, nullptr);
-    m_client.reset(new CdEngineClient(m_main, m_folder.c_str()));
-    g_client = m_client.get();
+    m_client.reset(new CdEngineClient(m_main.Handle(), m_folder.c_str()));
+    m_main.Serve(m_client.get());
     m_devices.reset(new CdDevices(m_client.get(), m_folder.c_str()));
     m_devices->EnsureCdEngine();
 }
@@ -109,7 +50,6 @@ LocalEngine::LocalEngine(const char* folderName, const std::string& scenario)
 LocalEngine::~LocalEngine()
 {
     m_client->StopEngine();
-    g_client = nullptr;
+    m_main.Serve(nullptr);
     m_devices.reset();
-    ::DestroyWindow(m_main);
 }

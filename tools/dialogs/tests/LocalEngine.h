@@ -12,6 +12,8 @@
 
 #include "CdDevices.h"
 #include "CdEngineClient.h"
+#include "EngineMainWindow.h"
+#include "ScopedMci.h"
 
 class LocalEngine {
 public:
@@ -24,9 +26,13 @@ public:
     const std::string& Folder() const { return m_folder; }
 
 private:
+    static constexpr int kTracks = 3;
+
+    ScopedAudioCd m_mci{kTracks};
     std::string m_folder;
-    HWND m_main = nullptr;
+    // The window goes before the client: the engine ends once it is gone.
     std::unique_ptr<CdEngineClient> m_client;
+    EngineMainWindow m_main;
     std::unique_ptr<CdDevices> m_devices;
 };
 

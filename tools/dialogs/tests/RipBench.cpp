@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "LocalEngine.h"
 #include "RipDlg.h"
 #include "ToolsResource.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-CKovaApp theApp;
 CRipDlg* g_dialog = nullptr;
 std::string g_folder, g_format;
 LARGE_INTEGER g_start, g_end, g_frequency;
@@ -78,15 +77,15 @@ int main(int argc, char** argv)
     std::string track(44, '\0');
     track.replace(0, 4, "RIFF");
     WriteBytes("R:\\Track01.cda", track);
-    theApp.BuildFileTypeTable();
-    theApp.m_jobs.Add(new ConvertJob("R:\\Track01.cda"));
+    kova::appfixture::BuildFileTypes();
+    KovaJobs().Jobs().Add(new ConvertJob("R:\\Track01.cda"));
     ::QueryPerformanceFrequency(&g_frequency);
     CRipDlg dialog(&engine.Devices());
     g_dialog = &dialog;
     UINT_PTR timer = ::SetTimer(nullptr, 0, 10, Drive);
     dialog.DoModal();
     ::KillTimer(nullptr, timer);
-    theApp.ClearJobList();
+    KovaJobs().ClearJobList();
     ::DeleteFileA("R:\\Track01.cda");
     std::printf("%.3f\n", static_cast<double>(g_end.QuadPart - g_start.QuadPart) / g_frequency.QuadPart);
     std::fflush(stdout);

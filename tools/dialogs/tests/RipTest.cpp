@@ -3,7 +3,7 @@
 // checked by mpg123 and ffprobe, the names a pattern gives, a stop in the
 // second track, PCM after the stop, a failing track, Escape while ripping.
 #include "DialogFixture.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "LocalEngine.h"
 #include "RipDlg.h"
 #include "RipNames.h"
@@ -88,11 +88,11 @@ protected:
     }
     void Jobs(std::initializer_list<int> tracks)
     {
-        KovaGetApp()->ClearJobList();
+        KovaJobs().ClearJobList();
         for (int n : tracks) {
             char source[32];
             std::snprintf(source, sizeof source, "R:\\Track%02d.cda", n);
-            KovaGetApp()->m_jobs.Add(new ConvertJob(source));
+            KovaJobs().Jobs().Add(new ConvertJob(source));
         }
     }
     // Folder, pattern and format as the user sets them, then "&Begin".

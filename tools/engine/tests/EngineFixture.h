@@ -1,6 +1,5 @@
-// An application folder with the simulated engine, its dummy ASPI layer and
-// data file, and a main window that hands the engine's greeting and replies
-// to a client, as the main frame does.
+// An application folder of the test's scratch folder with the simulated
+// engine, and a client served by a main window as the main frame serves it.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "CdEngineClient.h"
+#include "EngineMainWindow.h"
 
 class EngineFixture {
 public:
@@ -18,7 +18,7 @@ public:
 
     void MakeClient(const CdEngineSeams& seams = CdEngineSeams());
     CdEngineClient& Client() { return *m_client; }
-    HWND MainWindow() const { return m_main; }
+    HWND MainWindow() const { return m_main.Handle(); }
     const std::string& Folder() const { return m_folder; }
 
     void WriteScenario(const std::string& text);
@@ -30,6 +30,8 @@ public:
 
 private:
     std::string m_folder;
-    HWND m_main = nullptr;
+    // The window goes first: the engine ends once it is gone, with the client
+    // still there.
     std::unique_ptr<CdEngineClient> m_client;
+    EngineMainWindow m_main;
 };

@@ -3,12 +3,10 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-CKovaApp theApp;
-
 namespace {
 
 struct UseRegistry {
-    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+    UseRegistry() { kova::appfixture::UseRegistry("KOVA"); }
 } useRegistry;
 
 FormatScript* g_script = nullptr;

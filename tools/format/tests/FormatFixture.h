@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "KovaApp.h"
-
-extern CKovaApp theApp;
+#include "KovaAppFixture.h"
 
 class FormatScript {
 public:

@@ -7,7 +7,7 @@
 //
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "MP3FormatSheet.h"
 #include "OutputFormatDlg.h"
 #include "records/Id3Genre.h"
@@ -50,44 +50,41 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
     }
 }
 
-class CShowcaseApp : public CKovaApp {
-public:
-    BOOL InitInstance() override
-    {
-        g_shot = __argc > 1 ? __argv[1] : "format";
-        g_marker = __argc > 2 ? __argv[2] : "kova_format_showcase.ready";
-        ::SetTimer(nullptr, 0, 100, Watch);
-        MediaFileInfo record;
-        if (g_shot == "format") {
-            record.SetPath("C:\\Music\\Harbour Lights\\Fog Horn.hcom");
-            record.SetFormatName("hcom");
-            record.fileSize = 1985 * 1024;
-            record.duration = 94;
-            record.id3v1->SetTitle("Fog Horn");
-            record.id3v1->SetArtist("The Quayside Band");
-            record.SetComment("Recorded on the pier");
-            RunOutputFormatDialog(nullptr, &record);
-            return FALSE;
-        }
-        record.SetPath("mp3 Output format");
-        record.SetFormatName("mp3");
-        record.rate = 32000;
-        record.quality = 5;
-        ID3Info* tag = record.id3v1;
-        tag->SetTitle("Low_Tide");
-        tag->SetArtist("The_Quayside_Band");
-        tag->SetAlbum("Harbour_Lights");
-        tag->SetComment("Side_A");
-        SetGenreNumber(tag, 0);
-        tag->year = 2009;
-        tag->track = 1;
-        tag->original = 1;
-        tag->copyrightBit = 1;
-        RunMp3FormatSheet(nullptr, &record);
+BOOL Start()
+{
+    g_shot = __argc > 1 ? __argv[1] : "format";
+    g_marker = __argc > 2 ? __argv[2] : "kova_format_showcase.ready";
+    ::SetTimer(nullptr, 0, 100, Watch);
+    MediaFileInfo record;
+    if (g_shot == "format") {
+        record.SetPath("C:\\Music\\Harbour Lights\\Fog Horn.hcom");
+        record.SetFormatName("hcom");
+        record.fileSize = 1985 * 1024;
+        record.duration = 94;
+        record.id3v1->SetTitle("Fog Horn");
+        record.id3v1->SetArtist("The Quayside Band");
+        record.SetComment("Recorded on the pier");
+        RunOutputFormatDialog(nullptr, &record);
         return FALSE;
     }
-};
+    record.SetPath("mp3 Output format");
+    record.SetFormatName("mp3");
+    record.rate = 32000;
+    record.quality = 5;
+    ID3Info* tag = record.id3v1;
+    tag->SetTitle("Low_Tide");
+    tag->SetArtist("The_Quayside_Band");
+    tag->SetAlbum("Harbour_Lights");
+    tag->SetComment("Side_A");
+    SetGenreNumber(tag, 0);
+    tag->year = 2009;
+    tag->track = 1;
+    tag->original = 1;
+    tag->copyrightBit = 1;
+    RunMp3FormatSheet(nullptr, &record);
+    return FALSE;
+}
 
-CShowcaseApp theApp;
+const KovaAppStart start(Start);
 
 }  // namespace

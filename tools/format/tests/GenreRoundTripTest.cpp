@@ -10,6 +10,7 @@
 #include "SoxTool.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
+#include "records/MediaCopy.h"
 #include "tools/ToolEntries.h"
 
 namespace {
@@ -35,18 +36,18 @@ protected:
     // One conversion of the tone to the MP3 file with a copy of the record.
     void Convert(const MediaFileInfo& format, const std::string& output)
     {
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         ConvertJob* job = new ConvertJob((ScratchDir() + "tone.wav").c_str());
         job->SetOutput((ScratchDir() + output).c_str());
         job->mode = 0;
         job->format = new MediaFileInfo;
-        theApp.CopyMediaFileInfo(job->format, &format);
-        theApp.m_jobs.Add(job);
+        CopyMediaFileInfo(job->format, &format);
+        KovaJobs().Jobs().Add(job);
         NotifyTarget* target = new NotifyTarget;
         target->owner = window;
         job->SetNotifyTarget(target);
         size_t before = CountMessages(kNotifyBatchDone);
-        ASSERT_EQ(0, theApp.StartConversion(job));
+        ASSERT_EQ(0, KovaJobs().StartConversion(job));
         ASSERT_TRUE(WaitFor([&] { return CountMessages(kNotifyBatchDone) > before; }, 60000));
     }
 
@@ -90,7 +91,7 @@ TEST_F(GenreRoundTrip, TheChosenGenreIsTheFilesGenre)
         });
         int result = -1;
         script.Run([&] {
-            result = theApp.ChooseOutputFormat(&format, "mp3");
+            result = KovaFileDialogs().ChooseOutputFormat(&format, "mp3");
             return static_cast<INT_PTR>(result);
         });
         ASSERT_EQ(0, result);

@@ -33,7 +33,7 @@ protected:
     {
         int result = 0;
         script.Run([&] {
-            result = theApp.ChooseOutputFormat(&record, "MP3");
+            result = KovaFileDialogs().ChooseOutputFormat(&record, "MP3");
             return static_cast<INT_PTR>(result);
         });
         return result;

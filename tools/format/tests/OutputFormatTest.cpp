@@ -1,7 +1,7 @@
 // The output-format dialog on the records the tools hand it: what it opens
 // with, what the user's choice leaves in the record, and when the record
-// counts as changed; reached through CKovaApp::ChooseOutputFormat as the
-// tools reach it.
+// counts as changed; reached through the file-dialog service's
+// ChooseOutputFormat as the tools reach it.
 #include "FormatFixture.h"
 
 #include "OutputFormatDlg.h"
@@ -25,7 +25,10 @@ protected:
 
     // ChooseOutputFormat on the record for the extension, with the steps in
     // the dialog's loop.
-    int Open(MediaFileInfo* record, const char* ext) { return Run([&] { return theApp.ChooseOutputFormat(record, ext); }); }
+    int Open(MediaFileInfo* record, const char* ext)
+    {
+        return Run([&] { return KovaFileDialogs().ChooseOutputFormat(record, ext); });
+    }
     int Run(const std::function<int()>& open)
     {
         int result = 0;

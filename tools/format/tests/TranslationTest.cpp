@@ -10,6 +10,7 @@
 #include "OutputFormatDlg.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
+#include "app/UIApp.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ protected:
                               "Original=Original!\r\nAlbum:=Album!\r\nGenre:=Stil:\r\n"));
         ASSERT_EQ(0, lang.Init(root.c_str()));
         ASSERT_EQ(0, lang.SetLang("de"));
-        previous = theApp.m_pLang;
-        theApp.m_pLang = &lang;
+        previous = UIGetApp()->m_pLang;
+        UIGetApp()->m_pLang = &lang;
     }
-    void TearDown() override { theApp.m_pLang = previous; }
+    void TearDown() override { UIGetApp()->m_pLang = previous; }
 
     static std::string TabText(HWND sheet, int index)
     {

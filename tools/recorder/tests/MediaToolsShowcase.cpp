@@ -15,7 +15,7 @@
 #include <string>
 
 #include "CompressDlg.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "PlayerEngine.h"
 #include "RecorderApi.h"
 #include "RecorderDlg.h"
@@ -111,112 +111,102 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     }
 }
 
-class CShowcaseApp : public CKovaApp {
-public:
-    BOOL InitInstance() override
-    {
-        CString shot = __argc > 1 ? __argv[1] : "record";
-        KovaSetMessageBoxHandler(ShowcaseAnswersYes);
-        BuildFileTypeTable();
-        SetRegistryKey("KOVA showcase");
-        CShowcaseMarker& marker = WatchShowcase(__argc > 2 ? __argv[2] : "kova_media_tools_showcase.ready", 40);
-        m_shot = shot;
+// The compress dialog that makes the archives to unpack, the showcase's
+// folder and its shot, for the timers that drive them.
+CWnd* g_makeArchive = nullptr;
+std::string g_folder;
+CString g_shot;
 
-        char temp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, temp);
-        m_folder = std::string(temp) + "kova media showcase";
-        ::CreateDirectoryA(m_folder.c_str(), nullptr);
-        for (const char* sub : {"\\Album", "\\Album\\Covers", "\\Unpacked"})
-            ::CreateDirectoryA((m_folder + sub).c_str(), nullptr);
-        WriteBytes(m_folder + "\\Album\\Low Tide.wav", std::string(300000, 'a'));
-        WriteBytes(m_folder + "\\Album\\Fog Horn.wav", std::string(200000, 'b'));
-        WriteBytes(m_folder + "\\Album\\Covers\\front.bmp", std::string(90000, 'c'));
-        WriteBytes(m_folder + "\\Notes.txt", "Harbour Lights, live at the quay.\r\n");
+// Writes the zip archive through a compress dialog, and the tar.gz one.
+void CALLBACK MakeArchives(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    CWnd* maker = g_makeArchive;
+    HWND hwnd = maker->GetSafeHwnd();
+    ::SetDlgItemTextA(hwnd, IDC_ARCHIVE_TARGET, (g_folder + "\\Harbour Lights.zip").c_str());
+    maker->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
+    ::SendMessageA(::GetDlgItem(hwnd, IDC_ARCHIVE_LIST), LB_DELETESTRING, 0, 0);
+    ::SetDlgItemTextA(hwnd, IDC_ARCHIVE_TARGET, (g_folder + "\\Liner notes.tgz").c_str());
+    maker->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
+    static_cast<CDialog*>(maker)->EndDialog(IDOK);
+}
 
-        std::unique_ptr<CDialog> dialog;
-        std::unique_ptr<PlayerEngine> engine;
-        if (shot == "record") {
-            RecorderApi& api = RecorderCalls();
-            api.waveInOpen = ToneOpen;
-            api.waveInPrepareHeader = ToneHeader;
-            api.waveInUnprepareHeader = ToneHeader;
-            api.waveInAddBuffer = ToneAdd;
-            api.waveInStart = ToneStart;
-            api.waveInStop = ToneStop;
-            api.waveInReset = ToneReset;
-            api.waveInClose = ToneClose;
-            marker.SetReadyTick(42);
-            dialog.reset(new CRecorderDlg);
-        } else if (shot == "uncompress") {
-            engine.reset(new PlayerEngine);
-            m_pEngine = engine.get();
-            // The archives to unpack: one of each kind, made here first.
-            CCompressDlg maker("Compress file");
-            m_jobs.Add(new ConvertJob((m_folder + "\\Album").c_str()));
-            m_jobs.Add(new ConvertJob((m_folder + "\\Notes.txt").c_str()));
-            m_makeArchive = &maker;
-            ::SetTimer(nullptr, 0, 200, MakeArchives);
-            maker.DoModal();
-            ClearJobList();
-            m_jobs.Add(new ConvertJob((m_folder + "\\Harbour Lights.zip").c_str()));
-            m_jobs.Add(new ConvertJob((m_folder + "\\Liner notes.tgz").c_str()));
-            dialog.reset(new CUncompressDlg("Uncompress file"));
-            marker.SetReadyTick(25);
-        } else {
-            m_jobs.Add(new ConvertJob((m_folder + "\\Album").c_str()));
-            m_jobs.Add(new ConvertJob((m_folder + "\\Notes.txt").c_str()));
-            dialog.reset(new CCompressDlg("Compress file"));
-            marker.SetReadyTick(25);
-        }
-        m_pShot = dialog.get();
-        ::SetTimer(nullptr, 0, 300, Start);
-        dialog->DoModal();
-        ClearJobList();
-        m_pEngine = nullptr;
-        return FALSE;
-    }
-
-    // Writes the zip archive through a compress dialog, and the tar.gz one.
-    static void CALLBACK MakeArchives(HWND, UINT, UINT_PTR timer, DWORD)
-    {
-        ::KillTimer(nullptr, timer);
-        auto* app = static_cast<CShowcaseApp*>(AfxGetApp());
-        CWnd* maker = app->m_makeArchive;
-        HWND hwnd = maker->GetSafeHwnd();
-        ::SetDlgItemTextA(hwnd, IDC_ARCHIVE_TARGET, (app->m_folder + "\\Harbour Lights.zip").c_str());
-        maker->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
-        ::SendMessageA(::GetDlgItem(hwnd, IDC_ARCHIVE_LIST), LB_DELETESTRING, 0, 0);
-        ::SetDlgItemTextA(hwnd, IDC_ARCHIVE_TARGET, (app->m_folder + "\\Liner notes.tgz").c_str());
-        maker->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
-        static_cast<CDialog*>(maker)->EndDialog(IDOK);
-    }
-
-    static void CALLBACK Start(HWND, UINT, UINT_PTR timer, DWORD)
-    {
-        ::KillTimer(nullptr, timer);
-        auto* app = static_cast<CShowcaseApp*>(AfxGetApp());
-        CWnd* dialog = app->m_pShot;
-        if (!dialog || !dialog->GetSafeHwnd())
-            return;
-        HWND hwnd = dialog->GetSafeHwnd();
-        // The pictures are taken of the screen's corner.
-        dialog->SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        if (app->m_shot == "record") {
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_BARS, BN_CLICKED), 0);
-            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
-            return;
-        }
-        std::string target = app->m_shot == "compress" ? app->m_folder + "\\Harbour Lights.zip" : app->m_folder + "\\Unpacked";
-        ::SetDlgItemTextA(hwnd, IDC_ARCHIVE_TARGET, target.c_str());
+void StartShot(CDialog* dialog)
+{
+    HWND hwnd = dialog->GetSafeHwnd();
+    if (g_shot == "record") {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_REC_BARS, BN_CLICKED), 0);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
+        return;
     }
+    std::string target = g_shot == "compress" ? g_folder + "\\Harbour Lights.zip" : g_folder + "\\Unpacked";
+    ::SetDlgItemTextA(hwnd, IDC_ARCHIVE_TARGET, target.c_str());
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hwnd, IDOK)));
+}
 
-    CWnd* m_pShot = nullptr;
-    CWnd* m_makeArchive = nullptr;
-    std::string m_folder;
-    CString m_shot;
-};
+BOOL Start()
+{
+    CString shot = __argc > 1 ? __argv[1] : "record";
+    KovaSetMessageBoxHandler(ShowcaseAnswersYes);
+    kova::appfixture::BuildFileTypes();
+    kova::appfixture::UseRegistry("KOVA showcase");
+    CShowcaseMarker& marker = WatchShowcase(__argc > 2 ? __argv[2] : "kova_media_tools_showcase.ready", 40);
+    g_shot = shot;
 
-CShowcaseApp theApp;
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    g_folder = std::string(temp) + "kova media showcase";
+    ::CreateDirectoryA(g_folder.c_str(), nullptr);
+    for (const char* sub : {"\\Album", "\\Album\\Covers", "\\Unpacked"})
+        ::CreateDirectoryA((g_folder + sub).c_str(), nullptr);
+    WriteBytes(g_folder + "\\Album\\Low Tide.wav", std::string(300000, 'a'));
+    WriteBytes(g_folder + "\\Album\\Fog Horn.wav", std::string(200000, 'b'));
+    WriteBytes(g_folder + "\\Album\\Covers\\front.bmp", std::string(90000, 'c'));
+    WriteBytes(g_folder + "\\Notes.txt", "Harbour Lights, live at the quay.\r\n");
+
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    std::unique_ptr<CDialog> dialog;
+    std::unique_ptr<PlayerEngine> engine;
+    if (shot == "record") {
+        RecorderApi& api = RecorderCalls();
+        api.waveInOpen = ToneOpen;
+        api.waveInPrepareHeader = ToneHeader;
+        api.waveInUnprepareHeader = ToneHeader;
+        api.waveInAddBuffer = ToneAdd;
+        api.waveInStart = ToneStart;
+        api.waveInStop = ToneStop;
+        api.waveInReset = ToneReset;
+        api.waveInClose = ToneClose;
+        marker.SetReadyTick(42);
+        dialog.reset(new CRecorderDlg);
+    } else if (shot == "uncompress") {
+        engine.reset(new PlayerEngine);
+        kova::appfixture::SetEngine(engine.get());
+        // The archives to unpack: one of each kind, made here first.
+        CCompressDlg maker("Compress file");
+        jobs.Add(new ConvertJob((g_folder + "\\Album").c_str()));
+        jobs.Add(new ConvertJob((g_folder + "\\Notes.txt").c_str()));
+        g_makeArchive = &maker;
+        ::SetTimer(nullptr, 0, 200, MakeArchives);
+        maker.DoModal();
+        KovaJobs().ClearJobList();
+        jobs.Add(new ConvertJob((g_folder + "\\Harbour Lights.zip").c_str()));
+        jobs.Add(new ConvertJob((g_folder + "\\Liner notes.tgz").c_str()));
+        dialog.reset(new CUncompressDlg("Uncompress file"));
+        marker.SetReadyTick(25);
+    } else {
+        jobs.Add(new ConvertJob((g_folder + "\\Album").c_str()));
+        jobs.Add(new ConvertJob((g_folder + "\\Notes.txt").c_str()));
+        dialog.reset(new CCompressDlg("Compress file"));
+        marker.SetReadyTick(25);
+    }
+    StartShotWhenUp(dialog.get(), StartShot);
+    dialog->DoModal();
+    KovaJobs().ClearJobList();
+    kova::appfixture::SetEngine(nullptr);
+    return FALSE;
+}
+
+const KovaAppStart start(Start);
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "ConvertWizards.h"
 #include "InstalledConverter.h"
-#include "KovaApp.h"
+#include "KovaAppFixture.h"
 #include "ModalScript.h"
 #include "PlaySound.h"
 #include "RecordSound.h"
@@ -34,12 +34,10 @@ using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
 using testing::HasSubstr;
 
-CKovaApp theApp;
-
 namespace {
 
 struct UseRegistry {
-    UseRegistry() { theApp.SetRegistryKey("KOVA"); }
+    UseRegistry() { kova::appfixture::UseRegistry("KOVA"); }
 } useRegistry;
 
 bool Exists(const std::string& path)
@@ -146,8 +144,7 @@ class Recorder : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (theApp.m_fileTypes.GetSize() == 0)
-            theApp.BuildFileTypeTable();
+        kova::appfixture::BuildFileTypes();
         KovaTools().RunOutputFormatDialog = ChooseFormat;
         kova::testing::ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(IDNO);
@@ -495,7 +492,7 @@ TEST_F(Recorder, ALeftOverRecordingGoesAtTheNextStart)
     });
     script.Run(&dialog);
     ASSERT_TRUE(kova::testing::WriteFile(temp, "RIFF"));
-    theApp.DeleteTempFiles();
+    kova::appfixture::DeleteTempFiles();
     EXPECT_FALSE(Exists(temp)) << temp;
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
-#include "KovaApp.h"
 #include "PlaySound.h"
 #include "RecordMessages.h"
 #include "RecordSound.h"
@@ -20,8 +19,6 @@
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
 using testing::StartsWith;
-
-CKovaApp theApp;
 
 namespace {
 

@@ -1,0 +1,74 @@
+#include "KovaAppFixture.h"
+
+#include "KovaApp.h"
+
+namespace {
+
+BOOL (*g_start)() = nullptr;
+
+class CFixtureApp final : public CKovaApp {
+public:
+    BOOL InitInstance() override { return g_start ? g_start() : FALSE; }
+};
+
+// Made by whichever asks first: a program's own objects at namespace scope
+// (its registry key) may be made before this file's.
+CFixtureApp& App()
+{
+    static CFixtureApp app;
+    return app;
+}
+
+[[maybe_unused]] CFixtureApp& g_app = App();
+
+}  // namespace
+
+KovaAppStart::KovaAppStart(BOOL (*start)())
+{
+    g_start = start;
+}
+
+namespace kova::appfixture {
+
+void UseRegistry(const char* key)
+{
+    App().SetRegistryKey(key);
+}
+
+void BuildFileTypes()
+{
+    if (App().m_fileTypes.GetSize() == 0)
+        App().BuildFileTypeTable();
+}
+
+void DeleteTempFiles()
+{
+    App().DeleteTempFiles();
+}
+
+bool WaitForConverter(DWORD limitMs)
+{
+    return App().WaitForConverter(limitMs);
+}
+
+void SetEngine(PlayerEngine* engine)
+{
+    App().m_pEngine = engine;
+}
+
+void SetConverter(Player* converter)
+{
+    App().m_pConverter = converter;
+}
+
+void SetMainPlayer(Player* player)
+{
+    App().m_pMainPlayer = player;
+}
+
+void SetWaveDisplay(CWaveDisplay* display)
+{
+    App().m_pWaveDisplay = display;
+}
+
+}  // namespace kova::appfixture
