@@ -140,7 +140,6 @@ protected:
     CBitmap m_bitmap;
     int m_cxBitmap = 0;
     int m_cyBitmap = 0;
-    int m_nHighlight = 1;
 
     DECLARE_MESSAGE_MAP()
 public:

@@ -99,7 +99,6 @@ BOOL CShellFileListCtrl::SetSystemImageLists()
         return FALSE;
     ListView_SetImageList(GetSafeHwnd(), small, LVSIL_SMALL);
     ListView_SetImageList(GetSafeHwnd(), large, LVSIL_NORMAL);
-    m_bImagesSet = TRUE;
     return TRUE;
 }
 

@@ -342,7 +342,6 @@ protected:
     bool m_bFileSystemFolder = false;  // the kept folder has a file-system path
     int m_nWidestName = 0;             // the widest name shown since the name column was fitted
     BOOL m_bFitPosted = FALSE;
-    BOOL m_bImagesSet = FALSE;
     BOOL m_bInitialized = FALSE;
     CPalette m_palette;
     CBitmap m_bitmap;
