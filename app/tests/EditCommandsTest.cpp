@@ -522,8 +522,9 @@ TEST_F(EditCommands, TheComputerListingHasItsOwnColumnTitles)
     const Titles shown = titles();
     for (int col = 1; col < 4; ++col) {
         EXPECT_NE(shown[col], Titles({"Filename", "Filesize", "Filetype", "Filedate"})[col]) << col;
-        if (!expected[col].empty())
+        if (!expected[col].empty()) {
             EXPECT_EQ(shown[col], expected[col]) << col;
+        }
     }
     ASSERT_NO_FATAL_FAILURE(Show(music, 4));
     EXPECT_EQ(titles(), Titles({"Filename", "Filesize", "Filetype", "Filedate"}));

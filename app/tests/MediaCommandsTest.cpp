@@ -726,8 +726,9 @@ TEST_F(MediaCommands, SaveAsOnAFullVolumeSaysWhyByTheChosenName)
             EXPECT_EQ(text.find("~~rrrp~"), std::string::npos) << text;
         EXPECT_EQ(said[0].substr(0, chosen.size() + 1), chosen + ":") << said[0];
         EXPECT_NE(said[0].find("Write disk Error!"), std::string::npos) << said[0];
-        if (c.format == &converted)
+        if (c.format == &converted) {
             EXPECT_EQ(FakeProgressPage::shownTarget, chosen);
+        }
         EXPECT_EQ(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
         WIN32_FIND_DATAA found;
         HANDLE left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);

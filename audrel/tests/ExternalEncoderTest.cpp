@@ -177,8 +177,9 @@ TEST_F(ExternalEncoderTest, FailuresAreReportedAndLeaveNothingOpen)
             EXPECT_EQ(audrel.DllMP3Close(), c.close);
             EXPECT_EQ(Count(Log(), "close stream"), c.streamsClosed);
             EXPECT_TRUE(Closed(out_));
-            if (std::string(c.variant) != "full")
+            if (std::string(c.variant) != "full") {
                 EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
+            }
         }
         EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
         EXPECT_EQ(Count(Log(), "version"), 0);

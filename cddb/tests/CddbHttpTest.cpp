@@ -385,21 +385,25 @@ TEST_F(CddbNetworkFailures, AHangingNameLookUpIsBoundedByTheConnectTimeOut)
 
 TEST_F(CddbNetworkFailures, SilentServersFailWithinTheTimeOut)
 {
+    // The server holds each connection far past the 600 ms the client is told
+    // to wait, and short of the 20 s it waits by default: only a client that
+    // kept its time-out gives up while the server still holds.
+    const unsigned long kHoldMs = 10000;
     CddbSetTimeouts(2000, 600);
     const FakeHttpServer::Mode modes[] = {FakeHttpServer::Mode::Silent, FakeHttpServer::Mode::ReplyAndHold};
     for (FakeHttpServer::Mode mode : modes) {
-        server.Script("", mode);
-        server.Script(HttpOk("210 rock 1\r\nA=1\r\n.\r\n"), mode);
+        server.Script("", mode, kHoldMs);
+        server.Script(HttpOk("210 rock 1\r\nA=1\r\n.\r\n"), mode, kHoldMs);
         CddbMatch m[2] = {};
         int count = -1;
-        DWORD start = GetTickCount();
         EXPECT_EQ(4, Query(m, 2, &count));
         EXPECT_EQ(0, count);
         CddbMatch match = Match("rock", "1");
         char buffer[64] = "untouched";
         EXPECT_EQ(4, CDDBGetDisk(&match, buffer, sizeof buffer));
         EXPECT_STREQ("untouched", buffer);
-        EXPECT_LT(GetTickCount() - start, 5000u);
+        const std::vector<FakeHttpServer::HoldEnd> left(2, FakeHttpServer::HoldEnd::ClientLeft);
+        EXPECT_EQ(left, server.TakeHoldEnds(2, 2 * kHoldMs)) << static_cast<int>(mode);
     }
 }
 

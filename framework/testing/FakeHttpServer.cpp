@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,10 +64,10 @@ FakeHttpServer::~FakeHttpServer()
     WSACleanup();
 }
 
-void FakeHttpServer::Script(const std::string& reply, Mode mode)
+void FakeHttpServer::Script(const std::string& reply, Mode mode, unsigned long holdMs)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    script_.push_back({reply, mode});
+    script_.push_back({reply, mode, holdMs});
 }
 
 std::vector<std::string> FakeHttpServer::Requests()
@@ -79,6 +80,18 @@ size_t FakeHttpServer::RequestCount()
 {
     std::lock_guard<std::mutex> hold(lock_);
     return requests_.size();
+}
+
+std::vector<FakeHttpServer::HoldEnd> FakeHttpServer::TakeHoldEnds(size_t count, unsigned long boundMs)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    holdEnded_.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return holdEnds_.size() >= count; });
+    std::vector<HoldEnd> ends;
+    while (ends.size() < count && !holdEnds_.empty()) {
+        ends.push_back(holdEnds_.front());
+        holdEnds_.pop_front();
+    }
+    return ends;
 }
 
 RefusedPort::RefusedPort()
@@ -124,7 +137,7 @@ std::string FakeHttpServer::ReadRequest(SOCKET client)
 void FakeHttpServer::Serve(SOCKET client)
 {
     std::string request = ReadRequest(client);
-    Step step = {"", Mode::Reply};
+    Step step = {"", Mode::Reply, 0};
     {
         std::lock_guard<std::mutex> hold(lock_);
         requests_.push_back(request);
@@ -143,12 +156,27 @@ void FakeHttpServer::Serve(SOCKET client)
         }
     }
     if (step.mode != Mode::Reply) {
-        // Hold the connection until the client gives up or the test ends.
+        // The client's close is looked for before the hold's own bound, so a
+        // server thread that the machine's load held up cannot mistake a
+        // client that left in time for one that stayed.
+        const DWORD start = GetTickCount();
+        HoldEnd end = HoldEnd::TestEnded;
         char buf[64];
-        while (!stop_) {
-            if (Readable(client, 50) && recv(client, buf, sizeof buf, 0) <= 0)
+        for (;;) {
+            if (Readable(client, 50) && recv(client, buf, sizeof buf, 0) <= 0) {
+                end = HoldEnd::ClientLeft;
                 break;
+            }
+            if (stop_)
+                break;
+            if (step.holdMs != INFINITE && GetTickCount() - start >= step.holdMs) {
+                end = HoldEnd::ServerLetGo;
+                break;
+            }
         }
+        std::lock_guard<std::mutex> hold(lock_);
+        holdEnds_.push_back(end);
+        holdEnded_.notify_all();
     }
     closesocket(client);
 }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,13 @@ public:
         ReplyAndHold,  // send the reply and keep the connection open
         Silent,        // read the request, never answer, keep the connection open
     };
+    // How a held connection ended: a client that gives up on a server that
+    // still holds is one whose time-out worked, whatever the clock says.
+    enum class HoldEnd {
+        ClientLeft,   // the client closed it while the server still held it
+        ServerLetGo,  // the hold ran out first
+        TestEnded,    // the server was destroyed while holding
+    };
 
     FakeHttpServer();
     ~FakeHttpServer();
@@ -27,15 +35,25 @@ public:
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     unsigned short port() const { return port_; }
-    // Connections without a script get an empty reply and a close.
-    void Script(const std::string& reply, Mode mode = Mode::Reply);
+    // Connections without a script get an empty reply and a close. A held
+    // connection is let go after holdMs unless the client closes it first.
+    void Script(const std::string& reply, Mode mode = Mode::Reply, unsigned long holdMs = INFINITE);
     std::vector<std::string> Requests();
     size_t RequestCount();
+    // The ends of the next `count` held connections, in the order they ended;
+    // fewer when boundMs passed first. Taken: the next call sees later ones.
+    std::vector<HoldEnd> TakeHoldEnds(size_t count, unsigned long boundMs);
+
+    friend void PrintTo(HoldEnd end, std::ostream* out)
+    {
+        *out << (end == HoldEnd::ClientLeft ? "ClientLeft" : end == HoldEnd::ServerLetGo ? "ServerLetGo" : "TestEnded");
+    }
 
 private:
     struct Step {
         std::string reply;
         Mode mode;
+        unsigned long holdMs;
     };
     void Run();
     void Serve(SOCKET client);
@@ -48,6 +66,8 @@ private:
     std::mutex lock_;
     std::deque<Step> script_;
     std::vector<std::string> requests_;
+    std::deque<HoldEnd> holdEnds_;
+    std::condition_variable holdEnded_;
     std::thread thread_;
 };
 

@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,6 +21,7 @@ namespace {
 
 #ifdef _WIN32
 std::mutex g_boxLock;
+std::condition_variable g_boxShown;
 std::vector<RecordedMessageBox> g_boxes;
 int g_answer = IDOK;
 
@@ -26,6 +29,7 @@ int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT typ
 {
     std::lock_guard<std::mutex> lock(g_boxLock);
     g_boxes.push_back({text ? text : "", caption ? caption : "", type, owner});
+    g_boxShown.notify_all();
     return g_answer;
 }
 
@@ -230,6 +234,12 @@ std::vector<RecordedMessageBox> MessageBoxes()
 {
     std::lock_guard<std::mutex> lock(g_boxLock);
     return g_boxes;
+}
+
+bool WaitForMessageBoxes(size_t count, unsigned long boundMs)
+{
+    std::unique_lock<std::mutex> lock(g_boxLock);
+    return g_boxShown.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return g_boxes.size() >= count; });
 }
 
 void ClearMessageBoxes()

@@ -38,6 +38,10 @@ struct RecordedMessageBox {
 // Message boxes shown since the last ClearMessageBoxes, in order (thread-safe).
 std::vector<RecordedMessageBox> MessageBoxes();
 void ClearMessageBoxes();
+// Waits until `count` boxes have been recorded since the last clearing: a
+// unit's report shows its box from a thread of its own. False when boundMs
+// passed first.
+bool WaitForMessageBoxes(size_t count, unsigned long boundMs = 30000);
 // The answer the next message boxes get (IDOK, IDYES, IDCANCEL, ...).
 void SetMessageBoxAnswer(int answer);
 #endif

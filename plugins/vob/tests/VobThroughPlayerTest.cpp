@@ -11,6 +11,7 @@
 #include "EngineContext.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
+#include "Pump.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
@@ -55,13 +56,12 @@ TEST(VobThroughPlayer, TheMainPlayerPlaysAVobIntoAWavFile)
         ASSERT_TRUE(engine.StartPlayer());
         ASSERT_EQ(engine.PostEvent(player, kEventPlay), 0);
         std::vector<uint8_t> pcm;
-        for (int i = 0; i < 600 && (pcm.empty() || engine.GetPlayState(player) != 3); ++i) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&message);
-            Sleep(50);
-            pcm = FinishedPcm(vob + ".out.wav");
-        }
+        PumpUntil(
+            [&] {
+                pcm = FinishedPcm(vob + ".out.wav");
+                return !pcm.empty() && engine.GetPlayState(player) == 3;
+            },
+            60000);
         EXPECT_EQ(engine.GetPlayState(player), 3);
         std::vector<int16_t> expected = DecodeFile(Fixture("two_tracks.vob"));
         ASSERT_FALSE(expected.empty());

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,6 +24,28 @@ const char kDocument[] =
     "<news><item><title>one</title><link>http://a/1</link></item>\n"
     "<item><title>two</title><link>http://a/2</link></item>\n"
     "<item><title>three</title><link>http://a/3</link></item></news>\n";
+
+// A bare player inbox that, while held, keeps the reader inside its post of a
+// headline (the headline already queued) until the test lets it go: what the
+// test does meanwhile comes before the reader's next pass, on any machine.
+class HoldingInbox : public Player {
+public:
+    HoldingInbox() : released_(CreateEventA(nullptr, TRUE, TRUE, nullptr)) {}
+    ~HoldingInbox() override { CloseHandle(released_); }
+    int AcceptEvent(PlayerEvent* event) override
+    {
+        const bool headline = event && event->code == kEventHeadline;
+        int result = Player::AcceptEvent(event);
+        if (headline)
+            WaitForSingleObject(released_, 30000);
+        return result;
+    }
+    void Hold() { ResetEvent(released_); }
+    void Release() { SetEvent(released_); }
+
+private:
+    HANDLE released_;
+};
 
 class HeadlineReaderTest : public ::testing::Test {
 protected:
@@ -47,12 +70,13 @@ protected:
     }
 
     // The next headline ("text|link"), skipping status texts into statuses;
-    // empty when none came within the time.
-    std::string NextHeadline(long limitMs)
+    // empty when none came within the time, or once `statusesWanted` status
+    // texts have come.
+    std::string NextHeadline(long limitMs, size_t statusesWanted = SIZE_MAX)
     {
         PlayerEvent* event = nullptr;
         DWORD start = GetTickCount();
-        for (;;) {
+        while (statuses.size() < statusesWanted) {
             long left = limitMs - long(GetTickCount() - start);
             if (left <= 0 || !inbox.TakeEvent(&event, left))
                 break;
@@ -68,7 +92,7 @@ protected:
         return std::string();
     }
 
-    Player inbox;
+    HoldingInbox inbox;
     std::unique_ptr<EngineContext> context;
     HeadlineSource source;
     std::string asked;
@@ -105,9 +129,12 @@ TEST_F(HeadlineReaderTest, WithoutADocumentOnlyStatusTextsArrive)
 {
     HeadlineReader reader(context.get());  // nothing fetches: the text is empty
     reader.SetSource(source);
-    EXPECT_EQ(NextHeadline(2500), "");
+    // The statuses are waited for; then a headline is given a while to show
+    // that it came. None can, so that while cannot fail a sound reader.
+    EXPECT_EQ(NextHeadline(10000, 2), "");
     ASSERT_GE(statuses.size(), 2u);
     EXPECT_EQ(statuses[0], "Downloading headlines...");
+    EXPECT_EQ(NextHeadline(1500), "");
 }
 
 TEST_F(HeadlineReaderTest, AFetchThatThrowsEndsOnlyItsPass)
@@ -128,9 +155,10 @@ TEST_F(HeadlineReaderTest, ABrokenDocumentReportsTheParserText)
 {
     HeadlineReader reader(context.get(), Serve("<news><item><title>one</title></item></news><a b=\"unclosed>"));
     reader.SetSource(source);
-    EXPECT_EQ(NextHeadline(1500), "");
+    EXPECT_EQ(NextHeadline(10000, 3), "");
     ASSERT_GE(statuses.size(), 3u);
     EXPECT_NE(statuses[2], "");
+    EXPECT_EQ(NextHeadline(1500), "");
 }
 
 TEST_F(HeadlineReaderTest, PauseHoldsUntilResumeHowEverOftenItWasResumed)
@@ -141,8 +169,12 @@ TEST_F(HeadlineReaderTest, PauseHoldsUntilResumeHowEverOftenItWasResumed)
     // Every window set-up resumes the reader; that must not pile up wake-ups.
     for (int i = 0; i < 5; ++i)
         reader.Resume();
+    inbox.Hold();
     ASSERT_EQ(NextHeadline(10000), "two|http://a/2");
+    // Paused before the reader's next pass could begin: none may come now,
+    // so the while given to one that came anyway cannot fail a sound reader.
     reader.Pause();
+    inbox.Release();
     EXPECT_EQ(NextHeadline(2500), "");
     EXPECT_TRUE(reader.IsPaused());
     reader.Resume();
@@ -152,9 +184,11 @@ TEST_F(HeadlineReaderTest, PauseHoldsUntilResumeHowEverOftenItWasResumed)
 TEST_F(HeadlineReaderTest, DeletingAPausedReaderEndsItsThread)
 {
     auto reader = std::make_unique<HeadlineReader>(context.get(), Serve(kDocument));
+    inbox.Hold();
     reader->SetSource(source);
     ASSERT_NE(NextHeadline(10000), "");
-    reader->Pause();
+    reader->Pause();  // before the next pass: no headline can follow
+    inbox.Release();
     reader.reset();  // returns: the thread was stopped and joined
     EXPECT_EQ(NextHeadline(1500), "");
 }

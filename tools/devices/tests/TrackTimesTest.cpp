@@ -85,8 +85,9 @@ TEST_F(TrackTimes, ComeFromTheTrackFileElseFromMci)
     };
     for (const Case& c : cases) {
         ::DeleteFileA("R:\\track03.cda");
-        if (!c.file.empty())
+        if (!c.file.empty()) {
             ASSERT_TRUE(kova::testing::WriteFile("R:\\track03.cda", c.file)) << c.what;
+        }
         g_position = c.position;
         g_length = c.length;
         CdTrackTimes times;

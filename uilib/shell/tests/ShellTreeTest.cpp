@@ -611,8 +611,11 @@ TEST_F(ShellTreeFixture, ABurstOfChangesQueuesOneRefresh)
     ASSERT_EQ(tree_.GetWatcherCount(), 1);
     ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
     tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
-    // Posted refreshes taken off the queue without running them, until none
-    // has come for a while.
+    // Posted refreshes taken off the queue without running them: the first
+    // is waited for (bounded), then any more until none has come for a while.
+    // No second can come while the first has not run, so the quiet spell
+    // only gives a watcher that posted one per change the time to show it;
+    // a watcher slow to see the burst is no fault.
     auto takeRefreshes = [&] {
         int taken = 0;
         DWORD last = ::GetTickCount();
@@ -624,7 +627,7 @@ TEST_F(ShellTreeFixture, ABurstOfChangesQueuesOneRefresh)
                 last = ::GetTickCount();
                 continue;
             }
-            if (::GetTickCount() - last > 1500)
+            if (::GetTickCount() - last > (taken ? 1500u : 30000u))
                 return taken;
             ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_POSTMESSAGE);
         }

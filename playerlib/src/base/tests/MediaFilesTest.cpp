@@ -14,6 +14,7 @@
 #include "EngineResult.h"
 #include "MediaFiles.h"
 #include "MediaUrl.h"
+#include "Pump.h"
 #include "TestEnv.h"
 
 namespace {
@@ -150,10 +151,9 @@ bool MakeDirectoryLink(const std::string& target, const std::string& link)
     WaitForSingleObject(process.hProcess, 20000);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
-    // start /wait may return before ln has finished: give it a moment to appear.
-    for (int i = 0; i < 100 && GetFileAttributesA((link + "\\a.mp3").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        Sleep(50);
-    return GetFileAttributesA((link + "\\a.mp3").c_str()) != INVALID_FILE_ATTRIBUTES;
+    // start /wait may return before ln has finished: the link is waited for.
+    return PumpUntil([&] { return GetFileAttributesA((link + "\\a.mp3").c_str()) != INVALID_FILE_ATTRIBUTES; },
+                     10000);
 }
 
 // A directory link back to the top must not make the walk endless or list a file twice.

@@ -153,10 +153,12 @@ TEST(Semaphore, WaitOfZeroBlocksUntilSignalled)
         EXPECT_TRUE(semaphore.Wait(0));
         woke = true;
     });
+    // Nothing signals before the check, so a sound Wait(0) cannot have
+    // returned whatever the load: the pause only gives a polling one (which
+    // also fails the worker's check) the time to show it.
     Sleep(100);
     EXPECT_FALSE(woke.load()) << "Wait(0) must not be a poll";
     semaphore.Signal();
-    Sleep(0);
 }
 
 TEST(Semaphore, PositiveTimeoutReportsExpiry)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -140,8 +141,17 @@ protected:
     // Collects events until TrackEnd or Error (or the time limit).
     void Collect(Events* events, long limitMs, bool stopAtEnd = true)
     {
+        CollectUntil(events, limitMs, [stopAtEnd](const Events& got) {
+            if (!stopAtEnd || got.codes.empty())
+                return false;
+            return got.codes.back() == kEventTrackEnd || got.codes.back() == kEventError;
+        });
+    }
+    // Collects events until what came is enough (or the time limit).
+    void CollectUntil(Events* events, long limitMs, const std::function<bool(const Events&)>& enough)
+    {
         DWORD until = GetTickCount() + limitMs;
-        while (GetTickCount() < until) {
+        while (!enough(*events) && GetTickCount() < until) {
             PlayerEvent* event = nullptr;
             if (!player.TakeEvent(&event, 50))
                 continue;
@@ -149,8 +159,6 @@ protected:
                 continue;
             events->codes.push_back(event->code);
             events->kept.push_back(event);
-            if (stopAtEnd && (event->code == kEventTrackEnd || event->code == kEventError))
-                return;
         }
     }
 
@@ -490,6 +498,12 @@ TEST_F(MainRoad, EventsBeforeTheFormatEndTheItemOnce)
             ASSERT_EQ(output->SetTo(name.c_str()), 0);
             output->Resume();
             Events events;
+            // What must come is waited for; then any more is given a while to
+            // show itself. None can from a sound output, so that while cannot
+            // fail one on a slow machine.
+            CollectUntil(&events, 20000, [&](const Events& got) {
+                return got.Count(kEventTrackEnd) >= c.trackEnds && got.Count(kEventError) >= c.errors;
+            });
             Collect(&events, 1000, false);
             EXPECT_EQ(events.Count(kEventTrackEnd), c.trackEnds);
             EXPECT_EQ(events.Count(kEventError), c.errors);

@@ -24,6 +24,7 @@
 #include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "PropertyStore.h"
+#include "Pump.h"
 #include "RegistrySettings.h"
 #include "ScriptedCdDrive.h"
 #include "TestEnv.h"
@@ -31,13 +32,14 @@
 
 namespace {
 
-// True when another thread gets the CD lock within a second: false when the
-// caller holds it (it waits here) or when the lock was left held.
+// True when another thread gets the CD lock: false when the caller holds it
+// (it waits here) or when the lock was left held. The bound is generous: a
+// worker that holds the lock for a moment on a loaded machine is no fault.
 bool CdLockFree()
 {
     bool free = false;
     std::thread probe([&free] {
-        free = CdOutputMutex().Acquire(1000);
+        free = CdOutputMutex().Acquire(10000);
         if (free)
             CdOutputMutex().Release();
     });
@@ -104,18 +106,30 @@ protected:
             PlayerEvent* event = nullptr;
             if (!player.TakeEvent(&event, 20) || !event)
                 continue;
-            codes.push_back(event->code);
-            if (event->code == kEventMediaTime) {
-                lastTime.reset(static_cast<MediaTimeEvent*>(event));
-            } else {
-                if (event->code == kEventErrorText)
-                    errors.push_back(static_cast<TextEvent*>(event)->text);
-                kept.emplace_back(event);
-            }
+            Keep(event);
             if (event->code == code)
                 return event;
         }
         return nullptr;
+    }
+    // Takes what has been reported so far, without waiting for more.
+    void TakeQueued()
+    {
+        PlayerEvent* event = nullptr;
+        while (player.TakeEvent(&event, 0))
+            if (event)
+                Keep(event);
+    }
+    void Keep(PlayerEvent* event)
+    {
+        codes.push_back(event->code);
+        if (event->code == kEventMediaTime) {
+            lastTime.reset(static_cast<MediaTimeEvent*>(event));
+        } else {
+            if (event->code == kEventErrorText)
+                errors.push_back(static_cast<TextEvent*>(event)->text);
+            kept.emplace_back(event);
+        }
     }
     // Waits until MediaTime reports `seconds` into the track.
     bool WaitForTime(int seconds)
@@ -130,25 +144,21 @@ protected:
         return false;
     }
     // Waits until the worker has asked the drive for its status `polls` more
-    // times, then takes what those polls posted.
+    // times, then takes what the polls before the last posted: the worker
+    // posts what a poll found before it asks again.
     bool WaitForPolls(size_t polls)
     {
         size_t target = drive.Commands("status ").size() + polls;
-        DWORD start = GetTickCount();
-        while (drive.Commands("status ").size() < target) {
-            if (GetTickCount() - start > 5000)
-                return false;
-            Sleep(5);
-        }
-        WaitFor(-1, 50);
+        if (!PumpUntil([&] { return drive.Commands("status ").size() >= target; }, 30000))
+            return false;
+        TakeQueued();
         return true;
     }
     // Unit reports show their boxes from threads of their own: a test waits for
     // them, so that none turns up in the next test.
     void WaitForBoxes(size_t count)
     {
-        for (int i = 0; i < 250 && kova::testing::MessageBoxes().size() < count; ++i)
-            ::Sleep(20);
+        kova::testing::WaitForMessageBoxes(count);
         EXPECT_EQ(kova::testing::MessageBoxes().size(), count);
     }
     void DrainEvents()
@@ -348,7 +358,8 @@ TEST_F(CdOutput, TheItemEndsOnceWhenTheDriveLeavesTheTrack)
             }
             c.then(drive);
             ASSERT_TRUE(WaitFor(kEventTrackEnd)) << c.what;
-            // The poll has ended: nothing follows the end.
+            // The poll has ended: nothing follows the end. Nothing can, so the
+            // wait only gives a poll that went on the time to show itself.
             size_t seen = codes.size();
             WaitFor(-1, 200);
             EXPECT_EQ(codes.size(), seen) << c.what;
@@ -438,7 +449,8 @@ TEST_F(CdOutput, ADriveThatCannotBeUsedIsReportedWithTheLockFree)
             EXPECT_EQ(output->SetTo("D:\\Track02.cda"), 68) << c.what;
             EXPECT_TRUE(CdLockFree()) << c.what;
             EXPECT_TRUE(drive.Commands("play ").empty()) << c.what;
-            WaitFor(-1, 300);
+            // A refused item starts no worker: all was reported before SetTo returned.
+            TakeQueued();
             EXPECT_EQ(errors, c.reports) << c.what;
             EXPECT_EQ(Count(kEventError), static_cast<int>(c.reports.size())) << c.what;
             auto* disc = First<CdDiscInfoEvent>(kEventCdDiscInfo);

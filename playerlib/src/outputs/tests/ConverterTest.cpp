@@ -333,8 +333,7 @@ TEST_F(Converter, AnUnreadableFileEndsWithAnError)
     Result r = Convert("bad.wav", "bad.out.wav");
     EXPECT_TRUE(r.error);
     EXPECT_FALSE(r.trackEnd);
-    for (int i = 0; i < 100 && MessageBoxes().empty(); ++i)
-        Sleep(20);
+    kova::testing::WaitForMessageBoxes(1);
     ASSERT_EQ(1u, MessageBoxes().size());
     EXPECT_NE(std::string::npos, MessageBoxes()[0].text.find("bad.wav"));
 }

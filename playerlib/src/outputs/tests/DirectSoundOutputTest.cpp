@@ -222,8 +222,9 @@ TEST_F(DSoundOutput, PauseKeepsTheQueueAndParksTheWorker)
     Start(&feeder);
     FeederGuard guard{this, &feeder};
     output->Resume();
-    ASSERT_TRUE(WaitFor(kEventMediaTime, 5000));
-    ::Sleep(300);
+    // A few blocks played: the pause comes with a queue to keep.
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE(WaitFor(kEventMediaTime, 10000)) << block;
     output->Pause();
     EXPECT_TRUE(output->WaitUntilParked(3000));
     // Nothing is reported while paused (what came before is taken first).
@@ -231,6 +232,8 @@ TEST_F(DSoundOutput, PauseKeepsTheQueueAndParksTheWorker)
     while (player.TakeEvent(&before, 0))
         delete before;
     seen.clear();
+    // A parked worker reports nothing, so the wait cannot fail a sound output
+    // on a slow machine: it only gives one that played on the time to show it.
     ASSERT_FALSE(WaitFor(kEventMediaTime, 500));
     output->Resume();
     ASSERT_TRUE(WaitFor(kEventTrackEnd, 20000));
@@ -246,8 +249,9 @@ TEST_F(DSoundOutput, SeekingParksClearsAndPlaysOn)
     Start(&feeder);
     FeederGuard guard{this, &feeder};
     output->Resume();
-    ASSERT_TRUE(WaitFor(kEventMediaTime, 5000));
-    ::Sleep(200);
+    // A few blocks played: the seek comes while the worker plays.
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE(WaitFor(kEventMediaTime, 10000)) << block;
     EXPECT_EQ(output->ChangePosition(40), 0);
     EXPECT_EQ(decoder->seekedTo.load(), 40);
     EXPECT_FALSE(output->IsPaused());

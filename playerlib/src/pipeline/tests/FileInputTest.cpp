@@ -10,6 +10,7 @@
 #include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "InputUnit.h"
+#include "Pump.h"
 #include "StreamBuffer.h"
 #include "TestEnv.h"
 
@@ -58,8 +59,14 @@ std::string Id3v2(int major, uint32_t size, bool footer = false)
 std::string Drain(StreamBuffer* buffer, FileInputDevice& input)
 {
     std::string out;
-    DWORD deadline = GetTickCount() + 20000;
-    while (GetTickCount() < deadline) {
+    // The ring tells no one of a write, so the decoder's part looks again
+    // after a yield; the bound only stops a reader that stopped delivering.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (GetTickCount() - start > 60000) {
+            ADD_FAILURE() << "the reader stopped delivering after " << out.size() << " bytes";
+            break;
+        }
         // The end flag is read first: read after the count, it could belong to
         // bytes committed in between.
         bool ended = buffer->IsEndOfStream();
@@ -138,8 +145,7 @@ TEST(FileInput, AMissingFileIsReportedAndAnswered)
     EXPECT_NE(static_cast<TextEvent*>(text.get())->text.find("gone.mp3:Read media file Error!"), std::string::npos);
     std::unique_ptr<PlayerEvent> error(inbox.TakeEvent());
     EXPECT_EQ(error->code, kEventError);
-    for (int i = 0; i < 500 && kova::testing::MessageBoxes().empty(); ++i)
-        ::Sleep(10);
+    EXPECT_TRUE(kova::testing::WaitForMessageBoxes(1));
     EXPECT_EQ(kova::testing::MessageBoxes().size(), 1u);
 }
 
@@ -171,8 +177,8 @@ TEST(FileInput, SeekAndTellNameTheNextByteTheDecoderReads)
     StreamBuffer* buffer = nullptr;
     ASSERT_EQ(input.CreateInputBuffer(&buffer), 0);
     input.Wake();
-    for (int i = 0; i < 500 && buffer->GetCount() < 8192; ++i)
-        ::Sleep(2);
+    // A block read ahead is what the seek must throw away.
+    ASSERT_TRUE(PumpUntil([&] { return buffer->GetCount() >= 8192; }, 30000)) << buffer->GetCount() << " bytes read";
     input.Pause();
     ASSERT_TRUE(input.WaitUntilParked());
     int32_t position = -1;

@@ -65,22 +65,34 @@ TEST(PipelineUnit, WakesAccumulate)
 TEST(PipelineUnit, PauseWakesASleeperWhichParksUntilResume)
 {
     Unit unit(nullptr);
-    std::atomic<int> stage{0};
-    Worker w([&] {
-        stage = 1;
-        unit.Sleep();
-        stage = 2;
-    });
-    while (stage.load() < 1)
-        ::Sleep(1);
-    unit.Pause();
-    EXPECT_TRUE(unit.WaitUntilParked(5000));
-    ::Sleep(50);
-    EXPECT_EQ(stage.load(), 1) << "a paused worker stays parked";
-    unit.Resume();
-    for (int i = 0; i < 500 && stage.load() < 2; ++i)
-        ::Sleep(10);
-    EXPECT_EQ(stage.load(), 2);
+    HANDLE asleep = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> resumeGiven{false};
+    std::atomic<bool> returnedAfterResume{false};
+    {
+        Worker w([&] {
+            SetEvent(asleep);
+            unit.Sleep();
+            returnedAfterResume = resumeGiven.load();
+            SetEvent(returned);
+        });
+        ASSERT_EQ(WaitForSingleObject(asleep, 10000), WAIT_OBJECT_0);
+        unit.Pause();
+        EXPECT_TRUE(unit.WaitUntilParked(5000));
+        // A parked worker cannot come back before the Resume below, so this
+        // wait cannot fail a sound unit on a slow machine: it only gives a
+        // worker that failed to park the time to show it.
+        EXPECT_EQ(WaitForSingleObject(returned, 200), static_cast<DWORD>(WAIT_TIMEOUT)) << "a paused worker stays parked";
+        resumeGiven = true;
+        unit.Resume();
+        EXPECT_EQ(WaitForSingleObject(returned, 10000), WAIT_OBJECT_0) << "the resumed worker did not come back";
+        // Decided by order, not by time: the worker came back only after the Resume.
+        EXPECT_TRUE(returnedAfterResume.load());
+        if (WaitForSingleObject(returned, 0) != WAIT_OBJECT_0)
+            unit.ReleaseWorker();  // so that the worker ends and the join below returns
+    }
+    CloseHandle(asleep);
+    CloseHandle(returned);
 }
 
 TEST(PipelineUnit, WaitUntilParkedWaitsForTheBlockInHand)
@@ -177,8 +189,7 @@ TEST(PipelineUnit, ErrorsReachThePlayerWithoutBlockingTheWorker)
     EXPECT_EQ(static_cast<TextEvent*>(third.get())->text, "Buffering 40%");
 
     // The box is still shown to the user, on a thread of its own.
-    for (int i = 0; i < 500 && kova::testing::MessageBoxes().empty(); ++i)
-        ::Sleep(10);
+    EXPECT_TRUE(kova::testing::WaitForMessageBoxes(1));
     auto boxes = kova::testing::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "C:\\a.mp3:Read media file Error!");

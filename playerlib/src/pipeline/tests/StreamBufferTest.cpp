@@ -266,7 +266,7 @@ void StressReader(StressShared& shared, int* events)
         shared.buffer.EndRead(n);
         read += n;
     }
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(ended) << read << " of " << StressShared::kTotal << " bytes read before the bound ran out";
 }
 
 TEST(EventStreamBuffer, TwoThreadStressKeepsBytesAndEventsInOrder)

@@ -127,8 +127,7 @@ protected:
     // The message boxes come from threads of their own.
     std::vector<kova::testing::RecordedMessageBox> Boxes(size_t atLeast)
     {
-        for (DWORD until = GetTickCount() + 5000; MessageBoxes().size() < atLeast && GetTickCount() < until;)
-            Sleep(10);
+        kova::testing::WaitForMessageBoxes(atLeast);
         return MessageBoxes();
     }
 

@@ -21,6 +21,7 @@
 #include "PlayListManager.h"
 #include "Player.h"
 #include "PlayerEngine.h"
+#include "Pump.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
@@ -596,19 +597,6 @@ TEST_F(Facade, WithoutAPlayerTheGettersAnswerTheirDefaults)
 
 // --- the main player and the converter ---------------------------------------------------
 
-// True once the condition holds, false after the time runs out.
-template <class Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs = 5000)
-{
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        ::Sleep(5);
-    }
-    return true;
-}
-
 TEST_F(Facade, CreatePlayerTwiceKeepsTheMainPlayer)
 {
     ASSERT_TRUE(engine.CreatePlayer());
@@ -629,9 +617,9 @@ TEST_F(Facade, ShowAndHideReachTheMainPlayer)
     Player* main = engine.MainPlayer();
     EXPECT_TRUE(engine.IsPlayerHidden(main));
     EXPECT_EQ(engine.ShowPlayer(true), 0);
-    EXPECT_TRUE(WaitUntil([&] { return !engine.IsPlayerHidden(main); }));
+    EXPECT_TRUE(PumpUntil([&] { return !engine.IsPlayerHidden(main); }, 30000));
     EXPECT_EQ(engine.ShowPlayer(false), 0);
-    EXPECT_TRUE(WaitUntil([&] { return engine.IsPlayerHidden(main); }));
+    EXPECT_TRUE(PumpUntil([&] { return engine.IsPlayerHidden(main); }, 30000));
     EXPECT_TRUE(engine.IsPlayerAlive(main));
 }
 
@@ -641,9 +629,9 @@ TEST_F(Facade, TheConverterTakesItsModeThroughItsQueue)
     Player* converter = engine.Converter();
     EXPECT_EQ(converter->GetName(), "converter");
     ASSERT_TRUE(engine.StartConverter());
-    EXPECT_TRUE(WaitUntil([&] { return converter->GetConversionMode() == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return converter->GetConversionMode() == 0; }, 30000));
     EXPECT_EQ(engine.SetConversionMode(converter, 1), 0);
-    EXPECT_TRUE(WaitUntil([&] { return converter->GetConversionMode() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return converter->GetConversionMode() == 1; }, 30000));
     EXPECT_EQ(engine.SetNotifyTarget(converter, new NotifyTarget), 0);
     EXPECT_EQ(engine.PostEvent(converter, 204), 0);
 }

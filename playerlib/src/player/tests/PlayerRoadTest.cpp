@@ -269,8 +269,7 @@ TEST_F(PlayerRoad, ABatchWithAFileThatCannotBeReadSaysSo)
         Post(converter, kEventPlay);
         ASSERT_TRUE(WaitFor([&] { return CountMessages(kNotifyBatchDone) == 1; }, 30000)) << c.bad;
         Settle(converter);
-        for (DWORD until = GetTickCount() + 5000; MessageBoxes().empty() && GetTickCount() < until;)
-            Sleep(10);
+        kova::testing::WaitForMessageBoxes(1);
         auto boxes = MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u) << c.bad;
         EXPECT_NE(boxes[0].text.find(c.bad), std::string::npos) << boxes[0].text;
