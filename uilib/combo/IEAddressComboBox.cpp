@@ -39,6 +39,8 @@ CIEAddressComboBox::~CIEAddressComboBox()
     m_pidls.FreePidl(m_pidlInternet);
     if (m_hBrowserImages)
         ImageList_Destroy(m_hBrowserImages);
+    if (m_hPlaceholderImages)
+        ImageList_Destroy(m_hPlaceholderImages);
     if (m_hBrowserIcon)
         ::DestroyIcon(m_hBrowserIcon);
     if (m_pMalloc)
@@ -52,7 +54,16 @@ int CIEAddressComboBox::OnCreate(LPCREATESTRUCT lpcs)
 {
     if (static_cast<int>(Default()) == -1)
         return -1;
-    LoadIcons();
+    // The system's image list is built on its first use, a quarter of a
+    // second at start-up under Wine, and nothing shows in the box before a
+    // location does (ShowLocation loads it). A list of one blank icon of the
+    // same size stands in meanwhile: the box takes its height from the list,
+    // the band it sits in is sized from the box when it is made, and the edit
+    // field leaves room for an icon only when the list has one.
+    m_hPlaceholderImages = ImageList_Create(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
+                                            ILC_MASK | ILC_COLOR16, 1, 1);
+    if (m_hPlaceholderImages && ImageList_SetImageCount(m_hPlaceholderImages, 1))
+        SendMessage(CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_hPlaceholderImages));
     HookEdit();
     return 0;
 }

@@ -80,6 +80,7 @@ protected:
     std::vector<FixedEntry> m_fixed;
     HIMAGELIST m_hSystemImages = nullptr;
     HIMAGELIST m_hBrowserImages = nullptr;
+    HIMAGELIST m_hPlaceholderImages = nullptr;  // until the system's list is loaded
     CWnd* m_pTarget = nullptr;
     HICON m_hBrowserIcon = nullptr;
     CEditHook m_editHook;

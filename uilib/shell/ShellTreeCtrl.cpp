@@ -90,6 +90,15 @@ void CShellTreeCtrl::InitTree()
 {
     CUITreeCtrl::InitTree();
     m_settings.Load();
+    m_bTreeInitialised = true;
+}
+
+void CShellTreeCtrl::UseSystemImages()
+{
+    // Taken at the first fill, not when the window is made: the system's list
+    // is built on its first use, a quarter of a second of start-up under
+    // Wine, and the empty tree shows no icon. The tree's own list, of the same
+    // icon size, gives the rows their height until then.
     SHFILEINFOA info = {};
     m_hSystemImages = reinterpret_cast<HIMAGELIST>(
         ::SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
@@ -375,8 +384,10 @@ void CShellTreeCtrl::RefreshAll()
 
 BOOL CShellTreeCtrl::Populate(LPCSTR pszPath, int nCSIDL)
 {
-    if (!m_hSystemImages)
+    if (!m_bTreeInitialised)
         InitTree();
+    if (!m_hSystemImages)
+        UseSystemImages();
     HCURSOR old = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     DeleteAllItems();
     IShellFolder* desktop = m_pidls.GetDesktop();

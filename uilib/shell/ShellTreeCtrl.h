@@ -83,6 +83,7 @@ protected:
     virtual BOOL ShowCompColor() const { return m_settings.ShowCompColor(); }
     ShellTreeItem* NewShellItem();
     void FreeShellItem(ShellTreeItem* pItem);
+    void UseSystemImages();
     // TRUE, after telling the user, when the item does not allow the action.
     BOOL RefuseUnless(HTREEITEM hItem, ULONG ulCapability);
     // Runs a file operation through the application's seam (the shell itself
@@ -93,7 +94,8 @@ protected:
     IMalloc* m_pMalloc = nullptr;
     CPidlManager m_pidls;
     CString m_strRootPath;
-    HIMAGELIST m_hSystemImages = nullptr;
+    HIMAGELIST m_hSystemImages = nullptr;  // from the first fill on
+    bool m_bTreeInitialised = false;
     CShellSettings m_settings;
 
     DECLARE_MESSAGE_MAP()

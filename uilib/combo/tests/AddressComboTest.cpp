@@ -125,6 +125,30 @@ TEST_F(AddressBoxFixture, DesktopIsTheFirstEntryAndChoosingItSendsItsList)
     EXPECT_EQ(target_.got[0].text, Text(0));
 }
 
+// The box gets the system's icons only when it first shows a location (at
+// start-up that comes after the window answers). The explorer's band is sized
+// from the box when it is made, with the cool bar's font: the box and its
+// edit field must stand as they will once the icons are in, or the band cuts
+// the box.
+TEST_F(AddressBoxFixture, TheBoxStandsBeforeItsFirstLocationAsAfterIt)
+{
+    box_.SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+    HWND edit = reinterpret_cast<HWND>(box_.SendMessage(CBEM_GETEDITCONTROL));
+    ASSERT_NE(edit, nullptr);
+    // The box's height, then the edit field's left, top, width and height in it.
+    auto place = [&] {
+        CRect box, field;
+        box_.GetWindowRect(&box);
+        ::GetWindowRect(edit, &field);
+        return std::vector<int>{box.Height(), field.left - box.left, field.top - box.top, field.Width(),
+                                field.Height()};
+    };
+    const std::vector<int> before = place();
+    box_.ShowLocation(pidls_.GetDesktopPidl());
+    ASSERT_GT(box_.GetCount(), 1);
+    EXPECT_EQ(before, place());
+}
+
 // The folders on the way to a location follow the entry of its drive, each
 // indented by its depth; the location is selected and its path is the text.
 TEST_F(AddressBoxFixture, RockInMusicFollowsItsDrive)
