@@ -1,9 +1,10 @@
 #!/bin/bash
 # The shell file list filling a folder of 10,000 files under Wine, without a
 # pattern, with "*.mp3" and with the media filter, against a bare
-# EnumObjects/GetAttributesOf walk of the same folder (medians of nine turns,
-# ratios taken turn by turn); prints the ratios (goal: at most 1.5). Builds
-# the benchmark first.
+# EnumObjects/GetAttributesOf walk of the same folder and against a plain
+# sorted list view of it (medians of nine turns, ratios taken turn by turn);
+# prints the ratios (goal: at most 1.05 to the sorted floor). Builds the
+# benchmark first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"

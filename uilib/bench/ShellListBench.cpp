@@ -4,8 +4,9 @@
 // Each fill starts from an empty list, as the walk has nothing to let go;
 // what letting the rows go takes is printed apart. Also what a sorted list
 // takes with the system's parts alone. Prints the medians of nine turns:
-// the times, and the ratios each turn's fills have to its own walk (the
-// machine's pace drifts over seconds; within a turn it holds).
+// the times, and the ratios each turn's fills have to its own walk and to
+// its own sorted floor (the machine's pace drifts over seconds; within a
+// turn it holds).
 #include "app/UIApp.h"
 #include "shelllist/ShellFileListCtrl.h"
 
@@ -291,10 +292,10 @@ int main()
                 Median(floors), ratio(floors, bare));
     for (const Fill& fill : fills) {
         const double w = Median(fill.wall), c = Median(fill.cpu);
-        std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f);"
+        std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f), to the sorted floor %.2f;"
                     " of it getting ready %.1f ms, sorting %.1f ms; then the first screen's icons and texts %.1f ms\n",
-                    fill.label, fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu), Median(fill.begin),
-                    Median(fill.end), Median(fill.screen));
+                    fill.label, fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu),
+                    ratio(fill.wall, floors), Median(fill.begin), Median(fill.end), Median(fill.screen));
     }
     std::printf("letting %d rows go (where the next fill begins): %.1f ms; the plain list view's own: %.1f ms\n", kFiles,
                 Median(releases), Median(floorReleases));

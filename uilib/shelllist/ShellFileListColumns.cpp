@@ -181,7 +181,7 @@ void CShellFileListCtrl::FitColumns()
             if (cell > width)
                 width = cell;
         }
-        if (col == 3 && !m_bResults && m_bFileSystemFolder) {
+        if (col == 3 && !m_bResults && IsFileSystemFolder()) {
             const int date = measure.Width(CUILocaleInfo::Get()->FormatFileTime(sample));
             if (date > width)
                 width = date;
@@ -203,9 +203,8 @@ void CShellFileListCtrl::ApplyColumnTitles()
     // A folder of no file-system path with its own details (the computer:
     // type, total size, free space) names its own columns. The Desktop lists
     // files and folders as any folder does, and keeps the file titles.
-    char path[MAX_PATH] = "";
     const bool own = m_details.IsValid() && m_pidlAbs && CPidlManager::CountItems(m_pidlAbs) > 0 &&
-                     (!::SHGetPathFromIDListA(m_pidlAbs, path) || !path[0]);
+                     !IsFileSystemFolder();
     IShellFolder2* folder2 = nullptr;
     if (own && FAILED(m_details.Get()->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&folder2))))
         folder2 = nullptr;

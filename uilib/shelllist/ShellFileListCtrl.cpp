@@ -138,7 +138,7 @@ void CShellFileListCtrl::ReleaseFolder()
     m_pidls.FreePidl(m_pidlRel);
     m_pidls.FreePidl(m_pidlAbs);
     m_pidlRel = m_pidlAbs = nullptr;
-    m_bFileSystemFolder = false;
+    m_strFolderPath.Empty();
 }
 
 BOOL CShellFileListCtrl::SetFolderFromItem(const ShellFolderRecord* pRecord)
@@ -215,7 +215,8 @@ BOOL CShellFileListCtrl::SetFolder(const ShellFolderRecord* pRecord, IShellFolde
     m_pParentFolder = parent;
     m_pFolder = pFolder;
     char path[MAX_PATH] = "";
-    m_bFileSystemFolder = m_pidlAbs && ::SHGetPathFromIDListA(m_pidlAbs, path) && path[0];
+    if (m_pidlAbs && ::SHGetPathFromIDListA(m_pidlAbs, path))
+        m_strFolderPath = path;
     FillWithWaitCursor();
     FitColumns();
     return TRUE;

@@ -244,6 +244,9 @@ protected:
     // The display data of a record's row (texts, icon, state) as the list
     // asks for it.
     void DisplayRecord(ShellListItem* rec, LVITEMA& item);
+    // The folder's details of the record in a column, as text; FALSE when
+    // the folder gives none.
+    BOOL DetailsText(ShellListItem* rec, int nCol, CString& text);
     // The text upper-cased: how names and patterns are compared.
     static std::string UpperKey(LPCSTR text);
     // Whether an upper-cased file name matches the pattern list.
@@ -253,8 +256,12 @@ protected:
     // The folder's own column titles where they differ from a file folder's
     // (the computer lists type, total and free space), else the list's.
     void ApplyColumnTitles();
-    // Keeps m_bFilledInOrder for an item the fill added (null: one it could not add).
+    // Counts an item the fill added (null: one it could not add, which
+    // leaves the rows to be sorted).
     void NoteFilledItem(const ShellListItem* pItem);
+    // Whether the records, in the order the fill made them (the rows'), are
+    // in the list's order: the end of the fill then has nothing to sort.
+    bool RecordsInOrder() const;
     ShellItemDisplayCache* CacheOf(ShellListItem* pItem);
     // The upper-cased extension (".MP3") of a file of the file system, and
     // its file name; empty for a folder, a link or a name without one.
@@ -302,6 +309,10 @@ protected:
         int nNaming = kUnknown;
     };
     std::unordered_map<std::string, TypeFacts> m_types;
+    // The type column's text of each extension as its files spell it
+    // (".mp3"): the folder's details name a type of no registration after
+    // the extension as written. Started over with m_types.
+    std::unordered_map<std::string, CString> m_typeNames;
     // Whether the folder has a desktop.ini, which can name its files one by one.
     bool m_bLocalizedNames = false;
     CPidlManager m_pidls;
@@ -333,13 +344,16 @@ protected:
     std::atomic<bool>& m_bNotifyOnChange = m_watch->bNotifyOnChange;
     BOOL m_bFilling = FALSE;
     BOOL m_bResults = FALSE;  // Find's results are shown, not the folder's items
-    // Whether the fill's items came in the list's order so far (each one
-    // compared with the one before): the end of the fill then has nothing
-    // to sort. File systems mostly enumerate by name.
+    // Whether the fill's rows may be in the list's order already: false once
+    // a row could not be added or holds its texts; RecordsInOrder decides
+    // the rest at the end. File systems mostly enumerate by name.
     bool m_bFilledInOrder = false;
     int m_nFilledItems = 0;  // the rows the fill added, in order or not
-    const ShellListItem* m_pLastFilled = nullptr;
-    bool m_bFileSystemFolder = false;  // the kept folder has a file-system path
+    // The kept folder's file-system path, asked once a folder (SetFolder):
+    // the shell's answer was a third of a millisecond under Wine, and a fill
+    // asked it four times. Empty for a folder of no path.
+    CString m_strFolderPath;
+    bool IsFileSystemFolder() const { return !m_strFolderPath.IsEmpty(); }
     int m_nWidestName = 0;             // the widest name shown since the name column was fitted
     BOOL m_bFitPosted = FALSE;
     BOOL m_bInitialized = FALSE;

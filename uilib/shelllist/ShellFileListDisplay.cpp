@@ -141,7 +141,7 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
                 cache->Set(0, text);
                 NoteShownName(text);
             }
-        } else if (col == 1 && m_bFileSystemFolder) {
+        } else if (col == 1 && IsFileSystemFolder()) {
             // A file's size in the one form Find's rows show too.
             if (!cache->Get(1, text)) {
                 CString date;
@@ -149,22 +149,21 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
                 cache->Set(1, text);
             }
         } else if (!cache->Get(col, text)) {
-            SHELLDETAILS sd = {};
-            IUnknown* details = m_details.Get();
-            IShellFolder2* folder2 = nullptr;
-            HRESULT hr = E_FAIL;
-            if (SUCCEEDED(details->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&folder2)))) {
-                hr = folder2->GetDetailsOf(rec->pidlRel, static_cast<UINT>(col), &sd);
-                folder2->Release();
-            } else {
-                hr = static_cast<IShellDetails*>(static_cast<void*>(details))
-                         ->GetDetailsOf(rec->pidlRel, static_cast<UINT>(col), &sd);
+            // A file's type is named by its type's registration, the same
+            // for every file of the type: the details are asked once a type
+            // (a twentieth of a millisecond under Wine, for each row in view).
+            std::string spelled;
+            if (col == 2) {
+                CString file;
+                const size_t length = FileTypeOf(rec, file).size();
+                if (length)
+                    spelled = static_cast<LPCSTR>(file) + (static_cast<size_t>(file.GetLength()) - length);
             }
-            LPSTR out = nullptr;
-            if (SUCCEEDED(hr) && SUCCEEDED(m_pidls.StrRetToStr(&sd.str, rec->pidlRel, &out)) && out) {
-                text = out;
-                m_pMalloc->Free(out);
-            }
+            const auto known = spelled.empty() ? m_typeNames.end() : m_typeNames.find(spelled);
+            if (known != m_typeNames.end())
+                text = known->second;
+            else if (DetailsText(rec, col, text) && !spelled.empty())
+                m_typeNames[spelled] = text;
         }
     } else {
         GetColumnText(col, rec, text);
@@ -172,12 +171,34 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
     lstrcpynA(item.pszText, text, item.cchTextMax);
 }
 
+BOOL CShellFileListCtrl::DetailsText(ShellListItem* rec, int nCol, CString& text)
+{
+    text.Empty();
+    SHELLDETAILS sd = {};
+    IUnknown* details = m_details.Get();
+    IShellFolder2* folder2 = nullptr;
+    HRESULT hr = E_FAIL;
+    if (SUCCEEDED(details->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&folder2)))) {
+        hr = folder2->GetDetailsOf(rec->pidlRel, static_cast<UINT>(nCol), &sd);
+        folder2->Release();
+    } else {
+        hr = static_cast<IShellDetails*>(static_cast<void*>(details))
+                 ->GetDetailsOf(rec->pidlRel, static_cast<UINT>(nCol), &sd);
+    }
+    LPSTR out = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(m_pidls.StrRetToStr(&sd.str, rec->pidlRel, &out)) && out) {
+        text = out;
+        m_pMalloc->Free(out);
+    }
+    return SUCCEEDED(hr);
+}
+
 std::string CShellFileListCtrl::FileTypeOf(ShellListItem* rec, CString& file)
 {
     // Folders (their desktop.ini's icon and name), links and names without
     // an extension are no type's.
     file.Empty();
-    if (!m_bFileSystemFolder || (rec->ulAttribs & (SFGAO_FOLDER | SFGAO_LINK)) ||
+    if (!IsFileSystemFolder() || (rec->ulAttribs & (SFGAO_FOLDER | SFGAO_LINK)) ||
         FAILED(m_pidls.GetDisplayName(rec->pidlRel, file, rec->pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING)))
         return std::string();
     const int dot = file.ReverseFind('.');

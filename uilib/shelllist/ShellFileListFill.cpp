@@ -147,11 +147,18 @@ void CShellFileListCtrl::BeginFill()
     m_bFilling = TRUE;
     DeleteAllItems();  // which starts the order over (FreeItems)
     PublishWatchPath();
-    char folder[MAX_PATH] = "";
-    CString settings;
-    if (m_bFileSystemFolder && ::SHGetPathFromIDListA(m_pidlAbs, folder) && folder[0])
-        settings = CString(folder) + (folder[lstrlenA(folder) - 1] == '\\' ? "" : "\\") + "desktop.ini";
-    m_bLocalizedNames = !settings.IsEmpty() && ::GetFileAttributesA(settings) != INVALID_FILE_ATTRIBUTES;
+    // The shell reads a folder's desktop.ini only where the folder is marked
+    // read-only or system, as customising a folder marks it; any other
+    // folder's files show their own names. The file is asked for only there:
+    // almost no folder has one, and Wine looked for it through the whole
+    // folder in every case (3 ms in a folder of 10,000 files).
+    m_bLocalizedNames = false;
+    const DWORD marks = IsFileSystemFolder() ? ::GetFileAttributesA(m_strFolderPath) : 0;
+    if (marks == INVALID_FILE_ATTRIBUTES || (marks & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM))) {
+        const CString& folder = m_strFolderPath;
+        const CString settings = folder + (folder[folder.GetLength() - 1] == '\\' ? "" : "\\") + "desktop.ini";
+        m_bLocalizedNames = ::GetFileAttributesA(settings) != INVALID_FILE_ATTRIBUTES;
+    }
     if (!m_strPattern.IsEmpty())
         CollectPatternMatches();
 }
@@ -159,27 +166,40 @@ void CShellFileListCtrl::BeginFill()
 void CShellFileListCtrl::EndFill()
 {
     m_bFilling = FALSE;
-    if (m_bFilledInOrder && m_nFilledItems == GetItemCount())
+    if (m_bFilledInOrder && m_nFilledItems == GetItemCount() && RecordsInOrder())
         UpdateHeaderSort();
     else
         Sort();
-    m_pLastFilled = nullptr;
     AutoSizeColumns();
 }
 
 void CShellFileListCtrl::NoteFilledItem(const ShellListItem* pItem)
 {
-    if (!pItem) {
+    if (pItem)
+        m_nFilledItems++;
+    else
         m_bFilledInOrder = false;
-        return;
+}
+
+bool CShellFileListCtrl::RecordsInOrder() const
+{
+    // The rows ask for their texts: a column of own values is sorted at the end.
+    if (SortsByOwnValuesWhenRowsAsk())
+        return false;
+    // Compared once the last row is in, as the records lie: the same
+    // comparisons made between the inserts took a third longer (the list's
+    // own allocations had pushed the items' IDs out of the processor's cache).
+    const ShellListItem* previous = nullptr;
+    for (size_t block = 0; block < m_recordBlocks.size(); block++) {
+        const size_t used = block + 1 == m_recordBlocks.size() ? m_recordsInLastBlock : kRecordsPerBlock;
+        for (size_t i = 0; i < used; i++) {
+            const ShellListItem* rec = &m_recordBlocks[block][i];
+            if (previous && CompareRecords(previous, rec, GetSortColumn(), GetSortAscending()) > 0)
+                return false;
+            previous = rec;
+        }
     }
-    // The row asks for its texts: a column of own values is sorted at the end.
-    if (m_bFilledInOrder && (SortsByOwnValuesWhenRowsAsk() ||
-                             (m_pLastFilled &&
-                              CompareRecords(m_pLastFilled, pItem, GetSortColumn(), GetSortAscending()) > 0)))
-        m_bFilledInOrder = false;
-    m_pLastFilled = pItem;
-    m_nFilledItems++;
+    return true;
 }
 
 void CShellFileListCtrl::FreeItems()
@@ -201,10 +221,10 @@ void CShellFileListCtrl::FreeItems()
     m_recordBlocks.clear();
     m_recordsInLastBlock = 0;
     m_types.clear();
-    // An empty list is in order; the last record compared is gone.
+    m_typeNames.clear();
+    // An empty list is in order.
     m_bFilledInOrder = true;
     m_nFilledItems = 0;
-    m_pLastFilled = nullptr;
 }
 
 ShellListItem* CShellFileListCtrl::NewRecord()

@@ -61,7 +61,7 @@ BOOL CShellFileListCtrl::SortsByOwnValuesWhenRowsAsk() const
     // The folder's own compare is asked for the name; for size, type and
     // date it is not trusted (Wine's orders by name whatever the column), so
     // a folder of the file system is sorted by the values themselves.
-    return m_nSortCol >= 1 && m_nSortCol <= 3 && m_bFileSystemFolder;
+    return m_nSortCol >= 1 && m_nSortCol <= 3 && IsFileSystemFolder();
 }
 
 BOOL CShellFileListCtrl::SortsByOwnValues() const

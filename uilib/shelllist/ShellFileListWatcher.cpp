@@ -39,9 +39,7 @@ void CShellFileListCtrl::EnableWatcher(BOOL bOn)
 
 void CShellFileListCtrl::PublishWatchPath()
 {
-    char path[MAX_PATH] = "";
-    if (m_bResults || !m_pidlAbs || !::SHGetPathFromIDListA(m_pidlAbs, path))
-        path[0] = 0;
+    const std::string path = m_bResults ? std::string() : std::string(m_strFolderPath);
     ::EnterCriticalSection(&m_watch->lock);
     m_watch->path = path;
     m_watch->nGeneration++;

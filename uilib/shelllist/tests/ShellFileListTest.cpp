@@ -1436,6 +1436,51 @@ TEST_F(ShellListFixture, EachRowShowsTheNameOfItsOwnFile)
     folder->Release();
 }
 
+// Each row shows the type the folder's details give its own file: files of
+// one type share it whatever the case of their extension, and a folder
+// named like a file, a file without an extension and a file of an
+// unregistered type show their own.
+TEST_F(ShellListFixture, EachRowShowsTheTypeOfItsOwnFile)
+{
+    for (const char* name : {"a one.kovanotype", "b two.KOVANOTYPE", "c one.txt", "d two.TXT", "e bare"})
+        Make(name, 1);
+    MakeFolder("f folder.txt");
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+
+    CPidlManager pidls;
+    LPITEMIDLIST abs = nullptr;
+    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root_.c_str(), &abs, nullptr)));
+    IShellFolder* folder = pidls.BindToFolder(abs);
+    pidls.FreePidl(abs);
+    ASSERT_TRUE(folder);
+    IShellFolder2* details = nullptr;
+    ASSERT_TRUE(SUCCEEDED(folder->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&details))));
+    auto shellType = [folder, details](const std::string& name) {
+        std::wstring wide(name.begin(), name.end());
+        LPITEMIDLIST pidl = nullptr;
+        ULONG eaten = 0;
+        std::string shown;
+        if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, &wide[0], &eaten, &pidl, nullptr))) {
+            SHELLDETAILS sd = {};
+            char text[MAX_PATH] = "";
+            if (SUCCEEDED(details->GetDetailsOf(pidl, 2, &sd)))
+                ::StrRetToBufA(&sd.str, pidl, text, sizeof text);
+            shown = text;
+            ::CoTaskMemFree(pidl);
+        }
+        return shown;
+    };
+    // The types must differ in the shell's eyes, or the case shows nothing.
+    ASSERT_NE(shellType("a one.kovanotype"), shellType("c one.txt"));
+    ASSERT_NE(shellType("f folder.txt"), shellType("c one.txt"));
+    for (int row = 0; row < list_.GetItemCount(); row++) {
+        const std::string name = Names()[static_cast<size_t>(row)];
+        EXPECT_EQ(std::string(list_.GetItemText(row, 2)), shellType(name)) << name;
+    }
+    details->Release();
+    folder->Release();
+}
+
 }  // namespace
 
 namespace {
