@@ -34,9 +34,13 @@ public:
     ~HoldingInbox() override { CloseHandle(released_); }
     int AcceptEvent(PlayerEvent* event) override
     {
-        const bool headline = event && event->code == kEventHeadline;
+        // Whether a post waits is settled before its headline is queued: a
+        // hold asked for once the test has taken a headline applies to the
+        // next one, never to the post just taken, whose thread may not have
+        // come this far yet.
+        const bool wait = event && event->code == kEventHeadline && WaitForSingleObject(released_, 0) == WAIT_TIMEOUT;
         int result = Player::AcceptEvent(event);
-        if (headline)
+        if (wait)
             WaitForSingleObject(released_, 30000);
         return result;
     }
