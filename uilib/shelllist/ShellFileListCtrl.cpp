@@ -86,7 +86,16 @@ void CShellFileListCtrl::Initialize()
         return;
     m_bInitialized = TRUE;
     LoadShellSettings();
-    SetSystemImageLists();
+}
+
+void CShellFileListCtrl::UseSystemImages()
+{
+    // Taken at the first fill, not when the window is made, as the folder
+    // tree and the address box take theirs: the system's list is built on
+    // its first use, a quarter of a second of start-up under Wine, and an
+    // empty list shows no icon.
+    if (!m_bSystemImages)
+        m_bSystemImages = SetSystemImageLists() != FALSE;
 }
 
 BOOL CShellFileListCtrl::SetSystemImageLists()

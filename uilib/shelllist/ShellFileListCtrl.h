@@ -136,6 +136,8 @@ public:
     virtual void SetupColumns();
     virtual CString GetHeadingString();
     virtual BOOL SetSystemImageLists();
+    // The system's image lists, once: from the first fill on.
+    void UseSystemImages();
     virtual BOOL Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMode);
     virtual BOOL LoadShellSettings() { return m_settings.Load(); }
     virtual BOOL IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, ULONG ulAttribs);
@@ -357,6 +359,7 @@ protected:
     int m_nWidestName = 0;             // the widest name shown since the name column was fitted
     BOOL m_bFitPosted = FALSE;
     BOOL m_bInitialized = FALSE;
+    bool m_bSystemImages = false;
     CPalette m_palette;
     CBitmap m_bitmap;
     int m_nBitmapWidth = 0;

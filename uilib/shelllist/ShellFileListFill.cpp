@@ -32,6 +32,7 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
     Initialize();
     if (!m_pFolder)
         return FALSE;
+    UseSystemImages();
 
     m_details.Attach(nullptr);
     IUnknown* details = nullptr;
