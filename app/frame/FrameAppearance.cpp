@@ -29,6 +29,17 @@ void FlipSetting(LPCSTR name, int fallback)
 
 void CMainFrame::ApplySettings()
 {
+    ApplyViewSettings();
+    ApplySkin();
+    if (Setting("OnTaskbar", 1))
+        m_tray.ShowIcon();
+    else
+        m_tray.HideIcon();
+    RepaintWorkspace();
+}
+
+void CMainFrame::ApplyViewSettings()
+{
     CKovaApp* app = KovaGetApp();
     CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
     CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree());
@@ -43,6 +54,17 @@ void CMainFrame::ApplySettings()
         UINT flags = tree->GetEnumFlags() & ~static_cast<UINT>(SHCONTF_INCLUDEHIDDEN);
         tree->SetEnumFlags(Setting("ShowHidden", 1) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
     }
+    for (int tab = CPlayListView::kPlaylist; tab <= CPlayListView::kBurningList; ++tab)
+        if (CPlayListView* view = GetPlayList(tab))
+            if (view->GetSafeHwnd())
+                view->SetExtendedStyle(LVS_EX_GRIDLINES, Setting("ShowGrid", 1) != 0);
+}
+
+void CMainFrame::ApplySkin()
+{
+    CKovaApp* app = KovaGetApp();
+    CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
+    CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree());
 
     // The skin behind the lists. Each window deletes the bitmap it is given
     // when it gets another: each gets a copy of its own (one handle shared
@@ -65,16 +87,9 @@ void CMainFrame::ApplySettings()
         if (!view || !view->GetSafeHwnd())
             continue;
         view->SetBackgroundBitmap(copy());
-        view->SetExtendedStyle(LVS_EX_GRIDLINES, Setting("ShowGrid", 1) != 0);
     }
     if (picture)
         ::DeleteObject(picture);
-
-    if (Setting("OnTaskbar", 1))
-        m_tray.ShowIcon();
-    else
-        m_tray.HideIcon();
-    RepaintWorkspace();
 }
 
 int CMainFrame::ToolbarBandCount(int* id) const

@@ -14,6 +14,7 @@
 #include "startup/StartupTrace.h"
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
+#include "wizard/WizardFloat.h"
 #include "ModalHold.h"
 #include "win/ThreadState.h"
 
@@ -413,18 +414,52 @@ LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
     return kAliveAnswer;
 }
 
-LRESULT CMainFrame::OnFinishStartup(WPARAM, LPARAM)
+LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
 {
+    enum { kIcons, kSkin, kStartFolder, kWizard, kSteps };
     CKovaApp* app = KovaGetApp();
-    if (!app->m_smallTypeIcons.GetSafeHandle()) {
-        app->BuildTypeIconLists(&app->m_smallTypeIcons, &app->m_largeTypeIcons, &app->m_typeIconIndex);
-        for (int i = 0; i < kWorkspaceTabs; ++i)
-            if (CPlayListView* view = GetPlayList(i))
-                view->ShowTypeImages();
-        StartupTraceMark("icon lists");
+    for (int step = static_cast<int>(lParam); step >= 0 && step < kSteps; ++step) {
+        // One step a message, the next posted behind it: what another
+        // instance sends meanwhile (its question whether this one answers,
+        // its file) waits for one step, not for all of them.
+        if ((wParam & kFinishInSteps) && step > lParam) {
+            PostMessage(kMsgFinishStartup, wParam, step);
+            break;
+        }
+        switch (step) {
+        case kIcons:
+            if (app->m_smallTypeIcons.GetSafeHandle())
+                break;
+            app->BuildTypeIconLists(&app->m_smallTypeIcons, &app->m_largeTypeIcons, &app->m_typeIconIndex);
+            for (int i = 0; i < kWorkspaceTabs; ++i)
+                if (CPlayListView* view = GetPlayList(i))
+                    view->ShowTypeImages();
+            StartupTraceMark("icon lists");
+            break;
+        case kSkin:
+            // Seen only once the window shows, which these steps come
+            // before; loaded and copied for five windows it held the first
+            // answer back.
+            ApplySkin();
+            RepaintWorkspace();
+            StartupTraceMark("skin");
+            break;
+        case kStartFolder:
+            app->OpenStartFolder();
+            m_bStartFolderOpened = true;
+            StartupTraceMark("start folder");
+            break;
+        case kWizard:
+            // Made hidden, it waits for Show Wizard; a close before this step
+            // leaves no window to delete and no place of one to store.
+            if ((wParam & kFinishWithWizard) && !app->m_pWizardFloat) {
+                app->m_pWizardFloat = CWizardFloatDlg::CreateAtStart(this);
+                m_pWizard = app->m_pWizardFloat;
+                StartupTraceMark("wizard window");
+            }
+            break;
+        }
     }
-    app->OpenStartFolder();
-    StartupTraceMark("start folder");
     return 0;
 }
 
@@ -459,7 +494,10 @@ void CMainFrame::SaveWorkspace()
         if (!selected.IsEmpty())
             m_strCurrentFolder = selected;
     }
-    app->WriteProfileString(kSettings, "Working_directory", m_strCurrentFolder);
+    // Closed before start-up opened the start folder, the window has no
+    // folder of its own yet: the stored one is kept, not emptied.
+    if (m_bStartFolderOpened)
+        app->WriteProfileString(kSettings, "Working_directory", m_strCurrentFolder);
     for (int i = 1; i < kWorkspaceTabs; ++i)
         if (CPlayListView* view = GetPlayList(i))
             if (view->GetPlayer())

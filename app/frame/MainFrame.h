@@ -29,9 +29,11 @@ enum : UINT {
     kMsgOpenFiles = 0x4D0,     // wParam: the owner of the file dialog
     kMsgShowOptions = 0x4D1,   // wParam: page, lParam: parent
     kMsgViewHint = 0x83E9,
-    // Start-up's last steps (the file types' icon lists, the folder tree's
-    // fill, the start folder), posted so that they come after the window's
-    // first answer and before anything a user or another program posts.
+    // Start-up's last steps (the file types' icon lists, the skin behind the
+    // lists, the folder tree's fill and the start folder, the floating wizard
+    // window with CMainFrame::kFinishWithWizard), posted so that they come
+    // after the window's first answer and before anything a user posts.
+    // wParam: CMainFrame::kFinish* flags; lParam: the first step to run.
     kMsgFinishStartup = WM_APP + 0x140,
 };
 
@@ -39,6 +41,9 @@ class CMainFrame : public CUIExplorerFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     enum { kWorkspaceTabs = 3 };
+    // kMsgFinishStartup's wParam: the floating wizard window is made too (a
+    // start without a file); each step is a message of its own.
+    enum { kFinishWithWizard = 1, kFinishInSteps = 2 };
 
     CMainFrame();
     ~CMainFrame() override;
@@ -110,7 +115,13 @@ public:
     int PlayFile(LPCSTR file);
 
     // ---- appearance (FrameAppearance.cpp)
+    // The list, tree, skin and tray settings: ApplyViewSettings, ApplySkin
+    // and the tray icon.
     void ApplySettings();
+    // The file list's and the folder tree's flags, grid and row settings.
+    void ApplyViewSettings();
+    // The chosen skin behind the tree and the lists.
+    void ApplySkin();
     void ApplyToolbarSettings();
     void SetWindowTitle();
     void ReloadTheme();
@@ -174,6 +185,7 @@ public:
     CString m_strWindowTitle;
     char* m_pEngineReply = nullptr;
     int m_bExplorerHidden = 0;
+    bool m_bStartFolderOpened = false;  // start-up's finishing step opened it
     DWORD m_dwTicks[2];
     CWnd* m_pFocusPane = nullptr;  // written through SetFocusedPane
     CWnd* m_pWizard = nullptr;

@@ -1,7 +1,6 @@
 // CKovaApp's start-up and shutdown: one instance, the tables, the engine, the
 // main window with its players bound, and the file of the command line.
 #include "KovaApp.h"
-#include "wizard/WizardFloat.h"
 
 #include "audrel.h"
 #include "frame/ExplorerViews.h"
@@ -167,22 +166,24 @@ BOOL CKovaApp::InitInstance()
     StartupTraceMark("players");
     m_pWaveDisplay = new CWaveDisplay;
     StartupTraceMark("visualiser");
-    frame->ApplySettings();
+    // The skin waits for the finishing step, as the icon lists do.
+    frame->ApplyViewSettings();
     StartupTraceMark("settings");
     if (KovaTools().StartDiscTools)
         KovaTools().StartDiscTools(frame);
     StartupTraceMark("disc tools");
-    // The icon lists, the tree's fill and the start folder's list, the
-    // longest steps here, wait until the window has answered when nothing
-    // shows the window before the message loop: the splash covers it, or a
-    // file keeps it hidden. Posted, they come before the splash's end (a
-    // timer) and before anything a user or another instance posts, in the
-    // tip's or the guide's loop when one opens first. A window that shows now
-    // shows with its icons and folders.
+    // The icon lists, the skin, the tree's fill and the start folder's list
+    // and the floating wizard window, the longest steps here, wait until the
+    // window has answered when nothing shows the window before the message
+    // loop: the splash covers it, or a file keeps it hidden. Posted, they
+    // come before the splash's end (a timer) and before anything a user
+    // posts, in the tip's or the guide's loop when one opens first. A window
+    // that shows now shows with its icons, skin and folders.
+    WPARAM finish = withFile ? 0 : CMainFrame::kFinishWithWizard;
     if (CSplashWnd::GetInstance() || withFile)
-        frame->PostMessage(kMsgFinishStartup);
+        frame->PostMessage(kMsgFinishStartup, finish | CMainFrame::kFinishInSteps);
     else
-        frame->SendMessage(kMsgFinishStartup);
+        frame->SendMessage(kMsgFinishStartup, finish);
     // Only now can the window play what a second instance hands over.
     PublishMainWindow(this, frame->GetSafeHwnd());
 
@@ -200,9 +201,6 @@ BOOL CKovaApp::InitInstance()
     int tab = static_cast<int>(GetProfileInt(kSettings, "ActiveTabView", 0));
     if (tab >= 0 && tab <= 2)
         frame->SetActiveWorkspaceView(tab);
-    m_pWizardFloat = CWizardFloatDlg::CreateAtStart(frame);
-    StartupTraceMark("wizard window");
-    frame->m_pWizard = m_pWizardFloat;
     if (!CSplashWnd::GetInstance())
         CSplashWnd::RevealMainWindow();
     if (GetProfileInt("Tip", "StartUpShow", 1))

@@ -1,0 +1,154 @@
+// Start-up's finishing step (kMsgFinishStartup): what waits for the window's
+// first answer reaches the window once, and a window that is gone before the
+// step runs is left alone.
+#include "ShellFixture.h"
+
+#include "TestEnv.h"
+#include "TestKovaApp.h"
+#include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
+#include "shelllist/ShellFileListCtrl.h"
+#include "views/PlayListView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The skin "Blue" chosen, as a profile that chose it has it.
+void ChooseBlueSkin()
+{
+    std::string folder = ScratchPath("finish");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
+    theApp.m_strAppFolder = folder.c_str();
+    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    theApp.WriteProfileString("Settings", "Skinno", "blue");
+}
+
+void DeleteWizardFloat()
+{
+    if (!theApp.m_pWizardFloat)
+        return;
+    theApp.m_pWizardFloat->DestroyWindow();
+    delete theApp.m_pWizardFloat;
+    theApp.m_pWizardFloat = nullptr;
+}
+
+void PumpPosted()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageA(&msg);
+}
+
+bool HasSetting(const char* name)
+{
+    const int missing = -12345;
+    return static_cast<int>(theApp.GetProfileInt("Settings", name, missing)) != missing;
+}
+
+TEST(FinishStartup, TheSkinAndTheWizardWindowArriveOnceWithTheStep)
+{
+    struct Case {
+        const char* start;
+        WPARAM finish;
+        bool wizard;
+    } cases[] = {
+        {"without a file", CMainFrame::kFinishWithWizard, true},
+        {"with a file", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        RecordingShell shell;
+        ChooseBlueSkin();
+        MainFrameHost host;
+        ASSERT_NE(host.frame(), nullptr);
+        CMainFrame* frame = host.frame();
+        frame->InitialUpdateFrame(nullptr, FALSE);
+        auto* tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
+        ASSERT_NE(tree, nullptr);
+
+        // What start-up applies before the first answer leaves the skin out.
+        frame->ApplyViewSettings();
+        EXPECT_FALSE(tree->HasBackgroundBitmap());
+        ASSERT_EQ(theApp.m_pWizardFloat, nullptr);
+
+        frame->SendMessage(kMsgFinishStartup, c.finish);
+        CWnd* wizard = theApp.m_pWizardFloat;
+        // A second step (another program's message) makes no second window.
+        frame->SendMessage(kMsgFinishStartup, c.finish);
+        EXPECT_EQ(theApp.m_pWizardFloat, wizard);
+
+        EXPECT_TRUE(tree->HasBackgroundBitmap());
+        // The file list draws its rows itself over a picture.
+        EXPECT_NE(frame->GetFileList()->GetStyle() & LVS_OWNERDRAWFIXED, 0u);
+        for (int tab = CPlayListView::kPlaylist; tab <= CPlayListView::kBurningList; ++tab)
+            EXPECT_TRUE(frame->GetPlayList(tab)->HasBackgroundBitmap()) << tab;
+        EXPECT_EQ(wizard != nullptr, c.wizard);
+        if (wizard) {
+            // Hidden until Show Wizard, owned by the main window.
+            EXPECT_FALSE(wizard->IsWindowVisible());
+            EXPECT_EQ(::GetWindow(wizard->GetSafeHwnd(), GW_OWNER), frame->GetSafeHwnd());
+            frame->SendMessage(WM_COMMAND, ID_SHOW_WIZARD);
+            EXPECT_TRUE(wizard->IsWindowVisible());
+        }
+        DeleteWizardFloat();
+    }
+    theApp.WriteProfileString("Settings", "Skinno", "None");
+}
+
+TEST(FinishStartup, PostedStepsComeOneAMessageAndAWindowClosedBetweenThemKeepsTheStoredPlaces)
+{
+    struct Case {
+        const char* name;
+        bool closeAfterFirstStep;
+    } cases[] = {{"left open", false}, {"closed after the first step", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingShell shell;
+        ChooseBlueSkin();
+        theApp.WriteProfileString("Settings", "WizardLeft", nullptr);
+        theApp.WriteProfileString("Settings", "ShowWizard", nullptr);
+        theApp.WriteProfileString("Settings", "Working_directory", "C:\\stored");
+        {
+            MainFrameHost host;
+            ASSERT_NE(host.frame(), nullptr);
+            HWND frame = host.frame()->GetSafeHwnd();
+            auto* tree = static_cast<CShellFolderTreeCtrl*>(host.frame()->GetFolderTree());
+            ASSERT_NE(tree, nullptr);
+            host.frame()->PostMessage(kMsgFinishStartup, CMainFrame::kFinishWithWizard | CMainFrame::kFinishInSteps);
+            MSG msg;
+            ASSERT_TRUE(::PeekMessageA(&msg, frame, kMsgFinishStartup, kMsgFinishStartup, PM_REMOVE));
+            ::DispatchMessageA(&msg);
+            // One step ran; the next waits in the queue, so a message sent
+            // now is answered before it.
+            EXPECT_TRUE(::PeekMessageA(&msg, frame, kMsgFinishStartup, kMsgFinishStartup, PM_NOREMOVE));
+            EXPECT_FALSE(tree->HasBackgroundBitmap());
+            EXPECT_EQ(theApp.m_pWizardFloat, nullptr);
+            if (c.closeAfterFirstStep) {
+                // What the close keeps, then the window goes, the rest queued.
+                host.frame()->SaveWorkspace();
+            } else {
+                PumpPosted();
+                EXPECT_TRUE(tree->HasBackgroundBitmap());
+                EXPECT_NE(theApp.m_pWizardFloat, nullptr);
+            }
+        }
+        PumpPosted();
+        EXPECT_EQ(theApp.m_pWizardFloat != nullptr, !c.closeAfterFirstStep);
+        if (c.closeAfterFirstStep) {
+            // No wizard window, no place of one; the working folder the last
+            // session stored outlives a window that never opened one.
+            EXPECT_FALSE(HasSetting("WizardLeft"));
+            EXPECT_FALSE(HasSetting("ShowWizard"));
+            EXPECT_STREQ(theApp.GetProfileString("Settings", "Working_directory", ""), "C:\\stored");
+        }
+        DeleteWizardFloat();
+    }
+    theApp.WriteProfileString("Settings", "Skinno", "None");
+}
+
+}  // namespace
