@@ -17,6 +17,9 @@
 #include "records/ConvertJob.h"
 #include "types/FileTypeInfo.h"
 
+// The section of the program's registry key its own settings live in.
+inline constexpr char kSettings[] = "Settings";
+
 class CListBox;
 class CListCtrl;
 class CComboBox;

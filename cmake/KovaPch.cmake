@@ -19,6 +19,14 @@
 # definitions); which is why the variant follows what the target links. Where
 # they differ it warns (-Winvalid-pch) and reads the headers as text, so a
 # mismatch costs time, never correctness.
+#
+# Loading a precompiled header is itself the larger part of a small source's
+# compile (an empty source takes 2.4 s with the tests' header, 5 s with the
+# framework's and the tests' together), so the targets that use one are unity
+# builds: their sources compile in batches, each batch one translation unit
+# that loads the header once. A batch of eight still leaves enough of them to
+# keep two cores busy. Sources of one target therefore share a namespace scope
+# in the build: their file-local names must differ.
 if(NOT WIN32)
   return()
 endif()
@@ -99,6 +107,15 @@ function(kova_pch_test_optimization target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 endfunction()
 
+# kova_pch_unity(target): the target's sources compile in batches (see above).
+# In a batch every source is an included file to GCC, which then takes a test
+# fixture in an anonymous namespace, the base of each of its TEST_F classes,
+# for one shared from a header (-Wsubobject-linkage).
+function(kova_pch_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
+
 function(kova_pch_apply)
   set(stub ${CMAKE_BINARY_DIR}/pch/kova_pch.cpp)
   file(CONFIGURE OUTPUT ${stub} CONTENT "// Compiles only the precompiled header it is given.\n")
@@ -111,6 +128,7 @@ function(kova_pch_apply)
   kova_pch_header(kova_pch_fx_test ${gtest} ${fx} fx_test_header)
   kova_pch_header(kova_pch_test ${gtest} test_header)
   target_precompile_headers(kovafx PRIVATE ${fx_header})
+  kova_pch_unity(kovafx)
 
   kova_pch_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -148,6 +166,7 @@ function(kova_pch_apply)
       endif()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${donor})
+    kova_pch_unity(${target})
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_pch_apply)

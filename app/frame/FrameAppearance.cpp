@@ -11,7 +11,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
 // The maker's home page.
 const char kWebsite[] = "https://kova.example.org/";
 

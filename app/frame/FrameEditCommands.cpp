@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
-
 // The list's view type (its LVS_ view bits) of a style command.
 int ViewTypeOf(UINT id)
 {

@@ -18,7 +18,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
 const char kTimeFormat[] = "%m/%d/%Y %H:%M:%S";
 
 }  // namespace

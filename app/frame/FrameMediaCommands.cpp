@@ -27,7 +27,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
 const int kWizardBitmap = 196;
 const int kExtractBitmap = 193;
 const int kMergeBitmap = 194;

@@ -8,7 +8,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
 const int kReloadTheme = 63;
 
 }  // namespace

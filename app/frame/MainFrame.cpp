@@ -22,7 +22,6 @@ IMPLEMENT_DYNCREATE(CMainFrame, CUIExplorerFrameWnd)
 
 namespace {
 
-const char kSettings[] = "Settings";
 const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
 
 // What the tools may do with the main window's lists (KovaShell).

@@ -9,8 +9,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
-
 enum {
     // Page 1
     kFixedFolder = 1000,

@@ -25,7 +25,6 @@
 
 namespace {
 
-const char kSettings[] = "Settings";
 const char kVersion[] = "1.2.0";
 
 // The command line: the file, whatever the framework would make of it.

@@ -9,7 +9,8 @@ const char kHandOverLockName[] = "KOVA hand-over";
 
 namespace {
 
-const char kSettings[] = "Settings";
+// The section of the program's settings where the hand-over's values live.
+const char kHandOverSection[] = "Settings";
 
 // Holds the hand-over lock for one scope; an abandoned lock (an instance that
 // died holding it) is ours as well.
@@ -68,13 +69,13 @@ bool IsHandOverPathAcceptable(LPCSTR path)
 
 void PublishMainWindow(CWinApp* app, HWND hwnd)
 {
-    app->WriteProfileInt(kSettings, "Phand", static_cast<int>(reinterpret_cast<INT_PTR>(hwnd)));
+    app->WriteProfileInt(kHandOverSection, "Phand", static_cast<int>(reinterpret_cast<INT_PTR>(hwnd)));
 }
 
 HWND ReadPublishedWindow(CWinApp* app)
 {
     // Window handles keep their meaning in 32 bits, also in a 64-bit process.
-    int value = static_cast<int>(app->GetProfileInt(kSettings, "Phand", 0));
+    int value = static_cast<int>(app->GetProfileInt(kHandOverSection, "Phand", 0));
     return reinterpret_cast<HWND>(static_cast<INT_PTR>(value));
 }
 
@@ -104,7 +105,7 @@ HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR file, const HandOverLimi
     }
 
     if (withFile) {
-        app->WriteProfileString(kSettings, "Pfile", file);
+        app->WriteProfileString(kHandOverSection, "Pfile", file);
         DWORD_PTR result = 0;
         // Sent, not posted: the running instance reads Pfile before the lock
         // lets the next instance write its own.
@@ -123,7 +124,7 @@ bool HandOverToSelf(CWinApp* app, HWND window, LPCSTR file, const HandOverLimits
     HandOverLock lock(limits.lockName, limits.lockWaitMs, true);
     if (!lock.held())
         return false;
-    app->WriteProfileString(kSettings, "Pfile", file);
+    app->WriteProfileString(kHandOverSection, "Pfile", file);
     ::SendMessageA(window, kMsgPlayHandOver, 0, 0);
     return true;
 }

@@ -34,11 +34,6 @@ TestHostWindow::~TestHostWindow()
         ::DestroyWindow(hwnd_);
 }
 
-std::string ScratchPath(const std::string& name)
-{
-    return kova::testing::ScratchDir() + name;
-}
-
 void RemoveScratchTree(const std::string& path)
 {
     // Nothing outside the scratch folder, whatever a fixture hands in.

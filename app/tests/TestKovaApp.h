@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "TestEnv.h"
+
 // The application of the tests: a CKovaApp whose shell file operations a
 // test may take over (to read the flags, or to keep a question away).
 class TestKovaApp : public CKovaApp {
@@ -31,8 +33,7 @@ private:
     HWND hwnd_;
 };
 
-// The test's scratch folder joined with a relative name, Windows style.
-std::string ScratchPath(const std::string& name);
+using kova::testing::ScratchPath;
 // Removes a folder of the scratch folder with all it holds, without asking:
 // the next case of the program starts without it.
 void RemoveScratchTree(const std::string& path);

@@ -12,7 +12,7 @@ namespace {
 typedef KovaHandleOps<CDC, HDC, &CDC::m_hDC, KovaHandleKind::DC> DCOps;
 
 // A temporary DC measures text on itself too.
-CObject* CreateTemp(const void* handle)
+CObject* CreateTempDC(const void* handle)
 {
     CDC* dc = static_cast<CDC*>(DCOps::CreateTemp(handle));
     dc->m_hAttribDC = dc->m_hDC;
@@ -29,7 +29,7 @@ CDC::~CDC()
 
 CDC* CDC::FromHandle(HDC hDC)
 {
-    return DCOps::FromHandle(hDC, CreateTemp);
+    return DCOps::FromHandle(hDC, CreateTempDC);
 }
 
 void CDC::DeleteTempMap()

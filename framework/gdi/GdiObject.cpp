@@ -16,7 +16,7 @@ typedef KovaHandleOps<CGdiObject, HGDIOBJ, &CGdiObject::m_hObject, KovaHandleKin
 
 // The temporary wrapper has the class of the object type, so that a cast to
 // CPen* or CBrush* of what FromHandle returns is a real object of that class.
-CObject* CreateTemp(const void* handle)
+CObject* CreateTempGdiObject(const void* handle)
 {
     HGDIOBJ h = const_cast<HGDIOBJ>(handle);
     CGdiObject* object;
@@ -52,7 +52,7 @@ CObject* CreateTemp(const void* handle)
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
 {
-    return GdiOps::FromHandle(hObject, CreateTemp);
+    return GdiOps::FromHandle(hObject, CreateTempGdiObject);
 }
 
 void CGdiObject::DeleteTempMap()

@@ -13,6 +13,9 @@
 
 namespace oletest {
 
+// The clipboard format of a link, as browsers and the shell offer one.
+inline const CLIPFORMAT kUrlFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("UniformResourceLocator"));
+
 class OleEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }

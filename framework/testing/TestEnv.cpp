@@ -191,6 +191,11 @@ const std::string& ScratchDir()
     return Env().dir();
 }
 
+std::string ScratchPath(const std::string& name)
+{
+    return ScratchDir() + name;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -14,6 +14,8 @@ namespace kova::testing {
 
 // Absolute path of this process's scratch folder, with a trailing separator.
 const std::string& ScratchDir();
+// The path of a file or folder of that name in the scratch folder.
+std::string ScratchPath(const std::string& name);
 
 // Puts back what one test case may have changed for the next one in the same
 // process: the current folder (the scratch folder) and, on Windows, the

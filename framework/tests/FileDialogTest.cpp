@@ -14,7 +14,6 @@
 
 namespace {
 
-const UINT WM_TEST_STEP = WM_APP + 9;
 const UINT_PTR kPollTimer = 77;
 
 // Runs the script once the dialog is up, polling until its file list has

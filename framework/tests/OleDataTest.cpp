@@ -19,9 +19,9 @@ using oletest::U32;
 
 namespace {
 
-::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new oletest::OleEnvironment);
+::testing::Environment* const g_oleForDataTests = ::testing::AddGlobalTestEnvironment(new oletest::OleEnvironment);
 
-const CLIPFORMAT kUrlFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("UniformResourceLocator"));
+using oletest::kUrlFormat;
 const CLIPFORMAT kIdListFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("Shell IDList Array"));
 
 std::vector<CLIPFORMAT> Formats(COleDataObject& data)

@@ -15,9 +15,9 @@ using oletest::RefCount;
 
 namespace {
 
-::testing::Environment* const g_ole = ::testing::AddGlobalTestEnvironment(new oletest::OleEnvironment);
+::testing::Environment* const g_oleForDragTests = ::testing::AddGlobalTestEnvironment(new oletest::OleEnvironment);
 
-const CLIPFORMAT kUrlFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatA("UniformResourceLocator"));
+using oletest::kUrlFormat;
 
 // Real input at screen coordinates, as a user's mouse gives it.
 void MouseAt(int x, int y, DWORD buttons = 0)

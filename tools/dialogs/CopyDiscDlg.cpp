@@ -19,7 +19,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const int kLocked[] = {IDC_HOST_OPTION, IDCANCEL, IDC_DISC_DEVICE, IDC_COPY_TARGET};
+const int kLockedWhileCopying[] = {IDC_HOST_OPTION, IDCANCEL, IDC_DISC_DEVICE, IDC_COPY_TARGET};
 
 }  // namespace
 
@@ -150,7 +150,7 @@ void CCopyDiscDlg::StartRead()
     CdCommandAddSetting(&m_command, "raw", 1);
     CdCommandFinish(&m_command);
     SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Reading ..."));
-    EnableIds(kLocked, 4, FALSE);
+    EnableIds(kLockedWhileCopying, 4, FALSE);
     GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_SHOW);
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
     AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
@@ -195,7 +195,7 @@ void CCopyDiscDlg::StartWrite(int test)
     m_nBusy = 1;
     ShowAnimation(GetDlgItem(IDC_DISC_ANIMATION), IDR_AVI_COPY, 0);
     AnimateControl(GetDlgItem(IDC_DISC_ANIMATION), TRUE);
-    EnableIds(kLocked, 4, FALSE);
+    EnableIds(kLockedWhileCopying, 4, FALSE);
     GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_SHOW);
     if (m_pPanel)
         m_pPanel->EnableControls(FALSE);
@@ -207,7 +207,7 @@ void CCopyDiscDlg::StartWrite(int test)
 
 void CCopyDiscDlg::ToIdle()
 {
-    EnableIds(kLocked, 4, TRUE);
+    EnableIds(kLockedWhileCopying, 4, TRUE);
     GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(SW_HIDE);
     if (m_pPanel)
         m_pPanel->EnableControls(TRUE);

@@ -22,7 +22,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const int kLocked[] = {IDOK, IDCANCEL, IDC_IMAGE_CREATE, IDC_HOST_OPTION, IDC_DISC_DEVICE};
+const int kLockedWhileImaging[] = {IDOK, IDCANCEL, IDC_IMAGE_CREATE, IDC_HOST_OPTION, IDC_DISC_DEVICE};
 
 std::string LowerExt(const std::string& path)
 {
@@ -100,7 +100,7 @@ void CDiscImageDlg::OpenTrayIfEject()
 
 void CDiscImageDlg::Lock(BOOL busy)
 {
-    EnableIds(kLocked, 5, !busy);
+    EnableIds(kLockedWhileImaging, 5, !busy);
     GetDlgItem(IDC_IMAGE_CANCEL)->EnableWindow(busy);
     GetDlgItem(IDC_DISC_ELAPSED)->ShowWindow(busy ? SW_SHOW : SW_HIDE);
     if (m_pPanel)

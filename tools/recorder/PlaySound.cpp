@@ -16,7 +16,7 @@ END_MESSAGE_MAP()
 
 namespace {
 // How long a stop waits for the output to hand back what it holds.
-const DWORD kReturnBoundMs = 3000;
+const DWORD kOutputReturnBoundMs = 3000;
 }  // namespace
 
 CPlaySound::CPlaySound(const WAVEFORMATEX& format) : m_format(format) {}
@@ -93,7 +93,7 @@ void CPlaySound::Stop()
     RecorderCalls().waveOutReset(m_hOut);
     // The reset hands every buffer back through the queue: they are freed
     // before the output closes, not by a handler that finds it gone.
-    ServeOnly(MM_WOM_DONE, [this] { return m_nOut <= 0; }, kReturnBoundMs);
+    ServeOnly(MM_WOM_DONE, [this] { return m_nOut <= 0; }, kOutputReturnBoundMs);
     if (m_nOut <= 0) {
         RecorderCalls().waveOutClose(m_hOut);
         m_hOut = nullptr;

@@ -27,7 +27,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // How long a stop waits for the input to hand back the buffers it holds.
-const DWORD kReturnBoundMs = 3000;
+const DWORD kInputReturnBoundMs = 3000;
 
 CString InputError(const char* english, MMRESULT code)
 {
@@ -221,7 +221,7 @@ void CRecordSound::EndRun()
         RecorderCalls().waveInReset(m_hIn);
         // The reset hands every buffer back through the queue; they are
         // written now, before the writer hears of the close.
-        ServeOnly(MM_WIM_DATA, [this] { return m_out.empty(); }, kReturnBoundMs);
+        ServeOnly(MM_WIM_DATA, [this] { return m_out.empty(); }, kInputReturnBoundMs);
         // An input that kept buffers past the bound keeps its handle and
         // them: closing would free memory it may still fill.
         if (m_out.empty())

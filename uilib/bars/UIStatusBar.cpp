@@ -10,7 +10,7 @@ UINT CUIStatusBar::s_nScrollPos = 0;
 UINT CUIStatusBar::s_nCodePage = CP_ACP;
 
 namespace {
-const UINT_PTR kScrollTimer = 1;
+const UINT_PTR kPaneScrollTimer = 1;
 const char kSection[] = "Settings\\StatusBar";
 }  // namespace
 
@@ -205,17 +205,17 @@ void CUIStatusBar::SetScrollingText(const CString& text)
     }
     m_strScrollText += "    ";
     m_nVisibleChars = visible;
-    KillTimer(kScrollTimer);
+    KillTimer(kPaneScrollTimer);
 }
 
 void CUIStatusBar::StartScrolling()
 {
-    SetTimer(kScrollTimer, 200);
+    SetTimer(kPaneScrollTimer, 200);
 }
 
 void CUIStatusBar::StopScrolling()
 {
-    KillTimer(kScrollTimer);
+    KillTimer(kPaneScrollTimer);
     m_strScrollText.Empty();
     SetPaneText(m_nScrollPane, "", true);
 }
@@ -243,9 +243,9 @@ UINT ScrollTextAt(const CString& text, UINT pos, UINT codePage, CString& shown)
 
 void CUIStatusBar::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent == kScrollTimer) {
+    if (nIDEvent == kPaneScrollTimer) {
         if (m_strScrollText.IsEmpty()) {
-            KillTimer(kScrollTimer);
+            KillTimer(kPaneScrollTimer);
             int index = CommandToIndex(m_nScrollPane ? m_nScrollPane : FirstPaneID());
             if (index >= 0)
                 CStatusBar::SetPaneText(index, "", TRUE);
@@ -261,7 +261,7 @@ void CUIStatusBar::OnTimer(UINT_PTR nIDEvent)
 void CUIStatusBar::OnDestroy()
 {
     CStatusBar::OnDestroy();
-    KillTimer(kScrollTimer);
+    KillTimer(kPaneScrollTimer);
 }
 
 void CUIStatusBar::OnLButtonDown(UINT nFlags, CPoint point)

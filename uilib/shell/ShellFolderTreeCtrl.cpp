@@ -28,7 +28,7 @@ namespace {
 // What a watcher thread is started with; the thread keeps its own copy. It
 // shares nothing with the tree but these co-owned records: a watcher stuck
 // on a drive that does not answer may outlive the tree.
-struct WatcherStart {
+struct TreeWatcherStart {
     std::shared_ptr<CWatcherRun> run;
     std::shared_ptr<ShellTreeWatchState> state;
     char path[MAX_PATH];
@@ -55,8 +55,8 @@ bool IsUnixRoot(LPCSTR root)
 
 UINT WatcherProc(LPVOID pParam)
 {
-    auto* start = static_cast<WatcherStart*>(pParam);
-    const WatcherStart mine = *start;
+    auto* start = static_cast<TreeWatcherStart*>(pParam);
+    const TreeWatcherStart mine = *start;
     delete start;
     HANDLE change = g_pfnOpenChangeNotification(mine.path, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
     HANDLE waits[2] = {mine.run->StopEvent(), change};
@@ -700,7 +700,7 @@ BOOL CShellFolderTreeCtrl::StartWatcher(LPCSTR pszPath)
         return FALSE;
     m_watch->hTree = m_hWnd;
     auto run = std::make_shared<CWatcherRun>();
-    auto* start = new WatcherStart{run, m_watch, {}};
+    auto* start = new TreeWatcherStart{run, m_watch, {}};
     lstrcpynA(start->path, pszPath, sizeof start->path);
     if (!run->Start(WatcherProc, start)) {
         delete start;

@@ -21,7 +21,7 @@ struct ShellListWatcherRun : CWatcherRun {
 namespace {
 
 // What the watcher thread starts with: everything it touches, co-owned.
-struct WatcherStart {
+struct ListWatcherStart {
     std::shared_ptr<ShellListWatcherRun> run;
     std::shared_ptr<ShellListWatchState> state;
     HWND hList;
@@ -65,7 +65,7 @@ void CShellFileListCtrl::StartWatcher()
     auto run = std::make_shared<ShellListWatcherRun>();
     if (!run->hRearm)
         return;
-    auto* start = new WatcherStart{run, m_watch, GetSafeHwnd()};
+    auto* start = new ListWatcherStart{run, m_watch, GetSafeHwnd()};
     // A folder listed before the watcher started is watched at once.
     ::SetEvent(run->hRearm);
     if (!run->Start(WatcherProc, start)) {
@@ -92,8 +92,8 @@ int CShellFileListCtrl::StopWatcher()
 
 UINT CShellFileListCtrl::WatcherProc(LPVOID pParam)
 {
-    const WatcherStart start = *static_cast<WatcherStart*>(pParam);
-    delete static_cast<WatcherStart*>(pParam);
+    const ListWatcherStart start = *static_cast<ListWatcherStart*>(pParam);
+    delete static_cast<ListWatcherStart*>(pParam);
     ShellListWatchState& state = *start.state;
     HANDLE change = INVALID_HANDLE_VALUE;
     LONG generation = 0;  // of the fill whose folder is watched

@@ -23,7 +23,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const UINT_PTR kScrollTimer = 1;
+const UINT_PTR kDragScrollTimer = 1;
 const UINT kScrollPeriod = 75;
 
 }  // namespace
@@ -147,7 +147,7 @@ void CUIDragDropTree::StartScrollTimer()
     ClientToScreen(&rc);
     m_nClientTop = rc.top;
     m_nClientBottom = rc.bottom;
-    m_nScrollTimer = SetTimer(kScrollTimer, kScrollPeriod);
+    m_nScrollTimer = SetTimer(kDragScrollTimer, kScrollPeriod);
 }
 
 void CUIDragDropTree::StopScrollTimer()
@@ -345,7 +345,7 @@ void CUIDragDropTree::FinishOwnDrag(CPoint screen, BOOL bMenu)
 void CUIDragDropTree::ScrollTick(CPoint screen)
 {
     // The scrolling below sends messages: the tick is passed on by name.
-    auto passOn = [this] { DefWindowProc(WM_TIMER, kScrollTimer, 0); };
+    auto passOn = [this] { DefWindowProc(WM_TIMER, kDragScrollTimer, 0); };
     if (m_pDragImage) {
         CPoint client(screen);
         ScreenToClient(&client);
@@ -387,7 +387,7 @@ void CUIDragDropTree::ScrollTick(CPoint screen)
 
 void CUIDragDropTree::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kScrollTimer || !m_nScrollTimer) {
+    if (nIDEvent != kDragScrollTimer || !m_nScrollTimer) {
         Default();
         return;
     }

@@ -11,11 +11,6 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 100, 0);
-const SkinColor kMagenta = Rgb(255, 0, 255);
-// The four images: Normal, MouseOver, Pressed, Disabled.
-const SkinColor kFrames[4] = {Rgb(200, 0, 0), Rgb(0, 0, 200), Rgb(200, 200, 200), Rgb(90, 90, 90)};
-
 class HookedTheme : public RecordingTheme {
 public:
     int HandleControlMessage(const std::string& name, int code) override

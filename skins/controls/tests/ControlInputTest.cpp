@@ -27,8 +27,7 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 90, 60);
-const SkinColor kFrames[4] = {Rgb(200, 0, 0), Rgb(0, 0, 200), Rgb(200, 200, 200), Rgb(90, 90, 90)};
+const SkinColor kInputGround = Rgb(0, 90, 60);
 const DWORD kBound = 5000;  // ms for any one step to show
 
 SkinColor RowColor(int row, int col) { return Rgb(40 + 50 * row, 30 + 60 * col, 120); }
@@ -162,7 +161,7 @@ struct InputSkin {
     InputSkin()
     {
         Panel* panel = new Panel("main");
-        panel->SetBitmap(Keep(LoadPicture(Picture(240, 140, kGround))));
+        panel->SetBitmap(Keep(LoadPicture(Picture(240, 140, kInputGround))));
         panel->SetPos(SkinPoint{0, 0});
         panel->SetRect(SkinRect{0, 0, 240, 140});
 
@@ -348,12 +347,12 @@ TEST(SkinControlInput, PointerScriptsPerKind)
         {"pixel slider", "Balance", {{'m', 160, 20}, {'d'}, {'m', 185, 20}, {'u'}}, {1, 0, 5},
          ControlState::MouseOver, 75, {170, 20}, RowColor(3, 0)},
         {"text", "HeadlineStreamInfo", {{'m', 30, 67}, {'d'}, {'u'}, {'d'}, {'u'}}, {1, 0, 3}, ControlState::MouseOver,
-         -2, {5, 67}, kGround},
+         -2, {5, 67}, kInputGround},
         // Showing "0", written by the time control into its minute digit.
         {"pixmap font", "TimeRemaining", {{'m', 12, 92}, {'d'}, {'u'}}, {1, 0}, ControlState::MouseOver, -2, {12, 92},
          kFrames[0]},
         {"pixmap time", "Time", {{'m', 70, 95}, {'d'}, {'u'}}, {1, 0}, ControlState::MouseOver, -2, {70, 95},
-         kGround},
+         kInputGround},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

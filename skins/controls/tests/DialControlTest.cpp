@@ -9,9 +9,6 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 100, 0);
-const SkinColor kFrames[4] = {Rgb(200, 0, 0), Rgb(0, 0, 200), Rgb(200, 200, 200), Rgb(90, 90, 90)};
-
 // A 20 x 20 dial at (10, 10) on a 60 x 40 panel; the window stands at (100, 100).
 struct DialSkin {
     RecordingTheme theme;

@@ -9,10 +9,8 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 100, 0);
-
 // Cell (set r, state c) of the 40 x 30 picture is 10 x 10 of colour (r, c).
-SkinColor Cell(int set, int state) { return Rgb(40 + set * 60, 40 + state * 50, 7); }
+SkinColor StateCell(int set, int state) { return Rgb(40 + set * 60, 40 + state * 50, 7); }
 
 struct MultiSkin {
     RecordingTheme theme;
@@ -27,7 +25,7 @@ struct MultiSkin {
         Picture p(40, 30);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 4; ++c)
-                p.Fill(c * 10, r * 10, c * 10 + 10, r * 10 + 10, Cell(r, c));
+                p.Fill(c * 10, r * 10, c * 10 + 10, r * 10 + 10, StateCell(r, c));
         cells = LoadPicture(p);
         control = new MultiStateControl(&window, "Repeat", states);
         control->SetPos(SkinPoint{10, 10});
@@ -54,19 +52,19 @@ TEST(MultiState, ValueChoosesTheSetShown)
     SkinRect r;
     s.control->GetRect(r);
     EXPECT_EQ((SkinRect{10, 10, 19, 19}), r);  // sized by its first cell
-    EXPECT_EQ(Cell(0, 0), s.At(15, 15));
+    EXPECT_EQ(StateCell(0, 0), s.At(15, 15));
     for (const auto& c : cases) {
         s.Set(c.value);
         EXPECT_EQ(c.set, s.control->Index()) << c.value;
-        EXPECT_EQ(Cell(c.set, 0), s.At(15, 15)) << c.value;
+        EXPECT_EQ(StateCell(c.set, 0), s.At(15, 15)) << c.value;
     }
     // A click sends 0 and leaves the value to the player window.
     s.Set(1);
     s.window.MouseMove(SkinPoint{115, 115});
     s.window.ButtonDown(SkinPoint{115, 115});
-    EXPECT_EQ(Cell(1, 2), s.At(15, 15));
+    EXPECT_EQ(StateCell(1, 2), s.At(15, 15));
     s.window.ButtonUp(SkinPoint{115, 115});
-    EXPECT_EQ(Cell(1, 1), s.At(15, 15));
+    EXPECT_EQ(StateCell(1, 1), s.At(15, 15));
     auto messages = s.theme.Messages();
     ASSERT_EQ(2u, messages.size());
     EXPECT_EQ(1, messages[0].second);

@@ -10,12 +10,10 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 100, 0);
-const SkinColor kMagenta = Rgb(255, 0, 255);
 const SkinColor kNormal = Rgb(0, 0, 220);
 const SkinColor kPressed = Rgb(220, 0, 0);
 
-SkinColor Cell(int row, int col) { return Rgb(40 + 50 * row, 30 * col, 90); }
+SkinColor SliderCell(int row, int col) { return Rgb(40 + 50 * row, 30 * col, 90); }
 
 // The grey of activation column x (the control spans x 10 to 49); 128 and
 // 129 lie side by side at x 30 and 31.
@@ -43,7 +41,7 @@ struct PixSkin {
         Picture cells(160, 80);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
-                cells.Fill(c * 40, r * 20, c * 40 + 40, r * 20 + 20, Cell(r, c));
+                cells.Fill(c * 40, r * 20, c * 40 + 40, r * 20 + 20, SliderCell(r, c));
         strip = LoadPicture(cells);
         Picture activation(60, 40, kMagenta);
         for (int y = 10; y < 30; ++y)
@@ -108,13 +106,13 @@ TEST(PixSlider, PointerScriptsPickRowsAndSetTheValue)
         for (size_t i = 1; i < c.xs.size(); ++i) {
             s.window.MouseMove(PixSkin::Screen(c.xs[i], 20));
             int row = std::min(4 * GreyAt(c.xs[i]) / 255, 3);
-            EXPECT_EQ(Cell(row, 0), s.At(20, 20)) << "held at " << c.xs[i];
+            EXPECT_EQ(SliderCell(row, 0), s.At(20, 20)) << "held at " << c.xs[i];
         }
         s.window.ButtonUp(PixSkin::Screen(c.xs.back(), 20));
         EXPECT_EQ(c.index, s.slider->Index());
         EXPECT_EQ(c.value, s.Value());
         EXPECT_EQ(c.codes, s.Codes());
-        EXPECT_EQ(Cell(c.index, 0), s.At(40, 25));
+        EXPECT_EQ(SliderCell(c.index, 0), s.At(40, 25));
     }
 }
 
@@ -129,7 +127,7 @@ TEST(PixSlider, ValuesPickRows)
         for (int v : c.values)
             s.Set(v);
         EXPECT_EQ(c.index, s.slider->Index()) << c.values.back();
-        EXPECT_EQ(Cell(c.index, 0), s.At(30, 20)) << c.values.back();
+        EXPECT_EQ(SliderCell(c.index, 0), s.At(30, 20)) << c.values.back();
         EXPECT_TRUE(s.theme.Messages().empty());
     }
 }

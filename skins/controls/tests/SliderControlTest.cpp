@@ -10,8 +10,6 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 100, 0);
-
 // Thumb image of row r, column c (Normal, MouseOver/Dragging, Disabled).
 SkinColor ThumbColor(int row, int col) { return Rgb(50 + 50 * row, col * 100, 200); }
 SkinColor TroughColor(int frame) { return Rgb(10 + 40 * frame, 10, 10); }

@@ -13,7 +13,6 @@
 
 namespace {
 
-const SkinColor kGround = Rgb(0, 100, 0);
 constexpr int kGlyphW = 4, kGlyphH = 6;
 
 SkinColor GlyphColor(int row, int col) { return Rgb(60 + 60 * row, 20 + 20 * col, 200); }

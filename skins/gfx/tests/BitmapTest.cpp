@@ -7,7 +7,6 @@
 
 namespace {
 
-const SkinColor kMagenta = Rgb(255, 0, 255);
 const SkinColor kRed = Rgb(200, 10, 20);
 const SkinColor kBlue = Rgb(10, 20, 230);
 

@@ -30,3 +30,5 @@ std::unique_ptr<Win32Bitmap> LoadPicture(const Picture& picture, const SkinColor
                                          const std::string& name = "pic", int bits = 24);
 
 inline SkinColor Rgb(int r, int g, int b) { return SkinColor{uint8_t(r), uint8_t(g), uint8_t(b)}; }
+// The colour a theme's bitmaps mark what is see-through with.
+const SkinColor kMagenta = Rgb(255, 0, 255);

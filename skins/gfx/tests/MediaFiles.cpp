@@ -2,16 +2,16 @@
 
 namespace {
 
-void Put16(std::string& s, uint32_t v)
+void PutLe16(std::string& s, uint32_t v)
 {
     s += char(v & 0xFF);
     s += char((v >> 8) & 0xFF);
 }
 
-void Put32(std::string& s, uint32_t v)
+void PutLe32(std::string& s, uint32_t v)
 {
-    Put16(s, v & 0xFFFF);
-    Put16(s, v >> 16);
+    PutLe16(s, v & 0xFFFF);
+    PutLe16(s, v >> 16);
 }
 
 void PutBe16(std::string& s, size_t at, uint32_t v)
@@ -67,29 +67,29 @@ std::string MakeBmp(const BmpSpec& spec)
 {
     const bool core = spec.headerSize == 12;
     std::string header;
-    Put32(header, spec.headerSize);
+    PutLe32(header, spec.headerSize);
     uint32_t height = uint32_t(spec.height);
     if (core) {
-        Put16(header, uint32_t(spec.width));
-        Put16(header, height);
-        Put16(header, spec.planes);
-        Put16(header, spec.bits);
+        PutLe16(header, uint32_t(spec.width));
+        PutLe16(header, height);
+        PutLe16(header, spec.planes);
+        PutLe16(header, spec.bits);
     } else {
-        Put32(header, uint32_t(spec.width));
-        Put32(header, height);
-        Put16(header, spec.planes);
-        Put16(header, spec.bits);
-        Put32(header, spec.compression);
-        Put32(header, spec.sizeImage ? spec.sizeImage : uint32_t(spec.pixels.size()));
-        Put32(header, 2835);
-        Put32(header, 2835);
-        Put32(header, spec.colors);
-        Put32(header, 0);
+        PutLe32(header, uint32_t(spec.width));
+        PutLe32(header, height);
+        PutLe16(header, spec.planes);
+        PutLe16(header, spec.bits);
+        PutLe32(header, spec.compression);
+        PutLe32(header, spec.sizeImage ? spec.sizeImage : uint32_t(spec.pixels.size()));
+        PutLe32(header, 2835);
+        PutLe32(header, 2835);
+        PutLe32(header, spec.colors);
+        PutLe32(header, 0);
     }
     std::string masks;
     if (spec.compression == 3 || spec.headerSize > 40)
         for (uint32_t m : spec.masks)
-            Put32(masks, m);
+            PutLe32(masks, m);
     if (spec.headerSize > 40) {
         header += masks;
         masks.clear();
@@ -116,9 +116,9 @@ std::string MakeBmp(const BmpSpec& spec)
     }
     uint32_t offset = spec.offset ? spec.offset : uint32_t(14 + header.size() + masks.size() + table.size());
     std::string file = "BM";
-    Put32(file, uint32_t(14 + header.size() + masks.size() + table.size() + pixels.size()));
-    Put32(file, 0);
-    Put32(file, offset);
+    PutLe32(file, uint32_t(14 + header.size() + masks.size() + table.size() + pixels.size()));
+    PutLe32(file, 0);
+    PutLe32(file, offset);
     return file + header + masks + table + pixels;
 }
 

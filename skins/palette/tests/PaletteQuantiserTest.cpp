@@ -13,7 +13,6 @@ namespace {
 uint16_t Key(SkinColor c) { return uint16_t((c.red >> 3) | ((c.green >> 3) << 5) | ((c.blue >> 3) << 10)); }
 
 const SkinColor kBlack = Rgb(0, 0, 0);
-const SkinColor kMagenta = Rgb(255, 0, 255);
 const SkinColor kGreen = Rgb(16, 200, 40);
 
 TEST(PaletteHistogram, LeavesOutOnlyATransparentColourThatWasSet)

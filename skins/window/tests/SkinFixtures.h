@@ -6,10 +6,16 @@
 #include "window/ThemeOps.h"
 #include "window/Win32WindowSurface.h"
 #include "window/Window.h"
+#include "gfx/tests/BmpFile.h"
 
 #include <string>
 #include <utility>
 #include <vector>
+
+// What the control tests paint: the window's ground, and a control's four
+// images (Normal, MouseOver, Pressed, Disabled) each in a colour of its own.
+const SkinColor kGround = Rgb(0, 100, 0);
+const SkinColor kFrames[4] = {Rgb(200, 0, 0), Rgb(0, 0, 200), Rgb(200, 200, 200), Rgb(90, 90, 90)};
 
 class RecordingTheme : public ThemeOps {
 public:

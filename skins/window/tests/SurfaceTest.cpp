@@ -10,7 +10,6 @@
 
 namespace {
 
-const SkinColor kMagenta = Rgb(255, 0, 255);
 const SkinColor kRed = Rgb(200, 0, 0);
 const SkinColor kGreen = Rgb(0, 160, 0);
 const SkinColor kBlue = Rgb(0, 0, 200);

@@ -20,8 +20,6 @@
 
 namespace {
 
-const SkinColor kMagenta = Rgb(255, 0, 255);
-
 // Signals when the system window exists; optionally closes the window from
 // inside a window switch (InitControls runs inside it).
 class WindowTheme : public RecordingTheme {

@@ -28,10 +28,10 @@
 
 #include <zlib.h>
 
-using audreltest::Shell;
 using audreltest::UnixPath;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
+using kova::testing::ScratchPath;
 using kova::testing::WriteFile;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -41,11 +41,6 @@ namespace {
 struct UseRegistry {
     UseRegistry() { kova::appfixture::UseRegistry("KOVA"); }
 } useRegistry;
-
-std::string Path(const std::string& name)
-{
-    return ScratchDir() + name;
-}
 
 bool Exists(const std::string& path)
 {
@@ -231,7 +226,7 @@ protected:
     // A folder "tree" with files at two depths and an empty folder.
     std::string MakeTree(const std::string& name, int filesPerFolder, size_t size)
     {
-        std::string root = Path(name);
+        std::string root = ScratchPath(name);
         for (const char* sub : {"", "\\inner", "\\inner\\deep", "\\empty"})
             ::CreateDirectoryA((root + sub).c_str(), nullptr);
         for (const char* sub : {"", "\\inner", "\\inner\\deep"})
@@ -276,13 +271,13 @@ protected:
 // form. The peers list the same names and unpack the same files.
 TEST_F(ArchiveDialogs, EveryRowGoesInUnderItsNameBelowTheRowsParent)
 {
-    ::CreateDirectoryA(Path("rows").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("rows").c_str(), nullptr);
     const std::string tree = MakeTree("rows\\tree", 2, 3000);
     const std::string longName = std::string(120, 'l') + ".txt";
     WriteFile(tree + "\\inner\\" + longName, "long");
-    const std::string single = Path("rows\\single.txt");
+    const std::string single = ScratchPath("rows\\single.txt");
     WriteFile(single, Content("single", 5000));
-    ::CreateDirectoryA(Path("out").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("out").c_str(), nullptr);
     const std::vector<std::string> names = {
         "single.txt", "tree/", "tree/f0.dat", "tree/f1.dat", "tree/empty/", "tree/inner/", "tree/inner/f0.dat",
         "tree/inner/f1.dat", "tree/inner/" + longName, "tree/inner/deep/", "tree/inner/deep/f0.dat",
@@ -297,26 +292,26 @@ TEST_F(ArchiveDialogs, EveryRowGoesInUnderItsNameBelowTheRowsParent)
         script = ModalScript();
         SCOPED_TRACE(c.archive);
         Jobs({single, tree});
-        const std::string archive = Path(c.archive);
+        const std::string archive = ScratchPath(c.archive);
         CCompressDlg dialog("Compress file");
         RunOnce(dialog, archive, "Compressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         EXPECT_EQ(IDCANCEL, script.Run(&dialog));
         EXPECT_TRUE(BoxTexts().empty());
         std::string listing;
-        const std::string unpacked = Path(std::string(c.archive) + ".peer");
+        const std::string unpacked = ScratchPath(std::string(c.archive) + ".peer");
         ::CreateDirectoryA(unpacked.c_str(), nullptr);
         if (c.zip) {
             EXPECT_EQ("PK", ReadFile(archive).substr(0, 2));
-            ASSERT_TRUE(Shell("zipinfo -1 '" + UnixPath(archive) + "'", &listing)) << listing;
-            ASSERT_TRUE(Shell("unzip -q '" + UnixPath(archive) + "' -d '" + UnixPath(unpacked) + "'"));
+            ASSERT_TRUE(audreltest::Shell("zipinfo -1 '" + UnixPath(archive) + "'", &listing)) << listing;
+            ASSERT_TRUE(audreltest::Shell("unzip -q '" + UnixPath(archive) + "' -d '" + UnixPath(unpacked) + "'"));
         } else {
             EXPECT_EQ("\x1f\x8b", ReadFile(archive).substr(0, 2));
-            ASSERT_TRUE(Shell("tar -tzf '" + UnixPath(archive) + "'", &listing)) << listing;
-            ASSERT_TRUE(Shell("tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(unpacked) + "'"));
+            ASSERT_TRUE(audreltest::Shell("tar -tzf '" + UnixPath(archive) + "'", &listing)) << listing;
+            ASSERT_TRUE(audreltest::Shell("tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(unpacked) + "'"));
         }
         EXPECT_THAT(Lines(listing), testing::UnorderedElementsAreArray(names));
-        EXPECT_EQ(TreeOf(Path("rows")), TreeOf(unpacked));
+        EXPECT_EQ(TreeOf(ScratchPath("rows")), TreeOf(unpacked));
     }
 }
 
@@ -345,7 +340,7 @@ TEST_F(ArchiveDialogs, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
         EXPECT_EQ(before, after);
         const std::string unpacked = tree + ".peer";
         ::CreateDirectoryA(unpacked.c_str(), nullptr);
-        ASSERT_TRUE(Shell(std::string(name[5] == 'z' ? "unzip -q '" : "tar -xzf '") + UnixPath(archive) +
+        ASSERT_TRUE(audreltest::Shell(std::string(name[5] == 'z' ? "unzip -q '" : "tar -xzf '") + UnixPath(archive) +
                           (name[5] == 'z' ? "' -d '" : "' -C '") + UnixPath(unpacked) + "'"));
         std::map<std::string, std::string> packed;
         for (const auto& entry : before)
@@ -360,7 +355,7 @@ TEST_F(ArchiveDialogs, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
 // archive as any other file, and stays as it was.
 TEST_F(ArchiveDialogs, AUsersFileNamedLikeTheWorkingFileSurvives)
 {
-    const std::string tree = Path("keep");
+    const std::string tree = ScratchPath("keep");
     ::CreateDirectoryA(tree.c_str(), nullptr);
     WriteFile(tree + "\\a.txt", Content("a", 3000));
     for (const char* name : {"keep.tgz.part", "keep.tgz.2.part"})
@@ -377,9 +372,9 @@ TEST_F(ArchiveDialogs, AUsersFileNamedLikeTheWorkingFileSurvives)
     ASSERT_EQ(1u, after.count("keep.tgz"));
     after.erase("keep.tgz");
     EXPECT_EQ(before, after);
-    const std::string unpacked = Path("keep.peer");
+    const std::string unpacked = ScratchPath("keep.peer");
     ::CreateDirectoryA(unpacked.c_str(), nullptr);
-    ASSERT_TRUE(Shell("tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(unpacked) + "'"));
+    ASSERT_TRUE(audreltest::Shell("tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(unpacked) + "'"));
     std::map<std::string, std::string> packed = {{"keep/", ""}};
     for (const auto& entry : before)
         packed["keep/" + entry.first] = entry.second;
@@ -390,13 +385,13 @@ TEST_F(ArchiveDialogs, AUsersFileNamedLikeTheWorkingFileSurvives)
 // done: the archive itself as a row, a file another program holds locked.
 TEST_F(ArchiveDialogs, ARowThatCannotGoInIsNamedWithItsReason)
 {
-    ::CreateDirectoryA(Path("refused").c_str(), nullptr);
-    ::CreateDirectoryA(Path("refused\\held").c_str(), nullptr);
-    const std::string kept = Path("refused\\kept.txt");
-    const std::string locked = Path("refused\\held\\locked.txt");
+    ::CreateDirectoryA(ScratchPath("refused").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("refused\\held").c_str(), nullptr);
+    const std::string kept = ScratchPath("refused\\kept.txt");
+    const std::string locked = ScratchPath("refused\\held\\locked.txt");
     WriteFile(kept, "kept");
     WriteFile(locked, "locked");
-    const std::string archive = Path("refused\\pack.tgz");
+    const std::string archive = ScratchPath("refused\\pack.tgz");
     ASSERT_TRUE(WriteFile(archive, "an older archive"));
     struct Case {
         std::vector<std::string> rows;
@@ -404,7 +399,7 @@ TEST_F(ArchiveDialogs, ARowThatCannotGoInIsNamedWithItsReason)
     } cases[] = {
         {{kept, archive}, archive + ":This is the archive being written!"},
         // Found by the walk of a folder row, after the rows were checked.
-        {{kept, Path("refused\\held")}, locked + ":The file cannot be read!"},
+        {{kept, ScratchPath("refused\\held")}, locked + ":The file cannot be read!"},
         {{kept, locked}, locked + ":Error in getting file information!"},
     };
     HANDLE hold = ::CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -434,12 +429,12 @@ TEST_F(ArchiveDialogs, ARowThatCannotGoInIsNamedWithItsReason)
 // what could be read is in the archive.
 TEST_F(ArchiveDialogs, ASubfolderThatCannotBeListedIsNamed)
 {
-    const std::string root = Path("walk");
+    const std::string root = ScratchPath("walk");
     ::CreateDirectoryA(root.c_str(), nullptr);
     ASSERT_TRUE(WriteFile(root + "\\top.txt", "top"));
     const std::string leaf = std::string(259 - root.size() - 1, 'd');
     const std::string sub = root + "\\" + leaf;
-    ASSERT_TRUE(Shell("mkdir -p '" + UnixPath(sub) + "' && printf inner > '" + UnixPath(sub) + "/inner.txt'"));
+    ASSERT_TRUE(audreltest::Shell("mkdir -p '" + UnixPath(sub) + "' && printf inner > '" + UnixPath(sub) + "/inner.txt'"));
     struct Case {
         const char* archive;
         const char* list;  // the peer's listing of its names, one a line
@@ -451,7 +446,7 @@ TEST_F(ArchiveDialogs, ASubfolderThatCannotBeListedIsNamed)
         Jobs({root});
         CCompressDlg dialog("Compress file");
         script.Do("compress", [&] {
-            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), Path(c.archive).c_str());
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), ScratchPath(c.archive).c_str());
             Press(&dialog, IDOK);
         });
         script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
@@ -460,10 +455,10 @@ TEST_F(ArchiveDialogs, ASubfolderThatCannotBeListedIsNamed)
             Press(&dialog, IDCANCEL);
         });
         script.Run(&dialog);
-        EXPECT_EQ(std::vector<std::string>{Path(c.archive) + ":These folders could not be read and were left out:\n" + sub},
+        EXPECT_EQ(std::vector<std::string>{ScratchPath(c.archive) + ":These folders could not be read and were left out:\n" + sub},
                   BoxTexts());
         std::string listing;
-        ASSERT_TRUE(Shell(c.list, &listing));
+        ASSERT_TRUE(audreltest::Shell(c.list, &listing));
         std::vector<std::string> names = Lines(listing);
         std::sort(names.begin(), names.end());
         EXPECT_EQ((std::vector<std::string>{"walk/", "walk/" + leaf + "/", "walk/top.txt"}), names);
@@ -475,8 +470,8 @@ TEST_F(ArchiveDialogs, ASubfolderThatCannotBeListedIsNamed)
 TEST_F(ArchiveDialogs, FinishMidCompressionLeavesNoArchive)
 {
     const std::string tree = MakeTree("big", 12, 300000);
-    ::CreateDirectoryA(Path("packs").c_str(), nullptr);
-    const std::string archive = Path("packs\\big.zip");
+    ::CreateDirectoryA(ScratchPath("packs").c_str(), nullptr);
+    const std::string archive = ScratchPath("packs\\big.zip");
     Jobs({tree});
     g_faultKind = zipSourceRead;
     g_countdown = 8;
@@ -490,7 +485,7 @@ TEST_F(ArchiveDialogs, FinishMidCompressionLeavesNoArchive)
     EXPECT_EQ(dialog.m_nCancel, 1);
     EXPECT_FALSE(Exists(archive));
     WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(Path("packs\\*").c_str(), &found);
+    HANDLE find = ::FindFirstFileA(ScratchPath("packs\\*").c_str(), &found);
     int left = 0;
     if (find != INVALID_HANDLE_VALUE) {
         do
@@ -506,7 +501,7 @@ TEST_F(ArchiveDialogs, FinishMidCompressionLeavesNoArchive)
 TEST_F(ArchiveDialogs, AZipErrorIsShownAndTheDialogComesBack)
 {
     const std::string tree = MakeTree("tree", 4, 100000);
-    const std::string archive = Path("full.zip");
+    const std::string archive = ScratchPath("full.zip");
     Jobs({tree});
     g_faultKind = zipArchiveWrite;
     g_countdown = 3;
@@ -529,7 +524,7 @@ TEST_F(ArchiveDialogs, AZipErrorIsShownAndTheDialogComesBack)
     script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
     script.Run(&dialog);
     std::string out;
-    EXPECT_TRUE(Shell("unzip -t '" + UnixPath(archive) + "'", &out)) << out;
+    EXPECT_TRUE(audreltest::Shell("unzip -t '" + UnixPath(archive) + "'", &out)) << out;
     EXPECT_EQ(1u, BoxTexts().size());
 }
 
@@ -542,7 +537,7 @@ TEST_F(ArchiveDialogs, ADiskTooSmallKeepsTheBackupThatWasThere)
     if (!volume.ok())
         GTEST_SKIP() << volume.why();
     // 900 KB that no compression makes smaller.
-    const std::string tree = Path("big");
+    const std::string tree = ScratchPath("big");
     ::CreateDirectoryA(tree.c_str(), nullptr);
     unsigned x = 12345;
     for (int i = 0; i < 3; ++i) {
@@ -582,8 +577,8 @@ TEST_F(ArchiveDialogs, ADiskTooSmallKeepsTheBackupThatWasThere)
 
 TEST_F(ArchiveDialogs, AMissingRowStopsBeforeAnythingIsWritten)
 {
-    const std::string missing = Path("gone.txt");
-    const std::string archive = Path("never.zip");
+    const std::string missing = ScratchPath("gone.txt");
+    const std::string archive = ScratchPath("never.zip");
     Jobs({missing});
     CCompressDlg dialog("Compress file");
     script.Do("compress", [&] {
@@ -602,13 +597,13 @@ protected:
     {
         ArchiveDialogs::SetUp();
         MakeTree("src", 2, 4000);
-        ASSERT_TRUE(Shell("zip -q -r good.zip src && tar -czf good.tgz src/f0.dat src/inner/f1.dat"));
+        ASSERT_TRUE(audreltest::Shell("zip -q -r good.zip src && tar -czf good.tgz src/f0.dat src/inner/f1.dat"));
     }
     void ExpectUnpacked(const std::string& folder, const std::vector<std::string>& files)
     {
         for (const std::string& file : files) {
             SCOPED_TRACE(file);
-            EXPECT_TRUE(ReadFile(folder + "\\" + file) == ReadFile(Path(file)));
+            EXPECT_TRUE(ReadFile(folder + "\\" + file) == ReadFile(ScratchPath(file)));
         }
     }
 };
@@ -616,9 +611,9 @@ protected:
 // Both kinds into one new folder; the ZIP archive is read-only, as on a CD.
 TEST_F(Uncompress, BothKindsIntoANewFolderAReadOnlyArchiveIncluded)
 {
-    ASSERT_TRUE(::SetFileAttributesA(Path("good.zip").c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::string folder = Path("unpacked\\here");
-    Jobs({Path("good.zip"), Path("good.tgz"), Path("src\\f0.dat")});
+    ASSERT_TRUE(::SetFileAttributesA(ScratchPath("good.zip").c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::string folder = ScratchPath("unpacked\\here");
+    Jobs({ScratchPath("good.zip"), ScratchPath("good.tgz"), ScratchPath("src\\f0.dat")});
     CUncompressDlg dialog("Uncompress file");
     script.Do("rows", [&] {
         // Only the archives of the selection are listed.
@@ -632,13 +627,13 @@ TEST_F(Uncompress, BothKindsIntoANewFolderAReadOnlyArchiveIncluded)
         Press(&dialog, IDCANCEL);
     });
     script.Run(&dialog);
-    ::SetFileAttributesA(Path("good.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesA(ScratchPath("good.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
     ExpectUnpacked(folder, {"src\\f0.dat", "src\\f1.dat", "src\\inner\\deep\\f1.dat", "src\\inner\\f1.dat"});
     // The folder question of the missing target, and the question before the
     // tarball replaces the two files the ZIP archive put there (Yes).
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(2u, boxes.size()) << testing::PrintToString(boxes);
-    EXPECT_EQ(Path("good.tgz") + ":These files are in the folder already:\nsrc\\f0.dat\nsrc\\inner\\f1.dat\n"
+    EXPECT_EQ(ScratchPath("good.tgz") + ":These files are in the folder already:\nsrc\\f0.dat\nsrc\\inner\\f1.dat\n"
                                  "Replace them? (No keeps them and unpacks the rest.)",
               boxes[1]);
 }
@@ -647,23 +642,23 @@ TEST_F(Uncompress, BothKindsIntoANewFolderAReadOnlyArchiveIncluded)
 // them still unpacks and the button comes back.
 TEST_F(Uncompress, DamagedAndUnknownRowsAreReportedAndTheOthersGoOn)
 {
-    std::string damaged = ReadFile(Path("good.zip"));
+    std::string damaged = ReadFile(ScratchPath("good.zip"));
     damaged.resize(damaged.size() - 30);  // the end of the directory is cut
-    ASSERT_TRUE(WriteFile(Path("damaged.zip"), damaged));
-    std::string garbled = ReadFile(Path("good.zip"));
+    ASSERT_TRUE(WriteFile(ScratchPath("damaged.zip"), damaged));
+    std::string garbled = ReadFile(ScratchPath("good.zip"));
     for (size_t i = 200; i < 260 && i < garbled.size(); ++i)
         garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
-    ASSERT_TRUE(WriteFile(Path("garbled.zip"), garbled));
-    ASSERT_TRUE(WriteFile(Path("other.rar"), "Rar!"));
-    const std::string folder = Path("out");
+    ASSERT_TRUE(WriteFile(ScratchPath("garbled.zip"), garbled));
+    ASSERT_TRUE(WriteFile(ScratchPath("other.rar"), "Rar!"));
+    const std::string folder = ScratchPath("out");
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    Jobs({Path("damaged.zip"), Path("garbled.zip")});
+    Jobs({ScratchPath("damaged.zip"), ScratchPath("garbled.zip")});
     CUncompressDlg dialog("Uncompress file");
     script.Do("a row added by hand", [&] {
         ::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(Path("other.rar").c_str()));
+                       reinterpret_cast<LPARAM>(ScratchPath("other.rar").c_str()));
         ::SendMessageA(Item(&dialog, IDC_ARCHIVE_LIST), LB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(Path("good.zip").c_str()));
+                       reinterpret_cast<LPARAM>(ScratchPath("good.zip").c_str()));
     });
     RunOnce(dialog, folder, "Uncompressed Ok.");
     script.Do("finish", [&] {
@@ -674,9 +669,9 @@ TEST_F(Uncompress, DamagedAndUnknownRowsAreReportedAndTheOthersGoOn)
     script.Run(&dialog);
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_EQ(3u, boxes.size()) << testing::PrintToString(boxes);
-    EXPECT_EQ(Path("damaged.zip") + ":The archive is damaged or not a ZIP archive", boxes[0]);
-    EXPECT_THAT(boxes[1], StartsWith(Path("garbled.zip") + ":"));
-    EXPECT_EQ(Path("other.rar") + ":Not a zip or tgz archive!", boxes[2]);
+    EXPECT_EQ(ScratchPath("damaged.zip") + ":The archive is damaged or not a ZIP archive", boxes[0]);
+    EXPECT_THAT(boxes[1], StartsWith(ScratchPath("garbled.zip") + ":"));
+    EXPECT_EQ(ScratchPath("other.rar") + ":Not a zip or tgz archive!", boxes[2]);
     ExpectUnpacked(folder, {"src\\f0.dat", "src\\inner\\deep\\f1.dat"});
 }
 
@@ -685,25 +680,25 @@ TEST_F(Uncompress, DamagedAndUnknownRowsAreReportedAndTheOthersGoOn)
 // characters (GNU's long names, POSIX's extended headers, ustar's prefix).
 TEST_F(Uncompress, TarballsComeOutWithTheirFolders)
 {
-    ::CreateDirectoryA(Path("tb").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("tb").c_str(), nullptr);
     MakeTree("tb\\music", 1, 3000);
     const std::string deep = std::string(70, 'd');
-    ::CreateDirectoryA(Path("tb\\music\\" + deep).c_str(), nullptr);
-    WriteFile(Path("tb\\music\\" + deep + "\\" + std::string(60, 'f') + ".txt"), "deep");
-    ::CreateDirectoryA(Path("tb\\flat").c_str(), nullptr);
-    WriteFile(Path("tb\\flat\\only.txt"), "only");
-    ASSERT_TRUE(Shell("(cd tb && tar --format=gnu -czf ../gnu.tgz music flat && "
+    ::CreateDirectoryA(ScratchPath("tb\\music\\" + deep).c_str(), nullptr);
+    WriteFile(ScratchPath("tb\\music\\" + deep + "\\" + std::string(60, 'f') + ".txt"), "deep");
+    ::CreateDirectoryA(ScratchPath("tb\\flat").c_str(), nullptr);
+    WriteFile(ScratchPath("tb\\flat\\only.txt"), "only");
+    ASSERT_TRUE(audreltest::Shell("(cd tb && tar --format=gnu -czf ../gnu.tgz music flat && "
                       "tar --format=posix -czf ../posix.tar.gz music flat && "
                       "tar --format=ustar -czf ../ustar.TGZ music flat && tar -czf ../one.tgz flat)"));
     // Ours: the same two folders through the compress dialog.
-    Jobs({Path("tb\\music"), Path("tb\\flat")});
+    Jobs({ScratchPath("tb\\music"), ScratchPath("tb\\flat")});
     {
         CCompressDlg dialog("Compress file");
-        RunOnce(dialog, Path("ours.tgz"), "Compressed Ok.");
+        RunOnce(dialog, ScratchPath("ours.tgz"), "Compressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
     }
-    std::map<std::string, std::string> both = TreeOf(Path("tb"));
+    std::map<std::string, std::string> both = TreeOf(ScratchPath("tb"));
     std::map<std::string, std::string> flat;
     for (const auto& entry : both)
         if (entry.first.compare(0, 5, "flat/") == 0)
@@ -715,8 +710,8 @@ TEST_F(Uncompress, TarballsComeOutWithTheirFolders)
     for (const Case& c : cases) {
         script = ModalScript();
         SCOPED_TRACE(c.archive);
-        const std::string folder = Path(std::string("tb-out-") + c.archive);
-        Jobs({Path(c.archive)});
+        const std::string folder = ScratchPath(std::string("tb-out-") + c.archive);
+        Jobs({ScratchPath(c.archive)});
         CUncompressDlg dialog("Uncompress file");
         script.Do("rows", [&] {
             // Chosen in the explorer, every ending is listed.
@@ -737,20 +732,20 @@ TEST_F(Uncompress, TarballsComeOutWithTheirFolders)
 // written beside the folder.
 TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
 {
-    const std::string src = Path("odd\\inner");
-    ::CreateDirectoryA(Path("odd").c_str(), nullptr);
+    const std::string src = ScratchPath("odd\\inner");
+    ::CreateDirectoryA(ScratchPath("odd").c_str(), nullptr);
     ::CreateDirectoryA(src.c_str(), nullptr);
     WriteFile(src + "\\good.txt", "good");
     WriteFile(src + "\\abs.txt", "absolute");
-    WriteFile(Path("odd\\escape.txt"), "escape");
-    ASSERT_TRUE(Shell("(cd odd/inner && ln -s good.txt soft && ln good.txt hard && mkfifo pipe && "
+    WriteFile(ScratchPath("odd\\escape.txt"), "escape");
+    ASSERT_TRUE(audreltest::Shell("(cd odd/inner && ln -s good.txt soft && ln good.txt hard && mkfifo pipe && "
                       "tar -P --transform 's,.*/abs[.]txt$,/abs.txt,' -czf ../../odd.tgz "
                       "good.txt soft hard pipe ../escape.txt $(pwd)/abs.txt)"));
-    const std::string parent = Path("odd-out");
+    const std::string parent = ScratchPath("odd-out");
     ::CreateDirectoryA(parent.c_str(), nullptr);
     const std::string folder = parent + "\\target";
     ::CreateDirectoryA(folder.c_str(), nullptr);
-    Jobs({Path("odd.tgz")});
+    Jobs({ScratchPath("odd.tgz")});
     CUncompressDlg dialog("Uncompress file");
     RunOnce(dialog, folder, "Uncompressed Ok.");
     script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
@@ -761,7 +756,7 @@ TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
     ASSERT_EQ(1u, boxes.size());
     // The absolute name is stored short: a long one is shown cut, and the
     // test folder's length differs from machine to machine.
-    EXPECT_EQ(Path("odd.tgz") + ":These entries were left out:\nsoft (a link)\nhard (a link)\npipe (a device)\n"
+    EXPECT_EQ(ScratchPath("odd.tgz") + ":These entries were left out:\nsoft (a link)\nhard (a link)\npipe (a device)\n"
                                 "../escape.txt (a name outside the folder)\n/abs.txt (a name outside the folder)",
               boxes[0]);
 }
@@ -774,15 +769,15 @@ TEST_F(Uncompress, AnArchiveLargerThanTheFreeSpaceWritesNothing)
     std::vector<CraftedEntry> bomb;
     for (int i = 0; i < 1000; ++i)
         bomb.push_back({"bomb/part" + std::to_string(i) + ".bin", "tiny", 0xFFFFFFF0u});
-    ASSERT_TRUE(WriteFile(Path("bomb.zip"), CraftZip(bomb)));
-    ASSERT_TRUE(WriteFile(Path("bomb.tgz"), CraftTgz({{"small.txt", 4}, {"huge.bin", 1ull << 40}})));
-    const std::string folder = Path("bombed");
+    ASSERT_TRUE(WriteFile(ScratchPath("bomb.zip"), CraftZip(bomb)));
+    ASSERT_TRUE(WriteFile(ScratchPath("bomb.tgz"), CraftTgz({{"small.txt", 4}, {"huge.bin", 1ull << 40}})));
+    const std::string folder = ScratchPath("bombed");
     ::CreateDirectoryA(folder.c_str(), nullptr);
     for (const char* archive : {"bomb.zip", "bomb.tgz"}) {
         script = ModalScript();
         SCOPED_TRACE(archive);
         kova::testing::ClearMessageBoxes();
-        Jobs({Path(archive)});
+        Jobs({ScratchPath(archive)});
         CUncompressDlg dialog("Uncompress file");
         script.Do("uncompress", [&] {
             ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
@@ -793,7 +788,7 @@ TEST_F(Uncompress, AnArchiveLargerThanTheFreeSpaceWritesNothing)
         script.Run(&dialog);
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
-        EXPECT_THAT(boxes[0], StartsWith(Path(archive) +
+        EXPECT_THAT(boxes[0], StartsWith(ScratchPath(archive) +
                                          ":There is not enough free space in the folder to unpack this archive!\nIt holds "));
         // The size in kilobytes as the file list shows sizes: 4 TB is not
         // cut to what an int holds.
@@ -809,7 +804,7 @@ TEST_F(Uncompress, AnArchiveLargerThanTheFreeSpaceWritesNothing)
 // nothing lands outside the folder.
 TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
 {
-    ASSERT_TRUE(WriteFile(Path("escape.zip"),
+    ASSERT_TRUE(WriteFile(ScratchPath("escape.zip"),
                           CraftZip({{"good.txt", "good", 4},
                                     {"../evil.txt", "evil", 4},
                                     {"sub/../../evil2.txt", "evil", 4},
@@ -817,13 +812,13 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
                                     {"sub/inner.txt", "inner", 5},
                                     {"aux.txt", "device", 6},
                                     {"name./dot.txt", "dot", 3}})));
-    ::CreateDirectoryA(Path("esc").c_str(), nullptr);
-    ::CreateDirectoryA(Path("esc\\link").c_str(), nullptr);
-    ::CreateDirectoryA(Path("esc\\sub").c_str(), nullptr);
-    WriteFile(Path("esc\\good.txt"), "good");
-    WriteFile(Path("esc\\link\\through.txt"), "through");
-    WriteFile(Path("esc\\sub\\inner.txt"), "inner");
-    ASSERT_TRUE(Shell("(cd esc && tar -czf ../escape.tgz good.txt link sub)"));
+    ::CreateDirectoryA(ScratchPath("esc").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("esc\\link").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("esc\\sub").c_str(), nullptr);
+    WriteFile(ScratchPath("esc\\good.txt"), "good");
+    WriteFile(ScratchPath("esc\\link\\through.txt"), "through");
+    WriteFile(ScratchPath("esc\\sub\\inner.txt"), "inner");
+    ASSERT_TRUE(audreltest::Shell("(cd esc && tar -czf ../escape.tgz good.txt link sub)"));
     struct Case {
         const char* archive;
         std::string refused;
@@ -837,25 +832,25 @@ TEST_F(Uncompress, EntriesThatWouldLeaveTheFolderAreNamedAndTheRestComesOut)
         script = ModalScript();
         SCOPED_TRACE(c.archive);
         kova::testing::ClearMessageBoxes();
-        const std::string parent = Path(std::string("leave-") + c.archive);
+        const std::string parent = ScratchPath(std::string("leave-") + c.archive);
         ::CreateDirectoryA(parent.c_str(), nullptr);
         ::CreateDirectoryA((parent + "\\outside").c_str(), nullptr);
         ::CreateDirectoryA((parent + "\\target").c_str(), nullptr);
         // A link the folder already holds, to a folder beside it.
-        ASSERT_TRUE(Shell("ln -s ../outside '" + UnixPath(parent + "\\target") + "/link'"));
+        ASSERT_TRUE(audreltest::Shell("ln -s ../outside '" + UnixPath(parent + "\\target") + "/link'"));
         ASSERT_NE(0u, ::GetFileAttributesA((parent + "\\target\\link").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
-        Jobs({Path(c.archive)});
+        Jobs({ScratchPath(c.archive)});
         CUncompressDlg dialog("Uncompress file");
         RunOnce(dialog, parent + "\\target", "Uncompressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
-        EXPECT_EQ((std::vector<std::string>{Path(c.archive) + ":These entries were left out:" + c.refused}), BoxTexts());
+        EXPECT_EQ((std::vector<std::string>{ScratchPath(c.archive) + ":These entries were left out:" + c.refused}), BoxTexts());
         EXPECT_TRUE(TreeOf(parent + "\\outside").empty());
         EXPECT_FALSE(Exists(parent + "\\evil.txt"));
         EXPECT_FALSE(Exists(ScratchDir() + "evil2.txt"));
         EXPECT_EQ("good", ReadFile(parent + "\\target\\good.txt"));
         EXPECT_EQ("inner", ReadFile(parent + "\\target\\sub\\inner.txt"));
-        ASSERT_TRUE(Shell("rm '" + UnixPath(parent + "\\target") + "/link'"));
+        ASSERT_TRUE(audreltest::Shell("rm '" + UnixPath(parent + "\\target") + "/link'"));
     }
 }
 
@@ -873,8 +868,8 @@ TEST_F(Uncompress, BothKindsRefuseTheSameNamesInTheSameWords)
         zipped.push_back({name, "dddd", 4});
         tarred.push_back({name, 4});
     }
-    ASSERT_TRUE(WriteFile(Path("names.zip"), CraftZip(zipped)));
-    ASSERT_TRUE(WriteFile(Path("names.tgz"), CraftTgz(tarred)));
+    ASSERT_TRUE(WriteFile(ScratchPath("names.zip"), CraftZip(zipped)));
+    ASSERT_TRUE(WriteFile(ScratchPath("names.tgz"), CraftTgz(tarred)));
     const std::string refused = ":These entries were left out:\n../evil.txt (a name outside the folder)"
                                 "\n/abs.txt (a name outside the folder)\nc:/drive.txt (a name outside the folder)"
                                 "\nc:bare.txt (a name outside the folder)\naux.txt (a name that cannot be a file here)"
@@ -883,16 +878,16 @@ TEST_F(Uncompress, BothKindsRefuseTheSameNamesInTheSameWords)
         script = ModalScript();
         SCOPED_TRACE(archive);
         kova::testing::ClearMessageBoxes();
-        const std::string parent = Path(std::string("names-") + archive);
+        const std::string parent = ScratchPath(std::string("names-") + archive);
         const std::string target = parent + "\\target";
         ::CreateDirectoryA(parent.c_str(), nullptr);
         ::CreateDirectoryA(target.c_str(), nullptr);
-        Jobs({Path(archive)});
+        Jobs({ScratchPath(archive)});
         CUncompressDlg dialog("Uncompress file");
         RunOnce(dialog, target, "Uncompressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
-        EXPECT_EQ((std::vector<std::string>{Path(archive) + refused}), BoxTexts());
+        EXPECT_EQ((std::vector<std::string>{ScratchPath(archive) + refused}), BoxTexts());
         std::map<std::string, std::string> expected = {{"target/", ""}, {"target/good.txt", "dddd"}};
         EXPECT_EQ(expected, TreeOf(parent));
     }
@@ -905,10 +900,10 @@ TEST_F(Uncompress, AnEntryTooLongForTheFolderIsNamedAndTheRestComesOut)
 {
     const std::string longDir = "deep/" + std::string(150, 'a');
     const std::string longName = longDir + "/" + std::string(150, 'b') + ".txt";
-    ASSERT_TRUE(WriteFile(Path("long.zip"), CraftZip({{"first.txt", "first", 5},
+    ASSERT_TRUE(WriteFile(ScratchPath("long.zip"), CraftZip({{"first.txt", "first", 5},
                                                         {longName, "long", 4},
                                                         {"last.txt", "last", 4}})));
-    ASSERT_TRUE(Shell("mkdir -p long/" + longDir + " && printf long > long/" + longName +
+    ASSERT_TRUE(audreltest::Shell("mkdir -p long/" + longDir + " && printf long > long/" + longName +
                       " && printf first > long/first.txt && printf last > long/last.txt && "
                       "(cd long && tar -czf ../long.tgz first.txt " + longName + " last.txt)"));
     struct Case {
@@ -922,9 +917,9 @@ TEST_F(Uncompress, AnEntryTooLongForTheFolderIsNamedAndTheRestComesOut)
         script = ModalScript();
         SCOPED_TRACE(c.archive);
         kova::testing::ClearMessageBoxes();
-        const std::string target = Path(std::string("long-") + c.archive);
+        const std::string target = ScratchPath(std::string("long-") + c.archive);
         ::CreateDirectoryA(target.c_str(), nullptr);
-        Jobs({Path(c.archive)});
+        Jobs({ScratchPath(c.archive)});
         CUncompressDlg dialog("Uncompress file");
         RunOnce(dialog, target, "Uncompressed Ok.");
         script.Do("finish", [&] {
@@ -934,7 +929,7 @@ TEST_F(Uncompress, AnEntryTooLongForTheFolderIsNamedAndTheRestComesOut)
         script.Run(&dialog);
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
-        EXPECT_THAT(boxes[0], StartsWith(Path(c.archive) + ":These entries were left out:\n"));
+        EXPECT_THAT(boxes[0], StartsWith(ScratchPath(c.archive) + ":These entries were left out:\n"));
         EXPECT_THAT(boxes[0], HasSubstr(c.shown + " (a name too long for the folder)"));
         std::map<std::string, std::string> rest = {{"first.txt", "first"}, {"last.txt", "last"}};
         EXPECT_EQ(rest, TreeOf(target));
@@ -946,9 +941,9 @@ TEST_F(Uncompress, AnEntryTooLongForTheFolderIsNamedAndTheRestComesOut)
 // user says Yes.
 TEST_F(Uncompress, EntriesDifferingOnlyInCaseAreAskedAbout)
 {
-    ASSERT_TRUE(WriteFile(Path("case.zip"),
+    ASSERT_TRUE(WriteFile(ScratchPath("case.zip"),
                           CraftZip({{"Song.txt", "upper", 5}, {"song.TXT", "lower", 5}, {"other.txt", "other", 5}})));
-    ASSERT_TRUE(Shell("mkdir -p case && printf upper > case/Song.txt && printf lower > case/song.TXT && "
+    ASSERT_TRUE(audreltest::Shell("mkdir -p case && printf upper > case/Song.txt && printf lower > case/song.TXT && "
                       "printf other > case/other.txt && (cd case && tar -czf ../case.tgz Song.txt song.TXT other.txt)"));
     struct Case {
         const char* archive;
@@ -964,14 +959,14 @@ TEST_F(Uncompress, EntriesDifferingOnlyInCaseAreAskedAbout)
         SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.answer));
         kova::testing::ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(c.answer);
-        const std::string target = Path("case-out" + std::to_string(n++));
+        const std::string target = ScratchPath("case-out" + std::to_string(n++));
         ::CreateDirectoryA(target.c_str(), nullptr);
-        Jobs({Path(c.archive)});
+        Jobs({ScratchPath(c.archive)});
         CUncompressDlg dialog("Uncompress file");
         RunOnce(dialog, target, "Uncompressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
-        EXPECT_EQ((std::vector<std::string>{Path(c.archive) + ":These files are in the folder already:\nsong.TXT\n"
+        EXPECT_EQ((std::vector<std::string>{ScratchPath(c.archive) + ":These files are in the folder already:\nsong.TXT\n"
                                                               "Replace them? (No keeps them and unpacks the rest.)"}),
                   BoxTexts());
         // One file of that name, whichever case it kept.
@@ -1019,14 +1014,14 @@ KovaMessageBoxHandler AtTheQuestion::recording = nullptr;
 // through it is named and left out, the rest comes out as answered.
 TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
 {
-    ::CreateDirectoryA(Path("swap").c_str(), nullptr);
-    ::CreateDirectoryA(Path("swap\\sub").c_str(), nullptr);
-    ::CreateDirectoryA(Path("swap\\sub\\deeper").c_str(), nullptr);
-    WriteFile(Path("swap\\good.txt"), "new");
-    WriteFile(Path("swap\\sub\\inner.txt"), "inner");
-    WriteFile(Path("swap\\sub\\deeper\\down.txt"), "down");
-    ASSERT_TRUE(Shell("(cd swap && tar -czf ../swap.tgz good.txt sub)"));
-    ASSERT_TRUE(WriteFile(Path("swap.zip"), CraftZip({{"good.txt", "new", 3},
+    ::CreateDirectoryA(ScratchPath("swap").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("swap\\sub").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("swap\\sub\\deeper").c_str(), nullptr);
+    WriteFile(ScratchPath("swap\\good.txt"), "new");
+    WriteFile(ScratchPath("swap\\sub\\inner.txt"), "inner");
+    WriteFile(ScratchPath("swap\\sub\\deeper\\down.txt"), "down");
+    ASSERT_TRUE(audreltest::Shell("(cd swap && tar -czf ../swap.tgz good.txt sub)"));
+    ASSERT_TRUE(WriteFile(ScratchPath("swap.zip"), CraftZip({{"good.txt", "new", 3},
                                                         {"sub/inner.txt", "inner", 5},
                                                         {"sub/deeper/down.txt", "down", 4}})));
     struct Case {
@@ -1041,19 +1036,19 @@ TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
         script = ModalScript();
         SCOPED_TRACE(c.archive);
         kova::testing::ClearMessageBoxes();
-        const std::string parent = Path(std::string("swapped-") + c.archive);
+        const std::string parent = ScratchPath(std::string("swapped-") + c.archive);
         const std::string target = parent + "\\target";
         for (const std::string& folder : {parent, parent + "\\outside", target, target + "\\sub"})
             ::CreateDirectoryA(folder.c_str(), nullptr);
         ASSERT_TRUE(WriteFile(target + "\\good.txt", "the user's own"));
         ASSERT_TRUE(WriteFile(target + "\\sub\\mine.txt", "mine"));
-        Jobs({Path(c.archive)});
+        Jobs({ScratchPath(c.archive)});
         {
             // The folder's "sub" is moved aside and a link to a folder beside
             // the target takes its name.
             AtTheQuestion swap([&] {
                 return ::MoveFileA((target + "\\sub").c_str(), (target + "\\sub-moved").c_str()) &&
-                       Shell("ln -s ../outside '" + UnixPath(target) + "/sub'");
+                       audreltest::Shell("ln -s ../outside '" + UnixPath(target) + "/sub'");
             });
             CUncompressDlg dialog("Uncompress file");
             RunOnce(dialog, target, "Uncompressed Ok.");
@@ -1063,13 +1058,13 @@ TEST_F(Uncompress, AFolderSwappedForALinkDuringTheQuestionTakesNothingOut)
         }
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(2u, boxes.size()) << testing::PrintToString(boxes);
-        EXPECT_THAT(boxes[0], StartsWith(Path(c.archive) + ":These files are in the folder already:\ngood.txt\n"));
-        EXPECT_EQ(Path(c.archive) + ":These entries were left out:" + c.refused, boxes[1]);
+        EXPECT_THAT(boxes[0], StartsWith(ScratchPath(c.archive) + ":These files are in the folder already:\ngood.txt\n"));
+        EXPECT_EQ(ScratchPath(c.archive) + ":These entries were left out:" + c.refused, boxes[1]);
         EXPECT_TRUE(TreeOf(parent + "\\outside").empty()) << testing::PrintToString(TreeOf(parent + "\\outside"));
         EXPECT_EQ("new", ReadFile(target + "\\good.txt"));
         std::map<std::string, std::string> mine = {{"mine.txt", "mine"}};
         EXPECT_EQ(mine, TreeOf(target + "\\sub-moved"));
-        ASSERT_TRUE(Shell("rm '" + UnixPath(target) + "/sub'"));
+        ASSERT_TRUE(audreltest::Shell("rm '" + UnixPath(target) + "/sub'"));
     }
 }
 
@@ -1081,17 +1076,17 @@ TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
 {
     // Small files, each written at once: a full disk shows only as they close.
     std::vector<CraftedEntry> entries;
-    ::CreateDirectoryA(Path("fill").c_str(), nullptr);
+    ::CreateDirectoryA(ScratchPath("fill").c_str(), nullptr);
     std::string members;
     for (int i = 0; i < 8; ++i) {
         std::string name = "song" + std::to_string(i) + ".txt";
         std::string bytes = "the archive's words of " + name;
         entries.push_back({name, bytes, static_cast<uint32_t>(bytes.size())});
-        ASSERT_TRUE(WriteFile(Path("fill\\" + name), bytes));
+        ASSERT_TRUE(WriteFile(ScratchPath("fill\\" + name), bytes));
         members += " " + name;
     }
-    ASSERT_TRUE(WriteFile(Path("fill.zip"), CraftZip(entries)));
-    ASSERT_TRUE(Shell("(cd fill && tar -czf ../fill.tgz" + members + ")"));
+    ASSERT_TRUE(WriteFile(ScratchPath("fill.zip"), CraftZip(entries)));
+    ASSERT_TRUE(audreltest::Shell("(cd fill && tar -czf ../fill.tgz" + members + ")"));
     for (const char* archive : {"fill.zip", "fill.tgz"}) {
         SCOPED_TRACE(archive);
         // Above what an unpacking keeps free, so that the archive is let in.
@@ -1103,7 +1098,7 @@ TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
         const std::string target = volume.Root() + "out";
         ::CreateDirectoryA(target.c_str(), nullptr);
         ASSERT_TRUE(WriteFile(target + "\\song3.txt", "the user's own"));
-        Jobs({Path(archive)});
+        Jobs({ScratchPath(archive)});
         {
             AtTheQuestion fill([&] { return volume.Fill(0); });
             CUncompressDlg dialog("Uncompress file");
@@ -1153,13 +1148,13 @@ TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
     for (const Case& c : cases) {
         script = ModalScript();
         SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.answer));
-        const std::string folder = Path("there" + std::to_string(n++));
+        const std::string folder = ScratchPath("there" + std::to_string(n++));
         ::CreateDirectoryA(folder.c_str(), nullptr);
         ::CreateDirectoryA((folder + "\\src").c_str(), nullptr);
         ASSERT_TRUE(WriteFile(folder + "\\src\\f0.dat", "the user's own"));
         kova::testing::ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(c.answer);
-        Jobs({Path(c.archive)});
+        Jobs({ScratchPath(c.archive)});
         CUncompressDlg dialog("Uncompress file");
         script.Do("uncompress", [&] {
             ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
@@ -1169,10 +1164,10 @@ TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
         script.Run(&dialog);
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
-        EXPECT_EQ(Path(c.archive) + ":These files are in the folder already:\nsrc\\f0.dat\n"
+        EXPECT_EQ(ScratchPath(c.archive) + ":These files are in the folder already:\nsrc\\f0.dat\n"
                                     "Replace them? (No keeps them and unpacks the rest.)",
                   boxes[0]);
-        EXPECT_EQ(c.replaced ? ReadFile(Path("src\\f0.dat")) : std::string("the user's own"),
+        EXPECT_EQ(c.replaced ? ReadFile(ScratchPath("src\\f0.dat")) : std::string("the user's own"),
                   ReadFile(folder + "\\src\\f0.dat"));
         EXPECT_EQ(c.rest, Exists(folder + "\\src\\inner\\f1.dat"));
     }

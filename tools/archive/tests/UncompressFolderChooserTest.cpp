@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string Path(const std::string& name)
-{
-    return kova::testing::ScratchDir() + name;
-}
-
 std::string Text(HWND window, int id)
 {
     char text[MAX_PATH] = "";
@@ -79,15 +74,15 @@ DWORD ChooserReader::start;
 // folder back to the dialog.
 TEST(UncompressFolderChooser, OpensOnTheFolderShownAndGivesBackTheOneChosen)
 {
-    ::CreateDirectoryA(Path("chooser").c_str(), nullptr);
-    ::CreateDirectoryA(Path("chooser\\inner").c_str(), nullptr);
+    ::CreateDirectoryA(kova::testing::ScratchPath("chooser").c_str(), nullptr);
+    ::CreateDirectoryA(kova::testing::ScratchPath("chooser\\inner").c_str(), nullptr);
     struct Case {
         const char* what;
         std::string folder;
         bool there;
     } cases[] = {
-        {"a folder two levels down", Path("chooser\\inner"), true},
-        {"a folder not made yet", Path("chooser\\later"), false},
+        {"a folder two levels down", kova::testing::ScratchPath("chooser\\inner"), true},
+        {"a folder not made yet", kova::testing::ScratchPath("chooser\\later"), false},
     };
     kova::testing::ClearMessageBoxes();
     for (const Case& c : cases) {

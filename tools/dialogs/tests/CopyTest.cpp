@@ -17,11 +17,6 @@ using testing::HasSubstr;
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 class Copy : public DiscDialogTest {
 protected:
     // R: holds a data CD; S: a blank CD-R whose disc speed is given.
@@ -95,8 +90,8 @@ TEST_F(Copy, TwoDrivesTestThenWriteTwoCopies)
     // The choice stays the user's: only that write went slower.
     EXPECT_EQ(24, target->writeSpeed);
     // Leaving takes the temporary image and TOC away.
-    EXPECT_FALSE(Exists(dialog.m_imagePath));
-    EXPECT_FALSE(Exists(dialog.m_tocPath));
+    EXPECT_FALSE(PathExists(dialog.m_imagePath));
+    EXPECT_FALSE(PathExists(dialog.m_tocPath));
 }
 
 TEST_F(Copy, OneDriveAsksForABlankDiscBetweenReadAndWrite)
@@ -170,15 +165,15 @@ TEST_F(Copy, EscapeWhileReadingKeepsTheFilesUntilTheEngineEnds)
         SelectTarget(dialog, 1);
         Press(&dialog, IDOK);
     });
-    script.Wait("the image is being read", [&] { return Exists(dialog.m_imagePath) && Exists(dialog.m_tocPath); });
+    script.Wait("the image is being read", [&] { return PathExists(dialog.m_imagePath) && PathExists(dialog.m_tocPath); });
     script.Do("escape", [&] {
         dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
     script.Run(&dialog);
     // The engine still found its files when it ended; they went after.
     EXPECT_THAT(LogFrom("msg 424 0"), HasSubstr("files there\nend 42C 0\n"));
-    EXPECT_FALSE(Exists(dialog.m_imagePath));
-    EXPECT_FALSE(Exists(dialog.m_tocPath));
+    EXPECT_FALSE(PathExists(dialog.m_imagePath));
+    EXPECT_FALSE(PathExists(dialog.m_tocPath));
     EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
 }
 

@@ -1,6 +1,8 @@
 #include "DialogFixture.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "CdQueries.h"
@@ -74,6 +76,18 @@ std::string TrackFile(int lengthMinutes, int lengthSeconds)
     bytes[41] = static_cast<char>(lengthSeconds);
     bytes[42] = static_cast<char>(lengthMinutes);
     return bytes;
+}
+
+bool PathExists(const std::string& path)
+{
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+char* MallocText(const char* text)
+{
+    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    std::strcpy(copy, text);
+    return copy;
 }
 
 void DiscDialogTest::SetUp()

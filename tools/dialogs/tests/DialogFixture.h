@@ -29,6 +29,11 @@ void ClearBoxes();
 // A track file as the drive lists it (length in minutes and seconds).
 std::string TrackFile(int lengthMinutes, int lengthSeconds);
 
+// Whether a file or folder is at the path.
+bool PathExists(const std::string& path);
+// The text in memory from malloc, as a device holds its track titles.
+char* MallocText(const char* text);
+
 class DiscDialogTest : public testing::Test {
 public:
     // What MCI says of the number of tracks.

@@ -26,13 +26,6 @@ INT_PTR RecordRip(CdDevices*, CWnd*)
     return IDOK;
 }
 
-char* Copy(const char* text)
-{
-    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 // CDDB "finds" a disc with a percent sign in its titles and no title for track 2.
 void FoundTitles(CdDevices*, CdDeviceInfo* device)
 {
@@ -40,8 +33,8 @@ void FoundTitles(CdDevices*, CdDeviceInfo* device)
     std::strcpy(device->cddbTitle, "Best % Of");
     std::strcpy(device->cddbArtist, "The %s Band");
     std::strcpy(device->cddbExtra, "1999");
-    device->trackTitles[0] = Copy("100% %d");
-    device->trackTitles[2] = Copy("Third");
+    device->trackTitles[0] = MallocText("100% %d");
+    device->trackTitles[2] = MallocText("Third");
 }
 
 class Info : public DiscDialogTest {

@@ -46,25 +46,13 @@ std::string DataChunk(const std::string& file)
     return std::string();
 }
 
-bool Exists(const std::string& path)
-{
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-char* Copy(const char* text)
-{
-    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
-    std::strcpy(copy, text);
-    return copy;
-}
-
 void TheBandsAlbum(CdDevices*, CdDeviceInfo* device)
 {
     device->cddbDone = 1;
     std::strcpy(device->cddbTitle, "Live Album");
     std::strcpy(device->cddbArtist, "The Band");
-    device->trackTitles[0] = Copy("First Song");
-    device->trackTitles[1] = Copy("Second");
+    device->trackTitles[0] = MallocText("First Song");
+    device->trackTitles[1] = MallocText("Second");
 }
 
 class Rip : public DiscDialogTest {
@@ -155,7 +143,7 @@ TEST_F(Rip, WavFilesAreSampleEqualToTheirTracks)
     // No CDDB data: the track number names the file, whatever the pattern.
     for (int n = 0; n < 2; ++n) {
         std::string out = folder + "\\track0" + std::to_string(n + 1) + ".wav";
-        ASSERT_TRUE(Exists(out)) << out;
+        ASSERT_TRUE(PathExists(out)) << out;
         EXPECT_TRUE(DataChunk(out) == DataChunk(sources[n])) << out;
     }
     std::string log = engine.EngineLog();
@@ -177,8 +165,8 @@ TEST_F(Rip, Mp3FilesCarryTheCddbTagsAndDecodeToTheirTracks)
     RunRip(dialog, "<artist>\\<album>\\<number>.<title>", "(.mp3)", 2);
     EXPECT_EQ("Ripping finished.", status);
     std::string first = folder + "\\The Band\\Live Album\\01.First Song.mp3";
-    ASSERT_TRUE(Exists(first));
-    ASSERT_TRUE(Exists(folder + "\\The Band\\Live Album\\02.Second.mp3"));
+    ASSERT_TRUE(PathExists(first));
+    ASSERT_TRUE(PathExists(folder + "\\The Band\\Live Album\\02.Second.mp3"));
     std::string unix = audreltest::UnixPath(first);
     ASSERT_TRUE(audreltest::Shell("mpg123 -q -O decoded.raw '" + unix + "'"));
     std::string raw = kova::testing::ReadFile(kova::testing::ScratchDir() + "decoded.raw");
@@ -225,7 +213,7 @@ TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
         EXPECT_TRUE(Enabled(&dialog, IDCANCEL));
     });
     EXPECT_TRUE(DataChunk(folder + "\\track01.wav") == DataChunk(sources[0]));
-    EXPECT_FALSE(Exists(folder + "\\track02.wav"));
+    EXPECT_FALSE(PathExists(folder + "\\track02.wav"));
     // The two blocks the engine sent after the stop, and any that were on
     // their way when it came, are refused.
     std::string tail = LogFrom("msg 424");
@@ -278,7 +266,7 @@ TEST_F(Rip, AFailedTrackLeavesNoFileAndFailsTheRip)
         const char* const numbers[] = {" 01", " 02", " 03"};
         auto output = [&](int n) { return folder + names[n] + (firstDisc ? numbers[n] : "") + ".wav"; };
         EXPECT_TRUE(DataChunk(output(0)) == DataChunk(sources[0]));
-        EXPECT_FALSE(Exists(output(1)));
+        EXPECT_FALSE(PathExists(output(1)));
         EXPECT_TRUE(DataChunk(output(2)) == DataChunk(sources[1]));
         if (firstDisc)
             ExpectFirstDiscKept(folder);
@@ -299,7 +287,7 @@ TEST_F(Rip, EscapeWhileRippingStopsAndWaitsForTheEngine)
     script.Do("escape", [&] { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); });
     script.Run(&dialog);
     EXPECT_THAT(LogFrom("msg 424"), HasSubstr("end 420 0\n"));
-    EXPECT_FALSE(Exists(folder + "\\track01.wav"));
+    EXPECT_FALSE(PathExists(folder + "\\track01.wav"));
     EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
 }
 
@@ -369,7 +357,7 @@ TEST_F(Rip, ASecondDiscKeepsTheFirstDiscsFilesThroughAStop)
     ExpectFirstDiscKept(folder);
     EXPECT_EQ("second disc's track01", kova::testing::ReadFile(folder + "\\track01 01.wav"));
     EXPECT_TRUE(DataChunk(folder + "\\track01 01 (2).wav") == DataChunk(sources[0]));
-    EXPECT_FALSE(Exists(folder + "\\track02 02.wav"));
+    EXPECT_FALSE(PathExists(folder + "\\track02 02.wav"));
 }
 
 namespace {
@@ -380,9 +368,9 @@ void DevicesAndALongTitle(CdDevices*, CdDeviceInfo* device)
     device->cddbDone = 1;
     std::strcpy(device->cddbTitle, "Album");
     std::strcpy(device->cddbArtist, "Artist");
-    device->trackTitles[0] = Copy("nul");
-    device->trackTitles[1] = Copy("Com1.Live");
-    device->trackTitles[2] = Copy(std::string(240, 't').c_str());
+    device->trackTitles[0] = MallocText("nul");
+    device->trackTitles[1] = MallocText("Com1.Live");
+    device->trackTitles[2] = MallocText(std::string(240, 't').c_str());
 }
 
 }  // namespace
@@ -415,7 +403,7 @@ void ConwayTwitty(CdDevices*, CdDeviceInfo* device)
     device->cddbDone = 1;
     std::strcpy(device->cddbTitle, "Greatest Hits");
     std::strcpy(device->cddbArtist, "Conway Twitty");
-    device->trackTitles[0] = Copy("Hello Darlin'");
+    device->trackTitles[0] = MallocText("Hello Darlin'");
 }
 
 }  // namespace
@@ -465,7 +453,7 @@ TEST_F(Rip, NamesCutToTheFolderRoomEndAndSayWhenTheyCannotFit)
         EXPECT_EQ(std::vector<std::string>{c.box}, BoxTexts());
     }
     EXPECT_TRUE(DataChunk(deep + "\\Co\\Grea\\Hell.wav") == DataChunk(sources[0]));
-    EXPECT_FALSE(Exists(deep + "\\Conway Twitty"));
+    EXPECT_FALSE(PathExists(deep + "\\Conway Twitty"));
     // The engine ripped the first case's track only.
     EXPECT_EQ(1, engine.CountLogLines("msg 420"));
 }
@@ -505,8 +493,8 @@ TEST_F(Rip, AnEmptyRelativeTooLongOrUnusableFolderIsRefusedBeforeAnythingStarts)
     });
     script.Run(&dialog);
     EXPECT_EQ(0, engine.CountLogLines("msg 420"));
-    EXPECT_FALSE(Exists("track01.wav"));
-    EXPECT_FALSE(Exists("music"));
+    EXPECT_FALSE(PathExists("track01.wav"));
+    EXPECT_FALSE(PathExists("music"));
 }
 
 // Stop, then Begin again: the stopped track's end (0x423) may still be on its
@@ -605,7 +593,7 @@ TEST_F(Rip, AnEngineThatStopsAnsweringFailsTheStartWithAMessage)
         });
         script.Run(&dialog);
         EXPECT_EQ(std::vector<std::string>{"The CD/DVD engine does not answer!"}, BoxTexts());
-        EXPECT_FALSE(Exists(folder + "\\track01.wav"));
+        EXPECT_FALSE(PathExists(folder + "\\track01.wav"));
         EXPECT_EQ(0, engine.CountLogLines("msg 420"));
     }
 }
