@@ -75,14 +75,20 @@ protected:
         // The case's own tree: what another case added to its tree (more
         // files, folders of many) is never searched here.
         root = CaseFolder("find");
-        const std::string tree = root.substr(kova::testing::ScratchDir().size());
         ::CreateDirectoryA((root + "\\deep").c_str(), nullptr);
-        ASSERT_TRUE(audreltest::Shell(
+        // The media are encoded once for the program and copied into each
+        // case's tree: sox and lame started from Wine cost more than the copies.
+        static const bool mediaMade = audreltest::Shell(
+            "mkdir -p find-media && cd find-media && "
             "sox -n -r 22050 -c 1 -b 16 tone.wav synth 1 sine 440 && "
             "lame --quiet --id3v1-only --tt 'Morning Song' --ta 'Ann Lee' --ty 2001 --tg Rock --tc 'live take' "
-            "tone.wav '" + tree + "/abc song.mp3' && "
-            "lame --quiet --id3v1-only --tt Evening --ta Bob --ty 1999 --tg Jazz --tc studio tone.wav "
-            "'" + tree + "/deep/other.mp3' && mv tone.wav '" + tree + "/abcdef.wav'"));
+            "tone.wav 'abc song.mp3' && "
+            "lame --quiet --id3v1-only --tt Evening --ta Bob --ty 1999 --tg Jazz --tc studio tone.wav other.mp3");
+        ASSERT_TRUE(mediaMade);
+        const std::string media = kova::testing::ScratchDir() + "find-media\\";
+        ASSERT_TRUE(::CopyFileA((media + "abc song.mp3").c_str(), (root + "\\abc song.mp3").c_str(), FALSE));
+        ASSERT_TRUE(::CopyFileA((media + "other.mp3").c_str(), (root + "\\deep\\other.mp3").c_str(), FALSE));
+        ASSERT_TRUE(::CopyFileA((media + "tone.wav").c_str(), (root + "\\abcdef.wav").c_str(), FALSE));
         ASSERT_TRUE(WriteFile(root + "\\deep\\abc.txt", "small"));
         ASSERT_TRUE(WriteFile(root + "\\size1500.bin", std::string(1500, 'x')));
         ASSERT_TRUE(WriteFile(root + "\\size1024.bin", std::string(1024, 'x')));
@@ -486,12 +492,14 @@ TEST_F(FindFiles, AStopReachesASearchInsideOneBigFolder)
     const int kFiles = 1500;
     const int kActAt = 50;  // entries looked at before the user acts
     const std::string big = root + "\\big";
-    ::CreateDirectoryA(big.c_str(), nullptr);
-    for (int i = 0; i < kFiles; ++i) {
-        char name[32];
-        snprintf(name, sizeof name, "\\hit%04d.dat", i);
-        ASSERT_TRUE(WriteFile(big + name, "x"));
-    }
+    // Made and removed on the Unix side in one shell each: file by file
+    // through Wine, the folder took longer to make and to delete than the
+    // searches take.
+    const std::string unixBig = "'" + root.substr(kova::testing::ScratchDir().size()) + "/big'";
+    ASSERT_TRUE(audreltest::Shell("mkdir " + unixBig + " && cd " + unixBig + " && for i in $(seq -w 0 " +
+                                  std::to_string(kFiles - 1) + "); do printf x > hit$i.dat; done"));
+    ASSERT_EQ(kova::testing::ReadFile(big + "\\hit0000.dat"), "x");
+    ASSERT_EQ(kova::testing::ReadFile(big + "\\hit" + std::to_string(kFiles - 1) + ".dat"), "x");
     static HWND s_dialog;
     static WNDPROC s_previous;
     static int s_action;  // 0: a click in the dialog, 1: "&Exit"
@@ -553,6 +561,7 @@ TEST_F(FindFiles, AStopReachesASearchInsideOneBigFolder)
     }
     EXPECT_EQ(runs[0].button, "&Search");
     EXPECT_EQ(runs[1].button, "&Search");
+    EXPECT_TRUE(audreltest::Shell("rm -rf " + unixBig));
 }
 
 // With no animation playing (its AVI did not open), nothing else sends the

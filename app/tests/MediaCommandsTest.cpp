@@ -119,7 +119,11 @@ protected:
         for (const char* name : {"song.mp3", "other.mp3", "pack.zip", "Track01.cda", "notes.txt", "zz.txt"})
             ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\" + name, "data"));
         ::SetFileAttributesA((folder_ + "\\notes.txt").c_str(), FILE_ATTRIBUTE_READONLY);
-        ASSERT_TRUE(Shell("sox -n -r 22050 -c 1 -b 16 media/tone.wav synth 3 sine 440 vol 0.5"));
+        // The tone is made once for the program and copied: a shell started
+        // from Wine costs more than the copy, and a case may change its copy.
+        static const bool toneMade = Shell("sox -n -r 22050 -c 1 -b 16 tone3s.wav synth 3 sine 440 vol 0.5");
+        ASSERT_TRUE(toneMade);
+        ASSERT_TRUE(::CopyFileA(ScratchPath("tone3s.wav").c_str(), (folder_ + "\\tone.wav").c_str(), FALSE));
 
         engine_.reset(new PlayerEngine);
         ASSERT_TRUE(engine_->CreatePlayer());

@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -20,7 +21,6 @@ namespace {
 
 using audreltest::Sox;
 using audreltest::SoxDecode;
-using audreltest::SoxInfo;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
 using kova::testing::WriteFile;
@@ -50,12 +50,6 @@ long FirstDifference(const std::string& a, const std::string& b)
         if (a[i] != b[i])
             return static_cast<long>(i);
     return a.size() == b.size() ? -1 : static_cast<long>(n);
-}
-
-int InfoNumber(const char* flag, const std::string& file)
-{
-    std::string text = SoxInfo(flag, file);
-    return text.empty() || text[0] < '0' || text[0] > '9' ? -1 : std::stoi(text);
 }
 
 std::string ReadAll(CAudrel& audrel, int block)
@@ -123,6 +117,45 @@ const ReadCase kReadCases[] = {
     {"capital extension", "CAPS.WAV", "-r 8000 -c 1 -b 16 -t wav CAPS.WAV synth 0.4 sine 440", 2},
 };
 
+// Every type's file, sox's decoding of it and its rate and channels, made
+// once for the program by one shell started from Wine: the cases only read
+// them. Beside each file: FILE.s32 (the decoded samples), FILE.info (rate,
+// then channels), FILE.err.
+void MakeReadCaseFiles()
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    std::string script = "{ ";
+    for (const ReadCase& c : kReadCases) {
+        const std::string file = std::string("'") + c.file + "'";
+        const std::string err = std::string("'") + c.file + ".err'";
+        // "sox --i" exits non-zero after printing for some handlers: each
+        // type's commands stand apart, and a failed one shows as a file missing.
+        // The types are made side by side: sox's own start is most of each run.
+        script += "( sox -n " + std::string(c.make) + " 2> " + err + " && sox " +
+                  audreltest::SoxDecodeArgs(c.file, std::string(c.file) + ".s32") + " 2>> " + err +
+                  "; { sox --i -r " + file + "; sox --i -c " + file + "; } > '" + c.file + ".info' 2>> " + err +
+                  " ) & ";
+    }
+    script += "wait; }";
+    // All of them: generous, for a machine running other tests beside.
+    audreltest::Shell(script, nullptr, 240000);
+}
+
+// The first number of the line, -1 when it holds none.
+int LineNumber(const std::string& text, int line)
+{
+    size_t at = 0;
+    for (int i = 0; i < line && at != std::string::npos; ++i) {
+        at = text.find('\n', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    return at >= text.size() || text[at] < '0' || text[at] > '9' ? -1 : std::atoi(text.c_str() + at);
+}
+
 // One case a type: each has its own bound and names its type when it fails.
 class AudrelReadType : public ::testing::TestWithParam<ReadCase> {};
 
@@ -138,11 +171,14 @@ std::string TypeName(const ::testing::TestParamInfo<ReadCase>& info)
 TEST_P(AudrelReadType, DeliversTheSamplesSoxDecodes)
 {
     const ReadCase& c = GetParam();
-    ASSERT_TRUE(Sox(std::string("-n ") + c.make)) << ReadFile(ScratchDir() + ".sox.err");
-    std::vector<int32_t> decoded = SoxDecode(c.file);
-    ASSERT_FALSE(decoded.empty());
+    MakeReadCaseFiles();
+    const std::string err = ReadFile(ScratchDir() + c.file + ".err");
+    ASSERT_FALSE(ReadFile(ScratchDir() + c.file).empty()) << err;
+    std::vector<int32_t> decoded = audreltest::DecodedSamples(std::string(c.file) + ".s32");
+    ASSERT_FALSE(decoded.empty()) << err;
     std::string expected = Expected(decoded, c.width);
-    int channels = InfoNumber("c", c.file);
+    const std::string info = ReadFile(ScratchDir() + c.file + ".info");
+    int channels = LineNumber(info, 1);
 
     std::string path = ScratchDir() + c.file;
     std::vector<char> pathBuffer(path.begin(), path.end());
@@ -152,7 +188,7 @@ TEST_P(AudrelReadType, DeliversTheSamplesSoxDecodes)
     ASSERT_EQ(audrel.ReadAudioHeader(), 0);
     // The caller's path is not ours to write: a capital extension stays.
     EXPECT_EQ(std::string(pathBuffer.data()), path);
-    EXPECT_EQ(audrel.informat.rate, InfoNumber("r", c.file));
+    EXPECT_EQ(audrel.informat.rate, LineNumber(info, 0)) << info;
     EXPECT_EQ(audrel.informat.channels, channels);
     EXPECT_EQ(audrel.informat.size == kSizeByte ? 1 : 2, c.width);
     std::string got = ReadAll(audrel, c.width == 1 ? 4096 : 8192);
@@ -295,10 +331,11 @@ TEST(AudrelRead, CutAndGarbageFilesOfEveryTypeNeverCrash)
     std::string garbage;
     for (int i = 0; i < 5000; ++i)
         garbage += static_cast<char>((i * 2654435761u) >> 13);
+    MakeReadCaseFiles();
     for (const ReadCase& c : kReadCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Sox(std::string("-n ") + c.make));
         std::string whole = ReadFile(ScratchDir() + c.file);
+        ASSERT_FALSE(whole.empty()) << ReadFile(ScratchDir() + c.file + ".err");
         std::string type = std::string(c.file).find('.') == std::string::npos
                                ? ""
                                : std::string(c.file).substr(std::string(c.file).find('.'));

@@ -19,12 +19,14 @@ std::string UnixPath(const std::string& windowsPath) { return HostPath(windowsPa
 
 bool Sox(const std::string& args, std::string* output) { return Shell("sox " + args, output); }
 
-bool Shell(const std::string& commandText, std::string* output)
+bool Shell(const std::string& commandText, std::string* output, unsigned long boundMs)
 {
     // Wine starts Unix programs; their exit code does not come back through
     // the process handle, so the shell writes it to a file.
     std::string dir = UnixPath(ScratchDir());
-    std::string script = "cd '" + dir + "' && " + commandText + " > .sox.out 2> .sox.err; echo $? > .sox.rc";
+    // In a subshell: a command that changes folder left its exit code in
+    // that folder, and the wait below ran to its bound.
+    std::string script = "cd '" + dir + "' && ( " + commandText + " ) > .sox.out 2> .sox.err; echo $? > .sox.rc";
     std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
     DeleteFileA((ScratchDir() + ".sox.rc").c_str());
     DeleteFileA((ScratchDir() + ".sox.out").c_str());
@@ -40,7 +42,7 @@ bool Shell(const std::string& commandText, std::string* output)
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return false;
     if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, 30000);
+        WaitForSingleObject(pi.hProcess, boundMs);
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
     }
@@ -48,10 +50,12 @@ bool Shell(const std::string& commandText, std::string* output)
     // on a busy machine a peer can take seconds more, and a reply read too
     // early would be the previous command's.
     std::string rc;
-    for (int i = 0; i < 1500 && rc.empty(); ++i) {
+    const DWORD start = GetTickCount();
+    for (;;) {
         rc = ReadFile(ScratchDir() + ".sox.rc");
-        if (rc.empty())
-            Sleep(20);
+        if (!rc.empty() || GetTickCount() - start > boundMs)
+            break;
+        Sleep(20);
     }
     if (output)
         *output = ReadFile(ScratchDir() + ".sox.out");
@@ -68,12 +72,22 @@ std::string SoxInfo(const std::string& flag, const std::string& file)
     return out;
 }
 
+std::string SoxDecodeArgs(const std::string& file, const std::string& rawFile, const std::string& extraArgs)
+{
+    return "-D " + extraArgs + " '" + file + "' -t raw -e signed -b 32 -L '" + rawFile + "'";
+}
+
 std::vector<int32_t> SoxDecode(const std::string& file, const std::string& extraArgs)
 {
+    if (!Sox(SoxDecodeArgs(file, ".decoded.raw", extraArgs)))
+        return std::vector<int32_t>();
+    return DecodedSamples(".decoded.raw");
+}
+
+std::vector<int32_t> DecodedSamples(const std::string& rawFile)
+{
     std::vector<int32_t> samples;
-    if (!Sox("-D " + extraArgs + " '" + file + "' -t raw -e signed -b 32 -L .decoded.raw"))
-        return samples;
-    std::string bytes = ReadFile(ScratchDir() + ".decoded.raw");
+    std::string bytes = ReadFile(ScratchDir() + rawFile);
     samples.resize(bytes.size() / 4);
     for (size_t i = 0; i < samples.size(); ++i) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + i * 4;

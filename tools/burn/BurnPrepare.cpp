@@ -258,12 +258,12 @@ int CBurnDlg::PrepareDataCd()
     if (result == ImageMakerRun::kCalledOff || !m_nBusy) {
         // It answers 0 to its next question; its image is not touched before
         // it has gone.
-        m_maker.WaitForExit(kStopWaitMs);
+        m_maker.WaitForExit(StopWaitMs(m_pDevices));
         m_nMakerRunning = 0;
         return kPrepareCalledOff;
     }
     m_nMakerRunning = 0;
-    m_maker.WaitForExit(kStopWaitMs);
+    m_maker.WaitForExit(StopWaitMs(m_pDevices));
     m_nPreparing = 0;
     if (result != ImageMakerRun::kEnded || m_nMakerResult != kMakerSuccess)
         return -1;

@@ -148,8 +148,7 @@ void StoppedOperation::Await(CWnd* dialog, CdDevices* devices, const std::vector
     for (int id : m_startIds)
         if (CWnd* control = dialog->GetDlgItem(id))
             control->EnableWindow(FALSE);
-    DWORD bound = devices ? devices->Client()->Seams().stopEndMs : kStopWaitMs;
-    dialog->SetTimer(kStoppedEndTimer, bound, nullptr);
+    dialog->SetTimer(kStoppedEndTimer, StopWaitMs(devices), nullptr);
 }
 
 void StoppedOperation::Release(bool ended)
@@ -193,10 +192,14 @@ void StoppedOperation::Finish()
     if (!m_pending)
         return;
     m_dialog->KillTimer(kStoppedEndTimer);
-    DWORD bound = m_devices ? m_devices->Client()->Seams().stopEndMs : kStopWaitMs;
-    PumpWhile(&m_pending, bound);
+    PumpWhile(&m_pending, StopWaitMs(m_devices));
     if (m_pending)
         Release(false);
+}
+
+DWORD StopWaitMs(CdDevices* devices)
+{
+    return devices ? devices->Client()->Seams().stopEndMs : kStopWaitMs;
 }
 
 bool PumpWhile(const volatile int* flag, DWORD boundMs)

@@ -113,6 +113,9 @@ bool PumpWhile(const volatile int* flag, DWORD boundMs);
 // How long a closing dialog waits for the engine to end what it was told to
 // stop, before it lets go of the files.
 constexpr DWORD kStopWaitMs = 15000;
+// That bound as the engine client of the devices has it (kStopWaitMs without
+// one); a burn gives its called-off image maker the same.
+DWORD StopWaitMs(CdDevices* devices);
 
 // A message box of the tools: the translation of the text, the application's title.
 int DiscMessage(CWnd* owner, const char* english, UINT type);

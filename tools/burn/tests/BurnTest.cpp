@@ -658,6 +658,8 @@ TEST_F(Burn, ImageMakersThatFailOrDieLeaveNothingToWrite)
 
 TEST_F(Burn, AStalledImageMakerIsCalledOffAndEnded)
 {
+    // The stalled maker is ended once the stop bound has passed: the short one.
+    ShortBounds();
     std::string folder = MakeTree("stalled", {{"1", 10}, {"2", 10}});
     maker.Scenario("stall\n");
     CBurnDlg dialog(devices.get(), kBurnData);
