@@ -3,15 +3,23 @@
 // GetAttributesOf per item, which is the least any list of the folder does.
 // Each fill starts from an empty list, as the walk has nothing to let go;
 // what letting the rows go takes is printed apart. Also what a sorted list
-// takes with the system's parts alone. Prints the medians of nine turns:
-// the times, and the ratios each turn's fills have to its own walk and to
-// its own sorted floor (the machine's pace drifts over seconds; within a
-// turn it holds).
+// takes with the system's parts alone: the floor the fills are held to.
+//
+// The machine's pace drifts over seconds and a busy machine stretches a
+// turn now and then, by more than the 5% the fills are allowed: the fills
+// and the floor take turns, and each fill is weighed against the mean of the
+// floors just before and just after it, which cancels a steady drift. The
+// median of those ratios over the rounds is the figure; the quartiles show
+// the spread, and the interval the median lies in with 95% confidence
+// (order statistics, no shape of the noise assumed) says whether the rounds
+// decide the goal. The rounds are the first argument (default 41).
 #include "app/UIApp.h"
 #include "shelllist/ShellFileListCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -71,8 +79,58 @@ public:
 
 double Median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;  // letting rows go is timed only for fills that listed them all
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// A fill's ratios to the floor, one a round, summed up.
+struct RatioSummary {
+    double median = 0, lowQuartile = 0, highQuartile = 0;
+    // The median lies in [low, high] with 95% confidence.
+    double low = 0, high = 0;
+};
+
+RatioSummary Summarize(std::vector<double> ratios)
+{
+    RatioSummary s;
+    if (ratios.empty())
+        return s;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    s.median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    s.lowQuartile = ratios[n / 4];
+    s.highQuartile = ratios[n - 1 - n / 4];
+    // Each ratio is below the true median with even odds, so the count X
+    // below it is binomial(n, 1/2): the k-th lowest and the k-th highest
+    // ratios hold it unless fewer than k fall on one side, P(X <= k-1) a side.
+    size_t k = 0;
+    double p = std::ldexp(1.0, -static_cast<int>(n));  // P(X = 0)
+    double below = p;                                  // P(X <= k)
+    while (k + 1 < n / 2 && below <= 0.025) {
+        k++;
+        p = p * static_cast<double>(n - k + 1) / static_cast<double>(k);
+        below += p;
+    }
+    // P(X <= k-1) is at most 0.025 still: the k-th from each end (index
+    // k-1) keeps 95%. Below six rounds no pair does, and the extremes stand.
+    const size_t edge = k > 0 ? k - 1 : 0;
+    s.low = ratios[edge];
+    s.high = ratios[n - 1 - edge];
+    return s;
+}
+
+// The fills are held to the floor plus 5%.
+constexpr double kGoal = 1.05;
+
+const char* Verdict(const RatioSummary& s)
+{
+    if (s.high <= kGoal)
+        return "within the goal";
+    if (s.low > kGoal)
+        return "above the goal";
+    return "undecided: more rounds, or a quieter machine";
 }
 
 // Every third file an MP3, the others WAV and text files.
@@ -204,8 +262,9 @@ double FirstScreenMs(CShellFileListCtrl& list)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
     ::OleInitialize(nullptr);
     char temp[MAX_PATH] = "";
     ::GetTempPathA(sizeof temp, temp);
@@ -244,18 +303,23 @@ int main()
         const char* label;
         const char* pattern;
         std::vector<double> wall, cpu, begin, end, screen;
+        std::vector<double> toFloor;  // to the floors on either side
         int items = 0;
     } fills[] = {Fill("list fill", ""), Fill("list fill with \"*.mp3\"", "*.mp3"),
                  Fill("list fill with the media filter", kMediaPattern)};
     std::vector<double> floors, floorReleases, releases, bare, bareCpu;
     int walked = 0;
-    // Turn about: a busy machine slows whichever runs at that moment, and the
-    // medians leave such moments out.
-    for (int round = 0; round < 9; round++) {
+    auto floorTurn = [&]() {
         double floorRelease = 0;
-        floors.push_back(SortedFloorMs(root, floorView, floorRelease));
+        const double took = SortedFloorMs(root, floorView, floorRelease);
+        floors.push_back(took);
         floorReleases.push_back(floorRelease);
-
+        return took;
+    };
+    // A floor between every two fills: each fill's ratio is to the mean of
+    // the floors on either side of it.
+    double floorBefore = floorTurn();
+    for (int round = 0; round < rounds; round++) {
         double c0 = CpuMs();
         double t0 = NowMs();
         walked = Walk(root);
@@ -267,7 +331,8 @@ int main()
             c0 = CpuMs();
             t0 = NowMs();
             list.SetFolderFromPath(root.c_str(), TRUE);
-            fill.wall.push_back(NowMs() - t0);
+            const double took = NowMs() - t0;
+            fill.wall.push_back(took);
             fill.cpu.push_back(CpuMs() - c0);
             fill.begin.push_back(list.beginMs);
             fill.end.push_back(list.endMs);
@@ -277,8 +342,12 @@ int main()
             list.DeleteAllItems();
             if (fill.items == kFiles)
                 releases.push_back(NowMs() - t0);
+            const double floorAfter = floorTurn();
+            fill.toFloor.push_back(took * 2 / (floorBefore + floorAfter));
+            floorBefore = floorAfter;
         }
     }
+    std::printf("%d rounds, each fill between two turns of the floor\n", rounds);
     std::printf("bare walk of %d items: %.1f ms (processor %.0f ms)\n", walked, Median(bare), Median(bareCpu));
     // Each turn's ratio to its own walk.
     auto ratio = [](const std::vector<double>& times, const std::vector<double>& walks) {
@@ -287,15 +356,20 @@ int main()
             ratios.push_back(walks[i] > 0 ? times[i] / walks[i] : 0.0);
         return Median(ratios);
     };
+    const RatioSummary floorSpread = Summarize(floors);
     std::printf("sorted floor (the walk, a plain list view taking the items, their order checked through CompareIDs"
-                " and sorted when it must be; nothing of ours): %.1f ms, ratio %.2f\n",
-                Median(floors), ratio(floors, bare));
+                " and sorted when it must be; nothing of ours): %.1f ms, quartiles %.1f-%.1f ms\n",
+                floorSpread.median, floorSpread.lowQuartile, floorSpread.highQuartile);
     for (const Fill& fill : fills) {
         const double w = Median(fill.wall), c = Median(fill.cpu);
-        std::printf("%s, %d items: %.1f ms, ratio %.2f (processor %.0f ms, ratio %.2f), to the sorted floor %.2f;"
-                    " of it getting ready %.1f ms, sorting %.1f ms; then the first screen's icons and texts %.1f ms\n",
+        const RatioSummary s = Summarize(fill.toFloor);
+        std::printf("%s, %d items: %.1f ms, ratio %.2f to the walk (processor %.0f ms, ratio %.2f);"
+                    " of it getting ready %.1f ms, sorting %.1f ms; then the first screen's icons and texts %.1f ms\n"
+                    "  to the sorted floor: median %.3f, quartiles %.3f-%.3f, 95%% interval of the median %.3f-%.3f:"
+                    " %s (%.2f)\n",
                     fill.label, fill.items, w, ratio(fill.wall, bare), c, ratio(fill.cpu, bareCpu),
-                    ratio(fill.wall, floors), Median(fill.begin), Median(fill.end), Median(fill.screen));
+                    Median(fill.begin), Median(fill.end), Median(fill.screen), s.median, s.lowQuartile,
+                    s.highQuartile, s.low, s.high, Verdict(s), kGoal);
     }
     std::printf("letting %d rows go (where the next fill begins): %.1f ms; the plain list view's own: %.1f ms\n", kFiles,
                 Median(releases), Median(floorReleases));

@@ -481,7 +481,7 @@ LRESULT CShellFileListCtrl::OnDrop(CDD_OleDropTargetInfo* pInfo)
         pInfo->m_dropEffect = DROPEFFECT_NONE;
         return TRUE;
     }
-    return m_dropHelper.Drop(pInfo, m_pParentFolder, m_pidlRel);
+    return m_dropHelper.Drop(pInfo, ParentFolder(), m_pidlRel);
 }
 
 LRESULT CShellFileListCtrl::OnDragOver(CDD_OleDropTargetInfo* pInfo)
@@ -490,7 +490,7 @@ LRESULT CShellFileListCtrl::OnDragOver(CDD_OleDropTargetInfo* pInfo)
         pInfo->m_dropEffect = DROPEFFECT_NONE;
         return TRUE;
     }
-    return m_dropHelper.DragOver(pInfo, m_pParentFolder, m_pidlRel);
+    return m_dropHelper.DragOver(pInfo, ParentFolder(), m_pidlRel);
 }
 
 LRESULT CShellFileListCtrl::OnDragEnter(CDD_OleDropTargetInfo* pInfo)
@@ -499,14 +499,14 @@ LRESULT CShellFileListCtrl::OnDragEnter(CDD_OleDropTargetInfo* pInfo)
         pInfo->m_dropEffect = DROPEFFECT_NONE;
         return TRUE;
     }
-    return m_dropHelper.DragEnter(pInfo, m_pParentFolder, m_pidlRel);
+    return m_dropHelper.DragEnter(pInfo, ParentFolder(), m_pidlRel);
 }
 
 LRESULT CShellFileListCtrl::OnDragLeave(CDD_OleDropTargetInfo* pInfo)
 {
     if (m_bResults)
         return TRUE;
-    return m_dropHelper.DragLeave(pInfo, m_pParentFolder, m_pidlRel);
+    return m_dropHelper.DragLeave(pInfo, ParentFolder(), m_pidlRel);
 }
 
 DROPEFFECT CShellFileListCtrl::OnBeginDrag(const int* pItems, COleDataSource* pDataSource)

@@ -139,8 +139,20 @@ void CShellFileListCtrl::StripExtension(CString& text)
 // ---------------------------------------------------------------------------
 // The listed folder
 
+IShellFolder* CShellFileListCtrl::ParentFolder()
+{
+    if (m_bBindParent) {
+        m_bBindParent = false;
+        CPidl parentList, last;
+        CPidl(m_pidls.CopyPidl(m_pidlAbs)).SplitParent(parentList, last);
+        m_pParentFolder = m_pidls.BindToFolder(parentList);
+    }
+    return m_pParentFolder;
+}
+
 void CShellFileListCtrl::ReleaseFolder()
 {
+    m_bBindParent = false;
     ReleaseInterface(m_pParentFolder);
     ReleaseInterface(m_pFolder);
     m_pParentFolder = m_pFolder = nullptr;
@@ -190,16 +202,12 @@ BOOL CShellFileListCtrl::SetFolderFromPath(LPCSTR pszPath, BOOL bCallbackMode)
         m_pidls.FreePidl(pidl);
         return FALSE;
     }
-    // The folder that holds it, too: drops on the list go to the folder's
-    // item there, which the desktop cannot name for a folder deeper down.
-    CPidl parentList, last;
-    CPidl(m_pidls.CopyPidl(pidl)).SplitParent(parentList, last);
-    IShellFolder* parent = CPidlManager::CountItems(pidl) > 1 ? m_pidls.BindToFolder(parentList) : nullptr;
-    ShellFolderRecord record = {parent, m_pidls.CopyLastItem(pidl), pidl};
+    ShellFolderRecord record = {nullptr, m_pidls.CopyLastItem(pidl), pidl};
     BOOL done = SetFolder(&record, folder, bCallbackMode);
     folder->Release();
-    if (parent)
-        parent->Release();
+    // The folder that holds it is bound when a drag first asks for it
+    // (ParentFolder): a third of a millisecond of every fill, for drops only.
+    m_bBindParent = done && m_pFolder == folder && CPidlManager::CountItems(m_pidlAbs) > 1;
     m_pidls.FreePidl(record.pidlRel);
     m_pidls.FreePidl(pidl);
     return done;

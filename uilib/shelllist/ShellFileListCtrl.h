@@ -217,6 +217,9 @@ public:
     // The record's absolute item-ID list (the listed folder's and the item's).
     LPCITEMIDLIST AbsoluteList(ShellListItem* pItem);
     IShellFolder* GetFolder() const { return m_pFolder; }
+    // The folder that holds the listed one, where drops on the list go (the
+    // desktop cannot name a folder deeper down); null for a root.
+    IShellFolder* ParentFolder();
     LPCITEMIDLIST GetFolderPidl() const { return m_pidlAbs; }
     BOOL IsWatching() const { return m_nWatchers != 0; }
     BOOL GetNotifyOnChange() const { return m_bNotifyOnChange.load(); }
@@ -319,6 +322,8 @@ protected:
     bool m_bLocalizedNames = false;
     CPidlManager m_pidls;
     IShellFolder* m_pParentFolder = nullptr;
+    // Shown by its path: the folder that holds it is still to be bound.
+    bool m_bBindParent = false;
     LPITEMIDLIST m_pidlRel = nullptr;
     LPITEMIDLIST m_pidlAbs = nullptr;
     IShellFolder* m_pFolder = nullptr;

@@ -29,9 +29,14 @@ void CShellFileListCtrl::CollectPatternMatches()
     m_matchExtensions.clear();
     m_matchPatterns.clear();
     m_matchFolder.clear();
-    CString folder;
-    if (!m_pFolder || FAILED(m_pidls.GetDisplayName(m_pidlAbs, folder, nullptr, SHGDN_FORPARSING)) ||
-        folder.IsEmpty())
+    // A folder of the file system has its path asked already (SetFolder):
+    // asked again, it was a third of a millisecond of each filtered fill.
+    CString folder = m_strFolderPath;
+    if (!m_pFolder)
+        return;
+    if (folder.IsEmpty() && FAILED(m_pidls.GetDisplayName(m_pidlAbs, folder, nullptr, SHGDN_FORPARSING)))
+        return;
+    if (folder.IsEmpty())
         return;
     if (folder[folder.GetLength() - 1] != '\\')
         folder += '\\';
