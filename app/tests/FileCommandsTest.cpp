@@ -176,12 +176,15 @@ TEST_F(FileCommands, CopyToWithEachOption)
         {IDC_SELDIR_SKIP, {"b.txt"}, "old", false, 0, false},
         {IDC_SELDIR_ASK, {"a.txt", "b.txt"}, "old", false, 1, true},
     };
+    // One frame for every option: what a copy changes is out of its view.
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         ASSERT_TRUE(WriteFile(target + "\\b.txt", "old"));
         ::DeleteFileA((target + "\\a.txt").c_str());
-        ASSERT_NO_FATAL_FAILURE(Open(source, 2));
         Select(c.selected);
+        // The hidden frame gives the focus to its tree once a dialog ends.
+        theApp.SetFocusedPane(list);
         std::vector<FILEOP_FLAGS> flags;
         std::string from;
         theApp.shellOperation = [&](SHFILEOPSTRUCTA& op) {
@@ -224,7 +227,6 @@ TEST_F(FileCommands, CopyToWithEachOption)
         EXPECT_EQ(std::string(theApp.GetProfileString("CopyDirs", "HistoryItem", "")), target);
         EXPECT_TRUE(kova::testing::MessageBoxes().empty());
         theApp.shellOperation = nullptr;
-        host.reset();
     }
 }
 

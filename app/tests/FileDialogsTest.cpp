@@ -2,6 +2,7 @@
 // finds the dialog, works its controls as a user would and presses OK.
 #include <gtest/gtest.h>
 
+#include "ModalScript.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "tools/ToolEntries.h"
@@ -143,10 +144,7 @@ auto Drive(int items, std::function<void(HWND)> script, Call call)
 
 void SelectAllAndOpen(HWND dialog)
 {
-    LVITEMA item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    ::SendMessageA(FileList(dialog), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    SelectAllFiles(FileList(dialog));
     Press(dialog, IDOK);
 }
 

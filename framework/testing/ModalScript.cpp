@@ -176,3 +176,31 @@ void ModalScript::Abort()
     else if (m_abort)
         m_abort();
 }
+
+namespace {
+
+WNDPROC g_viewProc = nullptr;
+
+LRESULT CALLBACK HoldSelectionChanges(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == LVN_ITEMCHANGED)
+        return 0;
+    return ::CallWindowProcW(g_viewProc, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void SelectAllFiles(HWND list)
+{
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = LVIS_SELECTED;
+    HWND view = ::GetParent(list);
+    const int count = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    g_viewProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HoldSelectionChanges)));
+    for (int i = 1; i < count; ++i)
+        ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    ::SetWindowLongPtrW(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+    ::SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+}

@@ -181,3 +181,11 @@ inline bool SelectListText(HWND dialog, int id, const std::string& text, int cod
     Command(dialog, id, code);
     return true;
 }
+
+// Selects every item of a file dialog's list. The system's dialog rebuilds its
+// whole list of names on each item's change, so a selection made item by item
+// costs it n*n/2 look-ups of names (5050 for a hundred files: a quarter of a
+// minute alone, past a minute on a loaded machine). The changes of all items
+// but the first are kept from it: it rebuilds once, over the whole selection,
+// as after the last click of a user's.
+void SelectAllFiles(HWND list);

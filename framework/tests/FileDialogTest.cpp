@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KovaFx.h"
+#include "ModalScript.h"
 #include "TestEnv.h"
 #include "res/CommonDlgIds.h"
 
@@ -104,14 +105,6 @@ std::vector<std::string> AllPaths(const CFileDialog& dlg)
     return paths;
 }
 
-void SelectAll(HWND list)
-{
-    LVITEMA item = {};
-    item.stateMask = LVIS_SELECTED;
-    item.state = LVIS_SELECTED;
-    ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-}
-
 }  // namespace
 
 TEST(FileDialog, NamesAreWalkedInBothFormsWithinTheBuffer)
@@ -179,7 +172,7 @@ TEST(FileDialog, OpenReturnsEverySelectedFile)
         dlg.m_ofn.lpstrInitialDir = folder.c_str();
         dlg.expectedItems = c.count;
         dlg.script = [](CScriptedFileDialog& d) {
-            SelectAll(d.FileList());
+            SelectAllFiles(d.FileList());
             d.PressOK();
         };
         ASSERT_EQ(IDOK, dlg.DoModal()) << c.leaf;
@@ -237,7 +230,7 @@ TEST(FileDialog, CancelReturnsNoName)
     dlg.m_ofn.lpstrInitialDir = folder.c_str();
     dlg.expectedItems = 2;
     dlg.script = [](CScriptedFileDialog& d) {
-        SelectAll(d.FileList());
+        SelectAllFiles(d.FileList());
         d.PressCancel();
     };
     EXPECT_EQ(IDCANCEL, dlg.DoModal());
