@@ -321,6 +321,32 @@ protected:
         ASSERT_GE(row, 0) << name;
         list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
+    // The scratch folder as the shell has it (nullptr when it cannot be
+    // bound); the caller releases it.
+    IShellFolder* BindRoot() const
+    {
+        CPidlManager pidls;
+        LPITEMIDLIST abs = nullptr;
+        if (FAILED(pidls.ParseDisplayName(root_.c_str(), &abs, nullptr)))
+            return nullptr;
+        IShellFolder* folder = pidls.BindToFolder(abs);
+        pidls.FreePidl(abs);
+        return folder;
+    }
+    // What `read` makes of the shell's own item for one file of the folder;
+    // "" when the shell does not know the name.
+    static std::string ReadItem(IShellFolder* folder, const std::string& name,
+                                const std::function<std::string(LPITEMIDLIST)>& read)
+    {
+        std::wstring wide(name.begin(), name.end());
+        LPITEMIDLIST pidl = nullptr;
+        ULONG eaten = 0;
+        if (FAILED(folder->ParseDisplayName(nullptr, nullptr, &wide[0], &eaten, &pidl, nullptr)))
+            return "";
+        std::string text = read(pidl);
+        ::CoTaskMemFree(pidl);
+        return text;
+    }
     // Shows the scratch folder through a fake folder; the fake stays the test's.
     FakeFolder* ShowThroughFake()
     {
@@ -1405,26 +1431,16 @@ TEST_F(ShellListFixture, EachRowShowsTheNameOfItsOwnFile)
     MakeFolder("h folder.txt");
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
 
-    CPidlManager pidls;
-    LPITEMIDLIST abs = nullptr;
-    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root_.c_str(), &abs, nullptr)));
-    IShellFolder* folder = pidls.BindToFolder(abs);
-    pidls.FreePidl(abs);
+    IShellFolder* folder = BindRoot();
     ASSERT_TRUE(folder);
     auto shellName = [folder](const std::string& name) {
-        std::wstring wide(name.begin(), name.end());
-        LPITEMIDLIST pidl = nullptr;
-        ULONG eaten = 0;
-        std::string shown;
-        if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, &wide[0], &eaten, &pidl, nullptr))) {
+        return ReadItem(folder, name, [folder](LPITEMIDLIST pidl) {
             STRRET sr = {};
             char text[MAX_PATH] = "";
             if (SUCCEEDED(folder->GetDisplayNameOf(pidl, SHGDN_NORMAL, &sr)))
                 ::StrRetToBufA(&sr, pidl, text, sizeof text);
-            shown = text;
-            ::CoTaskMemFree(pidl);
-        }
-        return shown;
+            return std::string(text);
+        });
     };
     // The type's names must differ from the others' in the shell's eyes, or the case shows nothing.
     ASSERT_EQ(shellName("a one.kovahidden"), "a one");
@@ -1447,28 +1463,18 @@ TEST_F(ShellListFixture, EachRowShowsTheTypeOfItsOwnFile)
     MakeFolder("f folder.txt");
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
 
-    CPidlManager pidls;
-    LPITEMIDLIST abs = nullptr;
-    ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(root_.c_str(), &abs, nullptr)));
-    IShellFolder* folder = pidls.BindToFolder(abs);
-    pidls.FreePidl(abs);
+    IShellFolder* folder = BindRoot();
     ASSERT_TRUE(folder);
     IShellFolder2* details = nullptr;
     ASSERT_TRUE(SUCCEEDED(folder->QueryInterface(IID_IShellFolder2, reinterpret_cast<void**>(&details))));
     auto shellType = [folder, details](const std::string& name) {
-        std::wstring wide(name.begin(), name.end());
-        LPITEMIDLIST pidl = nullptr;
-        ULONG eaten = 0;
-        std::string shown;
-        if (SUCCEEDED(folder->ParseDisplayName(nullptr, nullptr, &wide[0], &eaten, &pidl, nullptr))) {
+        return ReadItem(folder, name, [details](LPITEMIDLIST pidl) {
             SHELLDETAILS sd = {};
             char text[MAX_PATH] = "";
             if (SUCCEEDED(details->GetDetailsOf(pidl, 2, &sd)))
                 ::StrRetToBufA(&sd.str, pidl, text, sizeof text);
-            shown = text;
-            ::CoTaskMemFree(pidl);
-        }
-        return shown;
+            return std::string(text);
+        });
     };
     // The types must differ in the shell's eyes, or the case shows nothing.
     ASSERT_NE(shellType("a one.kovanotype"), shellType("c one.txt"));
