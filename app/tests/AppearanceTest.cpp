@@ -17,12 +17,7 @@ namespace {
 TEST(Appearance, SettingsReachTheTreeTheListAndTheWorkspaceListsEachWithItsOwnSkinBitmap)
 {
     RecordingShell shell;
-    std::string folder = ScratchPath("app");
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
-    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
-    theApp.m_strAppFolder = folder.c_str();
-    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    ASSERT_NO_FATAL_FAILURE(UseBlueSkinFolder(ScratchPath("app")));
     ASSERT_EQ(theApp.FindSkin("BLUE"), 1);
 
     MainFrameHost host;

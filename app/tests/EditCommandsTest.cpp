@@ -535,13 +535,8 @@ TEST_F(EditCommands, TheComputerListingHasItsOwnColumnTitles)
 // "None" takes effect at once, rows still one line high.
 TEST_F(EditCommands, RowsAreOneLineHighWithOrWithoutASkin)
 {
-    const std::string app = root + "\\app";
-    ::CreateDirectoryA(app.c_str(), nullptr);
-    ::CreateDirectoryA((app + "\\skins").c_str(), nullptr);
-    ASSERT_TRUE(WriteFile(app + "\\skins\\Blue.bmp", BitmapFileBytes()));
     const CString previousFolder = theApp.m_strAppFolder;
-    theApp.m_strAppFolder = app.c_str();
-    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    ASSERT_NO_FATAL_FAILURE(UseBlueSkinFolder(root + "\\app"));
     SelectInList({"b.mp3"});
     Command(ID_VIEW_DETAILS);
     int textHeight = 0;

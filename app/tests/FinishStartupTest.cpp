@@ -19,12 +19,7 @@ namespace {
 // The skin "Blue" chosen, as a profile that chose it has it.
 void ChooseBlueSkin()
 {
-    std::string folder = ScratchPath("finish");
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
-    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
-    theApp.m_strAppFolder = folder.c_str();
-    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    ASSERT_NO_FATAL_FAILURE(UseBlueSkinFolder(ScratchPath("finish")));
     theApp.WriteProfileString("Settings", "Skinno", "blue");
 }
 

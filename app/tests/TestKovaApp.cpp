@@ -131,3 +131,12 @@ std::string BitmapFileBytes()
            u16(1) + u16(24) + u32(0) + u32(static_cast<unsigned>(bits.size())) + u32(2835) + u32(2835) + u32(0) +
            u32(0) + bits;
 }
+
+void UseBlueSkinFolder(const std::string& folder)
+{
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
+    ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
+    theApp.m_strAppFolder = folder.c_str();
+    ASSERT_EQ(theApp.LoadSkinList(), 0);
+}

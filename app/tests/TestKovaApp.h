@@ -50,3 +50,6 @@ void RemoveDirectoryLink(const std::string& link);
 
 // The bytes of an 8 by 8 24-bit bitmap file of one colour (a skin picture).
 std::string BitmapFileBytes();
+// Makes the folder the application's, with one skin, "Blue" (a bitmap of
+// BitmapFileBytes), and loads the skin list from it.
+void UseBlueSkinFolder(const std::string& folder);
