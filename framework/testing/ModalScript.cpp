@@ -1,5 +1,9 @@
 #include "ModalScript.h"
 
+#include <cstdio>
+
+#include "TestEnv.h"
+
 namespace {
 
 ModalScript* g_script = nullptr;
@@ -47,6 +51,7 @@ void ModalScript::Stop()
         return;
     ::KillTimer(nullptr, m_timer);
     m_timer = 0;
+    kova::testing::SetWaitNote(nullptr);
     if (g_script == this)
         g_script = m_outer;
     m_outer = nullptr;
@@ -123,10 +128,13 @@ void ModalScript::Tick()
         // A step's action may run a nested loop (a message box, a wait); the
         // timer must not start the next step inside it, unless that step is
         // for the dialog the action opened.
-        if (m_busy && !step.dialogAct)
+        if (m_busy && !step.dialogAct) {
+            Note("waits for the step before it to end", nullptr);
             return;
+        }
         HWND dialog = nullptr;
         bool ready = step.dialogAct ? (dialog = NewDialog()) != nullptr : !step.ready || step.ready();
+        Note(ready ? "runs" : "waits", dialog);
         if (!ready) {
             if (::GetTickCount() - m_stepStart > m_bound) {
                 ADD_FAILURE() << "step \"" << step.name << "\" waited in vain";
@@ -162,6 +170,25 @@ void ModalScript::Tick()
         ADD_FAILURE() << "the dialog stayed open after the last step";
         Abort();
     }
+}
+
+// Said when a case overran: which step the script was on, since when, and
+// whether its timer still came (a starved timer looks the same as a dialog
+// that never came, but for the time of the last look).
+void ModalScript::Note(const char* what, HWND dialog) const
+{
+    char text[512];
+    char title[64] = "";
+    if (dialog)
+        ::GetWindowTextA(dialog, title, sizeof title);
+    std::snprintf(text, sizeof text,
+                  "modal script: step %u of %u \"%s\" %s%s%s%s; step began at tick %lu, this look at %lu, "
+                  "%u dialogs served",
+                  static_cast<unsigned>(m_next + 1), static_cast<unsigned>(m_steps.size()),
+                  m_steps[m_next].name.c_str(), what, dialog ? " on \"" : "", title, dialog ? "\"" : "",
+                  static_cast<unsigned long>(m_stepStart), static_cast<unsigned long>(::GetTickCount()),
+                  static_cast<unsigned>(m_served.size()));
+    kova::testing::SetWaitNote(text);
 }
 
 bool ModalScript::Alive() const

@@ -73,6 +73,7 @@ private:
     void Start(DWORD stepBoundMs, UINT intervalMs);
     void Stop();
     HWND NewDialog();
+    void Note(const char* what, HWND dialog) const;
 
     // How long a dialog may stay open after the last step of its script.
     static constexpr DWORD kLastStepMs = 60000;

@@ -1,5 +1,6 @@
 #include "TestEnv.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -219,8 +220,37 @@ std::string ReadFile(const std::string& path)
     return out;
 }
 
+namespace {
+char g_waitNote[512];
+std::atomic<long long> g_waitNoteAt{0};
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+void SetWaitNote(const char* text)
+{
+    std::snprintf(g_waitNote, sizeof g_waitNote, "%s", text ? text : "");
+    g_waitNoteAt = text ? NowMs() : 0;
+}
+
+const char* WaitNote()
+{
+    return g_waitNote;
+}
+
+long long WaitNoteAgeMs()
+{
+    long long at = g_waitNoteAt;
+    return at ? NowMs() - at : -1;
+}
+
 void ResetBetweenCases()
 {
+    SetWaitNote(nullptr);
     const std::string& dir = Env().dir();
 #ifdef _WIN32
     SetCurrentDirectoryA(dir.c_str());

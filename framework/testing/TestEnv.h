@@ -24,6 +24,16 @@ std::string ScratchPath(const std::string& name);
 // The test main calls it before every case.
 void ResetBetweenCases();
 
+// What a helper that waits on the test's own thread waits for now, printed
+// when a case overran its bound (the thread that would say it is the one that
+// hangs). Fixed storage: written while the case runs, read by the watchdog.
+void SetWaitNote(const char* text);
+const char* WaitNote();
+// How long ago the note was last written (-1: none this case). A helper that
+// waits in a message loop writes it at every look; a note that grows old
+// says the thread stopped taking messages.
+long long WaitNoteAgeMs();
+
 // Writes bytes to a file (creating or truncating it); returns false on failure.
 bool WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.

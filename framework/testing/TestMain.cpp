@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -46,8 +48,10 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 }
 
 // The windows this process shows when a case overran: what the case waited
-// on (a box, a file dialog, a wizard page) is usually among them. The title
-// is read without a message, the window's thread may be the one that hangs.
+// on (a box, a file dialog, a wizard page) is usually among them. Dialog boxes
+// are listed hidden too, and each says whether it takes input: a script that
+// waits for a dialog sees only a visible, enabled one. The title is read
+// without a message, the window's thread may be the one that hangs.
 void ListWindows()
 {
     DWORD self = ::GetCurrentProcessId();
@@ -55,19 +59,109 @@ void ListWindows()
     while ((window = ::FindWindowExA(nullptr, window, nullptr, nullptr)) != nullptr) {
         DWORD owner = 0;
         DWORD thread = ::GetWindowThreadProcessId(window, &owner);
-        if (owner != self || !::IsWindowVisible(window))
+        char type[64] = "";
+        ::GetClassNameA(window, type, sizeof type);
+        const bool visible = ::IsWindowVisible(window) != FALSE;
+        if (owner != self || (!visible && std::strcmp(type, "#32770") != 0))
             continue;
         wchar_t wide[128] = L"";
         ::InternalGetWindowText(window, wide, 128);
-        char title[256] = "", type[64] = "";
+        char title[256] = "";
         ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, title, sizeof title, nullptr, nullptr);
-        ::GetClassNameA(window, type, sizeof type);
-        std::fprintf(stderr, "  window \"%s\" (class %s, thread %lu)\n", title, type,
-                     static_cast<unsigned long>(thread));
+        std::fprintf(stderr, "  window %p \"%s\" (class %s, thread %lu%s%s)\n", static_cast<void*>(window), title,
+                     type, static_cast<unsigned long>(thread), visible ? "" : ", hidden",
+                     ::IsWindowEnabled(window) ? "" : ", disabled");
+    }
+}
+
+unsigned long NowTick()
+{
+    return ::GetTickCount();
+}
+
+// The thread that runs the cases (main's), for the stack a hang leaves.
+HANDLE g_testThread = nullptr;
+
+struct StackWalk {
+    void* frames[48];
+    int count;
+    DWORD error;  // of reading the thread's registers
+};
+
+// Walks the suspended test thread's stack by the unwind tables (64-bit only:
+// a 32-bit build has no frame pointers to follow, so it gives the one place).
+DWORD WINAPI WalkTestThread(void* data)
+{
+    auto* walk = static_cast<StackWalk*>(data);
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_FULL;
+    if (!::GetThreadContext(g_testThread, &context)) {
+        walk->error = ::GetLastError();
+        return 0;
+    }
+#if defined(_WIN64)
+    while (walk->count < 48 && context.Rip) {
+        walk->frames[walk->count++] = reinterpret_cast<void*>(context.Rip);
+        DWORD64 base = 0;
+        PRUNTIME_FUNCTION entry = ::RtlLookupFunctionEntry(context.Rip, &base, nullptr);
+        if (!entry) {
+            // A leaf function: its return address is on top of the stack.
+            if (::IsBadReadPtr(reinterpret_cast<const void*>(context.Rsp), sizeof(DWORD64)))
+                break;
+            context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
+            context.Rsp += 8;
+            continue;
+        }
+        void* handlerData = nullptr;
+        DWORD64 frame = 0;
+        ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, base, context.Rip, entry, &context, &handlerData, &frame, nullptr);
+    }
+#else
+    walk->frames[walk->count++] = reinterpret_cast<void*>(context.Eip);
+#endif
+    return 0;
+}
+
+// Where the test thread is, as module+offset lines (the program's own map to
+// names with nm). The walk runs on a thread of its own with a bound, and
+// nothing is printed while the test thread is held: a thread held amid the
+// loader's or the heap's lock would otherwise hold this one too.
+void PrintTestThreadStack()
+{
+    if (!g_testThread || ::SuspendThread(g_testThread) == static_cast<DWORD>(-1)) {
+        std::fprintf(stderr, "    (not held: error %lu)\n", ::GetLastError());
+        return;
+    }
+    StackWalk walk = {};
+    HANDLE walker = ::CreateThread(nullptr, 0, WalkTestThread, &walk, 0, nullptr);
+    const bool walked = walker && ::WaitForSingleObject(walker, 5000) == WAIT_OBJECT_0;
+    ::ResumeThread(g_testThread);
+    if (!walked) {
+        std::fprintf(stderr, "    (no walk within 5 s)\n");
+        return;
+    }
+    ::CloseHandle(walker);
+    if (walk.error)
+        std::fprintf(stderr, "    (no registers: error %lu)\n", walk.error);
+    for (int i = 0; i < walk.count; ++i) {
+        HMODULE module = nullptr;
+        char name[MAX_PATH] = "?";
+        if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 static_cast<const char*>(walk.frames[i]), &module))
+            ::GetModuleFileNameA(module, name, sizeof name);
+        const char* base = std::strrchr(name, '\\');
+        std::fprintf(stderr, "    %s+0x%llx\n", base ? base + 1 : name,
+                     static_cast<unsigned long long>(static_cast<const char*>(walk.frames[i]) -
+                                                     reinterpret_cast<const char*>(module)));
     }
 }
 #else
 void ListWindows() {}
+unsigned long NowTick()
+{
+    return 0;
+}
+void PrintTestThreadStack() {}
 #endif
 
 // Each case of a program runs in the one process the program has, so each
@@ -101,6 +195,7 @@ public:
         std::snprintf(g_currentCase, sizeof g_currentCase, "%s", current_.c_str());
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(seconds_);
         armed_ = true;
+        stallReported_ = false;
         wake_.notify_all();
     }
 
@@ -121,13 +216,30 @@ private:
                 continue;
             }
             auto deadline = deadline_;
-            if (wake_.wait_until(lock, deadline) == std::cv_status::timeout && armed_ && !quit_ &&
-                deadline_ == deadline) {
-                std::fprintf(stderr, "test case %s did not end within %d s; ending the program\n",
-                             current_.c_str(), seconds_);
-                ListWindows();
-                EndProgramNow(4);
+            // Looks in between too: a wait in a message loop that stops
+            // looking says where the thread stopped, while it is there.
+            auto look = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+            if (wake_.wait_until(lock, look) != std::cv_status::timeout || !armed_ || quit_ ||
+                deadline_ != deadline)
+                continue;
+            if (look < deadline) {
+                const long long age = kova::testing::WaitNoteAgeMs();
+                if (age > kStalledMs && !stallReported_) {
+                    stallReported_ = true;
+                    std::fprintf(stderr, "test case %s: the test thread took no message for %lld ms (at tick %lu: %s); "
+                                 "it is at:\n", current_.c_str(), age, NowTick(), kova::testing::WaitNote());
+                    PrintTestThreadStack();
+                }
+                continue;
             }
+            std::fprintf(stderr, "test case %s did not end within %d s; ending the program\n", current_.c_str(),
+                         seconds_);
+            ListWindows();
+            if (*kova::testing::WaitNote())
+                std::fprintf(stderr, "  at tick %lu: %s\n", NowTick(), kova::testing::WaitNote());
+            std::fprintf(stderr, "  the test thread is at:\n");
+            PrintTestThreadStack();
+            EndProgramNow(4);
         }
     }
 
@@ -139,6 +251,9 @@ private:
     std::chrono::steady_clock::time_point deadline_{};
     bool armed_ = false;
     bool quit_ = false;
+    bool stallReported_ = false;
+    // A message loop's helper looks every few milliseconds.
+    static constexpr long long kStalledMs = 10000;
 };
 
 }  // namespace
@@ -148,6 +263,8 @@ int main(int argc, char** argv)
 #ifdef _WIN32
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     ::SetUnhandledExceptionFilter(ReportCrash);
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &g_testThread, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
 #endif
     ::testing::InitGoogleMock(&argc, argv);
     kova::testing::ScratchDir();  // set up before the first test, torn down at exit
