@@ -30,3 +30,28 @@ inline BOOL PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
             return end == KovaWaitEnd::Met;
     }
 }
+
+namespace pump_detail {
+inline int& Ticks()
+{
+    static int ticks;
+    return ticks;
+}
+inline void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++Ticks();
+}
+}  // namespace pump_detail
+
+// The ticks a thread timer of intervalMs gives while the thread takes its
+// messages, until `want` have come or ms ran out. A timer comes only when
+// nothing is posted: a stream of posted work that never lets the queue run
+// empty shows as no ticks.
+inline int TimerTicksWithin(UINT intervalMs, int want, DWORD ms)
+{
+    pump_detail::Ticks() = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, intervalMs, pump_detail::CountTick);
+    PumpUntil([&] { return pump_detail::Ticks() >= want; }, ms);
+    ::KillTimer(nullptr, timer);
+    return pump_detail::Ticks();
+}

@@ -68,13 +68,17 @@ UINT WatcherProc(LPVOID pParam)
             ::FindNextChangeNotification(change);
             // A change that follows the tree's own work is swallowed once,
             // which arms the reporting again.
-            // Every change posted a refresh of the whole tree: a program
-            // writing many folders anywhere on the drive queued refreshes
-            // faster than the window could run them, and its timers starved.
             BYTE expected = 0;
-            if (!mine.state->bNotifyOnChange.compare_exchange_strong(expected, 1) &&
-                !mine.state->bRefreshPosted.exchange(1))
-                ::PostMessageA(mine.state->hTree, WM_SHELLTREE_DRIVECHANGED, 0, 0);
+            if (mine.state->bNotifyOnChange.compare_exchange_strong(expected, 1))
+                continue;
+            // A program writing many folders anywhere on the drive would
+            // keep the window refreshing the whole tree, its timers starved:
+            // the changes that come meanwhile wait in the handle and ask for
+            // one refresh once it is the tree's turn.
+            if (mine.state->pacer.WaitTurn(waits, 1) != WAIT_TIMEOUT)
+                break;
+            mine.state->pacer.Asked();
+            ::PostMessageA(mine.state->hTree, WM_SHELLTREE_DRIVECHANGED, 0, 0);
         } else if (which != WAIT_TIMEOUT) {
             break;
         }
@@ -736,10 +740,14 @@ void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
 LRESULT CShellFolderTreeCtrl::OnDriveChanged(WPARAM, LPARAM)
 {
     // A change from now on, during the refresh too, asks for the next one.
-    m_watch->bRefreshPosted = 0;
-    if (!m_watch->bNotifyOnChange)
+    const DWORD began = ::GetTickCount();
+    m_watch->pacer.Began();
+    if (!m_watch->bNotifyOnChange) {
+        m_watch->pacer.Ended(began);
         return 1;
+    }
     RefreshTree();
+    m_watch->pacer.Ended(began);
     HWND parent = ::GetParent(m_hWnd);
     if (parent)
         ::SendMessageA(parent, WM_UITREE_UPDATEHINT, static_cast<WPARAM>(UITREE_HINT_WATCHED),

@@ -28,9 +28,8 @@ enum : LPARAM { UITREE_HINT_WATCHED = 1004 };
 struct ShellTreeWatchState {
     // 1; 0 while the tree refreshes itself: the change that follows is its own.
     std::atomic<BYTE> bNotifyOnChange{1};
-    // Set while a refresh is posted and not yet begun: a burst of changes
-    // asks for one refresh, not one each.
-    std::atomic<BYTE> bRefreshPosted{0};
+    // When a watcher may post the next refresh.
+    CRefreshPacer pacer;
     HWND hTree = nullptr;
 };
 

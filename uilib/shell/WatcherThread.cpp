@@ -78,3 +78,49 @@ int CWatcherRun::LiveCount()
 {
     return g_nLiveWatchers.load();
 }
+
+DWORD CRefreshPacer::WaitTurn(const HANDLE* events, DWORD count) const
+{
+    const DWORD kPollMs = 50;
+    for (;;) {
+        const DWORD now = ::GetTickCount();
+        DWORD wait = 0;
+        if (m_running || (m_asked && now - m_askedAt < kLostAskMs)) {
+            wait = kPollMs;
+        } else {
+            // Unsigned: a next time past (or further off than any gap, after
+            // the tick count wrapped) is no wait.
+            const DWORD left = m_nextAt - now;
+            wait = left <= kMaxGapMs ? left : 0;
+        }
+        if (wait == 0)
+            return WAIT_TIMEOUT;
+        const DWORD which = ::WaitForMultipleObjects(count, events, FALSE, wait);
+        if (which != WAIT_TIMEOUT)
+            return which;
+    }
+}
+
+void CRefreshPacer::Asked()
+{
+    m_askedAt = ::GetTickCount();
+    m_asked = true;
+}
+
+void CRefreshPacer::Began()
+{
+    m_running = true;
+    m_asked = false;
+}
+
+void CRefreshPacer::Ended(DWORD beganAt)
+{
+    const DWORD now = ::GetTickCount();
+    DWORD gap = now - beganAt;
+    if (gap < kMinGapMs)
+        gap = kMinGapMs;
+    if (gap > kMaxGapMs)
+        gap = kMaxGapMs;
+    m_nextAt = now + gap;
+    m_running = false;
+}

@@ -42,6 +42,40 @@ private:
     std::atomic<int> m_nPhase{kRunning};
 };
 
+// Paces the refreshes a watcher asks of its control. A burst of changes asks
+// for one refresh, and the window gets at least as long between two of them
+// as the last one took: a program that writes on and on in a watched folder
+// would otherwise keep the window refreshing, with a refresh always queued
+// before its timers and its input.
+class CRefreshPacer {
+public:
+    CRefreshPacer() : m_nextAt(::GetTickCount()) {}
+    // Watcher thread: waits until a refresh may be asked for (none asked and
+    // not yet begun, the gap after the last one over): WAIT_TIMEOUT then, or
+    // WAIT_OBJECT_0 + i once events[i] came first (a stop, a re-arm).
+    DWORD WaitTurn(const HANDLE* events, DWORD count) const;
+    // Watcher thread: a refresh was asked for (posted).
+    void Asked();
+    // The control's thread, around the refresh a watcher asked for (also when
+    // it finds nothing to do): a change from Began on asks for the next one.
+    void Began();
+    void Ended(DWORD beganAt);
+
+    // The least gap, and the most: a refresh that took longer does not hold
+    // the watcher for longer than this.
+    static const DWORD kMinGapMs = 250;
+    static const DWORD kMaxGapMs = 10000;
+    // An ask the control never took (its window gone, the message dropped)
+    // no longer holds the next one after this.
+    static const DWORD kLostAskMs = 5000;
+
+private:
+    std::atomic<bool> m_asked{false};
+    std::atomic<bool> m_running{false};
+    std::atomic<DWORD> m_askedAt{0};
+    std::atomic<DWORD> m_nextAt;
+};
+
 // Opens a folder's change notification: the call that blocks on a drive
 // that does not answer. Tests put a call of theirs here.
 typedef HANDLE(WINAPI* UIChangeNotificationOpener)(LPCSTR pszPath, BOOL bSubtree, DWORD dwFilter);

@@ -70,6 +70,8 @@ struct ShellListWatchState {
     // 1; 0 while the list refreshes or deletes itself: the change that
     // follows is its own, and is swallowed.
     std::atomic<bool> bNotifyOnChange{true};
+    // When the watcher may post the next refresh.
+    CRefreshPacer pacer;
 };
 struct ShellListWatcherRun;
 

@@ -125,8 +125,22 @@ UINT CShellFileListCtrl::WatcherProc(LPVOID pParam)
             ::FindNextChangeNotification(change);
             // A change while the list was busy with its own is swallowed; the
             // reporting starts again with the next one.
-            if (state.bNotifyOnChange.exchange(true))
-                ::PostMessageA(start.hList, WM_SHELLLIST_FOLDERCHANGED, static_cast<WPARAM>(generation), 0);
+            if (!state.bNotifyOnChange.exchange(true))
+                continue;
+            // Changes that come while a refresh is asked for, or too soon
+            // after the last, wait in the handle and ask for one more. A
+            // re-arm meanwhile wins: the folder's handle is let go at once
+            // (a delete of the folder waits for it), and the new fill shows
+            // what changed.
+            const DWORD turn = state.pacer.WaitTurn(handles, 2);
+            if (turn == WAIT_OBJECT_0) {
+                ::SetEvent(start.run->hRearm);
+                continue;
+            }
+            if (turn != WAIT_TIMEOUT)
+                break;
+            state.pacer.Asked();
+            ::PostMessageA(start.hList, WM_SHELLLIST_FOLDERCHANGED, static_cast<WPARAM>(generation), 0);
             continue;
         }
         break;  // a wait that failed
@@ -143,7 +157,10 @@ LRESULT CShellFileListCtrl::OnFolderChanged(WPARAM wParam, LPARAM)
     ::EnterCriticalSection(&m_watch->lock);
     const bool current = static_cast<LONG>(wParam) == m_watch->nGeneration;
     ::LeaveCriticalSection(&m_watch->lock);
+    const DWORD began = ::GetTickCount();
+    m_watch->pacer.Began();
     if (current && m_bNotifyOnChange && !m_bResults)
         Refresh();
+    m_watch->pacer.Ended(began);
     return 1;
 }

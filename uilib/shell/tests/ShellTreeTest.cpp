@@ -9,6 +9,7 @@
 
 #include "InputScript.h"
 #include "OleEnvironment.h"
+#include "Pump.h"
 #include "ScratchDrive.h"
 #include "shell/tests/StuckDriveOpener.h"
 #include "TestEnv.h"
@@ -639,6 +640,38 @@ TEST_F(ShellTreeFixture, ABurstOfChangesQueuesOneRefresh)
     EXPECT_EQ(Children(tree_.GetRootItem()).size(), 21u);
     ASSERT_EQ(_mkdir((base + "\\later").c_str()), 0);
     EXPECT_EQ(takeRefreshes(), 1);
+    EXPECT_EQ(tree_.StopWatchers(), 1);
+}
+
+// A program that writes on and on in a watched folder keeps the tree
+// current without keeping the window from its timers: a refresh was posted
+// again during each one, always ahead of the timers in the queue, and a
+// thread timer never fired while the churn lasted.
+TEST_F(ShellTreeFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
+{
+    const std::string base = MakeTree("endless", {"a"});
+    Create(base);
+    ASSERT_EQ(tree_.GetWatcherCount(), 1);
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        for (int i = 0; !done; i++) {
+            const std::string f = base + "\\f" + std::to_string(i % 5);
+            _mkdir(f.c_str());
+            _rmdir(f.c_str());
+        }
+    });
+    parent_.hints.clear();
+    const int ticks = ::TimerTicksWithin(10, 20, 3000);
+    done = true;
+    churn.join();
+    EXPECT_GE(ticks, 20) << "refreshes: " << parent_.hints.size();
+    // The tree still followed the changes.
+    EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] {
+        return std::any_of(parent_.hints.begin(), parent_.hints.end(),
+                           [](const auto& h) { return h.hint == 1004u; });
+    }));
     EXPECT_EQ(tree_.StopWatchers(), 1);
 }
 

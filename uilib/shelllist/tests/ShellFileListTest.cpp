@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OleTestSupport.h"
+#include "Pump.h"
 #include "InputScript.h"
 #include "ScratchDrive.h"
 #include "shell/tests/StuckDriveOpener.h"
@@ -903,6 +904,29 @@ TEST_F(ShellListFixture, WatcherShowsOutsideChanges)
     ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
     Make("Later\\c.mp3", 1);
     EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 1; }));
+}
+
+// A program that writes on and on in the shown folder keeps the list current
+// without keeping the window from its timers: each change posted a refresh
+// of its own, always ahead of the timers in the queue.
+TEST_F(ShellListFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
+{
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    list_.refreshes = 0;
+    std::atomic<bool> done{false};
+    const std::string file = Path("churn.bin");
+    std::thread churn([&] {
+        while (!done) {
+            WriteFile(file, "data");
+            ::DeleteFileA(file.c_str());
+        }
+    });
+    const int ticks = ::TimerTicksWithin(10, 20, 3000);
+    done = true;
+    churn.join();
+    EXPECT_GE(ticks, 20) << "refreshes: " << list_.refreshes;
+    EXPECT_TRUE(PumpUntil([&] { return list_.refreshes > 0; })) << "the list follows the folder still";
 }
 
 TEST_F(ShellListFixture, StopsAHundredTimesWhileFilesChange)
