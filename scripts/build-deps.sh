@@ -52,24 +52,30 @@ fetch() {
   tar -xf "$orig" -C "$work/$pkg" --strip-components=1
 }
 
+# Only the libraries and their headers are built and installed (not the
+# programs, documents or packaging around them), and no dependency tracking is
+# kept: the build runs once. On two cores this phase is mostly configure and
+# libtool.
 build_lame() {
   fetch lame &&
     (cd "$work/lame" &&
       ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static \
-        --disable-frontend --disable-decoder CFLAGS="$lame_cflags" &&
-      make -j"$jobs" && make install) >>"$log.lame" 2>&1
+        --disable-frontend --disable-decoder --disable-dependency-tracking CFLAGS="$lame_cflags" &&
+      make -j"$jobs" -C libmp3lame && make -C libmp3lame install && make -C include install) >>"$log.lame" 2>&1
 }
 
 build_sox() {
   fetch sox &&
     (cd "$work/sox" &&
       ./configure --host=$host --prefix="$prefix" --disable-shared --enable-static --disable-openmp \
+        --disable-dependency-tracking \
         --without-magic --without-png --without-ladspa --without-mad --without-id3tag \
         --without-lame --without-twolame --without-oggvorbis --without-opus --without-flac \
         --without-amrwb --without-amrnb --without-wavpack --without-sndfile --without-mp3 \
         --without-gsm --without-lpc10 --without-alsa --without-ao --without-pulseaudio \
         --without-waveaudio --without-coreaudio --without-sndio --without-oss --without-sunaudio &&
-      make -j"$jobs" && make install) >>"$log.sox" 2>&1
+      make -j"$jobs" -C lpc10 && make -j"$jobs" -C libgsm && make -j"$jobs" -C src libsox.la &&
+      make -C src install-libLTLIBRARIES install-includeHEADERS) >>"$log.sox" 2>&1
 }
 
 # The two configure scripts each keep one core busy at most, and take most of

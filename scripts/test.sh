@@ -25,6 +25,50 @@ mkdir -p "$KOVA_BUILD"
 # run shows where its time went.
 phase() { echo "== $* (at $SECONDS s)"; }
 
+# What runs beside a step, with its output kept for after it: the cores are
+# left idle while Wine starts programs and windows wait for each other.
+background_jobs=()
+stop_background() {
+  local pid
+  for pid in "${background_jobs[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap stop_background EXIT
+beside() {
+  local log="$1"
+  shift
+  ("$@") >"$log" 2>&1 &
+  background_jobs+=("$!")
+  last_job=$!
+}
+# At a lower priority, for what runs beside the Wine tests: their waits are
+# bounded in time, a build's are not.
+lower_priority() {
+  renice -n 10 -p "$BASHPID" >/dev/null
+  "$@"
+}
+# Waits for a job started by beside and prints its output; its status.
+after() {
+  local pid="$1" log="$2" rc=0
+  wait "$pid" || rc=$?
+  cat "$log"
+  return $rc
+}
+
+# The Wine prefixes are made while Kova builds: a first start of Wine is
+# mostly waiting, under the emulator a minute of it. The session each test
+# run starts then finds its prefix ready.
+wine_flags=()
+[ "$test_arch" != i686 ] && wine_flags=(--win64)
+beside "$KOVA_BUILD/prefix-$test_arch.log" "$KOVA_ROOT/scripts/kova-wine" "${wine_flags[@]}" --prepare
+prefix_test=$last_job
+prefix_i686=""
+if [ "$test_arch" != i686 ]; then
+  beside "$KOVA_BUILD/prefix-i686.log" "$KOVA_ROOT/scripts/kova-wine" --prepare
+  prefix_i686=$last_job
+fi
+
 # The settings of each build folder come from kova_windows_settings (env.sh).
 phase "building the program (i686)"
 kova_build_windows i686 ON
@@ -32,11 +76,13 @@ if [ "$test_arch" != i686 ]; then
   phase "this machine runs no 32-bit code: building the tests for $test_arch"
   kova_build_windows "$test_arch" ON
 fi
-phase "building the portable cores natively (sanitizers)"
-kova_build_native
-
 status=0
-phase "tests under Wine ($test_arch)"
+# A prefix that could not be made is made again, with its error, by the
+# session the tests start.
+after "$prefix_test" "$KOVA_BUILD/prefix-$test_arch.log" || true
+phase "tests under Wine ($test_arch); beside them, the portable cores built natively (sanitizers)"
+beside "$KOVA_BUILD/native-build.log" lower_priority kova_build_native
+native_build=$last_job
 # kova-wine runs a program again when Wine ended it before it wrote a byte;
 # each such restart is listed here.
 export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/$test_arch/wine-restarts.log"
@@ -46,11 +92,23 @@ if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
   echo "== programs Wine ended before their first line, run again:"
   cat "$KOVA_WINE_RESTART_LOG"
 fi
+phase "the portable cores' native build"
+native_built=1
+after "$native_build" "$KOVA_BUILD/native-build.log" || { native_built=0; status=1; }
+native_tests=""
+if [ "$native_built" = 1 ]; then
+  beside "$KOVA_BUILD/native-tests.log" lower_priority \
+    bash -c 'cd "$1" && ctest -j "$2" --output-on-failure' - "$KOVA_BUILD/native" "$KOVA_JOBS"
+  native_tests=$last_job
+fi
+if [ -n "$prefix_i686" ]; then
+  after "$prefix_i686" "$KOVA_BUILD/prefix-i686.log" || true
+fi
 # The 32-bit product's own run: the test programs of cmake/KovaI686.cmake,
 # built for i686 (where the suite above ran them for i686 already, natively,
-# they run once more here for this summary). Its prefix is made before, outside
-# the session fixture's bound: under the emulator that takes a minute.
-phase "tests of the 32-bit product (i686)"
+# they run once more here for this summary). Its session is started before,
+# outside the session fixture's bound: under the emulator that takes a while.
+phase "tests of the 32-bit product (i686); beside them, the portable cores' native tests (sanitizers)"
 i686_only=()
 [ "$test_arch" = i686 ] && i686_only=(-L i686)
 export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/i686/wine-restarts.log"
@@ -61,7 +119,9 @@ if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
   echo "== programs Wine ended before their first line, run again (i686):"
   cat "$KOVA_WINE_RESTART_LOG"
 fi
-phase "portable cores, native with sanitizers"
-(cd "$KOVA_BUILD/native" && ctest -j "$KOVA_JOBS" --output-on-failure) || status=1
+phase "the portable cores' native tests (sanitizers)"
+if [ -n "$native_tests" ]; then
+  after "$native_tests" "$KOVA_BUILD/native-tests.log" || status=1
+fi
 phase "done"
 exit $status

@@ -9,6 +9,22 @@
 set -eu
 out="$1"
 mkdir -p "$out"
+# The media depend only on this script and the ffmpeg that makes them: a
+# machine makes them once for all its build folders (about 40 ffmpeg runs).
+key="$(cat "$0" <(ffmpeg -version 2>/dev/null | head -n 1) | md5sum | cut -c1-12)"
+cache="${KOVA_FIXTURE_CACHE:-$HOME/.cache/kova/fixtures}/vob-$key"
+if [ -f "$cache/stamp" ]; then
+  cp -a "$cache/." "$out/"
+  exit 0
+fi
+store() {
+  local tmp
+  mkdir -p "$(dirname "$cache")"
+  tmp="$(mktemp -d "$cache.XXXXXX")"
+  cp -a "$out/." "$tmp/"
+  # Another build folder that made them at the same time stored them first.
+  mv -T "$tmp" "$cache" 2>/dev/null || rm -rf "$tmp"
+}
 cd "$out"
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 
@@ -64,3 +80,4 @@ vob_with_tracks -c:a:2 dca -strict -2 -ac:a:2 2 || vob_with_tracks -c:a:2 mp2
 ff -f lavfi -i "testsrc=size=64x48:rate=25:d=2" -i stereo.ac3 \
    -map 0:v -map 1:a -c:v mpeg1video -b:v 200k -c:a copy -f mpeg mpeg1.mpg
 echo ok >stamp
+store
