@@ -9,6 +9,7 @@
 
 #include "InputScript.h"
 #include "OleEnvironment.h"
+#include "Churn.h"
 #include "Pump.h"
 #include "ScratchDrive.h"
 #include "shell/tests/StuckDriveOpener.h"
@@ -51,6 +52,16 @@ std::string MakeTree(const std::string& root, const std::vector<std::string>& fo
     for (const std::string& f : folders)
         _mkdir((base + "\\" + f).c_str());
     return base;
+}
+
+// Another program making and removing folders in `base` on and on.
+std::function<void()> FolderChurnStep(const std::string& base)
+{
+    return [base, i = 0]() mutable {
+        const std::string f = base + "\\f" + std::to_string(i++ % 5);
+        _mkdir(f.c_str());
+        _rmdir(f.c_str());
+    };
 }
 
 // The folder tree of a test: watchers only on the folder it names.
@@ -116,6 +127,16 @@ protected:
         ASSERT_TRUE(tree_.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 320, 400), &parent_, 7));
         tree_.SetEnumFlags(SHCONTF_FOLDERS);
         tree_.SetFrameWnd(parent_.GetSafeHwnd());
+    }
+    // A tree over a fresh folder that watches it, its root expanded.
+    std::string WatchedTree(const std::string& name, const std::vector<std::string>& folders)
+    {
+        const std::string base = MakeTree(name, folders);
+        Create(base);
+        EXPECT_EQ(tree_.GetWatcherCount(), 1);
+        EXPECT_TRUE(tree_.PopulateFromPath(base.c_str()));
+        tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
+        return base;
     }
     void Pump()
     {
@@ -607,11 +628,8 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
 // the refresh arms the watcher again. Each change used to post its own.
 TEST_F(ShellTreeFixture, ABurstOfChangesQueuesOneRefresh)
 {
-    const std::string base = MakeTree("burst", {"a"});
-    Create(base);
-    ASSERT_EQ(tree_.GetWatcherCount(), 1);
-    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
-    tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
+    const std::string base = WatchedTree("burst", {"a"});
+    ASSERT_FALSE(HasFailure());
     // Posted refreshes taken off the queue without running them: the first
     // is waited for (bounded), then any more until none has come for a while.
     // No second can come while the first has not run, so the quiet spell
@@ -649,23 +667,14 @@ TEST_F(ShellTreeFixture, ABurstOfChangesQueuesOneRefresh)
 // thread timer never fired while the churn lasted.
 TEST_F(ShellTreeFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
 {
-    const std::string base = MakeTree("endless", {"a"});
-    Create(base);
-    ASSERT_EQ(tree_.GetWatcherCount(), 1);
-    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
-    tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
-    std::atomic<bool> done{false};
-    std::thread churn([&] {
-        for (int i = 0; !done; i++) {
-            const std::string f = base + "\\f" + std::to_string(i % 5);
-            _mkdir(f.c_str());
-            _rmdir(f.c_str());
-        }
-    });
+    const std::string base = WatchedTree("endless", {"a"});
+    ASSERT_FALSE(HasFailure());
     parent_.hints.clear();
-    const int ticks = ::TimerTicksWithin(10, 20, 3000);
-    done = true;
-    churn.join();
+    int ticks = 0;
+    {
+        Churn churn(FolderChurnStep(base));
+        ticks = ::TimerTicksWithin(10, 20, 3000);
+    }
     EXPECT_GE(ticks, 20) << "refreshes: " << parent_.hints.size();
     // The tree still followed the changes.
     EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] {
@@ -681,20 +690,13 @@ TEST_F(ShellTreeFixture, WatchersStopAtOnceWhileFoldersChange)
 {
     const std::string base = MakeTree("churn", {});
     Create();
-    std::atomic<bool> done{false};
-    std::thread churn([&] {
-        for (int i = 0; !done; i++) {
-            const std::string f = base + "\\f" + std::to_string(i % 5);
-            _mkdir(f.c_str());
-            _rmdir(f.c_str());
+    {
+        Churn churn(FolderChurnStep(base));
+        for (int i = 0; i < 100; i++) {
+            ASSERT_TRUE(tree_.StartWatcher(base.c_str()));
+            EXPECT_EQ(tree_.StopWatchers(), 1);
         }
-    });
-    for (int i = 0; i < 100; i++) {
-        ASSERT_TRUE(tree_.StartWatcher(base.c_str()));
-        EXPECT_EQ(tree_.StopWatchers(), 1);
     }
-    done = true;
-    churn.join();
     Pump();
 }
 

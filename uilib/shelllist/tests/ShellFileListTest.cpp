@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "OleTestSupport.h"
+#include "Churn.h"
 #include "Pump.h"
 #include "InputScript.h"
 #include "ScratchDrive.h"
@@ -906,6 +907,15 @@ TEST_F(ShellListFixture, WatcherShowsOutsideChanges)
     EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 1; }));
 }
 
+// Another program writing and deleting a file on and on.
+std::function<void()> FileChurnStep(const std::string& file)
+{
+    return [file] {
+        WriteFile(file, "data");
+        ::DeleteFileA(file.c_str());
+    };
+}
+
 // A program that writes on and on in the shown folder keeps the list current
 // without keeping the window from its timers: each change posted a refresh
 // of its own, always ahead of the timers in the queue.
@@ -914,17 +924,11 @@ TEST_F(ShellListFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
     ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
     list_.refreshes = 0;
-    std::atomic<bool> done{false};
-    const std::string file = Path("churn.bin");
-    std::thread churn([&] {
-        while (!done) {
-            WriteFile(file, "data");
-            ::DeleteFileA(file.c_str());
-        }
-    });
-    const int ticks = ::TimerTicksWithin(10, 20, 3000);
-    done = true;
-    churn.join();
+    int ticks = 0;
+    {
+        Churn churn(FileChurnStep(Path("churn.bin")));
+        ticks = ::TimerTicksWithin(10, 20, 3000);
+    }
     EXPECT_GE(ticks, 20) << "refreshes: " << list_.refreshes;
     EXPECT_TRUE(PumpUntil([&] { return list_.refreshes > 0; })) << "the list follows the folder still";
 }
@@ -932,22 +936,15 @@ TEST_F(ShellListFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
 TEST_F(ShellListFixture, StopsAHundredTimesWhileFilesChange)
 {
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
-    std::atomic<bool> done{false};
-    const std::string file = Path("churn.bin");
-    std::thread churn([&] {
-        while (!done) {
-            WriteFile(file, "data");
-            ::DeleteFileA(file.c_str());
+    {
+        Churn churn(FileChurnStep(Path("churn.bin")));
+        for (int i = 0; i < 100; i++) {
+            ASSERT_TRUE(list_.IsWatching());
+            EXPECT_EQ(list_.StopWatcher(), 1);
+            EXPECT_FALSE(list_.IsWatching());
+            list_.EnableWatcher(TRUE);
         }
-    });
-    for (int i = 0; i < 100; i++) {
-        ASSERT_TRUE(list_.IsWatching());
-        EXPECT_EQ(list_.StopWatcher(), 1);
-        EXPECT_FALSE(list_.IsWatching());
-        list_.EnableWatcher(TRUE);
     }
-    done = true;
-    churn.join();
     EXPECT_EQ(list_.StopWatcher(), 1);
     EXPECT_EQ(list_.StopWatcher(), 0);
 }
