@@ -62,7 +62,7 @@ HeadlineReader::DocumentSource MainScreen::headlineDocuments;
 
 // --- construction -----------------------------------------------------------------
 
-MainScreen::MainScreen(EngineContext* context) : Theme(context), engine(context)
+MainScreen::MainScreen(EngineContext* context, FirstLoad firstLoad) : Theme(context), engine(context)
 {
     equalizer = new Equalizer(context);
     equalizer->Load();
@@ -70,6 +70,13 @@ MainScreen::MainScreen(EngineContext* context) : Theme(context), engine(context)
     windowName = ReadString(kPlayerWindowSetting, 255);
     if (windowName.empty())
         windowName = "MainWindow";
+    if (firstLoad == FirstLoad::OnWindowThread) {
+        firstThemeLoaded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (firstThemeLoaded) {
+            firstThemePending = true;
+            return;
+        }
+    }
     LoadThemeFromSettings();
 }
 
@@ -85,13 +92,16 @@ MainScreen::~MainScreen()
     }
     equalizer->Save();
     delete equalizer;
+    if (firstThemeLoaded)
+        CloseHandle(firstThemeLoaded);
 }
 
 void* NewMainScreen(EngineContext* context)
 {
-    // Built on the engine's thread, with the theme's first load.
+    // Built on the engine's thread, which start-up waits for: the theme loads
+    // on the window thread, beside the rest of start-up.
     try {
-        return static_cast<UiUnit*>(new MainScreen(context));
+        return static_cast<UiUnit*>(new MainScreen(context, MainScreen::FirstLoad::OnWindowThread));
     } catch (...) {
         return nullptr;
     }
@@ -227,6 +237,35 @@ void MainScreen::LoadThemeFromSettings()
     }
 }
 
+void MainScreen::LoadFirstTheme()
+{
+    if (!firstThemePending)
+        return;
+    if (firstThemeClaimed.exchange(true)) {
+        WaitForSingleObject(firstThemeLoaded, INFINITE);
+        return;
+    }
+    // A unit closed before its window came up shows nothing: no load, and
+    // no error box on the way out.
+    if (!closing)
+        LoadThemeFromSettings();
+    firstThemePending = false;
+    SetEvent(firstThemeLoaded);
+}
+
+void MainScreen::WaitForFirstTheme()
+{
+    if (!firstThemePending)
+        return;
+    // Without a window thread nothing else will load it. The load waits for
+    // no other thread of the unit's (its error box has no owner yet), so the
+    // wait ends when the load does.
+    if (!windowThread)
+        LoadFirstTheme();
+    else
+        WaitForSingleObject(firstThemeLoaded, INFINITE);
+}
+
 int MainScreen::ReloadTheme()
 {
     std::string datdir = ReadString(SettingName::kDatdir, 255);
@@ -359,6 +398,7 @@ void MainScreen::WindowThreadEntry(void* self) { static_cast<MainScreen*>(self)-
 
 void MainScreen::WindowThread()
 {
+    LoadFirstTheme();
     WNDCLASSA wc{};
     wc.lpfnWndProc = &MainScreen::RelayProc;
     wc.hInstance = GetModuleHandleA(nullptr);

@@ -5,10 +5,13 @@
 // into engine events and playlist calls.
 //
 // Threads: the engine's player thread builds the unit and hands it events;
-// the window thread runs the skin window. Anything that replaces the theme's
-// windows or waits for the user (reloads, installs, error boxes, showing and
-// hiding) is handed to the window thread, so the player thread never waits
-// for the user and two threads never swap the theme's windows at once.
+// the window thread runs the skin window, and first loads the theme when the
+// unit was made to (the engine's own factory does: then neither the player
+// thread nor the start-up that waits for it waits for the theme). Anything
+// that replaces the theme's windows or waits for the user (reloads, installs,
+// error boxes, showing and hiding) is handed to the window thread, so the
+// player thread never waits for the user and two threads never swap the
+// theme's windows at once.
 #pragma once
 
 #include "equalizer/Equalizer.h"
@@ -37,7 +40,11 @@ class Thread;
 
 class MainScreen : public UiUnit, public Theme {
 public:
-    explicit MainScreen(EngineContext* context);
+    // When the first theme loads: as the unit is made, or as its window
+    // thread starts (Init), where every later load happens too. Events that
+    // show on the theme wait for that load.
+    enum class FirstLoad { Now, OnWindowThread };
+    explicit MainScreen(EngineContext* context, FirstLoad firstLoad = FirstLoad::Now);
     ~MainScreen() override;
     MainScreen(const MainScreen&) = delete;
     MainScreen& operator=(const MainScreen&) = delete;
@@ -105,6 +112,12 @@ private:
     static LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     int TakeEvent(PlayerEvent* event);
+    // The first theme, loaded here unless it has been or is being loaded
+    // (then it waits for that load).
+    void LoadFirstTheme();
+    // Returns once the first theme has loaded (or failed to): the window
+    // thread loads it, or this thread when there is no window thread.
+    void WaitForFirstTheme();
     // Handlers of the engine's events (player thread unless said).
     void OnPlayState(int code);
     void OnMediaTime(int position);
@@ -210,6 +223,13 @@ private:
     std::atomic<bool> running{false};
     std::atomic<bool> closing{false};
     std::atomic<bool> threadDone{false};
+
+    // A first load left to the window thread: pending until it has run (or
+    // was skipped for a close), claimed by the thread that runs it, and the
+    // event the others wait on.
+    HANDLE firstThemeLoaded = nullptr;
+    std::atomic<bool> firstThemePending{false};
+    std::atomic<bool> firstThemeClaimed{false};
 };
 
 // The unit's factory, as the engine's registry calls it.

@@ -74,6 +74,9 @@ int MainScreen::TakeEvent(PlayerEvent* event)
     default:
         break;
     }
+    // What follows shows on the theme's controls: a first load still running
+    // on the window thread ends first.
+    WaitForFirstTheme();
     // A window switch replaces the controls on the window thread: the event
     // waits for it to end. Dropped, a stop that came during the switch to the
     // compact window left both windows showing a pause for good.

@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <map>
 #include <vector>
 
@@ -178,8 +179,8 @@ private:
 
 class RunningScreen : public TestScreen {
 public:
-    explicit RunningScreen(EngineContext* context)
-        : TestScreen(context),
+    explicit RunningScreen(EngineContext* context, FirstLoad firstLoad = FirstLoad::Now)
+        : TestScreen(context, firstLoad),
           created(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
           done(CreateEventA(nullptr, FALSE, FALSE, nullptr))
     {
@@ -455,6 +456,59 @@ TEST_F(MainScreenRunTest, DroppedFilesReachThePlaylist)
     ASSERT_TRUE(MakeShortcut(link, folder));
     Drop({link});
     EXPECT_EQ(playlist->CountItems(), 6);
+}
+
+// The engine's own window loads its first theme on the window thread, not
+// while the engine (and start-up with it) waits for the unit; an event that
+// shows on the controls waits for that load instead of racing it.
+TEST_F(MainScreenRunTest, AFirstThemeLoadedOnTheWindowThreadHoldsTheEventsBackUntilItIsIn)
+{
+    // Left open if the case fails early: the window thread may still wait on it.
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE shown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    auto* running = new RunningScreen(context.get(), MainScreen::FirstLoad::OnWindowThread);
+    screen.reset(running);
+    running->loadGate = gate;
+    EXPECT_TRUE(running->loadThreads.empty()) << "the making of the unit loaded the theme";
+    EXPECT_FALSE(running->IsLoaded());
+    ASSERT_EQ(running->Init(0), 0);
+
+    std::thread player([&] {
+        Send(kEventPlaying);
+        SetEvent(shown);
+    });
+    // A short look for an event that must not come; a slow machine only
+    // makes it pass.
+    EXPECT_EQ(WaitForSingleObject(shown, 300), WAIT_TIMEOUT) << "the event reached controls not yet loaded";
+    SetEvent(gate);
+    EXPECT_EQ(WaitForSingleObject(shown, kBound), WAIT_OBJECT_0);
+    player.join();
+    EXPECT_TRUE(Enabled("Pause"));
+    EXPECT_TRUE(Enabled("PlayIndicator"));
+    ASSERT_EQ(WaitForSingleObject(running->created, kBound), WAIT_OBJECT_0);
+    ASSERT_EQ(running->loadThreads.size(), 1u);
+    EXPECT_EQ(running->loadThreads[0], running->windowThreadId);
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+    screen.reset();
+    CloseHandle(gate);
+    CloseHandle(shown);
+}
+
+// A first theme that does not load there says so once, ends the player,
+// and lets an event that waited for it go.
+TEST_F(MainScreenRunTest, AFirstThemeThatFailsOnTheWindowThreadQuitsAndReleasesTheEvents)
+{
+    kova::testing::WriteFile(home + "\\layout\\Kova.dat", "not a theme");
+    SetString("Datdir", "");
+    kova::testing::ClearMessageBoxes();
+    auto* running = new RunningScreen(context.get(), MainScreen::FirstLoad::OnWindowThread);
+    screen.reset(running);
+    ASSERT_EQ(running->Init(0), 0);
+    Send(kEventPlaying);
+    EXPECT_FALSE(running->IsLoaded());
+    EXPECT_TRUE(WaitFor(kEventQuitPlayer, kBound) != nullptr);
+    EXPECT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(WaitForSingleObject(running->created, 0), WAIT_TIMEOUT) << "a window without a theme";
 }
 
 TEST_F(MainScreenRunTest, ReloadsFromTheEngineRunOnTheWindowThread)

@@ -20,14 +20,20 @@
 // The player window with its seams recorded.
 class TestScreen : public MainScreen {
 public:
-    explicit TestScreen(EngineContext* context) : MainScreen(context) {}
+    explicit TestScreen(EngineContext* context, FirstLoad firstLoad = FirstLoad::Now) : MainScreen(context, firstLoad)
+    {
+    }
     std::vector<std::string> opened;
     std::vector<DWORD> loadThreads;
+    // When set, each load waits for it (bounded) before it reads the theme.
+    HANDLE loadGate = nullptr;
     using MainScreen::HandleControlMessage;
 
     int LoadTheme(const std::string& path, const std::string& window) override
     {
         loadThreads.push_back(GetCurrentThreadId());
+        if (loadGate)
+            WaitForSingleObject(loadGate, 15000);
         return MainScreen::LoadTheme(path, window);
     }
 
