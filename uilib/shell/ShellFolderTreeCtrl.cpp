@@ -118,12 +118,6 @@ CShellFolderTreeCtrl::~CShellFolderTreeCtrl()
     StopWatchers();
 }
 
-void CShellFolderTreeCtrl::PreSubclassWindow()
-{
-    CShellTreeCtrl::PreSubclassWindow();
-    StartWatchers();
-}
-
 void CShellFolderTreeCtrl::InitTree()
 {
     ModifyStyle(0, TVS_EDITLABELS);
@@ -290,7 +284,12 @@ LRESULT CShellFolderTreeCtrl::OnAfterFill(WPARAM wParam, LPARAM)
 
 BOOL CShellFolderTreeCtrl::PopulateFromPath(LPCSTR pszPath)
 {
-    return Populate(pszPath, 0);
+    const BOOL filled = Populate(pszPath, 0);
+    // Before the first fill there is nothing to refresh, and a watch over a
+    // whole drive has its cost: made with the window, it held start-up back.
+    if (!m_bWatchersChosen)
+        EnableWatchers(TRUE);
+    return filled;
 }
 
 HTREEITEM CShellFolderTreeCtrl::SelectParent(HTREEITEM hItem)
@@ -731,6 +730,7 @@ int CShellFolderTreeCtrl::StopWatchers()
 
 void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
 {
+    m_bWatchersChosen = TRUE;
     if (bOn)
         StartWatchers();
     else
