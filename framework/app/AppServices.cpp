@@ -3,6 +3,7 @@
 #include "app/WinApp.h"
 
 #include "ModalHold.h"
+#include "SystemLibrary.h"
 #include "core/Module.h"
 
 #include <commdlg.h>
@@ -48,8 +49,11 @@ namespace {
 
 BOOL AnyPrinter()
 {
+    using EnumFn = BOOL(WINAPI*)(DWORD, LPSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD);
+    static const auto enumPrinters = KovaSystemProc<EnumFn>("winspool.drv", "EnumPrintersA");
     DWORD needed = 0, count = 0;
-    ::EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
+    if (enumPrinters)
+        enumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed, &count);
     return needed > 0;
 }
 
@@ -63,6 +67,10 @@ void CWinApp::OnFilePrintSetup()
         AfxMessageBox("No printers are installed.", MB_ICONEXCLAMATION);
         return;
     }
+    using PrintFn = BOOL(WINAPI*)(LPPRINTDLGA);
+    using ErrorFn = DWORD(WINAPI*)();
+    static const auto printDialog = KovaSystemProc<PrintFn>("comdlg32.dll", "PrintDlgA");
+    static const auto lastError = KovaSystemProc<ErrorFn>("comdlg32.dll", "CommDlgExtendedError");
     PRINTDLGA pd = {};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = AfxGetSafeOwner(nullptr);
@@ -73,9 +81,9 @@ void CWinApp::OnFilePrintSetup()
     BOOL ok;
     {
         ModalHold hold;
-        ok = ::PrintDlgA(&pd);
+        ok = printDialog ? printDialog(&pd) : FALSE;
     }
-    DWORD error = ok ? 0 : ::CommDlgExtendedError();
+    DWORD error = ok ? 0 : lastError ? lastError() : CDERR_INITIALIZATION;
     // The dialog may have replaced the handles it was given, chosen or not.
     m_hDevMode = pd.hDevMode;
     m_hDevNames = pd.hDevNames;

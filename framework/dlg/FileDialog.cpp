@@ -2,6 +2,7 @@
 
 #include "app/WinApp.h"
 #include "core/Module.h"
+#include "SystemLibrary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -128,8 +129,16 @@ INT_PTR CFileDialog::DoModal()
     if (!m_ofn.hwndOwner)
         m_ofn.hwndOwner = CModalOwner(m_pParentWnd).GetSafeHwnd();
 
-    BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
-    DWORD error = ok ? 0 : ::CommDlgExtendedError();
+    using ShowFn = BOOL(WINAPI*)(LPOPENFILENAMEA);
+    using ErrorFn = DWORD(WINAPI*)();
+    static const auto open = KovaSystemProc<ShowFn>("comdlg32.dll", "GetOpenFileNameA");
+    static const auto save = KovaSystemProc<ShowFn>("comdlg32.dll", "GetSaveFileNameA");
+    static const auto lastError = KovaSystemProc<ErrorFn>("comdlg32.dll", "CommDlgExtendedError");
+    ShowFn show = m_bOpenFileDialog ? open : save;
+    BOOL ok = show ? show(&m_ofn) : FALSE;
+    // Without the system's dialog library there is no dialog to show: said
+    // as the dialog's own failure to start would be.
+    DWORD error = ok ? 0 : lastError ? lastError() : CDERR_INITIALIZATION;
     m_retired.clear();
     if (m_hWnd)
         UnsubclassWindow();  // the child dialog is gone with the system's

@@ -4,6 +4,7 @@
 
 #include "KovaFx.h"
 #include "ModalScript.h"
+#include "SystemLibrary.h"
 #include "TestEnv.h"
 #include "res/CommonDlgIds.h"
 
@@ -106,6 +107,33 @@ std::vector<std::string> AllPaths(const CFileDialog& dlg)
 }
 
 }  // namespace
+
+// The dialogs' library is found at its first use, in the system folder only:
+// by a bare name, never by a path that would lead elsewhere.
+TEST(SystemLibrary, FindsSystemEntriesByBareNameOnly)
+{
+    char folder[MAX_PATH];
+    ASSERT_NE(::GetSystemDirectoryA(folder, MAX_PATH), 0u);
+    HMODULE system = ::LoadLibraryA((std::string(folder) + "\\comdlg32.dll").c_str());
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(KovaSystemProcAddress("comdlg32.dll", "GetOpenFileNameA"), ::GetProcAddress(system, "GetOpenFileNameA"));
+    struct Case {
+        const char* library;
+        const char* name;
+    } missing[] = {
+        {"comdlg32.dll", "NoSuchEntry"},
+        {"kova-no-such-library.dll", "GetOpenFileNameA"},
+        {"", "GetOpenFileNameA"},
+        {nullptr, "GetOpenFileNameA"},
+        {"comdlg32.dll", nullptr},
+        {"..\\system32\\comdlg32.dll", "GetOpenFileNameA"},
+        {"C:comdlg32.dll", "GetOpenFileNameA"},
+        {"/comdlg32.dll", "GetOpenFileNameA"},
+    };
+    for (const Case& c : missing)
+        EXPECT_EQ(KovaSystemProcAddress(c.library, c.name), nullptr) << (c.library ? c.library : "(null)");
+    ::FreeLibrary(system);
+}
 
 TEST(FileDialog, NamesAreWalkedInBothFormsWithinTheBuffer)
 {
