@@ -17,6 +17,7 @@
 #include "Semaphore.h"
 #include "SettingsStore.h"
 #include "StreamBuffer.h"
+#include "SystemLibrary.h"
 #include "Thread.h"
 #include "UnitRegistration.h"
 #include "WaveDisplay.h"
@@ -45,7 +46,10 @@ DSoundOuputDevice::DSoundOuputDevice(EngineContext* context) : PMO(context), dev
     EnumWindows(FindPlayerWindowProc, reinterpret_cast<LPARAM>(&found));
     // Without any top-level window the desktop still gives DirectSound a focus.
     cooperativeWindow_ = found ? found : GetDesktopWindow();
-    if (FAILED(DirectSoundEnumerateA(DSoundEnumProc, this)))
+    // Found at the first output made, not bound at the program's start.
+    using EnumerateFn = HRESULT(WINAPI*)(LPDSENUMCALLBACKA, LPVOID);
+    static const auto enumerate = KovaSystemProc<EnumerateFn>("dsound.dll", "DirectSoundEnumerateA");
+    if (!enumerate || FAILED(enumerate(DSoundEnumProc, this)))
         noDirectSound_ = true;
     StartWorker(WorkerThread);
     int32_t window = 0;
@@ -100,7 +104,9 @@ BOOL CALLBACK DSoundOuputDevice::DSoundEnumProc(LPGUID guid, LPCSTR description,
         entry->guid = new GUID(*guid);
     entry->module = module ? module : "";
     entry->description = description ? description : "";
-    if (FAILED(DirectSoundCreate(guid, &entry->sound, nullptr)) || !entry->sound) {
+    using CreateFn = HRESULT(WINAPI*)(LPCGUID, LPDIRECTSOUND*, LPUNKNOWN);
+    static const auto create = KovaSystemProc<CreateFn>("dsound.dll", "DirectSoundCreate");
+    if (!create || FAILED(create(guid, &entry->sound, nullptr)) || !entry->sound) {
         output->Log("No sound object.\n");
         delete entry->guid;
         delete entry;
