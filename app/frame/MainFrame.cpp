@@ -226,21 +226,18 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     shell.ReloadPlayingList = ReloadPlayingList;
     shell.ReadListRow = ReadListRow;
 
-    // A refused tray icon does not stop Kova: it starts without one and adds
-    // it when the shell announces its taskbar.
+    // The tray icon itself comes with start-up's finishing step
+    // (ShowTrayIconAsSet). A refused tray icon does not stop Kova: it starts
+    // without one and adds it when the shell announces its taskbar.
     HICON product = static_cast<HICON>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_PRODUCT), IMAGE_ICON,
                                                     ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON),
                                                     LR_DEFAULTCOLOR));
-    m_tray.Create(nullptr, kMsgTrayCallback, UITranslate("KOVA"), product, IDR_TRAY_MENU);
+    m_tray.Create(nullptr, kMsgTrayCallback, UITranslate("KOVA"), product, IDR_TRAY_MENU, false);
     m_tray.SetMenuDefaultItem(0, TRUE);
     StartupTraceMark("tray");
     ApplyToolbarSettings();
     BuildCdMenu();
     StartupTraceMark("cd menu");
-    if (AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1))
-        m_tray.ShowIcon();
-    else
-        m_tray.HideIcon();
     SetIcon(product, FALSE);
     // The list control starts with no enumeration flags and would list
     // nothing: it shows folders and files, the tree only folders.
@@ -415,7 +412,7 @@ LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
 {
-    enum { kIcons, kSkin, kStartFolder, kWizard, kSteps };
+    enum { kTray, kIcons, kSkin, kStartFolder, kWizard, kSteps };
     CKovaApp* app = KovaGetApp();
     for (int step = static_cast<int>(lParam); step >= 0 && step < kSteps; ++step) {
         // One step a message, the next posted behind it: what another
@@ -426,6 +423,14 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             break;
         }
         switch (step) {
+        case kTray:
+            // A round trip to the shell's process, for an icon that only
+            // matters once the program answers. Once: a later step (another
+            // program's message) leaves the user's choice since.
+            if (!m_bTrayIconSet)
+                ShowTrayIconAsSet();
+            StartupTraceMark("tray icon");
+            break;
         case kIcons:
             if (app->m_smallTypeIcons.GetSafeHandle())
                 break;
@@ -460,6 +465,17 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
         }
     }
     return 0;
+}
+
+void CMainFrame::ShowTrayIconAsSet()
+{
+    m_bTrayIconSet = true;
+    // Hidden (a start with a file), the explorer lives in the tray: its icon
+    // stays whatever the setting.
+    if (m_bExplorerHidden || AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1))
+        m_tray.ShowIcon();
+    else
+        m_tray.HideIcon();
 }
 
 LRESULT CMainFrame::OnNothing(WPARAM, LPARAM)

@@ -29,10 +29,11 @@ enum : UINT {
     kMsgOpenFiles = 0x4D0,     // wParam: the owner of the file dialog
     kMsgShowOptions = 0x4D1,   // wParam: page, lParam: parent
     kMsgViewHint = 0x83E9,
-    // Start-up's last steps (the file types' icon lists, the skin behind the
-    // lists, the folder tree's fill and the start folder, the floating wizard
-    // window with CMainFrame::kFinishWithWizard), posted so that they come
-    // after the window's first answer and before anything a user posts.
+    // Start-up's last steps (the tray icon, the file types' icon lists, the
+    // skin behind the lists, the folder tree's fill and the start folder, the
+    // floating wizard window with CMainFrame::kFinishWithWizard), posted so
+    // that they come after the window's first answer and before anything a
+    // user posts.
     // wParam: CMainFrame::kFinish* flags; lParam: the first step to run.
     kMsgFinishStartup = WM_APP + 0x140,
 };
@@ -73,6 +74,10 @@ public:
     CWnd* GetFileList();
     CWebBrowserCoolBar* GetBrowserCoolBar() const;
     CSystemTray& GetTray() { return m_tray; }
+    // The tray icon shown or not as "OnTaskbar" says (shown while the
+    // explorer is hidden); the window only makes the tray, start-up's
+    // finishing step shows its icon.
+    void ShowTrayIconAsSet();
     void BindWorkspaceLists();
     void RepaintWorkspace();
     // The two list-holding players go with their saved lists.
@@ -186,6 +191,7 @@ public:
     char* m_pEngineReply = nullptr;
     int m_bExplorerHidden = 0;
     bool m_bStartFolderOpened = false;  // start-up's finishing step opened it
+    bool m_bTrayIconSet = false;        // the tray icon was shown or hidden as set
     DWORD m_dwTicks[2];
     CWnd* m_pFocusPane = nullptr;  // written through SetFocusedPane
     CWnd* m_pWizard = nullptr;

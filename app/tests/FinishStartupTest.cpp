@@ -95,6 +95,41 @@ TEST(FinishStartup, TheSkinAndTheWizardWindowArriveOnceWithTheStep)
     theApp.WriteProfileString("Settings", "Skinno", "None");
 }
 
+// The window makes its tray without the icon; the step shows the icon as
+// "OnTaskbar" says, or whatever it says while the explorer is hidden (a
+// start with a file lives in the tray), and only once: a later step leaves
+// the user's choice since.
+TEST(FinishStartup, TheTrayIconComesWithTheStepAsTheSettingSays)
+{
+    struct Case {
+        int onTaskbar;
+        bool explorerHidden;
+        bool shown;
+    } cases[] = {{1, false, true}, {0, false, false}, {0, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.onTaskbar << (c.explorerHidden ? " hidden" : ""));
+        RecordingShell shell;
+        theApp.WriteProfileInt("Settings", "OnTaskbar", c.onTaskbar);
+        MainFrameHost host;
+        ASSERT_NE(host.frame(), nullptr);
+        CSystemTray& tray = host.frame()->GetTray();
+        EXPECT_TRUE(::IsWindow(tray.GetSafeHwnd()));
+        EXPECT_FALSE(tray.IsIconShown());
+        EXPECT_TRUE(shell.IconsOf(NIM_ADD).empty()) << "the icon was added before the first answer";
+        host.frame()->SetExplorerHidden(c.explorerHidden);
+        host.frame()->SendMessage(kMsgFinishStartup, 0);
+        EXPECT_EQ(tray.IsIconShown(), c.shown);
+        EXPECT_EQ(shell.IconsOf(NIM_ADD).size(), c.shown ? 1u : 0u);
+        // The user's Hide Tray, then another step.
+        if (!c.explorerHidden) {
+            host.frame()->SendMessage(WM_COMMAND, ID_SHOW_TRAY);
+            host.frame()->SendMessage(kMsgFinishStartup, 0);
+            EXPECT_EQ(tray.IsIconShown(), !c.shown);
+        }
+    }
+    theApp.WriteProfileString("Settings", "OnTaskbar", nullptr);
+}
+
 TEST(FinishStartup, PostedStepsComeOneAMessageAndAWindowClosedBetweenThemKeepsTheStoredPlaces)
 {
     struct Case {

@@ -158,6 +158,8 @@ protected:
         host_.reset(new DocumentFrameHost);
         ASSERT_NE(frame(), nullptr);
         frame()->BindWorkspaceLists();
+        // What start-up's finishing step brings.
+        frame()->ShowTrayIconAsSet();
         theApp.OpenStartFolder();
         ASSERT_TRUE(PumpUntil([&] { return list()->GetItemCount() == items; }, 10000)) << list()->GetItemCount();
     }

@@ -15,6 +15,8 @@ TEST(SystemTray, RefusedIconStillGivesAFrameAndComesBackWithTheTaskbar)
     RecordingShell::acceptAdd = FALSE;
     MainFrameHost host;
     ASSERT_NE(host.frame(), nullptr);
+    // As start-up's finishing step shows it.
+    host.frame()->ShowTrayIconAsSet();
     CSystemTray& tray = host.frame()->GetTray();
     EXPECT_FALSE(tray.IsIconShown());
     EXPECT_TRUE(::IsWindow(tray.GetSafeHwnd()));
@@ -42,6 +44,7 @@ TEST(SystemTray, AnimationCyclesTheFourIconsAndStopRestoresTheProductIcon)
     RecordingShell shell;
     MainFrameHost host;
     ASSERT_NE(host.frame(), nullptr);
+    host.frame()->ShowTrayIconAsSet();
     CSystemTray& tray = host.frame()->GetTray();
     HICON product = tray.GetIcon();
     ASSERT_NE(product, nullptr);
@@ -71,6 +74,7 @@ TEST(SystemTray, DoubleClickRunsShowExplorerAndHiddenIconsStayHidden)
     RecordingShell shell;
     MainFrameHost host;
     ASSERT_NE(host.frame(), nullptr);
+    host.frame()->ShowTrayIconAsSet();
     CSystemTray& tray = host.frame()->GetTray();
     host.frame()->ShowWindow(SW_SHOWNORMAL);
 

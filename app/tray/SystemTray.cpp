@@ -48,7 +48,7 @@ BOOL CSystemTray::Notify(DWORD message)
     return g_notify(message, &m_nid);
 }
 
-int CSystemTray::Create(CWnd* parent, UINT callbackMessage, LPCSTR tip, HICON icon, UINT id)
+int CSystemTray::Create(CWnd* parent, UINT callbackMessage, LPCSTR tip, HICON icon, UINT id, bool addIcon)
 {
     if (LOBYTE(LOWORD(::GetVersion())) < 4)
         return 0;
@@ -65,6 +65,11 @@ int CSystemTray::Create(CWnd* parent, UINT callbackMessage, LPCSTR tip, HICON ic
     // A longer tip would not fit the record: it is cut, never overrun.
     lstrcpynA(m_nid.szTip, tip ? tip : "", kTipLength + 1);
     m_bCreated = true;
+    if (!addIcon) {
+        m_bHidden = 1;
+        m_bEnabled = 0;
+        return 0;
+    }
     m_bHidden = 0;
     m_bEnabled = Notify(NIM_ADD) ? 1 : 0;
     return m_bEnabled;

@@ -22,8 +22,9 @@ public:
     ~CSystemTray() override;
 
     // Nonzero when the icon was added. The tray window is made even when the
-    // shell refuses the icon.
-    int Create(CWnd* parent, UINT callbackMessage, LPCSTR tip, HICON icon, UINT id);
+    // shell refuses the icon. Without addIcon the icon waits, hidden, for
+    // ShowIcon: adding it is a round trip to the shell's process.
+    int Create(CWnd* parent, UINT callbackMessage, LPCSTR tip, HICON icon, UINT id, bool addIcon = true);
     void HideIcon();
     void ShowIcon();
     // The icon is in the notification area now.
