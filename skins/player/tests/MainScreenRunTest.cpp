@@ -229,24 +229,29 @@ protected:
     // while the window is being mapped.
     std::unique_ptr<PlayerEvent> ClickFor(const char* name, int code)
     {
-        SkinRect r;
-        screen->HostWindow()->ControlRect(name, r);
-        RECT w;
-        GetWindowRect(hwnd, &w);
-        int x = w.left + (r.left + r.right) / 2, y = w.top + (r.top + r.bottom) / 2;
-        INPUT in[3] = {};
-        for (INPUT& i : in)
-            i.type = INPUT_MOUSE;
-        in[0].mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-        in[0].mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-        in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        POINT at{};
         for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
+            // Where the control is now, each time: a click that went astray
+            // says where it was aimed.
+            at = At(name, 0.5, 0.5);
+            INPUT in[3] = {Move(at), Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP)};
             SendInput(3, in, sizeof(INPUT));
             if (auto event = WaitFor(code, 1500))
                 return event;
         }
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        HWND under = WindowFromPoint(at);
+        char underClass[64] = "";
+        GetClassNameA(under, underClass, sizeof underClass);
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &gui);
+        ADD_FAILURE() << "no event " << code << " from clicks on " << name << " at " << at.x << "," << at.y
+                      << ": the pointer is at " << cursor.x << "," << cursor.y << ", the window there is " << under
+                      << " (" << underClass << "), the player's is " << hwnd << " (visible " << IsWindowVisible(hwnd)
+                      << ", enabled " << IsWindowEnabled(hwnd) << "), the control is enabled " << Enabled(name)
+                      << "; its thread's capture " << gui.hwndCapture << ", active " << gui.hwndActive;
         return nullptr;
     }
     // Screen position of a point of a named control: fx, fy from 0 (left,
