@@ -25,9 +25,15 @@ bin="$KOVA_BUILD/$arch/bin"
 state="$("$root/scripts/kova-wine" "${flag[@]}" --state)"
 display="$(cat "$state/display" 2>/dev/null || echo "${DISPLAY:?no display}")"
 
-# The desktop runs Kova.
-DISPLAY="$display" "$root/scripts/kova-wine-fresh" "${flag[@]}" explorer.exe /desktop=Kova,1024x720 \
-  "Z:${bin//\//\\}\\Kova.exe" &
+# The desktop runs Kova, for a user who has not run it yet: the copy of the
+# test prefix starts without the settings the tests last left in it (a
+# hidden toolbar, the tip turned off). A batch file of its own keeps a
+# program path with spaces whole.
+start="$(mktemp -d)"
+trap 'rm -rf "$start"' EXIT
+printf 'reg delete HKCU\\Software\\KOVA /f >nul 2>&1\r\nexplorer.exe /desktop=Kova,1024x720 "Z:%s\\Kova.exe"\r\n' \
+  "${bin//\//\\}" >"$start/start.cmd"
+DISPLAY="$display" "$root/scripts/kova-wine-fresh" "${flag[@]}" cmd.exe /c "Z:${start//\//\\}\\start.cmd" &
 pid=$!
 # The desktop's window holds Kova's, each an X window of its own.
 desktop_tree() { xwininfo -root -tree -display "$display" 2>/dev/null | sed -n '/"Kova - Wine desktop"/,$p'; }
