@@ -257,9 +257,9 @@ void MainScreen::WaitForFirstTheme()
 {
     if (!firstThemePending)
         return;
-    // Without a window thread nothing else will load it. The load waits for
-    // no other thread of the unit's (its error box has no owner yet), so the
-    // wait ends when the load does.
+    // Without a window thread nothing else will load it. The load never
+    // waits for the thread that hands the events (its error box is the
+    // window thread's own), so this wait ends when the load does.
     if (!windowThread)
         LoadFirstTheme();
     else
