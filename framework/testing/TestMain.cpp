@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <tlhelp32.h>
 #else
 #include <unistd.h>
 #endif
@@ -83,19 +84,20 @@ unsigned long NowTick()
 HANDLE g_testThread = nullptr;
 
 struct StackWalk {
+    HANDLE thread;
     void* frames[48];
     int count;
     DWORD error;  // of reading the thread's registers
 };
 
-// Walks the suspended test thread's stack by the unwind tables (64-bit only:
-// a 32-bit build has no frame pointers to follow, so it gives the one place).
-DWORD WINAPI WalkTestThread(void* data)
+// Walks a suspended thread's stack by the unwind tables (64-bit only: a
+// 32-bit build has no frame pointers to follow, so it gives the one place).
+DWORD WINAPI WalkThread(void* data)
 {
     auto* walk = static_cast<StackWalk*>(data);
     CONTEXT context = {};
     context.ContextFlags = CONTEXT_FULL;
-    if (!::GetThreadContext(g_testThread, &context)) {
+    if (!::GetThreadContext(walk->thread, &context)) {
         walk->error = ::GetLastError();
         return 0;
     }
@@ -122,38 +124,69 @@ DWORD WINAPI WalkTestThread(void* data)
     return 0;
 }
 
-// Where the test thread is, as module+offset lines (the program's own map to
-// names with nm). The walk runs on a thread of its own with a bound, and
-// nothing is printed while the test thread is held: a thread held amid the
-// loader's or the heap's lock would otherwise hold this one too.
-void PrintTestThreadStack()
+// Where a thread is, as module+offset lines (the program's own map to names
+// with nm). The walk runs on a thread of its own with a bound, and nothing
+// is printed while the thread is held: a thread held amid the loader's or
+// the heap's lock would otherwise hold this one too. A walk that outlives
+// its bound keeps its record: it may still write there once the thread runs.
+void PrintThreadStack(HANDLE thread)
 {
-    if (!g_testThread || ::SuspendThread(g_testThread) == static_cast<DWORD>(-1)) {
+    if (!thread || ::SuspendThread(thread) == static_cast<DWORD>(-1)) {
         std::fprintf(stderr, "    (not held: error %lu)\n", ::GetLastError());
         return;
     }
-    StackWalk walk = {};
-    HANDLE walker = ::CreateThread(nullptr, 0, WalkTestThread, &walk, 0, nullptr);
+    auto* walk = new StackWalk{thread, {}, 0, 0};
+    HANDLE walker = ::CreateThread(nullptr, 0, WalkThread, walk, 0, nullptr);
     const bool walked = walker && ::WaitForSingleObject(walker, 5000) == WAIT_OBJECT_0;
-    ::ResumeThread(g_testThread);
+    ::ResumeThread(thread);
     if (!walked) {
         std::fprintf(stderr, "    (no walk within 5 s)\n");
         return;
     }
     ::CloseHandle(walker);
-    if (walk.error)
-        std::fprintf(stderr, "    (no registers: error %lu)\n", walk.error);
-    for (int i = 0; i < walk.count; ++i) {
+    if (walk->error)
+        std::fprintf(stderr, "    (no registers: error %lu)\n", walk->error);
+    for (int i = 0; i < walk->count; ++i) {
         HMODULE module = nullptr;
         char name[MAX_PATH] = "?";
         if (::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                 static_cast<const char*>(walk.frames[i]), &module))
+                                 static_cast<const char*>(walk->frames[i]), &module))
             ::GetModuleFileNameA(module, name, sizeof name);
         const char* base = std::strrchr(name, '\\');
         std::fprintf(stderr, "    %s+0x%llx\n", base ? base + 1 : name,
-                     static_cast<unsigned long long>(static_cast<const char*>(walk.frames[i]) -
+                     static_cast<unsigned long long>(static_cast<const char*>(walk->frames[i]) -
                                                      reinterpret_cast<const char*>(module)));
     }
+    delete walk;
+}
+
+void PrintTestThreadStack()
+{
+    PrintThreadStack(g_testThread);
+}
+
+// Every other thread of the program (but this one): a test thread that
+// waits for a lock shows who holds it only beside them.
+void PrintOtherThreadStacks()
+{
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    const DWORD self = ::GetCurrentThreadId(), test = ::GetThreadId(g_testThread);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != ::GetCurrentProcessId() || entry.th32ThreadID == self ||
+            entry.th32ThreadID == test)
+            continue;
+        HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE,
+                                     entry.th32ThreadID);
+        std::fprintf(stderr, "  thread %lu is at:\n", static_cast<unsigned long>(entry.th32ThreadID));
+        PrintThreadStack(thread);
+        if (thread)
+            ::CloseHandle(thread);
+    }
+    ::CloseHandle(snapshot);
 }
 #else
 void ListWindows() {}
@@ -162,6 +195,7 @@ unsigned long NowTick()
     return 0;
 }
 void PrintTestThreadStack() {}
+void PrintOtherThreadStacks() {}
 #endif
 
 // Each case of a program runs in the one process the program has, so each
@@ -239,6 +273,7 @@ private:
                 std::fprintf(stderr, "  at tick %lu: %s\n", NowTick(), kova::testing::WaitNote());
             std::fprintf(stderr, "  the test thread is at:\n");
             PrintTestThreadStack();
+            PrintOtherThreadStacks();
             EndProgramNow(4);
         }
     }
