@@ -118,6 +118,12 @@ CShellFolderTreeCtrl::~CShellFolderTreeCtrl()
     StopWatchers();
 }
 
+void CShellFolderTreeCtrl::PreSubclassWindow()
+{
+    CShellTreeCtrl::PreSubclassWindow();
+    StartWatchers();
+}
+
 void CShellFolderTreeCtrl::InitTree()
 {
     ModifyStyle(0, TVS_EDITLABELS);
@@ -284,12 +290,7 @@ LRESULT CShellFolderTreeCtrl::OnAfterFill(WPARAM wParam, LPARAM)
 
 BOOL CShellFolderTreeCtrl::PopulateFromPath(LPCSTR pszPath)
 {
-    const BOOL filled = Populate(pszPath, 0);
-    // Before the first fill there is nothing to refresh, and a watch over a
-    // whole drive has its cost: made with the window, it held start-up back.
-    if (!m_bWatchersChosen)
-        EnableWatchers(TRUE);
-    return filled;
+    return Populate(pszPath, 0);
 }
 
 HTREEITEM CShellFolderTreeCtrl::SelectParent(HTREEITEM hItem)
@@ -730,7 +731,6 @@ int CShellFolderTreeCtrl::StopWatchers()
 
 void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
 {
-    m_bWatchersChosen = TRUE;
     if (bOn)
         StartWatchers();
     else

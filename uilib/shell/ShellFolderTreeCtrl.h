@@ -41,6 +41,7 @@ public:
     CShellFolderTreeCtrl();
     ~CShellFolderTreeCtrl() override;
 
+    void PreSubclassWindow() override;
     void InitTree() override;
     BOOL CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent) override;
     BOOL CanRename(HTREEITEM hItem, LPCSTR pszNewText) override;
@@ -61,8 +62,6 @@ public:
     virtual HTREEITEM FindChildByPidl(HTREEITEM hItem, LPCITEMIDLIST pidl);
     virtual HTREEITEM SelectParent(HTREEITEM hItem = nullptr);
     virtual BOOL ExecuteVerb(HTREEITEM hItem, LPCSTR pszVerb);
-    // Starts or stops the drives' watchers; without it they start at the
-    // first fill (PopulateFromPath).
     virtual void EnableWatchers(BOOL bOn);
     virtual BOOL PopulateFromPath(LPCSTR pszPath);
     virtual BOOL GetItemNames(HTREEITEM hItem, CString& name, CString& fileName);
@@ -106,9 +105,6 @@ protected:
     std::shared_ptr<ShellTreeWatchState> m_watch = std::make_shared<ShellTreeWatchState>();
     std::shared_ptr<CWatcherRun> m_watchers[kMaxWatchers];
     int m_nWatchers = 0;
-    // Whether the watchers were started, or kept off, once: the first fill
-    // starts them only if nothing did yet.
-    BOOL m_bWatchersChosen = FALSE;
     DWORD m_dwStopWait = kWatcherStopWait;
     CShellDropHelper m_dropHelper;
     HWND m_hFrameWnd = nullptr;

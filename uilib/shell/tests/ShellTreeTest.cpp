@@ -133,8 +133,8 @@ protected:
     {
         const std::string base = MakeTree(name, folders);
         Create(base);
-        EXPECT_TRUE(tree_.PopulateFromPath(base.c_str()));
         EXPECT_EQ(tree_.GetWatcherCount(), 1);
+        EXPECT_TRUE(tree_.PopulateFromPath(base.c_str()));
         tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
         return base;
     }
@@ -604,10 +604,8 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
 {
     const std::string base = MakeTree("watch", {"a", "a\\first", "b"});
     Create(base);
-    // Nothing to refresh before the first fill: the watch starts with it.
-    EXPECT_EQ(tree_.GetWatcherCount(), 0);
-    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
     ASSERT_EQ(tree_.GetWatcherCount(), 1);
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
     HTREEITEM root = tree_.GetRootItem();
     HTREEITEM a = Child(root, "a");
     tree_.Expand(a, TVE_EXPAND);
@@ -1075,7 +1073,6 @@ TEST(ShellTreeView, FillsOnceFromTheDesktop)
     tree->EnableWatchers(FALSE);
     view->OnInitialUpdate();
     ASSERT_TRUE(view->IsFilled());
-    EXPECT_EQ(tree->GetWatcherCount(), 0) << "the first fill started the watchers that were turned off";
     HTREEITEM root = tree->GetRootItem();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(CPidlManager::CountItems(tree->GetItemPidl(root)), 0u);  // the desktop
