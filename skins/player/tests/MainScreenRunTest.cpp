@@ -27,8 +27,8 @@
 
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace {
