@@ -154,16 +154,34 @@ LRESULT CShellFolderTreeCtrl::OnSetMessageString(WPARAM wParam, LPARAM lParam)
 
 HTREEITEM CShellFolderTreeCtrl::FindChildByPidl(HTREEITEM hItem, LPCITEMIDLIST pidl)
 {
-    if (!hItem || !pidl)
+    // Only the branch leading to the folder is searched, one level at a
+    // time, each child compared by its own folder on its one item. Comparing
+    // whole lists against every open item took seconds below a folder of a
+    // few hundred folders, and each level of a path searched it again.
+    ShellTreeItem* start = hItem ? GetShellItem(hItem) : nullptr;
+    if (!start || !pidl)
         return nullptr;
-    for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child)) {
-        ShellTreeItem* record = GetShellItem(child);
-        if (record && m_pidls.IsEqualPidl(nullptr, record->pidlAbs, pidl))
-            return child;
-        if (HTREEITEM below = FindChildByPidl(child, pidl))
-            return below;
+    const UINT levels = m_pidls.CountItems(pidl);
+    UINT level = m_pidls.CountItems(start->pidlAbs);
+    if (level >= levels)
+        return nullptr;  // nothing below the item can be the folder
+    if (level > 0) {
+        OwnedPidl head(m_pidls, m_pidls.CopyFirstItems(pidl, level));
+        if (!m_pidls.IsEqualPidl(nullptr, head.get(), start->pidlAbs))
+            return nullptr;
     }
-    return nullptr;
+    HTREEITEM item = hItem;
+    while (item && level < levels) {
+        OwnedPidl step(m_pidls, m_pidls.CopyItemAt(pidl, ++level));
+        HTREEITEM below = nullptr;
+        for (HTREEITEM child = GetChildItem(item); child && !below; child = GetNextSiblingItem(child)) {
+            ShellTreeItem* record = GetShellItem(child);
+            if (record && record->pParentFolder && m_pidls.IsEqualPidl(record->pParentFolder, record->pidlRel, step.get()))
+                below = child;
+        }
+        item = below;
+    }
+    return item;
 }
 
 HTREEITEM CShellFolderTreeCtrl::FindAndExpand(LPCITEMIDLIST pidl)

@@ -13,6 +13,8 @@ BEGIN_MESSAGE_MAP(CShellTreeCtrl, CUITreeCtrl)
     ON_WM_DESTROY()
     ON_MESSAGE(WM_SETTINGCHANGE, OnSettingChangeMsg)
     ON_MESSAGE(WM_UITREE_DELETE, OnDeleteMsg)
+    ON_NOTIFY_REFLECT(TVN_GETDISPINFOA, OnGetDispInfo)
+    ON_NOTIFY_REFLECT(TVN_GETDISPINFOW, OnGetDispInfo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -228,10 +230,11 @@ HTREEITEM CShellTreeCtrl::AddFolderItem(HTREEITEM hParent, LPITEMIDLIST pidl, IS
     record->pidlRel = pidl;
     record->pParentFolder = pFolder;
     pFolder->AddRef();
-    int normal = 0, open = 0;
-    m_pidls.GetIcons(record->pidlAbs, normal, open);
-    HTREEITEM item = InsertItem(hParent, name, reinterpret_cast<DWORD_PTR>(record), TVI_FIRST, normal < 0 ? 0 : normal,
-                                open < 0 ? 0 : open, (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0);
+    // The icons are asked for when the item is first drawn (OnGetDispInfo):
+    // two shell look-ups for each folder made filling a folder of a few
+    // hundred folders take seconds, though only a screenful is ever seen.
+    HTREEITEM item = InsertItem(hParent, name, reinterpret_cast<DWORD_PTR>(record), TVI_FIRST, I_IMAGECALLBACK,
+                                I_IMAGECALLBACK, (attributes & SFGAO_HASSUBFOLDER) ? 1 : 0);
     if (!item) {
         // The list stays the caller's, who frees it.
         record->pidlRel = nullptr;
@@ -256,6 +259,22 @@ HTREEITEM CShellTreeCtrl::AddChildByPath(HTREEITEM hParent, LPCSTR pszPath)
     if (!item)
         m_pidls.FreePidl(last);
     return item;
+}
+
+void CShellTreeCtrl::OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    // The image fields lie alike in the ANSI and the wide form.
+    TVITEMA& item = reinterpret_cast<NMTVDISPINFOA*>(pNMHDR)->item;
+    if (!(item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)))
+        return;
+    int normal = 0, open = 0;
+    if (ShellTreeItem* record = GetShellItem(item.hItem))
+        m_pidls.GetIcons(record->pidlAbs, normal, open);
+    item.iImage = normal < 0 ? 0 : normal;
+    item.iSelectedImage = open < 0 ? 0 : open;
+    // Kept by the control: the shell is asked once for each item.
+    item.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_DI_SETITEM;
 }
 
 void CShellTreeCtrl::ApplyItemAttributes(HTREEITEM hItem, IShellFolder* pFolder, LPCITEMIDLIST pidl)

@@ -103,6 +103,7 @@ public:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnSettingChangeMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDeleteMsg(WPARAM, LPARAM);
+    afx_msg void OnGetDispInfo(NMHDR* pNMHDR, LRESULT* pResult);
 };
 
 // A one-name list for the shell's file operations, ended by two NULs: sized

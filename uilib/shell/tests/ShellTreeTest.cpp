@@ -280,6 +280,82 @@ TEST_F(ShellTreeFixture, GoToPathOpensLevelByLevel)
     EXPECT_EQ(SelectedPath(), base + "\\other\\made later");  // the refresh opened the selection again
 }
 
+// Finding a folder's item follows the folder's own branch: the same names
+// in a sibling branch opened before it, a folder whose branch is not open,
+// a start that is not on the folder's path and the start itself find
+// nothing wrong.
+TEST_F(ShellTreeFixture, FindsAFolderOnItsOwnBranchOnly)
+{
+    const std::string base = MakeTree("find", {"a", "a\\x", "a\\x\\y", "b", "b\\x", "b\\x\\y", "c", "c\\z"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    auto at = [&](std::initializer_list<const char*> names) {
+        HTREEITEM item = root;
+        for (const char* name : names)
+            item = item ? Child(item, name) : nullptr;
+        return item;
+    };
+    for (auto names : {std::initializer_list<const char*>{"a"}, {"a", "x"}, {"b"}, {"b", "x"}}) {
+        HTREEITEM item = at(names);
+        ASSERT_NE(item, nullptr);
+        tree_.Expand(item, TVE_EXPAND);
+    }
+    HTREEITEM b = at({"b"}), bx = at({"b", "x"}), bxy = at({"b", "x", "y"});
+    ASSERT_TRUE(b && bx && bxy && at({"a", "x", "y"}));
+    struct Case {
+        const char* what;
+        HTREEITEM start;
+        std::string path;
+        HTREEITEM found;
+    } cases[] = {
+        {"below a sibling branch of the same names", root, base + "\\b\\x\\y", bxy},
+        {"from an item on the way", b, base + "\\b\\x\\y", bxy},
+        {"a folder whose branch is not open", root, base + "\\c\\z", nullptr},
+        {"a start not on the folder's path", at({"a"}), base + "\\b\\x", nullptr},
+        {"the start itself", bx, base + "\\b\\x", nullptr},
+    };
+    CPidlManager pidls;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LPITEMIDLIST pidl = nullptr;
+        ASSERT_TRUE(SUCCEEDED(pidls.ParseDisplayName(c.path.c_str(), &pidl, nullptr)));
+        EXPECT_EQ(tree_.FindChildByPidl(c.start, pidl), c.found);
+        pidls.FreePidl(pidl);
+    }
+}
+
+// Each folder shows the shell's own icons, closed and open, asked for when
+// the item is first drawn rather than when the folder is filled.
+TEST_F(ShellTreeFixture, FoldersShowTheShellsIcons)
+{
+    const std::string base = MakeTree("icons", {"plain", "plain\\inner", "other"});
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    HTREEITEM root = tree_.GetRootItem();
+    tree_.Expand(Child(root, "plain"), TVE_EXPAND);
+    for (const char* name : {"plain", "plain\\inner", "other"}) {
+        SCOPED_TRACE(name);
+        const std::string path = base + "\\" + name;
+        int expected[2] = {};
+        for (int open = 0; open < 2; open++) {
+            SHFILEINFOA info = {};
+            ASSERT_NE(::SHGetFileInfoA(path.c_str(), 0, &info, sizeof info,
+                                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | (open ? SHGFI_OPENICON : 0)),
+                      0u);
+            expected[open] = info.iIcon;
+        }
+        HTREEITEM item = std::string(name) == "plain\\inner" ? Child(Child(root, "plain"), "inner") : Child(root, name);
+        ASSERT_NE(item, nullptr);
+        TVITEMA tv = {};
+        tv.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        tv.hItem = item;
+        ASSERT_TRUE(tree_.GetItem(&tv));
+        EXPECT_EQ(tv.iImage, expected[0]);
+        EXPECT_EQ(tv.iSelectedImage, expected[1]);
+    }
+}
+
 // Renames go beside the old folder (a parent of the same name stays), the
 // label stays only when the shell renamed; delete asks for the trash
 // without Shift and takes the item away.
