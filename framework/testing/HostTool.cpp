@@ -32,6 +32,14 @@ int HostToolBound(int timeoutSeconds)
 
 }  // namespace
 
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 #ifdef _WIN32
 
 namespace {
@@ -71,6 +79,37 @@ bool HaveHostTool(const char* program)
     return UnixFileName() && GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool StartHostShell(const std::string& script)
+{
+    std::string commandLine = "Z:\\bin\\sh -c \"" + script + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    // Without a process handle the thread "handle" is none: closing it would
+    // close whatever handle of ours has that value.
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return true;
+}
+
+bool RemoveHostTree(const std::string& path, unsigned long boundMs)
+{
+    const std::string host = HostPath(path);
+    if (host.empty() || !StartHostShell("rm -rf -- " + ShellQuoted(host)))
+        return false;
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (GetTickCount() - start > boundMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
 HostToolRun RunHostTool(const char* program, const std::vector<std::string>& args, int timeoutSeconds)
 {
     HostToolRun run;
@@ -82,22 +121,11 @@ HostToolRun RunHostTool(const char* program, const std::vector<std::string>& arg
     DeleteFileA(done.c_str());
     std::string script = HostProgram(program);
     for (const std::string& arg : args)
-        script += " '" + arg + "'";
-    script += " >'" + HostPath(output) + "' 2>&1; echo done >'" + HostPath(done) + "'";
-    std::string commandLine = "/bin/sh -c \"" + script + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    run.started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process) != FALSE;
+        script += " " + ShellQuoted(arg);
+    script += " >" + ShellQuoted(HostPath(output)) + " 2>&1; echo done >" + ShellQuoted(HostPath(done));
+    run.started = StartHostShell(script);
     if (!run.started)
         return run;
-    // Without a process handle the thread "handle" is none: closing it would
-    // close whatever handle of ours has that value.
-    if (process.hProcess) {
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
     const int bound = HostToolBound(timeoutSeconds);
     for (int waited = 0; !run.ended && waited < bound * 1000; waited += 50) {
         run.ended = GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES;

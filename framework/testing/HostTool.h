@@ -23,3 +23,17 @@ HostToolRun RunHostTool(const char* program, const std::vector<std::string>& arg
 
 // The host path of a path of this process (the same path in the native build).
 std::string HostPath(const std::string& path);
+
+// The text as one word of a host shell's command line, its own quotes kept.
+std::string ShellQuoted(const std::string& text);
+
+#ifdef _WIN32
+// Starts "/bin/sh -c <script>" on the host and does not wait: Wine gives a
+// Unix program no handle to wait on, so the script leaves its own mark.
+bool StartHostShell(const std::string& script);
+
+// Removes a folder through the host, where the shell's removal cannot (a pipe
+// or a link into /proc that a test made, a program still running from it);
+// true once it is gone, false after the bound.
+bool RemoveHostTree(const std::string& path, unsigned long boundMs);
+#endif

@@ -27,25 +27,10 @@ bool Shell(const std::string& commandText, std::string* output, unsigned long bo
     // In a subshell: a command that changes folder left its exit code in
     // that folder, and the wait below ran to its bound.
     std::string script = "cd '" + dir + "' && ( " + commandText + " ) > .sox.out 2> .sox.err; echo $? > .sox.rc";
-    std::string command = "Z:\\bin\\sh -c \"" + script + "\"";
     DeleteFileA((ScratchDir() + ".sox.rc").c_str());
     DeleteFileA((ScratchDir() + ".sox.out").c_str());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    // For a Unix program Wine gives no process handle and a thread "handle"
-    // that is none: closing it closed whatever handle of this process had
-    // that value (a converter's event semaphore, whose player then slept for
-    // ever).
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!StartHostShell(script))
         return false;
-    if (pi.hProcess) {
-        WaitForSingleObject(pi.hProcess, boundMs);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
     // The handle of a Unix program may be signalled before the shell is done;
     // on a busy machine a peer can take seconds more, and a reply read too
     // early would be the previous command's.

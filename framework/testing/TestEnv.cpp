@@ -1,5 +1,7 @@
 #include "TestEnv.h"
 
+#include "HostTool.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -94,6 +96,13 @@ public:
             // is the current one cannot be removed (only its contents went).
             SetCurrentDirectoryA(parent_.c_str());
             RemoveTree(dir_);
+            // The shell's removal takes nothing when one entry refuses (a
+            // pipe or a link into /proc made as hostile input, a simulated
+            // program still ending): the host removes what it left, or every
+            // run would leave its folder in the prefix for good, and each
+            // folder tree opened through the temporary folder lists them all.
+            if (GetFileAttributesA(dir_.c_str()) != INVALID_FILE_ATTRIBUTES)
+                RemoveHostTree(dir_, 10000);
         }
     }
 
