@@ -59,6 +59,7 @@ UINT WatcherProc(LPVOID pParam)
     const TreeWatcherStart mine = *start;
     delete start;
     HANDLE change = g_pfnOpenChangeNotification(mine.path, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
+    mine.run->Armed();
     HANDLE waits[2] = {mine.run->StopEvent(), change};
     // A drive that cannot be watched ends its watcher; one whose opening
     // took so long that the tree stopped meanwhile ends too.
@@ -116,12 +117,6 @@ CShellFolderTreeCtrl::CShellFolderTreeCtrl() = default;
 CShellFolderTreeCtrl::~CShellFolderTreeCtrl()
 {
     StopWatchers();
-}
-
-void CShellFolderTreeCtrl::PreSubclassWindow()
-{
-    CShellTreeCtrl::PreSubclassWindow();
-    StartWatchers();
 }
 
 void CShellFolderTreeCtrl::InitTree()
@@ -304,6 +299,28 @@ LRESULT CShellFolderTreeCtrl::OnAfterFill(WPARAM wParam, LPARAM)
     else
         Refresh(item, GetItemValue(item));
     return 1;
+}
+
+BOOL CShellFolderTreeCtrl::Populate(LPCSTR pszPath, int nCSIDL)
+{
+    // Armed before the folders are read: a folder made between the reading
+    // and a watcher's opening would be in neither. They start with the first
+    // fill, not with the window, where asking each drive its type held up
+    // the program's first answer.
+    if (m_bWatch)
+        ArmWatchers();
+    return CShellTreeCtrl::Populate(pszPath, nCSIDL);
+}
+
+void CShellFolderTreeCtrl::ArmWatchers()
+{
+    StartWatchers();
+    if (m_bArmWaited || !m_nWatchers)
+        return;
+    // A drive that does not answer is waited for once, this long.
+    CWatcherRun::WaitArmed(std::vector<std::shared_ptr<CWatcherRun>>(m_watchers, m_watchers + m_nWatchers),
+                           kWatcherArmWait);
+    m_bArmWaited = true;
 }
 
 BOOL CShellFolderTreeCtrl::PopulateFromPath(LPCSTR pszPath)
@@ -744,15 +761,17 @@ int CShellFolderTreeCtrl::StopWatchers()
         m_watchers[i].reset();
     const int stopped = m_nWatchers;
     m_nWatchers = 0;
+    m_bArmWaited = false;
     return stopped;
 }
 
 void CShellFolderTreeCtrl::EnableWatchers(BOOL bOn)
 {
-    if (bOn)
-        StartWatchers();
-    else
+    m_bWatch = bOn != FALSE;
+    if (!bOn)
         StopWatchers();
+    else if (GetRootItem())
+        ArmWatchers();  // filled already: no fill to come arms them
 }
 
 LRESULT CShellFolderTreeCtrl::OnDriveChanged(WPARAM, LPARAM)

@@ -41,8 +41,9 @@ public:
     CShellFolderTreeCtrl();
     ~CShellFolderTreeCtrl() override;
 
-    void PreSubclassWindow() override;
     void InitTree() override;
+    // The watchers start here, armed before the folders are read.
+    BOOL Populate(LPCSTR pszPath, int nCSIDL) override;
     BOOL CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent) override;
     BOOL CanRename(HTREEITEM hItem, LPCSTR pszNewText) override;
     LRESULT OnExpanding(NMTREEVIEWA* pNMTreeView) override;
@@ -97,6 +98,8 @@ protected:
     // The deepest item of the tree on the way to the list, level by level
     // from the root; null unless every level was found.
     HTREEITEM OpenLevels(LPCITEMIDLIST pidl);
+    // Starts the watchers unless they run, and waits until they are armed.
+    void ArmWatchers();
     CString ParsingName(HTREEITEM hItem);
     // After a rename: the lists and folders of every item below follow the
     // item's new list.
@@ -105,6 +108,8 @@ protected:
     std::shared_ptr<ShellTreeWatchState> m_watch = std::make_shared<ShellTreeWatchState>();
     std::shared_ptr<CWatcherRun> m_watchers[kMaxWatchers];
     int m_nWatchers = 0;
+    bool m_bWatch = true;        // EnableWatchers
+    bool m_bArmWaited = false;  // for the watchers running now
     DWORD m_dwStopWait = kWatcherStopWait;
     CShellDropHelper m_dropHelper;
     HWND m_hFrameWnd = nullptr;

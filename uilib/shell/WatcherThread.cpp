@@ -8,7 +8,8 @@ std::atomic<int> g_nLiveWatchers{0};
 
 UIChangeNotificationOpener g_pfnOpenChangeNotification = ::FindFirstChangeNotificationA;
 
-CWatcherRun::CWatcherRun() : m_hStop(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
+CWatcherRun::CWatcherRun()
+    : m_hStop(::CreateEventA(nullptr, TRUE, FALSE, nullptr)), m_hArmed(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
 }
 
@@ -16,13 +17,36 @@ CWatcherRun::~CWatcherRun()
 {
     if (m_hStop)
         ::CloseHandle(m_hStop);
+    if (m_hArmed)
+        ::CloseHandle(m_hArmed);
+}
+
+void CWatcherRun::Armed()
+{
+    // Only the waiting runs at idle priority: a fill waits for the opening,
+    // which a busy machine must not starve.
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_IDLE);
+    if (m_hArmed)
+        ::SetEvent(m_hArmed);
+}
+
+bool CWatcherRun::WaitArmed(const std::vector<std::shared_ptr<CWatcherRun>>& runs, DWORD dwWaitMs)
+{
+    std::vector<HANDLE> events;
+    for (const auto& run : runs) {
+        if (!run || !run->m_hArmed)
+            return false;
+        events.push_back(run->m_hArmed);
+    }
+    return events.empty() || ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), TRUE,
+                                                      dwWaitMs) < WAIT_OBJECT_0 + events.size();
 }
 
 BOOL CWatcherRun::Start(AFX_THREADPROC fn, LPVOID param)
 {
-    if (!m_hStop || m_pThread)
+    if (!m_hStop || !m_hArmed || m_pThread)
         return FALSE;
-    CWinThread* thread = AfxBeginThread(fn, param, THREAD_PRIORITY_IDLE, 0, CREATE_SUSPENDED);
+    CWinThread* thread = AfxBeginThread(fn, param, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!thread)
         return FALSE;
     // Known before the thread runs: its end reads it.

@@ -24,9 +24,16 @@ public:
     // its own to delete when the stop gave up waiting for it.
     void Ended();
 
-    // Starts fn(param) suspended at idle priority, then lets it run; FALSE
-    // when no thread could be made.
+    // Starts fn(param) suspended, then lets it run; FALSE when no thread
+    // could be made.
     BOOL Start(AFX_THREADPROC fn, LPVOID param);
+    // The thread function, once it has opened its folder's notification or
+    // failed to: what changes from here on, it sees. Its thread goes on at
+    // idle priority.
+    void Armed();
+    // Waits until each watcher is armed, all together at most dwWaitMs; false
+    // when one was not by then (a drive that does not answer).
+    static bool WaitArmed(const std::vector<std::shared_ptr<CWatcherRun>>& runs, DWORD dwWaitMs);
 
     // Asks each watcher to stop and waits for all of them together, at most
     // dwWaitMs; those still running are abandoned. The number that ended.
@@ -38,6 +45,7 @@ public:
 private:
     enum { kRunning, kEnded, kAbandoned };
     HANDLE m_hStop;
+    HANDLE m_hArmed;
     CWinThread* m_pThread = nullptr;
     std::atomic<int> m_nPhase{kRunning};
 };
@@ -83,3 +91,5 @@ extern UIChangeNotificationOpener g_pfnOpenChangeNotification;
 
 // How long a control waits for its watchers to stop before abandoning them.
 const DWORD kWatcherStopWait = 5000;
+// How long a fill waits for its watchers to open their notifications.
+const DWORD kWatcherArmWait = 2000;

@@ -133,8 +133,8 @@ protected:
     {
         const std::string base = MakeTree(name, folders);
         Create(base);
-        EXPECT_EQ(tree_.GetWatcherCount(), 1);
         EXPECT_TRUE(tree_.PopulateFromPath(base.c_str()));
+        EXPECT_EQ(tree_.GetWatcherCount(), 1);
         tree_.Expand(tree_.GetRootItem(), TVE_EXPAND);
         return base;
     }
@@ -680,8 +680,9 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
 {
     const std::string base = MakeTree("watch", {"a", "a\\first", "b"});
     Create(base);
-    ASSERT_EQ(tree_.GetWatcherCount(), 1);
+    EXPECT_EQ(tree_.GetWatcherCount(), 0) << "watchers before the first fill";
     ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    ASSERT_EQ(tree_.GetWatcherCount(), 1);
     HTREEITEM root = tree_.GetRootItem();
     HTREEITEM a = Child(root, "a");
     tree_.Expand(a, TVE_EXPAND);
@@ -698,6 +699,40 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
     EXPECT_EQ(parent_.hints.size(), hints);  // swallowed: no refresh reported
     EXPECT_EQ(tree_.StopWatchers(), 1);
     EXPECT_EQ(tree_.GetWatcherCount(), 0);
+}
+
+// The watchers start with the first fill and are armed before it reads the
+// folders: a folder made right after the fill is seen, though the drive was
+// slow to open its notification. A drive that never answers holds the fill
+// up no longer than the arming's bound.
+TEST_F(ShellTreeFixture, WatchersAreArmedBeforeTheFirstFill)
+{
+    {
+        uitest::SlowDriveOpener slow(300);
+        const std::string base = MakeTree("armed", {"a", "a\\first"});
+        Create(base);
+        ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+        HTREEITEM a = Child(tree_.GetRootItem(), "a");
+        tree_.Expand(a, TVE_EXPAND);
+        _mkdir((base + "\\a\\made at once").c_str());
+        EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return Child(a, "made at once") != nullptr; }))
+            << "a folder made before the watcher was armed";
+        EXPECT_EQ(tree_.StopWatchers(), 1);
+    }
+    {
+        uitest::StuckDriveOpener stuck;
+        const std::string base = MakeTree("stuck fill", {"a"});
+        TestFolderTree other;
+        other.watchPath = base;
+        ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), &parent_, 8));
+        other.SetEnumFlags(SHCONTF_FOLDERS);
+        other.SetWatcherStopWait(300);
+        ASSERT_TRUE(other.PopulateFromPath(base.c_str()));
+        EXPECT_EQ(other.GetItemText(other.GetChildItem(other.GetRootItem())), "a");
+        EXPECT_EQ(stuck.Blocked(), 1);
+        EXPECT_EQ(stuck.Answered(), 0) << "the fill waited for the drive that does not answer";
+        other.DestroyWindow();
+    }
 }
 
 // A burst of folders made outside asks for one refresh while none has run;

@@ -73,4 +73,30 @@ private:
     }
 };
 
+// A drive slow to answer, for the watchers: while one of these lives, opening
+// a folder's change notification answers after the delay.
+class SlowDriveOpener {
+public:
+    explicit SlowDriveOpener(DWORD delayMs)
+    {
+        Delay() = delayMs;
+        g_pfnOpenChangeNotification = Open;
+    }
+    ~SlowDriveOpener() { g_pfnOpenChangeNotification = ::FindFirstChangeNotificationA; }
+    SlowDriveOpener(const SlowDriveOpener&) = delete;
+    SlowDriveOpener& operator=(const SlowDriveOpener&) = delete;
+
+private:
+    static std::atomic<DWORD>& Delay()
+    {
+        static std::atomic<DWORD> delay{0};
+        return delay;
+    }
+    static HANDLE WINAPI Open(LPCSTR path, BOOL subtree, DWORD filter)
+    {
+        ::Sleep(Delay());  // the drive's own slowness, not a wait for a result
+        return ::FindFirstChangeNotificationA(path, subtree, filter);
+    }
+};
+
 }  // namespace uitest
