@@ -121,7 +121,6 @@ void CMainFrame::ApplyToolbarSettings()
     bool flat = Setting("UseFlatButton", 1) != 0;
     bool large = Setting("UseLargeImageBar", 0) == 1;
 
-    int addressAt = -1;
     int count = static_cast<int>(bar->SendMessage(RB_GETBANDCOUNT));
     // Every toolbar band goes, so that no toggle sequence can leave two.
     for (int i = count - 1; i >= 0; --i) {
@@ -143,9 +142,10 @@ void CMainFrame::ApplyToolbarSettings()
     // A toolbar without a band would sit loose over the cool bar.
     bar->m_wndToolBar.ShowWindow(SW_HIDE);
     bar->m_wndLargeToolBar.ShowWindow(SW_HIDE);
-    addressAt = static_cast<int>(bar->SendMessage(RB_IDTOINDEX, kAddressBand));
     if (Setting("ShowToolBar", 1) != 0) {
-        int at = addressAt > 0 ? addressAt - 1 : -1;
+        // Before the busy animation, the address band after it or not yet
+        // made (start-up makes it once the window has answered).
+        const int at = bar->FindBandOf(bar->m_wndAnimate);
         if (large) {
             bar->SetupLargeToolBar(text, flat);
             bar->InsertLargeToolBarBand(at);

@@ -205,8 +205,19 @@ void CMainFrame::OnUpdateFrameTitle(BOOL)
 
 void CMainFrame::OnCreateCoolBar()
 {
-    if (!m_pCoolBar)
-        m_pCoolBar = new CWebBrowserCoolBar;
+    if (m_pCoolBar)
+        return;
+    auto* bar = new CWebBrowserCoolBar;
+    if (s_bHoldLateBands)
+        bar->FinishBandsLater();
+    m_pCoolBar = bar;
+}
+
+bool CMainFrame::s_bHoldLateBands = false;
+
+void CMainFrame::HoldLateBands(bool hold)
+{
+    s_bHoldLateBands = hold;
 }
 
 CWebBrowserCoolBar* CMainFrame::GetBrowserCoolBar() const
@@ -412,7 +423,7 @@ LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
 {
-    enum { kTray, kIcons, kSkin, kStartFolder, kWizard, kSteps };
+    enum { kTray, kBands, kIcons, kSkin, kStartFolder, kWizard, kSteps };
     CKovaApp* app = KovaGetApp();
     for (int step = static_cast<int>(lParam); step >= 0 && step < kSteps; ++step) {
         // One step a message, the next posted behind it: what another
@@ -430,6 +441,12 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             if (!m_bTrayIconSet)
                 ShowTrayIconAsSet();
             StartupTraceMark("tray icon");
+            break;
+        case kBands:
+            // Before the start folder, which the address box shows.
+            if (CWebBrowserCoolBar* bar = GetBrowserCoolBar())
+                bar->FinishBands();
+            StartupTraceMark("bands");
             break;
         case kIcons:
             if (app->m_smallTypeIcons.GetSafeHandle())

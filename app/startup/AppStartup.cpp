@@ -149,7 +149,9 @@ BOOL CKovaApp::InitInstance()
     CSplashWnd::KeepMainWindowHidden(withFile);
     StartupTraceMark("template");
     CLeftView::HoldFirstFill(true);
+    CMainFrame::HoldLateBands(true);
     BOOL made = ProcessShellCommand(commandLine);
+    CMainFrame::HoldLateBands(false);
     CLeftView::HoldFirstFill(false);
     if (!made)
         return FALSE;

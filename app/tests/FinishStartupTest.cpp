@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,61 @@ TEST(FinishStartup, TheTrayIconComesWithTheStepAsTheSettingSays)
         }
     }
     theApp.WriteProfileString("Settings", "OnTaskbar", nullptr);
+}
+
+// The bands of the frame, in order: each band's id and its window's.
+std::vector<std::pair<UINT, int>> Bands(CWebBrowserCoolBar& bar)
+{
+    std::vector<std::pair<UINT, int>> bands;
+    const int count = static_cast<int>(bar.SendMessage(RB_GETBANDCOUNT));
+    for (int i = 0; i < count; ++i) {
+        REBARBANDINFOA band = {};
+        band.cbSize = sizeof band;
+        band.fMask = RBBIM_ID | RBBIM_CHILD;
+        bar.SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band));
+        bands.emplace_back(band.wID, ::GetDlgCtrlID(band.hwndChild));
+    }
+    return bands;
+}
+
+// A frame start-up makes gets its address band and the busy animation's
+// clip with the finishing step, not before the first answer, and ends with
+// the bands a frame made at once has, in the same order, whatever the
+// toolbar settings.
+TEST(FinishStartup, TheAddressBandAndTheBusyClipComeWithTheStep)
+{
+    struct Case {
+        const char* name;
+        int showToolBar, largeBar;
+    } cases[] = {{"small toolbar", 1, 0}, {"large toolbar", 1, 1}, {"no toolbar", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingShell shell;
+        theApp.WriteProfileInt("Settings", "ShowToolBar", c.showToolBar);
+        theApp.WriteProfileInt("Settings", "UseLargeImageBar", c.largeBar);
+        std::vector<std::pair<UINT, int>> atOnce;
+        {
+            MainFrameHost host;
+            ASSERT_NE(host.frame(), nullptr);
+            atOnce = Bands(*host.frame()->GetBrowserCoolBar());
+        }
+        CMainFrame::HoldLateBands(true);
+        MainFrameHost host;
+        CMainFrame::HoldLateBands(false);
+        ASSERT_NE(host.frame(), nullptr);
+        CWebBrowserCoolBar& bar = *host.frame()->GetBrowserCoolBar();
+        EXPECT_EQ(bar.SendMessage(RB_IDTOINDEX, kAddressBand), -1) << "the address band before the first answer";
+        EXPECT_FALSE(bar.m_wndAnimate.SendMessage(ACM_PLAY, 1, MAKELPARAM(0, 0))) << "a clip before the first answer";
+        host.frame()->SendMessage(kMsgFinishStartup, 0);
+        EXPECT_EQ(Bands(bar), atOnce);
+        EXPECT_TRUE(bar.m_wndAnimate.SendMessage(ACM_PLAY, 1, MAKELPARAM(0, 0))) << "the clip never opened";
+        bar.m_wndAnimate.SendMessage(ACM_STOP);
+        // A later step (another program's message) makes no second band.
+        host.frame()->SendMessage(kMsgFinishStartup, 0);
+        EXPECT_EQ(Bands(bar), atOnce);
+    }
+    theApp.WriteProfileString("Settings", "ShowToolBar", nullptr);
+    theApp.WriteProfileString("Settings", "UseLargeImageBar", nullptr);
 }
 
 TEST(FinishStartup, PostedStepsComeOneAMessageAndAWindowClosedBetweenThemKeepsTheStoredPlaces)

@@ -101,6 +101,10 @@ void CCoolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
 
 void CCoolBar::SetColors(COLORREF text, COLORREF back)
 {
+    // Kept for the bands made later.
+    m_bColorsSet = true;
+    m_clrText = text;
+    m_clrBack = back;
     int count = static_cast<int>(SendMessage(RB_GETBANDCOUNT));
     for (int i = 0; i < count; ++i) {
         REBARBANDINFOA rbbi = {};
@@ -179,8 +183,35 @@ BOOL CCoolBar::CreateAnimationBand(CAnimateCtrl& animation)
 {
     if (!animation.Create(kBandChildStyle | ACS_TRANSPARENT, CRect(0, 0, 0, 0), this, kAnimationId))
         return FALSE;
-    animation.SendMessage(ACM_OPENA, reinterpret_cast<WPARAM>(AfxGetResourceHandle()), kBusyAvi);
+    // Opening the clip loads the video library: not before the first answer.
+    if (m_bFinishLater)
+        m_pClipLater = &animation;
+    else
+        animation.SendMessage(ACM_OPENA, reinterpret_cast<WPARAM>(AfxGetResourceHandle()), kBusyAvi);
     return InsertBand(&animation, 25, 25, 32767, "fixed", -1, FALSE, 0);
+}
+
+int CCoolBar::FindBandOf(const CWnd& child)
+{
+    if (!child.GetSafeHwnd())
+        return -1;
+    const int count = static_cast<int>(SendMessage(RB_GETBANDCOUNT));
+    for (int i = 0; i < count; ++i) {
+        REBARBANDINFOA band = {};
+        band.cbSize = sizeof band;
+        band.fMask = RBBIM_CHILD;
+        if (SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band)) && band.hwndChild == child.GetSafeHwnd())
+            return i;
+    }
+    return -1;
+}
+
+void CCoolBar::FinishBands()
+{
+    m_bFinishLater = false;
+    if (m_pClipLater && m_pClipLater->GetSafeHwnd())
+        m_pClipLater->SendMessage(ACM_OPENA, reinterpret_cast<WPARAM>(AfxGetResourceHandle()), kBusyAvi);
+    m_pClipLater = nullptr;
 }
 
 BOOL CCoolBar::CreateCommonBands(CMenuBar& menuBar, CFlatToolBar& toolBar, CAnimateCtrl& animation, UINT resourceId)
@@ -235,8 +266,22 @@ BOOL CWebBrowserCoolBar::OnCreateBands()
         buttons[i].iString = -1;
     }
     m_wndLargeToolBar.SendMessage(TB_ADDBUTTONSA, m_nLargeButtons, reinterpret_cast<LPARAM>(buttons));
-    InsertAddressBand(-1);
+    // A box of the common controls takes tens of milliseconds to make under
+    // Wine: one held back waits for FinishBands.
+    if (!m_bFinishLater)
+        InsertAddressBand(-1);
     return TRUE;
+}
+
+void CWebBrowserCoolBar::FinishBands()
+{
+    const bool held = m_bFinishLater;
+    CCoolBar::FinishBands();
+    if (!held || !GetSafeHwnd())
+        return;
+    InsertAddressBand(-1);
+    if (m_bColorsSet)
+        SetColors(m_clrText, m_clrBack);
 }
 
 void CWebBrowserCoolBar::SetLargeImages()
@@ -290,6 +335,8 @@ void CWebBrowserCoolBar::InsertLargeToolBarBand(int index)
 
 void CWebBrowserCoolBar::InsertAddressBand(int index)
 {
+    if (FindBandOf(m_wndAddress) >= 0)
+        return;
     if (!m_wndAddress.m_hWnd &&
         !m_wndAddress.Create(kBandChildStyle | WS_VSCROLL | CBS_DROPDOWN, CRect(0, 0, 1000, 200), this, kAddressBoxId))
         return;

@@ -25,6 +25,13 @@ public:
     // A band for child; the text "fixed" makes a band without text that
     // cannot be resized.
     BOOL InsertBand(CWnd* child, int cxMin, int cyMin, int cx, const char* text, int index, BOOL lineBreak, UINT id);
+    // The band that holds child's window; -1 when none does.
+    int FindBandOf(const CWnd& child);
+    // Asked before Create: what nobody sees before the window shows (the
+    // busy animation's clip, the address band) waits for FinishBands.
+    void FinishBandsLater() { m_bFinishLater = true; }
+    // Makes what FinishBandsLater held back; nothing when nothing was.
+    virtual void FinishBands();
 
 protected:
     BOOL CreateMenuBarBand(CMenuBar& menuBar, UINT menuId);
@@ -33,6 +40,11 @@ protected:
     // What both band sets begin with: the menu bar's band, the small toolbar
     // (loaded, without a band) and the animation's band.
     BOOL CreateCommonBands(CMenuBar& menuBar, CFlatToolBar& toolBar, CAnimateCtrl& animation, UINT resourceId);
+
+    bool m_bFinishLater = false;
+    CAnimateCtrl* m_pClipLater = nullptr;  // its clip not opened yet
+    bool m_bColorsSet = false;
+    COLORREF m_clrText = 0, m_clrBack = 0;
 
     DECLARE_MESSAGE_MAP()
 public:
@@ -64,7 +76,9 @@ public:
 
     void InsertSmallToolBarBand(int index);
     void InsertLargeToolBarBand(int index);
+    // Once: the box and its band are made the first time only.
     void InsertAddressBand(int index);
+    void FinishBands() override;
     void SetupLargeToolBar(bool showText, bool flat);
     void SetFlatToolBar(bool flat);
     void RedrawToolBars();
