@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -363,14 +364,37 @@ TEST(SkinWindow, PaletteOnlyOnAPaletteScreen)
     Win32Window::IsPaletteScreen = saved;
 }
 
+// The point travels with the click (an absolute move before the button), so
+// no pointer position Wine reads from the display meanwhile moves it.
 void Click(int x, int y)
 {
-    SetCursorPos(x, y);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
+    INPUT input[3] = {};
+    for (INPUT& in : input)
+        in.type = INPUT_MOUSE;
+    input[0].mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+    input[0].mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(3, input, sizeof(INPUT));
+}
+
+// What a click that never arrived met: the pointer, the window under the
+// point, the target's state and its thread's capture and activation.
+std::string WhatTheClickMet(HWND target, POINT at)
+{
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HWND under = WindowFromPoint(at);
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    GetGUIThreadInfo(GetWindowThreadProcessId(target, nullptr), &gui);
+    std::ostringstream text;
+    text << "aimed at " << at.x << "," << at.y << ", the pointer at " << cursor.x << "," << cursor.y
+         << "; the window there " << under << ", the target " << target << " (visible " << IsWindowVisible(target)
+         << ", enabled " << IsWindowEnabled(target) << "); its thread's capture " << gui.hwndCapture << ", active "
+         << gui.hwndActive << "; the foreground " << GetForegroundWindow();
+    return text.str();
 }
 
 TEST(SkinWindowInput, ClickReachesTheControlUnderThePointer)
@@ -381,7 +405,8 @@ TEST(SkinWindowInput, ClickReachesTheControlUnderThePointer)
     RECT r;
     GetWindowRect(w.Handle(), &r);
     Click(r.left + 15, r.top + 15);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(w.button->released, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(w.button->released, 10000))
+        << WhatTheClickMet(w.Handle(), POINT{r.left + 15, r.top + 15});
     std::vector<ControlEvent> seen = w.button->events;
     auto has = [&seen](ControlEvent e) { return std::find(seen.begin(), seen.end(), e) != seen.end(); };
     EXPECT_TRUE(has(ControlEvent::MouseEnter));
