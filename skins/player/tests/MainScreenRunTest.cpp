@@ -11,6 +11,7 @@
 
 #include "MediaUrl.h"
 #include "Mutex.h"
+#include "PointerInput.h"
 #include "RegistrySettings.h"
 #include "SmallVolume.h"
 #include "SoxTool.h"
@@ -234,24 +235,12 @@ protected:
             // Where the control is now, each time: a click that went astray
             // says where it was aimed.
             at = At(name, 0.5, 0.5);
-            INPUT in[3] = {Move(at), Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP)};
-            SendInput(3, in, sizeof(INPUT));
+            pointer::LeftClick(at);
             if (auto event = WaitFor(code, 1500))
                 return event;
         }
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        HWND under = WindowFromPoint(at);
-        char underClass[64] = "";
-        GetClassNameA(under, underClass, sizeof underClass);
-        GUITHREADINFO gui{};
-        gui.cbSize = sizeof gui;
-        GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &gui);
-        ADD_FAILURE() << "no event " << code << " from clicks on " << name << " at " << at.x << "," << at.y
-                      << ": the pointer is at " << cursor.x << "," << cursor.y << ", the window there is " << under
-                      << " (" << underClass << "), the player's is " << hwnd << " (visible " << IsWindowVisible(hwnd)
-                      << ", enabled " << IsWindowEnabled(hwnd) << "), the control is enabled " << Enabled(name)
-                      << "; its thread's capture " << gui.hwndCapture << ", active " << gui.hwndActive;
+        ADD_FAILURE() << "no event " << code << " from clicks on " << name << " (enabled " << Enabled(name)
+                      << "): " << pointer::WhatTheClickMet(hwnd, at);
         return nullptr;
     }
     // Screen position of a point of a named control: fx, fy from 0 (left,
@@ -263,23 +252,6 @@ protected:
         RECT w;
         GetWindowRect(hwnd, &w);
         return POINT{w.left + r.left + LONG((r.right - r.left) * fx), w.top + r.top + LONG((r.bottom - r.top) * fy)};
-    }
-    static INPUT Move(POINT p)
-    {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = LONG((p.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-        in.mi.dy = LONG((p.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        return in;
-    }
-    static INPUT Button(DWORD flags, DWORD data = 0)
-    {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dwFlags = flags;
-        in.mi.mouseData = data;
-        return in;
     }
     // Sends the script again (within the bound) until the event arrives.
     std::unique_ptr<PlayerEvent> InputFor(std::vector<INPUT> script, int code)
@@ -396,16 +368,16 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     std::unique_ptr<PlayerEvent> seek;
     for (DWORD start = GetTickCount(); !seek && GetTickCount() - start < kBound;) {
         SetInt("Seek", 0);
-        INPUT grab[2] = {Move(At("Seek", 0.01, 0.5)), Button(MOUSEEVENTF_LEFTDOWN)};
+        INPUT grab[2] = {pointer::MoveTo(At("Seek", 0.01, 0.5)), pointer::Button(MOUSEEVENTF_LEFTDOWN)};
         SendInput(2, grab, sizeof(INPUT));
-        INPUT half = Move(At("Seek", 0.5, 0.5));
+        INPUT half = pointer::MoveTo(At("Seek", 0.5, 0.5));
         SendInput(1, &half, sizeof(INPUT));
         if (!Until([&] { return Int("Seek") >= 40; }))
             continue;
-        INPUT further = Move(At("Seek", 0.75, 0.5));
+        INPUT further = pointer::MoveTo(At("Seek", 0.75, 0.5));
         SendInput(1, &further, sizeof(INPUT));
         bool moved = Until([&] { return Int("Seek") > 60; });
-        INPUT up = Button(MOUSEEVENTF_LEFTUP);
+        INPUT up = pointer::Button(MOUSEEVENTF_LEFTUP);
         SendInput(1, &up, sizeof(INPUT));
         seek = WaitFor(kEventChangePosition, 1500);
         if (!moved)
@@ -417,7 +389,8 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     EXPECT_EQ(static_cast<ChangePositionEvent*>(seek.get())->position, int32_t(200.0 * value / 50.0) + 1);
 
     // The wheel over the window: one notch up is 5 more.
-    auto wheel = InputFor({Move(At("Title", 0.5, 0.5)), Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA)}, kEventSetVolume);
+    auto wheel = InputFor({pointer::MoveTo(At("Title", 0.5, 0.5)), pointer::Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA)},
+                          kEventSetVolume);
     ASSERT_TRUE(wheel != nullptr);
     EXPECT_EQ(static_cast<VolumeEvent*>(wheel.get())->left, 45);
 
@@ -426,7 +399,8 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     GetWindowRect(hwnd, &before);
     POINT eq = At("EqPanel", 0.5, 0.5);
     for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
-        std::vector<INPUT> click{Move(eq), Button(MOUSEEVENTF_LEFTDOWN), Button(MOUSEEVENTF_LEFTUP)};
+        std::vector<INPUT> click{pointer::MoveTo(eq), pointer::Button(MOUSEEVENTF_LEFTDOWN),
+                                 pointer::Button(MOUSEEVENTF_LEFTUP)};
         SendInput(UINT(click.size()), click.data(), sizeof(INPUT));
         RECT after;
         // Sent: answered once the clicks before it were handled.
@@ -859,14 +833,14 @@ TEST_F(MainScreenRunTest, AReloadDuringADragGivesBackTheMouseAndThePointer)
         // the pointer.
         bool dragging = false;
         for (DWORD start = GetTickCount(); !dragging && GetTickCount() - start < kBound;) {
-            INPUT grab[3] = {Move(At(c.control, 0.05, 0.5)), Button(MOUSEEVENTF_LEFTDOWN),
-                             Move(At(c.control, 0.3, 0.2))};
+            INPUT grab[3] = {pointer::MoveTo(At(c.control, 0.05, 0.5)), pointer::Button(MOUSEEVENTF_LEFTDOWN),
+                             pointer::MoveTo(At(c.control, 0.3, 0.2))};
             SendInput(3, grab, sizeof(INPUT));
-            INPUT further = Move(At(c.control, 0.5, 0.1));
+            INPUT further = pointer::MoveTo(At(c.control, 0.5, 0.1));
             SendInput(1, &further, sizeof(INPUT));
             dragging = Until([&] { return captured() && !pointerShown(); }, 1500);
             if (!dragging) {
-                INPUT up = Button(MOUSEEVENTF_LEFTUP);
+                INPUT up = pointer::Button(MOUSEEVENTF_LEFTUP);
                 SendInput(1, &up, sizeof(INPUT));
             }
         }
@@ -875,7 +849,7 @@ TEST_F(MainScreenRunTest, AReloadDuringADragGivesBackTheMouseAndThePointer)
         SetString("Datdir", "Other.dat");
         Hand(new PlayerEvent(kEventReloadTheme));
         EXPECT_TRUE(Until([&] { return !captured() && pointerShown(); }));
-        INPUT up = Button(MOUSEEVENTF_LEFTUP);
+        INPUT up = pointer::Button(MOUSEEVENTF_LEFTUP);
         SendInput(1, &up, sizeof(INPUT));
         EXPECT_TRUE(pointerShown());
         screen.reset();

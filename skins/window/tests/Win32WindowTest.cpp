@@ -6,6 +6,7 @@
 #include "SkinFixtures.h"
 #include "gfx/tests/BmpFile.h"
 
+#include "PointerInput.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 
 #include <cstring>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -364,39 +364,6 @@ TEST(SkinWindow, PaletteOnlyOnAPaletteScreen)
     Win32Window::IsPaletteScreen = saved;
 }
 
-// The point travels with the click (an absolute move before the button), so
-// no pointer position Wine reads from the display meanwhile moves it.
-void Click(int x, int y)
-{
-    INPUT input[3] = {};
-    for (INPUT& in : input)
-        in.type = INPUT_MOUSE;
-    input[0].mi.dx = LONG((x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-    input[0].mi.dy = LONG((y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, input, sizeof(INPUT));
-}
-
-// What a click that never arrived met: the pointer, the window under the
-// point, the target's state and its thread's capture and activation.
-std::string WhatTheClickMet(HWND target, POINT at)
-{
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    HWND under = WindowFromPoint(at);
-    GUITHREADINFO gui{};
-    gui.cbSize = sizeof gui;
-    GetGUIThreadInfo(GetWindowThreadProcessId(target, nullptr), &gui);
-    std::ostringstream text;
-    text << "aimed at " << at.x << "," << at.y << ", the pointer at " << cursor.x << "," << cursor.y
-         << "; the window there " << under << ", the target " << target << " (visible " << IsWindowVisible(target)
-         << ", enabled " << IsWindowEnabled(target) << "); its thread's capture " << gui.hwndCapture << ", active "
-         << gui.hwndActive << "; the foreground " << GetForegroundWindow();
-    return text.str();
-}
-
 TEST(SkinWindowInput, ClickReachesTheControlUnderThePointer)
 {
     RunningWindow w(SkinPoint{60, 70});
@@ -404,9 +371,10 @@ TEST(SkinWindowInput, ClickReachesTheControlUnderThePointer)
     w.window.Show();
     RECT r;
     GetWindowRect(w.Handle(), &r);
-    Click(r.left + 15, r.top + 15);
+    const POINT at{r.left + 15, r.top + 15};
+    pointer::LeftClick(at);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(w.button->released, 10000))
-        << WhatTheClickMet(w.Handle(), POINT{r.left + 15, r.top + 15});
+        << pointer::WhatTheClickMet(w.Handle(), at);
     std::vector<ControlEvent> seen = w.button->events;
     auto has = [&seen](ControlEvent e) { return std::find(seen.begin(), seen.end(), e) != seen.end(); };
     EXPECT_TRUE(has(ControlEvent::MouseEnter));
