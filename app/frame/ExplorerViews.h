@@ -17,10 +17,10 @@ public:
 class CLeftView : public CIEShellTreeView {
     DECLARE_DYNCREATE(CLeftView)
 public:
-    // While held, a view's first update leaves its tree empty: start-up fills
+    // While start-up holds the frame's late work (CMainFrame::HoldLateWork),
+    // a view's first update leaves its tree empty: the finishing step fills
     // it with the start folder once the window answers (the desktop's
     // enumeration is the longest step of the frame's creation).
-    static void HoldFirstFill(bool hold);
     BOOL PopulateTree(LPCSTR pszPath) override;
 };
 

@@ -208,16 +208,25 @@ void CMainFrame::OnCreateCoolBar()
     if (m_pCoolBar)
         return;
     auto* bar = new CWebBrowserCoolBar;
-    if (s_bHoldLateBands)
+    if (HoldsLateWork())
         bar->FinishBandsLater();
     m_pCoolBar = bar;
 }
 
-bool CMainFrame::s_bHoldLateBands = false;
+namespace {
 
-void CMainFrame::HoldLateBands(bool hold)
+bool g_holdLateWork = false;
+
+}  // namespace
+
+void CMainFrame::HoldLateWork(bool hold)
 {
-    s_bHoldLateBands = hold;
+    g_holdLateWork = hold;
+}
+
+bool CMainFrame::HoldsLateWork()
+{
+    return g_holdLateWork;
 }
 
 CWebBrowserCoolBar* CMainFrame::GetBrowserCoolBar() const

@@ -56,9 +56,11 @@ public:
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     // The main window's band set: menu bar, both toolbars, animation, address box.
     void OnCreateCoolBar() override;
-    // While held, a frame made leaves the address band and the busy
-    // animation's clip to start-up's finishing step.
-    static void HoldLateBands(bool hold);
+    // While held, a frame made leaves to start-up's finishing step what no
+    // one sees before the window shows: the tree's first fill, the address
+    // band and the busy animation's clip.
+    static void HoldLateWork(bool hold);
+    static bool HoldsLateWork();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Counts the frame's handlers on the thread's stack, and sends a close
     // that had to wait once the last of them has returned.
@@ -195,7 +197,6 @@ public:
     int m_bExplorerHidden = 0;
     bool m_bStartFolderOpened = false;  // start-up's finishing step opened it
     bool m_bTrayIconSet = false;        // the tray icon was shown or hidden as set
-    static bool s_bHoldLateBands;
     DWORD m_dwTicks[2];
     CWnd* m_pFocusPane = nullptr;  // written through SetFocusedPane
     CWnd* m_pWizard = nullptr;

@@ -148,11 +148,9 @@ BOOL CKovaApp::InitInstance()
     // The splash's end shows the explorer only when no file keeps it hidden.
     CSplashWnd::KeepMainWindowHidden(withFile);
     StartupTraceMark("template");
-    CLeftView::HoldFirstFill(true);
-    CMainFrame::HoldLateBands(true);
+    CMainFrame::HoldLateWork(true);
     BOOL made = ProcessShellCommand(commandLine);
-    CMainFrame::HoldLateBands(false);
-    CLeftView::HoldFirstFill(false);
+    CMainFrame::HoldLateWork(false);
     if (!made)
         return FALSE;
     StartupTraceMark("main frame");

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -132,17 +131,18 @@ TEST(FinishStartup, TheTrayIconComesWithTheStepAsTheSettingSays)
     theApp.WriteProfileString("Settings", "OnTaskbar", nullptr);
 }
 
-// The bands of the frame, in order: each band's id and its window's.
-std::vector<std::pair<UINT, int>> Bands(CWebBrowserCoolBar& bar)
+// The bands of the frame, in order: each band's id, its window's and its
+// colours.
+std::vector<std::vector<DWORD>> Bands(CWebBrowserCoolBar& bar)
 {
-    std::vector<std::pair<UINT, int>> bands;
+    std::vector<std::vector<DWORD>> bands;
     const int count = static_cast<int>(bar.SendMessage(RB_GETBANDCOUNT));
     for (int i = 0; i < count; ++i) {
         REBARBANDINFOA band = {};
         band.cbSize = sizeof band;
-        band.fMask = RBBIM_ID | RBBIM_CHILD;
+        band.fMask = RBBIM_ID | RBBIM_CHILD | RBBIM_COLORS;
         bar.SendMessage(RB_GETBANDINFOA, i, reinterpret_cast<LPARAM>(&band));
-        bands.emplace_back(band.wID, ::GetDlgCtrlID(band.hwndChild));
+        bands.push_back({band.wID, static_cast<DWORD>(::GetDlgCtrlID(band.hwndChild)), band.clrFore, band.clrBack});
     }
     return bands;
 }
@@ -162,15 +162,15 @@ TEST(FinishStartup, TheAddressBandAndTheBusyClipComeWithTheStep)
         RecordingShell shell;
         theApp.WriteProfileInt("Settings", "ShowToolBar", c.showToolBar);
         theApp.WriteProfileInt("Settings", "UseLargeImageBar", c.largeBar);
-        std::vector<std::pair<UINT, int>> atOnce;
+        std::vector<std::vector<DWORD>> atOnce;
         {
             MainFrameHost host;
             ASSERT_NE(host.frame(), nullptr);
             atOnce = Bands(*host.frame()->GetBrowserCoolBar());
         }
-        CMainFrame::HoldLateBands(true);
+        CMainFrame::HoldLateWork(true);
         MainFrameHost host;
-        CMainFrame::HoldLateBands(false);
+        CMainFrame::HoldLateWork(false);
         ASSERT_NE(host.frame(), nullptr);
         CWebBrowserCoolBar& bar = *host.frame()->GetBrowserCoolBar();
         EXPECT_EQ(bar.SendMessage(RB_IDTOINDEX, kAddressBand), -1) << "the address band before the first answer";
