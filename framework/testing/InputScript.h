@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KovaFx.h"
+#include "PointerInput.h"
 
 #include <deque>
 #include <functional>
@@ -37,35 +38,19 @@ inline void AltPress(WORD vk)
 
 inline void Click(POINT screen)
 {
-    ::SetCursorPos(screen.x, screen.y);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, in, sizeof(INPUT));
+    pointer::LeftClick(screen);
 }
 
 // The pointer to a screen point with the buttons given, as a real mouse
 // moves it (absolute input); safe from another thread than the windows'.
 inline void MouseAt(int x, int y, DWORD buttons = 0)
 {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-    in.mi.dx = (x * 65536 + width - 1) / width;
-    in.mi.dy = (y * 65536 + height - 1) / height;
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-    ::SendInput(1, &in, sizeof in);
+    pointer::Send({pointer::MoveTo(POINT{x, y}, buttons)});
 }
 
 inline void RightClick(POINT screen)
 {
-    ::SetCursorPos(screen.x, screen.y);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    ::SendInput(2, in, sizeof(INPUT));
+    pointer::RightClick(screen);
 }
 
 // For a thread that drives input while the window's thread runs a modal

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "KovaFx.h"
+#include "PointerInput.h"
 #include "TestEnv.h"
 #include "res/BarsIds.h"
 
@@ -78,28 +79,12 @@ CRect RectIn(HWND child, HWND frame)
 
 void MoveMouse(CPoint screen)
 {
-    ::SetCursorPos(screen.x, screen.y);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = screen.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = screen.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &in, sizeof in);
+    pointer::Send({pointer::MoveTo(screen)});
 }
 
 void Click(CPoint screen, int times = 1)
 {
-    MoveMouse(screen);
-    std::vector<INPUT> ins;
-    for (int i = 0; i < times; ++i) {
-        for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
-            INPUT in = {};
-            in.type = INPUT_MOUSE;
-            in.mi.dwFlags = flag;
-            ins.push_back(in);
-        }
-    }
-    ::SendInput(static_cast<UINT>(ins.size()), ins.data(), sizeof(INPUT));
+    pointer::LeftClick(screen, times);
 }
 
 // The status bar's owner-drawn pane paints its text's length in a colour, so

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KovaFx.h"
+#include "PointerInput.h"
 #include "Pump.h"
 
 #include <string>
@@ -44,13 +45,7 @@ public:
 
 void SendMouse(DWORD flags, POINT screen)
 {
-    ::SetCursorPos(screen.x, screen.y);
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = screen.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = screen.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
-    ::SendInput(1, &in, sizeof in);
+    pointer::Send({pointer::MoveTo(screen, flags)});
 }
 
 POINT ItemCentre(const CListBox& list, int index)

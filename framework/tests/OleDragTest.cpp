@@ -4,6 +4,7 @@
 // sees the formats the source cached and reads them; the source learns the
 // effect the target really took; every reference the drag took is given back.
 #include "OleTestSupport.h"
+#include "PointerInput.h"
 
 #include <atomic>
 #include <string>
@@ -22,13 +23,7 @@ using oletest::kUrlFormat;
 // Real input at screen coordinates, as a user's mouse gives it.
 void MouseAt(int x, int y, DWORD buttons = 0)
 {
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-    input.mi.dx = (x * 65536 + width - 1) / width;
-    input.mi.dy = (y * 65536 + height - 1) / height;
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
-    ::SendInput(1, &input, sizeof(input));
+    pointer::Send({pointer::MoveTo(POINT{x, y}, buttons)});
 }
 
 void Key(WORD vk, bool up)

@@ -16,6 +16,7 @@
 #include "window/Win32Window.h"
 #include "window/tests/SkinFixtures.h"
 
+#include "PointerInput.h"
 #include "TestEnv.h"
 #include "audrel.h"
 
@@ -142,6 +143,7 @@ struct InputSkin {
     Win32Font font{"f", "DejaVu Sans", "", "Tahoma"};
     HANDLE thread = nullptr;
     SkinPoint origin;
+    POINT at{};  // where the last move took the pointer, on the screen
 
     Win32Bitmap* Keep(std::unique_ptr<Win32Bitmap> b)
     {
@@ -271,17 +273,13 @@ struct InputSkin {
         POINT now;
         if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y && !MoveTo(x + 1, y))
             return false;
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = LONG((screen.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-        in.mi.dy = LONG((screen.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        at = POINT{screen.x, screen.y};
+        INPUT in = pointer::MoveTo(at);
         // The display may drop a move that comes while the window is still
         // being mapped: the move is given again, within the same bound. The
         // pointer itself may have got there all the same, and a move to where
         // it is makes no message: it steps aside first.
-        INPUT aside = in;
-        aside.mi.dx = LONG(((screen.x + 1) * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
+        INPUT aside = pointer::MoveTo(POINT{screen.x + 1, screen.y});
         for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
             if (GetCursorPos(&now) && now.x == screen.x && now.y == screen.y)
                 Give(&aside, 1);
@@ -298,9 +296,7 @@ struct InputSkin {
             CriticalSectionLock hold(window.mutex);
             before = down ? window.downs : window.ups;
         }
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+        INPUT in = pointer::MoveTo(at, down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
         Give(&in, 1);
         return window.WaitFor([&] { return (down ? window.downs : window.ups) > before; });
     }
@@ -503,11 +499,7 @@ TEST(SkinControlInput, RightClickMenuChoiceReachesTheTheme)
     ASSERT_TRUE(s.MoveTo(220, 130));
     s.theme.Clear();
     ResetEvent(s.theme.messaged);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(2, click, sizeof(INPUT));
+    pointer::RightClick(s.at);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_menuIdle, kBound));
     HWND popup = FindWindowA("#32768", nullptr);
     ASSERT_NE(nullptr, popup);
@@ -515,14 +507,7 @@ TEST(SkinControlInput, RightClickMenuChoiceReachesTheTheme)
     ASSERT_NE(nullptr, menu);
     RECT item;
     ASSERT_TRUE(GetMenuItemRect(nullptr, menu, 1, &item));  // "&Open files..."
-    INPUT choose[3] = {};
-    choose[0].type = choose[1].type = choose[2].type = INPUT_MOUSE;
-    choose[0].mi.dx = LONG(((item.left + item.right) / 2 * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-    choose[0].mi.dy = LONG(((item.top + item.bottom) / 2 * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-    choose[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    choose[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    choose[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, choose, sizeof(INPUT));
+    pointer::LeftClick(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(s.theme.messaged, kBound));
     UnhookWindowsHookEx(hook);
     CloseHandle(g_menuIdle);

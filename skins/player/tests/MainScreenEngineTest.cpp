@@ -9,6 +9,7 @@
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
+#include "PointerInput.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
@@ -107,22 +108,6 @@ protected:
         GetWindowRect(Screen()->HostWindow()->GetHandle(), &w);
         return POINT{w.left + r.left + LONG((r.right - r.left) * fx), w.top + (r.top + r.bottom) / 2};
     }
-    static INPUT Move(POINT p)
-    {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = LONG((p.x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN));
-        in.mi.dy = LONG((p.y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN));
-        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        return in;
-    }
-    static INPUT Press(DWORD flags)
-    {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dwFlags = flags;
-        return in;
-    }
     // The script is given again (within the bound) until the condition holds.
     bool InputUntil(std::vector<INPUT> script, const std::function<bool()>& condition)
     {
@@ -136,7 +121,7 @@ protected:
     bool Click(const char* name, const std::function<bool()>& condition)
     {
         POINT p = At(name, 0.5);
-        if (InputUntil({Move(p), Press(MOUSEEVENTF_LEFTDOWN), Press(MOUSEEVENTF_LEFTUP)}, condition))
+        if (InputUntil(pointer::Clicks(p), condition))
             return true;
         ADD_FAILURE() << "clicks on " << name << " changed nothing: " << WindowState(p);
         return false;
@@ -260,18 +245,15 @@ TEST_F(MainScreenEngineTest, PlayPauseSeekVolumeMuteAndStopOnAGeneratedMp3)
     // each step seen by the window before the next (moves may be merged).
     bool dragged = false;
     for (DWORD start = GetTickCount(); !dragged && GetTickCount() - start < kBound;) {
-        INPUT grab[2] = {Move(At("Seek", 0.5)), Press(MOUSEEVENTF_LEFTDOWN)};
-        SendInput(2, grab, sizeof(INPUT));
-        INPUT further = Move(At("Seek", 0.85));
+        const POINT grab = At("Seek", 0.5), further = At("Seek", 0.85);
+        pointer::Send({pointer::MoveTo(grab, MOUSEEVENTF_LEFTDOWN)});
         if (!Eventually([&] { return Int("Seek") >= 40; }, 2000)) {
-            INPUT up = Press(MOUSEEVENTF_LEFTUP);
-            SendInput(1, &up, sizeof(INPUT));
+            pointer::Send({pointer::MoveTo(grab, MOUSEEVENTF_LEFTUP)});
             continue;
         }
-        SendInput(1, &further, sizeof(INPUT));
+        pointer::Send({pointer::MoveTo(further)});
         dragged = Eventually([&] { return Int("Seek") >= 75; }, 2000);
-        INPUT up = Press(MOUSEEVENTF_LEFTUP);
-        SendInput(1, &up, sizeof(INPUT));
+        pointer::Send({pointer::MoveTo(further, MOUSEEVENTF_LEFTUP)});
     }
     EXPECT_TRUE(dragged);
     EXPECT_TRUE(Eventually([&] {

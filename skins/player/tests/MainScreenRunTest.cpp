@@ -368,17 +368,17 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     std::unique_ptr<PlayerEvent> seek;
     for (DWORD start = GetTickCount(); !seek && GetTickCount() - start < kBound;) {
         SetInt("Seek", 0);
-        INPUT grab[2] = {pointer::MoveTo(At("Seek", 0.01, 0.5)), pointer::Button(MOUSEEVENTF_LEFTDOWN)};
-        SendInput(2, grab, sizeof(INPUT));
-        INPUT half = pointer::MoveTo(At("Seek", 0.5, 0.5));
-        SendInput(1, &half, sizeof(INPUT));
-        if (!Until([&] { return Int("Seek") >= 40; }))
+        pointer::Send({pointer::MoveTo(At("Seek", 0.01, 0.5), MOUSEEVENTF_LEFTDOWN)});
+        const POINT half = At("Seek", 0.5, 0.5);
+        pointer::Send({pointer::MoveTo(half)});
+        if (!Until([&] { return Int("Seek") >= 40; })) {
+            pointer::Send({pointer::MoveTo(half, MOUSEEVENTF_LEFTUP)});
             continue;
-        INPUT further = pointer::MoveTo(At("Seek", 0.75, 0.5));
-        SendInput(1, &further, sizeof(INPUT));
+        }
+        const POINT further = At("Seek", 0.75, 0.5);
+        pointer::Send({pointer::MoveTo(further)});
         bool moved = Until([&] { return Int("Seek") > 60; });
-        INPUT up = pointer::Button(MOUSEEVENTF_LEFTUP);
-        SendInput(1, &up, sizeof(INPUT));
+        pointer::Send({pointer::MoveTo(further, MOUSEEVENTF_LEFTUP)});
         seek = WaitFor(kEventChangePosition, 1500);
         if (!moved)
             seek.reset();
@@ -389,7 +389,7 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     EXPECT_EQ(static_cast<ChangePositionEvent*>(seek.get())->position, int32_t(200.0 * value / 50.0) + 1);
 
     // The wheel over the window: one notch up is 5 more.
-    auto wheel = InputFor({pointer::MoveTo(At("Title", 0.5, 0.5)), pointer::Button(MOUSEEVENTF_WHEEL, WHEEL_DELTA)},
+    auto wheel = InputFor({pointer::MoveTo(At("Title", 0.5, 0.5), MOUSEEVENTF_WHEEL, WHEEL_DELTA)},
                           kEventSetVolume);
     ASSERT_TRUE(wheel != nullptr);
     EXPECT_EQ(static_cast<VolumeEvent*>(wheel.get())->left, 45);
@@ -399,9 +399,7 @@ TEST_F(MainScreenRunTest, DragsTheWheelThePanelAndTheTime)
     GetWindowRect(hwnd, &before);
     POINT eq = At("EqPanel", 0.5, 0.5);
     for (DWORD start = GetTickCount(); GetTickCount() - start < kBound;) {
-        std::vector<INPUT> click{pointer::MoveTo(eq), pointer::Button(MOUSEEVENTF_LEFTDOWN),
-                                 pointer::Button(MOUSEEVENTF_LEFTUP)};
-        SendInput(UINT(click.size()), click.data(), sizeof(INPUT));
+        pointer::LeftClick(eq);
         RECT after;
         // Sent: answered once the clicks before it were handled.
         SendMessageA(hwnd, WM_NULL, 0, 0);
@@ -832,25 +830,22 @@ TEST_F(MainScreenRunTest, AReloadDuringADragGivesBackTheMouseAndThePointer)
         // Hold the control and drag: the control takes the mouse and hides
         // the pointer.
         bool dragging = false;
+        POINT further{};
         for (DWORD start = GetTickCount(); !dragging && GetTickCount() - start < kBound;) {
-            INPUT grab[3] = {pointer::MoveTo(At(c.control, 0.05, 0.5)), pointer::Button(MOUSEEVENTF_LEFTDOWN),
-                             pointer::MoveTo(At(c.control, 0.3, 0.2))};
-            SendInput(3, grab, sizeof(INPUT));
-            INPUT further = pointer::MoveTo(At(c.control, 0.5, 0.1));
-            SendInput(1, &further, sizeof(INPUT));
+            pointer::Send({pointer::MoveTo(At(c.control, 0.05, 0.5), MOUSEEVENTF_LEFTDOWN),
+                           pointer::MoveTo(At(c.control, 0.3, 0.2))});
+            further = At(c.control, 0.5, 0.1);
+            pointer::Send({pointer::MoveTo(further)});
             dragging = Until([&] { return captured() && !pointerShown(); }, 1500);
-            if (!dragging) {
-                INPUT up = pointer::Button(MOUSEEVENTF_LEFTUP);
-                SendInput(1, &up, sizeof(INPUT));
-            }
+            if (!dragging)
+                pointer::Send({pointer::MoveTo(further, MOUSEEVENTF_LEFTUP)});
         }
         ASSERT_TRUE(dragging);
         // The theme is replaced while the button is still held.
         SetString("Datdir", "Other.dat");
         Hand(new PlayerEvent(kEventReloadTheme));
         EXPECT_TRUE(Until([&] { return !captured() && pointerShown(); }));
-        INPUT up = pointer::Button(MOUSEEVENTF_LEFTUP);
-        SendInput(1, &up, sizeof(INPUT));
+        pointer::Send({pointer::MoveTo(further, MOUSEEVENTF_LEFTUP)});
         EXPECT_TRUE(pointerShown());
         screen.reset();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "PointerInput.h"
 #include "WindowPixels.h"
 #include "TestUIApp.h"
 #include "UiTestIds.h"
@@ -458,14 +459,7 @@ TEST_F(DockingBarInput, DraggingTheBarDocksItAtAnotherSide)
     CPoint to(right.left - 5, right.CenterPoint().y);
     // The drag runs a loop of its own from the press on: the whole gesture is
     // queued at once.
-    auto at = [](CPoint p, DWORD flags) {
-        INPUT in = {};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = p.x * 65535 / (::GetSystemMetrics(SM_CXSCREEN) - 1);
-        in.mi.dy = p.y * 65535 / (::GetSystemMetrics(SM_CYSCREEN) - 1);
-        in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        return in;
-    };
+    auto at = [](CPoint p, DWORD flags) { return pointer::MoveTo(p, flags); };
     INPUT gesture[] = {at(from, 0), at(from, MOUSEEVENTF_LEFTDOWN), at(from + CPoint(20, -10), 0),
                        at(CPoint((from.x + to.x) / 2, (from.y + to.y) / 2), 0), at(to, 0), at(to, MOUSEEVENTF_LEFTUP)};
     ::SendInput(6, gesture, sizeof(INPUT));
