@@ -123,6 +123,14 @@ protected:
         return paths;
     }
     std::string Address() { return static_cast<LPCSTR>(frame->GetBrowserCoolBar()->m_wndAddress.GetEditText()); }
+    // What the list shows when it shows no results.
+    std::string ShownInstead()
+    {
+        const int rows = list->GetItemCount();
+        return "the list shows " + std::to_string(rows) + " rows (the first " +
+               (rows ? static_cast<LPCSTR>(list->GetItemPath(0)) : "none") + "), the address " + Address() +
+               ", the current folder " + static_cast<LPCSTR>(frame->m_strCurrentFolder);
+    }
 
     std::string root;
     PlayerEngine* previousEngine = nullptr;
@@ -292,7 +300,8 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
 // Find's results are a list as a folder's rows are: ordered by name, size,
 // type and date in both directions; a result renamed shows its new path; a
 // drop on them is refused (none of their folders is the one dropped into);
-// F5, or the folder chosen again in the tree, shows a folder again.
+// F5, or the folder chosen again in the tree, shows a folder again, and the
+// tree's taking the focus does not.
 TEST_F(FindFiles, TheResultsBehaveAsAList)
 {
     ASSERT_TRUE(SetWriteDay(root + "\\size1024.bin", 2010, 1, 1));
@@ -407,8 +416,15 @@ TEST_F(FindFiles, TheResultsBehaveAsAList)
     // The tree: the folder it showed before chosen again (the address box's
     // Enter asks the tree for the typed folder the same way).
     search();
-    ASSERT_TRUE(list->IsShowingResults());
+    ASSERT_TRUE(list->IsShowingResults()) << ShownInstead();
     auto* tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
+    // The tree taking the focus (Tab, a click beside its folders, the
+    // window coming back from another) chooses no folder: the control's own
+    // choice of its first one would replace the results.
+    tree->SetFocus();
+    EXPECT_TRUE(list->IsShowingResults()) << ShownInstead();
+    EXPECT_EQ(tree->GetSelectedItem(), nullptr);
+    EXPECT_EQ(Address(), "Search result(4)");
     tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(root.c_str()));
     EXPECT_TRUE(PumpUntil([&] { return !list->IsShowingResults() && list->GetItemCount() == 7; }, 10000))
         << list->GetItemCount();

@@ -131,11 +131,11 @@ void CShellFolderTreeCtrl::OnDestroy()
     CShellTreeCtrl::OnDestroy();
 }
 
-void CShellFolderTreeCtrl::OnSetFocus(CWnd*)
+void CShellFolderTreeCtrl::OnSetFocus(CWnd* pOldWnd)
 {
     if (CUIApp* app = UIGetApp())
         app->SetFocusedPane(this);
-    DefWindowProc(WM_SETFOCUS, 0, 0);
+    CShellTreeCtrl::OnSetFocus(pOldWnd);
 }
 
 LRESULT CShellFolderTreeCtrl::OnSetMessageString(WPARAM wParam, LPARAM lParam)

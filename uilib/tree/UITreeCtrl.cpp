@@ -25,6 +25,7 @@ BEGIN_MESSAGE_MAP(CUITreeCtrl, CUIDragDropTree)
     ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, OnSelChanged)
     ON_NOTIFY_REFLECT(TVN_KEYDOWN, OnKeyDownNotify)
     ON_WM_TIMER()
+    ON_WM_SETFOCUS()
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
@@ -410,7 +411,7 @@ void CUITreeCtrl::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     auto* nm = reinterpret_cast<NMTREEVIEWA*>(pNMHDR);
     *pResult = 0;
     HTREEITEM item = nm->itemNew.hItem;
-    if (!item || !(GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED))
+    if (m_bFocusChoosing || !item || !(GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED))
         return;
     if (nm->action != TVC_BYKEYBOARD) {
         Refresh(item, GetItemValue(item));
@@ -421,6 +422,20 @@ void CUITreeCtrl::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     m_savedSelChange = *nm;
     if (m_nLastKey && !m_nSelTimer)
         m_nSelTimer = SetTimer(kSelectionTimer, kSelectionPeriod);
+}
+
+void CUITreeCtrl::OnSetFocus(CWnd*)
+{
+    // With no item chosen (the list beside shows Find's results), the
+    // control chooses its first visible item as it takes the focus, and the
+    // views would follow it over what they show: the focus alone chooses
+    // nothing.
+    const bool none = GetSelectedItem() == nullptr;
+    m_bFocusChoosing = none;
+    Default();
+    m_bFocusChoosing = false;
+    if (none && GetSelectedItem())
+        SelectItem(nullptr);
 }
 
 void CUITreeCtrl::OnTimer(UINT_PTR nIDEvent)

@@ -117,6 +117,7 @@ protected:
     CImageList m_imageList;
     NMTREEVIEWA m_savedSelChange = {};
     UINT_PTR m_nSelTimer = 0;
+    bool m_bFocusChoosing = false;  // the control's own choice as it takes the focus
     HFONT m_hSavedFont = nullptr;
     mutable BYTE m_bInternalCall = 0;
     CWnd* m_pMenuOwner = nullptr;
@@ -135,6 +136,7 @@ public:
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnKeyDownNotify(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
