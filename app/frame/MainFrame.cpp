@@ -16,6 +16,7 @@
 #include "views/PlayListView.h"
 #include "wizard/WizardFloat.h"
 #include "ModalHold.h"
+#include "ole/DropTarget.h"
 #include "win/ThreadState.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CUIExplorerFrameWnd)
@@ -222,6 +223,7 @@ bool g_holdLateWork = false;
 void CMainFrame::HoldLateWork(bool hold)
 {
     g_holdLateWork = hold;
+    COleDropTarget::HoldRegistrations(hold);
 }
 
 bool CMainFrame::HoldsLateWork()
@@ -432,7 +434,7 @@ LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
 {
-    enum { kTray, kBands, kIcons, kSkin, kStartFolder, kWizard, kSteps };
+    enum { kTray, kBands, kDrops, kIcons, kSkin, kStartFolder, kWizard, kSteps };
     CKovaApp* app = KovaGetApp();
     for (int step = static_cast<int>(lParam); step >= 0 && step < kSteps; ++step) {
         // One step a message, the next posted behind it: what another
@@ -456,6 +458,12 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             if (CWebBrowserCoolBar* bar = GetBrowserCoolBar())
                 bar->FinishBands();
             StartupTraceMark("bands");
+            break;
+        case kDrops:
+            // The panes' and lists' drop targets: no drop comes before the
+            // window shows.
+            COleDropTarget::RegisterHeld();
+            StartupTraceMark("drop targets");
             break;
         case kIcons:
             if (app->m_smallTypeIcons.GetSafeHandle())

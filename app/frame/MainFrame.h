@@ -58,7 +58,7 @@ public:
     void OnCreateCoolBar() override;
     // While held, a frame made leaves to start-up's finishing step what no
     // one sees before the window shows: the tree's first fill, the address
-    // band and the busy animation's clip.
+    // band, the busy animation's clip and the drop targets' registrations.
     static void HoldLateWork(bool hold);
     static bool HoldsLateWork();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

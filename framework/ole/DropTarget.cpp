@@ -5,6 +5,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
 
 namespace {
@@ -112,6 +115,13 @@ private:
 
 namespace {
 
+bool g_holdRegistrations = false;
+std::vector<COleDropTarget*>& HeldTargets()
+{
+    static std::vector<COleDropTarget*> targets;
+    return targets;
+}
+
 // Revokes the target while its window can still be named: a registration
 // left on a destroyed window keeps the target referenced for good.
 LRESULT CALLBACK RevokeOnDestroy(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR)
@@ -130,9 +140,36 @@ COleDropTarget::COleDropTarget() : object_(new XDropTarget)
 
 COleDropTarget::~COleDropTarget()
 {
+    ForgetHeld();
     Revoke();
     object_->owner = nullptr;
     object_->Release();
+}
+
+void COleDropTarget::HoldRegistrations(bool hold)
+{
+    g_holdRegistrations = hold;
+}
+
+void COleDropTarget::RegisterHeld()
+{
+    std::vector<COleDropTarget*> held;
+    held.swap(HeldTargets());
+    for (COleDropTarget* target : held) {
+        HWND hwnd = target->held_;
+        target->held_ = nullptr;
+        if (::IsWindow(hwnd) && CWnd::FromHandlePermanent(hwnd) == target->heldBy_)
+            target->RegisterNow(hwnd);
+    }
+}
+
+void COleDropTarget::ForgetHeld()
+{
+    if (!held_)
+        return;
+    held_ = nullptr;
+    auto& held = HeldTargets();
+    held.erase(std::remove(held.begin(), held.end(), this), held.end());
 }
 
 BOOL COleDropTarget::Register(CWnd* pWnd)
@@ -140,9 +177,20 @@ BOOL COleDropTarget::Register(CWnd* pWnd)
     HWND hwnd = pWnd->GetSafeHwnd();
     if (!hwnd)
         return FALSE;
-    if (m_hWnd == hwnd)
+    if (m_hWnd == hwnd || held_ == hwnd)
         return TRUE;
     Revoke();
+    if (g_holdRegistrations) {
+        held_ = hwnd;
+        heldBy_ = CWnd::FromHandlePermanent(hwnd);
+        HeldTargets().push_back(this);
+        return TRUE;
+    }
+    return RegisterNow(hwnd);
+}
+
+BOOL COleDropTarget::RegisterNow(HWND hwnd)
+{
     if (FAILED(::RegisterDragDrop(hwnd, object_)))
         return FALSE;
     m_hWnd = hwnd;
@@ -160,6 +208,7 @@ BOOL COleDropTarget::Register(CWnd* pWnd)
 
 void COleDropTarget::Revoke()
 {
+    ForgetHeld();
     if (!m_hWnd)
         return;
     if (subclassed_) {

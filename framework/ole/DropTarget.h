@@ -19,6 +19,13 @@ public:
     BOOL Register(CWnd* pWnd);
     virtual void Revoke();
 
+    // While held, a registration is kept and made by RegisterHeld: each one
+    // is a round of OLE's marshalling (the first starts its machinery), for
+    // drops that cannot come before the window shows. A target revoked or
+    // gone meanwhile, or whose window went, is not registered.
+    static void HoldRegistrations(bool hold);
+    static void RegisterHeld();
+
     virtual DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
     virtual DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
     virtual void OnDragLeave(CWnd* pWnd);
@@ -45,7 +52,12 @@ private:
     // for windows no object of ours serves.
     void WatchWindow();
 
+    BOOL RegisterNow(HWND hwnd);
+    void ForgetHeld();
+
     class XDropTarget;
     XDropTarget* object_;
     bool subclassed_ = false;
+    HWND held_ = nullptr;  // the window of a registration held
+    CWnd* heldBy_ = nullptr;  // the object that served it then: a handle used again is another window
 };

@@ -7,6 +7,7 @@
 
 #include <shlobj.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,71 @@ TEST(OleData, ATargetThatGoesFirstLeavesItsWindowFree)
     window.DestroyWindow();
     EXPECT_EQ(next.m_hWnd, nullptr);
     EXPECT_EQ(RefCount(next.GetIDropTarget(FALSE)), 1u);
+}
+
+// Registrations held for start-up are made by RegisterHeld, and only for a
+// target still there, still wanting its window, on a window still there.
+TEST(OleData, HeldRegistrationsAreMadeLaterOrNotAtAll)
+{
+    enum class Meanwhile { Nothing, TargetRevoked, TargetGone, WindowGone, WindowAnew };
+    const struct {
+        const char* what;
+        Meanwhile meanwhile;
+        bool registered;
+    } cases[] = {
+        {"nothing happens meanwhile", Meanwhile::Nothing, true},
+        {"the target is revoked", Meanwhile::TargetRevoked, false},
+        {"the target goes", Meanwhile::TargetGone, false},
+        {"the window is destroyed", Meanwhile::WindowGone, false},
+        {"the window is destroyed and another made", Meanwhile::WindowAnew, false},
+    };
+    for (const auto& c : cases) {
+        auto target = std::make_unique<CNullTarget>();
+        CNullTarget other;  // asks whether the window is taken
+        IDropTarget* probe = other.GetIDropTarget(FALSE);
+        auto window = std::make_unique<CWnd>();
+        ASSERT_TRUE(window->CreateEx(0, "STATIC", "target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+        HWND hwnd = window->m_hWnd;
+        COleDropTarget::HoldRegistrations(true);
+        EXPECT_TRUE(target->Register(window.get())) << c.what;
+        COleDropTarget::HoldRegistrations(false);
+        // Held: the window is free.
+        EXPECT_EQ(::RegisterDragDrop(hwnd, probe), S_OK) << c.what;
+        ::RevokeDragDrop(hwnd);
+        std::unique_ptr<CWnd> anew;
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing: break;
+        case Meanwhile::TargetRevoked: target->Revoke(); break;
+        case Meanwhile::TargetGone: target.reset(); break;
+        case Meanwhile::WindowGone: window->DestroyWindow(); break;
+        case Meanwhile::WindowAnew:
+            window->DestroyWindow();
+            anew = std::make_unique<CWnd>();
+            ASSERT_TRUE(anew->CreateEx(0, "STATIC", "anew", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+            hwnd = anew->m_hWnd;
+            break;
+        }
+        COleDropTarget::RegisterHeld();
+        if (::IsWindow(hwnd)) {
+            EXPECT_EQ(::RegisterDragDrop(hwnd, probe), c.registered ? DRAGDROP_E_ALREADYREGISTERED : S_OK) << c.what;
+            if (!c.registered)
+                ::RevokeDragDrop(hwnd);
+        }
+        if (target) {
+            EXPECT_EQ(target->m_hWnd, c.registered ? hwnd : nullptr) << c.what;
+            target.reset();
+        }
+        EXPECT_EQ(RefCount(probe), 1u) << c.what;
+        if (::IsWindow(hwnd))
+            ::DestroyWindow(hwnd);
+    }
+    // Not held, a registration is made at once.
+    CNullTarget target;
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, "STATIC", "target", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(target.Register(&window));
+    EXPECT_EQ(::RegisterDragDrop(window.m_hWnd, target.GetIDropTarget(FALSE)), DRAGDROP_E_ALREADYREGISTERED);
+    window.DestroyWindow();
 }
 
 }  // namespace
