@@ -77,7 +77,10 @@ TEST_F(ProgressPage, AOneFileConversionRunsToTheEndAndReportsIt)
         EXPECT_FALSE(Shown(page, IDC_PROG_TARGET));
         EXPECT_FALSE(Shown(page, IDC_PROG_COUNTER));
         EXPECT_EQ("Pause", Text(page, IDC_PROG_PAUSE));
-        EXPECT_FALSE(Enabled(WizardWnd(), IDCANCEL));
+        // The way out is closed exactly while the batch runs, which Pause
+        // shows: on a loaded machine the batch may have ended before this
+        // step, and then the way out is open again.
+        EXPECT_NE(Enabled(page, IDC_PROG_PAUSE), Enabled(WizardWnd(), IDCANCEL));
     });
     script.Wait("the batch ends", EndEnabled);
     script.Do("the page shows the end, End closes", [] {
