@@ -109,7 +109,7 @@ void DiscDialogTest::SetUp()
     Scenario("");
     engine.MakeClient();
     devices.reset(new CdDevices(&engine.Client(), engine.Folder().c_str()));
-    ASSERT_TRUE(devices->EnsureCdEngine());
+    ASSERT_TRUE(devices->EnsureCdEngine()) << EngineFixture::LastStart() << "; its log: " << engine.EngineLog();
     ASSERT_EQ(2u, devices->Count());
     ASSERT_STREQ("R:", devices->At(0)->driveRoot);
     ASSERT_STREQ("S:", devices->At(1)->driveRoot);
@@ -156,7 +156,7 @@ void DiscDialogTest::ShortBounds(DWORD answerMs)
     engine.Client().StopEngine();
     engine.MakeClient(seams);
     devices.reset(new CdDevices(&engine.Client(), engine.Folder().c_str()));
-    ASSERT_TRUE(devices->EnsureCdEngine());
+    ASSERT_TRUE(devices->EnsureCdEngine()) << EngineFixture::LastStart() << "; its log: " << engine.EngineLog();
     ASSERT_EQ(2u, devices->Count());
 }
 

@@ -7,6 +7,28 @@
 
 #include "TestEnv.h"
 
+namespace {
+
+UINT g_started = 0;
+DWORD g_startError = 0;
+
+// The system's start, with its answer kept for the account of a failure.
+UINT RecordedWinExec(const char* commandLine, UINT show)
+{
+    ::SetLastError(0);
+    g_started = ::WinExec(commandLine, show);
+    g_startError = ::GetLastError();
+    return g_started;
+}
+
+}  // namespace
+
+std::string EngineFixture::LastStart()
+{
+    return "the last start of the engine: WinExec answered " + std::to_string(g_started) + ", error " +
+           std::to_string(g_startError);
+}
+
 EngineFixture::EngineFixture(const char* name)
 {
     // One folder each: an engine of an earlier case may still hold its copy
@@ -24,8 +46,11 @@ EngineFixture::~EngineFixture()
     m_main.Serve(nullptr);
 }
 
-void EngineFixture::MakeClient(const CdEngineSeams& seams)
+void EngineFixture::MakeClient(const CdEngineSeams& given)
 {
+    CdEngineSeams seams = given;
+    if (!seams.winExec)
+        seams.winExec = RecordedWinExec;
     m_client.reset(new CdEngineClient(m_main.Handle(), m_folder.c_str(), seams));
     m_main.Serve(m_client.get());
 }

@@ -27,6 +27,8 @@ public:
     int CountLogLines(const char* prefix) const;
     // Pumps messages until the client knows an engine; false after the bound.
     bool WaitForEngine(DWORD boundMs);
+    // What the last start of the engine met, for a case whose engine never came.
+    static std::string LastStart();
 
 private:
     std::string m_folder;
