@@ -460,8 +460,8 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             StartupTraceMark("bands");
             break;
         case kDrops:
-            // The panes' and lists' drop targets: no drop comes before the
-            // window shows.
+            // The folder tree's and the file list's drop targets: no drop
+            // comes before the window shows.
             COleDropTarget::RegisterHeld();
             StartupTraceMark("drop targets");
             break;

@@ -5,6 +5,7 @@
 
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "ole/DropTarget.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
@@ -185,6 +186,38 @@ TEST(FinishStartup, TheAddressBandAndTheBusyClipComeWithTheStep)
     }
     theApp.WriteProfileString("Settings", "ShowToolBar", nullptr);
     theApp.WriteProfileString("Settings", "UseLargeImageBar", nullptr);
+}
+
+// The folder tree and the file list take drops once the finishing step has
+// run, and not before: their registrations wait for it.
+TEST(FinishStartup, ThePanesTakeDropsFromTheStepOn)
+{
+    // As the program's start has it before the window is made.
+    ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+    {
+        RecordingShell shell;
+        CMainFrame::HoldLateWork(true);
+        MainFrameHost host;
+        CMainFrame::HoldLateWork(false);
+        ASSERT_NE(host.frame(), nullptr);
+        CMainFrame& frame = *host.frame();
+        // The workspace's lists take the shell's dropped files instead.
+        const std::pair<const char*, HWND> panes[] = {{"the folder tree", frame.GetFolderTree()->GetSafeHwnd()},
+                                                      {"the file list", frame.GetFileList()->GetSafeHwnd()}};
+        // Another target asks whether a window is taken: it is free when the
+        // system lets it register there.
+        COleDropTarget probe;
+        IDropTarget* other = probe.GetIDropTarget(FALSE);
+        for (const auto& pane : panes) {
+            ASSERT_NE(pane.second, nullptr) << pane.first;
+            EXPECT_EQ(::RegisterDragDrop(pane.second, other), S_OK) << pane.first << " took drops before the step";
+            ::RevokeDragDrop(pane.second);
+        }
+        frame.SendMessage(kMsgFinishStartup, 0);
+        for (const auto& pane : panes)
+            EXPECT_EQ(::RegisterDragDrop(pane.second, other), DRAGDROP_E_ALREADYREGISTERED) << pane.first;
+    }
+    ::OleUninitialize();
 }
 
 TEST(FinishStartup, PostedStepsComeOneAMessageAndAWindowClosedBetweenThemKeepsTheStoredPlaces)
