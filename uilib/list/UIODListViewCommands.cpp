@@ -44,8 +44,13 @@ void CUIODListCtrl::SetViewType(int nType)
 
 void CUIODListCtrl::SetExtendedStyleBits(DWORD dwBits, BOOL bOn)
 {
-    DWORD previous = GetExtendedStyle();
-    SetExtendedStyle(bOn ? (previous | dwBits) : (previous & ~dwBits));
+    const DWORD previous = GetExtendedStyle();
+    const DWORD wanted = bOn ? (previous | dwBits) : (previous & ~dwBits);
+    // Start-up applies the stored settings to every list: a style already
+    // as wanted writes nothing back (some twenty values a list).
+    if (wanted == previous)
+        return;
+    SetExtendedStyle(wanted);
     if (previous != 0)
         SaveProfile();
 }
