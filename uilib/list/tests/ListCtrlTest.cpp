@@ -481,6 +481,22 @@ TEST_F(ListFixture, SavedOrderAndWidthsSurviveARestart)
     EXPECT_EQ(ProfileInt("O1"), 2u) << "saved again after it was applied";
 }
 
+// A style set to what it already is writes nothing back (start-up and each
+// folder fill set theirs); a style that changes saves the profile.
+TEST_F(ListFixture, OnlyAStyleThatChangesIsSaved)
+{
+    ASSERT_EQ(list_->InitListCtrl("Name Size Type", "TestList"), 3);
+    list_->SetExtendedStyleBits(LVS_EX_GRIDLINES, TRUE);
+    ASSERT_NE(ProfileInt("Ext") & LVS_EX_GRIDLINES, 0u);
+    // A mark the list would overwrite with any save.
+    theUIApp.WriteProfileInt("Settings\\TestList", "Number", 99);
+    list_->SetExtendedStyleBits(LVS_EX_GRIDLINES, TRUE);
+    EXPECT_EQ(ProfileInt("Number"), 99u) << "saved with nothing changed";
+    list_->SetExtendedStyleBits(LVS_EX_GRIDLINES, FALSE);
+    EXPECT_EQ(ProfileInt("Number"), 3u) << "a change not saved";
+    EXPECT_EQ(ProfileInt("Ext") & LVS_EX_GRIDLINES, 0u);
+}
+
 // Values no saved layout of this control can have are refused: the columns
 // keep their own order and widths.
 TEST_F(ListFixture, HostileProfileValuesAreRefused)
