@@ -46,8 +46,8 @@ void CUIODListCtrl::SetExtendedStyleBits(DWORD dwBits, BOOL bOn)
 {
     const DWORD previous = GetExtendedStyle();
     const DWORD wanted = bOn ? (previous | dwBits) : (previous & ~dwBits);
-    // Start-up applies the stored settings to every list: a style already
-    // as wanted writes nothing back (some twenty values a list).
+    // A style already as wanted changes nothing, and a list that keeps a
+    // profile writes nothing back for it.
     if (wanted == previous)
         return;
     SetExtendedStyle(wanted);
