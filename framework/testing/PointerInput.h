@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,11 +26,6 @@ inline INPUT MoveTo(POINT screen, DWORD buttons = 0, DWORD data = 0)
     return in;
 }
 
-inline void Send(std::initializer_list<INPUT> inputs)
-{
-    ::SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.begin()), sizeof(INPUT));
-}
-
 // A press and a release at a point, `times` over (2: a double click).
 inline std::vector<INPUT> Clicks(POINT screen, int times = 1, DWORD down = MOUSEEVENTF_LEFTDOWN,
                                  DWORD up = MOUSEEVENTF_LEFTUP)
@@ -44,6 +38,7 @@ inline std::vector<INPUT> Clicks(POINT screen, int times = 1, DWORD down = MOUSE
     return in;
 }
 
+// The inputs in one call, in order: {MoveTo(...), ...} or Clicks(...).
 inline void Send(const std::vector<INPUT>& inputs)
 {
     ::SendInput(UINT(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
