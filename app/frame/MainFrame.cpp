@@ -190,15 +190,6 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
     return CUIExplorerFrameWnd::PreCreateWindow(cs);
 }
 
-BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
-{
-    if (!CUIExplorerFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
-        return FALSE;
-    // The cool bar's menu bar shows the menu: the window keeps none of its own.
-    ::SetMenu(m_hWnd, nullptr);
-    return TRUE;
-}
-
 void CMainFrame::OnUpdateFrameTitle(BOOL)
 {
     SetWindowTitle();

@@ -50,8 +50,6 @@ public:
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
-    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     // The title is the product's name, never a document's.
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
     // The main window's band set: menu bar, both toolbars, animation, address box.

@@ -60,14 +60,15 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
                                      reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1),
                                      icon ? icon : ::LoadIcon(nullptr, IDI_APPLICATION));
-    HMENU menu = ::LoadMenuA(inst, MAKEINTRESOURCEA(nIDResource));
     m_hAccelTable = ::LoadAcceleratorsA(inst, MAKEINTRESOURCEA(nIDResource));
-    if (!Create(cls, title, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext))
+    // The window is made with its menu: given one afterwards, or given one and
+    // then relieved of it, it lays out every bar and pane once more each time.
+    LPCSTR menuName = nullptr;
+    if (!ShowsMenuInBar() && ::FindResourceA(inst, MAKEINTRESOURCEA(nIDResource), RT_MENU))
+        menuName = MAKEINTRESOURCEA(nIDResource);
+    if (!Create(cls, title, dwDefaultStyle, rectDefault, pParentWnd, menuName, 0, pContext))
         return FALSE;  // this object is gone
-    if (menu) {
-        ::SetMenu(m_hWnd, menu);
-        m_hMenuDefault = menu;
-    }
+    m_hMenuDefault = ::GetMenu(m_hWnd);
     // Without a document nobody else tells the views they are ready.
     if (!pContext)
         SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);

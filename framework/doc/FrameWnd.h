@@ -37,6 +37,9 @@ public:
                 DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
     virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    // True for a frame whose bars show the resource's menu: LoadFrame then
+    // makes the window without a menu of its own.
+    virtual BOOL ShowsMenuInBar() const { return FALSE; }
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     BOOL IsFrameWnd() const override { return TRUE; }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

@@ -103,14 +103,14 @@ BOOL CUIFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParen
 {
     if (!CFrameWnd::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
         return FALSE;
-    // The framework gives the frame its menu after the window exists, when
-    // the menu bar has long loaded its own copy: two rows of the same menu.
+    // A cool bar of another kind carries no menu bar: without this the menu
+    // would be nowhere.
     CMenuBar* menuBar = GetMenuBar();
-    HMENU menu = ::GetMenu(m_hWnd);
-    if (menuBar && menuBar->GetSafeHwnd() && menu) {
-        ::SetMenu(m_hWnd, nullptr);
-        ::DestroyMenu(menu);
-        m_hMenuDefault = nullptr;
+    if (ShowsMenuInBar() && (!menuBar || !menuBar->GetSafeHwnd()) && !::GetMenu(m_hWnd)) {
+        if (HMENU menu = ::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nIDResource))) {
+            ::SetMenu(m_hWnd, menu);
+            m_hMenuDefault = menu;
+        }
     }
     return TRUE;
 }

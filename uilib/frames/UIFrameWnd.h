@@ -50,7 +50,9 @@ public:
     // the frame creates its window. A failure leaves m_pCoolBar null.
     virtual void OnCreateCoolBar();
 
-    // The menu bar shows the resource's menu: the frame keeps no menu of its own.
+    // The cool bar's menu bar shows the resource's menu: the frame keeps no
+    // menu of its own. One without a menu bar gets its menu back.
+    BOOL ShowsMenuInBar() const override { return m_nToolbarID != 0; }
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                    CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;

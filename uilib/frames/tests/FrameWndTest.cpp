@@ -70,6 +70,15 @@ class CBrokenCoolBarFrame : public CTestFrame {
 public:
     void OnCreateCoolBar() override { m_pCoolBar = new CBrokenCoolBar; }
 };
+// A cool bar of bands only, without a menu bar.
+class CBandsOnlyCoolBar : public CCoolBar {
+public:
+    BOOL OnCreateBands() override { return TRUE; }
+};
+class CBandsOnlyFrame : public CTestFrame {
+public:
+    void OnCreateCoolBar() override { m_pCoolBar = new CBandsOnlyCoolBar; }
+};
 
 const char* const kPlacementValues[] = {"WindowCmd",  "WindowFlag", "WindowMinx",  "WindowMiny",   "WindowMaxx",
                                         "WindowMaxy", "WindowLeft", "WindowRight", "WindowTop", "WindowBottom"};
@@ -263,15 +272,35 @@ TEST_F(FrameFixture, BarsAreBuiltBeforeTheViews)
     EXPECT_EQ(frame->m_wndFieldChooser.GetSafeHwnd(), nullptr) << "only on request";
 }
 
-// Loaded from its resource the frame shows the menu once, in the menu bar.
-TEST_F(FrameFixture, LoadedFrameShowsItsMenuOnlyInTheMenuBar)
+// Loaded from its resource the frame shows the menu once: in the menu bar,
+// or, when its cool bar carries none, as the window's own.
+TEST_F(FrameFixture, LoadedFrameShowsItsMenuOnce)
 {
-    auto* frame = new CTestFrame;
-    ASSERT_TRUE(frame->LoadFrame(IDR_TEST_MENU));
-    hwnd_ = frame->m_hWnd;
-    EXPECT_EQ(::GetMenu(frame->m_hWnd), nullptr);
-    ASSERT_NE(frame->GetMenuBar(), nullptr);
-    EXPECT_EQ(frame->GetMenuBar()->GetCount(), 4);
+    struct Case {
+        const char* name;
+        CTestFrame* (*make)();
+        bool inMenuBar;
+    } cases[] = {{"a menu bar", [] { return new CTestFrame; }, true},
+                 {"a cool bar of bands only", []() -> CTestFrame* { return new CBandsOnlyFrame; }, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestFrame* frame = c.make();
+        ASSERT_TRUE(frame->LoadFrame(IDR_TEST_MENU));
+        hwnd_ = frame->m_hWnd;
+        HMENU own = ::GetMenu(frame->m_hWnd);
+        CMenuBar* bar = frame->GetMenuBar();
+        if (c.inMenuBar) {
+            EXPECT_EQ(own, nullptr);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->GetCount(), 4);
+        } else {
+            EXPECT_EQ(bar, nullptr);
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(::GetMenuItemCount(own), 4);
+        }
+        ::DestroyWindow(hwnd_);
+        hwnd_ = nullptr;
+    }
 }
 
 // No cool bar object, or one whose window fails: the frame is not created.
