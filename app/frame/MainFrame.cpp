@@ -249,8 +249,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_tray.SetMenuDefaultItem(0, TRUE);
     StartupTraceMark("tray");
     ApplyToolbarSettings();
-    BuildCdMenu();
-    StartupTraceMark("cd menu");
+    // Which drives are CD drives the system answers drive by drive, through
+    // its mount manager: held, start-up's finishing step splits the menu.
+    if (!HoldsLateWork())
+        BuildCdMenu();
+    StartupTraceMark("toolbar settings");
     SetIcon(product, FALSE);
     // The list control starts with no enumeration flags and would list
     // nothing: it shows folders and files, the tree only folders.
@@ -425,7 +428,7 @@ LRESULT CMainFrame::OnAreYouThere(WPARAM, LPARAM)
 
 LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
 {
-    enum { kTray, kBands, kDrops, kIcons, kSkin, kStartFolder, kWizard, kSteps };
+    enum { kTray, kBands, kDrops, kCdMenu, kIcons, kSkin, kStartFolder, kWizard, kSteps };
     CKovaApp* app = KovaGetApp();
     for (int step = static_cast<int>(lParam); step >= 0 && step < kSteps; ++step) {
         // One step a message, the next posted behind it: what another
@@ -455,6 +458,12 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             // comes before the window shows.
             COleDropTarget::RegisterHeld();
             StartupTraceMark("drop targets");
+            break;
+        case kCdMenu:
+            // An item a drive each when there are two CD drives or more; a
+            // later step finds the items made and changes nothing.
+            BuildCdMenu();
+            StartupTraceMark("cd menu");
             break;
         case kIcons:
             if (app->m_smallTypeIcons.GetSafeHandle())

@@ -56,7 +56,8 @@ public:
     void OnCreateCoolBar() override;
     // While held, a frame made leaves to start-up's finishing step what no
     // one sees before the window shows: the tree's first fill, the address
-    // band, the busy animation's clip and the drop targets' registrations.
+    // band, the busy animation's clip, the drop targets' registrations and
+    // the CD menu's items for each drive.
     static void HoldLateWork(bool hold);
     static bool HoldsLateWork();
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

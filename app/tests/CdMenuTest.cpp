@@ -174,32 +174,43 @@ TEST_F(CdMenu, ItemsForOneAndForTwoDrives)
         // The last letter has its items too.
         {"EZ", {ID_CD_PLAY_DRIVE + 2, ID_CD_PLAY_DRIVE + 23, ID_CD_EJECT_DRIVE + 2, ID_CD_EJECT_DRIVE + 23}, {}},
     };
+    // Made at once, or as start-up makes it, whose finishing step asks for
+    // the drives: the same items once the window can show.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.letters);
-        g_cdLetters = c.letters;
-        MainFrameHost host;
-        ASSERT_NE(host.frame(), nullptr);
-        HMENU menu = host.frame()->GetBarMenu();
-        ASSERT_NE(menu, nullptr);
-        char title[32] = "";
-        ::GetMenuStringA(menu, 3, title, sizeof title, MF_BYPOSITION);
-        EXPECT_STREQ(title, "&CD/DVD");
-        HMENU cd = ::GetSubMenu(menu, 3);
-        for (UINT id : c.present)
-            EXPECT_NE(::GetMenuState(cd, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
-        for (UINT id : c.absent)
-            EXPECT_EQ(PopupWith(host.frame(), id), nullptr) << id;
-        if (std::string(c.letters) == "RS") {
-            EXPECT_EQ(ItemText(cd, ID_CD_PLAY_DRIVE + 15), "Play R:");
-            EXPECT_EQ(ItemText(cd, ID_CD_EJECT_DRIVE + 16), "Eject/close S:");
-            // Each play item sits where "Play" was, before the eject items.
-            EXPECT_EQ(::GetMenuItemID(cd, 2), ID_CD_PLAY_DRIVE + 15u);
-            EXPECT_EQ(::GetMenuItemID(cd, 3), ID_CD_PLAY_DRIVE + 16u);
-            EXPECT_EQ(::GetMenuItemID(cd, 4), ID_CD_EJECT_DRIVE + 15u);
-            // Building again changes nothing.
-            int count = ::GetMenuItemCount(cd);
-            host.frame()->BuildCdMenu();
-            EXPECT_EQ(::GetMenuItemCount(cd), count);
+        for (bool asStartUp : {false, true}) {
+            SCOPED_TRACE(std::string(c.letters) + (asStartUp ? ", as start-up makes it" : ", made at once"));
+            g_cdLetters = c.letters;
+            RecordingShell shell;
+            CMainFrame::HoldLateWork(asStartUp);
+            MainFrameHost host;
+            CMainFrame::HoldLateWork(false);
+            ASSERT_NE(host.frame(), nullptr);
+            if (asStartUp) {
+                EXPECT_NE(PopupWith(host.frame(), ID_CD_PLAY), nullptr) << "asked for the drives before the step";
+                host.frame()->SendMessage(kMsgFinishStartup, 0);
+            }
+            HMENU menu = host.frame()->GetBarMenu();
+            ASSERT_NE(menu, nullptr);
+            char title[32] = "";
+            ::GetMenuStringA(menu, 3, title, sizeof title, MF_BYPOSITION);
+            EXPECT_STREQ(title, "&CD/DVD");
+            HMENU cd = ::GetSubMenu(menu, 3);
+            for (UINT id : c.present)
+                EXPECT_NE(::GetMenuState(cd, id, MF_BYCOMMAND), static_cast<UINT>(-1)) << id;
+            for (UINT id : c.absent)
+                EXPECT_EQ(PopupWith(host.frame(), id), nullptr) << id;
+            if (std::string(c.letters) == "RS") {
+                EXPECT_EQ(ItemText(cd, ID_CD_PLAY_DRIVE + 15), "Play R:");
+                EXPECT_EQ(ItemText(cd, ID_CD_EJECT_DRIVE + 16), "Eject/close S:");
+                // Each play item sits where "Play" was, before the eject items.
+                EXPECT_EQ(::GetMenuItemID(cd, 2), ID_CD_PLAY_DRIVE + 15u);
+                EXPECT_EQ(::GetMenuItemID(cd, 3), ID_CD_PLAY_DRIVE + 16u);
+                EXPECT_EQ(::GetMenuItemID(cd, 4), ID_CD_EJECT_DRIVE + 15u);
+                // Building again changes nothing.
+                int count = ::GetMenuItemCount(cd);
+                host.frame()->BuildCdMenu();
+                EXPECT_EQ(::GetMenuItemCount(cd), count);
+            }
         }
     }
 }
