@@ -781,11 +781,9 @@ TEST_F(ShellTreeFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
     const std::string base = WatchedTree("endless", {"a"});
     ASSERT_FALSE(HasFailure());
     parent_.hints.clear();
-    int ticks = 0;
-    {
-        Churn churn(FolderChurnStep(base));
-        ticks = ::TimerTicksWithin(10, 20, 3000);
-    }
+    // A window kept from its timers gives none however long it is given; a
+    // busy machine gives them slowly.
+    const int ticks = TimerTicksWhileChurning(FolderChurnStep(base), 20, 10000);
     EXPECT_GE(ticks, 20) << "refreshes: " << parent_.hints.size();
     // The tree still followed the changes.
     EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] {

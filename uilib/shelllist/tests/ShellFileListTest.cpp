@@ -924,11 +924,9 @@ TEST_F(ShellListFixture, ChangesThatNeverStopLeaveTheWindowItsTimers)
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
     ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
     list_.refreshes = 0;
-    int ticks = 0;
-    {
-        Churn churn(FileChurnStep(Path("churn.bin")));
-        ticks = ::TimerTicksWithin(10, 20, 3000);
-    }
+    // A window kept from its timers gives none however long it is given; a
+    // busy machine gives them slowly.
+    const int ticks = TimerTicksWhileChurning(FileChurnStep(Path("churn.bin")), 20, 10000);
     EXPECT_GE(ticks, 20) << "refreshes: " << list_.refreshes;
     EXPECT_TRUE(PumpUntil([&] { return list_.refreshes > 0; })) << "the list follows the folder still";
 }
