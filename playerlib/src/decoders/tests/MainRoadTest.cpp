@@ -337,6 +337,10 @@ TEST_F(MainRoad, PauseSeekAndResumeOnAVbrFile)
         std::unique_ptr<PMO> output(Build(wave ? NewMCIOuputDevice(context.get()) : NewWfileOutputDevice(context.get()), mp3));
         output->Resume();
         Events before;
+        // The stream's record is read before its length is announced; a busy
+        // machine can take longer than the time played here to get there.
+        CollectUntil(&before, 10000, [](const Events& got) { return got.Count(kEventMediaInfo) > 0; });
+        ASSERT_GT(before.Count(kEventMediaInfo), 0) << "no length announced";
         Collect(&before, 600, false);
         auto* decoder = static_cast<XingInputFormat*>(output->Decoder());
         ASSERT_NE(decoder->Xing(), nullptr);
