@@ -153,6 +153,16 @@ protected:
         EXPECT_TRUE(kova::testing::WriteFile(path, SilentWav(seconds, padding)));
         return path;
     }
+    // Deletes a file a list took, as a user does once it is let go: the
+    // player's metadata thread reads each added file's tag, and while it
+    // holds the file open the delete is refused.
+    bool DeleteAdded(const std::string& path)
+    {
+        return uitest::PumpUntil(
+            host_->frame()->GetSafeHwnd(),
+            [&] { return ::DeleteFileA(path.c_str()) || ::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; },
+            10000);
+    }
     void StartFrame()
     {
         host_.reset(new MainFrameHost);
@@ -502,12 +512,7 @@ TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
     CPlayListView* list = view(0);
     for (const std::string& path : {first, second, gone})
         ASSERT_GE(list->AddFile(path.c_str(), 1), 0);
-    // The player's metadata thread reads each added file's tag: while it holds
-    // the file open the delete is refused, and the file has not vanished.
-    ASSERT_TRUE(uitest::PumpUntil(
-        host_->frame()->GetSafeHwnd(),
-        [&] { return ::DeleteFileA(gone.c_str()) || ::GetFileAttributesA(gone.c_str()) == INVALID_FILE_ATTRIBUTES; },
-        10000));
+    ASSERT_TRUE(DeleteAdded(gone));
     // A row whose file is no media at all.
     list->List().InsertItem(3, "004");
     list->List().SetItemText(3, CPlayListView::kColPath, Path("notes.txt").c_str());
@@ -963,7 +968,7 @@ TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
 
     CPlayListView* playlist = view(0);
     playlist->AddFile(gone.c_str(), 1);
-    ::DeleteFileA(gone.c_str());
+    ASSERT_TRUE(DeleteAdded(gone));
     kova::testing::ClearMessageBoxes();
     EXPECT_EQ(playlist->PlayItem(0), -1);
     ASSERT_EQ(MessageBoxes().size(), 1u);
