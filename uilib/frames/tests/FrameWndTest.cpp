@@ -66,19 +66,19 @@ class CBrokenCoolBar : public CCoolBar {
 public:
     BOOL OnCreateBands() override { return FALSE; }
 };
-class CBrokenCoolBarFrame : public CTestFrame {
-public:
-    void OnCreateCoolBar() override { m_pCoolBar = new CBrokenCoolBar; }
-};
 // A cool bar of bands only, without a menu bar.
 class CBandsOnlyCoolBar : public CCoolBar {
 public:
     BOOL OnCreateBands() override { return TRUE; }
 };
-class CBandsOnlyFrame : public CTestFrame {
+// A test frame whose cool bar is of the given kind.
+template <class CoolBar>
+class CFrameWithCoolBar : public CTestFrame {
 public:
-    void OnCreateCoolBar() override { m_pCoolBar = new CBandsOnlyCoolBar; }
+    void OnCreateCoolBar() override { m_pCoolBar = new CoolBar; }
 };
+using CBrokenCoolBarFrame = CFrameWithCoolBar<CBrokenCoolBar>;
+using CBandsOnlyFrame = CFrameWithCoolBar<CBandsOnlyCoolBar>;
 
 const char* const kPlacementValues[] = {"WindowCmd",  "WindowFlag", "WindowMinx",  "WindowMiny",   "WindowMaxx",
                                         "WindowMaxy", "WindowLeft", "WindowRight", "WindowTop", "WindowBottom"};
