@@ -91,6 +91,9 @@ public:
     // it (the job forgets it). -1 when no batch could start: no converter
     // running, or no job it could take (the target is freed then).
     int StartConversion(ConvertJob* first);
+    // Returns once the converter has handled the stop (with a bound): no
+    // text of the stopped batch reaches the caller's controls after it. -1
+    // when the converter did not answer within the bound.
     int StopConversion();
     // One file through the progress page in a wizard: 0 when the page saw
     // the batch end, else -1. The job stays in the list.

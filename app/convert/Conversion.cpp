@@ -71,13 +71,20 @@ int CKovaApp::StartConversion(ConvertJob* first)
 
 int CKovaApp::StopConversion()
 {
+    bool stopped = true;
     if (m_pEngine && m_pConverter) {
         m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
         m_pEngine->PostEvent(m_pConverter, kEventError);
         m_pEngine->SetWaveDisplay(m_pConverter, nullptr);
+        // The converter writes an item's names and counter into the caller's
+        // controls as it starts the item: a text it sent just before the stop
+        // lands whenever this thread next serves messages, and would overwrite
+        // the result the caller shows after the stop. Once the stop is
+        // handled, nothing more comes.
+        stopped = WaitForConverter(kReleaseLimitMs);
     }
     m_nConvertState = 0;
-    return 0;
+    return stopped ? 0 : -1;
 }
 
 int CKovaApp::ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format, LPCSTR shown)

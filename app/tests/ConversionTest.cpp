@@ -165,6 +165,44 @@ TEST_F(Conversion, StopAndANewBatchAtOnceLeavesTheLastOutputsWhole)
     DestroyWindow(idle);
 }
 
+std::string TextOf(HWND window)
+{
+    char text[MAX_PATH] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// The converter writes each item's counter and name into the caller's
+// controls as it starts the item, with messages this thread must serve. A
+// caller that stops and then shows its result ("Writing failed.") keeps it:
+// a text the converter sent just before the stop does not land after it.
+TEST_F(Conversion, TextsSentBeforeAStopDoNotOverwriteTheCallersResult)
+{
+    MakeTone("n1.wav", 1.0);
+    MakeTone("n2.wav", 1.0);
+    Fill({{"n1.wav", "n1.out.wav"}, {"n2.wav", "n2.out.wav"}}, 0, window);
+    HWND name = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND counter = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    theApp.m_jobs[0]->target->inputName = name;
+    theApp.m_jobs[0]->target->counter = counter;
+    ASSERT_EQ(0, theApp.StartConversion(theApp.m_jobs[0]));
+    // Nothing is served until the converter waits on a message it sent us.
+    const DWORD start = GetTickCount();
+    while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && GetTickCount() - start < 10000)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_SENDMESSAGE);
+    ASSERT_TRUE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) << "the converter sent nothing in 10 s";
+
+    EXPECT_EQ(0, theApp.StopConversion());
+    SetWindowTextA(name, "Writing failed.");
+    SetWindowTextA(counter, "");
+    ASSERT_TRUE(theApp.WaitForConverter(10000));
+    DrainMessages();
+    EXPECT_EQ("Writing failed.", TextOf(name));
+    EXPECT_EQ("", TextOf(counter));
+    DestroyWindow(name);
+    DestroyWindow(counter);
+}
+
 // Clearing the list while a batch runs stops the converter and empties its
 // list before a record is freed.
 TEST_F(Conversion, ClearingTheListReleasesTheConverterFirst)

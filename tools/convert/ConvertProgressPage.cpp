@@ -220,14 +220,22 @@ LRESULT CConvertProgressPage::OnBatchDone(WPARAM, LPARAM)
 
 void CConvertProgressPage::OnOK()
 {
-    StopConverting();
-    KovaJobs().StopConversion();
+    EndBatch();
 }
 
 void CConvertProgressPage::OnCancel()
 {
+    EndBatch();
+}
+
+void CConvertProgressPage::EndBatch()
+{
     StopConverting();
+    // The stop is served here, and the converter reports the end of the batch
+    // it stopped: that end is no finished conversion.
+    BYTE finished = m_bDone;
     KovaJobs().StopConversion();
+    m_bDone = finished;
 }
 
 CDialog* NewConvertProgressPage(int showSource, int showTarget, int oneFile, UINT* templateId)

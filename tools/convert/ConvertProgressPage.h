@@ -50,6 +50,9 @@ private:
     // The batch did not start: "Convert error!" and the way back.
     void ShowStartError();
     void StopConverting();
+    // End or Cancel: the converter is stopped; the page is done only when the
+    // batch ended before.
+    void EndBatch();
     void PlayAnimation(bool play);
 
     int m_nElapsed = 0;

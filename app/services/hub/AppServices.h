@@ -32,6 +32,7 @@ public:
     virtual int SyncJobList(CListBox* list) = 0;
     // The job list to the converter; -1 when no batch could start.
     virtual int StartConversion(ConvertJob* first) = 0;
+    // Nothing of the stopped batch reaches the caller's controls after it.
     virtual int StopConversion() = 0;
     // One file through the progress page in a wizard: 0 when the page saw
     // the batch end, else -1. shown: the name the user knows the target by

@@ -260,24 +260,41 @@ TEST_F(ConverterBatch, APlugInReadErrorEndsTheItemWithAnError)
 }
 
 // A cancel (StopAndRelease, then Error) removes the output of the item it
-// stopped; the item finished before it stays.
+// stopped; an item that ended before it stays, whole. The long item converts
+// in well under a second, so a test thread kept off the processor can miss
+// its middle: the round then checks that its file is whole, and another round
+// is made, until one stops the item in its middle.
 TEST_F(ConverterBatch, ACancelledItemLeavesNoFile)
 {
     MakeTone("short.wav", 0.5);
     MakeTone("long.wav", 60.0, "-r 44100 -c 2 -b 16");
-    Start({{"short.wav", "done.wav"}, {"long.wav", "stopped.wav"}});
-    ASSERT_TRUE(WaitFor([&] {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        return CountMessages(kNotifyItemEnded) == 1 &&
-               GetFileAttributesExA(Path("stopped.wav").c_str(), GetFileExInfoStandard, &data) &&
-               data.nFileSizeLow > 200000;
-    }));
-    engine->PostEvent(converter, kEventStopAndRelease);
-    engine->PostEvent(converter, kEventError);
-    ASSERT_TRUE(WaitForBatchEnd());
-    EXPECT_FALSE(Exists("stopped.wav"));
-    ASSERT_TRUE(Exists("done.wav"));
-    EXPECT_NEAR(0.5, Seconds("done.wav"), 0.001);
+    bool stoppedMidItem = false;
+    for (int round = 0; round < 5 && !stoppedMidItem; ++round) {
+        SCOPED_TRACE(round);
+        DeleteFileA(Path("done.wav").c_str());
+        DeleteFileA(Path("stopped.wav").c_str());
+        Start({{"short.wav", "done.wav"}, {"long.wav", "stopped.wav"}});
+        ASSERT_TRUE(WaitFor([&] {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            size_t ended = CountMessages(kNotifyItemEnded);
+            return ended >= 2 ||
+                   (ended == 1 && GetFileAttributesExA(Path("stopped.wav").c_str(), GetFileExInfoStandard, &data) &&
+                    data.nFileSizeLow > 200000);
+        }));
+        engine->PostEvent(converter, kEventStopAndRelease);
+        engine->PostEvent(converter, kEventError);
+        ASSERT_TRUE(WaitForBatchEnd());
+        ASSERT_TRUE(Exists("done.wav"));
+        EXPECT_NEAR(0.5, Seconds("done.wav"), 0.001);
+        if (CountMessages(kNotifyItemEnded) == 1) {
+            EXPECT_FALSE(Exists("stopped.wav"));
+            stoppedMidItem = true;
+        } else {
+            ASSERT_TRUE(Exists("stopped.wav"));
+            EXPECT_NEAR(60.0, Seconds("stopped.wav"), 0.001);
+        }
+    }
+    EXPECT_TRUE(stoppedMidItem) << "the long item had ended before the cancel in every round";
 }
 
 // Companded and compressed inputs are read at the precision they decode to:
