@@ -405,6 +405,41 @@ HRESULT CPidlManager::GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFol
     return hr;
 }
 
+HRESULT CPidlManager::GetDisplayNameWide(LPCITEMIDLIST pidl, IShellFolder* pFolder, DWORD dwFlags, LPWSTR* ppszOut)
+{
+    *ppszOut = nullptr;
+    if (!pFolder)
+        pFolder = m_pDesktop;
+    if (!pFolder)
+        return E_FAIL;
+    STRRET strret;
+    std::memset(&strret, 0, sizeof(strret));
+    HRESULT hr = pFolder->GetDisplayNameOf(pidl, dwFlags, &strret);
+    if (FAILED(hr))
+        return hr;
+    if (strret.uType == STRRET_WSTR) {
+        // The folder's own string is handed on: no copy, no conversion.
+        if (!strret.pOleStr)
+            return E_FAIL;
+        *ppszOut = strret.pOleStr;
+        return S_OK;
+    }
+    // A name given in the ANSI forms goes through the one reader of them.
+    LPSTR text = nullptr;
+    hr = StrRetToStr(&strret, pidl, &text);
+    if (FAILED(hr))
+        return hr;
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    LPWSTR wide = n > 0 ? static_cast<LPWSTR>(::CoTaskMemAlloc(static_cast<SIZE_T>(n) * sizeof(WCHAR))) : nullptr;
+    if (wide)
+        ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide, n);
+    m_pMalloc->Free(text);
+    if (!wide)
+        return E_FAIL;
+    *ppszOut = wide;
+    return S_OK;
+}
+
 BOOL CPidlManager::StrRetToCString(IShellFolder* pFolder, LPCITEMIDLIST pidl, DWORD dwFlags, CString& out)
 {
     // Through the allocator-owned form: one conversion, one set of bounds.

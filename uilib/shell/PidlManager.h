@@ -78,6 +78,10 @@ public:
     // Parses a path in the folder (the desktop when none); the list is the caller's.
     virtual HRESULT ParseDisplayName(LPCSTR pszPath, LPITEMIDLIST* ppidl, IShellFolder* pFolder);
     virtual HRESULT GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFolder* pFolder, DWORD dwFlags);
+    // The same name as the folder gives it, wide and unconverted, in a
+    // string the caller frees with CoTaskMemFree: what a name compared for
+    // each of a folder's items is read as.
+    virtual HRESULT GetDisplayNameWide(LPCITEMIDLIST pidl, IShellFolder* pFolder, DWORD dwFlags, LPWSTR* ppszOut);
     // The "UniformResourceLocator" text of a data object, read inside its block.
     virtual HRESULT GetUrlFromDataObject(IDataObject* pData, CString& out);
     // The normal display name of a shell link's target (allocator-owned).

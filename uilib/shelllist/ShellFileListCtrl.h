@@ -256,8 +256,10 @@ protected:
     BOOL DetailsText(ShellListItem* rec, int nCol, CString& text);
     // The text upper-cased: how names and patterns are compared.
     static std::string UpperKey(LPCSTR text);
-    // Whether an upper-cased file name matches the pattern list.
-    bool MatchesPattern(const std::string& upperName) const;
+    // The text in wide characters, upper-cased: how extensions are compared.
+    static std::wstring UpperWide(LPCSTR text);
+    // Whether a file name, as the shell gives it, matches the pattern list.
+    bool MatchesPattern(LPCWSTR pszName) const;
     // Whether an upper-cased name matches one upper-cased pattern of '*' and '?'.
     static bool MatchesWildcards(LPCSTR pszName, LPCSTR pszPattern);
     // The folder's own column titles where they differ from a file folder's
@@ -340,8 +342,8 @@ protected:
     // new name of a renamed item), by its name in the folder.
     CString m_strSelectAfterRefresh;
     // The pattern list, upper-cased: the extensions of its "*.ext" patterns
-    // and its other patterns whole.
-    std::unordered_set<std::string> m_matchExtensions;
+    // (wide, as the shell gives names) and its other patterns whole.
+    std::unordered_set<std::wstring> m_matchExtensions;
     std::vector<std::string> m_matchPatterns;
     std::string m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
     int m_nWatchers = 0;

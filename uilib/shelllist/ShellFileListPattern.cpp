@@ -3,6 +3,7 @@
 #include "shelllist/ShellFileListCtrl.h"
 
 #include <cstring>
+#include <cwchar>
 
 LPCSTR CShellFileListCtrl::NextPattern(LPCSTR pszList, CString& out)
 {
@@ -52,17 +53,42 @@ void CShellFileListCtrl::CollectPatternMatches()
             continue;
         const std::string key = UpperKey(pattern);
         if (key.size() > 2 && key.compare(0, 2, "*.") == 0 && key.find_first_of("*?.", 2) == std::string::npos)
-            m_matchExtensions.insert(key.substr(2));
+            m_matchExtensions.insert(UpperWide(key.c_str() + 2));
         else
             m_matchPatterns.push_back(key);
     }
 }
 
-bool CShellFileListCtrl::MatchesPattern(const std::string& upperName) const
+std::wstring CShellFileListCtrl::UpperWide(LPCSTR text)
 {
-    const size_t dot = upperName.rfind('.');
-    if (dot != std::string::npos && m_matchExtensions.count(upperName.substr(dot + 1)) != 0)
-        return true;
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 1)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(n - 1), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
+    ::CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+    return wide;
+}
+
+bool CShellFileListCtrl::MatchesPattern(LPCWSTR pszName) const
+{
+    // The extension alone is upper-cased and looked up: the name itself is
+    // converted only for the patterns other than "*.ext".
+    LPCWSTR dot = std::wcsrchr(pszName, L'.');
+    if (dot && !m_matchExtensions.empty()) {
+        std::wstring extension(dot + 1);
+        ::CharUpperBuffW(&extension[0], static_cast<DWORD>(extension.size()));
+        if (m_matchExtensions.count(extension) != 0)
+            return true;
+    }
+    if (m_matchPatterns.empty())
+        return false;
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, pszName, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return false;
+    std::string name(static_cast<size_t>(n - 1), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, pszName, -1, &name[0], n, nullptr, nullptr);
+    const std::string upperName = UpperKey(name.c_str());
     for (const std::string& pattern : m_matchPatterns)
         if (MatchesWildcards(upperName.c_str(), pattern.c_str()))
             return true;
@@ -120,11 +146,18 @@ BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, 
         return TRUE;
     if (m_matchFolder.empty())
         return FALSE;  // no file-system folder: nothing matches
-    // The shell gives an item's name in its folder quicker than its whole path.
-    CString name;
-    if (FAILED(m_pidls.GetDisplayName(pidl, name, pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING)) || name.IsEmpty())
+    // The shell gives an item's name in its folder quicker than its whole
+    // path, and the name as it gives it is matched: a fill asks it of every
+    // item of the folder.
+    LPWSTR name = nullptr;
+    if (FAILED(m_pidls.GetDisplayNameWide(pidl, pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING, &name)) || !name)
         return FALSE;
-    if (MatchesPattern(UpperKey(name)))
+    const bool matches = *name && MatchesPattern(name);
+    const bool named = *name != 0;
+    ::CoTaskMemFree(name);
+    if (!named)
+        return FALSE;
+    if (matches)
         return TRUE;
     // A sub-folder of the searched folder shows whatever the pattern. The
     // shell's folder attribute only preselects: it also marks files it can

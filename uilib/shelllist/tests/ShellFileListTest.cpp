@@ -122,6 +122,7 @@ public:
     std::map<std::string, ULONG> extraAttributes;  // by file name
     std::map<std::string, std::string> shownNames;  // SHGDN_NORMAL, by file name
     std::vector<std::string> enumOrder;  // file names; empty: the real folder's order
+    bool ansiNames = false;  // every name answered in the inline ANSI form, as some folders do
     IContextMenu* menu = nullptr;
 
     STDMETHODIMP ParseDisplayName(HWND h, LPBC bc, LPOLESTR name, ULONG* eaten, LPITEMIDLIST* pidl,
@@ -204,7 +205,14 @@ public:
                 return S_OK;
             }
         }
-        return real_->GetDisplayNameOf(pidl, flags, out);
+        HRESULT hr = real_->GetDisplayNameOf(pidl, flags, out);
+        if (SUCCEEDED(hr) && ansiNames && out->uType == STRRET_WSTR) {
+            LPWSTR wide = out->pOleStr;
+            out->uType = STRRET_CSTR;
+            ::WideCharToMultiByte(CP_ACP, 0, wide, -1, out->cStr, MAX_PATH, nullptr, nullptr);
+            ::CoTaskMemFree(wide);
+        }
+        return hr;
     }
     STDMETHODIMP SetNameOf(HWND h, LPCITEMIDLIST pidl, LPCOLESTR name, SHGDNF flags, LPITEMIDLIST* out) override
     {
@@ -538,15 +546,16 @@ TEST_F(ShellListFixture, SizesAndDatesWithoutDetails)
 }
 
 // Patterns match the names as they stand: not the short aliases the file
-// system makes up ("a.mp3x" has one ending in ".MP3").
+// system makes up ("a.mp3x" has one ending in ".MP3"). Case does not count,
+// also in letters beyond ASCII ("f.\xE4\xF6" is "f.äö" in the ANSI code page).
 TEST_F(ShellListFixture, PatternsShowFoldersAndMatchingFiles)
 {
     for (const char* name : {"a.mp3", "b.MP3", "c.txt", "d.wav", "a.mp3x", "song.mp3.bak", "e1.wav", "e12.wav",
-                             "d.tar.gz", "noext"})
+                             "d.tar.gz", "noext", "f.\xE4\xF6"})
         Make(name, 1);
     MakeFolder("Rock");
-    const std::vector<std::string> all = {"Rock",   "a.mp3", "a.mp3x",  "b.MP3",  "c.txt",
-                                          "d.tar.gz", "d.wav", "e1.wav", "e12.wav", "noext", "song.mp3.bak"};
+    const std::vector<std::string> all = {"Rock",   "a.mp3",  "a.mp3x",  "b.MP3",       "c.txt", "d.tar.gz",
+                                          "d.wav",  "e1.wav", "e12.wav", "f.\xE4\xF6", "noext", "song.mp3.bak"};
     const struct {
         const char* pattern;
         std::vector<std::string> names;
@@ -565,6 +574,8 @@ TEST_F(ShellListFixture, PatternsShowFoldersAndMatchingFiles)
         {"*.", {"Rock", "noext"}},
         {"*mp3*", {"Rock", "a.mp3", "a.mp3x", "b.MP3", "song.mp3.bak"}},
         {"s*.b?k", {"Rock", "song.mp3.bak"}},
+        {"*.\xC4\xD6", {"Rock", "f.\xE4\xF6"}},
+        {"F.\xC4?", {"Rock", "f.\xE4\xF6"}},
     };
     for (const auto& c : cases) {
         list_.m_strPattern = c.pattern;
@@ -604,10 +615,14 @@ TEST_F(ShellListFixture, PatternsShowDirectoriesNotShellFolderFiles)
         {"*.ogg", {"Jazz", "Pop.mp3"}},
         {"*", {"Jazz", "Pop.mp3", "a.mp3", "box.zip", "tune.mp3"}},
     };
-    for (const auto& c : cases) {
-        list_.m_strPattern = c.pattern;
-        list_.Refresh();
-        EXPECT_EQ(Names(), c.names) << c.pattern;
+    // The same from a folder that gives its names in ANSI rather than wide.
+    for (bool ansi : {false, true}) {
+        fake->ansiNames = ansi;
+        for (const auto& c : cases) {
+            list_.m_strPattern = c.pattern;
+            list_.Refresh();
+            EXPECT_EQ(Names(), c.names) << c.pattern << (ansi ? " (ANSI names)" : "");
+        }
     }
     list_.m_strPattern.Empty();
     fake->Release();
