@@ -23,9 +23,11 @@ void CUIODListCtrl::UpdateHeaderSort()
         return;
     m_HeaderCtrl.m_nSortCol = m_nSortCol;
     m_HeaderCtrl.m_bSortAsc = m_bSortAsc;
+    // The column draws its own title, with the mark; once it does, setting
+    // its format again at every fill only made the header lay itself out.
     HDITEMA hdi = {};
     hdi.mask = HDI_FORMAT;
-    if (m_HeaderCtrl.GetItem(m_nSortCol, &hdi)) {
+    if (m_HeaderCtrl.GetItem(m_nSortCol, &hdi) && !(hdi.fmt & HDF_OWNERDRAW)) {
         hdi.fmt |= HDF_OWNERDRAW;
         m_HeaderCtrl.SetItem(m_nSortCol, &hdi);
     }

@@ -154,6 +154,8 @@ public:
     // The size, times and attributes of a file or folder; FALSE for a drive
     // root or a path that is not there.
     static BOOL ReadFileFacts(const CString& path, WIN32_FILE_ATTRIBUTE_DATA& facts);
+    // The size column's text of them: empty for a folder.
+    CString SizeText(const WIN32_FILE_ATTRIBUTE_DATA& facts);
     virtual void StartWatcher();
     virtual void ReleaseFolder();
     virtual void ReleaseInterface(IUnknown* p)
@@ -301,6 +303,25 @@ protected:
     // A new record for the fill, zeroed; null when memory runs out. The
     // list's records all go together (FreeItems).
     ShellListItem* NewRecord();
+    // Where the next new record goes, and the rows of the records from one
+    // such place on (a fill's), added in their order.
+    struct RecordMark {
+        size_t block;
+        size_t index;
+    };
+    RecordMark MarkRecords() const;
+    void AddRows(RecordMark from, BOOL bCallbackMode);
+    // Hands each record from the mark on to fn, in order, while fn answers true.
+    template <class Fn>
+    void ForEachRecord(RecordMark from, Fn fn) const
+    {
+        for (size_t block = from.block; block < m_recordBlocks.size(); block++) {
+            const size_t used = block + 1 == m_recordBlocks.size() ? m_recordsInLastBlock : kRecordsPerBlock;
+            for (size_t i = block == from.block ? from.index : 0; i < used; i++)
+                if (!fn(&m_recordBlocks[block][i]))
+                    return;
+        }
+    }
 
     // The records, in blocks filled in order (all full but the last): one
     // allocation a row was a tenth of what a 10,000-file fill adds to reading

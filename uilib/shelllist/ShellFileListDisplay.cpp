@@ -142,10 +142,12 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
                 NoteShownName(text);
             }
         } else if (col == 1 && IsFileSystemFolder()) {
-            // A file's size in the one form Find's rows show too.
+            // A file's size in the one form Find's rows show too; the date
+            // column is the folder's own, not formatted here.
             if (!cache->Get(1, text)) {
-                CString date;
-                SizeAndDateOfPath(ItemFileSystemPath(rec), text, date);
+                WIN32_FILE_ATTRIBUTE_DATA facts;
+                if (ReadFileFacts(ItemFileSystemPath(rec), facts))
+                    text = SizeText(facts);
                 cache->Set(1, text);
             }
         } else if (!cache->Get(col, text)) {
@@ -306,12 +308,18 @@ void CShellFileListCtrl::SizeAndDateOfPath(const CString& path, CString& size, C
     WIN32_FILE_ATTRIBUTE_DATA facts;
     if (!ReadFileFacts(path, facts))
         return;
-    if (!(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        size = FormatFileSize((static_cast<ULONGLONG>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow);
+    size = SizeText(facts);
     FILETIME when = facts.ftLastWriteTime;
     if (when.dwLowDateTime == 0 && when.dwHighDateTime == 0)
         when = facts.ftCreationTime;
     date = CUILocaleInfo::Get()->FormatFileTime(when);
+}
+
+CString CShellFileListCtrl::SizeText(const WIN32_FILE_ATTRIBUTE_DATA& facts)
+{
+    if (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return CString();
+    return FormatFileSize((static_cast<ULONGLONG>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow);
 }
 
 LPCITEMIDLIST CShellFileListCtrl::AbsoluteList(ShellListItem* pItem)

@@ -54,13 +54,18 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
     if (m_pFolder->EnumObjects(owner ? owner->GetSafeHwnd() : nullptr, m_dwEnumFlags, &items) != S_OK || !items)
         return FALSE;
 
+    // The control lays out and repaints once, after the last item, not after
+    // each, nor once more when the old rows go (its scroll bars were set
+    // again then, for nothing, a third of a millisecond even in an empty list).
+    SetRedraw(FALSE);
     const bool beganFill = !m_bFilling;
     if (beganFill)
         BeginFill();
-    // The control lays out and repaints once, after the last item, not after each.
-    SetRedraw(FALSE);
-    const bool showCompressed = m_settings.ShowCompColor() != FALSE;
-    const int columns = GetColumnCount();
+    // The folder is read into the records first and the rows are added
+    // after, each pass over its own data, as a plain list of the folder is
+    // made; interleaved, the two pushed each other out of the processor's
+    // cache.
+    const RecordMark firstNew = MarkRecords();
     LPITEMIDLIST pidl = nullptr;
     ULONG fetched = 0;
     while (items->Next(1, &pidl, &fetched) == S_OK && fetched == 1 && pidl) {
@@ -90,57 +95,74 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
             } else {
                 rec->pidlRel = m_pidls.CopyItemAt(pidl, 0);
             }
-            int index = -1;
-            if (bCallbackMode) {
-                // The column count of the fill, not the header's asked again for each row.
-                index = columns > 0 ? AddRow(NewItemData(reinterpret_cast<CObject*>(rec), columns), I_IMAGECALLBACK)
-                                    : -1;
-                NoteFilledItem(index >= 0 ? rec : nullptr);
-                if (index >= 0 && showCompressed && (attribs & SFGAO_COMPRESSED))
-                    if (CUIListCtrlData* data = GetListCtrlData(index))
-                        data->SetTextColor(0, kCompressedText);
-            } else {
-                m_bFilledInOrder = false;  // sorted by the texts, not through the folder
-                index = AddItem(-1);
-                if (index >= 0) {
-                    SetItemData(index, reinterpret_cast<CObject*>(rec), FALSE);
-                    char text[MAX_PATH];
-                    for (int col = 0; col < columns; col++) {
-                        LVITEMA item = {};
-                        item.mask = LVIF_TEXT | (col == 0 ? LVIF_IMAGE : 0);
-                        item.iItem = index;
-                        item.iSubItem = col;
-                        text[0] = 0;
-                        item.pszText = text;
-                        item.cchTextMax = sizeof text;
-                        DisplayRecord(rec, item);
-                        if (col == 0)
-                            SetIcon(index, item.iImage);
-                        CUIODListCtrl::SetItemText(index, col, static_cast<LPCSTR>(item.pszText), e_Text);
-                    }
-                }
-            }
-            if (index >= 0) {
-                UINT state = 0;
-                if (attribs & SFGAO_GHOSTED)
-                    state |= LVIS_CUT;
-                if (attribs & SFGAO_SHARE)
-                    state |= INDEXTOOVERLAYMASK(1);
-                else if (attribs & SFGAO_LINK)
-                    state |= INDEXTOOVERLAYMASK(2);
-                if (state)
-                    SetItemState(index, state, LVIS_CUT | LVIS_OVERLAYMASK);
-            }
         }
         m_pidls.FreePidl(pidl);
         pidl = nullptr;
     }
     items->Release();
+    AddRows(firstNew, bCallbackMode);
     if (beganFill)
         EndFill();
     SetRedraw(TRUE);
     Invalidate();
     return TRUE;
+}
+
+void CShellFileListCtrl::AddRows(RecordMark from, BOOL bCallbackMode)
+{
+    const bool showCompressed = m_settings.ShowCompColor() != FALSE;
+    // The column count of the fill, not the header's asked again for each row.
+    const int columns = GetColumnCount();
+    ForEachRecord(from, [&](ShellListItem* rec) {
+        const ULONG attribs = rec->ulAttribs;
+        int index = -1;
+        if (bCallbackMode) {
+            index = columns > 0 ? AddRow(NewItemData(reinterpret_cast<CObject*>(rec), columns), I_IMAGECALLBACK) : -1;
+            NoteFilledItem(index >= 0 ? rec : nullptr);
+            if (index >= 0 && showCompressed && (attribs & SFGAO_COMPRESSED))
+                if (CUIListCtrlData* data = GetListCtrlData(index))
+                    data->SetTextColor(0, kCompressedText);
+        } else {
+            m_bFilledInOrder = false;  // sorted by the texts, not through the folder
+            index = AddItem(-1);
+            if (index >= 0) {
+                SetItemData(index, reinterpret_cast<CObject*>(rec), FALSE);
+                char text[MAX_PATH];
+                for (int col = 0; col < columns; col++) {
+                    LVITEMA item = {};
+                    item.mask = LVIF_TEXT | (col == 0 ? LVIF_IMAGE : 0);
+                    item.iItem = index;
+                    item.iSubItem = col;
+                    text[0] = 0;
+                    item.pszText = text;
+                    item.cchTextMax = sizeof text;
+                    DisplayRecord(rec, item);
+                    if (col == 0)
+                        SetIcon(index, item.iImage);
+                    CUIODListCtrl::SetItemText(index, col, static_cast<LPCSTR>(item.pszText), e_Text);
+                }
+            }
+        }
+        if (index >= 0) {
+            UINT state = 0;
+            if (attribs & SFGAO_GHOSTED)
+                state |= LVIS_CUT;
+            if (attribs & SFGAO_SHARE)
+                state |= INDEXTOOVERLAYMASK(1);
+            else if (attribs & SFGAO_LINK)
+                state |= INDEXTOOVERLAYMASK(2);
+            if (state)
+                SetItemState(index, state, LVIS_CUT | LVIS_OVERLAYMASK);
+        }
+        return true;
+    });
+}
+
+CShellFileListCtrl::RecordMark CShellFileListCtrl::MarkRecords() const
+{
+    if (m_recordBlocks.empty() || m_recordsInLastBlock == kRecordsPerBlock)
+        return {m_recordBlocks.size(), 0};
+    return {m_recordBlocks.size() - 1, m_recordsInLastBlock};
 }
 
 void CShellFileListCtrl::BeginFill()
@@ -191,34 +213,28 @@ bool CShellFileListCtrl::RecordsInOrder() const
     // comparisons made between the inserts took a third longer (the list's
     // own allocations had pushed the items' IDs out of the processor's cache).
     const ShellListItem* previous = nullptr;
-    for (size_t block = 0; block < m_recordBlocks.size(); block++) {
-        const size_t used = block + 1 == m_recordBlocks.size() ? m_recordsInLastBlock : kRecordsPerBlock;
-        for (size_t i = 0; i < used; i++) {
-            const ShellListItem* rec = &m_recordBlocks[block][i];
-            if (previous && CompareRecords(previous, rec, GetSortColumn(), GetSortAscending()) > 0)
-                return false;
-            previous = rec;
-        }
-    }
-    return true;
+    bool inOrder = true;
+    ForEachRecord({0, 0}, [&](const ShellListItem* rec) {
+        inOrder = !previous || CompareRecords(previous, rec, GetSortColumn(), GetSortAscending()) <= 0;
+        previous = rec;
+        return inOrder;
+    });
+    return inOrder;
 }
 
 void CShellFileListCtrl::FreeItems()
 {
-    for (size_t block = 0; block < m_recordBlocks.size(); block++) {
-        const size_t used = block + 1 == m_recordBlocks.size() ? m_recordsInLastBlock : kRecordsPerBlock;
-        for (size_t i = 0; i < used; i++) {
-            ShellListItem* rec = &m_recordBlocks[block][i];
-            if (rec->pFolder)
-                rec->pFolder->Release();
-            m_pidls.FreePidl(rec->pidlRel);
-            m_pidls.FreePidl(rec->pidlAbs);
-            if (rec->pCache) {
-                m_pidls.FreePidl(rec->pCache->pidlAbs);
-                delete rec->pCache;
-            }
+    ForEachRecord({0, 0}, [this](ShellListItem* rec) {
+        if (rec->pFolder)
+            rec->pFolder->Release();
+        m_pidls.FreePidl(rec->pidlRel);
+        m_pidls.FreePidl(rec->pidlAbs);
+        if (rec->pCache) {
+            m_pidls.FreePidl(rec->pCache->pidlAbs);
+            delete rec->pCache;
         }
-    }
+        return true;
+    });
     m_recordBlocks.clear();
     m_recordsInLastBlock = 0;
     m_types.clear();

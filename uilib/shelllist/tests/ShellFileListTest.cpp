@@ -545,6 +545,24 @@ TEST_F(ShellListFixture, SizesAndDatesWithoutDetails)
     fake->Release();
 }
 
+// A folder of more files than one block of the list's records holds: every
+// file has its one row, in the folder's order, whichever way the rows get
+// their texts.
+TEST_F(ShellListFixture, EveryFileOfALargeFolderHasItsRow)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 600; i++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.txt", i);
+        Make(name, 1);
+        names.push_back(name);
+    }
+    for (BOOL askForTexts : {TRUE, FALSE}) {
+        ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), askForTexts));
+        EXPECT_EQ(Names(), names) << (askForTexts ? "rows asking for their texts" : "rows holding them");
+    }
+}
+
 // Patterns match the names as they stand: not the short aliases the file
 // system makes up ("a.mp3x" has one ending in ".MP3"). Case does not count,
 // also in letters beyond ASCII ("f.\xE4\xF6" is "f.äö" in the ANSI code page).
