@@ -11,10 +11,7 @@
 
 void CWinApp::DoWaitCursor(int nCode)
 {
-    waitCount_ += nCode;
-    if (waitCount_ < 0)
-        waitCount_ = 0;
-    ::SetCursor(::LoadCursor(nullptr, waitCount_ > 0 ? IDC_WAIT : IDC_ARROW));
+    AfxWaitCursor(nCode);
 }
 
 HCURSOR CWinApp::LoadCursor(UINT nIDResource) const
@@ -29,20 +26,17 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
 
 CWaitCursor::CWaitCursor()
 {
-    if (CWinApp* app = AfxGetApp())
-        app->DoWaitCursor(1);
+    AfxWaitCursor(1);
 }
 
 CWaitCursor::~CWaitCursor()
 {
-    if (CWinApp* app = AfxGetApp())
-        app->DoWaitCursor(-1);
+    AfxWaitCursor(-1);
 }
 
 void CWaitCursor::Restore()
 {
-    if (CWinApp* app = AfxGetApp())
-        app->DoWaitCursor(0);
+    AfxWaitCursor(0);
 }
 
 namespace {

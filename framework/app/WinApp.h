@@ -99,7 +99,6 @@ public:
 private:
     CObList docTemplates_;
     CString appName_, registryKey_, profileName_, exeName_, helpPath_;
-    int waitCount_ = 0;
 };
 
 CWinApp* AfxGetApp();

@@ -265,3 +265,28 @@ TEST(CmdUI, RadioMenuItemsGetTheDotAsTheirCheckedBitmap)
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
 }
+
+// The wait cursor is one for the thread, whichever way it is asked for: it
+// shows while any of its nested users waits, comes back where something
+// else set a cursor meanwhile, and after the last user the cursor there was
+// before is back.
+TEST(WaitCursor, NestedUsersShareItAndTheCursorBeforeComesBack)
+{
+    const HCURSOR before = ::LoadCursor(nullptr, IDC_CROSS);
+    const HCURSOR wait = ::LoadCursor(nullptr, IDC_WAIT);
+    ::SetCursor(before);
+    {
+        CWaitCursor outer;
+        EXPECT_EQ(::GetCursor(), wait);
+        CCmdTarget target;
+        target.BeginWaitCursor();
+        theTestApp.DoWaitCursor(1);
+        ::SetCursor(::LoadCursor(nullptr, IDC_IBEAM));
+        outer.Restore();
+        EXPECT_EQ(::GetCursor(), wait);
+        theTestApp.DoWaitCursor(-1);
+        target.EndWaitCursor();
+        EXPECT_EQ(::GetCursor(), wait) << "one user still waits";
+    }
+    EXPECT_EQ(::GetCursor(), before);
+}

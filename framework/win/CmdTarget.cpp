@@ -163,25 +163,30 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 namespace {
 thread_local int t_waitCursorCount = 0;
 thread_local HCURSOR t_restoreCursor = nullptr;
+
+// The system's own cursors live as long as the process: loaded once, not at
+// every fill of a list that shows the wait cursor meanwhile.
+HCURSOR WaitCursor()
+{
+    static const HCURSOR cursor = ::LoadCursor(nullptr, IDC_WAIT);
+    return cursor;
+}
 }  // namespace
 
-void CCmdTarget::BeginWaitCursor()
+void AfxWaitCursor(int nCode)
 {
-    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
-    if (t_waitCursorCount++ == 0)
-        t_restoreCursor = previous;
-}
-
-void CCmdTarget::EndWaitCursor()
-{
-    if (t_waitCursorCount > 0 && --t_waitCursorCount == 0)
-        ::SetCursor(t_restoreCursor ? t_restoreCursor : ::LoadCursor(nullptr, IDC_ARROW));
-}
-
-void CCmdTarget::RestoreWaitCursor()
-{
-    if (t_waitCursorCount > 0)
-        ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (nCode > 0) {
+        HCURSOR previous = ::SetCursor(WaitCursor());
+        if (t_waitCursorCount++ == 0)
+            t_restoreCursor = previous;
+    } else if (nCode < 0) {
+        if (t_waitCursorCount > 0 && --t_waitCursorCount == 0) {
+            static const HCURSOR arrow = ::LoadCursor(nullptr, IDC_ARROW);
+            ::SetCursor(t_restoreCursor ? t_restoreCursor : arrow);
+        }
+    } else if (t_waitCursorCount > 0) {
+        ::SetCursor(WaitCursor());
+    }
 }
 
 // ---------------------------------------------------------------------------

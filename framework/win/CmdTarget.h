@@ -19,6 +19,11 @@ struct AFX_CMDHANDLERINFO {
     AFX_PMSG pmf;
 };
 
+// The wait cursor of the calling thread: 1 shows it (nested calls count),
+// -1 ends one showing and, at the last, brings back the cursor there was
+// before, 0 shows it again where something else set a cursor meanwhile.
+void AfxWaitCursor(int nCode);
+
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
@@ -30,9 +35,10 @@ public:
     // Classes that route further (frames, views) override it.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
-    void BeginWaitCursor();
-    void EndWaitCursor();
-    void RestoreWaitCursor();
+    // The thread's wait cursor (AfxWaitCursor).
+    void BeginWaitCursor() { AfxWaitCursor(1); }
+    void EndWaitCursor() { AfxWaitCursor(-1); }
+    void RestoreWaitCursor() { AfxWaitCursor(0); }
 
     // The first entry of the map chain for a message (not commands), or null.
     static const AFX_MSGMAP_ENTRY* PASCAL FindMessageEntry(const AFX_MSGMAP* pMap, UINT nMessage, UINT nCode = 0,
