@@ -382,15 +382,20 @@ HRESULT CPidlManager::ParseDisplayName(LPCSTR pszPath, LPITEMIDLIST* ppidl, IShe
     return hr;
 }
 
-HRESULT CPidlManager::GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFolder* pFolder, DWORD dwFlags)
+HRESULT CPidlManager::AskDisplayName(LPCITEMIDLIST pidl, IShellFolder* pFolder, DWORD dwFlags, STRRET& out)
 {
+    std::memset(&out, 0, sizeof(out));
     if (!pFolder)
         pFolder = m_pDesktop;
     if (!pFolder)
         return E_FAIL;
+    return pFolder->GetDisplayNameOf(pidl, dwFlags, &out);
+}
+
+HRESULT CPidlManager::GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFolder* pFolder, DWORD dwFlags)
+{
     STRRET strret;
-    std::memset(&strret, 0, sizeof(strret));
-    HRESULT hr = pFolder->GetDisplayNameOf(pidl, dwFlags, &strret);
+    HRESULT hr = AskDisplayName(pidl, pFolder, dwFlags, strret);
     if (FAILED(hr))
         return hr;
     LPSTR text = nullptr;
@@ -408,13 +413,8 @@ HRESULT CPidlManager::GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFol
 HRESULT CPidlManager::GetDisplayNameWide(LPCITEMIDLIST pidl, IShellFolder* pFolder, DWORD dwFlags, LPWSTR* ppszOut)
 {
     *ppszOut = nullptr;
-    if (!pFolder)
-        pFolder = m_pDesktop;
-    if (!pFolder)
-        return E_FAIL;
     STRRET strret;
-    std::memset(&strret, 0, sizeof(strret));
-    HRESULT hr = pFolder->GetDisplayNameOf(pidl, dwFlags, &strret);
+    HRESULT hr = AskDisplayName(pidl, pFolder, dwFlags, strret);
     if (FAILED(hr))
         return hr;
     if (strret.uType == STRRET_WSTR) {

@@ -132,6 +132,8 @@ public:
 
 private:
     LPITEMIDLIST Allocate(UINT cb);
+    // The folder's (the desktop's when none) answer for an item's name, as it gives it.
+    HRESULT AskDisplayName(LPCITEMIDLIST pidl, IShellFolder* pFolder, DWORD dwFlags, STRRET& out);
 
     BYTE m_empty[3] = {0, 0, 0};
     IMalloc* m_pMalloc = nullptr;
