@@ -159,7 +159,10 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
     if (nCmdShow == -1)
         nCmdShow = IsIconic() ? SW_RESTORE : (IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL);
     ShowWindow(nCmdShow);
-    BringWindowToTop();
+    // A frame kept hidden is not raised: raising it is a trip to the window
+    // system for nothing (5 ms of Kova's start-up under Wine).
+    if (nCmdShow != SW_HIDE)
+        BringWindowToTop();
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
