@@ -69,7 +69,13 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
         if (lpRect)
             pBar->m_pDockContext->m_rectMRUDockPos = *lpRect;
     }
-    RecalcLayout();
+    // A bar docked while the frame makes its panes is laid out with them,
+    // once they are there: laid out now, the whole frame was twice (8 ms of
+    // Kova's start-up under Wine).
+    if (m_bMakingClient)
+        DelayRecalcLayout();
+    else
+        RecalcLayout();
 }
 
 void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)

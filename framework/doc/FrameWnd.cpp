@@ -92,7 +92,10 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
     if (CWnd::OnCreate(lpcs) == -1)
         return -1;
     auto* context = static_cast<CCreateContext*>(lpcs->lpCreateParams);
-    if (!OnCreateClient(lpcs, context))
+    m_bMakingClient = TRUE;
+    const BOOL made = OnCreateClient(lpcs, context);
+    m_bMakingClient = FALSE;
+    if (!made)
         return -1;
     RecalcLayout();
     PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);

@@ -66,6 +66,9 @@ public:
     // Lays out at the next idle time, once however often asked.
     void DelayRecalcLayout(BOOL bNotify = TRUE) { m_nIdleFlags |= (idleLayout | (bNotify ? idleNotify : 0)); }
     BOOL m_bInRecalcLayout = FALSE;
+    // While OnCreate makes the client area: the frame lays itself out once
+    // after it, so what is docked meanwhile waits for that.
+    BOOL m_bMakingClient = FALSE;
 
     // ---- status prompts
     // The prompt part of the command's string (before any "\n"), empty if none.
