@@ -83,12 +83,10 @@ bool CShellFileListCtrl::MatchesPattern(LPCWSTR pszName) const
     }
     if (m_matchPatterns.empty())
         return false;
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, pszName, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1)
+    const CString name(pszName);
+    if (name.IsEmpty())
         return false;
-    std::string name(static_cast<size_t>(n - 1), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, pszName, -1, &name[0], n, nullptr, nullptr);
-    const std::string upperName = UpperKey(name.c_str());
+    const std::string upperName = UpperKey(name);
     for (const std::string& pattern : m_matchPatterns)
         if (MatchesWildcards(upperName.c_str(), pattern.c_str()))
             return true;
