@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "helpers/PathHelpers.h"
 #include "records/ConvertJob.h"
 #include "types/FileTypeInfo.h"
 
@@ -166,6 +167,19 @@ public:
     // another program changed meanwhile are refused and named. The result is
     // write()'s; -2 when the refusal or the rename's failure was said here.
     int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write);
+    // SaveBeside in two steps, for a writer that works in its own time:
+    // Begin checks the name as SaveBeside does and gives the working name
+    // (1; else < 0, said); End takes the writer's outcome (> 0 whole) and
+    // renames or removes the working file, answering as SaveBeside.
+    int BeginSaveBeside(LPCSTR target, SaveBesideRun* run);
+    int EndSaveBeside(SaveBesideRun* run, int result);
+    // The working names beside the users' files that this run may have made
+    // files of, noted in the profile until they are placed or removed.
+    void NoteWorkingFile(LPCSTR path);
+    void ForgetWorkingFile(LPCSTR path);
+    // Removes every noted working file still there: what a run that ended
+    // before its rename left in a user's folder. The number removed.
+    int DeleteLeftWorkingFiles();
     // A copy for SaveBeside: 1, or -1 once the user was told why, by the
     // shown name, in the converter's words.
     int CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown);
@@ -196,7 +210,8 @@ public:
     bool ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
     // Removes from the temporary folder every file and folder named as
-    // KovaMakeTempName (TempNames.h) names them, what a run that
+    // KovaMakeTempName (TempNames.h) names them, and the noted working files
+    // beside the users' files (DeleteLeftWorkingFiles), what a run that
     // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 

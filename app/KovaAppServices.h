@@ -89,6 +89,8 @@ public:
     {
         return m_app.SaveBeside(target, write);
     }
+    int BeginSaveBeside(LPCSTR target, SaveBesideRun* run) override { return m_app.BeginSaveBeside(target, run); }
+    int EndSaveBeside(SaveBesideRun* run, int result) override { return m_app.EndSaveBeside(run, result); }
 
 private:
     CKovaApp& m_app;

@@ -144,24 +144,19 @@ int CKovaApp::DeleteTempFiles()
         if (running || error != ERROR_FILE_NOT_FOUND)
             return 0;
     }
+    int removed = DeleteLeftWorkingFiles();
     const std::string folder = KovaTempFolder();
     if (folder.empty())
         return -1;
-    int removed = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((folder + "~~rrrp~*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        // Exactly the names Kova makes; a look-alike is someone else's.
-        if (!KovaIsTempName(found.cFileName))
+    for (const std::string& name : KovaTempNamesIn(folder.c_str())) {
+        const std::string path = folder + name;
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
             continue;
-        std::string path = folder + found.cFileName;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             removed += DeleteFolderTree(path.c_str());
-        else if (FileExists(path.c_str()))
+        else
             removed += ::DeleteFileA(path.c_str()) ? 1 : 0;
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
+    }
     return removed;
 }

@@ -6,6 +6,9 @@
 #include "NameRules.h"
 #include "TempNames.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 ULONGLONG SizeOf(const WIN32_FILE_ATTRIBUTE_DATA& data)
@@ -81,6 +84,15 @@ int CKovaApp::CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown)
 
 int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write)
 {
+    SaveBesideRun run;
+    const int begun = BeginSaveBeside(target, &run);
+    if (begun <= 0)
+        return begun;
+    return EndSaveBeside(&run, write(run.made.c_str()));
+}
+
+int CKovaApp::BeginSaveBeside(LPCSTR target, SaveBesideRun* run)
+{
     char full[MAX_PATH] = "";
     const DWORD length = target ? ::GetFullPathNameA(target, MAX_PATH, full, nullptr) : 0;
     if (!length || length >= MAX_PATH)
@@ -94,9 +106,10 @@ int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& w
         return -2;
     }
     const DWORD attributes = ::GetFileAttributesA(full);
-    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    run->target = full;
+    run->replacing = attributes != INVALID_FILE_ATTRIBUTES;
     // A read-only file or a folder of that name is not replaced.
-    if (replacing && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    if (run->replacing && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         ShowPathError("%s cannot be changed.", full);
         return -2;
     }
@@ -105,28 +118,104 @@ int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& w
     // replaced whole or not at all (a full disk, a failed conversion), and
     // one that another program put there or changed meanwhile is not written
     // over.
-    const FileStamp before = StampOf(full);
-    std::string made = KovaMakeTempName(GetParentFolder(full), GetPathExt(full));
+    run->before = StampOf(full);
+    run->made = KovaMakeTempName(GetParentFolder(full), GetPathExt(full));
     // In a folder too deep for a name beside, a new file is written in place.
-    const bool beside = !made.empty();
-    if (!beside && !replacing)
-        made = full;
-    if (made.empty()) {
+    run->beside = !run->made.empty();
+    if (!run->beside && !run->replacing)
+        run->made = full;
+    if (run->made.empty()) {
         AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
         return -2;
     }
-    int result = write(made.c_str());
-    if (beside && result > 0) {
-        if (!SameStamp(before, StampOf(full))) {
+    // Noted before anything is there: a run that ends before the rename
+    // leaves a name the next start knows as its own.
+    if (run->beside)
+        NoteWorkingFile(run->made.c_str());
+    return 1;
+}
+
+int CKovaApp::EndSaveBeside(SaveBesideRun* run, int result)
+{
+    if (!run->beside || run->made.empty())
+        return result;
+    const char* full = run->target.c_str();
+    if (result > 0) {
+        if (!SameStamp(run->before, StampOf(full))) {
             ShowPathError("%s was changed meanwhile and is left as it is.", full);
             result = -2;
-        } else if (!::MoveFileExA(made.c_str(), full, replacing ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        } else if (!::MoveFileExA(run->made.c_str(), full, run->replacing ? MOVEFILE_REPLACE_EXISTING : 0)) {
             // Without replace a file that came in the last moment stays too.
             AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
             result = -2;
         }
     }
-    if (beside && result < 0)
-        ::DeleteFileA(made.c_str());
+    // A working file its writer still holds stays noted: the next start
+    // removes it.
+    if (result > 0 || ::DeleteFileA(run->made.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ||
+        ::GetLastError() == ERROR_PATH_NOT_FOUND) {
+        ForgetWorkingFile(run->made.c_str());
+        run->made.clear();
+    }
     return result;
+}
+
+namespace {
+
+// The working files beside the users' files that a run took names for and
+// has not placed or removed yet: each a value of this section, named by its
+// path.
+const char kWorkingFiles[] = "Working files";
+
+}  // namespace
+
+// In the registry only: a profile file would be one more file in the
+// system's folder, for a note.
+void CKovaApp::NoteWorkingFile(LPCSTR path)
+{
+    if (HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr) {
+        ::RegSetValueExA(key, path, 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+        ::RegCloseKey(key);
+    }
+}
+
+void CKovaApp::ForgetWorkingFile(LPCSTR path)
+{
+    if (HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr) {
+        ::RegDeleteValueA(key, path);
+        ::RegCloseKey(key);
+    }
+}
+
+int CKovaApp::DeleteLeftWorkingFiles()
+{
+    HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr;
+    if (!key)
+        return 0;
+    std::vector<std::string> noted;
+    for (DWORD index = 0;; ++index) {
+        char name[MAX_PATH + 1];
+        DWORD length = sizeof name;
+        const LONG status = ::RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS)
+            break;
+        if (status == ERROR_SUCCESS)
+            noted.push_back(name);
+    }
+    ::RegCloseKey(key);
+    int removed = 0;
+    for (const std::string& path : noted) {
+        // Only a file of the working files' own name: the note is Kova's, and
+        // a note that is not a working name is nobody's to act on.
+        const size_t slash = path.find_last_of('\\');
+        const bool named = slash != std::string::npos && KovaIsTempName(path.c_str() + slash + 1);
+        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        if (named && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (!::DeleteFileA(path.c_str()))
+                continue;  // held still: noted for the next start
+            ++removed;
+        }
+        ForgetWorkingFile(path.c_str());
+    }
+    return removed;
 }

@@ -665,6 +665,42 @@ TEST(FileOperations, TemporaryCleanUpRemovesExactlyWhatKovaNames)
         EXPECT_TRUE(Exists(other)) << other;
 }
 
+// A save into a user's folder writes under a working name beside the file
+// and renames it once whole. A Kova that ended before the rename left that
+// working file there: the next start removes it, and only it: not the user's
+// file, not a file of the user's that looks alike, even one of exactly that
+// shape, which Kova did not make.
+TEST(FileOperations, StartUpRemovesTheWorkingFileAnEndedSaveLeftAndNothingLikeIt)
+{
+    const std::string temp = MakeFolder("left-temp");
+    TemporaryFolder scoped(temp);
+    const std::string folder = MakeFolder("left-music");
+    const std::string target = folder + "\\song.mp3";
+    ASSERT_TRUE(WriteFile(target, "the user's song"));
+    SaveBesideRun run;
+    ASSERT_EQ(1, theApp.BeginSaveBeside(target.c_str(), &run));
+    ASSERT_NE(target, run.made);
+    ASSERT_TRUE(WriteFile(run.made, "half a song"));
+    // Kova ends here: no rename, no removal.
+    const std::vector<std::string> others = {KovaMakeTempName(folder.c_str(), "mp3"), folder + "\\~~rrrp~1x.mp3",
+                                             folder + "\\~~rrrp~88749 copy.mp3"};
+    for (const std::string& other : others)
+        ASSERT_TRUE(WriteFile(other, "the user's own"));
+
+    HANDLE own = ::CreateMutexA(nullptr, TRUE, nullptr);
+    ASSERT_NE(nullptr, own);
+    theApp.m_hInstanceMutex = own;
+    EXPECT_EQ(1, theApp.DeleteTempFiles());
+    EXPECT_FALSE(Exists(run.made)) << run.made;
+    // A second start finds nothing more to remove.
+    EXPECT_EQ(0, theApp.DeleteTempFiles());
+    theApp.m_hInstanceMutex = nullptr;
+    ::CloseHandle(own);
+    EXPECT_EQ("the user's song", ReadFile(target));
+    for (const std::string& other : others)
+        EXPECT_EQ("the user's own", ReadFile(other)) << other;
+}
+
 namespace {
 
 // The shell's question on this thread, answered by a timer: it records the

@@ -96,3 +96,27 @@ bool KovaIsTempName(const char* name)
         return false;
     return strchr(p + 1, '.') == nullptr && strpbrk(p + 1, "\\/") == nullptr;
 }
+
+std::vector<std::string> KovaTempNamesIn(const char* folder)
+{
+    std::vector<std::string> names;
+    if (!folder || !*folder)
+        return names;
+    std::string pattern = folder;
+    if (pattern.back() != '\\' && pattern.back() != '/')
+        pattern += '\\';
+    pattern += kPrefix;
+    pattern += '*';
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        // The search matches short aliases too, and look-alikes: the name
+        // itself decides.
+        if (KovaIsTempName(found.cFileName))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return names;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A name that nothing bears yet, neither as it stands nor with any
 // extension: "<folder>\~~rrrp~N" or "<folder>\~~rrrp~N.<ext>". The folder
@@ -20,6 +21,10 @@ std::string KovaMakeTempFolder();
 
 // True when the file name (no folder) is one KovaMakeTempName makes.
 bool KovaIsTempName(const char* name);
+
+// The names (no folder) of the files and folders in the folder that bear
+// such a name; empty when there are none or the folder cannot be read.
+std::vector<std::string> KovaTempNamesIn(const char* folder);
 
 // The temporary folder with its trailing backslash; empty when unknown.
 std::string KovaTempFolder();

@@ -147,22 +147,35 @@ void CDiscImageDlg::CreateImage()
     if (renamed)
         chosen += ".rawcd";
     m_imagePath = chosen;
+    // The engine reads into a working name beside the image, which takes the
+    // image's name only after a read that ended well: a read that fails or
+    // is stopped leaves an earlier image of that name as it was.
+    DropWorkingImage();
+    m_save = SaveBesideRun();
+    if (KovaFiles().BeginSaveBeside(m_imagePath.c_str(), &m_save) <= 0)
+        return;
     CdCommandBegin(&m_command);
     CdCommandAddItem(&m_command, m_pDevice->engineAddress);
-    CdCommandAddItem(&m_command, m_imagePath.c_str());
+    CdCommandAddItem(&m_command, m_save.made.c_str());
     CdCommandAddItem(&m_command, m_tocPath.c_str());
     CdCommandAddSetting(&m_command, "go", 1);
     CdCommandAddSetting(&m_command, "raw", 1);
     // Too long, or a name the engine would read as two: said before anything
     // is asked or sent.
     if (!CdCommandFinish(&m_command)) {
+        // Named as the user knows it: the working name is in its folder.
+        if (m_command.split == m_save.made)
+            m_command.split = m_imagePath;
+        KovaFiles().EndSaveBeside(&m_save, -1);
         m_pDevices->Client()->ReportRefusal(m_command);
         return;
     }
     if (renamed && ::GetFileAttributesA(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
         AfxMessageBox(CString(chosen.c_str()) + ":" + UITranslate("This file exists already. Replace it?"),
-                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        KovaFiles().EndSaveBeside(&m_save, -1);
         return;
+    }
     m_nBusy = 1;
     CString status;
     status.Format(UITranslate("Getting image from %s to %s ..."), m_pDevice->driveRoot, m_imagePath.c_str());
@@ -263,7 +276,15 @@ void CDiscImageDlg::CancelOperation()
     if (m_nBusy && ConfirmStop()) {
         EndOperation(kOperationFailed);
         AwaitStoppedEnd();
+        DropWorkingImage();
     }
+}
+
+void CDiscImageDlg::DropWorkingImage()
+{
+    // A stopped engine may have held the working image when the read ended.
+    if (!m_save.made.empty())
+        KovaFiles().EndSaveBeside(&m_save, -1);
 }
 
 void CDiscImageDlg::EndOperation(WPARAM result)
@@ -275,6 +296,11 @@ void CDiscImageDlg::EndOperation(WPARAM result)
     Refresh();
     OpenTrayIfEject();
     CString status;
+    // A read's image takes its name now, or goes (once the engine lets go of
+    // it, when it was stopped).
+    if (m_nCreating && !m_save.made.empty() &&
+        KovaFiles().EndSaveBeside(&m_save, result == 0x55AA ? 1 : -1) <= 0)
+        result = kOperationFailed;
     if (result != 0x55AA) {
         ShowEnd(false);
         status.Format(UITranslate(m_nCreating ? "Image %s failed." : "Writing %s failed."), m_imagePath.c_str());
@@ -307,8 +333,10 @@ void CDiscImageDlg::EndOperation(WPARAM result)
 
 void CDiscImageDlg::DeleteFiles()
 {
-    // The image is the user's; the TOC was the dialog's.
+    // The image is the user's; the TOC and an unfinished read's working
+    // image were the dialog's.
     ::DeleteFileA(m_tocPath.c_str());
+    DropWorkingImage();
 }
 
 INT_PTR RunDiscImageDialog(CdDevices* devices, CWnd* parent)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DiscWriteDlg.h"
+#include "helpers/PathHelpers.h"
 #include "ToolsResource.h"
 
 class CDiscImageDlg : public CDiscWriteDlg {
@@ -28,6 +29,8 @@ public:
     CdDeviceInfo* m_pDevice = nullptr;
     std::string m_imagePath;
     std::string m_tocPath;
+    // The read's working image beside m_imagePath, while it is not placed.
+    SaveBesideRun m_save;
     int m_nCreating = 0;
     int m_nTocWritten = 0;
     int m_nRaw = 1;
@@ -45,6 +48,7 @@ protected:
     void StartWrite(int test);
     void Lock(BOOL busy);
     void OpenTrayIfEject();
+    void DropWorkingImage();
 
     CComboBox m_device;
 };

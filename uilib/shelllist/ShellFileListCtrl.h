@@ -143,6 +143,7 @@ public:
     virtual BOOL Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMode);
     virtual BOOL LoadShellSettings() { return m_settings.Load(); }
     virtual BOOL IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, ULONG ulAttribs);
+    bool IsWorkingFile(IShellFolder* pFolder, LPCITEMIDLIST pidl);
     virtual BOOL GetCustomColumnText(int nCol, LPCITEMIDLIST pidlAbs, ShellListItem* pItem, CString& text)
     {
         return FALSE;
@@ -367,6 +368,9 @@ protected:
     std::unordered_set<std::wstring> m_matchExtensions;
     std::vector<std::string> m_matchPatterns;
     std::string m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
+    // Kova's working files in the folder (KovaTempNamesIn), as the shell
+    // names them: never shown, a save's half-made file is nobody's row.
+    std::unordered_set<std::wstring> m_workingNames;
     int m_nWatchers = 0;
     // How fills of the kept folder add their rows (SetFolder's choice):
     // asking for their texts (TRUE) or holding them. Nothing else reads it:

@@ -6,6 +6,8 @@
 
 #include <new>
 
+#include "TempNames.h"
+
 namespace {
 
 // Hot tracking and one-click activation, off while the shell opens items
@@ -184,6 +186,12 @@ void CShellFileListCtrl::BeginFill()
     }
     if (!m_strPattern.IsEmpty())
         CollectPatternMatches();
+    // One search of the folder for the working names, and the items'
+    // names asked only where it found one.
+    m_workingNames.clear();
+    if (IsFileSystemFolder())
+        for (const std::string& name : KovaTempNamesIn(m_strFolderPath))
+            m_workingNames.insert(UpperWide(name.c_str()));
 }
 
 void CShellFileListCtrl::EndFill()

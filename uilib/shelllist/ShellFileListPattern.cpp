@@ -138,8 +138,25 @@ bool CShellFileListCtrl::MatchesWildcards(LPCSTR pszName, LPCSTR pszPattern)
     return false;
 }
 
+bool CShellFileListCtrl::IsWorkingFile(IShellFolder* pFolder, LPCITEMIDLIST pidl)
+{
+    if (m_workingNames.empty())
+        return false;
+    LPWSTR name = nullptr;
+    if (FAILED(m_pidls.GetDisplayNameWide(pidl, pFolder, SHGDN_INFOLDER | SHGDN_FORPARSING, &name)) || !name)
+        return false;
+    std::wstring key(name);
+    ::CoTaskMemFree(name);
+    if (key.empty())
+        return false;
+    ::CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
+    return m_workingNames.count(key) != 0;
+}
+
 BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, ULONG ulAttribs)
 {
+    if (IsWorkingFile(pFolder, pidl))
+        return FALSE;
     if (m_strPattern.IsEmpty() || m_strPattern == "*.*" || m_strPattern == "*")
         return TRUE;
     if (m_matchFolder.empty())

@@ -5,6 +5,8 @@
 
 #include "KovaFx.h"
 
+#include <string>
+
 enum { kMaxPathText = MAX_PATH - 1 };
 
 // The four parts of a path as the C library's splitter gives them: drive
@@ -62,6 +64,17 @@ struct FileStamp {
 };
 FileStamp StampOf(const char* path);
 bool SameStamp(const FileStamp& a, const FileStamp& b);
+
+// A file the user chose, made under a working name beside it and given its
+// name only once whole (KovaFileService::BeginSaveBeside, EndSaveBeside):
+// for a writer that works in its own time, another program among them.
+struct SaveBesideRun {
+    std::string target;  // the chosen name, in full
+    std::string made;    // the name the writer writes
+    bool beside = false;  // made is a working name (else the target itself)
+    bool replacing = false;
+    FileStamp before;
+};
 
 // The shell's folder browser; the chosen path goes to buffer (MAX_PATH).
 char* BrowseForFolder(HWND owner, char* buffer);

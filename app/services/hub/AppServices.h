@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "helpers/PathHelpers.h"
 #include "records/ConvertJob.h"
 #include "types/FileTypeInfo.h"
 
@@ -113,6 +114,11 @@ public:
     // write() makes the file under the working name it is given; the file
     // then takes the chosen name (see CKovaApp::SaveBeside).
     virtual int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write) = 0;
+    // The same for a file another program writes while the tool waits for
+    // its end: Begin gives run->made to write (1, else < 0 once said why),
+    // End with the outcome (> 0 whole) places or removes it.
+    virtual int BeginSaveBeside(LPCSTR target, SaveBesideRun* run) = 0;
+    virtual int EndSaveBeside(SaveBesideRun* run, int result) = 0;
 
 protected:
     ~KovaFileService() = default;

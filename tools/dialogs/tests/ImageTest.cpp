@@ -5,6 +5,7 @@
 #include "DialogFixture.h"
 #include "DiscImageDlg.h"
 #include "SoxTool.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
 
@@ -19,6 +20,17 @@ std::string g_chosen;
 std::string ChooseScripted(CWnd*, BOOL, const char*)
 {
     return g_chosen;
+}
+
+// The image item of the engine's read command in its log ("text 5~'!<drive>~'!<image>~'!...").
+std::string ReadImageItem(const std::string& log)
+{
+    const std::string head = "text 5~'!1:0:0~'!";
+    const size_t at = log.find(head);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + head.size();
+    return log.substr(start, log.find("~'!", start) - start);
 }
 
 std::string Slashes(std::string path)
@@ -72,9 +84,14 @@ TEST_F(Image, AReadGivesARawImageWhateverTheChosenExtension)
         Press(&dialog, IDCANCEL);
     });
     script.Run(&dialog);
-    EXPECT_THAT(engine.EngineLog(),
-                HasSubstr("text 5~'!1:0:0~'!" + g_chosen + ".rawcd~'!" + dialog.m_tocPath + "~'!go::1~'!raw::1~'!\n"));
+    // The engine reads into a working name beside the image, which then takes the image's name.
+    const std::string item = ReadImageItem(engine.EngineLog());
+    const std::string scratch = kova::testing::ScratchDir();
+    EXPECT_EQ(scratch, item.substr(0, scratch.size())) << item;
+    EXPECT_TRUE(KovaIsTempName(item.substr(scratch.size()).c_str())) << item;
+    EXPECT_THAT(engine.EngineLog(), HasSubstr("~'!" + item + "~'!" + dialog.m_tocPath + "~'!go::1~'!raw::1~'!\n"));
     EXPECT_EQ("disc bytes", kova::testing::ReadFile(g_chosen + ".rawcd"));
+    EXPECT_EQ(std::vector<std::string>{}, KovaTempNamesIn(scratch.c_str()));
     // The image is the user's; the dialog's TOC is gone.
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(dialog.m_tocPath.c_str()));
 }
@@ -111,6 +128,54 @@ TEST_F(Image, AReadOverAnImageOfTheRawNameAsksFirst)
     }
 }
 
+// A read that fails, or that the user stops, leaves the earlier image of the
+// name and its companions byte for byte, and no working file beside them;
+// the status names the image that failed.
+TEST_F(Image, AFailedOrStoppedReadLeavesTheEarlierImageAsItWas)
+{
+    const std::string scratch = kova::testing::ScratchDir();
+    g_chosen = scratch + "failing.iso";
+    const std::string raw = g_chosen + ".rawcd";
+    const std::vector<std::pair<std::string, std::string>> earlier = {
+        {g_chosen, "an earlier iso"}, {raw, "an earlier raw image"}, {g_chosen + ".toc", "an earlier toc"}};
+    struct Case {
+        const char* name;
+        const char* scenario;
+        bool stop;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"the engine fails", "end 42C 0\n", false, {raw + ":This file exists already. Replace it?"}},
+        {"the user stops", "delay 42C 60000\n", true, {raw + ":This file exists already. Replace it?", "Are you sure?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& file : earlier)
+            ASSERT_TRUE(kova::testing::WriteFile(file.first, file.second));
+        ClearBoxes();
+        QueueAnswers({IDYES, IDYES});
+        Scenario(DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image partial bytes\n" + c.scenario);
+        CDiscImageDlg dialog(devices.get());
+        dialog.m_pChooseFile = ChooseScripted;
+        script = ModalScript();
+        script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+        script.Do("create", [&] { Press(&dialog, IDC_IMAGE_CREATE); });
+        if (c.stop) {
+            script.Wait("the partial image", [&] { return !KovaTempNamesIn(scratch.c_str()).empty(); });
+            script.Do("stop", [&] { Press(&dialog, IDC_IMAGE_CANCEL); });
+        }
+        script.Wait("the end", [&] { return dialog.m_nBusy == 0 && Enabled(&dialog, IDC_IMAGE_CREATE); });
+        script.Do("exit", [&] {
+            EXPECT_EQ("Image " + raw + " failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ(c.boxes, BoxTexts());
+        for (const auto& file : earlier)
+            EXPECT_EQ(file.second, kova::testing::ReadFile(file.first)) << file.first;
+        EXPECT_EQ(std::vector<std::string>{}, KovaTempNamesIn(scratch.c_str()));
+    }
+}
+
 // A name that cannot be a file here (a colon inside the path) is refused
 // before the engine is asked for anything.
 TEST_F(Image, AReadToANameThatCannotBeAFileIsRefused)
@@ -133,13 +198,16 @@ TEST_F(Image, AReadToANameThatCannotBeAFileIsRefused)
 
 // Windows allows "~'!" in a name, the engine's field separator: it would read
 // two items there and take the TOC for the image. The read is refused before
-// anything is asked or sent, naming the file: the image chosen, or the TOC
-// when the temporary folder's name holds it.
+// anything is asked or sent, naming the file: the image chosen (its folder
+// holds it, and so the working name beside it), or the TOC when the
+// temporary folder's name holds it.
 TEST_F(Image, ANameHoldingTheEnginesSeparatorIsRefusedBeforeAnythingIsSent)
 {
     const std::string scratch = kova::testing::ScratchDir();
     const std::string oddTemp = scratch + "temp~'!files";
     ::CreateDirectoryA(oddTemp.c_str(), nullptr);
+    const std::string oddFolder = scratch + "Tom~'!s discs\\";
+    ::CreateDirectoryA(oddFolder.c_str(), nullptr);
     char saved[MAX_PATH] = "";
     const char* savedTemp = ::GetEnvironmentVariableA("TMP", saved, sizeof saved) ? saved : nullptr;
     struct Case {
@@ -147,7 +215,7 @@ TEST_F(Image, ANameHoldingTheEnginesSeparatorIsRefusedBeforeAnythingIsSent)
         std::string chosen;
         bool oddTemp;
     } cases[] = {
-        {"the image's name", scratch + "Tom~'!s disc.iso", false},
+        {"the image's folder", oddFolder + "disc.iso", false},
         {"the TOC's folder", scratch + "plain.rawcd", true},
     };
     for (const Case& c : cases) {
@@ -155,7 +223,7 @@ TEST_F(Image, ANameHoldingTheEnginesSeparatorIsRefusedBeforeAnythingIsSent)
         ClearBoxes();
         ::DeleteFileA((engine.Folder() + "\\tarvex.log").c_str());
         // An image of the raw name there: no question about it either.
-        ASSERT_TRUE(kova::testing::WriteFile(scratch + "Tom~'!s disc.iso.rawcd", "an earlier image"));
+        ASSERT_TRUE(kova::testing::WriteFile(oddFolder + "disc.iso.rawcd", "an earlier image"));
         ::SetEnvironmentVariableA("TMP", c.oddTemp ? oddTemp.c_str() : savedTemp);
         Scenario(DiscReply("1:0:0", 0, "CD-ROM", 0, 0) + "image disc bytes\n");
         g_chosen = c.chosen;
@@ -177,7 +245,7 @@ TEST_F(Image, ANameHoldingTheEnginesSeparatorIsRefusedBeforeAnythingIsSent)
                   BoxTexts());
         EXPECT_EQ(0, engine.CountLogLines("text 5~"));
         EXPECT_EQ(0, engine.CountLogLines("msg 42C"));
-        EXPECT_EQ("an earlier image", kova::testing::ReadFile(scratch + "Tom~'!s disc.iso.rawcd"));
+        EXPECT_EQ("an earlier image", kova::testing::ReadFile(oddFolder + "disc.iso.rawcd"));
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((scratch + "plain.rawcd").c_str()));
     }
 }

@@ -10,6 +10,7 @@
 #include "InputScript.h"
 #include "ScratchDrive.h"
 #include "shell/tests/StuckDriveOpener.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "WindowPixels.h"
@@ -938,6 +939,45 @@ TEST_F(ShellListFixture, WatcherShowsOutsideChanges)
     ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
     Make("Later\\c.mp3", 1);
     EXPECT_TRUE(PumpUntil([&] { return list_.GetItemCount() == 1; }));
+}
+
+// A save writes under a working name beside its target and renames it when
+// it is whole: the list shows no row of the working file, in a fill or after
+// the watcher saw it come, and shows the file once it has its name. A file
+// of the user's that only looks like one is shown.
+TEST_F(ShellListFixture, KovasWorkingFilesAreNeverShown)
+{
+    const std::vector<std::string> lookalikes = {"~~rrrp~88749 copy.mp3", "~~rrrp~1x.mp3", "~~rrrp~123456.mp3",
+                                                 "~~rrrp~.mp3"};
+    for (const std::string& name : lookalikes)
+        Make(name, 1);
+    Make("song.mp3", 1);
+    const std::string earlier = KovaMakeTempName(root_.c_str(), "mp3");
+    ASSERT_TRUE(WriteFile(earlier, "a save's half"));
+    std::vector<std::string> shown = lookalikes;
+    shown.push_back("song.mp3");
+    std::sort(shown.begin(), shown.end());
+    auto sortedNames = [&] {
+        std::vector<std::string> names = Names();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    EXPECT_EQ(sortedNames(), shown);
+
+    // A save that starts while the folder is shown.
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    const std::string working = KovaMakeTempName(root_.c_str(), "mp3");
+    ASSERT_TRUE(WriteFile(working, "a save's half"));
+    Make("b.mp3", 1);
+    ASSERT_TRUE(PumpUntil([&] { return Row("b.mp3") >= 0; }));
+    shown.push_back("b.mp3");
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(sortedNames(), shown);
+    ASSERT_TRUE(PumpUntil([&] { return list_.IsWatcherArmed(); }));
+    ASSERT_TRUE(::MoveFileA(working.c_str(), Path("saved.mp3").c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return Row("saved.mp3") >= 0; }));
+    EXPECT_EQ(list_.GetItemCount(), static_cast<int>(shown.size()) + 1);
 }
 
 // Another program writing and deleting a file on and on.
