@@ -471,6 +471,7 @@ std::vector<HostileFile> HostileFonts(const std::string& good)
         PutBe32(directory, at + 12, 0x1000);
     }
     files.push_back({"directory.ttf", directory, "lists 65535 tables"});
+    files.push_back({"empty.ttf", std::string(), "it is empty"});
     std::string noise(3212, '\0');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = char(i * 131 + 7);
