@@ -6,10 +6,10 @@
 //       the load's result, error line and text (and, for a failure, what it
 //       means in words), then every window with its panels and controls
 //       (kind, name, rectangle); --show runs the window
-//   skins_theme_harness SHOT MARKER
+//   skins_theme_harness SHOT MARKER [THEME]
 //       SHOT is theme-main, theme-equalizer or theme-compact: the default
-//       theme beside the program, shown until MARKER (made once it shows) is
-//       deleted
+//       theme beside the program (or THEME), shown until MARKER (made once it
+//       shows) is deleted
 #include "theme/Theme.h"
 
 #include "controls/ButtonControl.h"
@@ -175,7 +175,7 @@ std::string BesideProgram(const char* name)
 int Usage()
 {
     std::fprintf(stderr, "usage: skins_theme_harness theme PATH [WINDOW] [--show]\n"
-                         "       skins_theme_harness theme-main|theme-equalizer|theme-compact MARKER\n");
+                         "       skins_theme_harness theme-main|theme-equalizer|theme-compact MARKER [THEME]\n");
     return 2;
 }
 
@@ -218,9 +218,9 @@ int main(int argc, char** argv)
         return Usage();
     g_marker = argv[2];
     theme.sample = true;
-    int result = theme.LoadTheme(BesideProgram("layout\\Kova.dat"), window);
+    int result = theme.LoadTheme(argc > 3 ? std::string(argv[3]) : BesideProgram("layout\\Kova.dat"), window);
     if (result != 0) {
-        std::fprintf(stderr, "the default theme did not load: %d %s\n", result, theme.ErrorText().c_str());
+        std::fprintf(stderr, "the theme did not load: %d %s\n", result, theme.ErrorText().c_str());
         return 1;
     }
     if (mode == "theme-equalizer") {
