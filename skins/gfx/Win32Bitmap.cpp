@@ -246,10 +246,7 @@ int ReadCheckedFile(const std::string& path, bool pixels, std::vector<uint8_t>& 
     }
     if (whole)
         read = readUpTo(uint64_t(fileSize.QuadPart));
-    bool good = false;
-    if (read) {
-        good = CheckBitmapFile(bytes.data(), bytes.size(), uint64_t(fileSize.QuadPart), layout, message);
-    }
+    bool good = read && CheckBitmapFile(bytes.data(), bytes.size(), uint64_t(fileSize.QuadPart), layout, message);
     // Whoever loads a bitmap has weighed its size first (the theme's limits);
     // this only keeps an image of any other size from being made, and the
     // read of its pixels bounded.
