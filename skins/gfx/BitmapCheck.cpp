@@ -174,6 +174,19 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
             return Refuse(problem, "its colour masks are not three separate runs of bits inside its " +
                                        Num(uint32_t(bits)) + "-bit pixels");
     }
+    if (c == kBitFields) {
+        layout.masks[0] = GetLe32(h + kInfoHeader);
+        layout.masks[1] = GetLe32(h + kInfoHeader + 4);
+        layout.masks[2] = GetLe32(h + kInfoHeader + 8);
+    } else if (bits == 16) {  // five bits each
+        layout.masks[0] = 0x7C00;
+        layout.masks[1] = 0x03E0;
+        layout.masks[2] = 0x001F;
+    } else if (bits == 32) {  // a byte each, the top byte unused
+        layout.masks[0] = 0xFF0000;
+        layout.masks[1] = 0xFF00;
+        layout.masks[2] = 0xFF;
+    }
 
     // The colour table: as many entries as the depth can index, or fewer.
     const uint64_t most = bits <= 8 ? (uint64_t(1) << bits) : 256;
@@ -185,6 +198,9 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
     if (tableEnd > have)
         return Refuse(problem, "the file of " + Num(size) + " bytes ends inside its colour table of " +
                                    Num(entries) + " entries");
+    layout.tableOffset = tableAt;
+    layout.tableEntries = bits <= 8 ? uint32_t(entries) : 0;
+    layout.tableEntryBytes = core ? 3 : 4;
 
     // The pixels: where the header says, or right after the table.
     const uint64_t pixelsAt = offset ? offset : tableEnd;
@@ -215,4 +231,147 @@ bool CheckBitmapFile(const uint8_t* data, size_t have, uint64_t fileSize, Bitmap
     layout.pixelOffset = pixelsAt;
     layout.pixelBytes = stride * uint64_t(layout.height);
     return true;
+}
+
+namespace {
+
+// A colour channel of a pixel: its bits under the mask, widened to eight by
+// repeating them (five bits 10110 become 10110101), so that full is 255.
+class Channel {
+public:
+    explicit Channel(uint32_t mask) : mask_(mask)
+    {
+        if (mask == 0)
+            return;
+        while (!((mask >> shift_) & 1))
+            ++shift_;
+        while (shift_ + bits_ < 32 && ((mask >> (shift_ + bits_)) & 1))
+            ++bits_;
+    }
+    uint8_t Of(uint32_t pixel) const
+    {
+        if (bits_ == 0)
+            return 0;
+        uint32_t v = (pixel & mask_) >> shift_;
+        if (bits_ >= 8)
+            return uint8_t(v >> (bits_ - 8));
+        uint32_t out = 0;
+        for (int at = 8 - bits_;; at -= bits_) {
+            out |= at >= 0 ? v << at : v >> -at;
+            if (at <= 0)
+                break;
+        }
+        return uint8_t(out);
+    }
+
+private:
+    uint32_t mask_;
+    int shift_ = 0, bits_ = 0;
+};
+
+struct Bgr {
+    uint8_t b, g, r;
+};
+
+void Put(uint8_t* row, int32_t x, const Bgr& c)
+{
+    row[size_t(x) * 3] = c.b;
+    row[size_t(x) * 3 + 1] = c.g;
+    row[size_t(x) * 3 + 2] = c.r;
+}
+
+// The run-length stream painted as WalkRle walks it: rows from the bottom,
+// each pixel an index, two to a byte (high half first) in RLE4.
+void PaintRle(const uint8_t* p, size_t size, const BitmapLayout& layout, const Bgr* table, uint8_t* top,
+              ptrdiff_t rowStep)
+{
+    const bool four = layout.compression == kRle4;
+    const int64_t w = layout.width, h = layout.height;
+    auto row = [&](int64_t y) { return top + ptrdiff_t(h - 1 - y) * rowStep; };
+    int64_t x = 0, y = 0;
+    size_t at = 0;
+    while (at + 2 <= size) {
+        uint32_t count = p[at], value = p[at + 1];
+        at += 2;
+        if (count > 0) {
+            if (y >= h || x + count > w)
+                return;
+            for (uint32_t i = 0; i < count; ++i, ++x)
+                Put(row(y), int32_t(x), table[four ? ((i & 1) ? value & 15 : value >> 4) : value]);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            if (at + 2 > size)
+                return;
+            x += p[at];
+            y += p[at + 1];
+            at += 2;
+        } else {
+            size_t bytes = four ? (value + 1) / 2 : value;
+            if (bytes > size - at || y >= h || x + value > w)
+                return;
+            for (uint32_t i = 0; i < value; ++i, ++x) {
+                uint32_t index = four ? ((i & 1) ? p[at + i / 2] & 15 : p[at + i / 2] >> 4) : p[at + i];
+                Put(row(y), int32_t(x), table[index]);
+            }
+            at += bytes + (bytes & 1);
+        }
+    }
+}
+
+}  // namespace
+
+void DecodeBitmapPixels(const uint8_t* data, size_t size, const BitmapLayout& layout, uint8_t* top,
+                        ptrdiff_t rowStep)
+{
+    const int32_t w = layout.width, h = layout.height, bits = layout.bitCount;
+    Bgr table[256] = {};
+    for (uint32_t i = 0; i < layout.tableEntries && i < 256; ++i) {
+        const uint8_t* e = data + layout.tableOffset + size_t(i) * layout.tableEntryBytes;
+        table[i] = Bgr{e[0], e[1], e[2]};
+    }
+    if (layout.pixelOffset + layout.pixelBytes > size)
+        return;
+    const uint8_t* pixels = data + layout.pixelOffset;
+    if (layout.compression == kRle8 || layout.compression == kRle4) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                Put(top + ptrdiff_t(y) * rowStep, x, table[0]);
+        PaintRle(pixels, size_t(layout.pixelBytes), layout, table, top, rowStep);
+        return;
+    }
+    const Channel red(layout.masks[0]), green(layout.masks[1]), blue(layout.masks[2]);
+    const size_t stride = ((size_t(uint32_t(w)) * uint32_t(bits) + 31) / 32) * 4;
+    for (int32_t stored = 0; stored < h; ++stored) {
+        const uint8_t* in = pixels + size_t(stored) * stride;
+        uint8_t* out = top + ptrdiff_t(layout.topDown ? stored : h - 1 - stored) * rowStep;
+        for (int32_t x = 0; x < w; ++x) {
+            switch (bits) {
+            case 1:
+            case 4:
+            case 8: {
+                const uint32_t perByte = 8 / uint32_t(bits);
+                const uint32_t shift = 8 - uint32_t(bits) * (uint32_t(x) % perByte + 1);
+                Put(out, x, table[(in[uint32_t(x) / perByte] >> shift) & ((1u << bits) - 1)]);
+                break;
+            }
+            case 16: {
+                uint32_t v = GetLe16(in + size_t(x) * 2);
+                Put(out, x, Bgr{blue.Of(v), green.Of(v), red.Of(v)});
+                break;
+            }
+            case 24:
+                Put(out, x, Bgr{in[size_t(x) * 3], in[size_t(x) * 3 + 1], in[size_t(x) * 3 + 2]});
+                break;
+            default: {
+                uint32_t v = GetLe32(in + size_t(x) * 4);
+                Put(out, x, Bgr{blue.Of(v), green.Of(v), red.Of(v)});
+                break;
+            }
+            }
+        }
+    }
 }

@@ -19,6 +19,13 @@ struct BitmapLayout {
     uint32_t compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
     // Where the pixels (or the compressed stream) lie in the file.
     uint64_t pixelOffset = 0, pixelBytes = 0;
+    // The colour table of a bitmap of up to 8 bits: its place, its entries
+    // and their size (3 bytes in the old core header, else 4).
+    uint64_t tableOffset = 0;
+    uint32_t tableEntries = 0, tableEntryBytes = 4;
+    // Red, green and blue of a 16- or 32-bit pixel: the file's bit fields,
+    // or the fixed layout of an uncompressed one.
+    uint32_t masks[3] = {0, 0, 0};
 };
 
 // Bytes of the file's start that hold its header, masks and colour table
@@ -35,3 +42,12 @@ bool BitmapNeedsWholeFile(const uint8_t* data, size_t size);
 // is the whole file's.
 bool CheckBitmapFile(const uint8_t* data, size_t size, uint64_t fileSize, BitmapLayout& layout,
                      std::string& problem);
+
+// The checked file's pixels as 24-bit blue, green, red rows: the picture's top
+// row at top, each next row rowStep bytes on (negative for a bottom-up
+// section). data and size are the file's bytes up to its pixels' end at least
+// (pixelOffset + pixelBytes); layout is what CheckBitmapFile gave for them.
+// Pixels a compressed stream leaves out take colour table entry 0; an index
+// past the table is black.
+void DecodeBitmapPixels(const uint8_t* data, size_t size, const BitmapLayout& layout, uint8_t* top,
+                        ptrdiff_t rowStep);

@@ -182,6 +182,8 @@ bool CheckFont(const uint8_t* data, size_t size, uint64_t at, std::string& probl
 
 bool CheckFontFile(const uint8_t* data, size_t size, std::string& problem)
 {
+    if (size == 0)
+        return Refuse(problem, "it is empty (0 bytes)");
     if (size < 12)
         return Refuse(problem, "it is not a TrueType or OpenType font");
     if (Be32(data) != Tag("ttcf"))

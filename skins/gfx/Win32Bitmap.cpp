@@ -212,9 +212,14 @@ void Win32Bitmap::GetSize(SkinPoint& out) const
     out.y = height_;
 }
 
-int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& height, std::string& message)
+namespace {
+
+// The file's bytes that the check needs (its head, or all of it for a
+// compressed stream), checked: 0 with the layout, or 47 with what is wrong.
+// With pixels, an uncompressed file's bytes are read on to its pixels' end.
+int ReadCheckedFile(const std::string& path, bool pixels, std::vector<uint8_t>& bytes, BitmapLayout& layout,
+                    std::string& message)
 {
-    width = height = 0;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -222,7 +227,6 @@ int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& hei
         return 47;
     }
     LARGE_INTEGER fileSize{};
-    std::vector<uint8_t> bytes;
     bool read = GetFileSizeEx(file, &fileSize) && fileSize.QuadPart >= 0;
     auto readUpTo = [&](uint64_t count) {
         bytes.resize(size_t(std::min<uint64_t>(count, uint64_t(fileSize.QuadPart))));
@@ -242,57 +246,64 @@ int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& hei
     }
     if (whole)
         read = readUpTo(uint64_t(fileSize.QuadPart));
+    bool good = read && CheckBitmapFile(bytes.data(), bytes.size(), uint64_t(fileSize.QuadPart), layout, message);
+    // Whoever loads a bitmap has weighed its size first (the theme's limits);
+    // this only keeps an image of any other size from being made, and the
+    // read of its pixels bounded.
+    if (read && good && pixels &&
+        (layout.width > theme_limits::kMaxSide || layout.height > theme_limits::kMaxSide ||
+         int64_t(layout.width) * layout.height > theme_limits::kMaxArea ||
+         layout.pixelOffset > kMaxCompressedFileBytes)) {
+        CloseHandle(file);
+        message = "its " + std::to_string(layout.width) + " x " + std::to_string(layout.height) +
+                  " pixels from offset " + std::to_string(layout.pixelOffset) +
+                  " are more than a player bitmap may hold";
+        return 47;
+    }
+    uint64_t end = layout.pixelOffset + layout.pixelBytes;
+    if (read && good && pixels && end > bytes.size())
+        read = readUpTo(end);
     CloseHandle(file);
     if (!read) {
         message = "it cannot be read";
         return 47;
     }
+    return good ? 0 : 47;
+}
+
+}  // namespace
+
+int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& height, std::string& message)
+{
+    std::vector<uint8_t> bytes;
     BitmapLayout layout;
-    bool good = CheckBitmapFile(bytes.data(), bytes.size(), uint64_t(fileSize.QuadPart), layout, message);
+    int code = ReadCheckedFile(path, false, bytes, layout, message);
     width = layout.width;
     height = layout.height;
-    return good ? 0 : 47;
+    return code;
 }
 
 int Win32Bitmap::LoadBitmapFromDisk(const std::string& path)
 {
-    // The system's loader reads whatever the header promises: it sees only
-    // a file whose every pixel lies inside it.
-    int32_t width = 0, height = 0;
+    // The pixels are decoded here from the checked bytes, not by the system's
+    // loader: that one trusts the header, and it drew top-down bitmaps as one
+    // colour, read the old header's three-byte colour table as four-byte
+    // entries and did not know the 52- and 56-byte headers at all.
+    std::vector<uint8_t> bytes;
+    BitmapLayout layout;
     std::string problem;
-    if (ProbeFile(path, width, height, problem) != 0) {
+    if (ReadCheckedFile(path, true, bytes, layout, problem) != 0) {
         SetErrorText(problem);
         return 47;
     }
-    HBITMAP loaded = static_cast<HBITMAP>(
-        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-    if (!loaded) {
-        SetErrorText("File " + path + " not found");
+    if (!MakeImage(layout.width, layout.height, 24, nullptr)) {
+        SetErrorText("there is no memory for its " + std::to_string(layout.width) + " x " +
+                     std::to_string(layout.height) + " pixels");
         return 47;
     }
-    BITMAP info{};
-    bool ok = GetObjectA(loaded, sizeof(info), &info) == sizeof(info) && info.bmWidth > 0 && info.bmHeight > 0 &&
-              MakeImage(info.bmWidth, info.bmHeight, 24, nullptr);
-    if (ok) {
-        // Whatever depth the file has, the image becomes 24 bits a pixel, so
-        // every later step reads one layout.
-        BITMAPINFO want{};
-        want.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        want.bmiHeader.biWidth = width_;
-        want.bmiHeader.biHeight = height_;
-        want.bmiHeader.biPlanes = 1;
-        want.bmiHeader.biBitCount = 24;
-        want.bmiHeader.biCompression = BI_RGB;
-        HDC screen = GetDC(nullptr);
-        ok = GetDIBits(screen, loaded, 0, UINT(height_), bits_, &want, DIB_RGB_COLORS) == height_;
-        ReleaseDC(nullptr, screen);
-    }
-    DeleteObject(loaded);
-    if (!ok) {
-        FreeImage();
-        SetErrorText("File " + path + " not found");
-        return 47;
-    }
+    GdiFlush();
+    // The section is bottom-up: the picture's top row is its last.
+    DecodeBitmapPixels(bytes.data(), bytes.size(), layout, Row(0), -ptrdiff_t(stride_));
     FreeMask();
     if (hasTransColor_)
         BuildMask();

@@ -37,13 +37,15 @@ Win32Font::Win32Font(const std::string& name, const std::string& faceList, const
         // alone (the loader refuses it before this), never read into memory.
         std::ifstream in(file, std::ios::binary | std::ios::ate);
         std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
-        if (size > 0 && uint64_t(size) <= theme_limits::kMaxFontBytes) {
+        // An empty file is checked too: it is refused as no font.
+        if (size >= 0 && uint64_t(size) <= theme_limits::kMaxFontBytes) {
             std::vector<char> bytes(static_cast<size_t>(size));
             in.seekg(0);
             DWORD count = 0;
             // The system follows the font's table directory as it stands.
-            if (in.read(bytes.data(), size) &&
-                CheckFontFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fileProblem_))
+            if (!in.read(bytes.data(), size))
+                fileProblem_ = "it cannot be read";
+            else if (CheckFontFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), fileProblem_))
                 memoryFont_ = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, &count);
         }
     }

@@ -1,6 +1,7 @@
 #include "player/MainScreen.h"
 
 #include "store/ThemeStore.h"
+#include "theme/ThemeErrors.h"
 #include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 
@@ -311,7 +312,14 @@ void MainScreen::OnInstallTheme(const std::string& copy, const std::string& prev
     bool installed = false;
     if (shown == 0) {
         SetupWaveDisplay();
-        if (Ask(Lang("Are you sure?"), 1) == ThemeMessageBox::Yes) {
+        // The question says what Yes does, and what No does.
+        std::string name = copy.substr(copy.find_last_of("\\/") + 1);
+        std::string question =
+            Lang("Are you sure?") + "\n" +
+            FillIn(Lang("Install the theme %1 that is shown now among the player's themes? No brings back the theme "
+                        "shown before."),
+                   {name});
+        if (Ask(question, 1) == ThemeMessageBox::Yes) {
             ThemeStore installer(engine);
             std::string path = copy;
             if (installer.AddTheme(path, true) == 0) {

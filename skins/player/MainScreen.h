@@ -123,6 +123,9 @@ private:
     void OnMediaTime(int position);
     void OnReloadRequest();        // window thread
     void OnInstallTheme(const std::string& copy, const std::string& previous);  // window thread
+    // Has the player copy a dropped theme file and install it (the answer
+    // comes as the InstallTheme event), or says why it was not taken.
+    void InstallDroppedTheme(Player* target, const std::string& path);
     // Says why a dropped theme file was not taken (InstallTheme's answer).
     void RefuseDroppedTheme(const std::string& path, int result);
     void ShowItemInfo(const PlayListItem& item);

@@ -14,6 +14,7 @@
 #include "MediaUrl.h"
 #include "Player.h"
 #include "PlayerEvent.h"
+#include "TarArchive.h"
 #include "PlayListItem.h"
 #include "PlayListManager.h"
 #include "SettingsStore.h"
@@ -41,6 +42,19 @@ std::string Db(int value)
     char text[16];
     std::snprintf(text, sizeof text, "%d db", value);
     return text;
+}
+
+// A theme archive by its content, whatever its name says (Kova's own themes
+// are .dat files, which a sound format claims too). Only a file on a disk is
+// read: a device or a pipe of any name might never answer.
+bool IsThemeFile(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    CloseHandle(file);
+    return disk && TarArchive::IsThemeArchive(path);
 }
 
 // The number after a name's prefix ("Eq7" -> 7); -1 when there is none.
@@ -530,6 +544,10 @@ void MainScreen::DropFiles(const std::vector<std::string>& files)
             }
             continue;
         }
+        if (IsThemeFile(path)) {
+            InstallDroppedTheme(target, path);
+            continue;
+        }
         size_t dot = path.rfind('.');
         size_t slash = path.find_last_of("\\/");
         if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -559,15 +577,23 @@ void MainScreen::DropFiles(const std::vector<std::string>& files)
         } else if (target && target->IsSupportedExtension(extension.c_str())) {
             clear();
             list->AddUrl(url.c_str());
-        } else if ((extension == "FAT" || extension == "ZIP") && target) {
-            int copied = target->InstallTheme(url.c_str(), theme_limits::kMaxArchiveFileBytes,
-                                              theme_limits::kFreeSpaceReserve);
-            if (copied != kResultOk)
-                RefuseDroppedTheme(path, copied);
+        } else if (extension == "FAT" || extension == "ZIP") {
+            // Named as a theme: what cannot be one is refused with its reason.
+            InstallDroppedTheme(target, path);
         }
     }
     if (wasEmpty || replace)
         Post(kEventPlay);
+}
+
+void MainScreen::InstallDroppedTheme(Player* target, const std::string& path)
+{
+    std::string url = Url(path);
+    if (!target || url.empty())
+        return;
+    int copied = target->InstallTheme(url.c_str(), theme_limits::kMaxArchiveFileBytes, theme_limits::kFreeSpaceReserve);
+    if (copied != kResultOk)
+        RefuseDroppedTheme(path, copied);
 }
 
 void MainScreen::RefuseDroppedTheme(const std::string& path, int result)

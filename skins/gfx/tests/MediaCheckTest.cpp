@@ -40,15 +40,29 @@ std::vector<std::pair<std::string, std::string>> RealFonts()
     return fonts;
 }
 
-TEST(BitmapCheck, EveryKindOfGoodBitmapPasses)
+TEST(BitmapCheck, EveryKindOfGoodBitmapPassesAndDecodesToItsPicture)
 {
-    for (const HostileFile& file : GoodBitmaps()) {
+    for (const GoodBitmap& file : GoodBitmaps()) {
+        SCOPED_TRACE(file.name);
         BitmapLayout layout;
         std::string problem;
-        EXPECT_TRUE(CheckBitmapFile(Bytes(file.bytes), file.bytes.size(), file.bytes.size(), layout, problem))
-            << file.name << ": " << problem;
-        EXPECT_EQ(13, layout.width) << file.name;
-        EXPECT_EQ(5, layout.height) << file.name;
+        ASSERT_TRUE(CheckBitmapFile(Bytes(file.bytes), file.bytes.size(), file.bytes.size(), layout, problem))
+            << problem;
+        ASSERT_EQ(file.width, layout.width);
+        ASSERT_EQ(file.height, layout.height);
+        // Rows from the bottom, as a section holds them.
+        const size_t stride = size_t(layout.width) * 3 + 1;
+        std::vector<uint8_t> bgr(stride * size_t(layout.height), 0xEE);
+        DecodeBitmapPixels(Bytes(file.bytes), file.bytes.size(), layout, bgr.data() + stride * (layout.height - 1),
+                           -ptrdiff_t(stride));
+        std::string rgb;
+        for (int y = layout.height - 1; y >= 0; --y) {
+            const uint8_t* row = bgr.data() + stride * size_t(y);
+            for (int x = 0; x < layout.width; ++x)
+                rgb += {char(row[x * 3 + 2]), char(row[x * 3 + 1]), char(row[x * 3])};
+            EXPECT_EQ(0xEE, row[stride - 1]) << "past row " << y;
+        }
+        EXPECT_EQ("", PictureDifference(file, rgb));
     }
 }
 

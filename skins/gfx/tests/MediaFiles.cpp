@@ -1,5 +1,8 @@
 #include "MediaFiles.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 void PutLe16(std::string& s, uint32_t v)
@@ -102,9 +105,12 @@ std::string MakeBmp(const BmpSpec& spec)
     for (int32_t i = 0; i < entries; ++i) {
         // Entry i a grey of its own, so that indices show.
         uint8_t v = uint8_t(i * 37);
-        table += char(v);
-        table += char(v);
-        table += char(255 - v);
+        uint32_t rgb = (uint32_t(255 - v) << 16) | (uint32_t(v) << 8) | v;
+        if (!spec.palette.empty())
+            rgb = size_t(i) < spec.palette.size() ? spec.palette[size_t(i)] : 0;
+        table += char(rgb & 0xFF);
+        table += char((rgb >> 8) & 0xFF);
+        table += char(rgb >> 16);
         if (!core)
             table += '\0';
     }
@@ -191,44 +197,249 @@ std::vector<HostileFile> HostileBitmaps()
     return files;
 }
 
-std::vector<HostileFile> GoodBitmaps()
+namespace {
+
+// The picture of the good bitmaps: indices into a table of 16 colours whose
+// channels are all held exactly by 5-, 6- and 8-bit fields alike, so every
+// depth and layout of bits gives the same pixels back. Its rows have runs,
+// lone pixels, and stretches of colour 0 in the middle and at the end of a
+// row that a compressed stream leaves out.
+constexpr int kPicW = 13, kPicH = 7;
+
+uint32_t PictureColour(int i)
 {
-    std::vector<HostileFile> files;
-    auto add = [&](const char* name, BmpSpec spec) { files.push_back({name, MakeBmp(spec), ""}); };
-    for (uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u})
-        add(("rgb" + std::to_string(bits) + ".bmp").c_str(), Spec(13, 5, bits));
-    add("topdown.bmp", Spec(13, -5, 24));
-    BmpSpec s = Spec(13, 5, 24);
-    s.headerSize = 12;
-    add("core24.bmp", s);
-    s = Spec(13, 5, 8);
-    s.headerSize = 12;
-    add("core8.bmp", s);
-    s = Spec(13, 5, 8);
-    s.colors = 3;
-    add("colors3.bmp", s);
-    add("fields16.bmp", Spec(13, 5, 16, 3));
-    s = Spec(13, 5, 32, 3);
-    s.masks[0] = 0xFF0000;
-    s.masks[1] = 0xFF00;
-    s.masks[2] = 0xFF;
-    add("fields32.bmp", s);
+    static const uint8_t level[8] = {0, 8, 16, 24, 231, 239, 247, 255};
+    return (uint32_t(level[i % 8]) << 16) | (uint32_t(level[(i / 2 + i) % 8]) << 8) | level[(i * 5 + 2) % 8];
+}
+
+int PictureIndex(int x, int y, int colours)
+{
+    int i = ((x / 3) * 5 + y * 3 + 1) % 16;
+    if (y == 3)
+        i = (x * 7 + 1) % 16;
+    if ((y == 2 && x >= 4 && x < 10) || (y == 5 && x >= 8))
+        i = 0;
+    return colours == 2 ? (i & 1) : i;
+}
+
+std::vector<uint32_t> PicturePalette(int colours)
+{
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < colours; ++i)
+        palette.push_back(PictureColour(colours == 2 ? i * 9 : i));
+    return palette;
+}
+
+std::string PictureRgb(int colours)
+{
+    std::vector<uint32_t> palette = PicturePalette(colours);
+    std::string rgb;
+    for (int y = 0; y < kPicH; ++y)
+        for (int x = 0; x < kPicW; ++x) {
+            uint32_t c = palette[size_t(PictureIndex(x, y, colours))];
+            rgb += char(c >> 16);
+            rgb += char((c >> 8) & 0xFF);
+            rgb += char(c & 0xFF);
+        }
+    return rgb;
+}
+
+// A channel's 8 bits put under a mask of 8 bits or fewer.
+uint32_t UnderMask(uint32_t value, uint32_t mask)
+{
+    int shift = 0, bits = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    while (shift + bits < 32 && ((mask >> (shift + bits)) & 1))
+        ++bits;
+    return (value >> (8 - bits)) << shift;
+}
+
+// The picture's uncompressed rows, bottom-up unless topDown; 16- and 32-bit
+// pixels through the masks, their other bits set, which no reader may use.
+std::string PicturePixels(uint32_t bits, const uint32_t masks[3], bool topDown, int colours)
+{
+    std::vector<uint32_t> palette = PicturePalette(colours);
+    size_t stride = ((size_t(kPicW) * bits + 31) / 32) * 4;
+    std::string out;
+    for (int r = 0; r < kPicH; ++r) {
+        int y = topDown ? r : kPicH - 1 - r;
+        std::string row(stride, '\0');
+        for (int x = 0; x < kPicW; ++x) {
+            int index = PictureIndex(x, y, colours);
+            uint32_t c = palette[size_t(index)];
+            if (bits <= 8) {
+                size_t bit = size_t(x) * bits;
+                row[bit / 8] = char(uint8_t(row[bit / 8]) | (index << (8 - bits - bit % 8)));
+                continue;
+            }
+            if (bits == 24) {
+                row[size_t(x) * 3] = char(c & 0xFF);
+                row[size_t(x) * 3 + 1] = char((c >> 8) & 0xFF);
+                row[size_t(x) * 3 + 2] = char(c >> 16);
+                continue;
+            }
+            uint32_t used = masks[0] | masks[1] | masks[2];
+            uint32_t v = UnderMask(c >> 16, masks[0]) | UnderMask((c >> 8) & 0xFF, masks[1]) |
+                         UnderMask(c & 0xFF, masks[2]) | (0xA5A5A5A5u & ~used);
+            for (uint32_t b = 0; b < bits / 8; ++b)
+                row[size_t(x) * (bits / 8) + b] = char((v >> (8 * b)) & 0xFF);
+        }
+        out += row;
+    }
+    return out;
+}
+
+// The picture as a run-length stream (rows from the bottom): runs of one
+// index, lone pixels three or more at a time copied as they stand, a
+// stretch of index 0 jumped over, a row's last stretch of it ended early.
+std::string PictureRle(bool four)
+{
+    std::string s;
+    for (int y = kPicH - 1; y >= 0; --y) {
+        int x = 0;
+        while (x < kPicW) {
+            int index = PictureIndex(x, y, 16);
+            int run = 1;
+            while (x + run < kPicW && PictureIndex(x + run, y, 16) == index)
+                ++run;
+            if (index == 0 && x + run == kPicW)
+                break;  // the row's end leaves the rest as index 0
+            if (index == 0 && run >= 4) {
+                s += std::string{0, 2, char(run), 0};
+                x += run;
+                continue;
+            }
+            if (run == 1) {
+                int lone = 1;
+                while (x + lone < kPicW &&
+                       PictureIndex(x + lone, y, 16) != PictureIndex(x + lone - 1, y, 16) &&
+                       (x + lone + 1 >= kPicW || PictureIndex(x + lone + 1, y, 16) != PictureIndex(x + lone, y, 16)))
+                    ++lone;
+                if (lone >= 3) {
+                    std::string copy;
+                    for (int i = 0; i < lone; ++i) {
+                        int v = PictureIndex(x + i, y, 16);
+                        if (!four)
+                            copy += char(v);
+                        else if (i % 2 == 0)
+                            copy += char(v << 4);
+                        else
+                            copy.back() = char(copy.back() | v);
+                    }
+                    if (copy.size() % 2)
+                        copy += '\0';
+                    s += std::string{0, char(lone)} + copy;
+                    x += lone;
+                    continue;
+                }
+            }
+            s += std::string{char(run), char(four ? (index << 4) | index : index)};
+            x += run;
+        }
+        s += std::string{0, 0};
+    }
+    return s + std::string{0, 1};
+}
+
+}  // namespace
+
+std::vector<GoodBitmap> GoodBitmaps()
+{
+    std::vector<GoodBitmap> files;
+    auto add = [&](const std::string& name, BmpSpec spec, int colours) {
+        const bool topDown = spec.height < 0;
+        if (spec.bits <= 8 && spec.palette.empty())
+            spec.palette = PicturePalette(colours);
+        if (spec.pixels.empty())
+            spec.pixels = PicturePixels(spec.bits, spec.masks, topDown, colours);
+        files.push_back({name, MakeBmp(spec), kPicW, kPicH, PictureRgb(colours)});
+    };
+    const uint32_t rgb555[3] = {0x7C00, 0x03E0, 0x001F};
+    const uint32_t bgr888[3] = {0xFF0000, 0xFF00, 0xFF};
+    auto plain = [&](uint32_t bits, int32_t height) {
+        BmpSpec s = Spec(kPicW, height, bits);
+        if (bits == 16)
+            std::copy(rgb555, rgb555 + 3, s.masks);
+        if (bits == 32)
+            std::copy(bgr888, bgr888 + 3, s.masks);
+        return s;
+    };
+    for (uint32_t bits : {1u, 4u, 8u, 16u, 24u, 32u}) {
+        add("rgb" + std::to_string(bits) + ".bmp", plain(bits, kPicH), bits == 1 ? 2 : 16);
+        if (bits != 4)
+            add("topdown" + std::to_string(bits) + ".bmp", plain(bits, -kPicH), bits == 1 ? 2 : 16);
+    }
+    for (uint32_t bits : {1u, 4u, 8u, 24u}) {
+        BmpSpec s = plain(bits, kPicH);
+        s.headerSize = 12;
+        add("core" + std::to_string(bits) + ".bmp", s, bits == 1 ? 2 : 16);
+    }
+    BmpSpec s = plain(8, kPicH);
+    s.colors = 16;
+    add("colors16.bmp", s, 16);
+    s = Spec(kPicW, kPicH, 16, 3);
+    add("fields565.bmp", s, 16);
+    s = Spec(kPicW, -kPicH, 16, 3);
+    add("fields565-topdown.bmp", s, 16);
+    s = Spec(kPicW, kPicH, 16, 3);
+    std::copy(rgb555, rgb555 + 3, s.masks);
+    add("fields555.bmp", s, 16);
+    s = Spec(kPicW, kPicH, 32, 3);
+    std::copy(bgr888, bgr888 + 3, s.masks);
+    add("fields32.bmp", s, 16);
+    // Red in the low byte: the masks, not the order, say which is which.
+    s.masks[0] = 0xFF;
+    s.masks[2] = 0xFF0000;
+    add("fields32-rgb.bmp", s, 16);
+    // The longer headers: masks inside them (used with bit fields only).
+    s = Spec(kPicW, kPicH, 16, 3);
+    s.headerSize = 52;
+    add("h52.bmp", s, 16);
+    s = Spec(kPicW, kPicH, 32, 3);
+    std::copy(bgr888, bgr888 + 3, s.masks);
+    s.headerSize = 56;
+    add("h56.bmp", s, 16);
     s.headerSize = 108;
-    add("v4.bmp", s);
+    add("v4.bmp", s, 16);
     s.headerSize = 124;
-    add("v5.bmp", s);
-    s = Spec(13, 5, 8, 1);
-    s.pixels = Rle8Rows(13, 5);
-    add("rle8.bmp", s);
-    s = Spec(13, 5, 4, 2);
-    // A run of 10 and an uncompressed copy of 3 (two bytes, a word), then
-    // the row's end, on each row.
-    s.pixels.clear();
-    for (int y = 0; y < 5; ++y)
-        s.pixels += std::string{10, 0x12, 0, 3, 0x34, 0x50, 0, 0};
-    s.pixels += std::string{0, 1};
-    add("rle4.bmp", s);
+    add("v5.bmp", s, 16);
+    s = plain(8, kPicH);
+    s.headerSize = 52;
+    add("h52-8.bmp", s, 16);
+    s = plain(24, -kPicH);
+    s.headerSize = 56;
+    add("h56-topdown24.bmp", s, 16);
+    s = plain(24, kPicH);
+    s.headerSize = 124;
+    add("v5-24.bmp", s, 16);
+    s = Spec(kPicW, kPicH, 8, 1);
+    s.pixels = PictureRle(false);
+    add("rle8.bmp", s, 16);
+    s = Spec(kPicW, kPicH, 4, 2);
+    s.pixels = PictureRle(true);
+    add("rle4.bmp", s, 16);
     return files;
+}
+
+std::string PictureDifference(const GoodBitmap& bitmap, const std::string& rgb)
+{
+    if (rgb.size() != bitmap.rgb.size())
+        return std::to_string(rgb.size()) + " bytes of pixels, not " + std::to_string(bitmap.rgb.size());
+    auto hex = [](const std::string& s, size_t at) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%02x%02x%02x", uint8_t(s[at]), uint8_t(s[at + 1]), uint8_t(s[at + 2]));
+        return std::string(text);
+    };
+    size_t wrong = 0, first = 0;
+    for (size_t at = 0; at < rgb.size(); at += 3)
+        if (rgb.compare(at, 3, bitmap.rgb, at, 3) != 0 && wrong++ == 0)
+            first = at / 3;
+    if (wrong == 0)
+        return std::string();
+    return std::to_string(wrong) + " of " + std::to_string(rgb.size() / 3) + " pixels differ, the first (" +
+           std::to_string(first % size_t(bitmap.width)) + "," + std::to_string(first / size_t(bitmap.width)) + ") " +
+           hex(rgb, first * 3) + ", not " + hex(bitmap.rgb, first * 3);
 }
 
 std::string MakeFont(const std::vector<FontTable>& tables)
@@ -260,6 +471,7 @@ std::vector<HostileFile> HostileFonts(const std::string& good)
         PutBe32(directory, at + 12, 0x1000);
     }
     files.push_back({"directory.ttf", directory, "lists 65535 tables"});
+    files.push_back({"empty.ttf", std::string(), "it is empty"});
     std::string noise(3212, '\0');
     for (size_t i = 0; i < noise.size(); ++i)
         noise[i] = char(i * 131 + 7);

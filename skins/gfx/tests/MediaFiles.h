@@ -20,6 +20,9 @@ struct BmpSpec {
     // Entries of the colour table written (the depth's full table when the
     // header's count is 0 and the depth has one).
     int32_t tableEntries = -1;
+    // The table's colours as 0xRRGGBB, black past them; none given, entry i
+    // is a grey of its own.
+    std::vector<uint32_t> palette;
     // The pixels (or the compressed stream) as they follow the table; none
     // given, as many zero bytes as the header promises.
     std::string pixels;
@@ -35,8 +38,20 @@ struct HostileFile {
 
 // Each bitmap's header promises what its bytes do not hold.
 std::vector<HostileFile> HostileBitmaps();
-// Good bitmaps of every header, depth and compression the loader takes.
-std::vector<HostileFile> GoodBitmaps();
+// A good bitmap file and the picture it holds.
+struct GoodBitmap {
+    std::string name;
+    std::string bytes;
+    int width = 0, height = 0;
+    std::string rgb;  // red, green, blue bytes a pixel, rows from the top
+};
+// Good bitmaps of every header, depth and compression the loader takes, each
+// holding one picture of 13 x 7 pixels (in two colours at 1 bit a pixel)
+// whose colours every depth holds exactly.
+std::vector<GoodBitmap> GoodBitmaps();
+// Empty when rgb is the bitmap's picture; else how many pixels differ and the
+// first of them, "(x,y) #rrggbb, not #rrggbb".
+std::string PictureDifference(const GoodBitmap& bitmap, const std::string& rgb);
 
 // A font's table directory: the tables in the order given, each at its place.
 struct FontTable {

@@ -6,6 +6,7 @@
 #include "window/Win32Window.h"
 
 #include "EngineContext.h"
+#include "PlayListManager.h"
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
@@ -309,50 +310,57 @@ TEST_F(MainScreenEngineTest, AWindowShownAgainAfterAStopShowsTheStop)
     EXPECT_EQ(SettledPixels("PauseIndicator", pauseLamp), pauseLamp) << "the pause lamp is drawn out";
 }
 
+// A theme is known by its name (.fat) or by its content: Kova's own themes are
+// .dat files, which a sound format claims too, and one dropped is installed,
+// not listed as a song that then fails to play.
 TEST_F(MainScreenEngineTest, ADroppedThemeIsInstalledThroughThePlayer)
 {
-    std::string home = MakeHome("installhome");
-    // A theme data file as a user drops it: the extension says theme.
-    std::string dropped = kova::testing::ScratchDir() + "Dropped.fat";
-    ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), dropped.c_str(), FALSE));
-
     PlayerEngine engine;
     EngineContext* context = engine.GetContext();
     ASSERT_TRUE(context);
     context->settings->FillDefaults();
-    context->settings->SetString(SettingName::kHome, home.c_str());
+    context->settings->SetString(SettingName::kHome, MakeHome("installhome").c_str());
     context->settings->SetString(SettingName::kDatdir, "");
     ASSERT_TRUE(engine.CreatePlayer());
     ASSERT_TRUE(engine.StartPlayer());
     ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
-    kova::testing::ClearMessageBoxes();
-    kova::testing::SetMessageBoxAnswer(IDYES);
-
-    // Sent as the shell drops files: a DROPFILES block.
-    HWND hwnd = Screen()->HostWindow()->GetHandle();
-    size_t size = sizeof(DROPFILES) + dropped.size() + 2;
-    HGLOBAL block = GlobalAlloc(GHND, size);
-    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-    files->pFiles = sizeof(DROPFILES);
-    memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), dropped.c_str(), dropped.size() + 1);
-    GlobalUnlock(block);
-    SendMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
-
     auto datdir = [&] {
         char text[600] = "";
         uint32_t length = sizeof text;
         context->settings->GetString(SettingName::kDatdir, text, &length);
         return std::string(text);
     };
-    // The player copies the file and hands the install to the window.
-    ASSERT_TRUE(Eventually([&] { return datdir().compare(0, home.size(), home) == 0; })) << datdir();
-    bool asked = false;
-    for (const auto& box : kova::testing::MessageBoxes())
-        asked = asked || box.text == "Are you sure?";
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(kova::testing::ReadFile(datdir()), kova::testing::ReadFile(dropped));
-    EXPECT_NE(GetFileAttributesA(dropped.c_str()), INVALID_FILE_ATTRIBUTES) << "the user's file stays";
-    EXPECT_TRUE(Screen()->IsLoaded());
+    for (const char* name : {"Dropped.fat", "green.dat"}) {
+        SCOPED_TRACE(name);
+        // A home of each theme's own: the same theme is installed twice.
+        std::string home = MakeHome((std::string("home-") + name).c_str());
+        context->settings->SetString(SettingName::kHome, home.c_str());
+        std::string dropped = kova::testing::ScratchDir() + name;
+        ASSERT_TRUE(CopyFileA((ProgramFolder() + "\\layout\\Kova.dat").c_str(), dropped.c_str(), FALSE));
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(IDYES);
+
+        // Sent as the shell drops files: a DROPFILES block.
+        HWND hwnd = Screen()->HostWindow()->GetHandle();
+        size_t size = sizeof(DROPFILES) + dropped.size() + 2;
+        HGLOBAL block = GlobalAlloc(GHND, size);
+        auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+        files->pFiles = sizeof(DROPFILES);
+        memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), dropped.c_str(), dropped.size() + 1);
+        GlobalUnlock(block);
+        SendMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+
+        // The player copies the file and hands the install to the window.
+        ASSERT_TRUE(Eventually([&] { return datdir().compare(0, home.size(), home) == 0; })) << datdir();
+        // One question, which says what it asks, of the dropped theme.
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_EQ(0u, boxes[0].text.find("Are you sure?\nInstall the theme " + std::string(name) + " ")) << boxes[0].text;
+        EXPECT_EQ(kova::testing::ReadFile(datdir()), kova::testing::ReadFile(dropped));
+        EXPECT_NE(GetFileAttributesA(dropped.c_str()), INVALID_FILE_ATTRIBUTES) << "the user's file stays";
+        EXPECT_EQ(0, context->playlist->CountItems()) << "the theme is no song";
+        EXPECT_TRUE(Screen()->IsLoaded());
+    }
 }
 
 }  // namespace

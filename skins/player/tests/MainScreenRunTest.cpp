@@ -551,7 +551,7 @@ TEST_F(MainScreenRunTest, InstallingADroppedTheme)
         Hand(new InstallThemeEvent(copy.c_str(), "Kova.dat"));
         bool asked = false;
         for (const auto& box : kova::testing::MessageBoxes())
-            asked = asked || box.text == "Are you sure?";
+            asked = asked || box.text.find("Are you sure?\nInstall the theme kth" + std::string(c.name) + ".tmp ") == 0;
         EXPECT_EQ(asked, c.asked);
         if (c.broken) {
             // One box says what is wrong; no second one follows with the
@@ -665,6 +665,8 @@ TEST_F(MainScreenRunTest, ADroppedFileThatCannotBeAThemeIsRefused)
         std::string firstLine;  // of the box; none when the theme is taken
     } cases[] = {
         {"Blue.fat", [&](const std::string& path) { return kova::testing::WriteFile(path, theme); }, ""},
+        // A theme by its content, whatever its name.
+        {"Green", [&](const std::string& path) { return kova::testing::WriteFile(path, theme); }, ""},
         {"NUL.zip", [](const std::string&) { return true; }, notAFile},
         {"COM1.zip", [](const std::string&) { return true; }, notAFile},
         {"Pipe.zip",
@@ -715,7 +717,7 @@ TEST_F(MainScreenRunTest, ADroppedFileThatCannotBeAThemeIsRefused)
             writer = INVALID_HANDLE_VALUE;
         }
         // The dropped file is as it was.
-        if (c.name == std::string("Blue.fat") || c.name == std::string("Written.zip")) {
+        if (c.firstLine.empty() || c.name == std::string("Written.zip")) {
             EXPECT_TRUE(kova::testing::ReadFile(path) == theme);
         }
         DeleteFileA(path.c_str());

@@ -5,11 +5,12 @@
 //   skins_theme_harness theme PATH [WINDOW] [--show]
 //       the load's result, error line and text (and, for a failure, what it
 //       means in words), then every window with its panels and controls
-//       (kind, name, rectangle); --show runs the window
-//   skins_theme_harness SHOT MARKER
+//       (kind, name, rectangle); a box the load shows is printed (box
+//       "CAPTION": TEXT) and answered; --show runs the window
+//   skins_theme_harness SHOT MARKER [THEME]
 //       SHOT is theme-main, theme-equalizer or theme-compact: the default
-//       theme beside the program, shown until MARKER (made once it shows) is
-//       deleted
+//       theme beside the program (or THEME), shown until MARKER (made once it
+//       shows) is deleted
 #include "theme/Theme.h"
 
 #include "controls/ButtonControl.h"
@@ -23,6 +24,7 @@
 #include "window/Win32Window.h"
 
 #include "EngineContext.h"
+#include "MessageBoxSeam.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 
@@ -38,6 +40,17 @@ namespace {
 std::string g_marker;
 Win32Window* g_host = nullptr;
 int g_ticks = 0;
+
+// A box the load shows is printed and answered as its default button would
+// be (OK, No), so an unattended run reports it instead of waiting on a box
+// nobody sees.
+int PrintBox(HWND, const char* text, const char* caption, UINT type)
+{
+    std::printf("box \"%s\": %s\n", caption ? caption : "", text ? text : "");
+    std::fflush(stdout);
+    UINT buttons = type & MB_TYPEMASK;
+    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
+}
 
 // What the player window would do with the messages the harness can answer
 // itself: window switches, panel toggles and the shown window.
@@ -175,7 +188,7 @@ std::string BesideProgram(const char* name)
 int Usage()
 {
     std::fprintf(stderr, "usage: skins_theme_harness theme PATH [WINDOW] [--show]\n"
-                         "       skins_theme_harness theme-main|theme-equalizer|theme-compact MARKER\n");
+                         "       skins_theme_harness theme-main|theme-equalizer|theme-compact MARKER [THEME]\n");
     return 2;
 }
 
@@ -203,6 +216,8 @@ int main(int argc, char** argv)
             else
                 window = argv[i];
         }
+        if (!show)
+            KovaSetMessageBoxHandler(PrintBox);
         int result = theme.LoadTheme(argv[2], window);
         Print(theme, result);
         std::fflush(stdout);
@@ -218,9 +233,9 @@ int main(int argc, char** argv)
         return Usage();
     g_marker = argv[2];
     theme.sample = true;
-    int result = theme.LoadTheme(BesideProgram("layout\\Kova.dat"), window);
+    int result = theme.LoadTheme(argc > 3 ? std::string(argv[3]) : BesideProgram("layout\\Kova.dat"), window);
     if (result != 0) {
-        std::fprintf(stderr, "the default theme did not load: %d %s\n", result, theme.ErrorText().c_str());
+        std::fprintf(stderr, "the theme did not load: %d %s\n", result, theme.ErrorText().c_str());
         return 1;
     }
     if (mode == "theme-equalizer") {

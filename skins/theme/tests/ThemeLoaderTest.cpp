@@ -787,19 +787,6 @@ TEST_F(HostileThemeTest, HostileBitmapsAndFontsAreRefusedBeforeTheSystemSeesThem
         DeleteFileA((folder + "\\" + row.file.name).c_str());
     }
 
-    // Every kind the check passes, the system loads at its size.
-    for (const HostileFile& f : GoodBitmaps()) {
-        SCOPED_TRACE(f.name);
-        std::string folder = Folder("<Bitmap Name=\"bg\" File=\"" + f.name + "\"/>\n" + InWindow(Button("Other")),
-                                    "good-bitmap");
-        ASSERT_TRUE(kova::testing::WriteFile(folder + "\\" + f.name, f.bytes));
-        ASSERT_EQ(0, theme->LoadTheme(folder, "MainWindow")) << theme->ErrorText();
-        ASSERT_EQ(1u, theme->current.bitmaps.size());
-        SkinPoint size;
-        theme->current.bitmaps[0].bitmap->GetSize(size);
-        EXPECT_EQ(13, size.x);
-        EXPECT_EQ(5, size.y);
-    }
     if (goodFont.empty())
         GTEST_SKIP() << "no fonts of Wine on this machine";
     std::string folder = Folder(std::string(kPrelude) + "<Font Name=\"w\" Face=\"Webdings\" File=\"w.ttf\"/>\n" +
@@ -809,6 +796,54 @@ TEST_F(HostileThemeTest, HostileBitmapsAndFontsAreRefusedBeforeTheSystemSeesThem
     std::string face;
     theme->current.fonts.back().font->GetFace(face);
     EXPECT_EQ("Webdings", face);
+}
+
+// Every kind of bitmap the check passes loads as the picture it holds, pixel
+// for pixel.
+TEST_F(ThemeLoaderTest, EveryKindOfBitmapLoadsAsThePictureItHolds)
+{
+    // ffmpeg, a reader of its own, decodes each file to the picture too, so
+    // the files mean what they are made to; one run decodes them all (a start
+    // under Wine is slow). ffmpeg 5 does not read the 52-byte header, whose
+    // fields the 56-byte one holds too.
+    const std::vector<GoodBitmap> kinds = GoodBitmaps();
+    const std::string decodedDir = ScratchDir() + "decoded\\";
+    CreateDirectoryA(decodedDir.c_str(), nullptr);
+    std::vector<std::string> inputs{"-v", "error"}, outputs;
+    int decoded = 0;
+    for (const GoodBitmap& f : kinds) {
+        if (f.name.find("h52") == 0)
+            continue;
+        ASSERT_TRUE(kova::testing::WriteFile(decodedDir + f.name, f.bytes));
+        inputs.insert(inputs.end(), {"-i", HostPath(decodedDir + f.name)});
+        outputs.insert(outputs.end(), {"-map", std::to_string(decoded++), "-f", "rawvideo", "-pix_fmt", "rgb24", "-y",
+                                       HostPath(decodedDir + f.name + ".rgb")});
+    }
+    inputs.insert(inputs.end(), outputs.begin(), outputs.end());
+    const bool oracle = HaveHostTool("ffmpeg");
+    const std::string said = oracle ? RunHostTool("ffmpeg", inputs).output : std::string();
+    for (const GoodBitmap& f : kinds) {
+        SCOPED_TRACE(f.name);
+        std::string folder = Folder("<Bitmap Name=\"bg\" File=\"" + f.name + "\"/>\n" + InWindow(Button("Other")),
+                                    "good-bitmap");
+        ASSERT_TRUE(kova::testing::WriteFile(folder + "\\" + f.name, f.bytes));
+        if (oracle && f.name.find("h52") != 0) {
+            EXPECT_EQ("", PictureDifference(f, kova::testing::ReadFile(decodedDir + f.name + ".rgb")))
+                << "ffmpeg's decoding; it said: " << said;
+        }
+        ASSERT_EQ(0, theme->LoadTheme(folder, "MainWindow")) << theme->ErrorText();
+        ASSERT_EQ(1u, theme->current.bitmaps.size());
+        SkinPoint size;
+        theme->current.bitmaps[0].bitmap->GetSize(size);
+        ASSERT_EQ(f.width, size.x);
+        ASSERT_EQ(f.height, size.y);
+        std::vector<SkinColor> pixels(size_t(f.width) * f.height);
+        ASSERT_TRUE(theme->current.bitmaps[0].bitmap->ReadPixels(SkinRect{0, 0, f.width, f.height}, pixels.data()));
+        std::string rgb;
+        for (const SkinColor& c : pixels)
+            rgb += {char(c.red), char(c.green), char(c.blue)};
+        EXPECT_EQ("", PictureDifference(f, rgb));
+    }
 }
 
 // Within every bound, a load may still find the process's memory used up:

@@ -3,9 +3,12 @@
 #include "ThemeFixture.h"
 
 #include "gfx/tests/BmpFile.h"
+#include "gfx/tests/MediaFiles.h"
 #include "window/Win32Window.h"
 
+#include "Pump.h"
 #include "TestEnv.h"
+#include "WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +184,64 @@ TEST(ThemeRunTest, TheDefaultThemesEqualizerOpensAndItsCompactWindowComesAndGoes
     EXPECT_TRUE(host->HasControl("Preamp"));
     EXPECT_EQ(360, WindowSize(hwnd).cx);
 
+    theme.Close();
+    window.join();
+}
+
+// A theme whose one window is one panel showing the bitmap file's picture.
+std::string PictureTheme(const std::string& name, const std::string& bytes, int width, int height)
+{
+    std::string folder = kova::testing::ScratchDir() + "picture-" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    kova::testing::WriteFile(folder + "\\" + name, bytes);
+    std::string rect = "0,0," + std::to_string(width) + "," + std::to_string(height);
+    kova::testing::WriteFile(folder + "\\stfile.txt",
+                             "<Bitmap Name=\"pic\" File=\"" + name + "\"/>\n<Window Name=\"MainWindow\"><Panel Name=\"p\" "
+                             "ZOrder=\"1\" Rect=\"" + rect + "\" Pos=\"0,0\" Bitmap=\"pic\"/></Window>\n");
+    return folder;
+}
+
+// The window's own pixels as red, green, blue bytes, rows from the top.
+std::string ShownRgb(HWND hwnd, int width, int height)
+{
+    WindowPixels shown(hwnd, WindowPixels::Painted);
+    std::string rgb;
+    for (COLORREF c : shown.Area({0, 0, width, height}))
+        rgb += {char(GetRValue(c)), char(GetGValue(c)), char(GetBValue(c))};
+    return rgb;
+}
+
+// Every kind of bitmap file the check passes shows in the running window as
+// the picture it holds. A plain grey theme is shown between two kinds, so
+// that each kind's picture is drawn anew and not left from the one before.
+TEST(ThemeRunTest, EveryKindOfBitmapShowsAsThePictureItHolds)
+{
+    auto context = MakeContext(kova::testing::ScratchDir() + "home");
+    ShownTheme theme(context.get());
+    const std::vector<GoodBitmap> kinds = GoodBitmaps();
+    const int w = kinds[0].width, h = kinds[0].height;
+    BmpSpec grey;
+    grey.width = w;
+    grey.height = h;
+    const std::string greyTheme = PictureTheme("grey.bmp", MakeBmp(grey), w, h);
+    ASSERT_EQ(0, theme.LoadTheme(greyTheme, "MainWindow")) << theme.ErrorText();
+    std::thread window([&] {
+        SkinPoint at{40, 40};
+        theme.Run(at);
+    });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.shown, 10000));
+    HWND hwnd = theme.HostWindow()->GetHandle();
+    for (const GoodBitmap& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        ASSERT_EQ(0, theme.LoadTheme(greyTheme, "MainWindow")) << theme.ErrorText();
+        // MakeBmp fills the pixels with bytes of 0x55.
+        ASSERT_TRUE(PumpUntil([&] { return ShownRgb(hwnd, w, h) == std::string(size_t(w) * h * 3, '\x55'); }))
+            << "the grey theme did not show";
+        ASSERT_EQ(0, theme.LoadTheme(PictureTheme(kind.name, kind.bytes, w, h), "MainWindow")) << theme.ErrorText();
+        std::string rgb;
+        PumpUntil([&] { return PictureDifference(kind, rgb = ShownRgb(hwnd, w, h)).empty(); });
+        EXPECT_EQ("", PictureDifference(kind, rgb));
+    }
     theme.Close();
     window.join();
 }
