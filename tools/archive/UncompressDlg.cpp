@@ -292,15 +292,22 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
         ShowStatus("");
         return false;
     }
+    // The names are UTF-8: shown, and looked for in the folder, as the system
+    // spells them.
     std::vector<UnpackEntry> entries;
-    for (const TarArchive::PlannedEntry& p : planned)
-        entries.push_back({p.path.c_str(), p.path.c_str(), p.size, p.folder, -1, false});
+    for (const TarArchive::PlannedEntry& p : planned) {
+        CString shown = TarNameForDisplay(p.path).c_str();
+        entries.push_back({shown, shown, p.size, p.folder, -1, false});
+    }
     // Refusals are named once, from the unpacking, which meets them again.
     int plan = CheckPlan(archive, entries, nullptr);
     if (plan == IDCANCEL)
         return false;
     bool done = engine->ExtractArchive(archive, folder, usable, plan == IDYES);
-    ReportRefused(archive, engine->ArchiveRefused());
+    TarRefusedList refused = engine->ArchiveRefused();
+    for (TarRefusedMember& member : refused.listed)
+        member.name = TarNameForDisplay(member.name);
+    ReportRefused(archive, refused);
     if (!done) {
         if (engine->ArchiveResult() == kTarNoRoom)
             ShowNoRoom(archive, tar.Totals().bytes, UsableBytes(folder));
