@@ -761,6 +761,42 @@ TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
               boxes[0]);
 }
 
+// A hard link whose header declares its file's size (as Python's tarfile
+// and old writers leave it) carries no data, as GNU tar reads it: the member
+// after it comes out and the link is named as left out. The size was once
+// taken for data, and the whole archive failed with a bare "Error!".
+TEST_F(Uncompress, AHardLinkThatDeclaresASizeIsNamedAndTheRestComesOut)
+{
+    WriteFile(ScratchPath("hard.py"), "import io, tarfile\n"
+                                      "t = tarfile.open('hard.tgz', 'w:gz', format=tarfile.GNU_FORMAT)\n"
+                                      "def add(name, data=b'', **fields):\n"
+                                      "    info = tarfile.TarInfo(name)\n"
+                                      "    info.size = len(data)\n"
+                                      "    for key, value in fields.items():\n"
+                                      "        setattr(info, key, value)\n"
+                                      "    t.addfile(info, io.BytesIO(data) if data else None)\n"
+                                      "add('a.txt', b'first')\n"
+                                      "add('hard', type=tarfile.LNKTYPE, linkname='a.txt', size=5)\n"
+                                      "add('b.txt', b'after the link')\n"
+                                      "t.close()\n");
+    ASSERT_TRUE(audreltest::Shell("python3 hard.py"));
+    const std::string parent = ScratchPath("hard-out");
+    ::CreateDirectoryA(parent.c_str(), nullptr);
+    const std::string folder = parent + "\\target";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    Jobs({ScratchPath("hard.tgz")});
+    CUncompressDlg dialog("Uncompress file");
+    RunOnce(dialog, folder, "Uncompressed Ok.");
+    script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    std::map<std::string, std::string> expected = {
+        {"target/", ""}, {"target/a.txt", "first"}, {"target/b.txt", "after the link"}};
+    EXPECT_EQ(expected, TreeOf(parent));
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(ScratchPath("hard.tgz") + ":These entries were left out:\nhard (a link)", boxes[0]);
+}
+
 // Archives that declare more than the folder's disk can take (less a
 // reserve) write nothing and say so: a ZIP whose thousand entries each claim
 // 4 GB, and a tar.gz whose second member's header claims a terabyte.
