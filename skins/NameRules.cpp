@@ -1,5 +1,7 @@
 #include "NameRules.h"
 
+#include "NameEncoding.h"
+
 #include <cstring>
 
 namespace {
@@ -85,7 +87,7 @@ bool IsDeviceName(const std::string& name)
 
 bool IsSafeEntryName(const std::string& name)
 {
-    if (name.empty() || name.size() > 255 || name == "." || name == "..")
+    if (name.empty() || NameUnits(name) > 255 || name == "." || name == "..")
         return false;
     for (char c : name) {
         unsigned char u = static_cast<unsigned char>(c);
@@ -142,11 +144,12 @@ EntryLevel EntryPathOf(const std::string& name, std::string* path, bool* isFolde
 
 bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength)
 {
-    size_t length = folderLength + 1 + below.size();
+    // A UTF-8 name takes a character of the path for each of its letters.
+    size_t length = folderLength + 1 + NameUnits(below);
     if (isFolder)
         return length < kFolderPathLimit;
     size_t slash = below.find_last_of('\\');
-    size_t parent = slash == std::string::npos ? folderLength : folderLength + 1 + slash;
+    size_t parent = slash == std::string::npos ? folderLength : folderLength + 1 + NameUnits(below.substr(0, slash));
     // The folder itself is there already; a level below it is made.
     if (slash != std::string::npos && parent >= kFolderPathLimit)
         return false;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <io.h>
 #include <memory>
 
 namespace {
@@ -29,6 +30,37 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 typedef std::unique_ptr<FILE, FileCloser> FilePtr;
+
+// Members' names are UTF-8, the caller's folders are in the ANSI code page:
+// the files are made through the wide calls, so that every name an archive
+// holds comes out as it is spelled there.
+std::wstring WideOf(const std::string& text, UINT codePage)
+{
+    int chars = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+    if (chars > 0)
+        MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], chars);
+    return wide;
+}
+
+std::string NarrowOf(const std::wstring& wide, UINT codePage)
+{
+    int bytes = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+std::wstring WideFolder(const std::string& folder)
+{
+    return WideOf(folder, CP_ACP);
+}
+
+std::wstring WideMember(const std::string& utf8)
+{
+    return WideOf(utf8, CP_UTF8);
+}
 
 bool WriteZeros(gzFile file, uint64_t count)
 {
@@ -69,8 +101,10 @@ bool WriteBlocks(gzFile archive, const std::vector<unsigned char>& blocks)
 int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, std::vector<unsigned char>& headers)
 {
     uint64_t now = static_cast<uint64_t>(std::time(nullptr));
+    // Stored as UTF-8, as GNU tar reads a name beyond ASCII.
+    std::string name = NarrowOf(WideFolder(entry.name), CP_UTF8);
     if (IsFolderName(entry.name)) {
-        if (!MakeTarMemberHeaders(entry.name, 0, now, &headers))
+        if (!MakeTarMemberHeaders(name, 0, now, &headers))
             return kTarBadFormat;
         return WriteBlocks(archive, headers) ? kTarOk : kTarWriteFailed;
     }
@@ -84,7 +118,7 @@ int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, s
         return kTarReadFailed;
     // Names no header can hold are refused rather than cut, so that no member
     // comes back under another name.
-    if (!MakeTarMemberHeaders(entry.name, static_cast<uint64_t>(size), now, &headers))
+    if (!MakeTarMemberHeaders(name, static_cast<uint64_t>(size), now, &headers))
         return kTarBadFormat;
     if (!WriteBlocks(archive, headers))
         return kTarWriteFailed;
@@ -110,9 +144,9 @@ int WriteMembers(gzFile archive, const std::vector<TarSource>& sources, size_t* 
     return kTarOk;
 }
 
-bool IsFolder(const std::string& path)
+bool IsFolder(const std::wstring& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -139,18 +173,18 @@ std::string MakeStagingFolder(const std::string& folder)
 // Calls visit(name, isFolder) for every entry of the folder but "." and "..",
 // until one answers a failure; that result, or 0.
 template <class Visit>
-int ForEachEntry(const std::string& folder, Visit visit)
+int ForEachEntry(const std::wstring& folder, Visit visit)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return kTarOk;
     int result = kTarOk;
     do {
-        std::string name = found.cFileName;
-        if (name != "." && name != "..")
+        std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
             result = visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    } while (result == kTarOk && FindNextFileA(find, &found));
+    } while (result == kTarOk && FindNextFileW(find, &found));
     FindClose(find);
     return result;
 }
@@ -165,13 +199,13 @@ struct MoveRules {
 // Moves what the staging folder holds into the target, folders merged, files
 // of the same name replaced or kept as the rules say. `stored` is the
 // members' path so far ("/" between levels), for naming what is refused.
-int MoveStaged(const std::string& from, const std::string& to, const std::string& stored, const MoveRules& rules)
+int MoveStaged(const std::wstring& from, const std::wstring& to, const std::string& stored, const MoveRules& rules)
 {
-    return ForEachEntry(from, [&](const std::string& name, bool isFolder) {
-        std::string source = from + "\\" + name;
-        std::string target = to + "\\" + name;
-        std::string member = stored + name + (isFolder ? "/" : "");
-        DWORD there = GetFileAttributesA(target.c_str());
+    return ForEachEntry(from, [&](const std::wstring& name, bool isFolder) {
+        std::wstring source = from + L"\\" + name;
+        std::wstring target = to + L"\\" + name;
+        std::string member = stored + NarrowOf(name, CP_UTF8) + (isFolder ? "/" : "");
+        DWORD there = GetFileAttributesW(target.c_str());
         // A link or junction already in the folder leads somewhere else: nothing
         // goes through it, and it is not replaced either.
         if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -179,18 +213,18 @@ int MoveStaged(const std::string& from, const std::string& to, const std::string
             return static_cast<int>(kTarOk);
         }
         if (isFolder) {
-            if (!CreateDirectoryA(target.c_str(), nullptr) && !IsFolder(target))
+            if (!CreateDirectoryW(target.c_str(), nullptr) && !IsFolder(target))
                 return static_cast<int>(kTarWriteFailed);
             return MoveStaged(source, target, member, rules);
         }
-        if (!MoveFileExA(source.c_str(), target.c_str(), rules.replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+        if (!MoveFileExW(source.c_str(), target.c_str(), rules.replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
             DWORD error = GetLastError();
             // A file the user keeps (there before, or come meanwhile) stays.
             if (!rules.replace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
                 return static_cast<int>(kTarOk);
             return static_cast<int>(kTarWriteFailed);
         }
-        rules.moved->push_back(target);
+        rules.moved->push_back(NarrowOf(target, CP_UTF8));
         return static_cast<int>(kTarOk);
     });
 }
@@ -204,15 +238,16 @@ private:
     gzFile file_;
 };
 
-// Members become files of the staging folder. The paths must fit the
-// system's limit both there and in the final folder they are moved to.
+// Members become files of the staging folder under their UTF-8 names. The
+// paths must fit the system's limit both there and in the final folder they
+// are moved to.
 class FolderSink : public TarMemberSink {
 public:
     // keepFirst: a member whose file an earlier member already made keeps that
     // file, as a file of the folder is kept when the user did not ask to
     // replace it.
     FolderSink(const std::string& folder, size_t finalLength, bool keepFirst = false)
-        : folder_(folder), finalLength_(finalLength), keepFirst_(keepFirst)
+        : folder_(WideFolder(folder)), finalLength_(finalLength), keepFirst_(keepFirst)
     {
     }
     ~FolderSink() override { Close(); }
@@ -230,17 +265,19 @@ public:
             if (made != kTarOk)
                 return made;
         }
-        std::string path = folder_ + "\\" + name;
+        std::wstring path = folder_ + L"\\" + WideMember(name);
+        modified_ = TarTime();
         // Two members of one name, or of names that differ only in case
         // (one file on Windows): the later one would overwrite the earlier
         // unasked.
-        if (keepFirst_ && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (keepFirst_ && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
             discard_ = true;
             return kTarOk;
         }
-        out_ = std::fopen(path.c_str(), "wb");
+        out_ = _wfopen(path.c_str(), L"wb");
         return out_ ? kTarOk : kTarCannotOpen;
     }
+    void SetModified(const TarTime& time) override { modified_ = time; }
     int Write(const unsigned char* data, unsigned size) override
     {
         if (discard_)
@@ -256,6 +293,10 @@ public:
         // only the flush says so, where the close (under Wine) answers 0 and
         // an empty file passed for the entry.
         bool flushed = std::fflush(out_) == 0;
+        // The time goes on after the last byte, which would otherwise be the
+        // file's time.
+        if (flushed && modified_.known)
+            StampTime(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out_))));
         int closed = std::fclose(out_);
         out_ = nullptr;
         return flushed && closed == 0 ? kTarOk : kTarWriteFailed;
@@ -265,22 +306,37 @@ public:
         if (!Fits(name, true))
             return kTarBadFormat;
         // Every level on the way, each made now or a folder already.
+        std::wstring wide = WideMember(name);
         size_t at = 0;
         do {
-            at = name.find('\\', at + 1);
-            std::string path = folder_ + "\\" + name.substr(0, at);
-            if (!CreateDirectoryA(path.c_str(), nullptr) && !IsFolder(path))
+            at = wide.find(L'\\', at + 1);
+            std::wstring path = folder_ + L"\\" + wide.substr(0, at);
+            if (!CreateDirectoryW(path.c_str(), nullptr) && !IsFolder(path))
                 return kTarCannotOpen;
-        } while (at != std::string::npos);
+        } while (at != std::wstring::npos);
         return kTarOk;
     }
 
 private:
-    std::string folder_;
+    // A time the system cannot hold (before 1601) leaves the file's own.
+    void StampTime(HANDLE file) const
+    {
+        const int64_t kSecondsTo1970 = 11644473600LL;
+        if (modified_.seconds < -kSecondsTo1970 || modified_.seconds > INT64_MAX / 10000000 - kSecondsTo1970)
+            return;
+        uint64_t ticks = static_cast<uint64_t>(modified_.seconds + kSecondsTo1970) * 10000000u + modified_.nanos / 100;
+        FILETIME time;
+        time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+        time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+        SetFileTime(file, nullptr, nullptr, &time);
+    }
+
+    std::wstring folder_;
     size_t finalLength_;
     bool keepFirst_;
     bool discard_ = false;  // the open member is one kept out
     FILE* out_ = nullptr;
+    TarTime modified_;
 };
 
 // Members listed, never written: a tree unpacking's plan.
@@ -491,7 +547,7 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
             refused.Add(name, static_cast<TarRefusal>(why));
     }
     if (result == kTarOk)
-        result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});
+        result = MoveStaged(WideFolder(staging), WideFolder(folder), "", {replaceExisting, &extracted, &refused});
     RemoveTree(staging);
     RemoveDirectoryA(staging.c_str());
     return result;
@@ -536,7 +592,7 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
                                     : UnpackTarStream(in, out, &failed, limits, &totals, &refused);
     }
     if (result == kTarOk)
-        result = MoveStaged(staging, folder, "", {replaceExisting, &extracted, &refused});
+        result = MoveStaged(WideFolder(staging), WideFolder(folder), "", {replaceExisting, &extracted, &refused});
     RemoveTree(staging);
     RemoveDirectoryA(staging.c_str());
     return result;
@@ -585,36 +641,50 @@ int TarArchive::ReadThemeTitle(const std::string& archive, std::string* title)
 int TarArchive::UnlinkExtracted()
 {
     for (const std::string& path : extracted) {
-        if (!DeleteFileA(path.c_str()))
+        if (!DeleteFileW(WideMember(path).c_str()))
             return kTarCannotDelete;
     }
     return kTarOk;
 }
 
-int TarArchive::RemoveTree(const std::string& folder)
+namespace {
+
+// What can go goes: one entry that stays (a link, a file held open) does not
+// keep the rest of the tree.
+int RemoveWideTree(const std::wstring& folder)
 {
-    // What can go goes: one entry that stays (a link, a file held open) does
-    // not keep the rest of the tree.
     int result = kTarOk;
-    ForEachEntry(folder, [&](const std::string& name, bool isFolder) {
-        std::string path = folder + "\\" + name;
+    ForEachEntry(folder, [&](const std::wstring& name, bool isFolder) {
+        std::wstring path = folder + L"\\" + name;
         bool removed;
         if (isFolder) {
             // A link to a folder goes with the first rmdir, or stays: what it
             // leads to is never walked (Wine's rmdir of a link to a folder
             // that holds files fails as for a full folder).
-            removed = RemoveDirectoryA(path.c_str()) != FALSE;
+            removed = RemoveDirectoryW(path.c_str()) != FALSE;
             if (!removed) {
-                DWORD attributes = GetFileAttributesA(path.c_str());
+                DWORD attributes = GetFileAttributesW(path.c_str());
                 removed = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                          RemoveTree(path) == kTarOk && RemoveDirectoryA(path.c_str());
+                          RemoveWideTree(path) == kTarOk && RemoveDirectoryW(path.c_str());
             }
         } else {
-            removed = DeleteFileA(path.c_str()) != FALSE;
+            removed = DeleteFileW(path.c_str()) != FALSE;
         }
         if (!removed)
             result = kTarCannotDelete;
         return static_cast<int>(kTarOk);
     });
     return result;
+}
+
+}  // namespace
+
+int TarArchive::RemoveTree(const std::string& folder)
+{
+    return RemoveWideTree(WideFolder(folder));
+}
+
+std::string TarNameForDisplay(const std::string& utf8)
+{
+    return NarrowOf(WideMember(utf8), CP_ACP);
 }

@@ -8,6 +8,11 @@
 
 #include "TarFormat.h"
 
+// A member's name as the tar code gives it (UTF-8: the names of the
+// extracted files, the refused and failed members) in the ANSI code page, for
+// the messages that show it.
+std::string TarNameForDisplay(const std::string& utf8);
+
 // How the members of a tar.gz archive come out in the folder.
 enum TarLayout {
     kTarFlat,  // under their base names (theme archives)
@@ -15,7 +20,8 @@ enum TarLayout {
 };
 
 // A file or folder to go into an archive, with the name it is stored under
-// ("/" between folders; a folder's name ends in "/").
+// ("/" between folders; a folder's name ends in "/"), both in the ANSI code
+// page; the name goes into the archive as UTF-8.
 struct TarSource {
     std::string path;
     std::string name;
@@ -86,7 +92,8 @@ public:
     const UnpackLimits& Allowed() const { return allowed; }
     bool LimitedByFreeSpace() const { return byFreeSpace; }
 
-    // Full paths of the files the last successful extraction created.
+    // Full paths of the files the last successful extraction created, and
+    // the names below, as UTF-8.
     const std::vector<std::string>& Extracted() const { return extracted; }
     // Member names the last extraction refused or could not unpack.
     const std::vector<std::string>& FailedMembers() const { return failed; }

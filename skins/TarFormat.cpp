@@ -1,5 +1,7 @@
 #include "TarFormat.h"
 
+#include "NameEncoding.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -54,9 +56,12 @@ bool TarBlockIsZero(const unsigned char* block)
 namespace {
 
 // A header block of any type; the name is cut at the field's 100 bytes (a long
-// name has gone into the member before).
+// name has gone into the member before). A size past the octal digits goes
+// in GNU's base-256 form. The checksum is the sum of signed bytes (the theme
+// archives' own) or, for headers of names beyond ASCII and of large sizes, of
+// unsigned bytes as POSIX has it; for plain ASCII headers the two are one.
 void FillTarHeader(unsigned char* block, const std::string& name, char type, const char* mode, uint64_t size,
-                   uint64_t mtime)
+                   uint64_t mtime, bool unsignedSum = false)
 {
     std::memset(block, 0, kTarBlock);
     char* text = reinterpret_cast<char*>(block);
@@ -65,16 +70,29 @@ void FillTarHeader(unsigned char* block, const std::string& name, char type, con
     std::memcpy(text + 108, "   764 ", 8);
     std::memcpy(text + 116, "   144 ", 8);
     char field[16];
-    std::snprintf(field, sizeof field, "%11llo ", static_cast<unsigned long long>(size));
-    std::memcpy(text + 124, field, 12);
+    if (size > kTarSizeMax) {
+        block[124] = 0x80;
+        for (int i = 11; i >= 1; --i, size >>= 8)
+            block[124 + i] = static_cast<unsigned char>(size & 0xFF);
+    } else {
+        std::snprintf(field, sizeof field, "%11llo ", static_cast<unsigned long long>(size));
+        std::memcpy(text + 124, field, 12);
+    }
     std::snprintf(field, sizeof field, "%11llo ", static_cast<unsigned long long>(mtime & kTarSizeMax));
     std::memcpy(text + 136, field, 12);
     text[156] = type;
     std::memcpy(text + 257, "ustar  ", 8);
     std::memset(text + 148, ' ', 8);
-    // A name of many bytes above 0x7F makes the signed sum negative: its low 18
-    // bits are what fits the six digits and what the reader compares.
-    std::snprintf(field, sizeof field, "%6o", static_cast<unsigned>(TarSignedSum(block)) & 0777777u);
+    unsigned sum = 0;
+    if (unsignedSum) {
+        for (size_t i = 0; i < kTarBlock; ++i)
+            sum += block[i];
+    } else {
+        // A name of many bytes above 0x7F makes the signed sum negative: its low
+        // 18 bits are what fits the six digits and what the reader compares.
+        sum = static_cast<unsigned>(TarSignedSum(block)) & 0777777u;
+    }
+    std::snprintf(field, sizeof field, "%6o", sum);
     std::memcpy(text + 148, field, 6);
     text[154] = '\0';
     text[155] = ' ';
@@ -82,6 +100,41 @@ void FillTarHeader(unsigned char* block, const std::string& name, char type, con
 
 const char kFileMode[8] = "100644 ";
 const char kFolderMode[8] = "040755 ";
+
+bool IsAscii(const std::string& text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// One pax record, "<length> <key>=<value>\n", its length counting itself.
+std::string PaxRecord(const std::string& key, const std::string& value)
+{
+    std::string body = " " + key + "=" + value + "\n";
+    size_t length = body.size() + 1;
+    while (std::to_string(length).size() + body.size() != length)
+        ++length;
+    return std::to_string(length) + body;
+}
+
+// The UTF-8 name cut to the header's field at a character's start, for
+// readers that know no extended headers.
+std::string FieldCut(const std::string& name)
+{
+    size_t cut = name.size() < 100 ? name.size() : 100;
+    while (cut < name.size() && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+void AppendBlocks(std::vector<unsigned char>* blocks, const std::string& data)
+{
+    blocks->insert(blocks->end(), data.begin(), data.end());
+    blocks->resize(blocks->size() + TarPadding(data.size()), 0);
+}
 
 }  // namespace
 
@@ -96,19 +149,31 @@ bool MakeTarHeader(unsigned char* block, const std::string& name, uint64_t size,
 bool MakeTarMemberHeaders(const std::string& name, uint64_t size, uint64_t mtime, std::vector<unsigned char>* blocks)
 {
     blocks->clear();
-    if (name.empty() || name.size() > kTarLongNameMax || name.find('\0') != std::string::npos || size > kTarSizeMax)
+    if (name.empty() || name.size() > kTarLongNameMax || name.find('\0') != std::string::npos)
         return false;
     bool folder = name[name.size() - 1] == '/';
+    if (folder)
+        size = 0;
+    bool ascii = IsAscii(name);
     unsigned char block[kTarBlock];
-    if (name.size() > kTarNameMax) {
-        // The name with its NUL as the data of a member before the real one.
-        uint64_t length = name.size() + 1;
-        FillTarHeader(block, "././@LongLink", 'L', "000644 ", length, 0);
+    std::string records;
+    bool big = size > kTarSizeMax;
+    if (!ascii || (big && name.size() > kTarNameMax))
+        records += PaxRecord("path", name);
+    if (big)
+        records += PaxRecord("size", std::to_string(size));
+    if (!records.empty()) {
+        FillTarHeader(block, "././@PaxHeader", 'x', "000644 ", records.size(), mtime, true);
         blocks->insert(blocks->end(), block, block + kTarBlock);
-        blocks->insert(blocks->end(), name.begin(), name.end());
-        blocks->resize(blocks->size() + 1 + TarPadding(length), 0);
+        AppendBlocks(blocks, records);
+    } else if (name.size() > kTarNameMax) {
+        // The name with its NUL as the data of a member before the real one.
+        FillTarHeader(block, "././@LongLink", 'L', "000644 ", name.size() + 1, 0);
+        blocks->insert(blocks->end(), block, block + kTarBlock);
+        AppendBlocks(blocks, name + '\0');
     }
-    FillTarHeader(block, name, folder ? '5' : '0', folder ? kFolderMode : kFileMode, folder ? 0 : size, mtime);
+    FillTarHeader(block, ascii ? name : FieldCut(name), folder ? '5' : '0', folder ? kFolderMode : kFileMode, size,
+                  mtime, !records.empty());
     blocks->insert(blocks->end(), block, block + kTarBlock);
     return true;
 }
@@ -270,10 +335,20 @@ bool SparseMapFits(const SparseMap& map, uint64_t realSize, uint64_t stored)
 
 // One member as the walk hands it out.
 struct TarMember {
-    std::string name;  // the whole stored path: a long name or a POSIX prefix applied
-    char type = '0';   // a sparse member that can be read is handed out as a regular one
-    uint64_t size = 0;  // bytes it unpacks to, a sparse member's holes included
+    std::string stored;  // the whole stored path: a long name or a POSIX prefix applied
+    std::string name;    // the same as UTF-8 (NameToUtf8)
+    char type = '0';     // a sparse member that can be read is handed out as a regular one
+    uint64_t size = 0;   // bytes it unpacks to, a sparse member's holes included
+    TarTime modified;
 };
+
+// The kinds of member that carry no data, whatever size their header
+// declares: GNU tar reads the next header right after them (old writers put
+// a hard link's file size there, and V7 ones a size on a folder).
+bool CarriesNoData(char type)
+{
+    return type == '1' || type == '2' || type == '3' || type == '4' || type == '5' || type == '6';
+}
 
 bool ParseDecimal(const std::string& text, uint64_t* value)
 {
@@ -295,6 +370,7 @@ bool ParseDecimal(const std::string& text, uint64_t* value)
 struct PaxHeader {
     std::string path;
     int64_t size = -1;
+    TarTime modified;
     bool sparse = false;
     bool sparseDamaged = false;
     std::string sparseName;
@@ -356,6 +432,41 @@ void ReadSparseRecord(const std::string& key, const std::string& value, PaxHeade
     // not say.
 }
 
+// A pax time: "-"? digits, then "." and up to nine digits of the fraction
+// that count (more are cut, as GNU tar does).
+void ParsePaxTime(const std::string& value, TarTime* time)
+{
+    bool negative = !value.empty() && value[0] == '-';
+    size_t dot = value.find('.');
+    uint64_t seconds = 0;
+    if (!ParseDecimal(value.substr(negative ? 1 : 0, dot == std::string::npos ? std::string::npos
+                                                                               : dot - (negative ? 1 : 0)),
+                      &seconds))
+        return;
+    uint32_t nanos = 0;
+    if (dot != std::string::npos) {
+        std::string fraction = value.substr(dot + 1);
+        if (fraction.empty())
+            return;
+        for (size_t i = 0; i < fraction.size(); ++i) {
+            if (fraction[i] < '0' || fraction[i] > '9')
+                return;
+            if (i < 9)
+                nanos = nanos * 10 + static_cast<uint32_t>(fraction[i] - '0');
+        }
+        for (size_t i = fraction.size(); i < 9; ++i)
+            nanos *= 10;
+    }
+    time->known = true;
+    time->seconds = negative ? -static_cast<int64_t>(seconds) : static_cast<int64_t>(seconds);
+    time->nanos = nanos;
+    // -1.25 is 2 seconds before and 0.75 after: the fraction counts forward.
+    if (negative && nanos > 0) {
+        time->seconds -= 1;
+        time->nanos = 1000000000u - nanos;
+    }
+}
+
 // The pax records "length key=value\n" of an extended header. False when the
 // records are malformed.
 bool ReadPaxRecords(const std::string& data, PaxHeader* pax)
@@ -379,6 +490,10 @@ bool ReadPaxRecords(const std::string& data, PaxHeader* pax)
         std::string value = record.substr(equals + 1);
         if (key == "path") {
             pax->path = value;
+        } else if (key == "mtime") {
+            // Seconds since 1970 with a fraction, as GNU tar writes them; one
+            // it cannot read leaves the header's own time.
+            ParsePaxTime(value, &pax->modified);
         } else if (key == "size") {
             uint64_t parsed = 0;
             if (!ParseDecimal(value, &parsed))
@@ -442,7 +557,10 @@ public:
             if (size < 0)
                 return kTarBadFormat;
             char type = static_cast<char>(header[156]);
-            member->name = !longName.empty() ? longName : !pax.path.empty() ? pax.path : TarHeaderName(header);
+            // An extended header's path is the newest word on the name, then
+            // GNU's long name, then the header's own field.
+            member->stored = !pax.path.empty() ? pax.path : !longName.empty() ? longName : TarHeaderName(header);
+            member->name = NameToUtf8(member->stored);
             int counted = Count(1, 0);
             if (counted != kTarOk)
                 return counted;
@@ -476,11 +594,22 @@ public:
                     size_t length = 0;
                     while (length < 155 && prefix[length] != '\0')
                         ++length;
-                    member->name = std::string(prefix, length) + "/" + member->name;
+                    member->stored = std::string(prefix, length) + "/" + member->stored;
                 }
             }
+            int64_t mtime = TarNumber(header + 136, 12);
+            member->modified = pax.modified;
+            if (!member->modified.known && mtime >= 0) {
+                member->modified.known = true;
+                member->modified.seconds = mtime;
+            }
+            if (IsRegularType(type) && !pax.sparse && !member->stored.empty() &&
+                member->stored[member->stored.size() - 1] == '/')
+                type = '5';  // a folder as V7 headers, which have no type for it, store one
             if (pax.size >= 0)
                 size = pax.size;
+            if (CarriesNoData(type))
+                size = 0;
             uint64_t stored = static_cast<uint64_t>(size);
             counted = Count(0, stored);
             if (counted != kTarOk)
@@ -493,9 +622,8 @@ public:
             if (type == 'S')
                 read = ReadOldSparse(header, &type, &unpacked);
             else if (pax.sparse && IsRegularType(type))
-                read = ReadPaxSparse(pax, &type, &unpacked, &member->name);
-            else if (IsRegularType(type) && !member->name.empty() && member->name[member->name.size() - 1] == '/')
-                type = '5';  // a folder as V7 headers, which have no type for it, store one
+                read = ReadPaxSparse(pax, &type, &unpacked, &member->stored);
+            member->name = NameToUtf8(member->stored);
             if (read == kTarOk && unpacked > stored)
                 read = Count(0, unpacked - stored);
             if (read != kTarOk)
@@ -699,6 +827,8 @@ private:
 // Copies the member's data into the open sink member and closes it.
 int CopyMemberData(TarWalker& walker, const TarMember& member, TarMemberSink& out, std::vector<unsigned char>& buffer)
 {
+    if (member.modified.known)
+        out.SetModified(member.modified);
     int result = kTarOk;
     for (uint64_t remaining = member.size; remaining > 0 && result == kTarOk;) {
         unsigned step = static_cast<unsigned>(remaining < kUnpackChunk ? remaining : kUnpackChunk);
@@ -890,7 +1020,8 @@ int ReadTarThemeTitle(TarStream& in, std::string* title, const UnpackLimits& lim
     title->clear();
     std::vector<unsigned char> buffer(kUnpackChunk);
     return WalkMembers(in, limits, nullptr, nullptr, [&](TarWalker& walker, const TarMember& member) {
-        std::string name = member.name;
+        // The title is shown as the theme stores it.
+        std::string name = member.stored;
         if (member.type == '5') {
             while (!name.empty() && name[name.size() - 1] == '/')
                 name.erase(name.size() - 1);

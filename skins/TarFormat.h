@@ -42,11 +42,14 @@ bool TarBlockIsZero(const unsigned char* block);
 bool MakeTarHeader(unsigned char* block, const std::string& name, uint64_t size, uint64_t mtime);
 
 // The header blocks of one member as we write it: a folder when the name ends
-// in "/", else a regular file of that size. A name past the 100-byte field
-// goes first into a GNU long-name member ("././@LongLink", type "L"), which
-// GNU tar and our reader take as the next member's name. False when the name
-// is empty, holds a NUL or is longer than kTarLongNameMax, or the size does
-// not fit.
+// in "/", else a regular file of that size. The name is UTF-8. An ASCII name
+// past the 100-byte field goes first into a GNU long-name member
+// ("././@LongLink", type "L"), which GNU tar and our reader take as the next
+// member's name. A name beyond ASCII, and a size past the eleven octal
+// digits (8 GiB), go into a pax extended header before the member ("path"
+// and "size" records, as GNU tar reads them); the header's own size field
+// then holds GNU's base-256 form. False when the name is empty, holds a NUL
+// or is longer than kTarLongNameMax.
 bool MakeTarMemberHeaders(const std::string& name, uint64_t size, uint64_t mtime, std::vector<unsigned char>* blocks);
 
 // Magic and checksum of a header as read: GNU's magic ("ustar" and two
@@ -75,6 +78,14 @@ std::string TarBaseName(const std::string& path);
 // folder itself. A trailing separator (a folder member) sets *isFolder.
 bool SplitMemberPath(const std::string& path, std::vector<std::string>* parts, bool* isFolder);
 
+// A member's modification time: seconds since 1970 (before it when
+// negative) and the nanoseconds a pax "mtime" record adds.
+struct TarTime {
+    bool known = false;
+    int64_t seconds = 0;
+    uint32_t nanos = 0;
+};
+
 // The inflated tar stream of a tar.gz archive. Read answers the number of bytes
 // read (fewer only at the end) or -1 for damaged data.
 class TarStream {
@@ -93,6 +104,9 @@ public:
     // unpacking.
     virtual int Open(const std::string& name) = 0;
     virtual int Write(const unsigned char* data, unsigned size) = 0;
+    // The time the member's header gives it, after Open and before its
+    // bytes; the file is to keep it once it is closed.
+    virtual void SetModified(const TarTime&) {}
     // After the member's bytes, or after a failure while it was open.
     virtual int Close() = 0;
     // A folder member of a tree unpacking ("\" between the folders).

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -371,7 +372,8 @@ TEST_F(TarArchiveTest, TreeLayoutKeepsFoldersAndStaysInsideTheFolder)
                               .Member("sub/", "", '5')
                               .Member("sub/deeper/", "", '5')
                               .Member("sub/deeper/a.txt", "a")
-                              .Member(c.member, "evil", c.type)
+                              // Links and devices carry no data, as every writer makes them.
+                              .Member(c.member, c.type == '0' ? "evil" : "", c.type)
                               .Member("sub/b.txt", "b")
                               .End()
                               .Save(std::string("tree-") + c.label + ".tgz");
@@ -524,7 +526,6 @@ TEST_F(TarArchiveTest, ThemeArchivesPastTheLimitsAreRefusedAtOnce)
         const char* label;
         std::string archive;
     } cases[] = {
-        {"folder declaring 4 GiB", DeclaredOnly("huge-folder.dat", folder)},
         {"file declaring 4 GiB before the title", DeclaredOnly("huge-file.dat", file)},
         {"5000 extended headers", pax.Save("pax-headers.dat")},
     };
@@ -537,6 +538,12 @@ TEST_F(TarArchiveTest, ThemeArchivesPastTheLimitsAreRefusedAtOnce)
         EXPECT_EQ(kTarNoRoom, archive.ReadThemeTitle(c.archive, &title));
         EXPECT_EQ("", title);
     }
+    // A folder carries no data, whatever its header declares (GNU tar reads
+    // the next header right after it): nothing is skipped or weighed for it.
+    std::string out = MakeFolder("limits-folder");
+    EXPECT_EQ(kTarOk, archive.ExtractThemeData(DeclaredOnly("huge-folder.dat", folder), out));
+    std::map<std::string, std::string> theme = {{"stfile.txt", "<Window>"}, {"title.txt", "Huge"}};
+    EXPECT_EQ(theme, Tree(out));
 }
 
 // Makes a zip with GNU's peer from files below a scratch folder.
@@ -753,6 +760,308 @@ TEST_F(TarArchiveTest, RemoveTreeLeavesWhatALinkLeadsTo)
     EXPECT_EQ(untouched, Tree(kept));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((top + "\\a\\own.txt").c_str()));
     Host("rm -f '" + HostPath(top + "\\a") + "/link'");
+}
+
+// Runs a shell script on the host, written to a file first: names beyond
+// ASCII reach the host's programs as the UTF-8 bytes they are, not through
+// this process's code page.
+std::string HostScript(const std::string& name, const std::string& body)
+{
+    std::string script = ScratchDir() + name;
+    EXPECT_TRUE(WriteFile(script, body));
+    return Host("sh " + HostPath(script));
+}
+
+std::string Utf8Of(const std::wstring& wide)
+{
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+std::wstring WideOf(const std::string& text, UINT codePage)
+{
+    int chars = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], chars);
+    return wide;
+}
+
+// A file as the system shows it: its bytes and its modification time in UTC,
+// "YYYY-MM-DD HH:MM:SS" and the fraction to the system's 100 ns when it has one.
+struct OnDisk {
+    std::string bytes;
+    std::string time;
+    bool operator==(const OnDisk& other) const { return bytes == other.bytes && time == other.time; }
+};
+
+std::ostream& operator<<(std::ostream& out, const OnDisk& file)
+{
+    return out << "{" << file.bytes << ", " << file.time << "}";
+}
+
+std::string TimeOf(const FILETIME& time)
+{
+    SYSTEMTIME utc;
+    FileTimeToSystemTime(&time, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", utc.wYear, utc.wMonth, utc.wDay, utc.wHour,
+                  utc.wMinute, utc.wSecond);
+    uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) % 10000000u;
+    std::string result = text;
+    if (ticks != 0) {
+        std::snprintf(text, sizeof text, ".%07u", static_cast<unsigned>(ticks));
+        result += text;
+    }
+    return result;
+}
+
+// Every file below the folder through the wide calls: UTF-8 path ("/"
+// between levels) -> bytes and time.
+void ListWideTree(const std::wstring& folder, const std::string& prefix, std::map<std::string, OnDisk>* files)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ListWideTree(path, prefix + Utf8Of(name) + "/", files);
+            continue;
+        }
+        std::string bytes;
+        FILE* file = _wfopen(path.c_str(), L"rb");
+        if (file) {
+            char buffer[4096];
+            size_t got;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                bytes.append(buffer, got);
+            std::fclose(file);
+        }
+        (*files)[prefix + Utf8Of(name)] = {bytes, TimeOf(found.ftLastWriteTime)};
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+std::map<std::string, OnDisk> WideTree(const std::string& folder)
+{
+    std::map<std::string, OnDisk> files;
+    ListWideTree(WideOf(folder, CP_ACP), "", &files);
+    return files;
+}
+
+// The files of a listing by `tar --list --verbose --full-time` (UTC, names
+// as the archive's bytes): path -> time, the fraction cut to what the system
+// keeps (100 ns).
+std::map<std::string, std::string> GnuListing(const std::string& listing)
+{
+    std::map<std::string, std::string> files;
+    size_t at = 0;
+    while (at < listing.size()) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos)
+            end = listing.size();
+        std::string line = listing.substr(at, end - at);
+        at = end + 1;
+        // Mode, owner, size, date, time; the name is the rest.
+        size_t field = 0;
+        std::vector<std::string> words;
+        for (int i = 0; i < 5 && field != std::string::npos; ++i) {
+            field = line.find_first_not_of(' ', field);
+            size_t stop = field == std::string::npos ? field : line.find(' ', field);
+            words.push_back(field == std::string::npos ? std::string() : line.substr(field, stop - field));
+            field = stop;
+        }
+        if (words.size() < 5 || field == std::string::npos)
+            continue;
+        std::string name = line.substr(line.find_first_not_of(' ', field));
+        if (name.compare(0, 2, "./") == 0)
+            name = name.substr(2);
+        if (name.empty() || name[name.size() - 1] == '/')
+            continue;
+        std::string time = words[4];
+        size_t dot = time.find('.');
+        if (dot != std::string::npos) {
+            std::string fraction = (time.substr(dot + 1) + "000000").substr(0, 7);
+            time = time.substr(0, dot);
+            if (fraction.find_first_not_of('0') != std::string::npos)
+                time += "." + fraction;
+        }
+        files[name] = words[3] + " " + time;
+    }
+    return files;
+}
+
+// Names beyond ASCII and the files' times come out of a tar.gz as GNU tar
+// lists them, in each of its formats: names from pax "path" records and
+// from plain headers (UTF-8, as GNU tar writes them) are made through the
+// wide calls, so that a name beyond the ANSI code page survives and never
+// becomes a wildcard that reaches another file; each file gets its header's
+// time, a pax time with its fraction. Names once came out as their bytes in
+// the ANSI code page, beyond it not at all, and every file had the time of
+// the unpacking.
+TEST_F(TarArchiveTest, NamesAndTimesComeOutAsGnuTarListsThem)
+{
+    if (!HostPeers())
+        GTEST_SKIP() << "GNU tar not on the host";
+    const std::string folderName = "\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0";
+    struct Name {
+        const char* label;
+        std::string name;
+        const char* time;  // for touch -d, UTC
+    } names[] = {
+        {"ASCII", "plain.txt", "2021-03-04 05:06:07.123456789"},
+        {"Latin-1", "caf\xc3\xa9.txt", "1999-12-31 23:59:59"},
+        {"Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", "2003-07-01 12:00:00.5"},
+        {"CJK", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "1985-01-01 00:00:01"},
+        {"combining marks", "e\xcc\x81te\xcc\x81.txt", "2010-10-10 10:10:10.0000001"},
+        {"beyond ANSI, a wildcard there", "\xe6\x97\xa5\xe6\x9c\xac.txt", "2020-02-29 23:00:00"},
+        {"in a folder", folderName + "/\xe6\x96\x87.txt", "2001-09-09 01:46:40.25"},
+    };
+    std::string script = "set -e\ncd " + HostPath(ScratchDir()) + "\nrm -rf names && mkdir -p names/" + folderName + "\n";
+    for (const Name& n : names)
+        script += "printf '%s' '" + std::string(n.label) + "' > 'names/" + n.name + "'\nTZ=UTC touch -d '" + n.time +
+                  "' 'names/" + n.name + "'\n";
+    for (const char* format : {"pax", "gnu", "v7"})
+        script += std::string("tar --format=") + format + " -czf " + format + ".tgz -C names .\nTZ=UTC tar " +
+                  "--quoting-style=literal --list --verbose --full-time -zf " + format + ".tgz > " + format + ".list\n";
+    ASSERT_EQ("rc=0\n", HostScript("names.sh", script));
+
+    for (const char* format : {"pax", "gnu", "v7"}) {
+        SCOPED_TRACE(format);
+        std::map<std::string, std::string> listed = GnuListing(ReadFile(ScratchDir() + format + ".list"));
+        std::map<std::string, OnDisk> expected;
+        for (const Name& n : names) {
+            ASSERT_EQ(1u, listed.count(n.name)) << n.label;
+            expected[n.name] = {n.label, listed[n.name]};
+        }
+        ASSERT_EQ(expected.size(), listed.size());
+        // "??.txt" would be this file to a wildcard.
+        std::string folder = MakeFolder(std::string("names-") + format);
+        ASSERT_TRUE(WriteFile(folder + "\\ab.txt", "precious"));
+        ASSERT_EQ(kTarOk, archive.ExtractArchive(ScratchDir() + format + ".tgz", folder, kTarTree));
+        EXPECT_EQ(0u, archive.RefusedMembers().total);
+        std::map<std::string, OnDisk> got = WideTree(folder);
+        ASSERT_EQ(1u, got.count("ab.txt"));
+        EXPECT_EQ("precious", got["ab.txt"].bytes);
+        got.erase("ab.txt");
+        EXPECT_EQ(expected, got);
+    }
+}
+
+// Members GNU tar unpacks, made by Python's tarfile where GNU tar makes none
+// such: a hard link whose header declares its file's size, a V7 folder with a
+// size, a plain name in an old code page. They come out as GNU tar unpacks
+// them (a link and a folder carry no data), the link left out by name. The
+// size was once taken for data: the link failed the whole archive, and the
+// folder's hid the next header, so a file was lost.
+TEST_F(TarArchiveTest, OldMembersComeOutAsGnuTarUnpacksThem)
+{
+    if (!HostPeers() || !HaveHostTool("python3"))
+        GTEST_SKIP() << "GNU tar or Python not on the host";
+    std::string script = "set -e\ncd " + HostPath(ScratchDir()) + "\n" + R"(python3 - <<'PY'
+import gzip, io, tarfile
+def member(t, name, data=b'', **fields):
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    info.mtime = 1600000000
+    for key, value in fields.items():
+        setattr(info, key, value)
+    t.addfile(info, io.BytesIO(data) if data else None)
+with tarfile.open('hard.tgz', 'w:gz', format=tarfile.GNU_FORMAT) as t:
+    member(t, 'a.txt', b'hello')
+    member(t, 'hard', type=tarfile.LNKTYPE, linkname='a.txt', size=700)
+    member(t, 'b.txt', b'after the link')
+def v7(name, data=b'', size=None):
+    info = tarfile.TarInfo(name)
+    info.size = len(data) if size is None else size
+    info.mtime = 1600000000
+    block = bytearray(info.tobuf(format=tarfile.USTAR_FORMAT))
+    block[156:157] = b'\0'
+    block[257:345] = bytes(88)
+    block[148:156] = b' ' * 8
+    block[148:156] = b'%06o\0 ' % sum(block)
+    return bytes(block) + data + bytes(-len(data) % 512)
+with open('v7.tgz', 'wb') as f:
+    f.write(gzip.compress(v7('a.txt', b'hello') + v7('dir/', size=1) + v7('dir/b.txt', b'inside') + bytes(1024)))
+with tarfile.open('latin.tgz', 'w:gz', format=tarfile.GNU_FORMAT, encoding='latin-1') as t:
+    member(t, 'caf\u00e9.txt', b'old code page')
+PY
+for a in hard v7; do rm -rf $a-gnu && mkdir $a-gnu && tar -xzf $a.tgz -C $a-gnu; done
+)";
+    ASSERT_EQ("rc=0\n", HostScript("old.sh", script));
+    struct Case {
+        const char* archive;
+        std::vector<std::string> refused;
+    } cases[] = {{"hard", {"hard"}}, {"v7", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::map<std::string, std::string> expected = Tree(ScratchDir() + c.archive + "-gnu");
+        for (const std::string& name : c.refused)
+            ASSERT_EQ(1u, expected.erase(name));
+        ASSERT_GE(expected.size(), 2u);
+        std::string folder = MakeFolder(std::string(c.archive) + "-ours");
+        ASSERT_EQ(kTarOk, archive.ExtractArchive(ScratchDir() + c.archive + ".tgz", folder, kTarTree));
+        EXPECT_EQ(expected, Tree(folder));
+        ASSERT_EQ(c.refused.size(), archive.RefusedMembers().listed.size());
+        for (size_t i = 0; i < c.refused.size(); ++i) {
+            EXPECT_EQ(c.refused[i], archive.RefusedMembers().listed[i].name);
+            EXPECT_EQ(kTarRefusedLink, archive.RefusedMembers().listed[i].why);
+        }
+    }
+    // A name that is no UTF-8 is read in the ANSI code page.
+    if (GetACP() == 1252) {
+        std::string folder = MakeFolder("latin-ours");
+        ASSERT_EQ(kTarOk, archive.ExtractArchive(ScratchDir() + "latin.tgz", folder, kTarTree));
+        std::map<std::string, OnDisk> got = WideTree(folder);
+        ASSERT_EQ(1u, got.count("caf\xc3\xa9.txt"));
+        EXPECT_EQ("old code page", got["caf\xc3\xa9.txt"].bytes);
+    }
+}
+
+// Names beyond ASCII go into the archive as GNU tar reads them (UTF-8 in a
+// pax record): GNU tar lists and unpacks them under their own names. They
+// once went in as their bytes in the ANSI code page.
+TEST_F(TarArchiveTest, OurNamesBeyondAsciiAreGnuTarsNames)
+{
+    if (!HostPeers())
+        GTEST_SKIP() << "GNU tar not on the host";
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the names are those of code page 1252";
+    // Names the ANSI code page holds, as a compression is given them.
+    const std::pair<std::string, std::string> names[] = {
+        {"caf\xe9.txt", "caf\xc3\xa9.txt"},
+        {"na\xefve/\xdc" "ber.txt", "na\xc3\xafve/\xc3\x9c" "ber.txt"},
+        {std::string(120, 'l') + "\xe9.txt", std::string(120, 'l') + "\xc3\xa9.txt"},
+    };
+    std::string in = MakeFolder("ansi");
+    MakeFolder("ansi\\na\xefve");
+    std::vector<TarSource> sources = {{in + "\\na\xefve", "na\xefve/"}};
+    for (const auto& name : names) {
+        std::string path = in + "\\" + name.first;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        ASSERT_TRUE(WriteFile(path, "bytes of " + name.second));
+        sources.push_back({path, name.first});
+    }
+    std::string tgz = ScratchDir() + "ansi.tgz";
+    ASSERT_EQ(kTarOk, archive.WriteTgz(tgz, sources, nullptr));
+    ASSERT_EQ("rc=0\n", HostScript("ansi.sh", "set -e\ncd " + HostPath(ScratchDir()) +
+                                                  "\ntar --quoting-style=literal -tzf ansi.tgz > ansi.list\n"
+                                                  "rm -rf ansi-gnu && mkdir ansi-gnu && tar -xzf ansi.tgz -C ansi-gnu\n"));
+    std::string listing = "na\xc3\xafve/\n";
+    std::map<std::string, OnDisk> got = WideTree(ScratchDir() + "ansi-gnu");
+    for (const auto& name : names) {
+        listing += name.second + "\n";
+        ASSERT_EQ(1u, got.count(name.second)) << name.second;
+        EXPECT_EQ("bytes of " + name.second, got[name.second].bytes);
+    }
+    EXPECT_EQ(listing, ReadFile(ScratchDir() + "ansi.list"));
+    EXPECT_EQ(3u, got.size());
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "TarFormat.h"
 
+#include "HostTool.h"
+#include "TestEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -411,7 +414,7 @@ std::string OldSparse(const std::string& name, uint64_t stored, uint64_t realSiz
 }  // namespace
 
 // Every header counts as an entry (long names and extended headers too) and
-// every byte a header declares counts, a folder's too, in each walk: a
+// every byte of data a header declares counts, in each walk: a
 // theme archive of a few megabytes must not make the loader, or the store's
 // title reader at every start, inflate gigabytes.
 TEST(TarWalkTest, EveryHeaderAndEveryDeclaredByteIsCounted)
@@ -429,10 +432,12 @@ TEST(TarWalkTest, EveryHeaderAndEveryDeclaredByteIsCounted)
         uint64_t bytes;
         size_t made;  // files unpacked before the walk ended
     } cases[] = {
-        {"folder declaring gigabytes", Blocks().Raw(Declaring("big/", '5', uint64_t(8000) << 20)), kTarNoRoom, 1,
-         uint64_t(8000) << 20, 0},
-        {"folder by its slash declaring gigabytes", Blocks().Raw(Declaring("big/", '0', uint64_t(8000) << 20)), kTarNoRoom, 1,
-         uint64_t(8000) << 20, 0},
+        // A folder carries no data, whatever size its header declares: GNU tar
+        // reads the next header right after it, and so nothing is read or
+        // counted for it (a size once hid the next member, or refused a theme).
+        {"folder declaring gigabytes", Blocks().Raw(Declaring("big/", '5', uint64_t(8000) << 20)), kTarOk, 2, 4, 1},
+        {"folder by its slash declaring gigabytes", Blocks().Raw(Declaring("big/", '0', uint64_t(8000) << 20)), kTarOk,
+         2, 4, 1},
         {"volume label declaring gigabytes", Blocks().Raw(Declaring("label", 'V', uint64_t(8000) << 20)), kTarNoRoom, 1,
          uint64_t(8000) << 20, 0},
         {"long names", Blocks().Member(longName, "a").Member(longName + "b", "b"), kTarNoRoom, 4,
@@ -464,6 +469,57 @@ TEST(TarWalkTest, EveryHeaderAndEveryDeclaredByteIsCounted)
 
         std::string title;
         EXPECT_EQ(c.result, ReadTarThemeTitle(copy2, &title, limits)) << c.label;
+    }
+}
+
+// Stops a walk at a file member's Reserve, recording what it would unpack.
+class Reserver : public TarMemberSink {
+public:
+    int Reserve(uint64_t size) override
+    {
+        reserved = size;
+        return kTarNoRoom;
+    }
+    int Open(const std::string&) override { return kTarOk; }
+    int Write(const unsigned char*, unsigned) override { return kTarOk; }
+    int Close() override { return kTarOk; }
+    uint64_t reserved = 0;
+};
+
+// A file past the eleven octal digits of the size field (8 GiB) is stored
+// with its size as GNU tar reads it (a pax "size" record), under names of
+// every kind; it was once refused as if its name were too long. The headers
+// alone are enough to see it: GNU tar lists the member before it finds the
+// data missing.
+TEST(TarWalkTest, AMemberPastEightGigabytesKeepsItsSize)
+{
+    const uint64_t size = uint64_t(9) << 30;
+    const std::string names[] = {"big9g.bin", std::string(120, 'b') + ".bin", "gro\xc3\x9f 9g.bin"};
+    int n = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::vector<unsigned char> headers;
+        ASSERT_TRUE(MakeTarMemberHeaders(name, size, 1700000000, &headers));
+        Blocks ours;
+        ours.Raw(std::string(headers.begin(), headers.end()));
+        Reserver sink;
+        std::vector<std::string> failed;
+        TarRefusedList refused;
+        EXPECT_EQ(kTarNoRoom, UnpackTarTree(ours, sink, &failed, &refused, UnpackLimits()));
+        EXPECT_EQ(size, sink.reserved);
+        ASSERT_EQ(1u, failed.size());
+        EXPECT_EQ(name, failed[0]);
+
+        if (!HaveHostTool("tar"))
+            continue;
+        std::string path = kova::testing::ScratchDir() + "big" + std::to_string(n++) + ".tar";
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        std::fwrite(headers.data(), 1, headers.size(), file);
+        std::fclose(file);
+        HostToolRun run = RunHostTool("tar", {"--quoting-style=literal", "-tvf", HostPath(path)});
+        EXPECT_NE(std::string::npos, run.output.find(" 9663676416 ")) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(" " + name + "\n")) << run.output;
     }
 }
 

@@ -126,20 +126,37 @@ ULONGLONG UsableBytes(const CString& folder)
 
 bool IsThere(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+std::wstring WideOf(const char* text, UINT codePage)
+{
+    int chars = ::MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
+    if (chars > 0)
+        ::MultiByteToWideChar(codePage, 0, text, -1, &wide[0], chars);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+// The entry's path below the folder as the system spells it: a tar.gz
+// member's own (UTF-8, beyond what the ANSI form shows), else the ANSI one.
+std::wstring WidePath(const CString& path, const std::string& utf8)
+{
+    return utf8.empty() ? WideOf(path, CP_ACP) : WideOf(utf8.c_str(), CP_UTF8);
+}
+
 // True when a level of the path below the folder is already there as a link
 // or junction: what goes through it would land outside the folder.
-bool LeadsThroughLink(const CString& folder, const CString& relative)
+bool LeadsThroughLink(const std::wstring& folder, const std::wstring& relative)
 {
-    int start = 0;
+    size_t start = 0;
     for (;;) {
-        int slash = relative.Find('\\', start);
-        CString level = folder + "\\" + (slash < 0 ? relative : relative.Left(slash));
-        DWORD attributes = ::GetFileAttributesA(level);
+        size_t slash = relative.find(L'\\', start);
+        std::wstring level = folder + L"\\" + relative.substr(0, slash);
+        DWORD attributes = ::GetFileAttributesW(level.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return false;  // made by the unpacking itself, as a plain folder
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return true;
-        if (slash < 0)
+        if (slash == std::wstring::npos)
             return false;
         start = slash + 1;
     }
@@ -158,13 +175,15 @@ CString CUncompressDlg::Folder() const
 int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries, TarRefusedList* refused)
 {
     const CString folder = Folder();
+    const std::wstring wideFolder = WideOf(folder, CP_ACP);
     ULONGLONG total = 0;
     std::vector<CString> existing;
     // Two entries whose names differ only in case are one file here: the
     // later one finds the earlier there, as it would a file of the user's.
-    std::set<CString> names;
+    std::set<std::wstring> names;
     for (UnpackEntry& entry : entries) {
-        if (LeadsThroughLink(folder, entry.path)) {
+        std::wstring path = WidePath(entry.path, entry.utf8);
+        if (LeadsThroughLink(wideFolder, path)) {
             entry.skip = true;
             if (refused)
                 refused->Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
@@ -173,10 +192,11 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         if (entry.folder)
             continue;
         total += entry.size;
-        CString name = entry.path;
-        name.MakeUpper();
+        std::wstring name = path;
+        if (!name.empty())
+            ::CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
         bool again = !names.insert(name).second;
-        if (again || IsThere(folder + "\\" + entry.path))
+        if (again || ::GetFileAttributesW((wideFolder + L"\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES)
             existing.push_back(entry.path);
     }
     ULONGLONG usable = UsableBytes(folder);
@@ -292,15 +312,22 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
         ShowStatus("");
         return false;
     }
+    // The names are UTF-8: shown, and looked for in the folder, as the system
+    // spells them.
     std::vector<UnpackEntry> entries;
-    for (const TarArchive::PlannedEntry& p : planned)
-        entries.push_back({p.path.c_str(), p.path.c_str(), p.size, p.folder, -1, false});
+    for (const TarArchive::PlannedEntry& p : planned) {
+        CString shown = TarNameForDisplay(p.path).c_str();
+        entries.push_back({shown, shown, p.size, p.folder, -1, false, p.path});
+    }
     // Refusals are named once, from the unpacking, which meets them again.
     int plan = CheckPlan(archive, entries, nullptr);
     if (plan == IDCANCEL)
         return false;
     bool done = engine->ExtractArchive(archive, folder, usable, plan == IDYES);
-    ReportRefused(archive, engine->ArchiveRefused());
+    TarRefusedList refused = engine->ArchiveRefused();
+    for (TarRefusedMember& member : refused.listed)
+        member.name = TarNameForDisplay(member.name);
+    ReportRefused(archive, refused);
     if (!done) {
         if (engine->ArchiveResult() == kTarNoRoom)
             ShowNoRoom(archive, tar.Totals().bytes, UsableBytes(folder));

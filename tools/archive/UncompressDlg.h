@@ -40,6 +40,7 @@ protected:
         bool folder;
         int index;  // the ZIP entry's number
         bool skip;  // left out: its path leads through a link
+        std::string utf8 = std::string();  // a tar.gz member's path as UTF-8 ("\\" between levels)
     };
 
     // The folder chosen, without a trailing backslash.

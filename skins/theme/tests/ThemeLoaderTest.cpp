@@ -705,11 +705,13 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
              return path;
          },
          "0089", "more than 1024 files", false},
-        // A folder's declared data and extended headers are counted too: they
-        // once went by unweighed, gigabytes inflated to be skipped.
+        // A folder's declared data (GNU's dumpdir, which carries its listing;
+        // a plain folder carries none, as GNU tar reads it) and extended
+        // headers are counted too: they once went by unweighed, gigabytes
+        // inflated to be skipped.
         {"tgz-folder", [&] {
              std::string path = ScratchDir() + "folder.tgz";
-             WriteTgz(path, {{"big.dat/", "", int64_t(8000) << 20, '5'}, {"stfile.txt", markup}});
+             WriteTgz(path, {{"big.dat/", "", int64_t(8000) << 20, 'D'}, {"stfile.txt", markup}});
              return path;
          },
          "0089", "a theme may unpack to at most", false},

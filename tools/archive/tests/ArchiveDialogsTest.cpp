@@ -761,6 +761,42 @@ TEST_F(Uncompress, LinksDevicesAndOutsideNamesAreNamedAndLeftOut)
               boxes[0]);
 }
 
+// A hard link whose header declares its file's size (as Python's tarfile
+// and old writers leave it) carries no data, as GNU tar reads it: the member
+// after it comes out and the link is named as left out. The size was once
+// taken for data, and the whole archive failed with a bare "Error!".
+TEST_F(Uncompress, AHardLinkThatDeclaresASizeIsNamedAndTheRestComesOut)
+{
+    WriteFile(ScratchPath("hard.py"), "import io, tarfile\n"
+                                      "t = tarfile.open('hard.tgz', 'w:gz', format=tarfile.GNU_FORMAT)\n"
+                                      "def add(name, data=b'', **fields):\n"
+                                      "    info = tarfile.TarInfo(name)\n"
+                                      "    info.size = len(data)\n"
+                                      "    for key, value in fields.items():\n"
+                                      "        setattr(info, key, value)\n"
+                                      "    t.addfile(info, io.BytesIO(data) if data else None)\n"
+                                      "add('a.txt', b'first')\n"
+                                      "add('hard', type=tarfile.LNKTYPE, linkname='a.txt', size=5)\n"
+                                      "add('b.txt', b'after the link')\n"
+                                      "t.close()\n");
+    ASSERT_TRUE(audreltest::Shell("python3 hard.py"));
+    const std::string parent = ScratchPath("hard-out");
+    ::CreateDirectoryA(parent.c_str(), nullptr);
+    const std::string folder = parent + "\\target";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    Jobs({ScratchPath("hard.tgz")});
+    CUncompressDlg dialog("Uncompress file");
+    RunOnce(dialog, folder, "Uncompressed Ok.");
+    script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    std::map<std::string, std::string> expected = {
+        {"target/", ""}, {"target/a.txt", "first"}, {"target/b.txt", "after the link"}};
+    EXPECT_EQ(expected, TreeOf(parent));
+    std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(ScratchPath("hard.tgz") + ":These entries were left out:\nhard (a link)", boxes[0]);
+}
+
 // Archives that declare more than the folder's disk can take (less a
 // reserve) write nothing and say so: a ZIP whose thousand entries each claim
 // 4 GB, and a tar.gz whose second member's header claims a terabyte.
@@ -1134,6 +1170,85 @@ TEST_F(Uncompress, ADiskFilledDuringTheQuestionNeverLeavesAnEmptyFile)
 // A file already in the folder with an entry's name is replaced only after
 // the user's Yes; No keeps it and unpacks the rest; Cancel leaves the
 // archive alone.
+namespace {
+
+std::wstring WideOfUtf8(const std::string& text)
+{
+    int chars = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], chars);
+    return wide;
+}
+
+// A file's bytes by its wide name; "(none)" when it is not there.
+std::string ReadWide(const std::wstring& path)
+{
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
+        return "(none)";
+    std::string bytes;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, got);
+    std::fclose(file);
+    return bytes;
+}
+
+}  // namespace
+
+// Names beyond the ANSI code page (both of these read "??.txt" there, which a
+// wildcard would take for "ab.txt") are weighed by their own names: a file of
+// the user's under one of them is asked about and kept on No, two of them are
+// not one file, and the sibling stays. Their ANSI forms once made the user's
+// file go unasked and unwritten with "Uncompressed Ok.", and two different
+// names one.
+TEST_F(Uncompress, NamesBeyondTheCodePageAreAskedAboutByTheirOwnNames)
+{
+    const std::string japan = "\xe6\x97\xa5\xe6\x9c\xac.txt", china = "\xe4\xb8\xad\xe6\x96\x87.txt";
+    WriteFile(ScratchPath("wide.sh"), "mkdir -p wide && cd wide && printf japan > '" + japan + "' && printf china > '" +
+                                          china + "' && tar -czf ../wide.tgz *.txt\n");
+    ASSERT_TRUE(audreltest::Shell("sh wide.sh"));
+    struct Case {
+        bool usersFile;
+        size_t boxes;
+        std::string japanAfter;
+    } cases[] = {{false, 0, "japan"}, {true, 1, "the user's"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.usersFile);
+        const std::string folder = ScratchPath("wide-out" + std::to_string(n++));
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        const std::wstring wide = WideOfUtf8(folder + "\\");
+        ASSERT_TRUE(WriteFile(folder + "\\ab.txt", "sibling"));
+        if (c.usersFile) {
+            FILE* file = _wfopen((wide + WideOfUtf8(japan)).c_str(), L"wb");
+            ASSERT_TRUE(file);
+            std::fputs("the user's", file);
+            std::fclose(file);
+        }
+        kova::testing::ClearMessageBoxes();
+        kova::testing::SetMessageBoxAnswer(IDNO);
+        Jobs({ScratchPath("wide.tgz")});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, folder, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        std::vector<std::string> boxes = BoxTexts();
+        ASSERT_EQ(c.boxes, boxes.size()) << testing::PrintToString(boxes);
+        if (c.usersFile) {
+            EXPECT_EQ(ScratchPath("wide.tgz") + ":These files are in the folder already:\n??.txt\n"
+                                                "Replace them? (No keeps them and unpacks the rest.)",
+                      boxes[0]);
+        }
+        EXPECT_EQ(c.japanAfter, ReadWide(wide + WideOfUtf8(japan)));
+        EXPECT_EQ("china", ReadWide(wide + WideOfUtf8(china)));
+        EXPECT_EQ("sibling", ReadFile(folder + "\\ab.txt"));
+    }
+    kova::testing::SetMessageBoxAnswer(IDYES);
+}
+
 TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
 {
     struct Case {
