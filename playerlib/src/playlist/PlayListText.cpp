@@ -251,7 +251,17 @@ bool EntryLocation(const std::string& raw, const std::string& folder, std::strin
                     ((entry.size() >= 3 && entry[1] == ':' && entry[2] == '\\') || entry[0] == '\\');
     // "sub\..\s1.wav" and "s1.wav" are one file: written as it stands, the
     // duplicate check would take them for two.
-    std::string path = CollapseDots(absolute ? entry : folder + entry);
+    // The steps left can end the path in blanks ("a\b \c\.."), and blanks
+    // taken off can leave a step of "." ("a\.<tab>"): both go, until
+    // nothing changes, so that the path written back reads as the same.
+    std::string path = absolute ? entry : folder + entry;
+    for (std::string before; before != path;) {
+        before = path;
+        path = TrimLeft(TrimRight(CollapseDots(path)));
+    }
+    // "." below a list without a folder: nothing is left to name.
+    if (path.empty())
+        return false;
     uint32_t length = 0;
     char probe[1];
     UrlFromPath(path.c_str(), probe, &length);

@@ -170,6 +170,8 @@ TEST(EntryLocation, RelativeAbsoluteAndUrlEntries)
         {"    ", nullptr},
         {"", nullptr},
     };
+    std::string none;
+    EXPECT_FALSE(EntryLocation("sub\\..\\.", "", &none)) << none;
     for (const auto& row : cases) {
         std::string location;
         bool made = EntryLocation(row.entry, folder, &location);
