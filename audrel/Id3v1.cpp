@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "Id3v1Fields.h"
 #include "Id3v1Genres.h"
 #include "audrel.h"
 
@@ -27,6 +28,33 @@ void PutField(unsigned char* at, const char* field, int width)
     size_t length = strnlen(field, width);
     memset(at, ' ', width);
     memcpy(at, field, length);
+}
+
+// An edit changes only the fields the user changed: a field of the tag in the
+// file that reads the same as the new one keeps its bytes (other programs pad
+// with zero bytes, and a year of "0\0\0\0" reads as none, as blanks do).
+void KeepUnchangedFields(unsigned char* block, const unsigned char* old)
+{
+    struct Field {
+        size_t at, length;
+    };
+    const Field texts[] = {{3, 30}, {33, 30}, {63, 30}};
+    for (const Field& f : texts)
+        if (Id3v1FieldText(block + f.at, f.length) == Id3v1FieldText(old + f.at, f.length))
+            memcpy(block + f.at, old + f.at, f.length);
+    if (Id3v1YearValue(block + 93) == Id3v1YearValue(old + 93))
+        memcpy(block + 93, old + 93, 4);
+    // The comment reads 28 bytes when byte 125 is zero (the track follows).
+    const bool newShort = block[125] == 0, oldShort = old[125] == 0;
+    const int newTrack = newShort ? block[126] : 0, oldTrack = oldShort ? old[126] : 0;
+    const std::string newComment = Id3v1FieldText(block + 97, newShort ? 28 : 30);
+    const std::string oldComment = Id3v1FieldText(old + 97, oldShort ? 28 : 30);
+    if (newComment == oldComment) {
+        if (newTrack == oldTrack)
+            memcpy(block + 97, old + 97, 30);
+        else
+            memcpy(block + 97, old + 97, 28);
+    }
 }
 
 void TruncateTo(FILE* file, long size)
@@ -82,16 +110,20 @@ int MP3id3v1_write(const char* path, const ID3TAGDATA* tag)
     long size = ok ? ftell(file) : -1;
     ok = size >= 0;
     long at = size;
+    unsigned char block[128];
+    memcpy(block, tag->block, sizeof block);
     if (ok && size >= 128) {
-        char head[3];
-        ok = fseek(file, size - 128, SEEK_SET) == 0 && fread(head, 1, 3, file) == 3;
+        unsigned char old[128];
+        ok = fseek(file, size - 128, SEEK_SET) == 0 && fread(old, 1, sizeof old, file) == sizeof old;
         // Only an exact "TAG" is a tag: untagged audio may well start its last
         // 128 bytes with "tag" and must not be overwritten.
-        if (ok && memcmp(head, "TAG", 3) == 0)
+        if (ok && memcmp(old, "TAG", 3) == 0) {
             at = size - 128;
+            KeepUnchangedFields(block, old);
+        }
     }
     bool placed = ok && fseek(file, at, SEEK_SET) == 0;
-    ok = placed && fwrite(tag->block, 1, 128, file) == 128 && fflush(file) == 0;
+    ok = placed && fwrite(block, 1, sizeof block, file) == sizeof block && fflush(file) == 0;
     // A tag appended in part (a full disk) is taken back: the file keeps the
     // length and the bytes it had.
     if (!ok && placed && at == size)

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "AnsiText.h"
 
 namespace {
 
@@ -50,6 +53,33 @@ void ClearLineEnd(char* line)
             break;
         line[--length] = '\0';
     }
+}
+
+// A file saved as UTF-8 (with the byte-order mark, or well-formed UTF-8 beyond
+// ASCII, as Debian's editors write it) is read as UTF-8; any other in the ANSI
+// code page, as Windows' own editors wrote it. The file is read from its start
+// again afterwards.
+bool ReadsAsUtf8(FILE* file)
+{
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    std::rewind(file);
+    return SkipUtf8Mark(&text) || LooksLikeUtf8(text);
+}
+
+// A line of a UTF-8 file in the ANSI code page, in place (never longer). A
+// character the code page has no place for shows as its stand-in.
+void LineToAnsi(char* line, bool firstLine)
+{
+    std::string text = line;
+    if (firstLine)
+        SkipUtf8Mark(&text);
+    std::string ansi;
+    Utf8ToAnsi(text, &ansi);
+    std::memcpy(line, ansi.c_str(), ansi.size() + 1);
 }
 
 bool CopyBounded(char* dest, size_t size, const char* src)
@@ -138,12 +168,18 @@ int CLang::Init(const char* folder)
     FILE* file = std::fopen(m_listPath, "rb");
     if (!file)
         return -1;
+    const bool utf8 = ReadsAsUtf8(file);
     char line[kListLineLimit + 1];
     bool overlong;
+    bool first = true;
     while (m_langCount < kMaxLanguages && ReadLine(file, line, sizeof line, &overlong)) {
+        const bool firstLine = first;
+        first = false;
         if (overlong)
             continue;
         ClearLineEnd(line);
+        if (utf8)
+            LineToAnsi(line, firstLine);
         char* comma = std::strchr(line, ',');
         if (!comma)
             continue;
@@ -288,11 +324,17 @@ int CLang::LoadLang(const char* path)
         return -1;
     }
 
+    const bool utf8 = ReadsAsUtf8(file);
     int result = 0;
+    bool first = true;
     while (texts->count < lines && ReadLine(file, line, sizeof line, &overlong)) {
+        const bool firstLine = first;
+        first = false;
         if (overlong)
             continue;
         ClearLineEnd(line);
+        if (utf8)
+            LineToAnsi(line, firstLine);
         char* equals = std::strchr(line, '=');
         if (!equals)
             continue;

@@ -16,4 +16,5 @@ if [ ! -f "$program" ]; then
 fi
 flag=()
 [ "$arch" = x86_64 ] && flag=(--win64)
-exec "$KOVA_ROOT/scripts/kova-wine" "${flag[@]}" "$program" "$@"
+# Sound goes to Wine's own device, not to the null one the tests use.
+KOVA_WINE_SOUND=device exec "$KOVA_ROOT/scripts/kova-wine" "${flag[@]}" "$program" "$@"

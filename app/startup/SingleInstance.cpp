@@ -79,9 +79,20 @@ HWND ReadPublishedWindow(CWinApp* app)
     return reinterpret_cast<HWND>(static_cast<INT_PTR>(value));
 }
 
-HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR file, const HandOverLimits& limits)
+HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR given, const HandOverLimits& limits)
 {
-    bool withFile = file && *file;
+    bool withFile = given && *given;
+    // The running instance has a current folder of its own: a name relative
+    // to this one's ("s1.wav", "..\\b.mp3") would name another file there, or
+    // none. A URL goes as it is.
+    char full[MAX_PATH];
+    LPCSTR file = given;
+    if (withFile && !strstr(given, "://")) {
+        DWORD length = ::GetFullPathNameA(given, sizeof full, full, nullptr);
+        if (length == 0 || length >= sizeof full)
+            return HandOver::PathTooLong;
+        file = full;
+    }
     if (withFile && !IsHandOverPathAcceptable(file))
         return HandOver::PathTooLong;
 

@@ -41,7 +41,8 @@ enum class HandOver {
 // True when the window answers 0x4D2 with 1234 within the time.
 bool IsInstanceWindowReady(HWND hwnd, DWORD timeoutMs);
 
-// The second instance's part: file may be null or empty.
+// The second instance's part: file may be null or empty. A relative path is
+// made absolute against this process's current folder before it goes over.
 HandOver HandOverToRunningInstance(CWinApp* app, LPCSTR file, const HandOverLimits& limits = HandOverLimits());
 
 // The running instance's part when it was started with a file: the file

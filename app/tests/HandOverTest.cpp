@@ -1,5 +1,6 @@
 #include "TestKovaApp.h"
 #include "startup/SingleInstance.h"
+#include "TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,35 @@ TEST(HandOver, OnlyAWindowThatAnswersIsSentTheFile)
         EXPECT_EQ(Instance::handOvers, sent ? 1 : 0) << c.name;
         EXPECT_EQ(Instance::file, sent ? kFile : "") << c.name;
     }
+}
+
+TEST(HandOver, ARelativeNameGoesOverAbsoluteAgainstThisInstancesFolder)
+{
+    // The running instance's current folder is not this one's: the name it is
+    // handed must name the file this instance was started with.
+    const std::string folder = kova::testing::ScratchPath("second");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::CreateDirectoryA((folder + "\\sub").c_str(), nullptr);
+    char previous[MAX_PATH];
+    ::GetCurrentDirectoryA(sizeof previous, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryA(folder.c_str()));
+    struct Case {
+        const char* given;
+        std::string handed;
+    } cases[] = {
+        {"s1.wav", folder + "\\s1.wav"},
+        {"sub\\..\\s1.wav", folder + "\\s1.wav"},
+        {"sub/s2.mp3", folder + "\\sub\\s2.mp3"},
+        {"C:\\music\\tone.mp3", "C:\\music\\tone.mp3"},
+        {"http://127.0.0.1/a.mp3", "http://127.0.0.1/a.mp3"},
+    };
+    for (const Case& c : cases) {
+        Instance instance;
+        PublishMainWindow(&theApp, instance.hwnd);
+        EXPECT_EQ(HandOverToRunningInstance(&theApp, c.given, ShortLimits()), HandOver::Done) << c.given;
+        EXPECT_EQ(Instance::file, c.handed) << c.given;
+    }
+    ::SetCurrentDirectoryA(previous);
 }
 
 TEST(HandOver, WithoutAFileTheRunningWindowShowsMaximized)

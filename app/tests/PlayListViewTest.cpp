@@ -252,6 +252,52 @@ TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
     ExpectInStep(view(0));
 }
 
+TEST_F(PlayListViewTest, ListsOtherPlayersWroteGiveTheFilesTheyMeanOrSaySo)
+{
+    // Each list is read into the Playlist tab; a row names the file on disk
+    // (its name in the ANSI code page, "\xE9" for é), and what gives no row is
+    // told.
+    const std::string s1 = Fixture("s1.wav", 1), cafe = Fixture("caf\xE9.wav", 1);
+    ::CreateDirectoryA(Path("sub").c_str(), nullptr);
+    const std::string noRow = ":The play list holds no entry that can be played!";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> rows;
+        std::string box;  // after the list's path; empty: none
+    } cases[] = {
+        {"mark.m3u", "\xEF\xBB\xBFs1.wav\r\n", {s1}, ""},
+        {"utf8.m3u", "#EXTM3U\r\ncaf\xC3\xA9.wav\r\n", {cafe}, ""},
+        {"blanks.m3u", "  s1.wav \r\n", {s1}, ""},
+        {"lower.pls", "[playlist]\r\nfile1=caf\xC3\xA9.wav\r\nnumberofentries=1\r\n", {cafe}, ""},
+        {"dots.m3u", "sub\\..\\s1.wav\r\n", {s1}, ""},
+        {"folder.m3u", "sub\r\n", {}, noRow},
+        {"none.pls", "[playlist]\r\nNumberOfEntries=0\r\n", {}, noRow},
+        {"wide.m3u", "\xE6\x97\xA5\xE6\x9C\xAC.wav\r\ncaf\xC3\xA9.wav\r\n", {cafe},
+         ":These entries were left out:\n??.wav (a name that cannot be a file here)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view(0)->ClearList();
+        kova::testing::ClearMessageBoxes();
+        const std::string list = Path(c.name);
+        ASSERT_TRUE(kova::testing::WriteFile(list, c.bytes));
+        view(0)->AddFile(list.c_str(), 1);
+        EXPECT_EQ(RowPaths(view(0)), c.rows);
+        ExpectInStep(view(0));
+        std::vector<std::string> boxes;
+        for (const auto& box : MessageBoxes())
+            boxes.push_back(box.text);
+        EXPECT_EQ(boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{list + c.box});
+    }
+    // The row of "sub\..\s1.wav" is s1.wav's: adding s1.wav again finds it.
+    view(0)->ClearList();
+    kova::testing::WriteFile(Path("again.m3u"), "sub\\..\\s1.wav\r\n");
+    view(0)->AddFile(Path("again.m3u").c_str(), 1);
+    EXPECT_EQ(view(0)->AddFile(s1.c_str(), 1), 0);
+    EXPECT_EQ(RowPaths(view(0)), std::vector<std::string>{s1});
+}
+
 TEST_F(PlayListViewTest, ReorderingMovesRowsWholeAndTheEngineFollows)
 {
     // A path of 259 characters, the longest a path buffer holds.

@@ -98,6 +98,21 @@ void ShowPathMessage(LPCSTR path, const char* key)
     AfxMessageBox(message, MB_OK);
 }
 
+// What a play list gave that the user would otherwise miss: the entries left
+// out because Kova cannot name their files, and a list that gave no row.
+void ReportListEntries(LPCSTR path, const std::vector<std::string>& refused, bool anyRow)
+{
+    if (!refused.empty()) {
+        CString message;
+        message.Format("%s:%s", path, Text("These entries were left out:"));
+        for (const std::string& name : refused)
+            message += CString("\n") + name.c_str() + " (" + Text("a name that cannot be a file here") + ")";
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (!anyRow)
+        ShowPathMessage(path, "The play list holds no entry that can be played!");
+}
+
 }  // namespace
 
 CPlayListView::CPlayListView()
@@ -291,12 +306,16 @@ int CPlayListView::AddFile(LPCSTR path, int flag)
             m_bListUnread = true;
         if (m_pPlayer && readable) {
             int before = Engine()->GetItemCount(m_pPlayer);
-            Engine()->AddUrl(m_pPlayer, path);
+            std::vector<std::string> refused;
+            Engine()->AddUrl(m_pPlayer, path, &refused);
             int count = Engine()->GetItemCount(m_pPlayer);
             // The handed-over list plays its first entry, not its last.
             result = count > before ? before : -1;
             if (count - 1 >= 0)
                 ReloadFromPlayer();
+            // The tab's own list file is empty whenever the user emptied the
+            // tab: that is no news at start-up.
+            ReportListEntries(path, refused, count > before || lstrcmpiA(path, m_szListFile) == 0);
         }
     }
     UpdateTotals();

@@ -132,6 +132,46 @@ TEST(Id3v1Writer, ReplacesOnlyAnExactTag)
     }
 }
 
+TEST(Id3v1Writer, AnEditChangesOnlyTheFieldsEdited)
+{
+    // A tag another program wrote, padded with zero bytes, year "0": read as
+    // Info reads it, one field changed, written back.
+    auto zeros = [](const std::string& text, size_t width) { return (text + std::string(width, '\0')).substr(0, width); };
+    std::string theirs = "TAG" + zeros("Heroes", 30) + zeros("Bowie", 30) + zeros("Heroes", 30) + zeros("0", 4) +
+                         zeros("nice", 28) + std::string(1, '\0') + std::string(1, '\x05') + std::string(1, '\x11');
+    ASSERT_EQ(theirs.size(), 128u);
+    struct Case {
+        const char* name;
+        void (*edit)(ID3Info*);
+        std::string expected;
+    } cases[] = {
+        {"nothing", [](ID3Info*) {}, theirs},
+        {"title", [](ID3Info* i) { i->SetTitle("Helden"); }, theirs.substr(0, 3) + Pad("Helden", 30) + theirs.substr(33)},
+        {"year", [](ID3Info* i) { i->year = 1977; }, theirs.substr(0, 93) + "1977" + theirs.substr(97)},
+        {"track", [](ID3Info* i) { i->track = 6; }, theirs.substr(0, 126) + "\x06" + theirs.substr(127)},
+        {"comment", [](ID3Info* i) { i->SetComment("great"); }, theirs.substr(0, 97) + Pad("great", 28) + theirs.substr(125)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = ScratchDir() + "edit.mp3";
+        ASSERT_TRUE(WriteFile(path, std::string(200, 'a') + theirs));
+        // The fields as the tag reader gives them to the Info dialog.
+        ID3Info info;
+        info.SetTitle("Heroes");
+        info.SetArtist("Bowie");
+        info.SetAlbum("Heroes");
+        info.SetComment("nice");
+        info.SetGenre("Rock");
+        info.year = 0;
+        info.track = 5;
+        c.edit(&info);
+        ASSERT_EQ(MP3SetID3v1Info(path.c_str(), &info), 0);
+        std::string file = ReadFile(path);
+        ASSERT_EQ(file.size(), 328u);
+        EXPECT_EQ(file.substr(200), c.expected);
+    }
+}
+
 TEST(Id3v1Writer, RefusesWhatItCannotWrite)
 {
     ID3Info info;

@@ -162,6 +162,39 @@ TEST_F(LangTexts, CrLfAndLfFilesGiveTheSameTexts)
     EXPECT_STREQ(lang_.GetText("Stop"), "Arret");
 }
 
+TEST(LangEncodings, Utf8FilesReadAsUtf8AndAnsiFilesAsTheyAre)
+{
+    // What the user sees is the ANSI form ("\xE9" in the code page the tests
+    // run in): a file saved as UTF-8, with or without the mark, gives the same
+    // texts as one saved in the code page.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"UTF-8 with the mark", "\xEF\xBB\xBF&Edit=&Bearbeit\xC3\xA9n\r\n&File=&Datei\r\n", "&Edit", "&Bearbeit\xE9n"},
+        {"UTF-8 without the mark", "&File=&Datei\n&Edit=&Bearbeit\xC3\xA9n\n", "&Edit", "&Bearbeit\xE9n"},
+        {"UTF-8 key", "Caf\xC3\xA9=Kaffee\n", "Caf\xE9", "Kaffee"},
+        {"ASCII with the mark", "\xEF\xBB\xBFPlay=Abspielen\r\n", "Play", "Abspielen"},
+        {"ANSI", "&Edit=&Bearbeit\xE9n\r\n", "&Edit", "&Bearbeit\xE9n"},
+        // Not UTF-8 as a whole: every byte stays as it was written.
+        {"ANSI that holds a UTF-8 pair", "A=\xC3\xA9\nB=\xE9\n", "A", "\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LangFolder folder("encodings");
+        folder.List("\xEF\xBB\xBF" "en,English\nde,Deutsch\nfr,Fran\xC3\xA7" "ais\n");
+        folder.Texts("de.txt", c.bytes);
+        CLang lang;
+        ASSERT_EQ(lang.Init(folder.root().c_str()), 0);
+        EXPECT_STREQ(lang.GetLangName(0), "English");
+        EXPECT_STREQ(lang.GetLangName(2), "Fran\xE7" "ais");
+        ASSERT_EQ(lang.SetLang("de"), 0);
+        EXPECT_STREQ(lang.GetText(c.key), c.text);
+    }
+}
+
 TEST_F(LangTexts, SelectionRules)
 {
     EXPECT_EQ(lang_.SetLang("de"), 0);

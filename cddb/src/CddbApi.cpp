@@ -142,9 +142,39 @@ std::string CddbIniProfile::GetString(const char* section, const char* key, cons
     return value;
 }
 
+namespace {
+
+bool IsProfileBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The profile reader takes the blanks off both ends of a value, and one pair of
+// the same quotes around it: a title such as "Heroes" in quotes, or one that
+// starts with blanks, would come back from the cache other than it went in.
+// Such a value is written inside quotes of its own, which the reader takes
+// off again, leaving the value as it was.
+std::string ProfileValue(const char* value)
+{
+    const size_t n = std::strlen(value);
+    if (n == 0)
+        return value;
+    const char first = value[0], last = value[n - 1];
+    const bool quoted = n >= 2 && (first == '"' || first == '\'') && last == first;
+    if (!quoted && !IsProfileBlank(first) && !IsProfileBlank(last))
+        return value;
+    // The reader's buffer holds kProfileValueSize - 1 characters, quotes
+    // included.
+    const size_t room = kProfileValueSize - 3;
+    std::string text(value, n < room ? n : room);
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
 void CddbIniProfile::WriteString(const char* section, const char* key, const char* value)
 {
-    WritePrivateProfileStringA(section, key, value, g_cacheFile.c_str());
+    WritePrivateProfileStringA(section, key, value ? ProfileValue(value).c_str() : nullptr, g_cacheFile.c_str());
 }
 
 void CddbSetCacheFile(const char* path)

@@ -1,6 +1,7 @@
 // The CD Player cache file through the library's functions: hits without any
 // request, misses, records fetched online and written back, the ring of recent
 // matches and colliding disc ids. The file lives in the scratch folder.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,34 @@ TEST_F(CddbCacheFile, FetchedRecordsAreCachedUnderTheDiscsKey)
     EXPECT_STREQ("jazz", m[0].category);
     EXPECT_NE(nullptr, std::strstr(buffer, "TTITLE1=A long title\r\n"));
     EXPECT_EQ(requests, server.RequestCount());
+}
+
+TEST_F(CddbCacheFile, TitlesComeBackFromTheCacheByteForByte)
+{
+    // Quotes and blanks at either end are part of a title; the file's reader
+    // would take them off a value written as it stands. One disc a title,
+    // looked up online once, then offline.
+    const char* titles[] = {
+        "\"Heroes\"", "  Intro", "Outro  ", "'Single'", "\"", "a \"quoted\" word", "' x \"", "plain",
+    };
+    int key = 0x5200;
+    for (const char* title : titles) {
+        SCOPED_TRACE(title);
+        ++key;
+        char discId[16];
+        std::snprintf(discId, sizeof discId, "0a00%04x", key);
+        QueryOnline(key, discId);
+        ASSERT_EQ(1, Fetch(&lastMatch, std::string("# xmcd\r\nDTITLE=Artist / Title\r\nTTITLE0=") + title +
+                                           "\r\nTTITLE1=" + title + "\r\n"));
+        CddbMatch m[2] = {};
+        int count;
+        ASSERT_EQ(1, Get(key, m, 2, 1, &count));
+        ASSERT_EQ(1, count);
+        char buffer[4096];
+        ASSERT_EQ(1, CDDBGetDisk(&m[0], buffer, sizeof buffer));
+        const std::string lines = std::string("\r\nTTITLE0=") + title + "\r\nTTITLE1=" + title + "\r\n";
+        EXPECT_NE(nullptr, std::strstr(buffer, lines.c_str())) << buffer;
+    }
 }
 
 TEST_F(CddbCacheFile, CutRecordsAreNeverCached)

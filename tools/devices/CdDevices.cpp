@@ -125,12 +125,14 @@ int CdDevices::ScanEngineDevices()
 
 void CdDevices::PairDriveLetters()
 {
-    // Windows says where each drive sits on the SCSI bus, and the engine may
-    // name its devices the same way. An ASPI layer numbers its adapters as it
-    // likes, though: numbers one off from Windows' ports still meet for some
-    // drives and would hand the others the wrong device. So the numbers pair
-    // the drives only when they pair every drive with a device of its own;
-    // otherwise the engine's order does, for all of them.
+    // Windows says where each drive sits on the bus (port, target, LUN). The
+    // engine names its devices by the same address ("p:t:l"), or, through an
+    // ASPI layer ("a,t,l"), by adapter numbers that may run a fixed distance
+    // from Windows' ports. A drive and a device pair only under the one
+    // distance at which every drive that gives its address meets a device of
+    // its own, whole address for whole address. Where no distance does, or
+    // more than one does, nothing is certain: no device gets a letter rather
+    // than risk another drive's (a blank or a burn would go there).
     std::vector<std::string> roots;
     for (int letter = kFirstLetter; letter <= kLastLetter; ++letter) {
         char root[4] = {static_cast<char>(letter), ':', '\\', '\0'};
@@ -139,30 +141,74 @@ void CdDevices::PairDriveLetters()
         root[2] = '\0';
         roots.push_back(root);
     }
-    std::vector<size_t> byAddress;
-    for (const std::string& root : roots) {
-        CdScsiAddress drive;
-        if (!CdGetScsiAddress(root.c_str(), &drive))
-            break;
-        size_t found = m_devices.size();
-        for (size_t k = 0; k < m_devices.size(); ++k) {
-            CdScsiAddress engine;
-            if (ParseEngineAddress(m_devices[k]->engineAddress, &engine) && SameAddress(engine, drive)) {
-                found = k;
-                break;
-            }
-        }
-        if (found == m_devices.size() ||
-            std::find(byAddress.begin(), byAddress.end(), found) != byAddress.end())
-            break;
-        byAddress.push_back(found);
-    }
-    bool trusted = !roots.empty() && byAddress.size() == roots.size();
+    struct Located {
+        size_t root;
+        CdScsiAddress address;
+    };
+    std::vector<Located> located;
     for (size_t i = 0; i < roots.size(); ++i) {
-        size_t device = trusted ? byAddress[i] : i;
-        if (device < m_devices.size())
-            CopyBounded(m_devices[device]->driveRoot, roots[i].c_str());
+        Located drive = {i, {}};
+        if (CdGetScsiAddress(roots[i].c_str(), &drive.address))
+            located.push_back(drive);
     }
+    if (located.empty()) {
+        // No drive gives its address (Wine's drives are folders): the engine's
+        // order is all there is, and it is taken only drive for device.
+        if (roots.size() == m_devices.size())
+            for (size_t i = 0; i < roots.size(); ++i)
+                CopyBounded(m_devices[i]->driveRoot, roots[i].c_str());
+        return;
+    }
+
+    struct Named {
+        bool parsed;
+        bool aspi;  // "a,t,l": adapters may be shifted from the ports
+        CdScsiAddress address;
+    };
+    std::vector<Named> named(m_devices.size());
+    for (size_t k = 0; k < m_devices.size(); ++k) {
+        named[k].parsed = ParseEngineAddress(m_devices[k]->engineAddress, &named[k].address);
+        named[k].aspi = std::strchr(m_devices[k]->engineAddress, ',') != nullptr;
+    }
+    // The device every located drive meets under a shift; false when a drive
+    // meets none, or two, or one that another drive meets.
+    auto pairUnder = [&](int shift, std::vector<size_t>* paired) {
+        paired->clear();
+        for (const Located& drive : located) {
+            CdScsiAddress wanted = drive.address;
+            wanted.port += shift;
+            size_t found = m_devices.size();
+            for (size_t k = 0; k < m_devices.size(); ++k) {
+                if (!named[k].parsed || (shift != 0 && !named[k].aspi) || !SameAddress(named[k].address, wanted))
+                    continue;
+                if (found != m_devices.size())
+                    return false;
+                found = k;
+            }
+            if (found == m_devices.size() || std::find(paired->begin(), paired->end(), found) != paired->end())
+                return false;
+            paired->push_back(found);
+        }
+        return true;
+    };
+    std::vector<int> shifts;
+    for (const Named& device : named) {
+        int shift = device.address.port - located[0].address.port;
+        if (device.parsed && std::find(shifts.begin(), shifts.end(), shift) == shifts.end())
+            shifts.push_back(shift);
+    }
+    std::vector<size_t> pairing, candidate;
+    int pairings = 0;
+    for (int shift : shifts) {
+        if (!pairUnder(shift, &candidate))
+            continue;
+        ++pairings;
+        pairing = candidate;
+    }
+    if (pairings != 1)
+        return;
+    for (size_t i = 0; i < located.size(); ++i)
+        CopyBounded(m_devices[pairing[i]]->driveRoot, roots[located[i].root].c_str());
 }
 
 int CdDevices::QueryCdDeviceCaps(CdDeviceInfo* device)

@@ -18,7 +18,13 @@ int FillDeviceCombo(CComboBox* combo, CdDevices* devices, DeviceFilter filter)
         if ((filter == kUsableDevices && !device->usable) || (filter == kWriters && !device->writer))
             continue;
         char text[256];
-        std::snprintf(text, sizeof text, "%s  %s %s", device->driveRoot, device->vendor, device->product);
+        // A device whose drive is not certain goes by the engine's own name:
+        // another drive's letter would send a blank or a burn there.
+        if (device->driveRoot[0])
+            std::snprintf(text, sizeof text, "%s  %s %s", device->driveRoot, device->vendor, device->product);
+        else
+            std::snprintf(text, sizeof text, "%s (%s)  %s %s", device->engineAddress,
+                          UITranslate("drive letter unknown"), device->vendor, device->product);
         combo->SetItemData(combo->AddString(text), static_cast<DWORD_PTR>(i));
     }
     combo->SetCurSel(0);

@@ -396,11 +396,11 @@ int PlayerEngine::ClearPlayList(Player* player)
     return list ? list->RemoveAll() : kResultBadArgument;
 }
 
-int PlayerEngine::AddUrl(Player* player, const char* path)
+int PlayerEngine::AddUrl(Player* player, const char* path, std::vector<std::string>* refused)
 {
     PlayListManager* list = ListOf(player);
     char url[kUrlBuffer];
-    return list && ToUrl(path, url) && list->AddUrl(url) == kResultOk ? 0 : -1;
+    return list && ToUrl(path, url) && list->AddUrl(url, refused) == kResultOk ? 0 : -1;
 }
 
 int PlayerEngine::WritePlayList(Player* player, const char* path)

@@ -84,7 +84,10 @@ public:
     int RemoveItemBySerial(Player* player, uint32_t serial);
     int ClearPlayList(Player* player);
     // A playlist file's entries, or one item for any other file. 0 or -1.
-    int AddUrl(Player* player, const char* path);
+    // The entries a list names in characters the ANSI code page cannot hold
+    // are left out and go to refused (when given), in the code page's stand-in
+    // form ("?" for such a character).
+    int AddUrl(Player* player, const char* path, std::vector<std::string>* refused = nullptr);
     // The list in the format the extension names. 0 or -1.
     int WritePlayList(Player* player, const char* path);
     // Removes every item of the path (compared without regard to case). 0.

@@ -5,39 +5,21 @@
 #include <cstring>
 #include <string>
 
+#include "Id3v1Fields.h"
 #include "MediaUrl.h"
 
 namespace {
 
 // Table of the block's fields (offset, length).
 const size_t kTitleAt = 3, kArtistAt = 33, kAlbumAt = 63, kYearAt = 93, kCommentAt = 97;
-const size_t kTextLength = 30, kYearLength = 4, kShortCommentLength = 28;
+const size_t kTextLength = 30, kShortCommentLength = 28;
 const size_t kVersion11MarkAt = 125, kTrackAt = 126, kGenreAt = 127;
 const size_t kMaxPathLength = 259;
-
-std::string FieldText(const uint8_t* field, size_t length)
-{
-    size_t n = 0;
-    while (n < length && field[n] != 0)
-        ++n;
-    while (n > 0 && field[n - 1] == ' ')
-        --n;
-    return std::string(reinterpret_cast<const char*>(field), n);
-}
 
 void StoreIfLonger(const std::string& tagText, std::string* current)
 {
     if (tagText.size() > current->size())
         *current = tagText;
-}
-
-// The leading decimal digits ("19ab" is 19, "abcd" is 0).
-int32_t YearValue(const uint8_t* field)
-{
-    int32_t year = 0;
-    for (size_t i = 0; i < kYearLength && field[i] >= '0' && field[i] <= '9'; ++i)
-        year = year * 10 + (field[i] - '0');
-    return year;
 }
 
 }  // namespace
@@ -47,11 +29,11 @@ bool MergeId3v1Block(const uint8_t (&block)[kId3v1BlockSize], TrackMetaData* met
     if (!metaData || std::memcmp(block, "TAG", 3) != 0)
         return false;
     bool version11 = block[kVersion11MarkAt] == 0;
-    StoreIfLonger(FieldText(block + kArtistAt, kTextLength), &metaData->artist);
-    StoreIfLonger(FieldText(block + kAlbumAt, kTextLength), &metaData->album);
-    StoreIfLonger(FieldText(block + kTitleAt, kTextLength), &metaData->title);
-    StoreIfLonger(FieldText(block + kCommentAt, version11 ? kShortCommentLength : kTextLength), &metaData->comment);
-    metaData->year = YearValue(block + kYearAt);
+    StoreIfLonger(Id3v1FieldText(block + kArtistAt, kTextLength), &metaData->artist);
+    StoreIfLonger(Id3v1FieldText(block + kAlbumAt, kTextLength), &metaData->album);
+    StoreIfLonger(Id3v1FieldText(block + kTitleAt, kTextLength), &metaData->title);
+    StoreIfLonger(Id3v1FieldText(block + kCommentAt, version11 ? kShortCommentLength : kTextLength), &metaData->comment);
+    metaData->year = Id3v1YearValue(block + kYearAt);
     // The track byte is unsigned: 200 is track 200.
     if (version11 && block[kTrackAt] != 0)
         metaData->track = block[kTrackAt];

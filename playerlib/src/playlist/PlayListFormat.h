@@ -17,7 +17,9 @@ public:
     // Fills info with the index-th extension served: 0, 2 without info, 41 past
     // the last one.
     virtual int GetSupportedFormats(PlayListFormatInfo* info, int32_t index) = 0;
-    // Appends the entries of the "file://" playlist url to items.
+    // Appends the entries of the "file://" playlist url to items. reserved1,
+    // when given, is a std::vector<std::string>* that receives the entries
+    // left out because the ANSI code page cannot hold their names.
     virtual int ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void* reserved1 = nullptr,
                              void* reserved2 = nullptr) = 0;
     virtual int WritePlayList(const char* url, PlayListFormatInfo* info, const std::vector<PlayListItem*>* items,

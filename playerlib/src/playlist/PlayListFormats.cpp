@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "EngineResult.h"
 #include "MediaUrl.h"
@@ -63,9 +64,24 @@ int PlayListPath(const char* url, std::string* path)
     return kResultOk;
 }
 
+// A name that is a folder: another player's list may name one (or end a name
+// with a backslash), and a folder is nothing to play.
+bool IsFolder(const std::string& url)
+{
+    if (!IsFileUrl(url.c_str()))
+        return false;
+    std::string path = LocationPath(url);
+    if (!path.empty() && path.back() == '\\')
+        return true;
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
+}
+
 // Builds the items of parsed entries; the items are appended only when all of
 // them could be made, so a failed read leaves the caller's list as it was.
-int ReadEntries(const char* url, std::vector<PlayListItem*>* items, bool pls)
+// Entries left out for names the code page cannot hold go to refused (when
+// given).
+int ReadEntries(const char* url, std::vector<PlayListItem*>* items, bool pls, std::vector<std::string>* refused)
 {
     if (!url || !items)
         return kResultBadArgument;
@@ -78,12 +94,12 @@ int ReadEntries(const char* url, std::vector<PlayListItem*>* items, bool pls)
     if (result != kResultOk)
         return result;
     std::string folder = PlayListFolder(path);
-    std::vector<PlayListEntry> entries = pls ? ParsePlsText(text) : ParseM3uText(text);
+    std::vector<PlayListEntry> entries = ParsePlayListText(text, pls, refused);
     std::vector<PlayListItem*> made;
     made.reserve(entries.size());
     for (const PlayListEntry& entry : entries) {
         std::string location;
-        if (!EntryLocation(entry.location, folder, &location))
+        if (!EntryLocation(entry.location, folder, &location) || IsFolder(location))
             continue;
         TrackMetaData metaData;
         metaData.title = entry.title;
@@ -131,9 +147,9 @@ int M3UPlayList::GetSupportedFormats(PlayListFormatInfo* info, int32_t index)
     return FillInfo(kM3uFormats, info, index);
 }
 
-int M3UPlayList::ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void*, void*)
+int M3UPlayList::ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void* refused, void*)
 {
-    return ReadEntries(url, items, false);
+    return ReadEntries(url, items, false, static_cast<std::vector<std::string>*>(refused));
 }
 
 int M3UPlayList::WritePlayList(const char* url, PlayListFormatInfo* info, const std::vector<PlayListItem*>* items,
@@ -155,9 +171,9 @@ int PLSPlayList::GetSupportedFormats(PlayListFormatInfo* info, int32_t index)
     return FillInfo(kPlsFormats, info, index);
 }
 
-int PLSPlayList::ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void*, void*)
+int PLSPlayList::ReadPlayList(const char* url, std::vector<PlayListItem*>* items, void* refused, void*)
 {
-    return ReadEntries(url, items, true);
+    return ReadEntries(url, items, true, static_cast<std::vector<std::string>*>(refused));
 }
 
 int PLSPlayList::WritePlayList(const char* url, PlayListFormatInfo* info, const std::vector<PlayListItem*>* items,

@@ -451,11 +451,11 @@ int PlayListManager::AddUrlString(const std::string& url)
     return AddUrl(url.c_str());
 }
 
-int PlayListManager::AddUrl(const char* url)
+int PlayListManager::AddUrl(const char* url, std::vector<std::string>* refused)
 {
     if (!url || !*url)
         return kResultBadArgument;
-    if (ReadPlayList(url, nullptr) == kResultOk)
+    if (ReadPlayList(url, nullptr, refused) == kResultOk)
         return kResultOk;
     PlayListItem* item = new (std::nothrow) PlayListItem(url);
     if (!item)

@@ -53,7 +53,9 @@ public:
     int SetRepeatMode(int32_t mode);
     int32_t GetRepeatMode();
 
-    int AddUrl(const char* url);
+    // A playlist's entries (the names left out for the code page go to
+    // refused, when given), or one item for any other URL.
+    int AddUrl(const char* url, std::vector<std::string>* refused = nullptr);
     int AddUrlString(const std::string& url);
     int AddUrls(const std::vector<std::string>& urls);
     int AddItem(PlayListItem* item, bool readMetaData);

@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
+#include "AnsiText.h"
 #include "MediaUrl.h"
 
 namespace {
@@ -52,9 +54,11 @@ bool IsUrlEntry(const std::string& entry)
            entry.compare(0, 7, "file://") == 0;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
+// Other players write the keys in any case ("file1=", "FILE1="): they mean
+// the same key.
+bool KeyIs(const std::string& key, const char* name)
 {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+    return strncasecmp(key.c_str(), name, std::strlen(name)) == 0;
 }
 
 // A decimal value with an optional sign; -1 when the text holds no number.
@@ -75,6 +79,48 @@ int32_t ParseLength(const std::string& value)
 bool IsSectionLine(const std::string& trimmed)
 {
     return trimmed.size() >= 2 && trimmed[0] == '[' && trimmed.find(']') != std::string::npos;
+}
+
+// The path without its "." and ".." steps; a ".." above the root (or above
+// the start of a relative path) stays where nothing is left to climb out of.
+std::string CollapseDots(const std::string& path)
+{
+    size_t rootLength = 0;
+    if (path.compare(0, 2, "\\\\") == 0) {
+        // \\server\share\ is the root of a network path.
+        size_t server = path.find('\\', 2);
+        size_t share = server == std::string::npos ? std::string::npos : path.find('\\', server + 1);
+        rootLength = share == std::string::npos ? path.size() : share + 1;
+    } else if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') {
+        rootLength = 3;
+    } else if (!path.empty() && path[0] == '\\') {
+        rootLength = 1;
+    }
+    const bool rooted = rootLength > 0;
+    std::vector<std::string> steps;
+    size_t start = rootLength;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string step = path.substr(start, end - start);
+        if (step == "..") {
+            if (!steps.empty() && steps.back() != "..")
+                steps.pop_back();
+            else if (!rooted)
+                steps.push_back(step);
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        start = end + 1;
+    }
+    std::string result = path.substr(0, rootLength);
+    for (size_t i = 0; i < steps.size(); ++i)
+        result += (i ? "\\" : "") + steps[i];
+    // A name ending in a backslash names a folder, and stays one.
+    if (!path.empty() && path.back() == '\\' && !steps.empty())
+        result += '\\';
+    return result;
 }
 
 }  // namespace
@@ -100,7 +146,7 @@ std::vector<PlayListEntry> ParsePlsText(const std::string& text)
     bool keyed = false;
     for (const std::string& line : lines) {
         std::string trimmed = TrimLeft(line);
-        if (IsSectionLine(trimmed) || (StartsWith(trimmed, "File") && trimmed.find('=') != std::string::npos)) {
+        if (IsSectionLine(trimmed) || (KeyIs(trimmed, "File") && trimmed.find('=') != std::string::npos)) {
             keyed = true;
             break;
         }
@@ -128,21 +174,52 @@ std::vector<PlayListEntry> ParsePlsText(const std::string& text)
             continue;
         std::string key = trimmed.substr(0, equals);
         std::string value = trimmed.substr(equals + 1);
-        if (StartsWith(key, "File")) {
+        if (KeyIs(key, "File")) {
             if (pending)
                 entries.push_back(entry);
             entry = PlayListEntry();
             entry.location = value;
             pending = true;
-        } else if (StartsWith(key, "Title")) {
+        } else if (KeyIs(key, "Title")) {
             entry.title = TrimRight(value);
-        } else if (StartsWith(key, "Length")) {
+        } else if (KeyIs(key, "Length")) {
             entry.length = ParseLength(value);
         }
     }
     if (pending)
         entries.push_back(entry);
     return entries;
+}
+
+std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::vector<std::string>* refused)
+{
+    // Other players write their lists in UTF-8, often with the byte-order
+    // mark, or in the ANSI code page as Kova does. Names go on in the ANSI
+    // code page, in which the engine opens its files: a UTF-8 name it cannot
+    // hold would come out with "?" in it, which names no file (or, as a
+    // wildcard, another one), so that entry is left out and named.
+    const bool utf8 = SkipUtf8Mark(&text) || LooksLikeUtf8(text);
+    std::vector<PlayListEntry> entries = pls ? ParsePlsText(text) : ParseM3uText(text);
+    if (!utf8)
+        return entries;
+    std::vector<PlayListEntry> kept;
+    for (PlayListEntry& entry : entries) {
+        std::string location;
+        std::string title;
+        if (!Utf8ToAnsi(entry.location, &location)) {
+            // Named as the code page shows it: the message that names it is
+            // shown in the code page as well.
+            if (refused)
+                refused->push_back(location);
+            continue;
+        }
+        // A title is only shown: the stand-in character does no harm there.
+        Utf8ToAnsi(entry.title, &title);
+        entry.location = location;
+        entry.title = title;
+        kept.push_back(std::move(entry));
+    }
+    return kept;
 }
 
 std::string PlayListFolder(const std::string& playListPath)
@@ -156,13 +233,14 @@ bool EntryLocation(const std::string& raw, const std::string& folder, std::strin
     // Locations travel on as C strings: a zero byte in the line ends the entry,
     // and blanks before it are trimmed as final ones (else a path ending in a
     // CR or a blank would name a file that is not there).
-    std::string entry = raw.c_str();
+    // Blanks before a name are the writer's layout too ("  s1.wav"): no
+    // player means a file whose name starts with them.
+    std::string entry = TrimLeft(TrimRight(raw.c_str()));
     bool url = IsUrlEntry(entry);
     if (!url)
         for (char& c : entry)
             if (c == '/')
                 c = '\\';
-    entry = TrimRight(entry);
     if (entry.empty())
         return false;
     if (url) {
@@ -171,7 +249,19 @@ bool EntryLocation(const std::string& raw, const std::string& folder, std::strin
     }
     bool absolute = entry.compare(0, 2, "..") != 0 &&
                     ((entry.size() >= 3 && entry[1] == ':' && entry[2] == '\\') || entry[0] == '\\');
+    // "sub\..\s1.wav" and "s1.wav" are one file: written as it stands, the
+    // duplicate check would take them for two.
+    // The steps left can end the path in blanks ("a\b \c\.."), and blanks
+    // taken off can leave a step of "." ("a\.<tab>"): both go, until
+    // nothing changes, so that the path written back reads as the same.
     std::string path = absolute ? entry : folder + entry;
+    for (std::string before; before != path;) {
+        before = path;
+        path = TrimLeft(TrimRight(CollapseDots(path)));
+    }
+    // "." below a list without a folder: nothing is left to name.
+    if (path.empty())
+        return false;
     uint32_t length = 0;
     char probe[1];
     UrlFromPath(path.c_str(), probe, &length);

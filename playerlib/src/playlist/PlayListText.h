@@ -21,12 +21,20 @@ std::vector<PlayListEntry> ParseM3uText(const std::string& text);
 // text has no section and no File key, the plain lines earlier versions wrote.
 std::vector<PlayListEntry> ParsePlsText(const std::string& text);
 
+// The entries of a list file's bytes, M3U or PLS. A file written in UTF-8
+// (the byte-order mark, or well-formed UTF-8 beyond ASCII) has its entries in
+// the ANSI code page; an entry whose name the code page cannot hold is left
+// out and added to refused in the code page's stand-in form (refused may be
+// null).
+std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::vector<std::string>* refused);
+
 // The playlist's folder: its path up to and including the last backslash.
 std::string PlayListFolder(const std::string& playListPath);
 
 // The item location of an entry: URLs ("http://", "rtp://", "file://") as
-// written, paths as "file://" URLs, relative ones below folder. False for an
-// entry that is empty after trimming.
+// written, paths as "file://" URLs, relative ones below folder, without their
+// "." and ".." steps. Blanks at either end are no part of the entry. False for
+// an entry that is empty after trimming.
 bool EntryLocation(const std::string& entry, const std::string& folder, std::string* location);
 
 // The location as a local path for writing (the URL itself when it is none).

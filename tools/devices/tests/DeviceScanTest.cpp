@@ -80,7 +80,7 @@ TEST_F(DeviceScan, ZeroOneAndThreeDevicesAndTheirLog)
     } cases[] = {
         {"none", "greet 0\nreply 41F a~'!b~'!0~'!\n", "EG", 0, "", ""},
         {"one", "greet 0\nreply 41F a~'!b~'!1~'!1:0:0~'!KOVA~'!CD-RW 52x~'!1.0~'!\nreply 42A x~'!y~'!52~'!0~'!\n",
-         "DE", 1, "D: 1:0:0 \"KOVA\" \"CD-RW 52x\" 1.0 \n", "D: 1:0:0 \"KOVA\" \"CD-RW 52x\" 1.0 "},
+         "D", 1, "D: 1:0:0 \"KOVA\" \"CD-RW 52x\" 1.0 \n", "D: 1:0:0 \"KOVA\" \"CD-RW 52x\" 1.0 "},
         // Three devices and two drives: the third keeps no drive, and the
         // device that does not answer the test is marked in the log.
         {"three", kThreeDevices, "EG", 3,
@@ -89,6 +89,8 @@ TEST_F(DeviceScan, ZeroOneAndThreeDevicesAndTheirLog)
          " 2:0:0 \"OTHER\" \"Reader\" 9 no\n",
          "E: 1:0:0 \"KOVA\" \"CD-RW 52x\" 1.0 G: 1:1:0 \"ACME\" \"DVD-ROM 16\" 2.1  2:0:0 \"OTHER\" \"Reader\" 9 \n"},
     };
+    // E: and G: sit where the first two devices are; D: gives no address.
+    g_scsi = {{'E', {1, 0, 0}}, {'G', {1, 1, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.WriteScenario(c.scenario);
@@ -136,7 +138,8 @@ TEST_F(DeviceScan, ReadsOnlyTheDevicesThatAreThereAndBoundsTheirTexts)
 TEST_F(DeviceScan, DrivesPairByAddressOnlyWhenEveryDriveMeetsItsOwnDevice)
 {
     // The engine's devices: 1:0:0, 1:1:0, 2:0:0 in the scenario's form; with
-    // "aspi <n>" named "a,t,l" as an ASPI layer does, adapters n higher.
+    // "aspi <n>" named "a,t,l" as an ASPI layer does, adapters n higher. A
+    // device whose drive is not certain gets no letter ("").
     struct Case {
         const char* name;
         const char* engine;
@@ -144,18 +147,27 @@ TEST_F(DeviceScan, DrivesPairByAddressOnlyWhenEveryDriveMeetsItsOwnDevice)
         std::map<char, CdScsiAddress> scsi;
         const char* roots[3];
     } cases[] = {
-        {"addresses absent", "", "EG", {}, {"E:", "G:", ""}},
+        // Without any address only the order is known: not enough for three
+        // devices and two drives.
+        {"addresses absent", "", "EG", {}, {"", "", ""}},
+        {"addresses absent, as many drives as devices", "", "EFG", {}, {"E:", "F:", "G:"}},
         {"addresses equal, in the other order", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
         {"ASPI addresses equal", "aspi 0\n", "EG", {{'E', {1, 1, 0}}, {'G', {1, 0, 0}}}, {"G:", "E:", ""}},
-        // Windows' ports one lower than the engine's adapters: G: at port 1
-        // meets the device E: really is.
-        {"ASPI adapters shifted by one", "aspi 0\n", "EG", {{'E', {0, 0, 0}}, {'G', {1, 0, 0}}}, {"E:", "G:", ""}},
+        // Windows' ports one lower than the engine's adapters: G: at port 1 is
+        // adapter 2, and the device 1,1,0 has no drive.
+        {"ASPI adapters shifted by one", "aspi 0\n", "EG", {{'E', {0, 0, 0}}, {'G', {1, 0, 0}}}, {"E:", "", "G:"}},
+        // The letters not in bus order: E: at 1:0:0 matches "1,0,0" by number,
+        // but F: at 0:0:0 then meets nothing; shifted by one both meet theirs.
+        {"letters not in bus order", "aspi 0\n", "EF", {{'E', {1, 0, 0}}, {'F', {0, 0, 0}}}, {"F:", "", "E:"}},
         {"ASPI adapters shifted past each other", "aspi 2\n", "EG", {{'E', {1, 0, 0}}, {'G', {1, 1, 0}}},
          {"E:", "G:", ""}},
-        {"partly matching, the other unknown", "", "EG", {{'E', {1, 1, 0}}}, {"E:", "G:", ""}},
-        {"two drives meeting one device", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 1, 0}}}, {"E:", "G:", ""}},
-        // Three drives: H: meets the third device, F: none.
-        {"matched, unmatched and unknown", "", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"E:", "F:", "H:"}},
+        // One drive at 0:0:0 could be "1,0,0" or "2,0,0": no guess.
+        {"two shifts fit", "aspi 0\n", "E", {{'E', {0, 0, 0}}}, {"", "", ""}},
+        {"partly matching, the other unknown", "", "EG", {{'E', {1, 1, 0}}}, {"", "E:", ""}},
+        {"two drives meeting one device", "", "EG", {{'E', {1, 1, 0}}, {'G', {1, 1, 0}}}, {"", "", ""}},
+        // The engine's "p:t:l" are Windows' own numbers: never shifted, so F:
+        // at 3:0:0 meets nothing and nothing is certain.
+        {"matched, unmatched and unknown", "", "EFH", {{'F', {3, 0, 0}}, {'H', {2, 0, 0}}}, {"", "", ""}},
         {"three drives, each its own", "aspi 0\n", "EFH", {{'E', {2, 0, 0}}, {'F', {1, 0, 0}}, {'H', {1, 1, 0}}},
          {"F:", "H:", "E:"}},
     };

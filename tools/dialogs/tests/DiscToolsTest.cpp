@@ -2,6 +2,7 @@
 // application's device list, against the simulated engine.
 #include "DialogFixture.h"
 
+#include "DiscOperation.h"
 #include "DiscTools.h"
 #include "KovaAppFixture.h"
 #include "TestEnv.h"
@@ -160,7 +161,8 @@ TEST_F(DiscTools, WithoutTheEngineInstalledInfoSaysSoOnceAndOpensNothing)
 
 // An engine that names its devices as an ASPI layer does, with adapter
 // numbers that are not Windows' port numbers: the drives still find their
-// devices (by the engine's order), and the tray of S: opens and closes.
+// devices (under the one shift that pairs both), and the tray of S: opens and
+// closes.
 TEST_F(DiscTools, DrivesWhoseAddressesTheEngineNamesOtherwiseStillWork)
 {
     Scenario("aspi 2\n");
@@ -174,6 +176,30 @@ TEST_F(DiscTools, DrivesWhoseAddressesTheEngineNamesOtherwiseStillWork)
     EXPECT_EQ(0, tools.SetCdTray("S:", 1));
     EXPECT_EQ(0, tools.SetCdTray("S:", 0));
     EXPECT_THAT(engine.EngineLog(), HasSubstr("text 3~'!3,1,0~'!eject::1~'!sim::0~'!\nmsg 42B 0\n"));
+}
+
+// Both drives say they sit where one device is: which drive is which device
+// is not known, and the device lists say so instead of guessing.
+TEST_F(DiscTools, ADeviceWhoseDriveIsNotCertainGoesByTheEnginesName)
+{
+    CdSetScsiAddressHandler([](const char*, CdScsiAddress* address) {
+        *address = {1, 0, 0};
+        return true;
+    });
+    devices->ScanCdDevices();
+    ASSERT_EQ(2u, devices->Count());
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "p", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr));
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 180, 150), &parent, 1));
+    ASSERT_EQ(2, FillDeviceCombo(&combo, devices.get(), kAllDevices));
+    CString first, second;
+    combo.GetLBText(0, first);
+    combo.GetLBText(1, second);
+    EXPECT_STREQ("1:0:0 (drive letter unknown)  KOVA CD-RW 52", first);
+    EXPECT_STREQ("1:1:0 (drive letter unknown)  ACME DVD-RW", second);
+    EXPECT_EQ(nullptr, devices->FindByDriveRoot("R:"));
+    parent.DestroyWindow();
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ void CheckLocations(const std::vector<PlayListEntry>& entries, const std::string
         if (!EntryLocation(entry.location, folder, &location))
             continue;
         Check(!location.empty());
-        const bool url = StartsWith(entry.location, "http://") || StartsWith(entry.location, "rtp://") ||
-                         StartsWith(entry.location, "file://");
+        // Blanks before an entry are no part of it.
+        const std::string written = entry.location.substr(entry.location.find_first_not_of(" \t\r\n\f\v"));
+        const bool url = StartsWith(written, "http://") || StartsWith(written, "rtp://") || StartsWith(written, "file://");
         if (url)
             continue;
         Check(StartsWith(location, "file://"));

@@ -14,6 +14,7 @@
 #include "MediaUrl.h"
 #include "PlayListFormats.h"
 #include "PlayListManager.h"
+#include "PlayListText.h"
 #include "EventInbox.h"
 #include "PlayerEvent.h"
 #include "TestEnv.h"
@@ -66,7 +67,8 @@ TEST(PlayListFiles, M3uEntriesBecomeItemUrls)
     M3UPlayList format(nullptr);
     std::vector<PlayListItem*> items;
     ASSERT_EQ(format.ReadPlayList(Url(folder + "list.m3u").c_str(), &items), kResultOk);
-    std::vector<std::string> expected = {Url(folder + "..\\b.mp3"), Url(folder + "sub\\c.mp3"), "file://D|/d.mp3",
+    std::string parent = folder.substr(0, folder.find_last_of('\\', folder.size() - 2) + 1);
+    std::vector<std::string> expected = {Url(parent + "b.mp3"), Url(folder + "sub\\c.mp3"), "file://D|/d.mp3",
                                          "file:////srv/share/u.mp3", "http://127.0.0.1/live", "file://E|/f.mp3"};
     EXPECT_EQ(UrlsOf(items), expected);
     Free(&items);
@@ -76,6 +78,51 @@ TEST(PlayListFiles, M3uEntriesBecomeItemUrls)
     EXPECT_EQ(format.ReadPlayList(nullptr, &items), kResultBadArgument);
     EXPECT_EQ(format.ReadPlayList(Url(folder + "list.m3u").c_str(), nullptr), kResultBadArgument);
     EXPECT_TRUE(items.empty());
+}
+
+TEST(PlayListFiles, OtherPlayersListsReachTheRealFiles)
+{
+    // Each entry as the player that wrote it means it: the item names the file
+    // that is there (its name in the ANSI code page), once, and no folder.
+    const std::string folder = Folder();
+    WriteFile("s1.wav", "RIFF");
+    WriteFile("caf\xE9.wav", "RIFF");
+    ::CreateDirectoryA((folder + "sub").c_str(), nullptr);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> files;  // the files the items name, in order
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"mark.m3u", "\xEF\xBB\xBFs1.wav\r\n", {"s1.wav"}, {}},
+        {"utf8.m3u", "caf\xC3\xA9.wav\n", {"caf\xE9.wav"}, {}},
+        {"ansi.m3u", "caf\xE9.wav\n", {"caf\xE9.wav"}, {}},
+        {"blanks.m3u", "  s1.wav  \r\n", {"s1.wav"}, {}},
+        {"folders.m3u", "sub\r\nsub\\\r\nsub/\r\ns1.wav\r\n", {"s1.wav"}, {}},
+        {"dots.m3u", "sub\\..\\s1.wav\r\n.\\s1.wav\r\n", {"s1.wav", "s1.wav"}, {}},
+        {"wide.m3u", "\xE6\x97\xA5.wav\r\ncaf\xC3\xA9.wav\r\n", {"caf\xE9.wav"}, {"?.wav"}},
+        {"lower.pls", "[playlist]\r\nfile1=s1.wav\r\ntitle1=One\r\nFILE2=caf\xE9.wav\r\n", {"s1.wav", "caf\xE9.wav"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.name, c.bytes);
+        std::unique_ptr<PlayListFormat> format;
+        if (std::string(c.name).find(".pls") != std::string::npos)
+            format.reset(new PLSPlayList(nullptr));
+        else
+            format.reset(new M3UPlayList(nullptr));
+        std::vector<PlayListItem*> items;
+        std::vector<std::string> refused;
+        ASSERT_EQ(format->ReadPlayList(Url(folder + c.name).c_str(), &items, &refused), kResultOk);
+        std::vector<std::string> expected;
+        for (const std::string& file : c.files)
+            expected.push_back(Url(folder + file));
+        EXPECT_EQ(UrlsOf(items), expected);
+        for (const PlayListItem* item : items)
+            EXPECT_NE(::GetFileAttributesA(LocationPath(item->Url()).c_str()), INVALID_FILE_ATTRIBUTES) << item->Url();
+        EXPECT_EQ(refused, c.refused);
+        Free(&items);
+    }
 }
 
 TEST(PlayListFiles, PlsBothFormsRead)

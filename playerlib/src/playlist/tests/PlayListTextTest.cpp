@@ -70,6 +70,42 @@ TEST(PlsText, KeyedAndPlainFormsAndDamagedLines)
     }
 }
 
+TEST(PlayListText, OtherPlayersEncodingsAndKeys)
+{
+    // Names as the engine opens them: in the ANSI code page ("\xE9" is é).
+    const struct {
+        const char* label;
+        std::string bytes;
+        bool pls;
+        std::vector<std::string> expected;
+        std::vector<std::string> refused;
+    } cases[] = {
+        {"M3U with the UTF-8 mark", "\xEF\xBB\xBFs1.wav\r\ns2.wav\r\n", false, {"s1.wav", "s2.wav"}, {}},
+        {"UTF-8 names", "#EXTM3U\ncaf\xC3\xA9.wav\n", false, {"caf\xE9.wav"}, {}},
+        {"a name the code page cannot hold", "caf\xC3\xA9.wav\n\xE6\x97\xA5\xE6\x9C\xAC.wav\ns2.wav\n", false,
+         {"caf\xE9.wav", "s2.wav"}, {"??.wav"}},
+        {"combining mark", "cafe\xCC\x81.wav\n", false, {}, {"cafe?.wav"}},
+        {"ANSI names as they are", "caf\xE9.wav\n\xC3\xA9\xE9.wav\n", false, {"caf\xE9.wav", "\xC3\xA9\xE9.wav"}, {}},
+        {"PLS in lower case", "[playlist]\nfile1=a.wav\ntitle1=Alpha\nlength1=5\nFILE2=b.wav\nnumberofentries=2\n", true,
+         {"a.wav", "b.wav"}, {}},
+        {"PLS with the mark, UTF-8", "\xEF\xBB\xBF[playlist]\r\nFile1=caf\xC3\xA9.wav\r\nTitle1=Caf\xC3\xA9\r\n", true,
+         {"caf\xE9.wav"}, {}},
+    };
+    for (const auto& row : cases) {
+        std::vector<std::string> refused;
+        std::vector<PlayListEntry> entries = ParsePlayListText(row.bytes, row.pls, &refused);
+        EXPECT_EQ(Locations(entries), row.expected) << row.label;
+        EXPECT_EQ(refused, row.refused) << row.label;
+    }
+    std::vector<PlayListEntry> lower = ParsePlayListText("[playlist]\nfile1=a.wav\ntitle1=Alpha\nlength1=5\n", true, nullptr);
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_EQ(lower[0].title, "Alpha");
+    EXPECT_EQ(lower[0].length, 5);
+    std::vector<PlayListEntry> utf8 = ParsePlayListText("File1=a.wav\nTitle1=Caf\xC3\xA9\n", true, nullptr);
+    ASSERT_EQ(utf8.size(), 1u);
+    EXPECT_EQ(utf8[0].title, "Caf\xE9");
+}
+
 TEST(PlsText, WrittenTextReadsBack)
 {
     std::vector<PlsWriteEntry> written(3);
@@ -111,7 +147,7 @@ TEST(EntryLocation, RelativeAbsoluteAndUrlEntries)
         const char* entry;
         const char* expected;  // null: skipped
     } cases[] = {
-        {"..\\b.mp3", "file://C|/lists/../b.mp3"},
+        {"..\\b.mp3", "file://C|/b.mp3"},
         {"sub/c.mp3", "file://C|/lists/sub/c.mp3"},
         {"D:\\d.mp3", "file://D|/d.mp3"},
         {"D:/d.mp3", "file://D|/d.mp3"},
@@ -121,9 +157,21 @@ TEST(EntryLocation, RelativeAbsoluteAndUrlEntries)
         {"rtp://127.0.0.1:5004", "rtp://127.0.0.1:5004"},
         {"file://E|/g.mp3", "file://E|/g.mp3"},
         {"a.mp3   \t", "file://C|/lists/a.mp3"},
+        // Blanks before a name, and "." and ".." steps, are the writer's way of
+        // naming the same file.
+        {"  \ts1.wav", "file://C|/lists/s1.wav"},
+        {"  http://127.0.0.1/stream ", "http://127.0.0.1/stream"},
+        {"sub\\..\\s1.wav", "file://C|/lists/s1.wav"},
+        {".\\sub\\.\\c.mp3", "file://C|/lists/sub/c.mp3"},
+        {"..\\..\\..\\b.mp3", "file://C|/b.mp3"},
+        {"D:\\x\\..\\..\\d.mp3", "file://D|/d.mp3"},
+        {"\\\\server\\share\\..\\f.mp3", "file:////server/share/f.mp3"},
+        {"sub\\", "file://C|/lists/sub/"},
         {"    ", nullptr},
         {"", nullptr},
     };
+    std::string none;
+    EXPECT_FALSE(EntryLocation("sub\\..\\.", "", &none)) << none;
     for (const auto& row : cases) {
         std::string location;
         bool made = EntryLocation(row.entry, folder, &location);
