@@ -4,6 +4,7 @@
 #include "shell/PidlManager.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -104,6 +105,58 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName)
         key = "%s cannot be moved.";
     CString text;
     text.Format(UITranslate(key), pszName ? pszName : "");
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
+{
+    out.Empty();
+    if (!pszWide)
+        return FALSE;
+    if (!*pszWide)
+        return TRUE;
+    // No best fit either: "\u0101" made "a" would name another file as surely as "?".
+    BOOL usedDefault = FALSE;
+    const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, nullptr, 0, nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault)
+        return FALSE;
+    std::string narrow(static_cast<size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, &narrow[0], bytes, nullptr, &usedDefault);
+    // What the code page composes or folds on the way back is no round trip.
+    const int chars = ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    std::wstring back(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
+    if (usedDefault || chars <= 0 || !::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &back[0], chars) ||
+        std::wcscmp(back.c_str(), pszWide) != 0)
+        return FALSE;
+    out = narrow.c_str();
+    return TRUE;
+}
+
+std::wstring WideFormOf(LPCSTR pszText)
+{
+    const int chars = pszText && *pszText ? ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0) : 0;
+    if (chars <= 1)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, &wide[0], chars);
+    wide.resize(static_cast<size_t>(chars - 1));
+    return wide;
+}
+
+void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName)
+{
+    const char* key = "%s cannot be opened: its name holds characters Kova cannot pass on.";
+    if (ulCapability & SFGAO_CANCOPY)
+        key = "%s cannot be copied: its name holds characters Kova cannot pass on.";
+    else if (ulCapability & SFGAO_CANDELETE)
+        key = "%s cannot be deleted: its name holds characters Kova cannot pass on.";
+    else if (ulCapability & SFGAO_CANRENAME)
+        key = "%s cannot be renamed: its name holds characters Kova cannot pass on.";
+    else if (ulCapability & SFGAO_CANMOVE)
+        key = "%s cannot be moved: its name holds characters Kova cannot pass on.";
+    // The box is ANSI: the name as near as it can show it.
+    CString text;
+    text.Format(UITranslate(key), static_cast<LPCSTR>(CString(pszName ? pszName : L"")));
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
