@@ -195,7 +195,84 @@ void AddName(std::string& list, LPCSTR name)
     list.push_back('\0');
 }
 
+// The bytes a copy of the file or folder writes: its files' sizes, all the
+// way down (a link to a folder is copied as the link).
+ULONGLONG BytesToCopy(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &facts))
+        return 0;
+    if (!(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return (static_cast<ULONGLONG>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+    if (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return 0;
+    ULONGLONG total = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            total += BytesToCopy(path + "\\" + found.cFileName);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return total;
+}
+
+std::string VolumeOf(const std::string& path)
+{
+    char volume[MAX_PATH] = "";
+    if (!::GetVolumePathNameA(path.c_str(), volume, sizeof volume))
+        return std::string();
+    return Trimmed(volume);
+}
+
+// Whether the planned items fit on the target's disk; tooBig names the
+// first that does not. A move within one disk writes nothing. What a copy
+// would replace is not counted as freed: the file replaced stays whole
+// only if the new one fits beside it.
+bool FitsOnTarget(const ShellTransfer& plan, const CString& target, BOOL bMove, CString& tooBig)
+{
+    ULARGE_INTEGER available = {};
+    if (!::GetDiskFreeSpaceExA(target, &available, nullptr, nullptr))
+        return true;  // a disk that does not say is left to the shell
+    const std::string targetVolume = VolumeOf(static_cast<LPCSTR>(target));
+    ULONGLONG needed = 0;
+    for (const std::string& source : plan.sources) {
+        if (bMove && !targetVolume.empty() && lstrcmpiA(VolumeOf(source).c_str(), targetVolume.c_str()) == 0)
+            continue;
+        needed += BytesToCopy(source);
+        if (needed > available.QuadPart) {
+            tooBig = source.c_str();
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
+{
+    for (size_t i = 0; i < plan.destinations.size() && i < plan.sources.size(); i++) {
+        // Only what this transfer made: a file that was there before is the user's.
+        if (plan.existed[i])
+            continue;
+        WIN32_FILE_ATTRIBUTE_DATA made, source;
+        if (!::GetFileAttributesExA(plan.destinations[i].c_str(), GetFileExInfoStandard, &made) ||
+            (made.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        // A move that failed keeps its source: the copy beside it goes only
+        // when it is not the whole file.
+        const bool sourceThere = ::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source) != FALSE;
+        if (!sourceThere)
+            continue;  // moved whole
+        if (!bMove && made.nFileSizeLow == source.nFileSizeLow && made.nFileSizeHigh == source.nFileSizeHigh)
+            continue;  // copied whole
+        if (::DeleteFileA(plan.destinations[i].c_str()) && pFirst && pFirst->IsEmpty())
+            *pFirst = plan.sources[i].c_str();
+    }
+}
 
 BOOL IsSamePath(LPCSTR a, LPCSTR b)
 {
@@ -250,6 +327,22 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
         AddName(out.from, source);
         AddName(out.to, destination);
         out.count++;
+        out.sources.push_back(static_cast<LPCSTR>(source));
+        out.destinations.push_back(static_cast<LPCSTR>(destination));
+        out.existed.push_back(::GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES);
+    }
+    // What the target's disk cannot hold is refused before anything is
+    // written: the shell's copy stops at a full disk with the file it was
+    // writing cut short, and a file it was replacing cut short with it.
+    CString tooBig;
+    if (out.count > 0 && !FitsOnTarget(out, target, bMove, tooBig)) {
+        CString text;
+        text.Format(UITranslate(bMove ? "%s cannot be moved: the target disk has not enough free space."
+                                      : "%s cannot be copied: the target disk has not enough free space."),
+                    static_cast<LPCSTR>(tooBig));
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        out = ShellTransfer();
+        return -1;
     }
     return out.count;
 }

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 // The capabilities asked, as the shell names them: SFGAO_CANDELETE,
 // SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY.
@@ -64,6 +65,9 @@ BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder);
 struct ShellTransfer {
     std::string from, to;
     int count = 0;
+    // Each planned item: its path, its destination, whether that was there before.
+    std::vector<std::string> sources, destinations;
+    std::vector<bool> existed;
 };
 
 // Plans copying (or moving) the sources into the target folder, each under
@@ -72,4 +76,12 @@ struct ShellTransfer {
 // into itself refuses the whole transfer (said to the user, -1); with the
 // copy option "skip" (Settings\CopySkip) an item already in the target is
 // left out. The number of items planned.
+// An item that does not fit on the target's disk (beside what it would
+// replace) refuses the whole transfer too.
 int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out);
+
+// After a transfer that failed: removes the files it made and did not finish
+// (a destination that was not there before and is not the whole source; for
+// a move, any copy whose source is still there). Never a file that was there
+// before. pFirst receives the first such item's source.
+void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst);

@@ -451,6 +451,7 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             m_bNotifyOnChange = false;
             if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0) {
                 m_bNotifyOnChange = true;
+                ReportFailedTransfer(transfer, move);
                 Refresh();  // what a part of the operation did
                 return -1;
             }
@@ -472,14 +473,31 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         if (count == 0)
             return 0;
         if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
-                                    TRUE) != 0)
+                                    TRUE) != 0) {
+            ReportFailedTransfer(transfer, nOperation == UI_FILEOP_MOVETO);
             return -1;
+        }
         SetFocus();
         return 0;
     }
     default:
         return -1;
     }
+}
+
+void CShellFileListCtrl::ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove)
+{
+    // The shell stops at the first file it cannot write and leaves that
+    // file cut short: it goes, and the user hears which one.
+    CString first;
+    RemovePartialCopies(transfer, bMove, &first);
+    if (first.IsEmpty())
+        return;
+    CString text;
+    text.Format(UITranslate(bMove ? "%s could not be moved whole: the part written was removed."
+                                  : "%s could not be copied whole: the part written was removed."),
+                static_cast<LPCSTR>(first));
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 // ---------------------------------------------------------------------------

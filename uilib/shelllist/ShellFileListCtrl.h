@@ -10,6 +10,7 @@
 #include "KovaFx.h"
 #include "list/UIODListCtrl.h"
 #include "shell/PidlManager.h"
+#include "shell/ShellItemGuard.h"
 #include "shell/WatcherThread.h"
 #include "shelllist/ShellDropHelper.h"
 
@@ -314,6 +315,9 @@ protected:
     int TextWidth(const CString& text);
     // The name column's width for a name this wide, within the pane.
     int NameColumnWidth(int nTextWidth);
+    // After a copy or move that failed: the file it left cut short goes,
+    // and the user is told which.
+    void ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove);
     // The rows of those whose file or folder is no longer on disk go.
     void DeleteRowsGoneFromDisk(const std::vector<int>& rows);
     BOOL ItemAllows(int nItem, ULONG ulCapability);

@@ -9,6 +9,7 @@
 #include "Pump.h"
 #include "InputScript.h"
 #include "ScratchDrive.h"
+#include "SmallVolume.h"
 #include "shell/tests/StuckDriveOpener.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
@@ -2002,6 +2003,70 @@ TEST_F(ShellListFixture, ActionsOnANameBeyondTheCodePageTouchThatFileAlone)
         EXPECT_GE(RowShowing(list_, c.sibling), 0);
         ASSERT_TRUE(::DeleteFileW(sibling.c_str()));
     }
+}
+
+// Paste, copy to and move to onto a disk without room for the file: the
+// user hears which file and why, the target holds no cut-short copy and
+// the user's own file of that name there stays as it was; a move keeps
+// its source.
+TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAsTheyWere)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string big = std::string(700000, 'b');
+    Make("big.bin", 0);
+    ASSERT_TRUE(WriteFile(Path("big.bin"), big));
+    const std::string target = volume.Root() + "Target";
+    ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+    ASSERT_TRUE(volume.Fill(160 * 1024)) << volume.FreeBytes();
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    const struct {
+        const char* what;
+        int operation;  // paste (of a copy), copy to, move to
+        bool usersFile;  // the target holds the user's own big.bin
+        const char* said;
+    } cases[] = {
+        {"paste", UI_FILEOP_PASTE, false, " cannot be copied: the target disk has not enough free space."},
+        {"paste over the user's file", UI_FILEOP_PASTE, true,
+         " cannot be copied: the target disk has not enough free space."},
+        {"copy to", UI_FILEOP_COPYTO, true, " cannot be copied: the target disk has not enough free space."},
+        {"move to", UI_FILEOP_MOVETO, false, " cannot be moved: the target disk has not enough free space."},
+    };
+    const std::string landed = target + "\\big.bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileA(landed.c_str());
+        if (c.usersFile)
+            ASSERT_TRUE(WriteFile(landed, "the user's own"));
+        kova::testing::ClearMessageBoxes();
+        theUIApp.SetCurrentFolder(root_.c_str());
+        int result = 0;
+        if (c.operation == UI_FILEOP_PASTE) {
+            Select("big.bin");
+            ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
+            theUIApp.SetCurrentFolder(target.c_str());
+            result = list_.FileOperation(nullptr, UI_FILEOP_PASTE);
+        } else {
+            theUIApp.selection = {Path("big.bin")};
+            result = list_.FileOperation(target.c_str(), c.operation);
+        }
+        EXPECT_EQ(result, -1);
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Path("big.bin") + c.said);
+        EXPECT_EQ(kova::testing::ReadFile(landed), c.usersFile ? "the user's own" : "");
+        EXPECT_EQ(::GetFileAttributesA(landed.c_str()) != INVALID_FILE_ATTRIBUTES, c.usersFile) << "no partial copy";
+        EXPECT_TRUE(kova::testing::ReadFile(Path("big.bin")) == big) << "the source stays whole";
+    }
+    // What fits is copied as before.
+    ::DeleteFileA(landed.c_str());
+    Make("small.bin", 1000);
+    theUIApp.selection = {Path("small.bin")};
+    kova::testing::ClearMessageBoxes();
+    EXPECT_EQ(list_.FileOperation(target.c_str(), UI_FILEOP_COPYTO), 0);
+    EXPECT_EQ(kova::testing::ReadFile(target + "\\small.bin"), std::string(1000, 'x'));
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
 }
 
 TEST_F(ShellListFixture, AWatcherStuckOnADriveIsLeftBehind)
