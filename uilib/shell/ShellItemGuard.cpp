@@ -227,30 +227,52 @@ std::string VolumeOf(const std::string& path)
     return Trimmed(volume);
 }
 
-// Whether the planned items fit on the target's disk; tooBig names the
-// first that does not. A move within one disk writes nothing. What a copy
-// would replace is not counted as freed: the file replaced stays whole
-// only if the new one fits beside it.
-bool FitsOnTarget(const ShellTransfer& plan, const CString& target, BOOL bMove, CString& tooBig)
+bool SameVolume(const std::string& path, const std::string& volume)
 {
-    ULARGE_INTEGER available = {};
-    if (!::GetDiskFreeSpaceExA(target, &available, nullptr, nullptr))
-        return true;  // a disk that does not say is left to the shell
-    const std::string targetVolume = VolumeOf(static_cast<LPCSTR>(target));
-    ULONGLONG needed = 0;
-    for (const std::string& source : plan.sources) {
-        if (bMove && !targetVolume.empty() && lstrcmpiA(VolumeOf(source).c_str(), targetVolume.c_str()) == 0)
-            continue;
-        needed += BytesToCopy(source);
-        if (needed > available.QuadPart) {
-            tooBig = source.c_str();
-            return false;
-        }
-    }
-    return true;
+    return !volume.empty() && lstrcmpiA(VolumeOf(path).c_str(), volume.c_str()) == 0;
 }
 
 }  // namespace
+
+BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove)
+{
+    ULARGE_INTEGER available = {};
+    if (!pszTarget || !::GetDiskFreeSpaceExA(pszTarget, &available, nullptr, nullptr))
+        return TRUE;  // a disk that does not say is left to the shell
+    // A move within one disk writes nothing. What a copy would replace is
+    // not counted as freed: the file replaced stays whole only if the new
+    // one fits beside it.
+    const std::string volume = VolumeOf(pszTarget);
+    ULONGLONG needed = 0;
+    for (const std::string& source : sources) {
+        if (bMove && SameVolume(source, volume))
+            continue;
+        needed += BytesToCopy(source);
+        if (needed <= available.QuadPart)
+            continue;
+        CString text;
+        text.Format(UITranslate(bMove ? "%s cannot be moved: the target disk has not enough free space."
+                                      : "%s cannot be copied: the target disk has not enough free space."),
+                    source.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState)
+{
+    std::vector<std::string> sources;
+    const std::string volume = VolumeOf(pszFolder ? pszFolder : "");
+    bool sameVolume = !volume.empty();
+    for (int i = 0; i < names.GetSize(); i++) {
+        sources.push_back(static_cast<LPCSTR>(names[i]));
+        sameVolume = sameVolume && SameVolume(sources.back(), volume);
+    }
+    // The shell moves within a disk and copies across; Shift moves, Ctrl copies.
+    const BOOL move = (dwKeyState & MK_SHIFT) || (!(dwKeyState & MK_CONTROL) && sameVolume);
+    return TransferFitsOnTarget(sources, pszFolder, move);
+}
 
 void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
 {
@@ -334,13 +356,7 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
     // What the target's disk cannot hold is refused before anything is
     // written: the shell's copy stops at a full disk with the file it was
     // writing cut short, and a file it was replacing cut short with it.
-    CString tooBig;
-    if (out.count > 0 && !FitsOnTarget(out, target, bMove, tooBig)) {
-        CString text;
-        text.Format(UITranslate(bMove ? "%s cannot be moved: the target disk has not enough free space."
-                                      : "%s cannot be copied: the target disk has not enough free space."),
-                    static_cast<LPCSTR>(tooBig));
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    if (out.count > 0 && !TransferFitsOnTarget(out.sources, target, bMove)) {
         out = ShellTransfer();
         return -1;
     }

@@ -80,6 +80,14 @@ struct ShellTransfer {
 // replace) refuses the whole transfer too.
 int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out);
 
+// Whether copying (moving) the files and folders into the target folder fits
+// on its disk; when not, the user is told which item does not, and why.
+BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove);
+// The same for files dropped into the folder with these keys, as the shell
+// carries the drop out: a move within one disk, a copy across, Shift
+// moving and Ctrl copying.
+BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState);
+
 // After a transfer that failed: removes the files it made and did not finish
 // (a destination that was not there before and is not the whole source; for
 // a move, any copy whose source is still there). Never a file that was there

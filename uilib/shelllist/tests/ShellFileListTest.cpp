@@ -2069,6 +2069,43 @@ TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAs
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
 }
 
+// A drop the list's disk cannot hold is refused before the shell writes a
+// byte: the user hears which file and why, the drop's source hears that
+// nothing was dropped, and no cut-short copy is left.
+TEST_F(ShellListFixture, ADropThatDoesNotFitSaysWhichFileAndLeavesNothingThere)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string big(700000, 'b');
+    ASSERT_TRUE(WriteFile(Path("a big.bin"), big));
+    const std::string target = volume.Root() + "In";
+    ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+    ASSERT_TRUE(volume.Fill(160 * 1024)) << volume.FreeBytes();
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("a big.bin");
+    COleDataSource source;
+    std::vector<int> items = list_.SelectedIndexes();
+    ASSERT_NE(list_.OnBeginDrag(items.data(), &source), 0u);
+
+    CTestShellList into;
+    ASSERT_TRUE(into.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), frame_, 230));
+    into.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    ASSERT_TRUE(into.SetFolderFromPath(target.c_str(), TRUE));
+    COleDataObject data;
+    data.Attach(source.GetIDataObject(TRUE), TRUE);
+    const POINT pt = {20, 20};
+    CDD_OleDropTargetInfo info(into.GetSafeHwnd(), &pt, &data, DROPEFFECT_COPY, MK_CONTROL);
+    EXPECT_EQ(into.OnDrop(&info), TRUE);
+    EXPECT_EQ(info.m_dropEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+    const auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Path("a big.bin") + " cannot be copied: the target disk has not enough free space.");
+    EXPECT_EQ(::GetFileAttributesA((target + "\\a big.bin").c_str()), INVALID_FILE_ATTRIBUTES) << "no partial copy";
+    EXPECT_TRUE(kova::testing::ReadFile(Path("a big.bin")) == big);
+    into.DestroyWindow();
+}
+
 TEST_F(ShellListFixture, AWatcherStuckOnADriveIsLeftBehind)
 {
     ASSERT_TRUE(list_.IsWatching());
