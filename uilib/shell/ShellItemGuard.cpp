@@ -117,7 +117,8 @@ BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
         return TRUE;
     // No best fit either: "\u0101" made "a" would name another file as surely as "?".
     BOOL usedDefault = FALSE;
-    const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, nullptr, 0, nullptr, &usedDefault);
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, nullptr, 0, nullptr, &usedDefault);
     if (bytes <= 0 || usedDefault)
         return FALSE;
     std::string narrow(static_cast<size_t>(bytes), '\0');
@@ -286,8 +287,7 @@ void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
             continue;
         // A move that failed keeps its source: the copy beside it goes only
         // when it is not the whole file.
-        const bool sourceThere = ::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source) != FALSE;
-        if (!sourceThere)
+        if (!::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source))
             continue;  // moved whole
         if (!bMove && made.nFileSizeLow == source.nFileSizeLow && made.nFileSizeHigh == source.nFileSizeHigh)
             continue;  // copied whole

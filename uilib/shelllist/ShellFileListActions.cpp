@@ -58,7 +58,6 @@ bool PathExists(const std::wstring& path)
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-
 bool PathIsFolder(LPCSTR path)
 {
     // A missing or virtual item has no attributes at all, which is not a folder.
@@ -302,6 +301,20 @@ BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, CString* pRefused)
     return TRUE;
 }
 
+BOOL CShellFileListCtrl::SelectionHasPaths(ULONG ulCapability)
+{
+    for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
+        if (!GetItemPath(item).IsEmpty())
+            continue;
+        const std::wstring wide = GetItemWidePath(item);
+        if (!wide.empty()) {
+            ShowNameRefused(ulCapability, wide.c_str());
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL CShellFileListCtrl::HasFileSystemFolder()
 {
     CUIApp* app = UIGetApp();
@@ -401,13 +414,11 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         }
         // The paste takes ANSI paths: an item whose path the code page cannot
         // hold is refused now, not left out of the paste unsaid.
+        if (!SelectionHasPaths(capability))
+            return -1;
         std::string paths;
         for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
             const CString path = GetItemPath(item);
-            if (path.IsEmpty() && !GetItemWidePath(item).empty()) {
-                ShowNameRefused(capability, GetItemWidePath(item).c_str());
-                return -1;
-            }
             if (!path.IsEmpty()) {
                 paths.append(static_cast<LPCSTR>(path));
                 paths.push_back('\0');

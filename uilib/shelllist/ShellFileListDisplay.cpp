@@ -348,8 +348,8 @@ std::wstring CShellFileListCtrl::ItemWidePath(ShellListItem* pItem)
     // computer's, the desktop's namespace) answer in the system's way.
     std::wstring path;
     LPWSTR wide = nullptr;
-    if (pItem->pFolder && SUCCEEDED(m_pidls.GetDisplayNameWide(pItem->pidlRel, pItem->pFolder, SHGDN_FORPARSING, &wide)) &&
-        wide)
+    if (pItem->pFolder &&
+        SUCCEEDED(m_pidls.GetDisplayNameWide(pItem->pidlRel, pItem->pFolder, SHGDN_FORPARSING, &wide)) && wide)
         path = wide;
     ::CoTaskMemFree(wide);
     if (path.size() >= 3 && ((path[1] == L':' && path[2] == L'\\' && ::IsCharAlphaW(path[0])) ||
