@@ -34,9 +34,14 @@ void CMainFrame::OnMoveTo()
 
 void CMainFrame::CopyMoveSelection(int operation)
 {
+    const bool copy = operation == UI_FILEOP_COPYTO;
+    // A file whose name the ANSI code page cannot hold has no path to copy
+    // by: refused by name, not left out unsaid.
+    if (IsFileListFocused() &&
+        !static_cast<CShellFileListCtrl*>(GetFileList())->SelectionHasPaths(copy ? SFGAO_CANCOPY : SFGAO_CANMOVE))
+        return;
     if (CollectSelection() == 0)
         return;
-    const bool copy = operation == UI_FILEOP_COPYTO;
     CSelectDirDlg dialog(this);
     dialog.m_strTitle = UITranslate(copy ? "Copy to" : "Move to");
     const CString failure = UITranslate(copy ? "Copy file failed." : "Move file failed.");

@@ -139,14 +139,33 @@ bool SelectionHasRoot(CMainFrame* frame)
 {
     if (frame->IsFileListFocused()) {
         auto* list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
-        for (int item = list->GetNextItem(-1, LVNI_SELECTED); item >= 0; item = list->GetNextItem(item, LVNI_SELECTED))
-            if (IsProtectedRootPath(list->GetItemPath(item)))
+        for (int item = list->GetNextItem(-1, LVNI_SELECTED); item >= 0; item = list->GetNextItem(item, LVNI_SELECTED)) {
+            // A path only the wide form holds is judged by its form.
+            CString path = list->GetItemPath(item);
+            if (path.IsEmpty())
+                path = CString(list->GetItemWidePath(item).c_str());
+            if (IsProtectedRootPath(path))
                 return true;
+        }
         return false;
     }
     if (frame->IsFolderTreeFocused())
         return IsProtectedRootPath(static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree())->GetSelectedPath()) !=
                FALSE;
+    return false;
+}
+
+// Whether the focused file list's selection holds an item whose path only
+// its wide form can hold: Copy to and Move to are offered for it, to say
+// why they refuse it.
+bool SelectionHasWideOnlyPath(CMainFrame* frame)
+{
+    if (!frame->IsFileListFocused())
+        return false;
+    auto* list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
+    for (int item = list->GetNextItem(-1, LVNI_SELECTED); item >= 0; item = list->GetNextItem(item, LVNI_SELECTED))
+        if (list->GetItemPath(item).IsEmpty() && !list->GetItemWidePath(item).empty())
+            return true;
     return false;
 }
 
@@ -593,7 +612,7 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
         break;
     case 42908:
     case 42909:
-        enable = any && !SelectionHasRoot(this);
+        enable = (any || SelectionHasWideOnlyPath(this)) && !SelectionHasRoot(this);
         break;
     case ID_BURN_DATA:
         enable = any && (listFocused || writable);

@@ -325,6 +325,41 @@ TEST_F(FileCommands, EmptyTargetKeepsTheDialogAndAFailureIsShown)
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
 }
 
+// Copy to and Move to of a file whose name the ANSI code page cannot hold:
+// the application's commands take ANSI paths, so the file is refused by
+// name before any dialog, not left out of the copy unsaid.
+TEST_F(FileCommands, CopyAndMoveToRefuseANameBeyondTheCodePageByName)
+{
+    const std::wstring name = L"caf\u00e9 \u65e5\u672c.txt";
+    const std::wstring path = std::wstring(source.begin(), source.end()) + L"\\" + name;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+    // The folders go by ANSI names at the end of each case: this one first.
+    struct Remove {
+        const std::wstring& path;
+        ~Remove() { ::DeleteFileW(path.c_str()); }
+    } remove{path};
+    ASSERT_NO_FATAL_FAILURE(Open(source, 3));
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetItemWidePath(i) == path)
+            list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list->GetSelectedCount(), 1u);
+    for (const UINT command : {ID_COPY_TO, ID_MOVE_TO}) {
+        kova::testing::ClearMessageBoxes();
+        Command(command);
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string tail = command == ID_COPY_TO
+                                     ? " cannot be copied: its name holds characters Kova cannot pass on."
+                                     : " cannot be moved: its name holds characters Kova cannot pass on.";
+        ASSERT_GT(boxes[0].text.size(), tail.size());
+        EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
+        EXPECT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    }
+}
+
 // "&New dir" in the select dialog: a name with a drive is made as it is,
 // whatever the base; any other name goes under the typed folder. The made
 // folder tops the combo and becomes the target.

@@ -1,8 +1,11 @@
 #include "app/UIApp.h"
 
 #include "audrel.h"
+#include "shell/ShellItemGuard.h"
 
 #include <cstdlib>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CUIApp, CWinApp)
@@ -20,6 +23,44 @@ void CUIApp::SetTransferList(int nMode, LPSTR pList)
         free(m_pTransferList);
     m_pTransferList = pList;
     m_nTransferMode = nMode;
+}
+
+namespace {
+
+// A list of names each ended by a NUL, the list by one more, in ANSI; FALSE
+// when a name has no ANSI form.
+bool AnsiNameList(LPCWSTR list, std::string& out)
+{
+    out.clear();
+    if (!list)
+        return true;
+    for (LPCWSTR name = list; *name; name += wcslen(name) + 1) {
+        CString ansi;
+        if (!AnsiFormOf(name, ansi))
+            return false;
+        out.append(static_cast<LPCSTR>(ansi));
+        out.push_back('\0');
+    }
+    out.push_back('\0');
+    return true;
+}
+
+}  // namespace
+
+int CUIApp::RunShellOperationW(SHFILEOPSTRUCTW& op)
+{
+    std::string from, to;
+    if (!AnsiNameList(op.pFrom, from) || !AnsiNameList(op.pTo, to))
+        return ::SHFileOperationW(&op);
+    SHFILEOPSTRUCTA ansi = {};
+    ansi.hwnd = op.hwnd;
+    ansi.wFunc = op.wFunc;
+    ansi.pFrom = from.c_str();
+    ansi.pTo = op.pTo ? to.c_str() : nullptr;
+    ansi.fFlags = op.fFlags;
+    const int result = RunShellOperation(ansi);
+    op.fAnyOperationsAborted = ansi.fAnyOperationsAborted;
+    return result;
 }
 
 BOOL CUIApp::SetStatusPaneText(UINT nIndicator, LPCSTR pszText)

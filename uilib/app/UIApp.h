@@ -56,6 +56,10 @@ public:
     // Every shell file operation of the library runs through here, so that a
     // test sees the flags and can keep the user's trash out of it.
     virtual int RunShellOperation(SHFILEOPSTRUCTA& op) { return ::SHFileOperationA(&op); }
+    // The same with wide names, for items whose names the ANSI code page
+    // cannot hold. Names that all have an ANSI form go through the ANSI
+    // seam above, as every operation did before.
+    virtual int RunShellOperationW(SHFILEOPSTRUCTW& op);
     // The main frame's current folder: the CUIFrameWnd's own when the main
     // window is one, else the application's copy. Defined with the frame
     // (frames/UIFrameWnd.cpp).

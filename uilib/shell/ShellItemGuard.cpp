@@ -4,6 +4,7 @@
 #include "shell/PidlManager.h"
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -107,6 +108,59 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName)
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
+BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
+{
+    out.Empty();
+    if (!pszWide)
+        return FALSE;
+    if (!*pszWide)
+        return TRUE;
+    // No best fit either: "\u0101" made "a" would name another file as surely as "?".
+    BOOL usedDefault = FALSE;
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, nullptr, 0, nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault)
+        return FALSE;
+    std::string narrow(static_cast<size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, &narrow[0], bytes, nullptr, &usedDefault);
+    // What the code page composes or folds on the way back is no round trip.
+    const int chars = ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    std::wstring back(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
+    if (usedDefault || chars <= 0 || !::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &back[0], chars) ||
+        std::wcscmp(back.c_str(), pszWide) != 0)
+        return FALSE;
+    out = narrow.c_str();
+    return TRUE;
+}
+
+std::wstring WideFormOf(LPCSTR pszText)
+{
+    const int chars = pszText && *pszText ? ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0) : 0;
+    if (chars <= 1)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, &wide[0], chars);
+    wide.resize(static_cast<size_t>(chars - 1));
+    return wide;
+}
+
+void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName)
+{
+    const char* key = "%s cannot be opened: its name holds characters Kova cannot pass on.";
+    if (ulCapability & SFGAO_CANCOPY)
+        key = "%s cannot be copied: its name holds characters Kova cannot pass on.";
+    else if (ulCapability & SFGAO_CANDELETE)
+        key = "%s cannot be deleted: its name holds characters Kova cannot pass on.";
+    else if (ulCapability & SFGAO_CANRENAME)
+        key = "%s cannot be renamed: its name holds characters Kova cannot pass on.";
+    else if (ulCapability & SFGAO_CANMOVE)
+        key = "%s cannot be moved: its name holds characters Kova cannot pass on.";
+    // The box is ANSI: the name as near as it can show it.
+    CString text;
+    text.Format(UITranslate(key), static_cast<LPCSTR>(CString(pszName ? pszName : L"")));
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
 BOOL IsPlainFileName(LPCSTR pszName)
 {
     if (!pszName || !*pszName || std::strlen(pszName) >= MAX_PATH)
@@ -142,7 +196,105 @@ void AddName(std::string& list, LPCSTR name)
     list.push_back('\0');
 }
 
+// The bytes a copy of the file or folder writes: its files' sizes, all the
+// way down (a link to a folder is copied as the link).
+ULONGLONG BytesToCopy(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA facts;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &facts))
+        return 0;
+    if (!(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return (static_cast<ULONGLONG>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
+    if (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return 0;
+    ULONGLONG total = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
+            total += BytesToCopy(path + "\\" + found.cFileName);
+    } while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return total;
+}
+
+std::string VolumeOf(const std::string& path)
+{
+    char volume[MAX_PATH] = "";
+    if (!::GetVolumePathNameA(path.c_str(), volume, sizeof volume))
+        return std::string();
+    return Trimmed(volume);
+}
+
+bool SameVolume(const std::string& path, const std::string& volume)
+{
+    return !volume.empty() && lstrcmpiA(VolumeOf(path).c_str(), volume.c_str()) == 0;
+}
+
 }  // namespace
+
+BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove)
+{
+    ULARGE_INTEGER available = {};
+    if (!pszTarget || !::GetDiskFreeSpaceExA(pszTarget, &available, nullptr, nullptr))
+        return TRUE;  // a disk that does not say is left to the shell
+    // A move within one disk writes nothing. What a copy would replace is
+    // not counted as freed: the file replaced stays whole only if the new
+    // one fits beside it.
+    const std::string volume = VolumeOf(pszTarget);
+    ULONGLONG needed = 0;
+    for (const std::string& source : sources) {
+        if (bMove && SameVolume(source, volume))
+            continue;
+        needed += BytesToCopy(source);
+        if (needed <= available.QuadPart)
+            continue;
+        CString text;
+        text.Format(UITranslate(bMove ? "%s cannot be moved: the target disk has not enough free space."
+                                      : "%s cannot be copied: the target disk has not enough free space."),
+                    source.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState)
+{
+    std::vector<std::string> sources;
+    const std::string volume = VolumeOf(pszFolder ? pszFolder : "");
+    bool sameVolume = !volume.empty();
+    for (int i = 0; i < names.GetSize(); i++) {
+        sources.push_back(static_cast<LPCSTR>(names[i]));
+        sameVolume = sameVolume && SameVolume(sources.back(), volume);
+    }
+    // The shell moves within a disk and copies across; Shift moves, Ctrl copies.
+    const BOOL move = (dwKeyState & MK_SHIFT) || (!(dwKeyState & MK_CONTROL) && sameVolume);
+    return TransferFitsOnTarget(sources, pszFolder, move);
+}
+
+void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
+{
+    for (size_t i = 0; i < plan.destinations.size() && i < plan.sources.size(); i++) {
+        // Only what this transfer made: a file that was there before is the user's.
+        if (plan.existed[i])
+            continue;
+        WIN32_FILE_ATTRIBUTE_DATA made, source;
+        if (!::GetFileAttributesExA(plan.destinations[i].c_str(), GetFileExInfoStandard, &made) ||
+            (made.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        // A move that failed keeps its source: the copy beside it goes only
+        // when it is not the whole file.
+        if (!::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source))
+            continue;  // moved whole
+        if (!bMove && made.nFileSizeLow == source.nFileSizeLow && made.nFileSizeHigh == source.nFileSizeHigh)
+            continue;  // copied whole
+        if (::DeleteFileA(plan.destinations[i].c_str()) && pFirst && pFirst->IsEmpty())
+            *pFirst = plan.sources[i].c_str();
+    }
+}
 
 BOOL IsSamePath(LPCSTR a, LPCSTR b)
 {
@@ -197,6 +349,16 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
         AddName(out.from, source);
         AddName(out.to, destination);
         out.count++;
+        out.sources.push_back(static_cast<LPCSTR>(source));
+        out.destinations.push_back(static_cast<LPCSTR>(destination));
+        out.existed.push_back(::GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES);
+    }
+    // What the target's disk cannot hold is refused before anything is
+    // written: the shell's copy stops at a full disk with the file it was
+    // writing cut short, and a file it was replacing cut short with it.
+    if (out.count > 0 && !TransferFitsOnTarget(out.sources, target, bMove)) {
+        out = ShellTransfer();
+        return -1;
     }
     return out.count;
 }

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 // The capabilities asked, as the shell names them: SFGAO_CANDELETE,
 // SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY.
@@ -42,6 +43,18 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName);
 // made of dots and blanks alone ("." and ".." name the folder and its parent).
 BOOL IsPlainFileName(LPCSTR pszName);
 
+// The ANSI form of a wide name or path, for what takes ANSI paths; FALSE
+// (and out empty) when a character of it has none in the ANSI code page.
+// The replacement the code page would put there ("?") is a wildcard to the
+// shell's file operation: such a path reaches other files, or none.
+BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
+// An ANSI text in wide characters.
+std::wstring WideFormOf(LPCSTR pszText);
+// Tells the user that the item cannot be acted on here: its name holds
+// characters the ANSI code page cannot hold (the action, as for
+// ShowActionRefused; 0 for opening it).
+void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName);
+
 // Whether two paths name the same file or folder (letter case aside).
 BOOL IsSamePath(LPCSTR a, LPCSTR b);
 // Whether the path lies inside the folder (not the folder itself).
@@ -52,6 +65,9 @@ BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder);
 struct ShellTransfer {
     std::string from, to;
     int count = 0;
+    // Each planned item: its path, its destination, whether that was there before.
+    std::vector<std::string> sources, destinations;
+    std::vector<bool> existed;
 };
 
 // Plans copying (or moving) the sources into the target folder, each under
@@ -60,4 +76,20 @@ struct ShellTransfer {
 // into itself refuses the whole transfer (said to the user, -1); with the
 // copy option "skip" (Settings\CopySkip) an item already in the target is
 // left out. The number of items planned.
+// An item that does not fit on the target's disk (beside what it would
+// replace) refuses the whole transfer too.
 int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out);
+
+// Whether copying (moving) the files and folders into the target folder fits
+// on its disk; when not, the user is told which item does not, and why.
+BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove);
+// The same for files dropped into the folder with these keys, as the shell
+// carries the drop out: a move within one disk, a copy across, Shift
+// moving and Ctrl copying.
+BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState);
+
+// After a transfer that failed: removes the files it made and did not finish
+// (a destination that was not there before and is not the whole source; for
+// a move, any copy whose source is still there). Never a file that was there
+// before. pFirst receives the first such item's source.
+void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst);

@@ -1,5 +1,7 @@
 #include "shelllist/ShellDropHelper.h"
 
+#include "shell/ShellItemGuard.h"
+
 #include "ole/DataObject.h"
 
 #include <vector>
@@ -138,6 +140,19 @@ BOOL CShellDropHelper::Drop(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder,
     std::vector<LandingStamp> before;
     for (int i = 0; known && i < landing.GetSize(); i++)
         before.emplace_back(landing[i]);
+    // What the folder's disk cannot hold is not dropped: the shell's copy
+    // stops at a full disk with the file cut short.
+    CStringArray names;
+    CString folder;
+    if (known && pInfo->m_pDataObject->GetFileNames(names) &&
+        SUCCEEDED(m_pidls.GetDisplayName(pidl, folder, pFolder ? pFolder : m_pDesktop, SHGDN_FORPARSING)) &&
+        !DropFitsOnTarget(names, folder, pInfo->m_dwKeyState)) {
+        target->DragLeave();
+        if (data)
+            data->Release();
+        target->Release();
+        return TRUE;
+    }
     const HRESULT hr = target->Drop(data, pInfo->m_dwKeyState, pt, &effect);
     // The source hears what the shell's target did: nothing when it failed,
     // and nothing when not one of the dragged files came into the folder (a

@@ -18,33 +18,44 @@ namespace {
 enum { ID_PLAY = 32779, ID_COMPRESS = 32866 };
 
 // NUL-separated names ended by an extra NUL, as SHFileOperation reads them;
-// sized for the whole text, so no name loses its terminator.
+// wide, so that a name the ANSI code page cannot hold reaches its own file.
 class CNameList {
 public:
-    void Add(LPCSTR name)
+    void Add(const std::wstring& name)
     {
         m_text.append(name);
-        m_text.push_back('\0');
+        m_text.push_back(L'\0');
         m_count++;
     }
-    LPCSTR Get() const
+    LPCWSTR Get() const
     {
         m_terminated = m_text;
-        m_terminated.push_back('\0');
+        m_terminated.push_back(L'\0');
         return m_terminated.c_str();
     }
     int Count() const { return m_count; }
 
 private:
-    std::string m_text;
-    mutable std::string m_terminated;
+    std::wstring m_text;
+    mutable std::wstring m_terminated;
     int m_count = 0;
 };
 
-int RunShellOperation(SHFILEOPSTRUCTA& op)
+int RunShellOperation(SHFILEOPSTRUCTW& op)
 {
     CUIApp* app = UIGetApp();
-    return app ? app->RunShellOperation(op) : ::SHFileOperationA(&op);
+    return app ? app->RunShellOperationW(op) : ::SHFileOperationW(&op);
+}
+
+bool PathIsFolder(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool PathExists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool PathIsFolder(LPCSTR path)
@@ -94,6 +105,23 @@ BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
     if (!path.IsEmpty() && PathIsFolder(path)) {
         if (CWnd* tree = app ? app->GetFolderTree() : nullptr)
             tree->SendMessage(WM_SHELLLIST_OPENFOLDER, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(path)));
+        return TRUE;
+    }
+    // A name the ANSI code page cannot hold has no path to hand on: a folder
+    // opens by its item-ID list, a file through the shell when the click
+    // setting opens files; the application's commands take paths alone.
+    ShellListItem* rec = item >= 0 && path.IsEmpty() ? GetShellItem(item) : nullptr;
+    if (rec && PathIsFolder(ItemWidePath(rec))) {
+        CWnd* tree = app ? app->GetFolderTree() : nullptr;
+        if (tree && tree->GetSafeHwnd())
+            tree->SendMessage(WM_SHELLLIST_SELECTFOLDER, reinterpret_cast<WPARAM>(m_pidls.CopyPidl(AbsoluteList(rec))));
+        return TRUE;
+    }
+    if (rec && !m_settings.DoubleClickInWebView() && app &&
+        (app->IsPlayableFile(CString(ShownNameWide(rec).c_str())) ||
+         app->IsPlayListFile(CString(ShownNameWide(rec).c_str())) ||
+         app->IsArchiveFile(CString(ShownNameWide(rec).c_str())))) {
+        ShowNameRefused(0, ItemWidePath(rec).c_str());
         return TRUE;
     }
     if (item >= 0 && m_settings.DoubleClickInWebView()) {
@@ -157,52 +185,56 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
 {
     if (nCol != 0)
         return CUIODListCtrl::OnRename(nItem, nCol, text);
-    CString path = GetItemPath(nItem);
+    // The old name is the file's own, wide: one the ANSI code page cannot
+    // hold is renamed all the same.
+    const std::wstring path = GetItemWidePath(nItem);
     // A result of Find shows its whole path: the label's last part is the
     // new name, in the folder it is in (a label naming another folder is no
     // rename).
     const bool isResult = GetShellItem(nItem) == nullptr;
     CString label = text;
     if (isResult && label.ReverseFind('\\') >= 0) {
+        const CString ansiPath = GetItemPath(nItem);
         const int slash = label.ReverseFind('\\');
-        if (label.Left(slash + 1).CompareNoCase(path.Left(path.ReverseFind('\\') + 1)) != 0)
+        if (label.Left(slash + 1).CompareNoCase(ansiPath.Left(ansiPath.ReverseFind('\\') + 1)) != 0)
             return FALSE;
         label = label.Mid(slash + 1);
     }
     // "..\x" or "a/b" would move the item elsewhere, "." and ".." name folders.
-    if (path.IsEmpty() || !IsPlainFileName(label))
+    if (path.empty() || !IsPlainFileName(label))
         return FALSE;
     if (!ItemAllows(nItem, SFGAO_CANRENAME)) {
-        ShowActionRefused(SFGAO_CANRENAME, path);
+        ShowActionRefused(SFGAO_CANRENAME, CString(path.c_str()));
         return FALSE;
     }
-    char drive[_MAX_DRIVE] = "", dir[_MAX_DIR] = "", title[_MAX_FNAME] = "", ext[_MAX_EXT] = "";
-    _splitpath(path, drive, dir, title, ext);
-    CString name = label;
+    WCHAR drive[_MAX_DRIVE] = L"", dir[_MAX_DIR] = L"", title[_MAX_FNAME] = L"", ext[_MAX_EXT] = L"";
+    _wsplitpath(path.c_str(), drive, dir, title, ext);
+    std::wstring name = WideFormOf(label);
     // With extensions hidden the label is the title alone, unless the shell
     // showed this item's extension anyway (a type it does not know): then
     // the label already carries it.
-    const CString shown = GetItemText(nItem, 0);
-    const CString oldExt(ext);
-    const bool labelHasExt = !oldExt.IsEmpty() && shown.GetLength() >= oldExt.GetLength() &&
-                             shown.Right(oldExt.GetLength()).CompareNoCase(oldExt) == 0;
+    const std::wstring shown = GetItemTextWide(nItem, 0);
+    const std::wstring oldExt(ext);
+    const bool labelHasExt = !oldExt.empty() && shown.size() >= oldExt.size() &&
+                             lstrcmpiW(shown.c_str() + (shown.size() - oldExt.size()), oldExt.c_str()) == 0;
     if (!m_settings.ShowExtensions() && !labelHasExt)
         name += oldExt;
-    if (!IsPlainFileName(name))
+    CString nameAnsi;
+    if (AnsiFormOf(name.c_str(), nameAnsi) && !IsPlainFileName(nameAnsi))
         return FALSE;
     // The new name replaces the last part of the path only: the folders on
     // the way keep their names even when they are called the same.
-    CString target = CString(drive) + dir + name;
-    if (target.CompareNoCase(path) == 0 && target == path)
+    const std::wstring target = std::wstring(drive) + dir + name;
+    if (target == path)
         return FALSE;
     CNameList from, to;
     from.Add(path);
     to.Add(target);
-    SHFILEOPSTRUCTA op = {};
+    SHFILEOPSTRUCTW op = {};
     op.hwnd = GetSafeHwnd();
     op.wFunc = FO_RENAME;
     op.pFrom = from.Get();
-    LPCSTR toText = to.Get();
+    LPCWSTR toText = to.Get();
     op.pTo = toText;
     // The list fills itself again: the change the rename causes is its own.
     m_bNotifyOnChange = false;
@@ -212,13 +244,13 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
         // A result's row is no folder's item to read again: it takes the new path.
         m_bNotifyOnChange = true;
         if (done)
-            CUIODListCtrl::SetItemText(nItem, 0, static_cast<LPCSTR>(target));
+            CUIODListCtrl::SetItemText(nItem, 0, static_cast<LPCSTR>(CString(target.c_str())));
         return FALSE;
     }
     // The renamed item stays the selected one under its new name; after a
     // failure the selection stays what it was.
     if (done)
-        m_strSelectAfterRefresh = name;
+        m_strSelectAfterRefresh = CString(name.c_str());
     Refresh();
     m_strSelectAfterRefresh.Empty();
     if (done && PathIsFolder(target))
@@ -233,15 +265,19 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
 void CShellFileListCtrl::DeleteRowsGoneFromDisk(const std::vector<int>& rows)
 {
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        const CString path = GetItemPath(*row);
-        if (!path.IsEmpty() && !PathExists(path))
+        const std::wstring path = GetItemWidePath(*row);
+        if (!path.empty() && !PathExists(path))
             DeleteItem(*row);
     }
 }
 
 BOOL CShellFileListCtrl::ItemAllows(int nItem, ULONG ulCapability)
 {
-    const CString path = GetItemPath(nItem);
+    CString path = GetItemPath(nItem);
+    // A path the ANSI code page cannot hold is judged by its form (a drive's
+    // root, a share's): the item itself is asked of its folder.
+    if (path.IsEmpty())
+        path = CString(GetItemWidePath(nItem).c_str());
     ShellListItem* rec = GetShellItem(nItem);
     // A row without a record (a search's result) is named by its path alone.
     return MayActOnItem(ulCapability, rec ? rec->pFolder : nullptr, rec ? rec->pidlRel : nullptr, path);
@@ -259,6 +295,20 @@ BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, CString* pRefused)
                 if (pRefused->IsEmpty())
                     *pRefused = GetItemText(item, 0);
             }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+BOOL CShellFileListCtrl::SelectionHasPaths(ULONG ulCapability)
+{
+    for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
+        if (!GetItemPath(item).IsEmpty())
+            continue;
+        const std::wstring wide = GetItemWidePath(item);
+        if (!wide.empty()) {
+            ShowNameRefused(ulCapability, wide.c_str());
             return FALSE;
         }
     }
@@ -288,8 +338,8 @@ LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
     std::vector<int> rows;
     bool anyFolder = false;
     for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
-        CString path = GetItemPath(item);
-        if (path.IsEmpty())
+        const std::wstring path = GetItemWidePath(item);
+        if (path.empty())
             continue;
         anyFolder = anyFolder || PathIsFolder(path);
         paths.Add(path);
@@ -297,7 +347,7 @@ LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
     }
     if (paths.Count() == 0)
         return 1;
-    SHFILEOPSTRUCTA op = {};
+    SHFILEOPSTRUCTW op = {};
     op.hwnd = GetSafeHwnd();
     op.wFunc = FO_DELETE;
     op.pFrom = paths.Get();
@@ -331,7 +381,12 @@ LRESULT CShellFileListCtrl::OnPropertiesMsg(WPARAM, LPARAM)
     sei.fMask = SEE_MASK_INVOKEIDLIST;
     sei.hwnd = GetSafeHwnd();
     sei.lpVerb = "properties";
-    sei.lpFile = path;
+    // The item by its item-ID list: every name has one.
+    ShellListItem* rec = GetShellItem(item);
+    if (rec)
+        sei.lpIDList = const_cast<LPITEMIDLIST>(AbsoluteList(rec));
+    else
+        sei.lpFile = path;
     sei.nShow = SW_SHOW;
     ::ShellExecuteExA(&sei);
     return 1;
@@ -357,22 +412,25 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             ShowActionRefused(capability, refused);
             return -1;
         }
-        CNameList paths;
+        // The paste takes ANSI paths: an item whose path the code page cannot
+        // hold is refused now, not left out of the paste unsaid.
+        if (!SelectionHasPaths(capability))
+            return -1;
+        std::string paths;
         for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
-            CString path = GetItemPath(item);
-            if (!path.IsEmpty())
-                paths.Add(path);
-            if (nOperation == UI_FILEOP_CUT)
-                SetItemState(item, LVIS_CUT, LVIS_CUT);
+            const CString path = GetItemPath(item);
+            if (!path.IsEmpty()) {
+                paths.append(static_cast<LPCSTR>(path));
+                paths.push_back('\0');
+            }
         }
-        const char* text = paths.Get();
-        size_t length = 0;
-        while (text[length])
-            length += std::strlen(text + length) + 1;
-        auto* list = static_cast<LPSTR>(malloc(length + 1));
+        if (nOperation == UI_FILEOP_CUT)
+            for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED))
+                SetItemState(item, LVIS_CUT, LVIS_CUT);
+        auto* list = static_cast<LPSTR>(malloc(paths.size() + 1));
         if (!list)
             return -1;
-        std::memcpy(list, text, length + 1);
+        std::memcpy(list, paths.c_str(), paths.size() + 1);
         app->SetTransferList(nOperation, list);
         return 0;
     }
@@ -404,6 +462,7 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             m_bNotifyOnChange = false;
             if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0) {
                 m_bNotifyOnChange = true;
+                ReportFailedTransfer(transfer, move);
                 Refresh();  // what a part of the operation did
                 return -1;
             }
@@ -425,14 +484,31 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         if (count == 0)
             return 0;
         if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
-                                    TRUE) != 0)
+                                    TRUE) != 0) {
+            ReportFailedTransfer(transfer, nOperation == UI_FILEOP_MOVETO);
             return -1;
+        }
         SetFocus();
         return 0;
     }
     default:
         return -1;
     }
+}
+
+void CShellFileListCtrl::ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove)
+{
+    // The shell stops at the first file it cannot write and leaves that
+    // file cut short: it goes, and the user hears which one.
+    CString first;
+    RemovePartialCopies(transfer, bMove, &first);
+    if (first.IsEmpty())
+        return;
+    CString text;
+    text.Format(UITranslate(bMove ? "%s could not be moved whole: the part written was removed."
+                                  : "%s could not be copied whole: the part written was removed."),
+                static_cast<LPCSTR>(first));
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 // ---------------------------------------------------------------------------
@@ -522,8 +598,19 @@ DROPEFFECT CShellFileListCtrl::OnBeginDrag(const int* pItems, COleDataSource* pD
             continue;
         last = rec;
         ids.Add(rec->pidlRel);
+        // The file list and the text are ANSI: a path the code page cannot
+        // hold would name other files there. Such an item is not dragged.
+        LPWSTR wide = nullptr;
         CString path;
-        if (FAILED(m_pidls.GetDisplayName(rec->pidlRel, path, rec->pFolder, SHGDN_FORPARSING)) || path.IsEmpty())
+        const bool named = SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_FORPARSING, &wide)) &&
+                           wide && *wide;
+        const bool ansi = named && AnsiFormOf(wide, path);
+        if (named && !ansi)
+            ShowNameRefused(SFGAO_CANCOPY, wide);
+        ::CoTaskMemFree(wide);
+        if (named && !ansi)
+            return DROPEFFECT_NONE;
+        if (path.IsEmpty())
             continue;
         files.AddFile(path);
         text += path + "\r\n";

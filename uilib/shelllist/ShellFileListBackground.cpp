@@ -130,7 +130,9 @@ void CShellFileListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
     GetItemRect(item, &bounds, LVIR_BOUNDS);
     GetItemRect(item, &label, LVIR_LABEL);
     GetClientRect(&client);
-    CString name = GetItemText(item, 0);
+    // The name as the item has it, drawn wide: the ANSI text loses what the
+    // code page cannot hold.
+    const std::wstring name = GetItemTextWide(item, 0);
     // Across the row or on the name, as the list's whole-row bit says and as
     // the rows without a background show it.
     const bool whole = GetFullRowSel() != FALSE;
@@ -139,7 +141,7 @@ void CShellFileListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         highlight.right = bounds.right;
     } else {
         SIZE extent = {};
-        ::GetTextExtentPoint32A(dc, name, name.GetLength(), &extent);
+        ::GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &extent);
         if (extent.cx + margin < highlight.Width())
             highlight.right = highlight.left + extent.cx + margin;
     }
@@ -194,7 +196,7 @@ void CShellFileListCtrl::DrawItem(LPDRAWITEMSTRUCT dis)
         ImageList_Draw(smalls, lvi.iImage, dc, icon.left, icon.top, style);
     }
     CRect text(label.left + margin / 2, label.top, label.right - margin, label.bottom);
-    ::DrawTextA(dc, name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
+    ::DrawTextW(dc, name.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
     ::RestoreDC(dc, saved);
 
     if (highlighted && !whole)

@@ -10,6 +10,7 @@
 #include "KovaFx.h"
 #include "list/UIODListCtrl.h"
 #include "shell/PidlManager.h"
+#include "shell/ShellItemGuard.h"
 #include "shell/WatcherThread.h"
 #include "shelllist/ShellDropHelper.h"
 
@@ -49,6 +50,10 @@ struct ShellItemDisplayCache {
     std::vector<char> known;     // whether the column's text is there
     LPITEMIDLIST pidlAbs = nullptr;
     int nIcon = -1;
+    // The name as the folder gives it, wide: what the row shows. Asked only
+    // of names the ANSI text cannot be trusted to hold.
+    std::wstring wideName;
+    bool wideNameKnown = false;
 
     // The column's text when it is there.
     bool Get(int col, CString& text) const;
@@ -151,9 +156,11 @@ public:
     virtual BOOL GetColumnText(int nCol, ShellListItem* pItem, CString& text);
     virtual void GetSizeAndDate(LPCITEMIDLIST pidlAbs, CString& size, CString& date);
     // The same of a path: empty for a drive root or a path that is not there.
-    void SizeAndDateOfPath(const CString& path, CString& size, CString& date);
+    void SizeAndDateOfPath(const std::wstring& path, CString& size, CString& date);
     // The size, times and attributes of a file or folder; FALSE for a drive
-    // root or a path that is not there.
+    // root or a path that is not there. Read by the wide path: a name the
+    // ANSI code page cannot hold is a file all the same.
+    static BOOL ReadFileFacts(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& facts);
     static BOOL ReadFileFacts(const CString& path, WIN32_FILE_ATTRIBUTE_DATA& facts);
     // The size column's text of them: empty for a folder.
     CString SizeText(const WIN32_FILE_ATTRIBUTE_DATA& facts);
@@ -176,8 +183,15 @@ public:
     }
     DWORD GetEnumFlags() const { return m_dwEnumFlags; }
     // The item's file-system path (-1: the first selected item); an item
-    // without a record gives its text; empty when there is no such item.
+    // without a record gives its text; empty when there is no such item, and
+    // for an item whose path the ANSI code page cannot hold (GetItemWidePath
+    // has it): a path with a replaced character names other files.
     CString GetItemPath(int nItem);
+    // The same, wide: the path as the file system spells it.
+    std::wstring GetItemWidePath(int nItem);
+    // The text of a cell as the row shows it, wide (the name column: the
+    // item's own name, whatever the ANSI code page holds).
+    std::wstring GetItemTextWide(int nItem, int nCol);
     void UpdateColumnTitles();
     // Sizes the name column to the widest name it shows (a search's full
     // paths too), within the pane; in the details view only. The column
@@ -211,14 +225,22 @@ public:
     // pRefused receives the first item that does not. Asks nothing of the
     // user: the menus' enabling uses it, and each action checks again.
     BOOL SelectionAllows(ULONG ulCapability, CString* pRefused = nullptr);
+    // Whether every selected item has an ANSI path, which the application's
+    // commands (copy to, move to, the transfer list) take; the first that
+    // has none is refused with a message naming the action (one of the
+    // capabilities above).
+    BOOL SelectionHasPaths(ULONG ulCapability);
     // Whether the list shows a folder of the file system, which paste and
     // New folder can write into: not a folder without a path (the computer,
     // the desktop's namespace) and not a search's results.
     BOOL HasFileSystemFolder();
     void CollectPatternMatches();
     ShellListItem* GetShellItem(int nItem) const;
-    // The record's file-system path; empty for an item that has none.
+    // The record's file-system path; empty for an item that has none, or
+    // one the ANSI code page cannot hold.
     CString ItemFileSystemPath(ShellListItem* pItem);
+    // The same, wide.
+    std::wstring ItemWidePath(ShellListItem* pItem);
     // The record's absolute item-ID list (the listed folder's and the item's).
     LPCITEMIDLIST AbsoluteList(ShellListItem* pItem);
     IShellFolder* GetFolder() const { return m_pFolder; }
@@ -283,6 +305,14 @@ protected:
     int IconOf(ShellListItem* rec, ShellItemDisplayCache* cache);
     // The record's name as the shell shows it (SHGDN_NORMAL).
     CString ShownName(ShellListItem* rec);
+    // The same, wide: from the ANSI name when that is plain ASCII, else asked
+    // of the folder once.
+    const std::wstring& ShownNameWide(ShellListItem* rec);
+    // The list's text requests in wide characters (the list notifies in
+    // them, so a name beyond the ANSI code page reaches the screen whole),
+    // answered through the ANSI ones for every text but the names.
+    BOOL OnGetDispInfoWide(NMLVDISPINFOW* pDispInfo);
+    BOOL OnEndLabelEditWide(NMLVDISPINFOW* pDispInfo, LRESULT* pResult);
     // The item's name in its folder as the file system spells it (a row
     // without a record: its text).
     CString ItemName(int nItem);
@@ -291,6 +321,9 @@ protected:
     int TextWidth(const CString& text);
     // The name column's width for a name this wide, within the pane.
     int NameColumnWidth(int nTextWidth);
+    // After a copy or move that failed: the file it left cut short goes,
+    // and the user is told which.
+    void ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove);
     // The rows of those whose file or folder is no longer on disk go.
     void DeleteRowsGoneFromDisk(const std::vector<int>& rows);
     BOOL ItemAllows(int nItem, ULONG ulCapability);

@@ -4,6 +4,7 @@
 #include "shelllist/ShellFileListCtrl.h"
 
 #include "list/LocaleInfo.h"
+#include "shell/ShellItemGuard.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
             // column is the folder's own, not formatted here.
             if (!cache->Get(1, text)) {
                 WIN32_FILE_ATTRIBUTE_DATA facts;
-                if (ReadFileFacts(ItemFileSystemPath(rec), facts))
+                if (ReadFileFacts(ItemWidePath(rec), facts))
                     text = SizeText(facts);
                 cache->Set(1, text);
             }
@@ -265,7 +266,7 @@ BOOL CShellFileListCtrl::GetColumnText(int nCol, ShellListItem* pItem, CString& 
     case 1:
     case 3: {
         CString size, date;
-        SizeAndDateOfPath(ItemFileSystemPath(pItem), size, date);
+        SizeAndDateOfPath(ItemWidePath(pItem), size, date);
         cache->Set(1, size);
         cache->Set(3, date);
         text = nCol == 1 ? size : date;
@@ -287,21 +288,28 @@ BOOL CShellFileListCtrl::GetColumnText(int nCol, ShellListItem* pItem, CString& 
 
 void CShellFileListCtrl::GetSizeAndDate(LPCITEMIDLIST pidlAbs, CString& size, CString& date)
 {
-    CString path;
-    if (FAILED(m_pidls.GetDisplayName(pidlAbs, path, nullptr, SHGDN_FORPARSING)))
-        path.Empty();
+    std::wstring path;
+    LPWSTR wide = nullptr;
+    if (SUCCEEDED(m_pidls.GetDisplayNameWide(pidlAbs, nullptr, SHGDN_FORPARSING, &wide)) && wide)
+        path = wide;
+    ::CoTaskMemFree(wide);
     SizeAndDateOfPath(path, size, date);
 }
 
-BOOL CShellFileListCtrl::ReadFileFacts(const CString& path, WIN32_FILE_ATTRIBUTE_DATA& facts)
+BOOL CShellFileListCtrl::ReadFileFacts(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& facts)
 {
     // Drive roots ("C:\") have no size or date of their own. The file's own
     // entry is read, not searched for: under Wine a search for one name
     // reads the whole folder, half a millisecond in a folder of 10,000 files.
+    return path.size() > 3 && ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts);
+}
+
+BOOL CShellFileListCtrl::ReadFileFacts(const CString& path, WIN32_FILE_ATTRIBUTE_DATA& facts)
+{
     return path.GetLength() > 3 && ::GetFileAttributesExA(path, GetFileExInfoStandard, &facts);
 }
 
-void CShellFileListCtrl::SizeAndDateOfPath(const CString& path, CString& size, CString& date)
+void CShellFileListCtrl::SizeAndDateOfPath(const std::wstring& path, CString& size, CString& date)
 {
     size.Empty();
     date.Empty();
@@ -331,28 +339,150 @@ LPCITEMIDLIST CShellFileListCtrl::AbsoluteList(ShellListItem* pItem)
     return pItem->pidlAbs;
 }
 
-CString CShellFileListCtrl::ItemFileSystemPath(ShellListItem* pItem)
+std::wstring CShellFileListCtrl::ItemWidePath(ShellListItem* pItem)
 {
     // The item's own folder names it in a few microseconds; the system's
     // path of the whole list (the desktop's parsing name of it) took six
     // milliseconds an item under Wine in a folder of 10,000 files, and a
     // sort by size asks it of every row. Items of no file-system path (the
     // computer's, the desktop's namespace) answer in the system's way.
-    CString path;
+    std::wstring path;
+    LPWSTR wide = nullptr;
     if (pItem->pFolder &&
-        SUCCEEDED(m_pidls.GetDisplayName(pItem->pidlRel, path, pItem->pFolder, SHGDN_FORPARSING)) &&
-        path.GetLength() >= 3 &&
-        ((path[1] == ':' && path[2] == '\\' && ::IsCharAlphaA(path[0])) || (path[0] == '\\' && path[1] == '\\')))
+        SUCCEEDED(m_pidls.GetDisplayNameWide(pItem->pidlRel, pItem->pFolder, SHGDN_FORPARSING, &wide)) && wide)
+        path = wide;
+    ::CoTaskMemFree(wide);
+    if (path.size() >= 3 && ((path[1] == L':' && path[2] == L'\\' && ::IsCharAlphaW(path[0])) ||
+                             (path[0] == L'\\' && path[1] == L'\\')))
         return path;
-    char buffer[MAX_PATH] = "";
-    if (!::SHGetPathFromIDListA(AbsoluteList(pItem), buffer))
+    WCHAR buffer[MAX_PATH] = L"";
+    if (!::SHGetPathFromIDListW(AbsoluteList(pItem), buffer))
         buffer[0] = 0;
-    return CString(buffer);
+    return buffer;
+}
+
+CString CShellFileListCtrl::ItemFileSystemPath(ShellListItem* pItem)
+{
+    CString path;
+    AnsiFormOf(ItemWidePath(pItem).c_str(), path);
+    return path;
 }
 
 CString CShellFileListCtrl::FormatFileSize(ULONGLONG ullBytes)
 {
     return CUILocaleInfo::Get()->FormatFileSize(ullBytes);
+}
+
+std::wstring CShellFileListCtrl::GetItemWidePath(int nItem)
+{
+    if (nItem < 0)
+        nItem = GetNextItem(-1, LVNI_SELECTED);
+    if (nItem < 0 || nItem >= GetItemCount())
+        return std::wstring();
+    if (ShellListItem* rec = GetShellItem(nItem))
+        return ItemWidePath(rec);
+    return WideFormOf(GetItemText(nItem, 0));
+}
+
+std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
+{
+    if (nItem < 0 || nItem >= GetItemCount())
+        return std::wstring();
+    const CUIListCtrlData* data = GetListCtrlData(nItem);
+    ShellListItem* rec = data && !RowHoldsTexts(data) ? GetShellItem(nItem) : nullptr;
+    if (nCol == 0 && rec && m_pFolder)
+        return ShownNameWide(rec);
+    return WideFormOf(GetItemText(nItem, nCol));
+}
+
+const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
+{
+    ShellItemDisplayCache* cache = CacheOf(rec);
+    if (cache->wideNameKnown)
+        return cache->wideName;
+    CString text;
+    if (!cache->Get(0, text)) {
+        text = ShownName(rec);
+        cache->Set(0, text);
+        NoteShownName(text);
+    }
+    // A name of plain ASCII (most of them) is the same in both forms; any
+    // other is asked again, wide: the ANSI one may have lost characters.
+    bool ascii = true;
+    for (LPCSTR p = text; *p && ascii; p++)
+        ascii = static_cast<unsigned char>(*p) < 0x80 && *p != '?';
+    LPWSTR wide = nullptr;
+    if (ascii)
+        cache->wideName = WideFormOf(text);
+    else if (SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_NORMAL, &wide)) && wide)
+        cache->wideName = wide;
+    else
+        cache->wideName = WideFormOf(text);
+    ::CoTaskMemFree(wide);
+    cache->wideNameKnown = true;
+    return cache->wideName;
+}
+
+BOOL CShellFileListCtrl::OnGetDispInfoWide(NMLVDISPINFOW* pDispInfo)
+{
+    LVITEMW& wide = pDispInfo->item;
+    NMLVDISPINFOA ansi = {};
+    ansi.hdr = pDispInfo->hdr;
+    ansi.hdr.code = LVN_GETDISPINFOA;
+    LVITEMA& item = ansi.item;
+    item.mask = wide.mask;
+    item.iItem = wide.iItem;
+    item.iSubItem = wide.iSubItem;
+    item.state = wide.state;
+    item.stateMask = wide.stateMask;
+    item.iImage = wide.iImage;
+    item.lParam = wide.lParam;
+    item.iIndent = wide.iIndent;
+    const bool wantsText = (wide.mask & LVIF_TEXT) && wide.pszText && wide.cchTextMax > 0;
+    char text[2 * MAX_PATH] = "";
+    item.pszText = wantsText ? text : nullptr;
+    item.cchTextMax = wantsText ? static_cast<int>(sizeof text) : 0;
+    const BOOL handled = OnGetDispInfo(&ansi);
+    wide.mask = item.mask;
+    wide.state = item.state;
+    wide.stateMask = item.stateMask;
+    wide.iImage = item.iImage;
+    wide.iIndent = item.iIndent;
+    if (!wantsText)
+        return handled;
+    std::wstring shown;
+    auto* data = reinterpret_cast<CUIListCtrlData*>(wide.lParam);
+    if (!data)
+        data = GetListCtrlData(wide.iItem);
+    auto* rec = data && !RowHoldsTexts(data) ? reinterpret_cast<ShellListItem*>(data->GetExtData()) : nullptr;
+    if (wide.iSubItem == 0 && rec && m_pFolder)
+        shown = ShownNameWide(rec);
+    else if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKA)
+        shown = WideFormOf(item.pszText);
+    lstrcpynW(wide.pszText, shown.c_str(), wide.cchTextMax);
+    return handled;
+}
+
+BOOL CShellFileListCtrl::OnEndLabelEditWide(NMLVDISPINFOW* pDispInfo, LRESULT* pResult)
+{
+    *pResult = 0;
+    NMLVDISPINFOA ansi = {};
+    ansi.hdr = pDispInfo->hdr;
+    ansi.hdr.code = LVN_ENDLABELEDITA;
+    ansi.item.iItem = pDispInfo->item.iItem;
+    ansi.item.iSubItem = pDispInfo->item.iSubItem;
+    ansi.item.mask = pDispInfo->item.mask;
+    ansi.item.lParam = pDispInfo->item.lParam;
+    // A cancelled edit has no text.
+    CString label;
+    if (pDispInfo->item.pszText) {
+        if (!AnsiFormOf(pDispInfo->item.pszText, label)) {
+            ShowNameRefused(SFGAO_CANRENAME, pDispInfo->item.pszText);
+            return TRUE;
+        }
+        ansi.item.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(label));
+    }
+    return OnEndLabelEdit(&ansi, pResult);
 }
 
 CString CShellFileListCtrl::GetItemPath(int nItem)

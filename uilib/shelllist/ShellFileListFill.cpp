@@ -35,6 +35,10 @@ BOOL CShellFileListCtrl::Fill(const ShellFolderRecord* pRecord, BOOL bCallbackMo
     if (!m_pFolder)
         return FALSE;
     UseSystemImages();
+    // The list asks for texts and hands back labels in wide characters: a
+    // name beyond the ANSI code page is shown and renamed whole.
+    if (!SendMessage(LVM_GETUNICODEFORMAT))
+        SendMessage(LVM_SETUNICODEFORMAT, TRUE);
 
     m_details.Attach(nullptr);
     IUnknown* details = nullptr;
@@ -290,6 +294,12 @@ BOOL CShellFileListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
         if (pResult)
             *pResult = 0;
         return TRUE;
+    }
+    if (message == WM_NOTIFY && hdr && hdr->hwndFrom == GetSafeHwnd() && hdr->code == LVN_GETDISPINFOW)
+        return OnGetDispInfoWide(reinterpret_cast<NMLVDISPINFOW*>(hdr));
+    if (message == WM_NOTIFY && hdr && hdr->hwndFrom == GetSafeHwnd() && hdr->code == LVN_ENDLABELEDITW) {
+        LRESULT dummy = 0;
+        return OnEndLabelEditWide(reinterpret_cast<NMLVDISPINFOW*>(hdr), pResult ? pResult : &dummy);
     }
     return CUIODListCtrl::OnChildNotify(message, wParam, lParam, pResult);
 }

@@ -61,12 +61,9 @@ void CShellFileListCtrl::CollectPatternMatches()
 
 std::wstring CShellFileListCtrl::UpperWide(LPCSTR text)
 {
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 1)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(n - 1), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &wide[0], n);
-    ::CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+    std::wstring wide = WideFormOf(text);
+    if (!wide.empty())
+        ::CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
     return wide;
 }
 

@@ -136,11 +136,17 @@ void CShellFileListCtrl::Sort()
         if (!data || (!rec && !m_bResults))
             continue;
         OwnSortKey key;
-        // A result's row holds its path as its text.
-        const CString path = rec ? GetItemPath(row) : GetItemText(row, 0);
-        key.path = path;
+        // A result's row holds its path as its text; an item's is read by
+        // its wide path, which every name has.
         WIN32_FILE_ATTRIBUTE_DATA fd;
-        if (ReadFileFacts(path, fd)) {
+        bool known = false;
+        if (rec) {
+            known = ReadFileFacts(ItemWidePath(rec), fd) != FALSE;
+        } else {
+            key.path = GetItemText(row, 0);
+            known = ReadFileFacts(key.path, fd) != FALSE;
+        }
+        if (known) {
             key.file = !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
             if (m_nSortCol == 1 && key.file)
                 key.number = (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;

@@ -2,8 +2,10 @@
 
 #include "TestEnv.h"
 #include "audrel.h"
+#include "shell/ShellItemGuard.h"
 
 #include <cstring>
+#include <cwchar>
 #include <direct.h>
 
 CTestUIApp theUIApp;
@@ -30,7 +32,40 @@ std::string NameList(LPCSTR list)
         names.append(p, std::strlen(p) + 1);
     return names;
 }
+// The same of wide names, in UTF-8; *ansi tells whether each has an ANSI form.
+std::string NameListUtf8(LPCWSTR list, bool* ansi)
+{
+    std::string names;
+    for (LPCWSTR p = list; p && *p; p += wcslen(p) + 1) {
+        CString form;
+        if (!AnsiFormOf(p, form))
+            *ansi = false;
+        char utf8[4 * MAX_PATH] = "";
+        ::WideCharToMultiByte(CP_UTF8, 0, p, -1, utf8, sizeof utf8, nullptr, nullptr);
+        names.append(utf8, std::strlen(utf8) + 1);
+    }
+    return names;
+}
 }  // namespace
+
+int CTestUIApp::RunShellOperationW(SHFILEOPSTRUCTW& op)
+{
+    bool ansi = true;
+    const std::string from = NameListUtf8(op.pFrom, &ansi), to = NameListUtf8(op.pTo, &ansi);
+    if (ansi)
+        return CUIApp::RunShellOperationW(op);  // recorded by the ANSI seam
+    shellOps.push_back({op.wFunc, op.fFlags, from, to, true});
+    if (cancelShellOps) {
+        op.fAnyOperationsAborted = TRUE;
+        return 0;
+    }
+    SHFILEOPSTRUCTW quiet = op;
+    quiet.fFlags = static_cast<FILEOP_FLAGS>((op.fFlags & ~FOF_ALLOWUNDO) | FOF_NOCONFIRMATION | FOF_SILENT |
+                                             FOF_NOERRORUI | FOF_NOCONFIRMMKDIR);
+    const int result = ::SHFileOperationW(&quiet);
+    op.fAnyOperationsAborted = quiet.fAnyOperationsAborted;
+    return result;
+}
 
 void CTestUIApp::ResetServices()
 {

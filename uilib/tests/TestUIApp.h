@@ -19,6 +19,7 @@ public:
         UINT func;
         FILEOP_FLAGS flags;  // as the caller asked
         std::string from, to;  // NUL-separated names, without the closing NUL
+        bool wide = false;     // from the wide seam: the names in UTF-8
     };
     std::vector<ShellOp> shellOps;
     // The user cancels the shell's question: nothing runs, and the operation
@@ -38,6 +39,8 @@ public:
     int GetPathInfo(LPCSTR path, UIPathInfo& info) override;
     int ShellFileOperation(LPCSTR sources, LPCSTR destinations, int op, BOOL useCopyOptions) override;
     int RunShellOperation(SHFILEOPSTRUCTA& op) override;
+    // Names the ANSI code page cannot hold are recorded in UTF-8.
+    int RunShellOperationW(SHFILEOPSTRUCTW& op) override;
     void SetFocusedPane(CWnd* pane) override { focusedPane = pane; }
     CWnd* GetFolderTree() override { return folderTree; }
     void RefreshFolderTree(BOOL) override { treeRefreshes++; }

@@ -9,6 +9,7 @@
 #include "Pump.h"
 #include "InputScript.h"
 #include "ScratchDrive.h"
+#include "SmallVolume.h"
 #include "shell/tests/StuckDriveOpener.h"
 #include "TempNames.h"
 #include "TestEnv.h"
@@ -1888,6 +1889,263 @@ TEST_F(ShellListFixture, TheNameColumnFitsItsNames)
 // A watcher stuck opening the folder's notification (a network drive that
 // does not answer) never holds the list up: the stop gives up after its
 // bound, the list may go, and the thread ends on its own later.
+// Names as other programs write them, beyond the ANSI code page. Each row
+// shows its file's own name (read back through the list's wide text, as the
+// list draws it), its size, and sorts by it; the ANSI form of such a name
+// holds "?", a wildcard that would name other files.
+namespace {
+
+std::wstring WidePath(const std::string& folder, const std::wstring& name)
+{
+    return std::wstring(folder.begin(), folder.end()) + L"\\" + name;
+}
+
+bool MakeWide(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(file);
+    return ok && written == bytes.size();
+}
+
+// The file's bytes; "(none)" when it is not there.
+std::string ReadWide(const std::wstring& path)
+{
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "(none)";
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (::ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got)
+        bytes.append(chunk, got);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    char out[4 * MAX_PATH] = "";
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+// A cell's text as the list gives it in wide characters.
+std::wstring CellText(CListCtrl& list, int row, int col)
+{
+    WCHAR text[MAX_PATH] = L"";
+    LVITEMW item = {};
+    item.iSubItem = col;
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    ::SendMessageW(list.GetSafeHwnd(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int RowShowing(CListCtrl& list, const std::wstring& name)
+{
+    for (int row = 0; row < list.GetItemCount(); row++)
+        if (CellText(list, row, 0) == name)
+            return row;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(ShellListFixture, EveryNameShowsWholeWithItsSizeAndSortsByIt)
+{
+    const struct {
+        const wchar_t* name;
+        size_t bytes;
+        const wchar_t* size;
+    } cases[] = {
+        {L"plain.kv1", 1024 + 1, L"2 KB"},
+        {L"caf\u00e9.kv1", 2 * 1024 + 1, L"3 KB"},                        // Latin-1
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442.kv1", 3 * 1024 + 1, L"4 KB"},  // Cyrillic
+        {L"\u65e5\u672c\u8a9e.kv1", 4 * 1024 + 1, L"5 KB"},                 // CJK
+        {L"caf\u00e9 \u65e5\u672c.kv1", 5 * 1024 + 1, L"6 KB"},           // ANSI form "café ??.kv1"
+        {L"e\u0301te\u0301.kv1", 6 * 1024 + 1, L"7 KB"},                  // combining marks
+        {L"caf\u00e9 ab.kv1", 7 * 1024 + 1, L"8 KB"},                     // what "café ??.kv1" matches
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(MakeWide(WidePath(root_, c.name), std::string(c.bytes, 'x'))) << Utf8(c.name);
+    list_.SetFlags(true, false, false);
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    ASSERT_EQ(list_.GetItemCount(), static_cast<int>(std::size(cases)));
+    for (const auto& c : cases) {
+        const int row = RowShowing(list_, c.name);
+        ASSERT_GE(row, 0) << Utf8(c.name) << " is shown";
+        EXPECT_EQ(Utf8(CellText(list_, row, 1)), Utf8(c.size)) << Utf8(c.name);
+        EXPECT_EQ(Utf8(list_.GetItemWidePath(row)), Utf8(WidePath(root_, c.name)));
+    }
+    // By size: the rows in the table's order, none first for want of a size.
+    list_.SetSortOrder(1, TRUE);
+    list_.Sort();
+    for (int row = 0; row < list_.GetItemCount(); row++)
+        EXPECT_EQ(Utf8(CellText(list_, row, 0)), Utf8(cases[row].name)) << "row " << row;
+}
+
+// Delete, rename and copy of a row whose name the ANSI code page cannot hold
+// reach that file alone, or are refused with a message: the sibling its
+// ANSI form would match as a wildcard stays as it was.
+TEST_F(ShellListFixture, ActionsOnANameBeyondTheCodePageTouchThatFileAlone)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;  // what the name's "?" form matches
+    } cases[] = {
+        {L"caf\u00e9 \u65e5\u672c.kv1", L"caf\u00e9 ab.kv1"},
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442.kv1", L"abcdef.kv1"},
+        {L"\u65e5\u672c\u8a9e.kv1", L"abc.kv1"},
+        {L"e\u0301te\u0301.kv1", L"eatec.kv1"},
+    };
+    list_.SetFlags(true, false, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        const std::wstring file = WidePath(root_, c.name), sibling = WidePath(root_, c.sibling);
+        const std::wstring renamed = WidePath(root_, L"renamed.kv1");
+        ASSERT_TRUE(MakeWide(file, "mine"));
+        ASSERT_TRUE(MakeWide(sibling, "sibling"));
+        ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+
+        // Rename: the file takes the new name, with its bytes.
+        int row = RowShowing(list_, c.name);
+        ASSERT_GE(row, 0);
+        EXPECT_FALSE(list_.OnRename(row, 0, "renamed.kv1"));
+        EXPECT_EQ(ReadWide(renamed), "mine");
+        EXPECT_EQ(ReadWide(file), "(none)");
+        EXPECT_EQ(ReadWide(sibling), "sibling");
+        ASSERT_TRUE(::MoveFileW(renamed.c_str(), file.c_str()));
+        list_.Refresh();
+
+        // Copy: the paste takes ANSI paths, so the copy is refused, and said.
+        kova::testing::ClearMessageBoxes();
+        row = RowShowing(list_, c.name);
+        ASSERT_GE(row, 0);
+        list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), -1);
+        EXPECT_EQ(theUIApp.m_pTransferList, nullptr);
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string tail = " cannot be copied: its name holds characters Kova cannot pass on.";
+        ASSERT_GT(boxes[0].text.size(), tail.size());
+        EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
+
+        // Delete: the file goes, with its row; the sibling stays.
+        list_.SendMessage(WM_UILIST_DELETE);
+        EXPECT_EQ(ReadWide(file), "(none)");
+        EXPECT_EQ(ReadWide(sibling), "sibling");
+        EXPECT_EQ(RowShowing(list_, c.name), -1);
+        EXPECT_GE(RowShowing(list_, c.sibling), 0);
+        ASSERT_TRUE(::DeleteFileW(sibling.c_str()));
+    }
+}
+
+// Paste, copy to and move to onto a disk without room for the file: the
+// user hears which file and why, the target holds no cut-short copy and
+// the user's own file of that name there stays as it was; a move keeps
+// its source.
+TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAsTheyWere)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string big = std::string(700000, 'b');
+    Make("big.bin", 0);
+    ASSERT_TRUE(WriteFile(Path("big.bin"), big));
+    const std::string target = volume.Root() + "Target";
+    ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+    ASSERT_TRUE(volume.Fill(160 * 1024)) << volume.FreeBytes();
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    const struct {
+        const char* what;
+        int operation;  // paste (of a copy), copy to, move to
+        bool usersFile;  // the target holds the user's own big.bin
+        const char* said;
+    } cases[] = {
+        {"paste", UI_FILEOP_PASTE, false, " cannot be copied: the target disk has not enough free space."},
+        {"paste over the user's file", UI_FILEOP_PASTE, true,
+         " cannot be copied: the target disk has not enough free space."},
+        {"copy to", UI_FILEOP_COPYTO, true, " cannot be copied: the target disk has not enough free space."},
+        {"move to", UI_FILEOP_MOVETO, false, " cannot be moved: the target disk has not enough free space."},
+    };
+    const std::string landed = target + "\\big.bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::DeleteFileA(landed.c_str());
+        if (c.usersFile)
+            ASSERT_TRUE(WriteFile(landed, "the user's own"));
+        kova::testing::ClearMessageBoxes();
+        theUIApp.SetCurrentFolder(root_.c_str());
+        int result = 0;
+        if (c.operation == UI_FILEOP_PASTE) {
+            Select("big.bin");
+            ASSERT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
+            theUIApp.SetCurrentFolder(target.c_str());
+            result = list_.FileOperation(nullptr, UI_FILEOP_PASTE);
+        } else {
+            theUIApp.selection = {Path("big.bin")};
+            result = list_.FileOperation(target.c_str(), c.operation);
+        }
+        EXPECT_EQ(result, -1);
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Path("big.bin") + c.said);
+        EXPECT_EQ(kova::testing::ReadFile(landed), c.usersFile ? "the user's own" : "");
+        EXPECT_EQ(::GetFileAttributesA(landed.c_str()) != INVALID_FILE_ATTRIBUTES, c.usersFile) << "no partial copy";
+        EXPECT_TRUE(kova::testing::ReadFile(Path("big.bin")) == big) << "the source stays whole";
+    }
+    // What fits is copied as before.
+    ::DeleteFileA(landed.c_str());
+    Make("small.bin", 1000);
+    theUIApp.selection = {Path("small.bin")};
+    kova::testing::ClearMessageBoxes();
+    EXPECT_EQ(list_.FileOperation(target.c_str(), UI_FILEOP_COPYTO), 0);
+    EXPECT_EQ(kova::testing::ReadFile(target + "\\small.bin"), std::string(1000, 'x'));
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// A drop the list's disk cannot hold is refused before the shell writes a
+// byte: the user hears which file and why, the drop's source hears that
+// nothing was dropped, and no cut-short copy is left.
+TEST_F(ShellListFixture, ADropThatDoesNotFitSaysWhichFileAndLeavesNothingThere)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string big(700000, 'b');
+    ASSERT_TRUE(WriteFile(Path("a big.bin"), big));
+    const std::string target = volume.Root() + "In";
+    ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+    ASSERT_TRUE(volume.Fill(160 * 1024)) << volume.FreeBytes();
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    Select("a big.bin");
+    COleDataSource source;
+    std::vector<int> items = list_.SelectedIndexes();
+    ASSERT_NE(list_.OnBeginDrag(items.data(), &source), 0u);
+
+    CTestShellList into;
+    ASSERT_TRUE(into.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), frame_, 230));
+    into.SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    ASSERT_TRUE(into.SetFolderFromPath(target.c_str(), TRUE));
+    COleDataObject data;
+    data.Attach(source.GetIDataObject(TRUE), TRUE);
+    const POINT pt = {20, 20};
+    CDD_OleDropTargetInfo info(into.GetSafeHwnd(), &pt, &data, DROPEFFECT_COPY, MK_CONTROL);
+    EXPECT_EQ(into.OnDrop(&info), TRUE);
+    EXPECT_EQ(info.m_dropEffect, static_cast<DWORD>(DROPEFFECT_NONE));
+    const auto boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Path("a big.bin") + " cannot be copied: the target disk has not enough free space.");
+    EXPECT_EQ(::GetFileAttributesA((target + "\\a big.bin").c_str()), INVALID_FILE_ATTRIBUTES) << "no partial copy";
+    EXPECT_TRUE(kova::testing::ReadFile(Path("a big.bin")) == big);
+    into.DestroyWindow();
+}
+
 TEST_F(ShellListFixture, AWatcherStuckOnADriveIsLeftBehind)
 {
     ASSERT_TRUE(list_.IsWatching());
