@@ -128,8 +128,14 @@ public:
     int FillYearCombo(CComboBox* combo);
     int FillGenreCombo(CComboBox* combo);
     // The filter of the file dialogs ("desc(.ext)\0*.ext\0...All files(*.*)\0*.*\0\0")
-    // and the 1-based pair of the default extension.
-    std::string BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index) const;
+    // and the 1-based pair of the default extension. With kTypeWritable in
+    // the mask and a record, only the types that can be written from it.
+    std::string BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index,
+                            const MediaFileInfo* from = nullptr) const;
+    // Whether a conversion of sound in the record's format into a file of
+    // the type (an extension) can be written: the writer takes that format
+    // once the type's own limits are applied to it (ResetOutputFormat).
+    BOOL CanWriteType(LPCSTR ext, const MediaFileInfo* from) const;
 
     // ---- file dialogs and the output format (types/FileDialogs.cpp)
     BOOL DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption, LPCSTR initialPath, LPCSTR defaultExt,

@@ -81,6 +81,9 @@ struct CAudrel::State {
 
 // The type names that select a format handler of the sound library.
 bool IsSoxType(const char* type);
+// Whether the plug-in of a type is there, handles the type and writes it;
+// asked quietly (binding it tells the user what is missing).
+bool PluginWritesType(const char* type);
 // Initialises the sound library once per process.
 void EnsureSox();
 // 16-bit PCM of this rate and channel count, of unknown length, as the

@@ -156,6 +156,51 @@ int CAudrel::WriteToFile(const char* path)
     return 0;
 }
 
+int CAudrel::CanWriteType(const char* type, int channels, int bits, int rate)
+{
+    if (!type || !*type || channels < 1 || bits < 1 || rate < 1)
+        return 0;
+    const std::string lower = Lower(type);
+    // The encoder makes Layer III alone (WriteToFile refuses the others); it
+    // mixes more than two channels down.
+    if (IsMP3File(lower.c_str()) == 0)
+        return lower == "mp3" ? 1 : 0;
+    if (PluginWritesType(lower.c_str()))
+        return 1;
+    if (!IsSoxType(lower.c_str()) || lower == "auto")
+        return 0;
+    EnsureSox();
+    const sox_format_handler_t* handler = sox_find_format(lower.c_str(), sox_false);
+    if (!handler || !handler->write)
+        return 0;
+    // The library opens a handler that cannot take the channels or the rate
+    // at ones it can, and the samples would then play as something else.
+    const unsigned allowed = handler->flags & SOX_FILE_CHANS;
+    const unsigned wanted = channels == 1 ? SOX_FILE_MONO : channels == 2 ? SOX_FILE_STEREO
+                                                        : channels == 4 ? SOX_FILE_QUAD : 0;
+    if (allowed && !(allowed & wanted))
+        return 0;
+    if (handler->write_rates) {
+        bool listed = false;
+        for (const sox_rate_t* r = handler->write_rates; *r; ++r)
+            listed = listed || *r == rate;
+        if (!listed)
+            return 0;
+    }
+    // The width is the record's, in any encoding of the handler (an encoding
+    // taken over from the input may become the handler's own, as
+    // WriteAudioHeader allows).
+    if (handler->write_formats) {
+        bool held = false;
+        for (const unsigned* f = handler->write_formats; *f; ++f)
+            for (++f; *f; ++f)
+                held = held || *f == static_cast<unsigned>(bits);
+        if (!held)
+            return 0;
+    }
+    return 1;
+}
+
 int CAudrel::SetOutFile(const char* path)
 {
     State& s = *m_state;

@@ -138,4 +138,10 @@ void MediaFileInfo::ResetOutputFormat()
         outBits = bits = 8;
         outRate = rate = 8000;
     }
+    // A CD music file is the disc's own format: stereo 16-bit at 44100 Hz.
+    if (SameTypeName(type, "cdr")) {
+        outChannels = channels = 2;
+        outBits = bits = 16;
+        outRate = rate = 44100;
+    }
 }

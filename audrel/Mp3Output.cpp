@@ -179,7 +179,9 @@ int CAudrel::MP3SetInputFormat(int rate, int channels)
 {
     State& s = *m_state;
     const Mp3EncoderSettings& m = mp3Settings;
-    if (!s.mp3File || !s.lameReady || rate <= 0 || channels < 1 || channels > 2)
+    // The encoder holds two channels at most; a source of more (a 4.0 or 5.1
+    // file) is mixed down on the way in, as sox does it ("-c 2").
+    if (!s.mp3File || !s.lameReady || rate <= 0 || channels < 1)
         return -1;
     if (DrainConversion(s, m.inChannels) != 0)
         return -1;
@@ -251,7 +253,9 @@ int CAudrel::Mp3Prepare()
     State& s = *m_state;
     MP3InitInfo(0, nullptr);
     Mp3EncoderSettings& m = mp3Settings;
-    m.inChannels = informat.channels;
+    // More channels than the encoder takes are mixed down to stereo once the
+    // stream runs.
+    m.inChannels = informat.channels > 2 ? 2 : informat.channels;
     m.inRate = informat.rate;
     m.outRate = outformat.rate > 0 ? outformat.rate : informat.rate;
     m.quality = 5;
@@ -263,9 +267,9 @@ int CAudrel::Mp3Prepare()
     m.original = 1;
     m.emphasis = 0;
     s.writing = true;
-    if (MP3SetParams() != 0)
+    if (MP3SetParams() != 0 || MP3WriteTo(outformat.filename) != 0)
         return -1;
-    return MP3WriteTo(outformat.filename);
+    return informat.channels > 2 ? MP3SetInputFormat(informat.rate, informat.channels) : 0;
 }
 
 int CAudrel::Mp3Write(short* words, int count)

@@ -84,7 +84,60 @@ bool ListHasType(const char* list, const char* type)
     return false;
 }
 
+const PluginType* FindPluginType(const char* type)
+{
+    const PluginType* found = nullptr;
+    for (const PluginType& entry : kPluginTypes)
+        if (_stricmp(entry.type, type) == 0)
+            found = &entry;
+    return found;
+}
+
+enum class PluginLoad { Missing, WrongVersion, Loaded };
+
+// Loads the plug-in of a type and checks that it says it handles the type;
+// the library stays loaded only when it does. With a host, a missing version
+// function is said as the host says a missing function.
+PluginLoad LoadPlugin(const PluginType& entry, const char* type, CAudrel* host, HMODULE* library,
+                      PiVersionProc* version)
+{
+    std::string path = PluginFolder() + "\\kovapi" + entry.name + ".dll";
+    *library = path.size() < MAX_PATH ? LoadLibraryA(path.c_str()) : nullptr;
+    if (!*library)
+        return PluginLoad::Missing;
+    *version = reinterpret_cast<PiVersionProc>(host ? host->GetPluginProc(*library, "piVersion")
+                                                    : reinterpret_cast<void*>(GetProcAddress(*library, "piVersion")));
+    // Room beyond the 32 characters a plug-in may use, and ends forced, so a
+    // careless plug-in cannot run the host past its texts.
+    char name[260] = {}, list[260] = {};
+    int a = 0, b = 0, c = 0;
+    if (*version)
+        (*version)(name, list, &a, &b, &c);
+    list[sizeof list - 1] = '\0';
+    if (!*version || !ListHasType(list, type)) {
+        FreeLibrary(*library);
+        *library = nullptr;
+        return PluginLoad::WrongVersion;
+    }
+    return PluginLoad::Loaded;
+}
+
 }  // namespace
+
+bool PluginWritesType(const char* type)
+{
+    const PluginType* entry = type ? FindPluginType(type) : nullptr;
+    HMODULE library = nullptr;
+    PiVersionProc version = nullptr;
+    if (!entry || LoadPlugin(*entry, type, nullptr, &library, &version) != PluginLoad::Loaded)
+        return false;
+    // What writing a file takes of a plug-in (WriteToFile refuses one without).
+    bool writes = true;
+    for (const char* name : {"piNewFile", "piInitWriter", "piWriteData", "piEndWriting"})
+        writes = writes && GetProcAddress(library, name) != nullptr;
+    FreeLibrary(library);
+    return writes;
+}
 
 void* CAudrel::GetPluginProc(void* library, const char* name)
 {
@@ -117,32 +170,23 @@ int CAudrel::IsPluginFile(char* type)
 
 int CAudrel::BindPlugin(const char* type)
 {
-    const PluginType* found = nullptr;
-    for (const PluginType& entry : kPluginTypes)
-        if (strcmp(entry.type, type) == 0)
-            found = &entry;
-    std::string path = PluginFolder() + "\\kovapi" + found->name + ".dll";
+    const PluginType* found = FindPluginType(type);
     // Whatever was bound before is forgotten; its library stays loaded.
     memset(m_pi, 0, sizeof m_pi);
     m_pluginName[0] = '\0';
     m_module = nullptr;
-    HMODULE library = path.size() < MAX_PATH ? LoadLibraryA(path.c_str()) : nullptr;
-    if (!library) {
-        Warn("No " + path + ",please download the plugin from " + kMakerSite + "!");
+    HMODULE library = nullptr;
+    PiVersionProc version = nullptr;
+    switch (LoadPlugin(*found, type, this, &library, &version)) {
+    case PluginLoad::Missing:
+        Warn("No " + PluginFolder() + "\\kovapi" + found->name + ".dll,please download the plugin from " +
+             kMakerSite + "!");
         return 0;
-    }
-    PiVersionProc version = reinterpret_cast<PiVersionProc>(GetPluginProc(library, "piVersion"));
-    // Room beyond the 32 characters a plug-in may use, and ends forced, so a
-    // careless plug-in cannot run the host past its texts.
-    char name[260] = {}, list[260] = {};
-    int a = 0, b = 0, c = 0;
-    if (version)
-        version(name, list, &a, &b, &c);
-    list[sizeof list - 1] = '\0';
-    if (!version || !ListHasType(list, type)) {
+    case PluginLoad::WrongVersion:
         Warn("Wrong plugin version");
-        FreeLibrary(library);
         return 0;
+    case PluginLoad::Loaded:
+        break;
     }
     m_module = library;
     m_pi[kPiVersion] = reinterpret_cast<void*>(version);

@@ -321,6 +321,11 @@ public:
     int DllMP3Process();
 
     static int IsMP3File(const char* type);
+    // 1 when a file of the type can be written from PCM of these channels,
+    // bits and rate (as the output record asks for them), 0 when its writer
+    // refuses it or would quietly make it another format; asks nothing of
+    // the user.
+    static int CanWriteType(const char* type, int channels, int bits, int rate);
     // Lower-cases the type text in place.
     int IsPluginFile(char* type);
     void* GetPluginProc(void* library, const char* name);

@@ -1,6 +1,7 @@
 // Conversions: the job list handed to the converter player, stopped, and the
 // converter made to let go of the jobs' records before they are freed.
 #include "KovaApp.h"
+#include "helpers/PathHelpers.h"
 #include "MessageWait.h"
 
 #include "NotifyTarget.h"
@@ -54,6 +55,12 @@ int CKovaApp::StartConversion(ConvertJob* first)
         ConvertJob* job = m_jobs[i];
         if (!job || !job->format)
             continue;
+        // The limits of the type written (HCOM, SB, WVE, CDR hold one
+        // format each) follow the output's name: a record copied from the
+        // source (Save As, Extract) still names the source's type.
+        CString type = job->output ? GetPathExt(job->output) : CString();
+        type.MakeLower();
+        job->format->SetFormatName(type);
         job->format->ResetOutputFormat();
         if (m_pEngine->AddPlayListItem(m_pConverter, job->source, job->output, job->startSecond, job->endSecond,
                                        job->format, nullptr, job->shownOutput))

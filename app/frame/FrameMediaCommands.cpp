@@ -505,7 +505,9 @@ void CMainFrame::OnSaveAs()
     CString caption;
     caption.Format("%s(%s%s)", UITranslate("Please select a file"), UITranslate("Transforming:"),
                    static_cast<LPCSTR>(source));
-    if (!app->DoFileDialog(this, 1, TRUE, caption, source, ext, &format) || app->m_dialogResults.GetSize() == 0)
+    // Offered: the audio types this source can be written as.
+    if (!app->DoFileDialog(this, kTypeAudio | kTypeWritable, TRUE, caption, source, ext, &format) ||
+        app->m_dialogResults.GetSize() == 0)
         return;
     SaveFileAs(source, app->m_dialogResults[0], &format);
 }
@@ -540,10 +542,12 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         job->format = new MediaFileInfo;
         app->CopyMediaFileInfo(job->format, format);
         app->m_jobs.Add(job);
-        // Ended, not merely closed: a cancelled batch is no saved file.
+        // Finished, not merely ended: a cancelled batch, or one that an
+        // item's failure ended, is no saved file, whatever it left (the
+        // converter said why). A read-back cannot judge it: a headerless
+        // type (raw, sb) does not read back.
         bool done = false;
         RunToolWizard(this, "Progress", kWizardBitmap, {}, 1, 1, 1, &done);
-        // The converter removes what it could not finish.
         return done && ::GetFileAttributesA(made) != INVALID_FILE_ATTRIBUTES ? 2 : -1;
     });
     if (result == 2 || replacing)

@@ -27,7 +27,7 @@ BOOL FakeProgressPage::OnInitDialog()
 LRESULT FakeProgressPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kNotifyBatchDone && lParam == 0) {
-        done = true;
+        done = wParam == kBatchFinished;
         char text[MAX_PATH * 2] = "";
         if (targetName)
             ::GetWindowTextA(targetName, text, sizeof text);

@@ -7,6 +7,7 @@
 
 #include "CmdUIProbe.h"
 #include "FakeProgressPage.h"
+#include "ModalScript.h"
 #include "NotifyTarget.h"
 #include "Player.h"
 #include "PlayerEngine.h"
@@ -24,9 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +110,8 @@ void InstallFakeTools()
         return IDCANCEL;
     };
 }
+
+struct SaveAsSource;
 
 class MediaCommands : public playertest::PlayerFixture {
 protected:
@@ -191,6 +199,9 @@ protected:
         kova::testing::SetMessageBoxAnswer(IDOK);
         PlayerFixture::TearDown();
     }
+
+    // Save As from each source to every type it offers (the table below).
+    void SaveAsEveryOfferedType(const std::vector<SaveAsSource>& sources);
 
     CMainFrame* frame() { return host_->frame(); }
     CShellFileListCtrl* list() { return static_cast<CShellFileListCtrl*>(frame()->GetFileList()); }
@@ -960,6 +971,246 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
     FakeProgressPage::cancel = true;
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("cancelled.mp3").c_str(), &format), -1);
     FakeProgressPage::cancel = false;
+}
+
+// The extension of a file dialog's type row, "Windows WAV file(.wav)"; empty
+// for "All files(*.*)".
+std::string TypeOfRow(const std::string& row)
+{
+    size_t open = row.rfind("(.");
+    size_t close = row.find(')', open == std::string::npos ? 0 : open);
+    return open == std::string::npos || close == std::string::npos ? std::string()
+                                                                    : row.substr(open + 2, close - open - 2);
+}
+
+// The decode of a file by sox as 16-bit words.
+std::vector<int16_t> Words(const std::string& file)
+{
+    std::vector<int32_t> samples = audreltest::SoxDecode(file);
+    std::vector<int16_t> words(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        words[i] = static_cast<int16_t>(samples[i] >> 16);
+    return words;
+}
+
+// File > Save As on the file chosen in the list, through the system's save
+// dialog as a user works it: the types it offers are read; with a target, its
+// type is chosen, its full name typed and the dialog confirmed (and the
+// question whether to replace the file there answered Yes).
+std::vector<std::string> SaveAsByDialog(CMainFrame* frame, const std::string& target, bool replace)
+{
+    std::vector<std::string> offered;
+    ModalScript script;
+    script.Dialog("the save dialog", [&](HWND dialog) {
+        HWND types = ::GetDlgItem(dialog, cmb1);
+        int rows = static_cast<int>(::SendMessageA(types, CB_GETCOUNT, 0, 0));
+        int wanted = -1;
+        const std::string ext = target.substr(target.rfind('.') + 1);
+        for (int i = 0; i < rows; ++i) {
+            char text[256] = "";
+            ::SendMessageA(types, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            std::string type = TypeOfRow(text);
+            if (type.empty())
+                continue;
+            offered.push_back(type);
+            if (type == ext)
+                wanted = i;
+        }
+        if (target.empty() || wanted < 0) {
+            ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        ::SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(wanted), 0);
+        for (WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+            ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(cmb1, code), reinterpret_cast<LPARAM>(types));
+        HWND edit = ::GetDlgItem(dialog, cmb13);
+        if (!edit)
+            edit = ::GetDlgItem(dialog, edt1);
+        ::SetWindowTextA(edit, target.c_str());
+        ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    if (replace)
+        script.Dialog("replace the file there", [](HWND box) { ::PostMessageA(box, WM_COMMAND, IDYES, 0); });
+    script.RunCall(
+        [&] {
+            frame->SendMessage(WM_COMMAND, ID_SAVE_AS);
+            return INT_PTR(0);
+        },
+        [] {}, 60000);
+    return offered;
+}
+
+// Save As of a file of more channels than an MP3 file holds (4.0 and 5.1 in
+// WAV, 4.0 in AIFF) over the user's victim.mp3 gives a stereo MP3 of sox's own
+// mixdown ("-c 2"). The encoder refused the channels, its failed start left a
+// file of one byte that was reported saved, and it replaced victim.mp3. A
+// conversion that fails (a source cut short) leaves victim.mp3 as it was.
+TEST_F(MediaCommands, SaveAsOfMoreChannelsThanAnMp3HoldsIsItsStereoMixdown)
+{
+    struct Case {
+        const char* source;
+        const char* make;  // sox's arguments before the name
+        const char* tones;
+        bool cut;          // the data ends before its header says: the conversion fails
+    } cases[] = {
+        {"quad.wav", "-r 8000 -c 4 -b 16", "sine 440 sine 660 sine 880 sine 1100", false},
+        {"six.wav", "-r 22050 -c 6 -b 16", "sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300", false},
+        {"quad.aif", "-r 44100 -c 4 -b 16", "sine 1000 sine 400 sine 600 sine 250", false},
+        {"cut.wav", "-r 8000 -c 4 -b 16", "sine 440 sine 660 sine 880 sine 1100", true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Shell(std::string("sox -n ") + c.make + " media/" + c.source + " synth 1 " + c.tones + " vol 0.5"));
+        if (c.cut) {
+            std::string whole = ReadFile(Path(c.source));
+            ASSERT_TRUE(kova::testing::WriteFile(Path(c.source), whole.substr(0, whole.size() / 2)));
+        }
+    }
+    ASSERT_TRUE(Shell("lame --silent -b 64 media/tone.wav media/victim.mp3"));
+    const std::string victim = ReadFile(Path("victim.mp3"));
+    ASSERT_NO_FATAL_FAILURE(Open(folder_, 12));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_TRUE(kova::testing::WriteFile(Path("victim.mp3"), victim));
+        kova::testing::ClearMessageBoxes();
+        SelectFiles({c.source});
+        SaveAsByDialog(frame(), Path("victim.mp3"), true);
+        EXPECT_EQ(TempNamesIn(folder_), std::vector<std::string>{});
+        if (c.cut) {
+            EXPECT_TRUE(ReadFile(Path("victim.mp3")) == victim) << ReadFile(Path("victim.mp3")).size() << " bytes";
+            // The converter says why, from a thread of its own.
+            EXPECT_TRUE(WaitFor([] { return !kova::testing::MessageBoxes().empty(); }, 10000));
+            continue;
+        }
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        ASSERT_TRUE(Shell(std::string("sox media/") + c.source + " -c 2 media/mixdown.wav"));
+        EXPECT_EQ(audreltest::ProbeStream("media/victim.mp3", "channel_layout"), "stereo");
+        std::vector<int16_t> reference = Words("media/mixdown.wav"), decoded = Words("media/victim.mp3");
+        ASSERT_FALSE(decoded.empty()) << ReadFile(Path("victim.mp3")).size() << " bytes";
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_GT(audreltest::BestSnr(reference, 2, decoded, 2, channel), 20.0) << channel;
+    }
+}
+
+// A source of the Save As table: how it is made, and what it cannot be
+// written as beyond the four types no source can.
+struct SaveAsSource {
+    const char* name;
+    const char* make;  // the command that makes it in media/
+    int channels;
+    std::vector<std::string> notOffered;
+};
+
+// Save As offers, for each kind of source, the types it can write, and writes
+// every one of them: sox reads each file with the source's length and the
+// channels the type holds. It offered MPEG layers I and II (the encoder makes
+// layer III alone), Vorbis and WMA (their plug-ins are not shipped), AVR and
+// VOC for four channels (they hold two), and its HCOM, SB and WVE files failed
+// from 16-bit sources, CDR from 8-bit ones. Run for the table's rows in two
+// cases, each within its time bound.
+void MediaCommands::SaveAsEveryOfferedType(const std::vector<SaveAsSource>& sources)
+{
+    const std::vector<std::string> audio = {"aif", "au",  "avr", "cdr", "hcom", "mp1", "mp2", "mp3",
+                                            "ogg", "raw", "sb",  "snd", "voc",  "wav", "wma", "wve"};
+    const std::vector<std::string> never = {"mp1", "mp2", "ogg", "wma"};
+    for (const SaveAsSource& s : sources)
+        ASSERT_TRUE(Shell(s.make)) << s.name;
+    ASSERT_NO_FATAL_FAILURE(Open(folder_, 7 + static_cast<int>(sources.size())));
+    auto listed = [](const std::vector<std::string>& list, const std::string& type) {
+        return std::find(list.begin(), list.end(), type) != list.end();
+    };
+    for (const SaveAsSource& s : sources) {
+        SCOPED_TRACE(s.name);
+        std::vector<std::string> expected;
+        for (const std::string& type : audio)
+            if (!listed(never, type) && !listed(s.notOffered, type))
+                expected.push_back(type);
+        SelectFiles({s.name});
+        EXPECT_EQ(SaveAsByDialog(frame(), "", false), expected);
+        const std::string title = std::string(s.name).substr(0, std::string(s.name).find('.'));
+        std::vector<std::string> names;
+        for (const std::string& type : expected) {
+            SCOPED_TRACE(type);
+            kova::testing::ClearMessageBoxes();
+            names.push_back(title + "_" + std::string(s.name).substr(title.size() + 1) + "." + type);
+            SelectFiles({s.name});
+            SaveAsByDialog(frame(), Path(names.back()), false);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        }
+        // What sox reads of the source and of each file, in one shell:
+        // "channels seconds" a line, the seconds of what it decodes (an HCOM
+        // or AVR header gives none).
+        std::string query = "for f in media/" + std::string(s.name);
+        for (const std::string& name : names)
+            query += " media/" + name;
+        std::string read;
+        ASSERT_TRUE(Shell(query + "; do echo $(sox --i -c $f 2>/dev/null) "
+                                  "$(sox $f -n stat 2>&1 | awk '/^Length/ {print $3}'); done",
+                          &read));
+        std::istringstream lines(read);
+        std::string line;
+        std::getline(lines, line);
+        int sourceChannels = 0;
+        double sourceSeconds = 0;
+        std::istringstream(line) >> sourceChannels >> sourceSeconds;
+        ASSERT_GT(sourceSeconds, 0.4) << line;
+        MediaFileInfo from;
+        ASSERT_EQ(engine_->GetMediaFileInfo(Path(s.name).c_str(), &from), 0);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const std::string& type = expected[i];
+            SCOPED_TRACE(type);
+            std::getline(lines, line);
+            ASSERT_NE(::GetFileAttributesA(Path(names[i]).c_str()), INVALID_FILE_ATTRIBUTES);
+            // The types of one format hold it; MP3 holds two channels at most.
+            int channels = type == "hcom" || type == "sb" || type == "wve" ? 1
+                           : type == "cdr"                                 ? 2
+                           : type == "mp3"                                 ? std::min(s.channels, 2)
+                                                                           : s.channels;
+            double seconds = 0;
+            if (type == "raw" || type == "sb") {
+                // No header: the length is in the bytes, as the record gave them.
+                int rate = type == "sb" ? 22050 : from.rate, bytes = type == "sb" ? 1 : from.bits / 8;
+                seconds = static_cast<double>(ReadFile(Path(names[i])).size()) / (rate * channels * bytes);
+            } else {
+                int readChannels = 0;
+                std::istringstream(line) >> readChannels >> seconds;
+                EXPECT_EQ(readChannels, channels) << line;
+            }
+            // An MP3 adds the encoder's delay and padding: under three frames
+            // (1152 samples each from 32000 Hz, 576 below).
+            if (type == "mp3") {
+                const double frame = (from.rate >= 32000 ? 1152.0 : 576.0) / from.rate;
+                EXPECT_GE(seconds, sourceSeconds - 0.03) << line;
+                EXPECT_LE(seconds, sourceSeconds + 3 * frame) << line;
+            } else {
+                EXPECT_NEAR(seconds, sourceSeconds, 0.03) << line;
+            }
+        }
+        EXPECT_EQ(TempNamesIn(folder_), std::vector<std::string>{});
+    }
+}
+
+TEST_F(MediaCommands, SaveAsOffersAndWritesEveryTypeItCanFromWavFiles)
+{
+    SaveAsEveryOfferedType({
+        {"s16.wav", "sox -n -r 44100 -c 2 -b 16 media/s16.wav synth 0.5 sine 440 sine 660", 2, {}},
+        {"u8.wav", "sox -n -r 11025 -c 1 -b 8 media/u8.wav synth 0.5 sine 440", 1, {}},
+        {"m22.wav", "sox -n -r 22050 -c 1 -b 16 media/m22.wav synth 0.5 sine 440", 1, {}},
+        {"quad.wav", "sox -n -r 8000 -c 4 -b 16 media/quad.wav synth 0.5 sine 440 sine 660 sine 880 sine 1100", 4,
+         {"avr", "voc"}},
+    });
+}
+
+TEST_F(MediaCommands, SaveAsOffersAndWritesEveryTypeItCanFromOtherFormats)
+{
+    SaveAsEveryOfferedType({
+        {"s48.aif", "sox -n -r 48000 -c 2 -b 16 media/s48.aif synth 0.5 sine 440 sine 660", 2, {}},
+        {"u8.voc", "sox -n -r 8000 -c 1 -b 8 media/u8.voc synth 0.5 sine 440", 1, {}},
+        {"ulaw.au", "sox -n -r 8000 -c 1 -e u-law media/ulaw.au synth 0.5 sine 440", 1, {}},
+        {"t44.mp3",
+         "sox -n -r 44100 -c 2 -b 16 media/t44.wav synth 0.5 sine 440 sine 660 && "
+         "lame --silent -b 128 media/t44.wav media/t44.mp3 && rm media/t44.wav",
+         2, {}},
+    });
 }
 
 TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)

@@ -56,6 +56,9 @@ TEST(MediaRecords, ResetOutputFormatFollowsTheType)
     } cases[] = {
         {"HCOM", 1, 8, 22050, 1, 8, 22050},
         {"sb", 1, 8, 22050, 1, 8, 22050},
+        // A CD music file holds the disc's format alone: an 8-bit or 24-bit
+        // source was refused by its writer.
+        {"cdr", 2, 16, 44100, 2, 16, 44100},
         {"wav", 2, 24, 96000, 2, 16, 48000},
         // Only the whole type counts.
         {"sbx", 2, 24, 96000, 2, 16, 48000},

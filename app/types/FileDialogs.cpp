@@ -21,10 +21,10 @@ CString InitialName(LPCSTR initialPath)
 
 // Prepares one of the two dialogs: filter, initial name and folder, caption.
 static void PrepareDialog(CKovaApp* app, COutputFileDialog& dlg, std::string& filter, CString& folder, int kindMask,
-                          LPCSTR initialPath, LPCSTR defaultExt)
+                          LPCSTR initialPath, LPCSTR defaultExt, const MediaFileInfo* format = nullptr)
 {
     DWORD index = 1;
-    filter = app->BuildFilter(kindMask, defaultExt, &index);
+    filter = app->BuildFilter(kindMask, defaultExt, &index, format);
     dlg.m_ofn.lpstrFilter = filter.data();
     dlg.m_ofn.nFilterIndex = index;
     folder = app->GetProfileString("Settings", "DefaultDir", app->m_strAppFolder);
@@ -55,7 +55,7 @@ BOOL CKovaApp::DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption
     dlg.m_pFormat = format;
     std::string filter;
     CString folder;
-    PrepareDialog(this, dlg, filter, folder, kindMask, initialPath, defaultExt);
+    PrepareDialog(this, dlg, filter, folder, kindMask, initialPath, defaultExt, format);
     INT_PTR result = dlg.DoModal();
     m_dialogResults.RemoveAll();
     if (result == IDOK)

@@ -309,7 +309,22 @@ int CKovaApp::FillGenreCombo(CComboBox* combo)
     return 0;
 }
 
-std::string CKovaApp::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index) const
+BOOL CKovaApp::CanWriteType(LPCSTR ext, const MediaFileInfo* from) const
+{
+    if (!ext || !from)
+        return FALSE;
+    MediaFileInfo target;
+    CString type(ext);
+    type.MakeLower();
+    target.SetFormatName(type);
+    target.channels = from->channels;
+    target.bits = from->bits;
+    target.rate = from->rate;
+    target.ResetOutputFormat();
+    return CAudrel::CanWriteType(target.type, target.channels, target.bits, target.rate) ? TRUE : FALSE;
+}
+
+std::string CKovaApp::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index, const MediaFileInfo* from) const
 {
     std::string filter;
     DWORD pair = 0;
@@ -317,6 +332,9 @@ std::string CKovaApp::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index)
     for (int i = 0; kindMask != -1 && i < m_fileTypes.GetSize(); ++i) {
         const FileTypeInfo* type = m_fileTypes[i];
         if (!(type->kind & kindMask))
+            continue;
+        // A type offered to save into is one the conversion can write.
+        if ((kindMask & kTypeWritable) && from && !CanWriteType(type->ext, from))
             continue;
         ++pair;
         CString label;

@@ -93,7 +93,18 @@ TEST_P(Mp3WriteTest, EncodesWhatPeersDecode)
         for (int16_t& w : reference)
             w = static_cast<int16_t>((w >> 8) * 256);
     int refChannels = c.channels;
-    if (c.channels == 2 && decChannels == 1) {
+    if (c.channels > 2) {
+        // More channels than an MP3 file holds come out as sox mixes them
+        // down ("-c 2"): sox is the oracle of the mixdown.
+        ASSERT_TRUE(audreltest::WriteWords(file + ".in.raw", reference));
+        ASSERT_TRUE(audreltest::Sox("-t s16 -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
+                                    file + ".in.raw -t s16 -c " + std::to_string(decChannels) + " " + file +
+                                    ".mix.raw"));
+        std::string mixed = ReadFile(ScratchDir() + file + ".mix.raw");
+        reference.assign(mixed.size() / 2, 0);
+        memcpy(reference.data(), mixed.data(), reference.size() * 2);
+        refChannels = decChannels;
+    } else if (c.channels == 2 && decChannels == 1) {
         // A downmix is compared with the mean of the channels.
         std::vector<int16_t> mono(inFrames);
         for (size_t f = 0; f < inFrames; ++f)
@@ -101,14 +112,19 @@ TEST_P(Mp3WriteTest, EncodesWhatPeersDecode)
         reference.swap(mono);
         refChannels = 1;
     }
-    EXPECT_GT(BestSnr(reference, refChannels, decoded, decChannels), 20.0);
+    for (int channel = 0; channel < decChannels; ++channel)
+        EXPECT_GT(BestSnr(reference, refChannels, decoded, decChannels, channel), 20.0) << channel;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Mp3WriteTest,
                          ::testing::Values(EncodeCase{"stereo44", 44100, 2, kSizeWord, 2, "stereo", 128000},
                                            EncodeCase{"mono44", 44100, 1, kSizeWord, 1, "mono", 128000},
                                            EncodeCase{"byte22", 22050, 1, kSizeByte, 1, "mono", 128000},
-                                           EncodeCase{"downmix48", 48000, 2, kSizeWord, 1, "mono", 128000}),
+                                           EncodeCase{"downmix48", 48000, 2, kSizeWord, 1, "mono", 128000},
+                                           // 4.0 and 5.1 sources: an MP3 holds two channels, the
+                                           // record asking for the source's own or for two.
+                                           EncodeCase{"quad44", 44100, 4, kSizeWord, 4, "stereo", 128000},
+                                           EncodeCase{"six48", 48000, 6, kSizeWord, 2, "stereo", 128000}),
                          [](const ::testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 TEST(Mp3DirectTest, SettingsAreAppliedAndDerivedFieldsFilled)

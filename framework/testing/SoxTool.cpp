@@ -103,8 +103,9 @@ std::string ProbeStream(const std::string& file, const std::string& entry)
 }
 
 double BestSnr(const std::vector<int16_t>& reference, int refChannels, const std::vector<int16_t>& decoded,
-               int decChannels)
+               int decChannels, int channel)
 {
+    // One channel of each, the same in both.
     size_t frames = reference.size() / refChannels;
     double best = -100;
     for (size_t delay = 0; delay < 3000; ++delay) {
@@ -112,8 +113,8 @@ double BestSnr(const std::vector<int16_t>& reference, int refChannels, const std
             break;
         double signal = 0, noise = 0;
         for (size_t f = 0; f < frames; ++f) {
-            double r = reference[f * refChannels];
-            double d = decoded[(f + delay) * decChannels];
+            double r = reference[f * refChannels + channel];
+            double d = decoded[(f + delay) * decChannels + channel];
             signal += r * r;
             noise += (r - d) * (r - d);
         }

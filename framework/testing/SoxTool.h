@@ -28,10 +28,11 @@ bool WriteWords(const std::string& file, const std::vector<int16_t>& words);
 
 // "ffprobe" of the first audio stream's ENTRY (sample_rate, channel_layout, ...), trimmed.
 std::string ProbeStream(const std::string& file, const std::string& entry);
-// The best signal-to-noise ratio (dB) of decoded against reference channel 0
-// over the start delays an encoder and decoder may add (up to 3000 frames).
+// The best signal-to-noise ratio (dB) of decoded against reference, both on
+// one channel (0: the first), over the start delays an encoder and decoder may
+// add (up to 3000 frames).
 double BestSnr(const std::vector<int16_t>& reference, int refChannels, const std::vector<int16_t>& decoded,
-               int decChannels);
+               int decChannels, int channel = 0);
 // Interleaved 16-bit test signal: a different tone on every channel.
 std::vector<int16_t> Tones(int rate, int channels, double seconds);
 

@@ -203,7 +203,7 @@ void CConvertProgressPage::OnWaveClicked()
         m_pWaveDisplay->SetMode(-1);
 }
 
-LRESULT CConvertProgressPage::OnBatchDone(WPARAM, LPARAM)
+LRESULT CConvertProgressPage::OnBatchDone(WPARAM how, LPARAM)
 {
     // The converter deletes its target itself; it is never ours to free.
     StopConverting();
@@ -214,7 +214,11 @@ LRESULT CConvertProgressPage::OnBatchDone(WPARAM, LPARAM)
     }
     GetDlgItem(IDC_PROG_PAUSE)->EnableWindow(FALSE);
     KovaJobs().SetConvertState(0);
-    m_bDone = 1;
+    // A batch that an item's failure ended is over, not done: its caller
+    // keeps nothing of it (Save As leaves the file the user chose as it was).
+    m_bDone = how == kBatchFinished ? 1 : 0;
+    if (!m_bDone)
+        SetDlgItemText(IDC_PROG_STATUS, UITranslate("Convert error!"));
     return 0;
 }
 

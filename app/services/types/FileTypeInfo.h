@@ -8,6 +8,9 @@ enum FileTypeKind {
     kTypeMedia = 4,  // read through a plug-in or a CD drive
     kTypeArchive = 16,
     kTypeImage = 32,
+    // Not a row's kind: in a save dialog's mask, only the types that can be
+    // written from the dialog's format record are offered.
+    kTypeWritable = 0x100,
 };
 
 class FileTypeInfo {

@@ -243,12 +243,13 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
         }
         return kResultOk;
     }
-    if (format->channels > 2)
-        return kInitFailed;
     w.MP3InitInfo(0, nullptr);
     Mp3EncoderSettings& m = w.mp3Settings;
     m.sampleCount = Mp3EncoderSettings::kSamplesUnknown;
-    m.inChannels = format->channels;
+    // The encoder takes two channels at most: a source of more (4.0, 5.1) is
+    // mixed down to stereo on its way in, once the stream runs.
+    const bool mixdown = format->channels > 2;
+    m.inChannels = mixdown ? 2 : format->channels;
     m.inRate = format->sampleRate;
     MediaFileInfo* job = job_;
     if (job && job->quality <= 0)
@@ -260,7 +261,9 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
     if (format->channels == 1) {
         m.mode = 3;
         m.outChannels = 1;
-    } else if (targetChannels == 2) {
+    } else if (targetChannels >= 2) {
+        // A record of the source's own four or six channels asks for as many
+        // as an MP3 file holds.
         m.mode = 1;
         m.outChannels = 2;
     } else {
@@ -281,6 +284,8 @@ int AudiosFileOuputDevice::InitEncoder(const OutputFormat* format, bool reused)
     if (w.MP3SetParams() != 0 || w.MP3WriteTo(path_.c_str()) != 0)
         return kInitFailed;
     created_ = true;
+    if (mixdown && w.MP3SetInputFormat(format->sampleRate, format->channels) != 0)
+        return kInitFailed;
     return kResultOk;
 }
 
@@ -356,7 +361,10 @@ int AudiosFileOuputDevice::Finish()
     bool ok = true;
     if (kind_ == 1) {
         ok = writer->MP3EncodeFinish() == 0;
-        FILE* file = fopen(path_.c_str(), "a+b");
+        // The quality byte ends a stream that ran: opened for appending, the
+        // name of an encoder that never started would become a file of one
+        // byte, taken for a finished conversion.
+        FILE* file = created_ ? fopen(path_.c_str(), "a+b") : nullptr;
         if (file) {
             unsigned char quality = static_cast<unsigned char>(job_ ? job_->quality : 5);
             ok = fwrite(&quality, 1, 1, file) == 1 && ok;
@@ -434,7 +442,8 @@ void AudiosFileOuputDevice::WorkerThread()
         if (!initialised_) {
             EarlyEvent early = TakeEarlyEvent(buffer);
             if (early == EarlyEvent::OpenFailed) {
-                Finish();
+                // What the failed Init made goes: no part of a file stays.
+                Abandon();
                 ReportError("00:%s:%s%s", shown_.c_str(), Text("Init output Error!"), reason_.c_str());
             }
             if (early == EarlyEvent::OpenFailed || early == EarlyEvent::Ended)
@@ -465,7 +474,7 @@ void AudiosFileOuputDevice::WorkerThread()
                 int initResult = Init(&static_cast<OutputInfoEvent*>(event)->format);
                 delete event;
                 if (initResult != kResultOk) {
-                    Finish();
+                    Abandon();
                     ReportError("01:%s:%s%s", shown_.c_str(), Text("Init output Error!"), reason_.c_str());
                     return;
                 }

@@ -11,7 +11,14 @@ enum : UINT {
     kNotifyItemStarted = 0x4CC,  // wParam: the index of the item that starts playing
     kNotifyItemEnded = 0x4CA,    // wParam: the index of the item that has ended
     kNotifyStopped = 0x4C9,      // playing stopped, or the end of the list
-    kNotifyBatchDone = 0x4C8,    // a conversion batch is done
+    kNotifyBatchDone = 0x4C8,    // a conversion batch is done; wParam: kBatchFinished or kBatchFailed
+};
+
+// How a batch ended: every item written, or one of them failed (an error, an
+// item that would not open, a stop) and left no file of its own.
+enum : WPARAM {
+    kBatchFinished = 0,
+    kBatchFailed = 1,
 };
 
 struct NotifyTarget {

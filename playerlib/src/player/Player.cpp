@@ -725,6 +725,7 @@ int Player::Dispatch(PlayerEvent* event)
         delete notifyTarget_;
         notifyTarget_ = target->target;
         target->target = nullptr;
+        batchFailed_ = false;
         break;
     }
     case kEventSetConversionMode:

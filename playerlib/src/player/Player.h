@@ -240,6 +240,8 @@ private:
     volatile int32_t state_ = kStateStopped;
     PlayListManager* playlist_ = nullptr;
     NotifyTarget* notifyTarget_ = nullptr;
+    // An item of the batch that the notify target follows failed.
+    bool batchFailed_ = false;
     volatile int32_t conversionMode_ = -1;
     // The conversion mode as the encoding output reads it, with the writer a
     // merge keeps across its items.

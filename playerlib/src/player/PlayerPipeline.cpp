@@ -389,6 +389,7 @@ bool Player::SkipUnopenedItem()
     uint32_t serial = 0;
     PlayListItem* current = playlist_->GetCurrentItem(&serial);
     AcceptEvent(new (std::nothrow) ItemEvent(kEventItemOpenFailed, current, serial, playlist_));
+    batchFailed_ = true;
     ++openFailures_;
     if (openFailures_ >= playlist_->CountItems() || !playlist_->HasNext()) {
         openFailures_ = 0;
@@ -473,6 +474,7 @@ void Player::OnTrackEnd(bool error)
     RelayNew(new (std::nothrow) PlayerEvent(kEventTrackEnd));
 
     if (error) {
+        batchFailed_ = true;
         AbandonConversion();
         // Stopped here rather than through the queue: a Stop posted now would
         // land after whatever the caller queued next (a new batch's Play).
@@ -523,7 +525,10 @@ void Player::NotifyListDone()
     if (!notifyTarget_)
         return;
     SendToOwner(kNotifyStopped, 0, false);
-    SendToOwner(kNotifyBatchDone, 0, false);
+    // The page that follows the batch tells a finished batch from one that
+    // ended in a failure: only the first is a file to keep.
+    SendToOwner(kNotifyBatchDone, batchFailed_ ? kBatchFailed : kBatchFinished, false);
+    batchFailed_ = false;
     delete notifyTarget_;
     notifyTarget_ = nullptr;
 }

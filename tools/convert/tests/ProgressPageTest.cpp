@@ -138,6 +138,37 @@ TEST_F(ProgressPage, PauseAndContinueTurnTheLabelTheStateAndTheWayOut)
     EXPECT_EQ(0, KovaJobs().ConvertState());
 }
 
+// A batch that an item's failure ended is over but not done: the page says
+// so, and its caller (Save As, Info) keeps nothing of it. It was reported
+// done, and Save As put a one-byte file in place of the user's.
+TEST_F(ProgressPage, ABatchAFailureEndedIsNotDone)
+{
+    MakeSource("one.wav", 0.5);
+    struct Case {
+        const char* source;
+        const char* target;
+        const char* type;
+    } cases[] = {
+        {"one.wav", "layer2.mp2", "mp2"},    // a type the encoder does not make: its output does not start
+        {"missing.wav", "none.wav", "wav"},  // a source that does not open
+    };
+    // Each case runs the same steps from the first.
+    script.Wait("the page is up", PageUp);
+    script.Wait("the batch ends", EndEnabled);
+    script.Do("the page says that it failed", [] {
+        EXPECT_EQ("Convert error!", Text(Page(), IDC_PROG_STATUS));
+        Click(WizardWnd(), IDOK);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        MediaFileInfo format;
+        format.SetFormatName(c.type);
+        EXPECT_EQ(-1, ConvertFile(c.source, c.target, format));
+        EXPECT_FALSE(Exists(c.target));
+        TakeBoxes();
+    }
+}
+
 TEST_F(ProgressPage, ABatchThatCannotStartSaysSoAndGivesCancelBack)
 {
     MakeSource("one.wav", 0.5);

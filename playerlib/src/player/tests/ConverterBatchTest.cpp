@@ -189,7 +189,7 @@ TEST_F(ConverterBatch, AMergeAfterAFailedMergeWritesItsOwnFile)
 
 // A type nothing can write (the VOB plug-in only reads; the MP3 encoder makes
 // Layer III only) or a file that cannot be written ends the item with one
-// error that says why, and leaves no file.
+// error that says why, leaves no file, and ends the batch as failed.
 TEST_F(ConverterBatch, ATargetTypeThatCannotBeWrittenIsRefused)
 {
     MakeTone("tone.wav", 0.5);
@@ -212,6 +212,43 @@ TEST_F(ConverterBatch, ATargetTypeThatCannotBeWrittenIsRefused)
         ASSERT_EQ(boxes.size(), 1u) << boxes.back().text;
         EXPECT_NE(boxes[0].text.find(c.type), std::string::npos) << boxes[0].text;
         EXPECT_FALSE(Exists(c.target));
+        // The batch's end says that it failed: its page keeps nothing of it.
+        EXPECT_EQ(Messages().back(), (Message{kNotifyBatchDone, kBatchFailed}));
+    }
+}
+
+// A source of more channels than an MP3 file holds (4.0, 5.1, in WAV and
+// AIFF) becomes a stereo MP3 whose channels are sox's own mixdown ("-c 2"):
+// the encoder refused it, and the failed start left a file of one byte.
+TEST_F(ConverterBatch, MoreChannelsThanAnMp3HoldsAreMixedDownAsSoxDoes)
+{
+    struct Case {
+        const char* source;
+        const char* format;
+        const char* tones;  // one a channel
+    } cases[] = {{"quad.wav", "-r 8000 -c 4 -b 16", "sine 440 sine 660 sine 880 sine 1100"},
+                 {"six.wav", "-r 22050 -c 6 -b 16", "sine 300 sine 500 sine 700 sine 900 sine 1100 sine 1300"},
+                 {"quad.aiff", "-r 44100 -c 4 -b 16", "sine 1000 sine 400 sine 600 sine 250"}};
+    auto words = [](const std::vector<int32_t>& samples) {
+        std::vector<int16_t> out(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i)
+            out[i] = static_cast<int16_t>(samples[i] >> 16);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ClearMessageBoxes();
+        ASSERT_TRUE(Shell(std::string("sox -n ") + c.format + " " + c.source + " synth 1 " + c.tones + " vol 0.5"));
+        const std::string target = std::string(c.source) + ".mp3", mixed = std::string(c.source) + ".mix.wav";
+        ASSERT_TRUE(Shell(std::string("sox ") + c.source + " -c 2 " + mixed));
+        ASSERT_TRUE(Run({{c.source, target}}));
+        EXPECT_TRUE(MessageBoxes().empty());
+        EXPECT_EQ(Messages().back(), (Message{kNotifyBatchDone, kBatchFinished}));
+        ASSERT_TRUE(Exists(target));
+        EXPECT_EQ(ProbeStream(target, "channel_layout"), "stereo");
+        std::vector<int16_t> reference = words(SoxDecode(mixed)), decoded = words(SoxDecode(target));
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_GT(audreltest::BestSnr(reference, 2, decoded, 2, channel), 20.0) << channel;
     }
 }
 

@@ -679,8 +679,10 @@ TEST_F(PlayerTest, ANewBatchAfterACancelGetsNoneOfTheOldBatchesMessages)
     Post(player, kEventPlay);
     ASSERT_TRUE(WaitFor([&] { return CountMessages(kNotifyBatchDone) == 2; }));
     Settle(player);
-    // The old target got the cancel's pair, the new one its own batch's.
-    EXPECT_EQ(Messages(), (std::vector<Message>{{0x4C9, 0}, {0x4C8, 0}, {0x4CA, 0}, {0x4C9, 0}, {0x4C8, 0}}));
+    // The old target got the cancel's pair (an end that is no finished
+    // batch), the new one its own batch's.
+    EXPECT_EQ(Messages(), (std::vector<Message>{{0x4C9, 0}, {0x4C8, kBatchFailed}, {0x4CA, 0}, {0x4C9, 0},
+                                                {0x4C8, kBatchFinished}}));
     DestroyWindow(second);
 }
 
