@@ -140,17 +140,77 @@ EntryLevel EntryPathOf(const std::string& name, std::string* path, bool* isFolde
     return kEntryLevelName;
 }
 
-bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength)
+namespace {
+
+template <class Text>
+bool PathFits(size_t folderLength, const Text& below, bool isFolder, size_t besideLength)
 {
     size_t length = folderLength + 1 + below.size();
     if (isFolder)
         return length < kFolderPathLimit;
     size_t slash = below.find_last_of('\\');
-    size_t parent = slash == std::string::npos ? folderLength : folderLength + 1 + slash;
+    size_t parent = slash == Text::npos ? folderLength : folderLength + 1 + slash;
     // The folder itself is there already; a level below it is made.
-    if (slash != std::string::npos && parent >= kFolderPathLimit)
+    if (slash != Text::npos && parent >= kFolderPathLimit)
         return false;
     return length < kPathLimit && parent + besideLength < kPathLimit;
+}
+
+}  // namespace
+
+bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength)
+{
+    return PathFits(folderLength, below, isFolder, besideLength);
+}
+
+bool EntryPathFits(size_t folderLength, const std::wstring& below, bool isFolder, size_t besideLength)
+{
+    return PathFits(folderLength, below, isFolder, besideLength);
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t more = lead < 0x80                    ? 0
+                      : lead >= 0xC2 && lead <= 0xDF ? 1
+                      : lead >= 0xE0 && lead <= 0xEF ? 2
+                      : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                     : 4;  // a continuation byte, or no lead at all
+        if (more == 4 || i + more >= text.size())
+            return false;
+        uint32_t value = more == 0 ? lead : lead & (0x3F >> more);
+        for (size_t k = 1; k <= more; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        // Overlong three- and four-byte forms, surrogates, past U+10FFFF.
+        if ((more == 2 && (value < 0x800 || (value >= 0xD800 && value <= 0xDFFF))) ||
+            (more == 3 && (value < 0x10000 || value > 0x10FFFF)))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+EntryKind EntryKindOfUnixMode(uint32_t mode)
+{
+    switch (mode & 0170000) {
+    case 0120000:  // a symbolic link
+        return kEntryKindLink;
+    case 0040000:
+        return kEntryKindFolder;
+    case 0020000:  // character and block devices, pipes and sockets
+    case 0060000:
+    case 0010000:
+    case 0140000:
+        return kEntryKindDevice;
+    default:  // a regular file, or no type recorded at all
+        return kEntryKindFile;
+    }
 }
 
 bool IsUsablePath(const std::string& path, std::string* bad)

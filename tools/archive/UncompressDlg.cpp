@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "CodePages.h"
 #include "CompressDlg.h"
 #include "NameRules.h"
 #include "app/UIApp.h"
@@ -124,27 +125,48 @@ ULONGLONG UsableBytes(const CString& folder)
     return available.QuadPart > kUnpackReserve ? available.QuadPart - kUnpackReserve : 0;
 }
 
-bool IsThere(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool IsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // True when a level of the path below the folder is already there as a link
 // or junction: what goes through it would land outside the folder.
-bool LeadsThroughLink(const CString& folder, const CString& relative)
+bool LeadsThroughLink(const std::wstring& folder, const std::wstring& relative)
 {
-    int start = 0;
+    size_t start = 0;
     for (;;) {
-        int slash = relative.Find('\\', start);
-        CString level = folder + "\\" + (slash < 0 ? relative : relative.Left(slash));
-        DWORD attributes = ::GetFileAttributesA(level);
+        size_t slash = relative.find(L'\\', start);
+        std::wstring level = folder + L"\\" + (slash == std::wstring::npos ? relative : relative.substr(0, slash));
+        DWORD attributes = ::GetFileAttributesW(level.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return false;  // made by the unpacking itself, as a plain folder
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return true;
-        if (slash < 0)
+        if (slash == std::wstring::npos)
             return false;
         start = slash + 1;
     }
 }
 
+std::wstring Wide(LPCSTR text)
+{
+    std::wstring wide;
+    WideFromCodePage(text, CP_ACP, &wide);
+    return wide;
+}
+
+// Why an entry is left out, in the words a tar.gz member's refusal takes.
+TarRefusal RefusalOf(ZipEntryProblem problem)
+{
+    switch (problem) {
+    case kZipEntryLink:
+        return kTarRefusedLink;
+    case kZipEntryEncrypted:
+        return kTarRefusedEncrypted;
+    case kZipEntryZip64:
+        return kTarRefusedZip64;
+    default:
+        return kTarRefusedMethod;
+    }
+}
 
 }  // namespace
 
@@ -158,13 +180,14 @@ CString CUncompressDlg::Folder() const
 int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries, TarRefusedList* refused)
 {
     const CString folder = Folder();
+    const std::wstring wideFolder = Wide(folder);
     ULONGLONG total = 0;
     std::vector<CString> existing;
     // Two entries whose names differ only in case are one file here: the
     // later one finds the earlier there, as it would a file of the user's.
-    std::set<CString> names;
+    std::set<std::wstring> names;
     for (UnpackEntry& entry : entries) {
-        if (LeadsThroughLink(folder, entry.path)) {
+        if (LeadsThroughLink(wideFolder, entry.path)) {
             entry.skip = true;
             if (refused)
                 refused->Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
@@ -173,11 +196,12 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         if (entry.folder)
             continue;
         total += entry.size;
-        CString name = entry.path;
-        name.MakeUpper();
+        std::wstring name = entry.path;
+        if (!name.empty())
+            ::CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
         bool again = !names.insert(name).second;
-        if (again || IsThere(folder + "\\" + entry.path))
-            existing.push_back(entry.path);
+        if (again || IsThere(wideFolder + L"\\" + entry.path))
+            existing.push_back(CodePageFromWide(entry.path, CP_ACP).c_str());
     }
     ULONGLONG usable = UsableBytes(folder);
     if (total > usable) {
@@ -208,6 +232,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         m_zip.Open(archive, CZipArchive::openReadOnly);
         // Every entry is weighed and placed before anything is written.
         const CString folder = Folder();
+        const size_t folderLength = Wide(folder).size();
         std::vector<UnpackEntry> entries;
         TarRefusedList refused;
         for (int i = 0; i < m_zip.GetEntryCount(); ++i) {
@@ -216,20 +241,25 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
                 continue;
             // Named as the archive stores it, as a tar.gz member is.
             CString stored = m_zip.GetStoredName(i);
+            ZipEntryProblem problem = m_zip.EntryProblem(i);
+            if (problem != kZipEntryFine) {
+                refused.Add(static_cast<LPCSTR>(stored), RefusalOf(problem));
+                continue;
+            }
             EntryLevel why;
-            CString target = CZipArchive::SafeTarget(folder, header.m_szFileName, &why);
-            if (target.IsEmpty()) {
+            std::wstring target = CZipArchive::SafeTarget(folder, m_zip.GetEntryName(i), &why);
+            if (target.empty()) {
                 refused.Add(static_cast<LPCSTR>(stored), why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
                 continue;
             }
             // "./": the folder itself, already there.
-            if (target.GetLength() <= folder.GetLength())
+            if (target.size() <= folderLength)
                 continue;
             if (!CZipArchive::TargetFits(folder, target, header.IsDirectory())) {
                 refused.Add(static_cast<LPCSTR>(stored), kTarRefusedTooLong);
                 continue;
             }
-            entries.push_back({target.Mid(folder.GetLength() + 1), stored, header.m_uUncomprSize,
+            entries.push_back({target.substr(folderLength + 1), stored, header.m_uUncomprSize,
                                header.IsDirectory(), i, false});
         }
         int plan = CheckPlan(archive, entries, &refused);
@@ -242,7 +272,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_nCancel)
                 break;
             // A file kept by the user's answer, or one come since the question.
-            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(folder + "\\" + entry.path)))
+            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(Wide(folder) + L"\\" + entry.path)))
                 continue;
             if (m_zip.ExtractEntry(entry.index, folder, 0xFFFF))
                 continue;
@@ -253,6 +283,10 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_zip.LastEntryThroughLink() || m_zip.LastEntryTooLong()) {
                 refused.Add(static_cast<LPCSTR>(entry.stored),
                             m_zip.LastEntryTooLong() ? kTarRefusedTooLong : kTarRefusedThroughLink);
+                continue;
+            }
+            if (m_zip.LastEntryProblem() != kZipEntryFine) {
+                refused.Add(static_cast<LPCSTR>(entry.stored), RefusalOf(m_zip.LastEntryProblem()));
                 continue;
             }
             // An entry that could not be written (a read-only file in the
@@ -294,7 +328,7 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
     }
     std::vector<UnpackEntry> entries;
     for (const TarArchive::PlannedEntry& p : planned)
-        entries.push_back({p.path.c_str(), p.path.c_str(), p.size, p.folder, -1, false});
+        entries.push_back({Wide(p.path.c_str()), p.path.c_str(), p.size, p.folder, -1, false});
     // Refusals are named once, from the unpacking, which meets them again.
     int plan = CheckPlan(archive, entries, nullptr);
     if (plan == IDCANCEL)
