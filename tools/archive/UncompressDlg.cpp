@@ -146,13 +146,6 @@ bool LeadsThroughLink(const std::wstring& folder, const std::wstring& relative)
     }
 }
 
-std::wstring Wide(LPCSTR text)
-{
-    std::wstring wide;
-    WideFromCodePage(text, CP_ACP, &wide);
-    return wide;
-}
-
 // Why an entry is left out, in the words a tar.gz member's refusal takes.
 TarRefusal RefusalOf(ZipEntryProblem problem)
 {
@@ -180,7 +173,7 @@ CString CUncompressDlg::Folder() const
 int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries, TarRefusedList* refused)
 {
     const CString folder = Folder();
-    const std::wstring wideFolder = Wide(folder);
+    const std::wstring wideFolder = WidePath(folder);
     ULONGLONG total = 0;
     std::vector<CString> existing;
     // Two entries whose names differ only in case are one file here: the
@@ -232,7 +225,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         m_zip.Open(archive, CZipArchive::openReadOnly);
         // Every entry is weighed and placed before anything is written.
         const CString folder = Folder();
-        const size_t folderLength = Wide(folder).size();
+        const size_t folderLength = WidePath(folder).size();
         std::vector<UnpackEntry> entries;
         TarRefusedList refused;
         for (int i = 0; i < m_zip.GetEntryCount(); ++i) {
@@ -272,7 +265,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_nCancel)
                 break;
             // A file kept by the user's answer, or one come since the question.
-            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(Wide(folder) + L"\\" + entry.path)))
+            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(WidePath(folder) + L"\\" + entry.path)))
                 continue;
             if (m_zip.ExtractEntry(entry.index, folder, 0xFFFF))
                 continue;
@@ -328,7 +321,7 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
     }
     std::vector<UnpackEntry> entries;
     for (const TarArchive::PlannedEntry& p : planned)
-        entries.push_back({Wide(p.path.c_str()), p.path.c_str(), p.size, p.folder, -1, false});
+        entries.push_back({WidePath(p.path.c_str()), p.path.c_str(), p.size, p.folder, -1, false});
     // Refusals are named once, from the unpacking, which meets them again.
     int plan = CheckPlan(archive, entries, nullptr);
     if (plan == IDCANCEL)

@@ -14,17 +14,6 @@ namespace {
 const DWORD FileAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_ARCHIVE;
 
-// CharToOemA or OemToCharA over a whole name; both keep its length.
-CString ConvertName(const CString& text, BOOL(WINAPI* convert)(LPCSTR, LPSTR))
-{
-    CString out = text;
-    if (!text.IsEmpty()) {
-        convert(text, out.GetBuffer(text.GetLength()));
-        out.ReleaseBuffer(text.GetLength());
-    }
-    return out;
-}
-
 // Bytes the caller may still write in the folder, asked of the nearest folder
 // that exists (the target is often made by the extraction itself); no limit
 // when nobody can tell.
@@ -368,13 +357,15 @@ bool CZipArchive::IsDirectory(int index)
 
 bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
 {
+    std::wstring name;
+    WideFromCodePage(static_cast<LPCSTR>(header.m_szFileName), CP_ACP, &name);
     if (!path)
-        return StartNewEntry(header, level, nullptr);
+        return StartNewEntry(header, level, nullptr, name);
     // Read before anything is written, so a failure leaves no entry behind.
     CFileStatus status;
     if (!CanOpenNewEntry() || !CFile::GetStatus(path, status))
         return false;
-    return StartNewEntry(header, level, &status);
+    return StartNewEntry(header, level, &status, name);
 }
 
 bool CZipArchive::CanOpenNewEntry() const
@@ -382,7 +373,8 @@ bool CZipArchive::CanOpenNewEntry() const
     return !IsClosed() && m_iFileOpened == 0 && m_storage.GetSpanMode() != -1 && GetEntryCount() < maxEntries;
 }
 
-bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status)
+bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status,
+                                const std::wstring& wideName)
 {
     if (!CanOpenNewEntry())
         return false;
@@ -390,19 +382,20 @@ bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileS
         header.SetTime(status->m_mtime);
         header.m_uExternalAttr = status->m_attribute;
     }
-    CString name = header.m_szFileName;
+    std::wstring slashed = wideName;
     if (m_bSlashChange)
-        name.Replace('\\', '/');
+        std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
     // A name the OEM code page cannot hold is stored in UTF-8 with the flag
     // that says so (unzip, 7z and Windows read it); the others as before.
     bool utf8 = false;
+    CString name;
     if (m_bOemConversion) {
-        std::wstring wide;
         bool lossless = true;
-        if (WideFromCodePage(static_cast<LPCSTR>(name), CP_ACP, &wide))
-            CodePageFromWide(wide, CP_OEMCP, &lossless);
+        std::string oem = CodePageFromWide(slashed, CP_OEMCP, &lossless);
         utf8 = !lossless;
-        name = utf8 ? CString(CodePageFromWide(wide, CP_UTF8).c_str()) : ConvertName(name, CharToOemA);
+        name = utf8 ? CodePageFromWide(slashed, CP_UTF8).c_str() : oem.c_str();
+    } else {
+        name = CodePageFromWide(slashed, CP_ACP).c_str();
     }
     if (name.IsEmpty())
         name.Format("file%i", GetEntryCount());
@@ -646,30 +639,47 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
 
 bool CZipArchive::AddFileAs(LPCSTR path, LPCSTR name, int level, int bufferSize)
 {
-    if (bufferSize <= 0 || IsClosed() || !name)
+    std::wstring widePath, wideName;
+    if (!path || !name || !WideFromCodePage(path, CP_ACP, &widePath) || !WideFromCodePage(name, CP_ACP, &wideName))
+        return false;
+    return AddFileAs(widePath, wideName, level, bufferSize);
+}
+
+bool CZipArchive::AddFileAs(const std::wstring& path, const std::wstring& name, int level, int bufferSize)
+{
+    if (bufferSize <= 0 || IsClosed() || name.empty())
         return false;
     CZipEntryHeader header;
-    header.m_szFileName = name;
-    if (header.m_szFileName.IsEmpty())
-        return false;
     // The source opens before the entry, so a file that cannot be read leaves
     // no entry open. Under Wine each look-up of a path by name is a server
     // round trip (and a status read through a handle costs several): the
     // status read here is the only look-up besides the open.
     CFileStatus status;
-    if (!CFile::GetStatus(path, status))
+    if (!CFile::GetStatus(path.c_str(), status))
         return false;
     bool isFile = !(status.m_attribute & CFile::directory);
     CFile source;
-    if (isFile && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
+    if (isFile) {
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        source.m_hFile = handle;
+        // A failing read names the file, as the system's characters show it.
+        source.SetFilePath(CodePageFromWide(path, CP_ACP).c_str());
+    }
+    // Opened by handle, the file is closed here on every way out.
+    struct Closer {
+        CFile& file;
+        ~Closer() { file.Abort(); }
+    } closer{source};
     try {
         // The format's sizes are 32-bit: a file of 4 GB or more is refused
         // before anything of it is written.
         LARGE_INTEGER size;
         if (isFile && GetFileSizeEx(source.m_hFile, &size) && static_cast<ULONGLONG>(size.QuadPart) > 0xFFFFFFFFull)
             ThrowError(CZipException::internalTooLarge);
-        if (!StartNewEntry(header, level, &status))
+        if (!StartNewEntry(header, level, &status, name))
             return false;
         if (isFile) {
             CZipByteBuffer& buffer = m_fileBuffer;

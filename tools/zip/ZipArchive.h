@@ -60,6 +60,9 @@ public:
     bool AddFile(LPCSTR path, int level = -1, int bufferSize = 65535);
     // The same under the name given ("/" or "\\" between its folders).
     bool AddFileAs(LPCSTR path, LPCSTR name, int level = -1, int bufferSize = 65535);
+    // The same for a file and a name in UTF-16 (beyond the ANSI code page),
+    // read with the wide calls.
+    bool AddFileAs(const std::wstring& path, const std::wstring& name, int level = -1, int bufferSize = 65535);
     // The file a new archive is being written to (it takes the archive's name
     // when closed whole); empty when none is.
     CString WorkingPath() const { return m_storage.WorkingPath(); }
@@ -125,7 +128,8 @@ private:
     // The CRC comparison of an entry read to its end, and the entry's release.
     void CheckEntryCrc();
     bool CanOpenNewEntry() const;
-    bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status);
+    // The entry's name is `name` ("\\" or "/" between its levels).
+    bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status, const std::wstring& name);
     void EndEntry();
     // Throws the framework's disk-full exception when the folder cannot take
     // what the archive (first time in a folder) or the entry declares.

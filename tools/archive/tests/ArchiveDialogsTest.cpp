@@ -1398,8 +1398,10 @@ TEST_F(Uncompress, NamesComeOutAsTheProgramThatWroteThemMeantThem)
 }
 
 // Names Kova writes: a name the OEM code page cannot hold ("œuvre €.txt" is
-// ANSI but not OEM) goes in as UTF-8 with its flag, and a name it holds as
-// it always did; Python and unzip read back the names the files have.
+// ANSI but not OEM; Cyrillic, CJK and combining marks are not even ANSI and
+// are found and read by the wide calls) goes in as UTF-8 with its flag, and a
+// name it holds as it always did; Python and unzip read back the names the
+// files have, with their bytes.
 TEST_F(ArchiveDialogs, ANameTheOemCodePageCannotHoldIsStoredAsUtf8)
 {
     if (!HaveHostTool("python3"))
@@ -1411,6 +1413,16 @@ TEST_F(ArchiveDialogs, ANameTheOemCodePageCannotHoldIsStoredAsUtf8)
     const std::string ansiName = root + "\\\x9Cuvre \x80.txt";
     ASSERT_TRUE(WriteFile(oemName, "in OEM"));
     ASSERT_TRUE(WriteFile(ansiName, "in UTF-8"));
+    // Names beyond the ANSI code page, which only the wide calls list and open.
+    const std::wstring wideRoot(root.begin(), root.end());
+    for (const wchar_t* name : {L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", L"\u65E5\u672C\u8A9E.txt",
+                                L"e\u0301te\u0301.txt"}) {
+        HANDLE file = ::CreateFileW((wideRoot + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD wrote = 0;
+        ::WriteFile(file, "wide", 4, &wrote, nullptr);
+        ::CloseHandle(file);
+    }
     Jobs({root});
     {
         CCompressDlg dialog("Compress file");
@@ -1420,12 +1432,18 @@ TEST_F(ArchiveDialogs, ANameTheOemCodePageCannotHoldIsStoredAsUtf8)
     }
     ASSERT_TRUE(WriteFile(ScratchPath("read.py"),
                           "import zipfile\n"
-                          "for i in zipfile.ZipFile('named.zip').infolist():\n"
-                          "    print(ascii(i.filename), i.flag_bits & 0x800)\n"));
+                          "z = zipfile.ZipFile('named.zip')\n"
+                          "for i in z.infolist():\n"
+                          "    print(ascii(i.filename), i.flag_bits & 0x800, z.read(i).decode())\n"));
     std::string listed;
-    ASSERT_TRUE(audreltest::Shell("python3 read.py | sort", &listed)) << listed;
-    EXPECT_EQ("'named/' 0\n'named/\\u0153uvre \\u20ac.txt' 2048\n'named/\\xdcn\\xefc\\xf6d\\xe9/' 0\n"
-              "'named/\\xdcn\\xefc\\xf6d\\xe9/\\xe4.txt' 0\n",
+    ASSERT_TRUE(audreltest::Shell("python3 read.py | LC_ALL=C sort", &listed)) << listed;
+    EXPECT_EQ("'named/' 0 \n"
+              "'named/\\u0153uvre \\u20ac.txt' 2048 in UTF-8\n"
+              "'named/\\u041f\\u0440\\u0438\\u0432\\u0435\\u0442.txt' 2048 wide\n"
+              "'named/\\u65e5\\u672c\\u8a9e.txt' 2048 wide\n"
+              "'named/\\xdcn\\xefc\\xf6d\\xe9/' 0 \n"
+              "'named/\\xdcn\\xefc\\xf6d\\xe9/\\xe4.txt' 0 in OEM\n"
+              "'named/e\\u0301te\\u0301.txt' 2048 wide\n",
               listed);
     // unzip takes a flagged name as UTF-8 (an unflagged one from a Windows
     // host it takes byte for byte, whatever the locale: no oracle for those).
