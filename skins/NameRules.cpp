@@ -142,18 +142,55 @@ EntryLevel EntryPathOf(const std::string& name, std::string* path, bool* isFolde
     return kEntryLevelName;
 }
 
-bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength)
+namespace {
+
+// The characters a name takes in a path of the system: a wide name is one
+// already, a stored one is counted as its encoding spells it.
+size_t PathUnits(const std::string& name) { return NameUnits(name); }
+size_t PathUnits(const std::wstring& name) { return name.size(); }
+
+template <class Text>
+bool PathFits(size_t folderLength, const Text& below, bool isFolder, size_t besideLength)
 {
     // A UTF-8 name takes a character of the path for each of its letters.
-    size_t length = folderLength + 1 + NameUnits(below);
+    size_t length = folderLength + 1 + PathUnits(below);
     if (isFolder)
         return length < kFolderPathLimit;
     size_t slash = below.find_last_of('\\');
-    size_t parent = slash == std::string::npos ? folderLength : folderLength + 1 + NameUnits(below.substr(0, slash));
+    size_t parent = slash == Text::npos ? folderLength : folderLength + 1 + PathUnits(below.substr(0, slash));
     // The folder itself is there already; a level below it is made.
-    if (slash != std::string::npos && parent >= kFolderPathLimit)
+    if (slash != Text::npos && parent >= kFolderPathLimit)
         return false;
     return length < kPathLimit && parent + besideLength < kPathLimit;
+}
+
+}  // namespace
+
+bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength)
+{
+    return PathFits(folderLength, below, isFolder, besideLength);
+}
+
+bool EntryPathFits(size_t folderLength, const std::wstring& below, bool isFolder, size_t besideLength)
+{
+    return PathFits(folderLength, below, isFolder, besideLength);
+}
+
+EntryKind EntryKindOfUnixMode(uint32_t mode)
+{
+    switch (mode & 0170000) {
+    case 0120000:  // a symbolic link
+        return kEntryKindLink;
+    case 0040000:
+        return kEntryKindFolder;
+    case 0020000:  // character and block devices, pipes and sockets
+    case 0060000:
+    case 0010000:
+    case 0140000:
+        return kEntryKindDevice;
+    default:  // a regular file, or no type recorded at all
+        return kEntryKindFile;
+    }
 }
 
 bool IsUsablePath(const std::string& path, std::string* bad)

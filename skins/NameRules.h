@@ -6,6 +6,7 @@
 // no Windows headers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,19 @@ const size_t kFolderPathLimit = kPathLimit - 12;
 // of `besideLength` characters the file is written under first. An entry
 // that does not fit is refused by name before a level of it is made.
 bool EntryPathFits(size_t folderLength, const std::string& below, bool isFolder, size_t besideLength = 0);
+// The same for a path held in UTF-16 (a name beyond the ANSI code page), whose
+// units are what the system's limits count.
+bool EntryPathFits(size_t folderLength, const std::wstring& below, bool isFolder, size_t besideLength = 0);
+
+// What an archive entry is by the Unix file type its archive records: the
+// type bits of a Unix mode (S_IFMT), which a ZIP entry made on Unix keeps in
+// the upper half of its external attributes and a tar member in its mode.
+// Unpackers make files and folders only: a link would point wherever its
+// target says, a device or pipe is no data, and both kinds of archive leave
+// them out by name as such.
+
+enum EntryKind { kEntryKindFile, kEntryKindFolder, kEntryKindLink, kEntryKindDevice };
+EntryKind EntryKindOfUnixMode(uint32_t mode);
 
 // Whether every level of a full path typed by the user (after its drive "C:"
 // or its "\\server\share") can be a file or folder here: "." and ".." move

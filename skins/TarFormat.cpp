@@ -911,6 +911,12 @@ const char* TarRefusalText(TarRefusal why)
         return "a name too long for the folder";
     case kTarRefusedThroughLink:
         return "a path through a link out of the folder";
+    case kTarRefusedEncrypted:
+        return "encrypted";
+    case kTarRefusedZip64:
+        return "a Zip64 entry, which is not supported";
+    case kTarRefusedMethod:
+        return "a compression method that is not supported";
     default:
         return "a kind of entry that is not unpacked";
     }

@@ -155,6 +155,10 @@ enum TarRefusal {
     kTarRefusedTooLong,    // a name past the system's path limit in the folder
     kTarRefusedType,       // a kind of member we do not unpack (multi-volume, a sparse map that does not fit, ...)
     kTarRefusedThroughLink,  // a path through a link or junction already in the folder
+    // Entries only a ZIP archive holds, named in the same list:
+    kTarRefusedEncrypted,    // encrypted (traditional or AES)
+    kTarRefusedZip64,        // Zip64 sizes or offsets
+    kTarRefusedMethod,       // a compression method other than stored and deflated
 };
 
 struct TarRefusedMember {

@@ -1,5 +1,8 @@
 #include "ZipFormat.h"
 
+#include "NameEncoding.h"
+#include "NameRules.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -288,6 +291,88 @@ bool ZipRatioAbsurd(const ZipHeaderFields& fields)
 {
     return fields.m_uMethod == 8 && fields.m_uUncomprSize >= kZipRatioCheckSize &&
            uint64_t(fields.m_uUncomprSize) > uint64_t(kZipMaxRatio) * fields.m_uComprSize;
+}
+
+namespace {
+
+// The data of the first block of the extra field with this id; null when none.
+const unsigned char* FindExtraBlock(const unsigned char* extra, size_t length, uint16_t id, size_t* size)
+{
+    size_t at = 0;
+    while (extra && at + 4 <= length) {
+        uint16_t blockId = GetLe16(extra + at);
+        size_t blockSize = GetLe16(extra + at + 2);
+        if (at + 4 + blockSize > length)
+            return nullptr;
+        if (blockId == id) {
+            *size = blockSize;
+            return extra + at + 4;
+        }
+        at += 4 + blockSize;
+    }
+    return nullptr;
+}
+
+// Hosts whose external attributes carry a Unix mode in their upper half.
+bool MadeOnUnix(const ZipHeaderFields& fields)
+{
+    unsigned host = fields.m_uVersionMadeBy >> 8;
+    return host == 3 || host == 19;  // Unix, OS X
+}
+
+}  // namespace
+
+bool ZipNameAsUtf8(const ZipHeaderFields& fields, const std::string& name, const unsigned char* extra,
+                   size_t extraLength, std::string* utf8)
+{
+    if (fields.m_uFlag & kZipUtf8Flag) {
+        *utf8 = name;
+        return true;
+    }
+    size_t size = 0;
+    const unsigned char* unicode = FindExtraBlock(extra, extraLength, 0x7075, &size);
+    // Version 1, the CRC-32 of the name as stored, then the name in UTF-8. A
+    // CRC that differs says the name was changed by a program that did not
+    // know the field: the stored name is the newer.
+    if (unicode && size > 5 && unicode[0] == 1 &&
+        GetLe32(unicode + 1) == static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(name.data()),
+                                                             static_cast<uInt>(name.size())))) {
+        *utf8 = std::string(reinterpret_cast<const char*>(unicode + 5), size - 5);
+        return true;
+    }
+    if (MadeOnUnix(fields) && IsValidUtf8(name)) {
+        *utf8 = name;
+        return true;
+    }
+    return false;
+}
+
+ZipEntryProblem ZipEntryProblemOf(const ZipHeaderFields& fields, const unsigned char* extra, size_t extraLength)
+{
+    // A device or pipe has no data of its own in a ZIP archive: what it holds
+    // is a file's bytes (zip records standard input's pipe so), made as a file.
+    if (MadeOnUnix(fields) && EntryKindOfUnixMode(fields.m_uExternalAttr >> 16) == kEntryKindLink)
+        return kZipEntryLink;
+    // AES marks its entries with both: the flag and a method of its own (99).
+    if (fields.m_uFlag & kZipEncryptedFlag)
+        return kZipEntryEncrypted;
+    // The marks (0xFFFFFFFF sizes or offset) mean "in the Zip64 field" only
+    // when there is one; without it they are the values themselves.
+    size_t size = 0;
+    if (FindExtraBlock(extra, extraLength, 0x0001, &size))
+        return kZipEntryZip64;
+    if (fields.m_uMethod != 0 && fields.m_uMethod != 8)
+        return kZipEntryMethod;
+    return kZipEntryFine;
+}
+
+bool ZipLocalSizesAreZip64(const unsigned char* localRecord, const ZipHeaderFields& central)
+{
+    uint32_t compressed = GetLe32(localRecord + 18);
+    uint32_t uncompressed = GetLe32(localRecord + 22);
+    return std::memcmp(localRecord, kZipLocalSignature, 4) == 0 &&
+           ((compressed == 0xFFFFFFFFu && central.m_uComprSize != compressed) ||
+            (uncompressed == 0xFFFFFFFFu && central.m_uUncomprSize != uncompressed));
 }
 
 bool ZipEntryExtractable(const ZipHeaderFields& fields)

@@ -21,6 +21,10 @@ const size_t kZipDescriptorSize = 16;
 // The end record search reaches back over the longest comment.
 const size_t kZipEndSearch = 65535 + kZipEndSize;
 const uint16_t kZipDescriptorFlag = 8;
+const uint16_t kZipEncryptedFlag = 1;
+// The name and comment are UTF-8 (else in the code page of the system that
+// wrote them: the OEM one of DOS and Windows).
+const uint16_t kZipUtf8Flag = 0x800;
 const size_t kZipMaxName = 65535;
 
 extern const unsigned char kZipLocalSignature[4];
@@ -161,6 +165,34 @@ bool ZipRatioAbsurd(const ZipHeaderFields& fields);
 // An entry the archive classes open for extraction: stored or deflated, a
 // stored one as large as its data, and no absurd ratio.
 bool ZipEntryExtractable(const ZipHeaderFields& fields);
+
+// The host "version made by" names for an entry whose name is UTF-8: NTFS.
+// unzip takes a flagged name from a FAT host for OEM all the same.
+const uint16_t kZipMadeByNtfs = (11 << 8) | 20;
+
+// An entry's name in UTF-8, when the archive says its bytes are: the UTF-8
+// flag, Info-ZIP's Unicode path field (0x7075) made for this very name (its
+// CRC-32 of the stored name matches), or a name made on Unix that is valid
+// UTF-8 (Info-ZIP's zip writes a UTF-8 locale's names so, and unzip reads
+// them so). False for a name in the OEM code page.
+bool ZipNameAsUtf8(const ZipHeaderFields& fields, const std::string& name, const unsigned char* extra,
+                   size_t extraLength, std::string* utf8);
+
+// Why an entry is left out of an unpacking, by what its central record
+// says: a link (by the Unix file type of an entry made on Unix), an
+// encrypted entry (traditional or AES), a Zip64 extra field, or another
+// compression method than stored and deflated (LZMA, bzip2 ...).
+enum ZipEntryProblem {
+    kZipEntryFine,
+    kZipEntryLink,
+    kZipEntryEncrypted,
+    kZipEntryZip64,
+    kZipEntryMethod,
+};
+ZipEntryProblem ZipEntryProblemOf(const ZipHeaderFields& fields, const unsigned char* extra, size_t extraLength);
+// A local header whose sizes are Zip64's marks where its central record has
+// the real ones (zip writes a file read from a pipe so, and Python when asked).
+bool ZipLocalSizesAreZip64(const unsigned char* localRecord, const ZipHeaderFields& central);
 
 // An unspanned archive held whole in memory, read as the archive classes read
 // a file: end record, directory, and every entry's local header and data.

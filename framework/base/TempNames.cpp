@@ -21,6 +21,26 @@ bool AnythingNamed(const std::string& pattern)
     return true;
 }
 
+bool AnythingNamed(const std::wstring& pattern)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    ::FindClose(find);
+    return true;
+}
+
+// Numbers go round from wherever the clock puts the first: two runs seldom
+// try the same ones, and this process never gives one twice, so names asked
+// for one after the other (a burn's TOC, folder and image, before any of them
+// exists) differ.
+unsigned NextNumber()
+{
+    static std::atomic<unsigned> next(::GetTickCount() ^ (::GetCurrentProcessId() << 7));
+    return next++ % kNumbers;
+}
+
 }  // namespace
 
 std::string KovaTempFolder()
@@ -42,14 +62,9 @@ std::string KovaMakeTempName(const char* folder, const char* ext)
         return std::string();
     if (base.back() != '\\' && base.back() != '/')
         base += '\\';
-    // Numbers go round from wherever the clock puts the first: two runs
-    // seldom try the same ones, and this process never gives one twice, so
-    // names asked for one after the other (a burn's TOC, folder and image,
-    // before any of them exists) differ.
-    static std::atomic<unsigned> next(::GetTickCount() ^ (::GetCurrentProcessId() << 7));
     for (unsigned tries = 0; tries < kNumbers; ++tries) {
         char number[32];
-        snprintf(number, sizeof number, "%s%u", kPrefix, next++ % kNumbers);
+        snprintf(number, sizeof number, "%s%u", kPrefix, NextNumber());
         std::string stem = base + number;
         std::string name = ext && *ext ? stem + "." + ext : stem;
         if (name.size() >= MAX_PATH)
@@ -61,6 +76,26 @@ std::string KovaMakeTempName(const char* folder, const char* ext)
         return name;
     }
     return std::string();
+}
+
+std::wstring KovaMakeTempNameW(const std::wstring& folder)
+{
+    std::wstring base = folder;
+    if (base.empty())
+        return std::wstring();
+    if (base.back() != L'\\' && base.back() != L'/')
+        base += L'\\';
+    for (unsigned tries = 0; tries < kNumbers; ++tries) {
+        char number[32];
+        snprintf(number, sizeof number, "%s%u", kPrefix, NextNumber());
+        std::wstring stem = base + std::wstring(number, number + strlen(number));
+        if (stem.size() >= MAX_PATH)
+            return std::wstring();
+        if (AnythingNamed(stem) || AnythingNamed(stem + L".*"))
+            continue;
+        return stem;
+    }
+    return std::wstring();
 }
 
 std::string KovaMakeTempFolder()

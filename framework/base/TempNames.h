@@ -14,6 +14,9 @@
 // is the temporary folder when null or empty. Nothing is created; the
 // process never hands out one number twice. Empty when no name can be made.
 std::string KovaMakeTempName(const char* folder = nullptr, const char* ext = nullptr);
+// The same in a folder named in UTF-16 (a name beyond the ANSI code page),
+// for the wide file calls; no extension.
+std::wstring KovaMakeTempNameW(const std::wstring& folder);
 
 // A new, empty folder of such a name in the temporary folder, made; empty
 // when none could be made.

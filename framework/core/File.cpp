@@ -229,6 +229,16 @@ BOOL CFile::GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus)
     return TRUE;
 }
 
+BOOL CFile::GetStatus(LPCWSTR lpszFileName, CFileStatus& rStatus)
+{
+    rStatus = CFileStatus();
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!lpszFileName || !GetFileAttributesExW(lpszFileName, GetFileExInfoStandard, &data))
+        return FALSE;
+    FillStatus(data, rStatus);
+    return TRUE;
+}
+
 void CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status)
 {
     DWORD current = GetFileAttributesA(lpszFileName);

@@ -66,6 +66,9 @@ public:
 
     BOOL GetStatus(CFileStatus& rStatus) const;
     static BOOL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
+    // The same for a name in UTF-16 (beyond the ANSI code page); the full
+    // name is left empty.
+    static BOOL GetStatus(LPCWSTR lpszFileName, CFileStatus& rStatus);
     // Times that are 0 are left as they are; the attribute is applied as given.
     // Throws CFileException when the file cannot be changed.
     static void SetStatus(LPCSTR lpszFileName, const CFileStatus& status);

@@ -1,3 +1,4 @@
+#include "NameEncoding.h"
 #include "NameRules.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,30 @@ TEST(NameRulesTest, ThePathsThatCanBeMadeHere)
         EXPECT_EQ(c.bad == nullptr, IsUsablePath(c.path, &bad)) << c.path;
         EXPECT_EQ(c.bad ? c.bad : "", bad) << c.path;
     }
+}
+
+// A name from Unix is taken as UTF-8 only when it is well-formed UTF-8;
+// anything else was written in a code page (Latin-1 "café") and is read so.
+TEST(NameRules, OnlyWellFormedUtf8IsTakenForUtf8)
+{
+    struct Case {
+        const char* text;
+        bool utf8;
+    } cases[] = {
+        {"plain.txt", true},
+        {"\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9/\xC3\xA4.txt", true},  // Ünïcödé/ä.txt
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", true},                // 日本語.txt
+        {"\xF0\x9F\x8E\xB5.mp3", true},                                    // beyond the BMP
+        {"caf\xE9.txt", false},                                            // Latin-1
+        {"\x80" "abc", false},                                             // a continuation byte first
+        {"abc\xE6\x97", false},                                            // cut short
+        {"\xC0\xAF", false},                                               // an overlong "/"
+        {"\xE0\x80\xAF", false},                                           // an overlong "/" again
+        {"\xED\xA0\x80", false},                                           // a surrogate
+        {"\xF4\x90\x80\x80", false},                                       // past U+10FFFF
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.utf8, IsValidUtf8(c.text)) << c.text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ArchiveNames.h"
 
+#include "CodePages.h"
 #include "OutputCheck.h"
 #include "ZipStorage.h"
 
@@ -43,6 +44,13 @@ bool StartsWithFolder(const CString& path, const CString& folder)
 }
 
 }  // namespace
+
+std::wstring WidePath(LPCSTR path)
+{
+    std::wstring wide;
+    WideFromCodePage(path ? path : "", CP_ACP, &wide);
+    return wide;
+}
 
 CString CommonParentOf(const std::vector<CString>& rows)
 {

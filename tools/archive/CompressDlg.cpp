@@ -1,5 +1,7 @@
 #include "CompressDlg.h"
 
+#include "CodePages.h"
+
 #include "NameRules.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
@@ -165,14 +167,15 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
                 m_nFiles = 0;
                 // The folder's own entry, so that an empty one is in the
                 // archive too (a drive's root has no name to store).
-                going = (name.IsEmpty() || AddOne(rows[i], name)) &&
-                        WalkFolder(rows[i], name, [this](const CString& path, const CString& stored, bool folder) {
-                            if (!folder)
-                                m_progress.SetPos(++m_nFiles);
-                            return AddOne(path, stored);
-                        });
+                going = (name.IsEmpty() || AddOne(WidePath(rows[i]), WidePath(name))) &&
+                        WalkFolder(WidePath(rows[i]), WidePath(name),
+                                   [this](const std::wstring& path, const std::wstring& stored, bool folder) {
+                                       if (!folder)
+                                           m_progress.SetPos(++m_nFiles);
+                                       return AddOne(path, stored);
+                                   });
             } else {
-                going = AddOne(rows[i], name);
+                going = AddOne(WidePath(rows[i]), WidePath(name));
             }
         }
         if (going && !m_nCancel) {
@@ -197,66 +200,73 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
     return done;
 }
 
-bool CCompressDlg::AddOne(LPCSTR path, const CString& name)
+bool CCompressDlg::AddOne(const std::wstring& path, const std::wstring& name)
 {
+    // Texts and the archive's own names are the system's characters.
+    CString shown = CodePageFromWide(path, CP_ACP).c_str();
     // The archive being written, met in the walk of a folder it lies in.
-    if (m_own.IsOwn(path))
+    if (m_own.IsOwn(shown))
         return true;
-    ShowStatus(path);
+    ShowStatus(shown);
     if (m_zip.AddFileAs(path, name, -1, 0xFFFF))
         return true;
     // A cancel or the end of the program while the archive pumped messages.
     if (m_nCancel || m_zip.IsClosed())
         return false;
-    ShowError(CString(path) + ":" + UITranslate("Error!"));
+    ShowError(shown + ":" + UITranslate("Error!"));
     return false;
 }
 
 namespace {
 
 // The name of an entry below a folder stored under the given name.
-CString Below(const CString& folderName, LPCSTR entry)
+std::wstring Below(const std::wstring& folderName, const std::wstring& entry)
 {
-    return folderName.IsEmpty() ? CString(entry) : folderName + "\\" + entry;
+    return folderName.empty() ? entry : folderName + L"\\" + entry;
 }
 
 // A link to a folder is kept as its entry; following it could loop.
-bool IsFolderLink(LPCSTR path)
+bool IsFolderLink(const std::wstring& path)
 {
-    return (::GetFileAttributesA(path) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return (::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 }  // namespace
 
-bool CCompressDlg::WalkFolder(CString folder, const CString& name, const EntryVisit& visit)
+bool CCompressDlg::WalkFolder(std::wstring folder, const std::wstring& name, const EntryVisit& visit)
 {
-    folder.TrimRight('\\');
-    std::vector<CString> subfolders;
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(folder + "\\*", &found);
+    while (!folder.empty() && folder.back() == L'\\')
+        folder.pop_back();
+    std::vector<std::wstring> subfolders;
+    WIN32_FIND_DATAW found;
+    // The system lists no longer path (Wine's wide calls would): such a
+    // folder is named as one that cannot be read, as Windows has it.
+    const std::wstring pattern = folder + L"\\*";
+    HANDLE find = pattern.size() < kPathLimit ? ::FindFirstFileW(pattern.c_str(), &found) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) {
         // Its entry is in, what it holds is not: the user is told, not "Ok."
-        m_unlisted.push_back(folder);
+        m_unlisted.push_back(CodePageFromWide(folder, CP_ACP).c_str());
         return !m_nCancel;
     }
     do {
-        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+        std::wstring entry = found.cFileName;
+        if (entry == L"." || entry == L"..")
             continue;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            subfolders.push_back(found.cFileName);
+            subfolders.push_back(entry);
             continue;
         }
-        if (!visit(folder + "\\" + found.cFileName, Below(name, found.cFileName), false)) {
+        if (!visit(folder + L"\\" + entry, Below(name, entry), false)) {
             ::FindClose(find);
             return false;
         }
-    } while (!m_nCancel && ::FindNextFileA(find, &found));
+    } while (!m_nCancel && ::FindNextFileW(find, &found));
     ::FindClose(find);
     // Files first, then each subfolder's entry and its tree.
-    for (const CString& sub : subfolders) {
+    for (const std::wstring& sub : subfolders) {
         if (m_nCancel)
             return false;
-        CString path = folder + "\\" + sub;
+        std::wstring path = folder + L"\\" + sub;
         if (!visit(path, Below(name, sub), true))
             return false;
         if (!IsFolderLink(path) && !WalkFolder(path, Below(name, sub), visit))
@@ -311,8 +321,10 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         }
         if (!name.IsEmpty())
             AddTgzEntry(engine, row, name, true);
-        WalkFolder(row, name, [this, engine](const CString& path, const CString& stored, bool folder) {
-            AddTgzEntry(engine, path, stored, folder);
+        // tar.gz names go in by the system's characters, as they always did.
+        WalkFolder(WidePath(row), WidePath(name), [this, engine](const std::wstring& path, const std::wstring& stored, bool folder) {
+            AddTgzEntry(engine, CodePageFromWide(path, CP_ACP).c_str(), CodePageFromWide(stored, CP_ACP).c_str(),
+                        folder);
             return true;
         });
     }

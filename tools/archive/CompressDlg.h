@@ -9,6 +9,7 @@
 #include "ArchiveNames.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class PlayerEngine;
@@ -36,7 +37,7 @@ protected:
     // False when the work stopped: cancelled, or a file could not be added
     // (then it was reported and the archive abandoned).
     bool CompressZip(const std::vector<CString>& rows);
-    bool AddOne(LPCSTR path, const CString& name);
+    bool AddOne(const std::wstring& path, const std::wstring& name);
     void CompressTgz(const std::vector<CString>& rows);
     // One entry for the tar.gz archive unless it is the archive's own file.
     void AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder);
@@ -46,8 +47,10 @@ protected:
     // followed), stored below the folder's own name. visit(path, stored name,
     // is a folder) answers false to stop the walk, which then answers false;
     // so does a cancel. A folder that cannot be listed goes to m_unlisted.
-    using EntryVisit = std::function<bool(const CString&, const CString&, bool)>;
-    bool WalkFolder(CString folder, const CString& name, const EntryVisit& visit);
+    // The walk lists with the wide calls: names beyond the ANSI code page
+    // reach the visit as they are.
+    using EntryVisit = std::function<bool(const std::wstring&, const std::wstring&, bool)>;
+    bool WalkFolder(std::wstring folder, const std::wstring& name, const EntryVisit& visit);
     // Names the folders the walk could not list, in place of "Compressed Ok.";
     // false when there were none.
     bool ReportUnlisted();

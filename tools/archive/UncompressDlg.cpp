@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "CodePages.h"
 #include "CompressDlg.h"
 #include "NameRules.h"
 #include "app/UIApp.h"
@@ -124,24 +125,7 @@ ULONGLONG UsableBytes(const CString& folder)
     return available.QuadPart > kUnpackReserve ? available.QuadPart - kUnpackReserve : 0;
 }
 
-bool IsThere(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
-
-std::wstring WideOf(const char* text, UINT codePage)
-{
-    int chars = ::MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
-    if (chars > 0)
-        ::MultiByteToWideChar(codePage, 0, text, -1, &wide[0], chars);
-    wide.resize(wide.size() - 1);
-    return wide;
-}
-
-// The entry's path below the folder as the system spells it: a tar.gz
-// member's own (UTF-8, beyond what the ANSI form shows), else the ANSI one.
-std::wstring WidePath(const CString& path, const std::string& utf8)
-{
-    return utf8.empty() ? WideOf(path, CP_ACP) : WideOf(utf8.c_str(), CP_UTF8);
-}
+bool IsThere(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // True when a level of the path below the folder is already there as a link
 // or junction: what goes through it would land outside the folder.
@@ -150,7 +134,7 @@ bool LeadsThroughLink(const std::wstring& folder, const std::wstring& relative)
     size_t start = 0;
     for (;;) {
         size_t slash = relative.find(L'\\', start);
-        std::wstring level = folder + L"\\" + relative.substr(0, slash);
+        std::wstring level = folder + L"\\" + (slash == std::wstring::npos ? relative : relative.substr(0, slash));
         DWORD attributes = ::GetFileAttributesW(level.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return false;  // made by the unpacking itself, as a plain folder
@@ -162,6 +146,20 @@ bool LeadsThroughLink(const std::wstring& folder, const std::wstring& relative)
     }
 }
 
+// Why an entry is left out, in the words a tar.gz member's refusal takes.
+TarRefusal RefusalOf(ZipEntryProblem problem)
+{
+    switch (problem) {
+    case kZipEntryLink:
+        return kTarRefusedLink;
+    case kZipEntryEncrypted:
+        return kTarRefusedEncrypted;
+    case kZipEntryZip64:
+        return kTarRefusedZip64;
+    default:
+        return kTarRefusedMethod;
+    }
+}
 
 }  // namespace
 
@@ -175,15 +173,14 @@ CString CUncompressDlg::Folder() const
 int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries, TarRefusedList* refused)
 {
     const CString folder = Folder();
-    const std::wstring wideFolder = WideOf(folder, CP_ACP);
+    const std::wstring wideFolder = WidePath(folder);
     ULONGLONG total = 0;
     std::vector<CString> existing;
     // Two entries whose names differ only in case are one file here: the
     // later one finds the earlier there, as it would a file of the user's.
     std::set<std::wstring> names;
     for (UnpackEntry& entry : entries) {
-        std::wstring path = WidePath(entry.path, entry.utf8);
-        if (LeadsThroughLink(wideFolder, path)) {
+        if (LeadsThroughLink(wideFolder, entry.path)) {
             entry.skip = true;
             if (refused)
                 refused->Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
@@ -192,12 +189,12 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         if (entry.folder)
             continue;
         total += entry.size;
-        std::wstring name = path;
+        std::wstring name = entry.path;
         if (!name.empty())
             ::CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
         bool again = !names.insert(name).second;
-        if (again || ::GetFileAttributesW((wideFolder + L"\\" + path).c_str()) != INVALID_FILE_ATTRIBUTES)
-            existing.push_back(entry.path);
+        if (again || IsThere(wideFolder + L"\\" + entry.path))
+            existing.push_back(CodePageFromWide(entry.path, CP_ACP).c_str());
     }
     ULONGLONG usable = UsableBytes(folder);
     if (total > usable) {
@@ -228,6 +225,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         m_zip.Open(archive, CZipArchive::openReadOnly);
         // Every entry is weighed and placed before anything is written.
         const CString folder = Folder();
+        const size_t folderLength = WidePath(folder).size();
         std::vector<UnpackEntry> entries;
         TarRefusedList refused;
         for (int i = 0; i < m_zip.GetEntryCount(); ++i) {
@@ -236,20 +234,25 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
                 continue;
             // Named as the archive stores it, as a tar.gz member is.
             CString stored = m_zip.GetStoredName(i);
+            ZipEntryProblem problem = m_zip.EntryProblem(i);
+            if (problem != kZipEntryFine) {
+                refused.Add(static_cast<LPCSTR>(stored), RefusalOf(problem));
+                continue;
+            }
             EntryLevel why;
-            CString target = CZipArchive::SafeTarget(folder, header.m_szFileName, &why);
-            if (target.IsEmpty()) {
+            std::wstring target = CZipArchive::SafeTarget(folder, m_zip.GetEntryName(i), &why);
+            if (target.empty()) {
                 refused.Add(static_cast<LPCSTR>(stored), why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
                 continue;
             }
             // "./": the folder itself, already there.
-            if (target.GetLength() <= folder.GetLength())
+            if (target.size() <= folderLength)
                 continue;
             if (!CZipArchive::TargetFits(folder, target, header.IsDirectory())) {
                 refused.Add(static_cast<LPCSTR>(stored), kTarRefusedTooLong);
                 continue;
             }
-            entries.push_back({target.Mid(folder.GetLength() + 1), stored, header.m_uUncomprSize,
+            entries.push_back({target.substr(folderLength + 1), stored, header.m_uUncomprSize,
                                header.IsDirectory(), i, false});
         }
         int plan = CheckPlan(archive, entries, &refused);
@@ -262,7 +265,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_nCancel)
                 break;
             // A file kept by the user's answer, or one come since the question.
-            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(folder + "\\" + entry.path)))
+            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(WidePath(folder) + L"\\" + entry.path)))
                 continue;
             if (m_zip.ExtractEntry(entry.index, folder, 0xFFFF))
                 continue;
@@ -273,6 +276,10 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_zip.LastEntryThroughLink() || m_zip.LastEntryTooLong()) {
                 refused.Add(static_cast<LPCSTR>(entry.stored),
                             m_zip.LastEntryTooLong() ? kTarRefusedTooLong : kTarRefusedThroughLink);
+                continue;
+            }
+            if (m_zip.LastEntryProblem() != kZipEntryFine) {
+                refused.Add(static_cast<LPCSTR>(entry.stored), RefusalOf(m_zip.LastEntryProblem()));
                 continue;
             }
             // An entry that could not be written (a read-only file in the
@@ -316,8 +323,11 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
     // spells them.
     std::vector<UnpackEntry> entries;
     for (const TarArchive::PlannedEntry& p : planned) {
-        CString shown = TarNameForDisplay(p.path).c_str();
-        entries.push_back({shown, shown, p.size, p.folder, -1, false, p.path});
+        // A member's path is UTF-8: made by its own characters, shown as the
+        // system's code page spells it.
+        std::wstring path;
+        WideFromCodePage(p.path, CP_UTF8, &path);
+        entries.push_back({path, TarNameForDisplay(p.path).c_str(), p.size, p.folder, -1, false});
     }
     // Refusals are named once, from the unpacking, which meets them again.
     int plan = CheckPlan(archive, entries, nullptr);

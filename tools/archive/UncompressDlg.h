@@ -4,13 +4,17 @@
 // the engine, with their folders. A damaged archive, or a row of neither
 // kind, is reported and the others still unpack; the members that are left
 // out (links, devices, names that would leave the folder, paths through a
-// link or junction already in it) are named. Before anything of an archive
+// link or junction already in it, and ZIP entries that are encrypted, Zip64
+// or of another compression method) are named. Files are made by the names
+// the archive means, with the wide file calls. Before anything of an archive
 // is written its declared size is weighed against the folder's free space,
 // and the user is asked before files already there are replaced.
 #pragma once
 
 #include "ArchiveDlg.h"
 #include "TarFormat.h"
+
+#include <string>
 
 class PlayerEngine;
 
@@ -34,13 +38,12 @@ protected:
 
     // One file or folder an archive would make, by its path below the folder.
     struct UnpackEntry {
-        CString path;    // "\" between levels
+        std::wstring path;  // "\" between levels, made by the wide file calls
         CString stored;  // as the archive names it
         ULONGLONG size;  // as the archive declares it
         bool folder;
         int index;  // the ZIP entry's number
         bool skip;  // left out: its path leads through a link
-        std::string utf8 = std::string();  // a tar.gz member's path as UTF-8 ("\\" between levels)
     };
 
     // The folder chosen, without a trailing backslash.

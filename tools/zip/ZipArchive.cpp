@@ -1,5 +1,6 @@
 #include "ZipArchive.h"
 
+#include "CodePages.h"
 #include "TempNames.h"
 
 #include <algorithm>
@@ -12,17 +13,6 @@ namespace {
 // Attributes an extracted item may get; the upper bits hold other systems' modes.
 const DWORD FileAttributeMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                 FILE_ATTRIBUTE_ARCHIVE;
-
-// CharToOemA or OemToCharA over a whole name; both keep its length.
-CString ConvertName(const CString& text, BOOL(WINAPI* convert)(LPCSTR, LPSTR))
-{
-    CString out = text;
-    if (!text.IsEmpty()) {
-        convert(text, out.GetBuffer(text.GetLength()));
-        out.ReleaseBuffer(text.GetLength());
-    }
-    return out;
-}
 
 // Bytes the caller may still write in the folder, asked of the nearest folder
 // that exists (the target is often made by the extraction itself); no limit
@@ -44,29 +34,46 @@ ULONGLONG FreeSpaceFor(const CString& folder)
     }
 }
 
+// The folder an archive is unpacked into, as the user gave it, in UTF-16
+// and without trailing separators: the levels below it are made and written
+// with the wide calls, so that names beyond the ANSI code page survive.
+std::wstring WideFolder(LPCSTR folder)
+{
+    CString base = folder;
+    base.TrimRight("\\/");
+    std::wstring wide;
+    WideFromCodePage(static_cast<LPCSTR>(base), CP_ACP, &wide);
+    return wide;
+}
+
+// The folder part of a path, without its last backslash.
+std::wstring ParentOf(const std::wstring& path)
+{
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
 // The levels of a path below the folder an archive is unpacked into. A level
 // that is a link or junction leads out of the folder, whether it was there
 // when the entries were weighed or came since (another program, or the user
 // while a question was open): nothing is made or written through it.
 enum LevelsState { levelsPlain, levelsThroughLink, levelsFailed };
 
-// Calls look(level, attributes) for each level of `path` below `folder` (as
+// Calls look(level, attributes) for each level of `path` below `base` (as
 // SafeTarget makes them), from the top, until one answers otherwise than
 // levelsPlain.
 template <class Look>
-LevelsState ForEachLevel(LPCSTR folder, const CString& path, Look look)
+LevelsState ForEachLevel(const std::wstring& base, const std::wstring& path, Look look)
 {
-    CString base = folder;
-    base.TrimRight("\\/");
-    CString rest = path.Mid(base.GetLength());
-    int start = 1;
-    while (start <= rest.GetLength()) {
-        int end = rest.Find('\\', start);
-        if (end < 0)
-            end = rest.GetLength();
-        CString level = base + rest.Left(end);
+    std::wstring rest = path.substr(std::min(base.size(), path.size()));
+    size_t start = 1;
+    while (start <= rest.size()) {
+        size_t end = rest.find(L'\\', start);
+        if (end == std::wstring::npos)
+            end = rest.size();
+        std::wstring level = base + rest.substr(0, end);
         start = end + 1;
-        LevelsState state = look(level, GetFileAttributesA(level));
+        LevelsState state = look(level, GetFileAttributesW(level.c_str()));
         if (state != levelsPlain)
             return state;
     }
@@ -82,22 +89,22 @@ LevelsState LevelState(DWORD attributes)
 
 // Makes the levels that are missing, the folder's own included. The levels
 // this call made go to *made, in the order they were made.
-LevelsState MakeLevels(LPCSTR folder, const CString& path, std::vector<CString>* made = nullptr)
+LevelsState MakeLevels(LPCSTR folder, const std::wstring& path, std::vector<std::wstring>* made = nullptr)
 {
     CString base = folder;
     base.TrimRight("\\/");
     if (!base.IsEmpty() && !ZipPath::ForceDirectory(base))
         return levelsFailed;
-    return ForEachLevel(folder, path, [made](const CString& level, DWORD attributes) {
+    return ForEachLevel(WideFolder(folder), path, [made](const std::wstring& level, DWORD attributes) {
         // Made here or by somebody else a moment ago: either way looked at again.
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (CreateDirectoryA(level, nullptr)) {
+            if (CreateDirectoryW(level.c_str(), nullptr)) {
                 if (made)
                     made->push_back(level);
             } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
                 return levelsFailed;
             }
-            attributes = GetFileAttributesA(level);
+            attributes = GetFileAttributesW(level.c_str());
         }
         return attributes == INVALID_FILE_ATTRIBUTES ? levelsFailed : LevelState(attributes);
     });
@@ -105,13 +112,13 @@ LevelsState MakeLevels(LPCSTR folder, const CString& path, std::vector<CString>*
 
 // The levels an entry that failed had made, deepest first, as long as they
 // are empty: what was there before, or holds something now, stays.
-void RemoveMadeLevels(std::vector<CString>& made)
+void RemoveMadeLevels(std::vector<std::wstring>& made)
 {
     for (auto level = made.rbegin(); level != made.rend(); ++level) {
         // A level swapped for a link since is not ours to remove.
-        DWORD attributes = GetFileAttributesA(*level);
+        DWORD attributes = GetFileAttributesW(level->c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-            !RemoveDirectoryA(*level))
+            !RemoveDirectoryW(level->c_str()))
             break;
     }
     made.clear();
@@ -122,9 +129,9 @@ void RemoveMadeLevels(std::vector<CString>& made)
 const int kWorkingNameLength = 1 + 12;
 
 // The levels are all there, as plain folders.
-LevelsState LookAtLevels(LPCSTR folder, const CString& path)
+LevelsState LookAtLevels(LPCSTR folder, const std::wstring& path)
 {
-    return ForEachLevel(folder, path, [](const CString&, DWORD attributes) {
+    return ForEachLevel(WideFolder(folder), path, [](const std::wstring&, DWORD attributes) {
         return attributes == INVALID_FILE_ATTRIBUTES ? levelsFailed : LevelState(attributes);
     });
 }
@@ -132,10 +139,11 @@ LevelsState LookAtLevels(LPCSTR folder, const CString& path)
 // Deletes the file by that name only when it is the one this extraction
 // wrote: a level of its path may have been swapped for a link since, and the
 // name then reaches another file.
-void DeleteWritten(const CString& path, const BY_HANDLE_FILE_INFORMATION& written)
+void DeleteWritten(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& written)
 {
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return;
     BY_HANDLE_FILE_INFORMATION found;
@@ -143,7 +151,7 @@ void DeleteWritten(const CString& path, const BY_HANDLE_FILE_INFORMATION& writte
                 found.nFileIndexHigh == written.nFileIndexHigh && found.nFileIndexLow == written.nFileIndexLow;
     CloseHandle(file);
     if (same)
-        DeleteFileA(path);
+        DeleteFileW(path.c_str());
 }
 
 }  // namespace
@@ -263,7 +271,7 @@ void CZipArchive::Open(LPCSTR path, int mode, int volumeSize)
     if (!IsClosed())
         return;
     m_iFileOpened = 0;
-    m_szLastFolder.Empty();
+    m_szLastFolder.clear();
     m_szSpaceChecked.Empty();
     m_bNewArchive = mode == create;
     try {
@@ -283,12 +291,36 @@ bool CZipArchive::IsClosed(bool checkArchive) const
     return m_storage.IsClosed(checkArchive);
 }
 
+std::wstring CZipArchive::GetEntryName(int index) const
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index))
+        return std::wstring();
+    const CZipEntryHeader* header = const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index);
+    std::string stored(static_cast<LPCSTR>(header->m_szFileName), static_cast<size_t>(header->m_szFileName.GetLength()));
+    std::string utf8;
+    std::wstring name;
+    bool text = ZipNameAsUtf8(*header, stored, reinterpret_cast<const unsigned char*>(header->m_pExtraField.Data()),
+                              static_cast<size_t>(header->m_pExtraField.GetSize()), &utf8)
+                    ? WideFromCodePage(utf8, CP_UTF8, &name)
+                    : WideFromCodePage(stored, m_bOemConversion ? CP_OEMCP : CP_ACP, &name);
+    if (!text)
+        return std::wstring();
+    if (m_bSlashChange)
+        std::replace(name.begin(), name.end(), L'/', L'\\');
+    return name;
+}
+
 CString CZipArchive::GetStoredName(int index) const
 {
     if (IsClosed() || !m_centralDir.IsValidIndex(index))
         return CString();
-    CString name = const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index)->m_szFileName;
-    return m_bOemConversion ? ConvertName(name, OemToCharA) : name;
+    std::wstring name = GetEntryName(index);
+    // Bytes that are no text in their code page are shown as the system reads them.
+    if (name.empty())
+        return const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index)->m_szFileName;
+    if (m_bSlashChange)
+        std::replace(name.begin(), name.end(), L'\\', L'/');
+    return CodePageFromWide(name, CP_ACP).c_str();
 }
 
 bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const
@@ -296,11 +328,24 @@ bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const
     if (IsClosed() || !m_centralDir.IsValidIndex(index))
         return false;
     info = *const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index);
-    if (m_bOemConversion)
-        info.m_szFileName = ConvertName(info.m_szFileName, OemToCharA);
-    if (m_bSlashChange)
-        info.m_szFileName.Replace('/', '\\');
+    info.m_szFileName = CodePageFromWide(GetEntryName(index), CP_ACP).c_str();
     return true;
+}
+
+ZipEntryProblem CZipArchive::EntryProblem(int index)
+{
+    if (IsClosed() || !m_centralDir.IsValidIndex(index))
+        return kZipEntryFine;
+    const CZipEntryHeader* header = m_centralDir.GetHeader(index);
+    ZipEntryProblem problem = ZipEntryProblemOf(*header, reinterpret_cast<const unsigned char*>(header->m_pExtraField.Data()),
+                                                static_cast<size_t>(header->m_pExtraField.GetSize()));
+    if (problem != kZipEntryFine || m_iFileOpened != 0)
+        return problem;
+    // A small entry may still carry Zip64's sizes in its local header only.
+    unsigned char local[kZipLocalSize];
+    if (m_centralDir.ReadLocalRecord(index, local) && ZipLocalSizesAreZip64(local, *header))
+        return kZipEntryZip64;
+    return kZipEntryFine;
 }
 
 bool CZipArchive::IsDirectory(int index)
@@ -312,13 +357,15 @@ bool CZipArchive::IsDirectory(int index)
 
 bool CZipArchive::OpenNewEntry(CZipEntryHeader& header, int level, LPCSTR path)
 {
+    std::wstring name;
+    WideFromCodePage(static_cast<LPCSTR>(header.m_szFileName), CP_ACP, &name);
     if (!path)
-        return StartNewEntry(header, level, nullptr);
+        return StartNewEntry(header, level, nullptr, name);
     // Read before anything is written, so a failure leaves no entry behind.
     CFileStatus status;
     if (!CanOpenNewEntry() || !CFile::GetStatus(path, status))
         return false;
-    return StartNewEntry(header, level, &status);
+    return StartNewEntry(header, level, &status, name);
 }
 
 bool CZipArchive::CanOpenNewEntry() const
@@ -326,7 +373,8 @@ bool CZipArchive::CanOpenNewEntry() const
     return !IsClosed() && m_iFileOpened == 0 && m_storage.GetSpanMode() != -1 && GetEntryCount() < maxEntries;
 }
 
-bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status)
+bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status,
+                                const std::wstring& wideName)
 {
     if (!CanOpenNewEntry())
         return false;
@@ -334,11 +382,21 @@ bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileS
         header.SetTime(status->m_mtime);
         header.m_uExternalAttr = status->m_attribute;
     }
-    CString name = header.m_szFileName;
+    std::wstring slashed = wideName;
     if (m_bSlashChange)
-        name.Replace('\\', '/');
-    if (m_bOemConversion)
-        name = ConvertName(name, CharToOemA);
+        std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    // A name the OEM code page cannot hold is stored in UTF-8 with the flag
+    // that says so (unzip, 7z and Windows read it); the others as before.
+    bool utf8 = false;
+    CString name;
+    if (m_bOemConversion) {
+        bool lossless = true;
+        std::string oem = CodePageFromWide(slashed, CP_OEMCP, &lossless);
+        utf8 = !lossless;
+        name = utf8 ? CodePageFromWide(slashed, CP_UTF8).c_str() : oem.c_str();
+    } else {
+        name = CodePageFromWide(slashed, CP_ACP).c_str();
+    }
     if (name.IsEmpty())
         name.Format("file%i", GetEntryCount());
     bool directory = (header.m_uExternalAttr & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -351,6 +409,10 @@ bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileS
     header.m_szFileName = name;
     if (!header.PrepareData(level, m_storage.GetSpanMode() == 1))
         ThrowError(CZipException::internalTooLongFileName);
+    if (utf8) {
+        header.m_uFlag |= kZipUtf8Flag;
+        header.m_uVersionMadeBy = kZipMadeByNtfs;
+    }
     m_info.m_pBuffer.Allocate(streamBufferSize);
     m_centralDir.AddNewEntry(header);
     CZipEntryHeader* entry = m_centralDir.CurrentEntry();
@@ -538,6 +600,13 @@ bool CZipArchive::CloseEntry(LPCSTR targetPath)
 
 bool CZipArchive::CloseEntry(CFile& target)
 {
+    std::wstring path;
+    WideFromCodePage(static_cast<LPCSTR>(target.GetFilePath()), CP_ACP, &path);
+    return CloseEntry(target, path);
+}
+
+bool CZipArchive::CloseEntry(CFile& target, const std::wstring& path)
+{
     if (m_iFileOpened != -1) {
         target.Close();
         return false;
@@ -553,12 +622,11 @@ bool CZipArchive::CloseEntry(CFile& target)
     bool hasModified = entryTime.GetTime() != 0 && entryTime.GetAsFileTime(modified);
     if (result && !SetFileTime(target.m_hFile, &now, &now, hasModified ? &modified : nullptr))
         result = false;
-    CString path = target.GetFilePath();
     target.Close();
     // A file just created already has the archive bit and nothing else.
     DWORD attributes = entry->m_uExternalAttr & FileAttributeMask;
     if (attributes != FILE_ATTRIBUTE_ARCHIVE &&
-        !SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
+        !SetFileAttributesW(path.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL))
         result = false;
     EndEntry();
     return result;
@@ -571,30 +639,47 @@ bool CZipArchive::AddFile(LPCSTR path, int level, int bufferSize)
 
 bool CZipArchive::AddFileAs(LPCSTR path, LPCSTR name, int level, int bufferSize)
 {
-    if (bufferSize <= 0 || IsClosed() || !name)
+    std::wstring widePath, wideName;
+    if (!path || !name || !WideFromCodePage(path, CP_ACP, &widePath) || !WideFromCodePage(name, CP_ACP, &wideName))
+        return false;
+    return AddFileAs(widePath, wideName, level, bufferSize);
+}
+
+bool CZipArchive::AddFileAs(const std::wstring& path, const std::wstring& name, int level, int bufferSize)
+{
+    if (bufferSize <= 0 || IsClosed() || name.empty())
         return false;
     CZipEntryHeader header;
-    header.m_szFileName = name;
-    if (header.m_szFileName.IsEmpty())
-        return false;
     // The source opens before the entry, so a file that cannot be read leaves
     // no entry open. Under Wine each look-up of a path by name is a server
     // round trip (and a status read through a handle costs several): the
     // status read here is the only look-up besides the open.
     CFileStatus status;
-    if (!CFile::GetStatus(path, status))
+    if (!CFile::GetStatus(path.c_str(), status))
         return false;
     bool isFile = !(status.m_attribute & CFile::directory);
     CFile source;
-    if (isFile && !source.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
+    if (isFile) {
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        source.m_hFile = handle;
+        // A failing read names the file, as the system's characters show it.
+        source.SetFilePath(CodePageFromWide(path, CP_ACP).c_str());
+    }
+    // Opened by handle, the file is closed here on every way out.
+    struct Closer {
+        CFile& file;
+        ~Closer() { file.Abort(); }
+    } closer{source};
     try {
         // The format's sizes are 32-bit: a file of 4 GB or more is refused
         // before anything of it is written.
         LARGE_INTEGER size;
         if (isFile && GetFileSizeEx(source.m_hFile, &size) && static_cast<ULONGLONG>(size.QuadPart) > 0xFFFFFFFFull)
             ThrowError(CZipException::internalTooLarge);
-        if (!StartNewEntry(header, level, &status))
+        if (!StartNewEntry(header, level, &status, name))
             return false;
         if (isFile) {
             CZipByteBuffer& buffer = m_fileBuffer;
@@ -648,30 +733,33 @@ void CZipArchive::CheckFreeSpace(LPCSTR folder, const CZipEntryHeader& entry)
     m_szSpaceChecked = where;
 }
 
-bool CZipArchive::TargetFits(LPCSTR folder, const CString& target, bool isFolder)
+bool CZipArchive::TargetFits(LPCSTR folder, const std::wstring& target, bool isFolder)
 {
-    CString base = folder;
-    base.TrimRight("\\/");
-    if (target.GetLength() <= base.GetLength())
+    std::wstring base = WideFolder(folder);
+    if (target.size() <= base.size())
         return true;
-    return EntryPathFits(static_cast<size_t>(base.GetLength()),
-                         static_cast<LPCSTR>(target.Mid(base.GetLength() + 1)), isFolder, kWorkingNameLength);
+    return EntryPathFits(base.size(), target.substr(base.size() + 1), isFolder, kWorkingNameLength);
 }
 
-CString CZipArchive::SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why)
+std::wstring CZipArchive::SafeTarget(LPCSTR folder, const std::wstring& name, EntryLevel* why)
 {
+    // The rule reads the name's levels by their ASCII separators, dots and
+    // reserved characters, which UTF-8 keeps as they are.
     std::string path;
     bool isFolder = false;
-    EntryLevel verdict = EntryPathOf(static_cast<LPCSTR>(name), &path, &isFolder);
+    EntryLevel verdict = name.empty() ? kEntryLevelUnusable
+                                      : EntryPathOf(CodePageFromWide(name, CP_UTF8), &path, &isFolder);
     if (why)
         *why = verdict == kEntryLevelName ? kEntryLevelUnusable : verdict;
     // A file needs a name; "./" is the folder itself, made by the caller.
     if (verdict != kEntryLevelName || (path.empty() && !isFolder))
-        return CString();
-    CString target = folder;
-    target.TrimRight("\\/");
-    if (!path.empty())
-        target += ("\\" + path).c_str();
+        return std::wstring();
+    std::wstring target = WideFolder(folder);
+    std::wstring below;
+    if (!path.empty() && !WideFromCodePage(path, CP_UTF8, &below))
+        return std::wstring();
+    if (!below.empty())
+        target += L"\\" + below;
     return target;
 }
 
@@ -679,13 +767,22 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
 {
     m_bThroughLink = false;
     m_bTooLong = false;
-    if (bufferSize <= 0)
+    m_lastProblem = kZipEntryFine;
+    if (bufferSize <= 0 || IsClosed() || !m_centralDir.IsValidIndex(index))
         return false;
-    CZipEntryHeader header;
-    if (!GetEntryInfo(header, index))
+    const CZipEntryHeader header = *m_centralDir.GetHeader(index);
+    // A link, an encrypted entry and the like are left out whole, by name:
+    // written as a file it would hold its target's name or garbage.
+    try {
+        m_lastProblem = EntryProblem(index);
+    } catch (CException*) {
+        Close(true);
+        throw;
+    }
+    if (m_lastProblem != kZipEntryFine)
         return false;
-    CString target = SafeTarget(folder, header.m_szFileName);
-    if (target.IsEmpty()) {
+    std::wstring target = SafeTarget(folder, GetEntryName(index));
+    if (target.empty()) {
         // The exception names the archive, as all of them do.
         CString archive = m_storage.m_file.GetFilePath();
         Close(true);
@@ -704,39 +801,48 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         throw;
     }
     if (header.IsDirectory()) {
-        m_szLastFolder.Empty();
+        m_szLastFolder.clear();
         // "./": the folder itself, which is the caller's, attributes and all.
-        CString base = folder;
-        base.TrimRight("\\/");
-        if (target == base)
+        if (target == WideFolder(folder))
             return true;
         LevelsState made = MakeLevels(folder, target);
         m_bThroughLink = made == levelsThroughLink;
         if (made != levelsPlain)
             return false;
-        SetFileAttributesA(target, FILE_ATTRIBUTE_DIRECTORY | (header.m_uExternalAttr & FileAttributeMask));
+        SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_DIRECTORY | (header.m_uExternalAttr & FileAttributeMask));
         return true;
     }
     // The entry is written beside its name and takes it by a rename once it
     // is whole and its CRC checked: a damaged entry or a full disk leaves the
     // file the user agreed to replace as it was.
     CFile file;
-    CString beside;
+    std::wstring beside;
     BY_HANDLE_FILE_INFORMATION written = {};
     // The folders made for this entry: taken away again, when empty, if it fails.
-    std::vector<CString> madeLevels;
+    std::vector<std::wstring> madeLevels;
+    // A name beyond the ANSI code page cannot go into the framework's texts:
+    // failures name the file as the system's characters show it.
+    CString shown = CodePageFromWide(target, CP_ACP).c_str();
     try {
         // Entries of one folder follow each other: its levels are made (or
         // found) once, and again only when the file cannot be created there.
-        CString parent = ZipPath::GetFilePath(target);
+        std::wstring parent = ParentOf(target);
         bool known = parent == m_szLastFolder;
-        m_szLastFolder.Empty();
+        m_szLastFolder.clear();
         LevelsState made = known ? levelsPlain : MakeLevels(folder, parent, &madeLevels);
-        const UINT mode = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
-        CFileException error;
+        DWORD error = 0;
         auto create = [&] {
-            beside = KovaMakeTempName(parent).c_str();
-            return !beside.IsEmpty() && file.Open(beside, mode, &error);
+            beside = KovaMakeTempNameW(parent);
+            if (beside.empty())
+                return false;
+            HANDLE handle = CreateFileW(beside.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle == INVALID_HANDLE_VALUE) {
+                error = GetLastError();
+                return false;
+            }
+            file.m_hFile = handle;
+            return true;
         };
         bool opened = made == levelsPlain && create();
         if (!opened && made == levelsPlain && known) {
@@ -744,14 +850,14 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             opened = made == levelsPlain && create();
         }
         if (!opened) {
-            beside.Empty();
+            beside.clear();
             RemoveMadeLevels(madeLevels);
             m_bThroughLink = made == levelsThroughLink;
             if (m_bThroughLink)
                 return false;
             if (made == levelsFailed)
-                CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), parent);
-            throw new CFileException(error.m_cause, error.m_lOsError, target);
+                CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), CodePageFromWide(parent, CP_ACP).c_str());
+            CFileException::ThrowOsError(static_cast<LONG>(error), shown);
         }
         GetFileInformationByHandle(file.m_hFile, &written);
         if (!OpenEntry(index)) {
@@ -769,16 +875,16 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             if (got < static_cast<DWORD>(bufferSize))
                 break;
         }
-        bool closed = CloseEntry(file);
+        bool closed = CloseEntry(file, beside);
         // Looked at again between the write and the rename, the moment that
         // decides where the file lands: a level swapped for a link before the
         // file was made is seen now, one swapped after it leaves the file
         // written beside the name out of the rename's reach.
         LevelsState now = LookAtLevels(folder, parent);
         m_bThroughLink = now == levelsThroughLink;
-        if (closed && now == levelsPlain && MoveFileExA(beside, target, MOVEFILE_REPLACE_EXISTING))
+        if (closed && now == levelsPlain && MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
             return true;
-        m_szLastFolder.Empty();
+        m_szLastFolder.clear();
         DeleteWritten(beside, written);
         // Not through a link: a level swapped for one leads elsewhere now.
         if (now == levelsPlain)
@@ -786,7 +892,7 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         return false;
     } catch (CException*) {
         file.Abort();
-        if (!beside.IsEmpty())
+        if (!beside.empty())
             DeleteWritten(beside, written);
         RemoveMadeLevels(madeLevels);
         Close(true);

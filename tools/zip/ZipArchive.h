@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <list>
+#include <string>
 
 struct CZipStreamState {
     z_stream m_stream = {};
@@ -37,15 +38,31 @@ public:
     void Open(LPCSTR path, int mode = openExisting, int volumeSize = 0);
     bool IsClosed(bool checkArchive = true) const;
     int GetEntryCount() const { return m_centralDir.GetCount(); }
+    // The header of an entry, its name in the system's characters ("\\"
+    // between its levels): what GetEntryName gives, each character the ANSI
+    // code page lacks as "?".
     bool GetEntryInfo(CZipEntryHeader& info, int index) const;
     bool IsDirectory(int index);
+    // The entry's name as its archive means it, in UTF-16: UTF-8 when the
+    // archive says so (ZipNameAsUtf8), else from the OEM code page straight
+    // (the ANSI code page lacks many of its letters), "\\" between its
+    // levels. The files are made by this name. Empty for an invalid index
+    // or a name whose bytes are no text in its code page.
+    std::wstring GetEntryName(int index) const;
     // The entry's name as the archive stores it ("/" between its levels),
     // in the system's characters: how a refusal names it, as it names a
     // tar.gz member. Empty for an invalid index.
     CString GetStoredName(int index) const;
+    // Why the entry is left out of an unpacking (a link, a device, encrypted,
+    // Zip64, another compression method), by its central record and, for
+    // Zip64's sizes, its local header; kZipEntryFine for one that unpacks.
+    ZipEntryProblem EntryProblem(int index);
     bool AddFile(LPCSTR path, int level = -1, int bufferSize = 65535);
     // The same under the name given ("/" or "\\" between its folders).
     bool AddFileAs(LPCSTR path, LPCSTR name, int level = -1, int bufferSize = 65535);
+    // The same for a file and a name in UTF-16 (beyond the ANSI code page),
+    // read with the wide calls.
+    bool AddFileAs(const std::wstring& path, const std::wstring& name, int level = -1, int bufferSize = 65535);
     // The file a new archive is being written to (it takes the archive's name
     // when closed whole); empty when none is.
     CString WorkingPath() const { return m_storage.WorkingPath(); }
@@ -56,22 +73,27 @@ public:
     // Whether the last ExtractEntry left its entry out because its path is
     // longer than the system can make (it returned false, nothing made).
     bool LastEntryTooLong() const { return m_bTooLong; }
+    // Why the last ExtractEntry left its entry out for what it is
+    // (EntryProblem; it returned false, nothing made); kZipEntryFine else.
+    ZipEntryProblem LastEntryProblem() const { return m_lastProblem; }
     // The target of an entry inside the folder by the one entry-name rule
     // (EntryPathOf); empty for a name it refuses, with the verdict
     // (kEntryLevelOutside or kEntryLevelUnusable) in *why. An absolute name
     // or one with a drive is refused as outside, never anchored in the
     // folder. "./" gives the folder itself.
-    static CString SafeTarget(LPCSTR folder, const CString& name, EntryLevel* why = nullptr);
+    static std::wstring SafeTarget(LPCSTR folder, const std::wstring& name, EntryLevel* why = nullptr);
     // Whether the system can make an entry at the target SafeTarget gave in
     // the folder, by the one path-length rule (EntryPathFits), with room
     // for the working file it is written to beside its name.
-    static bool TargetFits(LPCSTR folder, const CString& target, bool isFolder);
+    static bool TargetFits(LPCSTR folder, const std::wstring& target, bool isFolder);
     void Close(bool afterException = false);
 
     bool OpenEntry(int index);
     DWORD ReadEntry(void* buffer, DWORD size);
     bool CloseEntry(LPCSTR targetPath = nullptr);
     bool CloseEntry(CFile& target);
+    // The same for a file written by its UTF-16 path.
+    bool CloseEntry(CFile& target, const std::wstring& path);
     bool OpenNewEntry(CZipEntryHeader& header, int level = -1, LPCSTR path = nullptr);
     bool WriteNewEntry(const void* buffer, DWORD size);
     bool CloseNewEntry();
@@ -106,7 +128,8 @@ private:
     // The CRC comparison of an entry read to its end, and the entry's release.
     void CheckEntryCrc();
     bool CanOpenNewEntry() const;
-    bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status);
+    // The entry's name is `name` ("\\" or "/" between its levels).
+    bool StartNewEntry(CZipEntryHeader& header, int level, const CFileStatus* status, const std::wstring& name);
     void EndEntry();
     // Throws the framework's disk-full exception when the folder cannot take
     // what the archive (first time in a folder) or the entry declares.
@@ -122,10 +145,11 @@ private:
     int m_iStreamLevel = 0;
     CZipByteBuffer m_fileBuffer;  // the caller-sized chunks of AddFile and ExtractEntry
     CString m_szSpaceChecked;     // the folder whose free space took the whole archive
-    CString m_szLastFolder;       // the folder the last extracted file went into
+    std::wstring m_szLastFolder;  // the folder the last extracted file went into
     bool m_bNewArchive = false;   // opened to create: a failure removes it
     bool m_bThroughLink = false;  // the last extraction met a link on its way
     bool m_bTooLong = false;      // the last extraction's path was past the limit
+    ZipEntryProblem m_lastProblem = kZipEntryFine;  // what the last extraction left out
     ULONGLONG m_uComprWritten = 0;  // the entry's compressed bytes, counted past 4 GB
     ProgressFunc m_pProgress = nullptr;
     void* m_pProgressData = nullptr;

@@ -313,6 +313,20 @@ void CZipCentralDirectory::OpenEntry(int index)
     m_pOpenedFile = header;
 }
 
+bool CZipCentralDirectory::ReadLocalRecord(int index, unsigned char* record)
+{
+    // A spanned archive would change volumes for it: its entries are ours.
+    if (m_pStorage->GetSpanMode() != 0 || !m_bOnDisk || !IsValidIndex(index))
+        return false;
+    const CZipEntryHeader* header = m_headers[static_cast<size_t>(index)];
+    ULONGLONG at = static_cast<ULONGLONG>(m_uBytesBeforeZip) + header->m_uOffset;
+    if (header->m_uDiskStart != 0 || at + kZipLocalSize > m_pStorage->m_file.GetLength64())
+        return false;
+    m_pStorage->m_file.Seek64(static_cast<LONGLONG>(at), FILE_BEGIN);
+    m_pStorage->Read(record, kZipLocalSize, true);
+    return true;
+}
+
 void CZipCentralDirectory::CloseEntry(bool readToEnd)
 {
     if (m_pOpenedFile && m_bDataDescriptor && readToEnd) {

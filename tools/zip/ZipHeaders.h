@@ -47,6 +47,9 @@ public:
     void Clear();
     bool IsValidIndex(int index) const { return index >= 0 && index < static_cast<int>(m_headers.size()); }
     void OpenEntry(int index);
+    // The 30 fixed bytes of an entry's local header, read without opening
+    // the entry; false when an ordinary archive does not hold them there.
+    bool ReadLocalRecord(int index, unsigned char* record);
     // Checks the data descriptor when the entry was read to its end.
     void CloseEntry(bool readToEnd);
     void AddNewEntry(const CZipEntryHeader& header);

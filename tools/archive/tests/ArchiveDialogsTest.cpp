@@ -17,6 +17,7 @@
 #include "CompressDlg.h"
 #include "KovaAppFixture.h"
 #include "MessageBoxSeam.h"
+#include "HostTool.h"
 #include "ModalScript.h"
 #include "SmallVolume.h"
 #include "PlayerEngine.h"
@@ -1287,6 +1288,286 @@ TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(c.rest, Exists(folder + "\\src\\inner\\f1.dat"));
     }
     kova::testing::SetMessageBoxAnswer(IDYES);
+}
+
+// Entries Kova cannot make as they were meant are named and left out, and
+// the entries around them still come out: a link (Info-ZIP's and 7-Zip's
+// archives of a library folder hold them) is never written as a file that
+// holds its target's name, an encrypted entry (traditional or AES) does not
+// stop the unpacking, and Zip64 and LZMA entries are named as not supported.
+TEST_F(Uncompress, EntriesKovaCannotMakeAreNamedAndTheRestComesOut)
+{
+    if (!HaveHostTool("7z") || !HaveHostTool("python3"))
+        GTEST_SKIP() << "7z or python3 missing on the host";
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        ASSERT_TRUE(WriteFile(ScratchPath(name), Content(name, 3000)));
+    ASSERT_TRUE(WriteFile(ScratchPath("odd.py"),
+                          "import zipfile\n"
+                          "a, b, c = (open(n, 'rb').read() for n in ('a.txt', 'b.txt', 'c.txt'))\n"
+                          "with zipfile.ZipFile('lzma.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.writestr('a.txt', a)\n"
+                          "    z.writestr('b.txt', b, compress_type=zipfile.ZIP_LZMA)\n"
+                          "    z.writestr('c.txt', c)\n"
+                          "with zipfile.ZipFile('zip64.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.writestr('a.txt', a)\n"
+                          "    with z.open('b.txt', 'w', force_zip64=True) as f:\n"
+                          "        f.write(b)\n"
+                          "    z.writestr('c.txt', c)\n"));
+    std::string made;
+    ASSERT_TRUE(audreltest::Shell(
+        "mkdir L && cp a.txt c.txt L/ && ln -s a.txt L/b.txt && "
+        "(cd L && zip -q -y ../link.zip a.txt b.txt c.txt && 7z a -bd -tzip -snl ../link7.zip a.txt b.txt c.txt) && "
+        "zip -q crypt.zip a.txt && zip -q -P secret crypt.zip b.txt && zip -q crypt.zip c.txt && "
+        "7z a -bd -tzip aes.zip a.txt && 7z a -bd -tzip -psecret -mem=AES256 aes.zip b.txt && "
+        "7z a -bd -tzip aes.zip c.txt && "
+        "zip -q pipe.zip a.txt && cat b.txt | zip -q pipe.zip - && zip -q pipe.zip c.txt && python3 odd.py",
+        &made))
+        << made;
+    struct Case {
+        const char* archive;
+        const char* refused;
+    } cases[] = {
+        {"link.zip", "b.txt (a link)"},
+        {"link7.zip", "b.txt (a link)"},
+        {"crypt.zip", "b.txt (encrypted)"},
+        {"aes.zip", "b.txt (encrypted)"},
+        {"lzma.zip", "b.txt (a compression method that is not supported)"},
+        {"zip64.zip", "b.txt (a Zip64 entry, which is not supported)"},
+        {"pipe.zip", "- (a Zip64 entry, which is not supported)"},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string folder = ScratchPath(std::string("odd-") + c.archive);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        Jobs({ScratchPath(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, folder, "Uncompressed Ok.");
+        script.Do("finish", [&] {
+            EXPECT_EQ("1 file(s) Uncompressed Ok.", Text(&dialog, IDC_ARCHIVE_STATUS));
+            Press(&dialog, IDCANCEL);
+        });
+        script.Run(&dialog);
+        EXPECT_EQ((std::vector<std::string>{ScratchPath(c.archive) + ":These entries were left out:\n" + c.refused}),
+                  BoxTexts());
+        std::map<std::string, std::string> expected = {{"a.txt", ReadFile(ScratchPath("a.txt"))},
+                                                       {"c.txt", ReadFile(ScratchPath("c.txt"))}};
+        EXPECT_TRUE(expected == TreeOf(folder)) << testing::PrintToString(TreeOf(folder));
+    }
+}
+
+// The names of the table, as other programs store them: UTF-8 with its flag
+// (Python, 7-Zip), UTF-8 from Unix without it (Info-ZIP's zip in a UTF-8
+// locale, which unzip reads as UTF-8), an OEM name with Info-ZIP's Unicode
+// path field, and plain OEM names from a Windows host. Each file is made by
+// the name the archive means (read back with the wide calls) with its bytes,
+// and the user's file whose ANSI name would match "café ??.txt" stays.
+const wchar_t* const kTableNames[] = {
+    L"plain.txt",
+    L"\u00DCn\u00EFc\u00F6d\u00E9/\u00E4.txt",          // Latin-1
+    L"\u041F\u0440\u0438\u0432\u0435\u0442.txt",        // Cyrillic
+    L"\u65E5\u672C\u8A9E.txt",                          // CJK
+    L"caf\u00E9 \u65E5\u672C.txt",                      // "café ??.txt" in ANSI
+    L"e\u0301te\u0301.txt",                             // combining marks
+    L"\u2554\u2550\u2557 box.txt",                      // OEM's box drawing, no ANSI form
+};
+
+// A name as a Python text literal.
+std::string PythonText(const std::wstring& name)
+{
+    std::string text = "'";
+    for (wchar_t c : name) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+        text += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+    }
+    return text + "'";
+}
+
+std::string BytesOfName(const std::wstring& name)
+{
+    std::string bytes = "bytes of ";
+    for (wchar_t c : name)
+        bytes += std::to_string(static_cast<unsigned>(c)) + " ";
+    return bytes;
+}
+
+// Every file below the folder by its name in UTF-16 ("/" between levels),
+// found and read with the wide calls, with its bytes.
+void ListTreeW(const std::wstring& folder, const std::wstring& prefix, std::map<std::wstring, std::string>* entries)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        std::wstring path = folder + L"\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ListTreeW(path, prefix + name + L"/", entries);
+            continue;
+        }
+        std::string bytes;
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            char buffer[4096];
+            DWORD got = 0;
+            while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+                bytes.append(buffer, got);
+            ::CloseHandle(file);
+        }
+        (*entries)[prefix + name] = bytes;
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+}
+
+TEST_F(Uncompress, NamesComeOutAsTheProgramThatWroteThemMeantThem)
+{
+    if (!HaveHostTool("7z") || !HaveHostTool("python3"))
+        GTEST_SKIP() << "7z or python3 missing on the host";
+    std::string names = "names = [";
+    for (const wchar_t* name : kTableNames)
+        names += PythonText(name) + ", ";
+    names += "]\n";
+    ASSERT_TRUE(WriteFile(ScratchPath("table.py"),
+                          "import os, struct, subprocess, zipfile, zlib\n" + names +
+                              "def data(n): return ('bytes of ' + ''.join(str(ord(c)) + ' ' for c in n)).encode()\n"
+                              "os.makedirs('u', exist_ok=True)\n"
+                              "for n in names:\n"
+                              "    os.makedirs(os.path.join('u', os.path.dirname(n)), exist_ok=True)\n"
+                              "    open(os.path.join('u', n), 'wb').write(data(n))\n"
+                              "files = [n for n in names]\n"
+                              "env = dict(os.environ, LC_ALL='C.UTF-8')\n"
+                              "subprocess.run(['zip', '-q', '../infozip.zip'] + files, cwd='u', env=env, check=True)\n"
+                              "subprocess.run(['7z', 'a', '-bd', '-tzip', '../seven.zip'] + files, cwd='u', env=env,\n"
+                              "               check=True, stdout=subprocess.DEVNULL)\n"
+                              "with zipfile.ZipFile('python.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                              "    for n in names: z.writestr(n, data(n))\n"
+                              "class Legacy(zipfile.ZipInfo):\n"
+                              "    def _encodeFilenameFlags(self): return self.raw, self.flag_bits\n"
+                              "def legacy(path, stored, field):\n"
+                              "    with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                              "        for n in names:\n"
+                              "            raw = stored(n)\n"
+                              "            if raw is None: continue\n"
+                              "            info = Legacy(n)\n"
+                              "            info.create_system = 0\n"
+                              "            info.raw = raw\n"
+                              "            if field:\n"
+                              "                utf8 = n.encode()\n"
+                              "                body = b'\\x01' + struct.pack('<I', zlib.crc32(raw)) + utf8\n"
+                              "                info.extra = struct.pack('<HH', 0x7075, len(body)) + body\n"
+                              "            z.writestr(info, data(n))\n"
+                              "def oem(n):\n"
+                              "    try: return n.encode('cp437')\n"
+                              "    except UnicodeEncodeError: return None\n"
+                              "legacy('unicodefield.zip', lambda n: n.encode('cp437', 'replace'), True)\n"
+                              "legacy('oem.zip', oem, False)\n"));
+    std::string made;
+    ASSERT_TRUE(audreltest::Shell("LC_ALL=C.UTF-8 python3 table.py", &made)) << made;
+
+    std::map<std::wstring, std::string> all, oem;
+    for (const wchar_t* name : kTableNames) {
+        all[name] = BytesOfName(name);
+        bool inOem = true;
+        for (const wchar_t* c = name; *c; ++c)
+            inOem = inOem && (*c < 0x80 || std::wstring(L"\u00DC\u00EF\u00F6\u00E9\u00E4\u2554\u2550\u2557").find(*c) !=
+                                                std::wstring::npos);
+        if (inOem)
+            oem[name] = BytesOfName(name);
+    }
+    const std::wstring sibling = L"caf\u00E9 ab.txt";
+    struct Case {
+        const char* archive;
+        const std::map<std::wstring, std::string>& names;
+    } cases[] = {{"python.zip", all}, {"seven.zip", all}, {"infozip.zip", all}, {"unicodefield.zip", all},
+                 {"oem.zip", oem}};
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string folder = ScratchPath(std::string("names-of-") + c.archive);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        std::wstring wideFolder(folder.begin(), folder.end());
+        HANDLE user = ::CreateFileW((wideFolder + L"\\" + sibling).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0,
+                                    nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, user);
+        DWORD wrote = 0;
+        ::WriteFile(user, "the user's", 10, &wrote, nullptr);
+        ::CloseHandle(user);
+        Jobs({ScratchPath(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, folder, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+        std::map<std::wstring, std::string> expected = c.names;
+        expected[sibling] = "the user's";
+        std::map<std::wstring, std::string> found;
+        ListTreeW(wideFolder, L"", &found);
+        EXPECT_TRUE(expected == found) << testing::PrintToString(found);
+    }
+}
+
+// Names Kova writes: a name the OEM code page cannot hold ("œuvre €.txt" is
+// ANSI but not OEM; Cyrillic, CJK and combining marks are not even ANSI and
+// are found and read by the wide calls) goes in as UTF-8 with its flag, and a
+// name it holds as it always did; Python and unzip read back the names the
+// files have, with their bytes.
+TEST_F(ArchiveDialogs, ANameTheOemCodePageCannotHoldIsStoredAsUtf8)
+{
+    if (!HaveHostTool("python3"))
+        GTEST_SKIP() << "python3 missing on the host";
+    const std::string root = ScratchPath("named");
+    ::CreateDirectoryA(root.c_str(), nullptr);
+    ::CreateDirectoryA((root + "\\\xDCn\xEF" "c\xF6" "d\xE9").c_str(), nullptr);
+    const std::string oemName = root + "\\\xDCn\xEF" "c\xF6" "d\xE9\\\xE4.txt";
+    const std::string ansiName = root + "\\\x9Cuvre \x80.txt";
+    ASSERT_TRUE(WriteFile(oemName, "in OEM"));
+    ASSERT_TRUE(WriteFile(ansiName, "in UTF-8"));
+    // Names beyond the ANSI code page, which only the wide calls list and open.
+    const std::wstring wideRoot(root.begin(), root.end());
+    for (const wchar_t* name : {L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", L"\u65E5\u672C\u8A9E.txt",
+                                L"e\u0301te\u0301.txt"}) {
+        HANDLE file = ::CreateFileW((wideRoot + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        DWORD wrote = 0;
+        ::WriteFile(file, "wide", 4, &wrote, nullptr);
+        ::CloseHandle(file);
+    }
+    Jobs({root});
+    {
+        CCompressDlg dialog("Compress file");
+        RunOnce(dialog, ScratchPath("named.zip"), "Compressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+    }
+    ASSERT_TRUE(WriteFile(ScratchPath("read.py"),
+                          "import zipfile\n"
+                          "z = zipfile.ZipFile('named.zip')\n"
+                          "for i in z.infolist():\n"
+                          "    print(ascii(i.filename), i.flag_bits & 0x800, z.read(i).decode())\n"));
+    std::string listed;
+    ASSERT_TRUE(audreltest::Shell("python3 read.py | LC_ALL=C sort", &listed)) << listed;
+    EXPECT_EQ("'named/' 0 \n"
+              "'named/\\u0153uvre \\u20ac.txt' 2048 in UTF-8\n"
+              "'named/\\u041f\\u0440\\u0438\\u0432\\u0435\\u0442.txt' 2048 wide\n"
+              "'named/\\u65e5\\u672c\\u8a9e.txt' 2048 wide\n"
+              "'named/\\xdcn\\xefc\\xf6d\\xe9/' 0 \n"
+              "'named/\\xdcn\\xefc\\xf6d\\xe9/\\xe4.txt' 0 in OEM\n"
+              "'named/e\\u0301te\\u0301.txt' 2048 wide\n",
+              listed);
+    // unzip takes a flagged name as UTF-8 (an unflagged one from a Windows
+    // host it takes byte for byte, whatever the locale: no oracle for those).
+    std::string unzipped;
+    ASSERT_TRUE(audreltest::Shell("mkdir peer && cd peer && LC_ALL=C.UTF-8 unzip -q ../named.zip && "
+                                  "cat named/*uvre*.txt && LC_ALL=C.UTF-8 unzip -Z -1 ../named.zip | grep uvre",
+                                  &unzipped))
+        << unzipped;
+    EXPECT_EQ("in UTF-8named/\xC5\x93uvre \xE2\x82\xAC.txt\n", unzipped);
 }
 
 }  // namespace

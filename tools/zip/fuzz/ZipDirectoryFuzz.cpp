@@ -4,7 +4,8 @@
 // then each accepted entry read through the one ZIP data reader as the
 // archive's ReadEntry and the themes read it (bounded by its declared size), and the in-place conversion of a small spanned archive
 // over the headers it found. Besides the sanitizers, it checks that everything
-// the reader hands on lies inside the input, that no two entries share bytes,
+// the reader hands on lies inside the input (the UTF-8 name of an Unicode
+// path field too), that no two entries share bytes,
 // and that headers write back as read.
 #include "ZipFormat.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,6 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(Inside(entry.commentAt, fields.m_uCommentSize, size));
         Check(Inside(image.dataAt[i], fields.m_uComprSize, size));
         Check(ZipEntryExtractable(fields));
+        // The name as its archive means it, and why the entry would be left
+        // out, both read from the entry's own extra field.
+        std::string name(reinterpret_cast<const char*>(data + entry.nameAt), fields.m_uFileNameSize);
+        std::string utf8;
+        if (ZipNameAsUtf8(fields, name, data + entry.extraAt, fields.m_uExtraFieldSize, &utf8))
+            Check(utf8 == name || utf8.size() < fields.m_uExtraFieldSize);
+        ZipEntryProblemOf(fields, data + entry.extraAt, fields.m_uExtraFieldSize);
         // Never more than declared, so a large declaration is only walked when small.
         if (fields.m_uUncomprSize <= (1u << 20)) {
             bool whole = false;
