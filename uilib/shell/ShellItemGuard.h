@@ -42,6 +42,11 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName);
 // made of dots and blanks alone ("." and ".." name the folder and its parent).
 BOOL IsPlainFileName(LPCSTR pszName);
 
+// Whether a rename of the item at the old path to the new path meets a file
+// or folder there already, which the shell refuses to replace: then the
+// user is told why (a change of letter case alone renames the item itself).
+BOOL RefuseTakenName(LPCSTR pszOldPath, LPCSTR pszNewPath);
+
 // Whether two paths name the same file or folder (letter case aside).
 BOOL IsSamePath(LPCSTR a, LPCSTR b);
 // Whether the path lies inside the folder (not the folder itself).

@@ -701,6 +701,33 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
     EXPECT_EQ(tree_.GetWatcherCount(), 0);
 }
 
+// A folder removed by another program while it is selected: the tree goes
+// to the nearest folder above it that is there still, never to a sibling
+// (whose files the list would show).
+TEST_F(ShellTreeFixture, ASelectedFolderRemovedOutsideSelectsTheNearestFolderAbove)
+{
+    const struct {
+        const char* removed;
+        const char* selected;  // after; "" the root
+    } cases[] = {{"a\\one", "a"}, {"a", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        const std::string base = MakeTree(std::string("removed") + (*c.selected ? "1" : "2"),
+                                          {"a", "a\\one", "a\\two", "b"});
+        Create(base);
+        ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+        ASSERT_EQ(GoTo(base + "\\a\\one"), 1);
+        ASSERT_EQ(SelectedPath(), base + "\\a\\one");
+        ASSERT_TRUE(::RemoveDirectoryA((base + "\\a\\one").c_str()));
+        if (!*c.selected)
+            ASSERT_TRUE(::RemoveDirectoryA((base + "\\a\\two").c_str()) && ::RemoveDirectoryA((base + "\\a").c_str()));
+        const std::string expected = *c.selected ? base + "\\" + c.selected : base;
+        EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return SelectedPath() == expected; }))
+            << SelectedPath();
+        tree_.DestroyWindow();
+    }
+}
+
 // The watchers start with the first fill and are armed before it reads the
 // folders: a folder made right after the fill is seen, though the drive was
 // slow to open its notification. A drive that never answers holds the fill
