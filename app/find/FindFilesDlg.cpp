@@ -422,31 +422,30 @@ void CFindFilesDlg::ShowMatchesStatus()
 CFindFilesDlg::RowLook CFindFilesDlg::LookOf(LPCSTR path)
 {
     CString ext = GetPathExt(path);
-    ext.MakeLower();
-    static const char* const kOwnIcons[] = {"exe", "lnk", "ico", "cur", "ani", "url", "pif", "scr"};
-    bool own = false;
-    for (const char* kind : kOwnIcons)
-        own = own || ext == kind;
+    ext.MakeUpper();
     const std::string key = static_cast<LPCSTR>(ext);
-    if (!own) {
-        auto known = m_looks.find(key);
-        if (known != m_looks.end())
-            return known->second;
+    auto known = m_looks.find(key);
+    if (known == m_looks.end()) {
+        RowLook look = {0, CString(), ext.IsEmpty() || CShellFileListCtrl::TypeSharesItsIcon("." + key)};
+        // The registered name of the type, else the shell's, as the list's
+        // own rows show it.
+        if (KovaGetApp()->GetRegisteredTypeName(ext, look.type) != 0 || look.type.IsEmpty()) {
+            SHFILEINFOA named = {};
+            ::SHGetFileInfoA(path, 0, &named, sizeof named, SHGFI_TYPENAME);
+            look.type = named.szTypeName;
+        }
+        look.icon = -1;
+        known = m_looks.emplace(key, look).first;
     }
-    // The system's icon of the file: the list shows the system's image list.
-    RowLook look = {0, CString()};
-    SHFILEINFOA shell = {};
-    ::SHGetFileInfoA(path, 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    look.icon = shell.iIcon;
-    // The registered name of the type, else the shell's, as the list's own
-    // rows show it.
-    if (KovaGetApp()->GetRegisteredTypeName(GetPathExt(path), look.type) != 0 || look.type.IsEmpty()) {
-        SHFILEINFOA named = {};
-        ::SHGetFileInfoA(path, 0, &named, sizeof named, SHGFI_TYPENAME);
-        look.type = named.szTypeName;
+    RowLook look = known->second;
+    if (look.icon < 0 || !look.sharedIcon) {
+        // The system's icon of the file: the list shows the system's image list.
+        SHFILEINFOA shell = {};
+        ::SHGetFileInfoA(path, 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        look.icon = shell.iIcon;
+        if (look.sharedIcon)
+            known->second.icon = look.icon;
     }
-    if (!own)
-        m_looks[key] = look;
     return look;
 }
 

@@ -65,10 +65,11 @@ protected:
     // The icon and the type name a match's row shows, by its extension: the
     // shell's answers for them cost a tenth of a second for four matches,
     // and thousands of matches share a few types. Files whose icon is their
-    // own (programs, links, icons) are asked one by one.
+    // own (programs, links, icons: the list's rule) are asked one by one.
     struct RowLook {
-        int icon;
+        int icon;  // -1 until asked
         CString type;
+        bool sharedIcon;
     };
     RowLook LookOf(LPCSTR path);
     std::map<std::string, RowLook> m_looks;
