@@ -492,6 +492,15 @@ TEST_F(ShellTreeFixture, RenameTakesPlainNamesAndCarriesTheItemsBelow)
     EXPECT_NE(::GetFileAttributesA((base + "\\Music").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesA(Scratch("Escaped").c_str()), INVALID_FILE_ATTRIBUTES);
 
+    // A name a file beside it has: refused, and the user is told why.
+    ASSERT_TRUE(kova::testing::WriteFile(base + "\\taken.txt", "x"));
+    kova::testing::ClearMessageBoxes();
+    EXPECT_FALSE(tree_.CanRename(music, "taken.txt"));
+    EXPECT_TRUE(theUIApp.shellOps.empty());
+    ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text,
+              "taken.txt cannot be renamed: a file or folder of that name is there already.");
+
     tree_.Expand(music, TVE_EXPAND);
     HTREEITEM rock = Child(music, "Rock");
     ASSERT_NE(rock, nullptr);
