@@ -6,6 +6,7 @@
 #include "audrel.h"
 #include "frame/MainFrame.h"
 #include "helpers/PathHelpers.h"
+#include "list/LocaleInfo.h"
 #include "res/Resource.h"
 #include "shelllist/ShellFileListCtrl.h"
 
@@ -24,9 +25,9 @@ namespace {
 
 const char* const kSizeOperators[] = {"", ">=", "=", "<="};
 
-// How many entries of one folder are looked at between two looks at the
-// message queue: a peek costs little next to the entries' own work.
-const UINT kEntriesBetweenMessages = 128;
+// How long the search goes on between two looks at the message queue: the
+// window answers a click or a key within this, whatever an entry costs.
+const DWORD kMsBetweenLooks = 30;
 // How many waiting messages one look handles at most: enough that a click
 // queued behind others (the folder watchers' notices while files are made)
 // is reached at once, few enough that a stream of messages cannot hold the
@@ -188,6 +189,9 @@ void CFindFilesDlg::OnSearch()
     CString patterns = m_strName.IsEmpty() ? CString("*.*") : m_strName + "*";
     m_bSearching = 1;
     m_bFirstMatch = 1;
+    // Types registered meanwhile show their new names.
+    m_looks.clear();
+    m_ullMatchedBytes = 0;
     m_nCount = 0;
     m_bStopRequest = 0;
     m_progress.ShowWindow(SW_SHOW);
@@ -204,6 +208,8 @@ void CFindFilesDlg::OnSearch()
             TreeView_SelectItem(tree->GetSafeHwnd(), nullptr);
     }
     ShowAddress(UITranslate("Search result"));
+    // The folder shown before is not what the status bar speaks of now.
+    ShowMatchesStatus();
 
     // No folder names none: searching from "\" would walk the whole drive.
     if (!m_strFolder.IsEmpty())
@@ -226,6 +232,7 @@ void CFindFilesDlg::EndSearch()
     CString result;
     result.Format("%s(%d)", UITranslate("Search result"), m_nCount);
     ShowAddress(result);
+    ShowMatchesStatus();
     // The matches' rows hold whole paths and times: the columns made for
     // names and short dates cut them to "C:\users\..." and "12/13/2026 22:4".
     // The paths' column fits them within the pane, so that a deep folder's
@@ -264,6 +271,7 @@ BOOL CFindFilesDlg::ServeWaitingMessages()
     // goes on; waiting for a message would hold it until the next mouse move
     // when nothing else (the animation's timer) sends any.
     int served = 0;
+    m_lastLook = ::GetTickCount();
     KovaWait look;
     look.until = [] { return true; };
     look.stopAt = [this, &served](const MSG& msg) { return served++ == kMessagesPerLook || StopsBefore(msg); };
@@ -320,12 +328,12 @@ BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
         HANDLE find = ::FindFirstFileA(base + "\\" + pattern, &found);
         if (find == INVALID_HANDLE_VALUE)
             continue;
-        UINT seen = 0;
         do {
             // A folder of many thousand files takes long: "&Stop", "&Exit"
             // and a click must reach the search inside it too, not only
             // between folders.
-            if (++seen % kEntriesBetweenMessages == 0 && (!ServeWaitingMessages() || m_bStopRequest || !GetSafeHwnd())) {
+            if (::GetTickCount() - m_lastLook >= kMsBetweenLooks &&
+                (!ServeWaitingMessages() || m_bStopRequest || !GetSafeHwnd())) {
                 ::FindClose(find);
                 return FALSE;
             }
@@ -387,35 +395,58 @@ void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
         list->DeleteAllItems();
         m_bFirstMatch = 0;
     }
-    // The system's icon of the file: the list shows the system's image list.
-    SHFILEINFOA shell = {};
-    ::SHGetFileInfoA(path, 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    const int item = list->AddItem(shell.iIcon);
+    const RowLook& look = LookOf(path);
+    const int item = list->AddItem(look.icon);
     if (item < 0)
         return;
-    // The size as the folder's rows show it.
-    const CString size =
-        list->FormatFileSize((static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow);
-    // The registered name of the type, else the shell's, as the list's own
-    // rows show it.
-    CString type;
-    if (app->GetRegisteredTypeName(GetPathExt(path), type) != 0 || type.IsEmpty()) {
-        SHFILEINFOA named = {};
-        ::SHGetFileInfoA(path, 0, &named, sizeof named, SHGFI_TYPENAME);
-        type = named.szTypeName;
-    }
-    FILETIME local = {};
-    ::FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
-    SYSTEMTIME written = {};
-    ::FileTimeToSystemTime(&local, &written);
-    CString when;
-    when.Format("%02d/%02d/%04d %02d:%02d:%02d", written.wMonth, written.wDay, written.wYear, written.wHour,
-                written.wMinute, written.wSecond);
+    // The size and the time as the folder's rows show them.
+    const ULONGLONG bytes = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    m_ullMatchedBytes += bytes;
+    const CString size = list->FormatFileSize(bytes);
+    const CString when = CUILocaleInfo::Get()->FormatFileTime(found.ftLastWriteTime);
     list->SetItemText(item, 0, path);
     list->SetItemText(item, 1, size);
-    list->SetItemText(item, 2, type);
+    list->SetItemText(item, 2, look.type);
     list->SetItemText(item, 3, when);
     ++m_nCount;
+}
+
+void CFindFilesDlg::ShowMatchesStatus()
+{
+    UIPathInfo info = {};
+    info.nFiles = static_cast<DWORD>(m_nCount);
+    info.nSize = m_ullMatchedBytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(m_ullMatchedBytes);
+    KovaGetApp()->ShowListedStatus(info);
+}
+
+CFindFilesDlg::RowLook CFindFilesDlg::LookOf(LPCSTR path)
+{
+    CString ext = GetPathExt(path);
+    ext.MakeUpper();
+    const std::string key = static_cast<LPCSTR>(ext);
+    auto known = m_looks.find(key);
+    if (known == m_looks.end()) {
+        RowLook look = {0, CString(), ext.IsEmpty() || CShellFileListCtrl::TypeSharesItsIcon("." + key)};
+        // The registered name of the type, else the shell's, as the list's
+        // own rows show it.
+        if (KovaGetApp()->GetRegisteredTypeName(ext, look.type) != 0 || look.type.IsEmpty()) {
+            SHFILEINFOA named = {};
+            ::SHGetFileInfoA(path, 0, &named, sizeof named, SHGFI_TYPENAME);
+            look.type = named.szTypeName;
+        }
+        look.icon = -1;
+        known = m_looks.emplace(key, look).first;
+    }
+    RowLook look = known->second;
+    if (look.icon < 0 || !look.sharedIcon) {
+        // The system's icon of the file: the list shows the system's image list.
+        SHFILEINFOA shell = {};
+        ::SHGetFileInfoA(path, 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        look.icon = shell.iIcon;
+        if (look.sharedIcon)
+            known->second.icon = look.icon;
+    }
+    return look;
 }
 
 void CFindFilesDlg::OnCancel()

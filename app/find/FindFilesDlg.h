@@ -2,13 +2,17 @@
 // subfolders, for files by name patterns, size, modification date and, for
 // media files, tag texts, and lists every match in the main frame's file
 // list. The search runs inside the "&Search" button's handler on the main
-// thread and takes one waiting message between folders and every so many
-// entries of a folder, so "&Stop", "&Exit" and a click in the dialog reach it
-// while it runs, even inside a folder of many thousand files.
+// thread and serves the waiting messages between folders and, inside a
+// folder, every few hundredths of a second, so "&Stop", "&Exit" and a click
+// in the dialog reach it while it runs, even inside a folder of many
+// thousand files.
 #pragma once
 
 #include "KovaFx.h"
 #include "combo/RecentEntryCombo.h"
+
+#include <map>
+#include <string>
 
 class CShellFileListCtrl;
 class CMainFrame;
@@ -57,6 +61,23 @@ protected:
     void EndSearch();
     void ShowAddress(LPCSTR text);
     CShellFileListCtrl* ResultList();
+
+    // The icon and the type name a match's row shows, by its extension: the
+    // shell's answers for them cost a tenth of a second for four matches,
+    // and thousands of matches share a few types. Files whose icon is their
+    // own (programs, links, icons: the list's rule) are asked one by one.
+    struct RowLook {
+        int icon;  // -1 until asked
+        CString type;
+        bool sharedIcon;
+    };
+    RowLook LookOf(LPCSTR path);
+    std::map<std::string, RowLook> m_looks;
+    // What the status bar says of the matches.
+    void ShowMatchesStatus();
+    ULONGLONG m_ullMatchedBytes = 0;
+    // When the search last served the waiting messages.
+    DWORD m_lastLook = 0;
 
     // The criteria, read once a search.
     CString m_strName, m_strTitleText, m_strArtist, m_strComment, m_strGenre;

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <dlgs.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +21,14 @@
 #include "Pump.h"
 #include "CmdUIProbe.h"
 #include "InputScript.h"
+#include "ModalScript.h"
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 
 namespace {
@@ -587,6 +591,28 @@ TEST_F(EditCommands, RowsAreOneLineHighWithOrWithoutASkin)
     theApp.LoadSkinList();
 }
 
+// The status bar counts what the list shows: on the Desktop, the
+// namespace's own folders (the computer, the documents) too.
+TEST_F(EditCommands, TheStatusBarCountsTheDesktopsRows)
+{
+    tree->SelectItem(tree->GetRootItem());
+    theApp.SetFocusedPane(tree);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() > 0 && RowOf(music + "\\a.txt") < 0; }, 10000));
+    int folders = 0, files = 0;
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        const ShellListItem* rec = list->GetShellItem(i);
+        ASSERT_NE(rec, nullptr);
+        (rec->ulAttribs & SFGAO_FOLDER ? folders : files)++;
+    }
+    auto* bar = static_cast<CStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(bar, nullptr);
+    const std::string status = static_cast<LPCSTR>(bar->GetPaneText(0));
+    EXPECT_EQ(status.find(" " + std::to_string(folders) + " folder(s)") == 0, true)
+        << status << " for " << folders << " folders and " << files << " files listed";
+    if (files)
+        EXPECT_NE(status.find(" " + std::to_string(files) + " file(s)"), std::string::npos) << status;
+}
+
 // The Edit menu's keys, typed: on a pane they do what the menu item does on
 // the pane the user is in; in a text being typed (the address box, a label
 // being renamed) they edit the text and leave the panes alone. Real keys on
@@ -677,6 +703,204 @@ TEST_F(EditKeys, OnAPaneTheKeysDoWhatTheMenuDoes)
     ASSERT_TRUE(Focus(list));
     EXPECT_TRUE(Chord('V', [&] { return There(other + "\\sub"); })) << "Ctrl+V pasted nothing";
     EXPECT_FALSE(There(music + "\\sub"));
+}
+
+// Watches the frame's menus: the popup that opens, steps run one per idle of
+// its loop, and the commands its items send, which the frame does not get
+// unless they are let through.
+class MenuWatch {
+public:
+    explicit MenuWatch(HWND frame) : frame_(frame)
+    {
+        s_self = this;
+        previous_ = reinterpret_cast<WNDPROC>(
+            ::SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuWatch::Proc)));
+    }
+    ~MenuWatch()
+    {
+        ::SetWindowLongPtrA(frame_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        s_self = nullptr;
+    }
+    HMENU popup = nullptr;
+    uitest::IdleScript script;
+    std::vector<UINT> commands;
+    UINT letThrough = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        MenuWatch* self = s_self;
+        if (msg == WM_INITMENUPOPUP) {
+            const LRESULT result = ::CallWindowProcA(self->previous_, wnd, msg, wp, lp);
+            self->popup = reinterpret_cast<HMENU>(wp);
+            return result;
+        }
+        if (msg == WM_ENTERIDLE && wp == MSGF_MENU)
+            self->script.OnIdle();
+        if (msg == WM_COMMAND && HIWORD(wp) == 0 && lp == 0) {
+            self->commands.push_back(LOWORD(wp));
+            if (LOWORD(wp) != self->letThrough)
+                return 0;
+        }
+        return ::CallWindowProcA(self->previous_, wnd, msg, wp, lp);
+    }
+    static MenuWatch* s_self;
+    HWND frame_;
+    WNDPROC previous_ = nullptr;
+};
+MenuWatch* MenuWatch::s_self = nullptr;
+
+std::string MenuText(HMENU menu, UINT item, UINT by = MF_BYPOSITION)
+{
+    char text[128] = "";
+    ::GetMenuStringA(menu, item, text, sizeof text, by);
+    return text;
+}
+
+// A right click on a folder of the tree opens the tree's menu, with the list
+// focused before; each item, clicked, reaches its command with the tree as
+// the pane the commands act on. Make ISO makes the tree's folder into the
+// file the user names.
+TEST_F(EditKeys, TheTreesMenuReachesEachOfItsCommands)
+{
+    // Something to paste.
+    SelectInList({"a.txt"});
+    ASSERT_EQ(list->FileOperation(nullptr, UI_FILEOP_COPY), 0);
+    ASSERT_FALSE(Transfer().empty());
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music + "\\sub"));
+    ASSERT_TRUE(Focus(list));
+
+    const struct {
+        const char* text;
+        UINT id;
+    } items[] = {
+        {"&Find ...", ID_FIND},           {"&Burn CD", ID_BURN_DATA},        {"&Make ISO CD image ...", ID_MAKE_ISO},
+        {"Compre&ss ...", ID_COMPRESS},   {"&Copy to ...", ID_COPY_TO},      {"&Move to ...", ID_MOVE_TO},
+        {"&Change Time ...", ID_CHANGE_TIME}, {"N&ew folder", ID_NEW_FOLDER}, {"C&ut", ID_CUT},
+        {"C&opy", ID_COPY},               {"&Paste", ID_PASTE},              {"&Delete", ID_DELETE},
+        {"&Rename ...", ID_RENAME},       {"&Refresh", ID_REFRESH},          {"Prop&erties", ID_PROPERTIES},
+    };
+    // The tools that Kova.exe links: this program has none, and offers
+    // nothing it cannot run.
+    KovaToolEntries saved = KovaTools();
+    static std::string s_made;
+    s_made.clear();
+    KovaTools().RunMakeIsoDialog = [](CWnd*, const char* source, const char* image) -> INT_PTR {
+        s_made = std::string(source) + "|" + image;
+        return IDOK;
+    };
+    KovaTools().RunBurnDialog = [](CWnd*, int, const char*, CPlayListView*, const CStringArray*) -> INT_PTR {
+        return IDCANCEL;
+    };
+    KovaTools().RunCompressDialog = [](CWnd*, int, const char*) -> INT_PTR { return IDCANCEL; };
+    MenuWatch watch(frame->GetSafeHwnd());
+    HTREEITEM folder = tree->GetSelectedItem();
+    ASSERT_NE(folder, nullptr);
+    // Opens the menu over the folder and runs what the steps do in it; false
+    // when no menu opened.
+    auto inMenu = [&](std::function<void()> step) {
+        tree->EnsureVisible(folder);
+        CRect label;
+        tree->GetItemRect(folder, &label, TRUE);
+        tree->ClientToScreen(&label);
+        watch.popup = nullptr;
+        watch.script = uitest::IdleScript();
+        bool stepped = false;
+        watch.script.Add([&] {
+            step();
+            stepped = true;
+        });
+        // A menu the step left open (a click that missed) is closed at its
+        // next idle, so the test goes on and fails instead of waiting.
+        watch.script.Add([] { uitest::Press(VK_ESCAPE); });
+        uitest::RightClick(label.CenterPoint());
+        const bool opened = uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return watch.popup && stepped; }, 5000);
+        watch.script = uitest::IdleScript();
+        return opened;
+    };
+    std::vector<std::string> shown;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.text);
+        const size_t before = watch.commands.size();
+        bool greyed = false;
+        ASSERT_TRUE(inMenu([&] {
+            // The frame's menus draw their items themselves: they are found
+            // by their commands.
+            const int count = ::GetMenuItemCount(watch.popup);
+            int position = -1;
+            for (int i = 0; i < count; ++i) {
+                if (shown.size() < static_cast<size_t>(count))
+                    shown.push_back(std::to_string(::GetMenuItemID(watch.popup, i)));
+                if (::GetMenuItemID(watch.popup, i) == item.id)
+                    position = i;
+            }
+            CRect box;
+            greyed = position < 0 || (::GetMenuState(watch.popup, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+            if (greyed || !::GetMenuItemRect(nullptr, watch.popup, position, &box)) {
+                greyed = true;
+                uitest::Press(VK_ESCAPE);
+                return;
+            }
+            uitest::Click(box.CenterPoint());
+        })) << "no menu opened";
+        EXPECT_FALSE(greyed) << "not offered on a folder of the tree";
+        EXPECT_TRUE(uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return watch.commands.size() > before; }, 5000));
+        if (watch.commands.size() > before)
+            EXPECT_EQ(watch.commands[before], item.id);
+        EXPECT_TRUE(frame->IsFolderTreeFocused()) << "the commands act on the tree";
+        ASSERT_TRUE(Focus(list));
+    }
+    EXPECT_EQ(shown.size(), std::size(items) + 4) << "the items and four lines between groups";
+    // Their texts, as the menu's resource gives them.
+    CMenu resource;
+    ASSERT_TRUE(resource.LoadMenu(IDR_FOLDER_TREE_MENU));
+    for (const auto& item : items)
+        EXPECT_EQ(MenuText(resource.GetSubMenu(0)->GetSafeHmenu(), item.id, MF_BYCOMMAND), item.text);
+
+    // Make ISO, let through: the image of the tree's folder, to the file named.
+    const std::string image = root + "\\disc.iso";
+    ModalScript save;
+    save.Dialog("the file dialog", [&](HWND dialog) {
+        HWND name = ::GetDlgItem(dialog, cmb13) ? ::GetDlgItem(dialog, cmb13) : ::GetDlgItem(dialog, edt1);
+        ::SetWindowTextA(name, image.c_str());
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    save.Arm(10000);
+    watch.letThrough = ID_MAKE_ISO;
+    ASSERT_TRUE(inMenu([&] {
+        for (int i = 0; i < ::GetMenuItemCount(watch.popup); ++i) {
+            CRect box;
+            if (::GetMenuItemID(watch.popup, i) == ID_MAKE_ISO &&
+                ::GetMenuItemRect(nullptr, watch.popup, i, &box))
+                uitest::Click(box.CenterPoint());
+        }
+    }));
+    EXPECT_TRUE(uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return !s_made.empty(); }, 10000));
+    EXPECT_EQ(save.Disarm(), 0);
+    KovaTools() = saved;
+    EXPECT_STRCASEEQ(s_made.c_str(), (music + "\\sub|" + image).c_str());
+}
+
+// Shift+Del is Cut, as the Edit menu's table of keys gives it: in the list
+// and in the tree it cuts the selection and deletes nothing.
+TEST_F(EditKeys, ShiftDelCutsAndDeletesNothing)
+{
+    SelectInList({"b.mp3"});
+    ASSERT_TRUE(Focus(list));
+    EXPECT_TRUE(Chord(VK_DELETE, [&] { return theApp.m_nTransferMode == UI_FILEOP_CUT; }, VK_SHIFT))
+        << "Shift+Del did not cut";
+    EXPECT_STRCASEEQ(Transfer().c_str(), (music + "\\b.mp3").c_str());
+
+    theApp.SetTransferList(0, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(music + "\\sub"));
+    ASSERT_TRUE(Focus(tree));
+    EXPECT_TRUE(Chord(VK_DELETE, [&] { return theApp.m_nTransferMode == UI_FILEOP_CUT; }, VK_SHIFT))
+        << "Shift+Del did not cut";
+    EXPECT_STRCASEEQ(Transfer().c_str(), (music + "\\sub").c_str());
+
+    EXPECT_EQ(std::count(shellOps.begin(), shellOps.end(), static_cast<UINT>(FO_DELETE)), 0);
+    EXPECT_TRUE(There(music + "\\b.mp3"));
+    EXPECT_TRUE(There(music + "\\sub"));
 }
 
 TEST_F(EditKeys, InATextTheKeysEditTheText)

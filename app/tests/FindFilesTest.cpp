@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -252,9 +253,11 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     ASSERT_TRUE(WriteFile(root + "\\sized.bin", std::string(129418, 'x')));
     list->Refresh();
     std::string folderSize;
-    for (int i = 0; i < list->GetItemCount(); ++i)
-        if (std::string(static_cast<LPCSTR>(list->GetItemText(i, 0))).find("sized") == 0)
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        const std::string name = static_cast<LPCSTR>(list->GetItemText(i, 0));
+        if (name.find("sized") == 0)
             folderSize = static_cast<LPCSTR>(list->GetItemText(i, 1));
+    }
     EXPECT_EQ(folderSize, "127 KB");
     Then([&](HWND dialog) {
         SetText(dialog, IDC_FIND_NAME, "*.bin");
@@ -275,11 +278,20 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     EXPECT_EQ(rows[root + "\\big.bin"][1], "3 KB");
     EXPECT_EQ(rows[root + "\\huge.bin"][1], "1,500 KB");
     EXPECT_EQ(rows[root + "\\sized.bin"][1], folderSize);
-    EXPECT_EQ(rows[root + "\\huge.bin"][3], "05/06/2004 12:00:00");
+    // A time as the list dates a file itself.
+    CString listSize, listDate;
+    list->SizeAndDateOfPath((root + "\\huge.bin").c_str(), listSize, listDate);
+    EXPECT_EQ(rows[root + "\\huge.bin"][3], static_cast<LPCSTR>(listDate));
     EXPECT_FALSE(rows[root + "\\big.bin"][2].empty()) << "a type the system names, registered or not";
+    // The status bar speaks of the matches, not of the folder shown before.
+    auto* bar = static_cast<CStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(bar, nullptr);
+    const std::string status = static_cast<LPCSTR>(bar->GetPaneText(0));
+    EXPECT_EQ(status.find("folder(s)"), std::string::npos) << status;
+    EXPECT_NE(status.find(" 7 file(s)"), std::string::npos) << status;
     // The path and the time are read whole: their columns are as wide as
-    // their longest text, the paths' no wider than the pane, where the size,
-    // type and time columns still begin.
+    // their longest text, the paths' no wider than the pane leaves beside
+    // the size, type and time columns, which stay in view.
     CRect pane;
     list->GetClientRect(&pane);
     for (int col : {0, 3}) {
@@ -290,7 +302,10 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
         const int width = static_cast<int>(list->SendMessage(LVM_GETCOLUMNWIDTH, col));
         if (col == 0) {
             ASSERT_GT(widest, pane.Width()) << "the deep path is wider than the pane";
-            EXPECT_EQ(width, pane.Width());
+            int others = 0;
+            for (int other = 1; other < 4; ++other)
+                others += static_cast<int>(list->SendMessage(LVM_GETCOLUMNWIDTH, other));
+            EXPECT_EQ(width, pane.Width() - others) << "the paths take the room the others leave";
         } else {
             EXPECT_GE(width, widest);
         }
@@ -636,6 +651,102 @@ TEST_F(FindFiles, TheDialogRemembersItsTextsAndBoxes)
     frame->SendMessage(WM_COMMAND, ID_FIND);
     EXPECT_FALSE(subdirs);
     EXPECT_EQ(from, "2001-1-1");
+}
+
+}  // namespace
+
+namespace {
+
+// The Find bench (scripts/bench/find.sh runs it; the suite does not): 10,000
+// matching files in 20 folders, listed whole, while another thread asks the
+// dialog every 20 ms to answer and keeps the longest wait; then the same
+// search stopped by "&Stop" halfway, timed from the press to the search's
+// end. Prints the figures.
+class FindBench : public FindFiles {};
+
+struct Asker {
+    HWND dialog = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<DWORD> longest{0};
+    std::atomic<int> asks{0};
+    // When set: at that many rows "&Stop" is pressed, and the moment kept.
+    std::atomic<int> stopAtRows{0};
+    std::atomic<DWORD> stopPressed{0};
+    CListCtrl* list = nullptr;
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* a = static_cast<Asker*>(self);
+        while (!a->stop) {
+            const DWORD before = ::GetTickCount();
+            DWORD_PTR result = 0;
+            ::SendMessageTimeoutA(a->dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+            const DWORD took = ::GetTickCount() - before;
+            if (took > a->longest)
+                a->longest = took;
+            ++a->asks;
+            if (a->stopAtRows && !a->stopPressed && a->list->GetItemCount() >= a->stopAtRows) {
+                a->stopPressed = ::GetTickCount();
+                ::PostMessageA(a->dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                               reinterpret_cast<LPARAM>(::GetDlgItem(a->dialog, IDOK)));
+            }
+            ::Sleep(20);  // the asking pace of this thread, not a wait for the product
+        }
+        return 0;
+    }
+};
+
+TEST_F(FindBench, DISABLED_TenThousandMatches)
+{
+    const int kFolders = 20, kPerFolder = 500;
+    const std::string many = root + "\\many";
+    const std::string unixMany = "'" + root.substr(kova::testing::ScratchDir().size()) + "/many'";
+    ASSERT_TRUE(audreltest::Shell("mkdir " + unixMany + " && cd " + unixMany + " && for d in $(seq -w 1 " +
+                                  std::to_string(kFolders) + "); do mkdir d$d; (cd d$d && for i in $(seq -w 1 " +
+                                  std::to_string(kPerFolder) + "); do printf x > hit$i.mp3; done); done"));
+    struct Run {
+        DWORD ms = 0;
+        int rows = 0;
+        DWORD longest = 0;
+        int asks = 0;
+        DWORD stopMs = 0;
+    };
+    Run runs[2];
+    for (int stopRun : {0, 1}) {
+        Asker asker;
+        asker.list = list;
+        Run& run = runs[stopRun];
+        Then([&](HWND dialog) {
+            asker.dialog = dialog;
+            asker.stopAtRows = stopRun ? kFolders * kPerFolder / 2 : 0;
+            SetText(dialog, IDC_FIND_FOLDER, many);
+            SetText(dialog, IDC_FIND_NAME, "hit");
+            ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+            ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_CHECKED);
+            HANDLE thread = ::CreateThread(nullptr, 0, &Asker::Run, &asker, 0, nullptr);
+            const DWORD start = ::GetTickCount();
+            Click(dialog, IDOK);
+            const DWORD end = ::GetTickCount();
+            asker.stop = true;
+            ::WaitForSingleObject(thread, 10000);
+            ::CloseHandle(thread);
+            run.ms = end - start;
+            run.rows = list->GetItemCount();
+            run.longest = asker.longest;
+            run.asks = asker.asks;
+            run.stopMs = asker.stopPressed ? end - asker.stopPressed : 0;
+            Click(dialog, IDCANCEL);
+        });
+        frame->SendMessage(WM_COMMAND, ID_FIND);
+    }
+    printf("find bench: %d matches in %d folders\n", kFolders * kPerFolder, kFolders);
+    printf("  listed          : %d rows in %lu ms (goal: 10,000 in under 10,000 ms)\n", runs[0].rows,
+           static_cast<unsigned long>(runs[0].ms));
+    printf("  window answered : within %lu ms at the longest, %d asks (goal: 100 ms)\n",
+           static_cast<unsigned long>(std::max(runs[0].longest, runs[1].longest)), runs[0].asks + runs[1].asks);
+    printf("  stop            : pressed at %d rows, the search ended %lu ms later, %d rows listed (goal: 100 ms)\n",
+           kFolders * kPerFolder / 2, static_cast<unsigned long>(runs[1].stopMs), runs[1].rows);
+    EXPECT_EQ(runs[0].rows, kFolders * kPerFolder);
+    EXPECT_TRUE(audreltest::Shell("rm -rf " + unixMany));
 }
 
 }  // namespace

@@ -77,6 +77,25 @@ BOOL CUIApp::SetStatusPaneText(UINT nIndicator, LPCSTR pszText)
     return TRUE;
 }
 
+void CUIApp::ShowListedStatus(const UIPathInfo& info)
+{
+    CString text, part;
+    if (info.nFolders) {
+        part.Format(" %u %s", static_cast<unsigned>(info.nFolders), UITranslate("folder(s)"));
+        text += part;
+    }
+    if (info.nFiles) {
+        part.Format(" %u %s", static_cast<unsigned>(info.nFiles), UITranslate("file(s)"));
+        text += part;
+    }
+    if (info.nSize) {
+        part.Format(" %.2fMB", info.nSize / 1048576.0);
+        text += part;
+    }
+    SetStatusPaneText(57633, "");
+    SetStatusPaneText(0, text);
+}
+
 BOOL CUIApp::InitInstance()
 {
     if (!m_strWndClass.IsEmpty() && !RegisterWindowClass())

@@ -75,6 +75,10 @@ public:
     virtual int GetSelectionList(CStringArray& paths) { return 0; }
     // The text of the main frame's status-bar pane with this indicator, shown at once.
     virtual BOOL SetStatusPaneText(UINT nIndicator, LPCSTR pszText);
+    // What the status bar says of what the explorer shows (a folder, or a
+    // search's matches): its folders, its files and their size, in the
+    // first pane; the selected file's pane is emptied.
+    void ShowListedStatus(const UIPathInfo& info);
 
     // The cut or copied paths: NUL-terminated, ended by an empty one (owned).
     void SetTransferList(int nMode, LPSTR pList);

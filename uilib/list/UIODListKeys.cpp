@@ -20,8 +20,9 @@ BOOL CUIODListCtrl::PreTranslateMessage(MSG* pMsg)
         post = WM_UILIST_REFRESH;
         break;
     case VK_DELETE:
-        // Del in an open label edit deletes characters there.
-        if (!GetEditControl())
+        // Del in an open label edit deletes characters there. Shift+Del is
+        // the frame's key for Cut: it goes on to the frame's accelerators.
+        if (!GetEditControl() && ::GetKeyState(VK_SHIFT) >= 0)
             post = WM_UILIST_DELETE;
         break;
     case VK_RETURN:

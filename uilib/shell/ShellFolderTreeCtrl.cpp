@@ -447,22 +447,38 @@ BOOL CShellFolderTreeCtrl::ShowFolderStatus(HTREEITEM hItem)
     UIPathInfo info = {};
     if (!app || path.IsEmpty() || app->GetPathInfo(path, info) != 0)
         return FALSE;
-    CString text, part;
-    if (info.nFolders) {
-        part.Format(" %u %s", static_cast<unsigned>(info.nFolders), UITranslate("folder(s)"));
-        text += part;
-    }
-    if (info.nFiles) {
-        part.Format(" %u %s", static_cast<unsigned>(info.nFiles), UITranslate("file(s)"));
-        text += part;
-    }
-    if (info.nSize) {
-        part.Format(" %.2fMB", info.nSize / 1048576.0);
-        text += part;
-    }
-    app->SetStatusPaneText(57633, "");
-    app->SetStatusPaneText(0, text);
+    // The desktop lists the namespace's own items (the computer, the
+    // documents) beside its folder's: the count is of what the list shows.
+    if (hItem && hItem == GetRootItem() && m_strRootPath.IsEmpty())
+        CountNamespaceItems(info);
+    app->ShowListedStatus(info);
     return TRUE;
+}
+
+void CShellFolderTreeCtrl::CountNamespaceItems(UIPathInfo& info)
+{
+    IShellFolder* desktop = m_pidls.GetDesktop();
+    IEnumIDList* items = nullptr;
+    const DWORD flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | (m_nEnumFlags & SHCONTF_INCLUDEHIDDEN);
+    if (!desktop || desktop->EnumObjects(m_hWnd, flags, &items) != S_OK || !items)
+        return;
+    info.nFolders = info.nFiles = 0;
+    for (;;) {
+        LPITEMIDLIST pidl = nullptr;
+        ULONG fetched = 0;
+        if (items->Next(1, &pidl, &fetched) != S_OK || !pidl) {
+            m_pidls.FreePidl(pidl);
+            break;
+        }
+        ULONG attributes = SFGAO_FOLDER;
+        LPCITEMIDLIST one = pidl;
+        if (SUCCEEDED(desktop->GetAttributesOf(1, &one, &attributes)) && (attributes & SFGAO_FOLDER))
+            info.nFolders++;
+        else
+            info.nFiles++;
+        m_pidls.FreePidl(pidl);
+    }
+    items->Release();
 }
 
 void CShellFolderTreeCtrl::OnRightClick(NMHDR*, LRESULT* pResult)
@@ -472,6 +488,10 @@ void CShellFolderTreeCtrl::OnRightClick(NMHDR*, LRESULT* pResult)
     HTREEITEM item = GetItemUnderCursor(&client);
     if (!item)
         return;
+    // The menu's commands act on the pane the user is in: a right click
+    // takes the tree there, as a left click does.
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     SelectItem(item);
     CPoint screen(client);
     ClientToScreen(&screen);
@@ -501,6 +521,8 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
     // whole path also renamed a parent of the same name (C:\Music\Music).
     const int slash = oldPath.ReverseFind('\\');
     const CString newPath = (slash >= 0 ? oldPath.Left(slash + 1) : CString()) + pszNewText;
+    if (RefuseTakenName(oldPath, newPath))
+        return FALSE;
     // The change the rename causes is the tree's own: the watcher swallows
     // it. The byte is cleared first, since the watcher may see the change
     // before the shell returns.

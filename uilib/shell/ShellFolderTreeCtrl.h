@@ -25,6 +25,8 @@ enum : LPARAM { UITREE_HINT_WATCHED = 1004 };
 // What the tree shares with its watcher threads, read by them without
 // waiting for the main thread; co-owned, since a watcher stuck on a drive
 // that does not answer may outlive the tree.
+struct UIPathInfo;
+
 struct ShellTreeWatchState {
     // 1; 0 while the tree refreshes itself: the change that follows is its own.
     std::atomic<BYTE> bNotifyOnChange{1};
@@ -71,6 +73,8 @@ public:
     virtual void ExpandDrivesFor(LPCITEMIDLIST pidl);
     virtual int DeleteChildren(HTREEITEM hItem);
     virtual BOOL ShowFolderStatus(HTREEITEM hItem);
+    // The desktop's folders and files as the namespace lists them.
+    void CountNamespaceItems(UIPathInfo& info);
     virtual void PostLocation(const ShellTreeItem* pItem);
     virtual int StopWatchers();
     virtual void StartWatchers();

@@ -301,6 +301,18 @@ BOOL IsSamePath(LPCSTR a, LPCSTR b)
     return FullPath(a).CompareNoCase(FullPath(b)) == 0;
 }
 
+BOOL RefuseTakenName(LPCSTR pszOldPath, LPCSTR pszNewPath)
+{
+    if (::GetFileAttributesA(pszNewPath) == INVALID_FILE_ATTRIBUTES || IsSamePath(pszOldPath, pszNewPath))
+        return FALSE;
+    LPCSTR name = std::strrchr(pszNewPath, '\\');
+    CString text;
+    text.Format(UITranslate("%s cannot be renamed: a file or folder of that name is there already."),
+                name ? name + 1 : pszNewPath);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return TRUE;
+}
+
 BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder)
 {
     const CString inside = FullPath(pszFolder) + "\\";

@@ -373,8 +373,21 @@ void CShellTreeCtrl::RefreshChildren(HTREEITEM hItem)
             m_pidls.FreePidl(pidl);
         }
     }
-    for (const PidlSetEntry& gone : present)
+    // A folder removed while it is selected, or one holding the selected
+    // folder: the selection goes up to this folder, which is there still.
+    // Left to the control, it went to a sibling, whose files the list then
+    // showed.
+    HTREEITEM selected = GetSelectedItem();
+    for (const PidlSetEntry& gone : present) {
+        for (HTREEITEM up = selected; up; up = GetParentItem(up)) {
+            if (up == gone.item) {
+                SelectItem(hItem);
+                selected = hItem;
+                break;
+            }
+        }
         DeleteItem(gone.item);
+    }
     present.clear();
     bool any = false;
     for (LPITEMIDLIST pidl : added) {

@@ -5,6 +5,7 @@
 #include "app/UIApp.h"
 #include "ole/DataSource.h"
 #include "shell/ClipboardFormats.h"
+#include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellItemGuard.h"
 #include "tree/UITreeCtrl.h"
 
@@ -131,12 +132,22 @@ BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
     return CUIODListCtrl::OnDblClick(pHdr);
 }
 
-BOOL CShellFileListCtrl::OnReturn(NMHDR*)
+BOOL CShellFileListCtrl::OnReturn(NMHDR* pHdr)
 {
-    // Enter names no item: it opens the first selected one, as a double click does.
+    // Enter names no item: it opens the first selected one as a double click
+    // does, a folder in this list. The shell's default verb opened a folder
+    // in a window of the system's own, which then took the keys.
     const int item = GetNextItem(-1, LVNI_SELECTED);
-    if (item >= 0)
-        ExecuteItem(item, nullptr);
+    ShellListItem* rec = item >= 0 ? GetShellItem(item) : nullptr;
+    if (rec && (rec->ulAttribs & SFGAO_FOLDER) && GetItemPath(item).IsEmpty()) {
+        // A folder of no path (the computer): the tree opens it by its list.
+        CUIApp* app = UIGetApp();
+        CWnd* tree = app ? app->GetFolderTree() : nullptr;
+        if (LPITEMIDLIST pidl = tree ? m_pidls.CopyPidl(AbsoluteList(rec)) : nullptr)
+            tree->SendMessage(WM_SHELLTREE_SELECTPIDL, reinterpret_cast<WPARAM>(pidl));
+        return TRUE;
+    }
+    OnDblClick(pHdr);
     return TRUE;
 }
 
@@ -226,6 +237,8 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     // the way keep their names even when they are called the same.
     const std::wstring target = std::wstring(drive) + dir + name;
     if (target == path)
+        return FALSE;
+    if (RefuseTakenName(path, target))
         return FALSE;
     CNameList from, to;
     from.Add(path);

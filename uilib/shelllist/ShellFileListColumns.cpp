@@ -89,11 +89,20 @@ void CShellFileListCtrl::AutoSizeColumns()
 int CShellFileListCtrl::NameColumnWidth(int nTextWidth)
 {
     // Room for the icon and the margins the list keeps around a label; no
-    // wider than the pane, where the other columns still begin.
+    // wider than the pane leaves beside the other columns, which stay in
+    // view whatever one long name asks. A pane too narrow for all keeps a
+    // third of its width for the names.
     CRect client;
     GetClientRect(&client);
     const int width = nTextWidth + ::GetSystemMetrics(SM_CXSMICON) + 4 * ::GetSystemMetrics(SM_CXEDGE) + 12;
-    return client.Width() > 0 && width > client.Width() ? client.Width() : width;
+    if (client.Width() <= 0)
+        return width;
+    int room = client.Width();
+    for (int col = 1; col < GetColumnCount(); col++)
+        room -= GetColumnWidth(col);
+    if (room < client.Width() / 3)
+        room = client.Width() / 3;
+    return width > room ? room : width;
 }
 
 int CShellFileListCtrl::TextWidth(const CString& text)
@@ -158,9 +167,11 @@ void CShellFileListCtrl::FitNameColumn()
 
 void CShellFileListCtrl::FitColumns()
 {
-    FitNameColumn();
-    if (!GetSafeHwnd() || (GetStyle() & LVS_TYPEMASK) != LVS_REPORT)
+    // The other columns first: the names take the room they leave.
+    if (!GetSafeHwnd() || (GetStyle() & LVS_TYPEMASK) != LVS_REPORT) {
+        FitNameColumn();
         return;
+    }
     CRect client;
     GetClientRect(&client);
     const int columns = GetColumnCount() < 4 ? GetColumnCount() : 4;
@@ -193,6 +204,7 @@ void CShellFileListCtrl::FitColumns()
         if (width > GetColumnWidth(col))
             SetColumnWidth(col, width);
     }
+    FitNameColumn();
 }
 
 void CShellFileListCtrl::ApplyColumnTitles()

@@ -107,6 +107,9 @@ public:
     // The order of two records in a column through their folder's
     // CompareIDs, negated for descending: what the list sorts by.
     static int CompareRecords(const ShellListItem* a, const ShellListItem* b, int nColumn, BOOL bAscending);
+    // Whether every file of the extension (".MP3") shows one icon, so that
+    // the icon can be asked once a type.
+    static bool TypeSharesItsIcon(const std::string& extension);
     BOOL OnGetDispInfo(NMLVDISPINFOA* pDispInfo) override;
     void Refresh() override;
     void OnDeleteAllItems() override { FreeItems(); }

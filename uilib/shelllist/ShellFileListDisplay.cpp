@@ -36,12 +36,14 @@ bool ClassHasValue(const std::string& key, LPCSTR pszName)
     return has;
 }
 
+}  // namespace
+
 // Whether every file of the extension (".MP3") shows one icon: the shell
 // gives a file its own icon when its type names "%1" (the file's own, as
 // programs and icon files do), has an icon handler (which chooses for each
 // file) or is a shortcut (the target's icon). A type of no registration
 // shows the generic icon, as does a type without an icon of its own.
-bool TypeSharesItsIcon(const std::string& extension)
+bool CShellFileListCtrl::TypeSharesItsIcon(const std::string& extension)
 {
     std::string type;
     if (!ReadClassValue(extension, type))
@@ -58,8 +60,6 @@ bool TypeSharesItsIcon(const std::string& extension)
     }
     return true;
 }
-
-}  // namespace
 
 bool ShellItemDisplayCache::Get(int col, CString& text) const
 {

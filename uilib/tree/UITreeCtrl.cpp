@@ -523,7 +523,8 @@ BOOL CUITreeCtrl::PreTranslateMessage(MSG* pMsg)
         post = WM_UITREE_REFRESH;
         break;
     case VK_DELETE:
-        if (!SendMessage(TVM_GETEDITCONTROL))
+        // Shift+Del is the frame's key for Cut: it goes on to the frame.
+        if (!shift && !SendMessage(TVM_GETEDITCONTROL))
             post = WM_UITREE_DELETE;
         break;
     case VK_RETURN:

@@ -492,6 +492,15 @@ TEST_F(ShellTreeFixture, RenameTakesPlainNamesAndCarriesTheItemsBelow)
     EXPECT_NE(::GetFileAttributesA((base + "\\Music").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesA(Scratch("Escaped").c_str()), INVALID_FILE_ATTRIBUTES);
 
+    // A name a file beside it has: refused, and the user is told why.
+    ASSERT_TRUE(kova::testing::WriteFile(base + "\\taken.txt", "x"));
+    kova::testing::ClearMessageBoxes();
+    EXPECT_FALSE(tree_.CanRename(music, "taken.txt"));
+    EXPECT_TRUE(theUIApp.shellOps.empty());
+    ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text,
+              "taken.txt cannot be renamed: a file or folder of that name is there already.");
+
     tree_.Expand(music, TVE_EXPAND);
     HTREEITEM rock = Child(music, "Rock");
     ASSERT_NE(rock, nullptr);
@@ -699,6 +708,33 @@ TEST_F(ShellTreeFixture, WatchersRefreshAfterOutsideChanges)
     EXPECT_EQ(parent_.hints.size(), hints);  // swallowed: no refresh reported
     EXPECT_EQ(tree_.StopWatchers(), 1);
     EXPECT_EQ(tree_.GetWatcherCount(), 0);
+}
+
+// A folder removed by another program while it is selected: the tree goes
+// to the nearest folder above it that is there still, never to a sibling
+// (whose files the list would show).
+TEST_F(ShellTreeFixture, ASelectedFolderRemovedOutsideSelectsTheNearestFolderAbove)
+{
+    const struct {
+        const char* removed;
+        const char* selected;  // after; "" the root
+    } cases[] = {{"a\\one", "a"}, {"a", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        const std::string base = MakeTree(std::string("removed") + (*c.selected ? "1" : "2"),
+                                          {"a", "a\\one", "a\\two", "b"});
+        Create(base);
+        ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+        ASSERT_EQ(GoTo(base + "\\a\\one"), 1);
+        ASSERT_EQ(SelectedPath(), base + "\\a\\one");
+        ASSERT_TRUE(::RemoveDirectoryA((base + "\\a\\one").c_str()));
+        if (!*c.selected)
+            ASSERT_TRUE(::RemoveDirectoryA((base + "\\a\\two").c_str()) && ::RemoveDirectoryA((base + "\\a").c_str()));
+        const std::string expected = *c.selected ? base + "\\" + c.selected : base;
+        EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return SelectedPath() == expected; }))
+            << SelectedPath();
+        tree_.DestroyWindow();
+    }
 }
 
 // The watchers start with the first fill and are armed before it reads the

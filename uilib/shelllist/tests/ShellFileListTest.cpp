@@ -805,53 +805,89 @@ TEST_F(ShellListFixture, CopyToSkipsWhatIsThereWithCopySkip)
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), -1);
 }
 
-TEST_F(ShellListFixture, DoubleClickTable)
+// What opening an item does, by a double click or by Enter: the same for
+// each. The folder tree is a stand-in that records what it is asked to open.
+class OpenTable : public ShellListFixture {
+protected:
+    void RunTable(const std::function<void()>& open)
+    {
+        Make("song.mp3", 1);
+        Make("list.m3u", 1);
+        Make("pack.zip", 1);
+        Make("notes.txt", 1);
+        Make("gone.txt", 1);
+        MakeFolder("Rock");
+        theUIApp.playableExts = {".mp3"};
+        theUIApp.playListExts = {".m3u"};
+        theUIApp.archiveExts = {".zip"};
+        // A frame window deletes itself when it is destroyed: never one on the stack.
+        auto* tree = new CRecordingWnd;
+        ASSERT_TRUE(tree->Create(nullptr, "Tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+        theUIApp.folderTree = tree;
+        ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+        // The row of a file gone since the fill stays until a refresh.
+        list_.EnableWatcher(FALSE);
+        ::DeleteFileA(Path("gone.txt").c_str());
+        const struct {
+            const char* name;
+            bool webViewClicks;
+            UINT toMain;  // WM_COMMAND id, or 0
+            bool toTree;  // 0x83ED with the path
+            bool executed;
+        } cases[] = {
+            {"song.mp3", false, 32779, false, false}, {"list.m3u", false, 32779, false, false},
+            {"pack.zip", false, 32866, false, false}, {"Rock", false, 0, true, false},
+            {"Rock", true, 0, true, false},           {"notes.txt", false, 0, false, false},
+            {"notes.txt", true, 0, false, true},
+            {"gone.txt", false, 0, false, false},  // a missing item is no folder
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (c.webViewClicks ? ", web view clicks" : ""));
+            frame_->got.clear();
+            tree->got.clear();
+            list_.executed.clear();
+            list_.SetFlags(false, c.webViewClicks, false);
+            Select(c.name);
+            open();
+            std::vector<std::pair<UINT, std::string>> toMain, toTree;
+            if (c.toMain)
+                toMain.push_back({c.toMain, ""});
+            if (c.toTree)
+                toTree.push_back({0x83ED, Path(c.name)});
+            EXPECT_EQ(frame_->got, toMain);
+            EXPECT_EQ(tree->got, toTree);
+            EXPECT_EQ(list_.executed.size(), c.executed ? 1u : 0u);
+        }
+        tree->DestroyWindow();
+    }
+};
+
+TEST_F(OpenTable, DoubleClick)
 {
-    Make("song.mp3", 1);
-    Make("list.m3u", 1);
-    Make("pack.zip", 1);
-    Make("notes.txt", 1);
-    Make("gone.txt", 1);
-    MakeFolder("Rock");
-    theUIApp.playableExts = {".mp3"};
-    theUIApp.playListExts = {".m3u"};
-    theUIApp.archiveExts = {".zip"};
-    // A frame window deletes itself when it is destroyed: never one on the stack.
-    auto* tree = new CRecordingWnd;
-    ASSERT_TRUE(tree->Create(nullptr, "Tree", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
-    theUIApp.folderTree = tree;
-    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
-    ::DeleteFileA(Path("gone.txt").c_str());  // gone since the fill
-    const struct {
-        const char* name;
-        bool webViewClicks;
-        UINT toMain;         // WM_COMMAND id, or 0
-        bool toTree;         // 0x83ED with the path
-        bool executed;
-    } cases[] = {
-        {"song.mp3", false, 32779, false, false}, {"list.m3u", false, 32779, false, false},
-        {"pack.zip", false, 32866, false, false}, {"Rock", false, 0, true, false},
-        {"notes.txt", false, 0, false, false},    {"notes.txt", true, 0, false, true},
-        {"gone.txt", false, 0, false, false},  // a missing item is no folder
-    };
-    for (const auto& c : cases) {
-        frame_->got.clear();
-        tree->got.clear();
-        list_.executed.clear();
-        list_.SetFlags(false, c.webViewClicks, false);
-        Select(c.name);
+    RunTable([&] {
         NMHDR hdr = {list_.GetSafeHwnd(), 229, NM_DBLCLK};
         list_.OnDblClick(&hdr);
-        std::vector<std::pair<UINT, std::string>> toMain, toTree;
-        if (c.toMain)
-            toMain.push_back({c.toMain, ""});
-        if (c.toTree)
-            toTree.push_back({0x83ED, Path(c.name)});
-        EXPECT_EQ(frame_->got, toMain) << c.name;
-        EXPECT_EQ(tree->got, toTree) << c.name;
-        EXPECT_EQ(list_.executed.size(), c.executed ? 1u : 0u) << c.name;
-    }
-    tree->DestroyWindow();
+    });
+}
+
+// Enter, typed: the folder opens in the explorer, not in a window of the
+// system's own that then takes the keys.
+TEST_F(OpenTable, Enter)
+{
+    frame_->SetForegroundWindow();
+    list_.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() == list_.GetSafeHwnd(); }));
+    RunTable([&] {
+        // The thread's key state flips its toggle as the key goes down and
+        // drops the press with the key-up, which comes after the list has
+        // acted on the key-down.
+        const SHORT before = ::GetKeyState(VK_RETURN);
+        uitest::Press(VK_RETURN);
+        ASSERT_TRUE(PumpUntil([&] {
+            const SHORT now = ::GetKeyState(VK_RETURN);
+            return (now & 1) != (before & 1) && now >= 0;
+        }));
+    });
 }
 
 TEST_F(ShellListFixture, StatusTextOfTheSelectedFile)
@@ -1709,12 +1745,17 @@ TEST_F(ShellListFixture, RowsFollowTheDiskAfterAFailedOperation)
     EXPECT_GE(Row("held.txt"), 0) << "the file is there, so is its row";
     EXPECT_EQ(Row("free.txt") < 0, freeGone) << "the row goes exactly when its file went";
 
-    // A rename the shell refuses (the name is taken) keeps the row and the selection.
+    // A rename onto a name that is taken keeps the row and the selection,
+    // and says why.
     theUIApp.shellOps.clear();
+    kova::testing::ClearMessageBoxes();
     Select("held.txt");
     list_.SetFlags(true, false, false);
     EXPECT_FALSE(list_.OnRename(Row("held.txt"), 0, "taken.txt"));
     EXPECT_EQ(kova::testing::ReadFile(Path("taken.txt")), "x");
+    ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u);
+    EXPECT_EQ(kova::testing::MessageBoxes()[0].text,
+              "taken.txt cannot be renamed: a file or folder of that name is there already.");
     EXPECT_GE(Row("held.txt"), 0);
     EXPECT_EQ(std::string(list_.GetItemPath(-1)), Path("held.txt"));
     // One that works selects the item under its new name.
@@ -1882,8 +1923,42 @@ TEST_F(ShellListFixture, TheNameColumnFitsItsNames)
     const int row = list_.AddItem(0);
     list_.SetItemText(row, 0, path.c_str());
     list_.FitNameColumn();
-    EXPECT_GE(list_.GetColumnWidth(0), std::min<int>(TextWidth(list_, path.c_str()), client.Width()));
+    const int others = list_.GetColumnWidth(1) + list_.GetColumnWidth(2) + list_.GetColumnWidth(3);
+    EXPECT_GE(list_.GetColumnWidth(0), std::min<int>(TextWidth(list_, path.c_str()), client.Width() - others));
     EXPECT_LE(list_.GetColumnWidth(0), client.Width());
+}
+
+// One name longer than the pane leaves the size, type and date of every row
+// in view, in a folder and in a search's results alike.
+TEST_F(ShellListFixture, ALongNameLeavesTheOtherColumnsInView)
+{
+    const std::string longName = std::string(200, 'n') + ".mp3";
+    Make(longName, 1);
+    Make("a.mp3", 1);
+    CRect client;
+    list_.GetClientRect(&client);
+    auto rightOfDate = [&] {
+        int right = 0;
+        for (int col = 0; col < 4; ++col)
+            right += list_.GetColumnWidth(col);
+        return right;
+    };
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    // The rows shown ask for their names as they are painted; the column
+    // follows after.
+    list_.UpdateWindow();
+    PumpUntil([&] { return list_.GetColumnWidth(0) >= client.Width() / 3; });
+    EXPECT_GE(list_.GetColumnWidth(0), client.Width() / 3) << "the name column did not grow";
+    EXPECT_LE(rightOfDate(), client.Width()) << "the date column begins at " << rightOfDate() - list_.GetColumnWidth(3);
+
+    list_.DeleteAllItems();
+    const int row = list_.AddItem(0);
+    list_.SetItemText(row, 0, Path(longName).c_str());
+    list_.SetItemText(row, 1, "1KB");
+    list_.SetItemText(row, 2, "MP3 audio");
+    list_.SetItemText(row, 3, "12/16/2026 2:36 AM");
+    list_.FitColumns();
+    EXPECT_LE(rightOfDate(), client.Width());
 }
 
 // A watcher stuck opening the folder's notification (a network drive that
@@ -2216,9 +2291,7 @@ TEST_F(ShellListInput, ADriveIsNeverDeletedRenamedOrMoved)
 
     frame_->SetForegroundWindow();
     list_.SetFocus();
-    uitest::Key(VK_SHIFT, false);
     uitest::Press(VK_DELETE);
-    uitest::Key(VK_SHIFT, true);
     EXPECT_TRUE(PumpUntil([] { return !kova::testing::MessageBoxes().empty(); }, 5000));
     EXPECT_FALSE(list_.OnRename(row, 0, "Renamed"));
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), -1);
