@@ -5,6 +5,7 @@
 
 #include "KovaApp.h"
 #include "res/Resource.h"
+#include "settings/AppSettings.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "views/PlayListView.h"
@@ -30,7 +31,7 @@ void CMainFrame::ApplySettings()
 {
     ApplyViewSettings();
     ApplySkin();
-    if (Setting("OnTaskbar", 1))
+    if (ReadSetting(KovaSettings::kOnTaskbar))
         m_tray.ShowIcon();
     else
         m_tray.HideIcon();

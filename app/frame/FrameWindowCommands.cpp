@@ -4,6 +4,7 @@
 
 #include "KovaApp.h"
 #include "PlayerEngine.h"
+#include "settings/AppSettings.h"
 #include "views/PlayListView.h"
 
 namespace {
@@ -53,15 +54,13 @@ void CMainFrame::OnUpdateShowTray(CCmdUI* pCmdUI)
 
 void CMainFrame::OnAlwaysOnTop()
 {
-    CWinApp* app = AfxGetApp();
-    int onTop = app->GetProfileInt(kSettings, "OnTop", 0) ? 0 : 1;
-    app->WriteProfileInt(kSettings, "OnTop", onTop);
+    WriteSetting(KovaSettings::kOnTop, ReadSetting(KovaSettings::kOnTop) ? 0 : 1);
     ReloadTheme();
 }
 
 void CMainFrame::OnUpdateAlwaysOnTop(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetCheck(AfxGetApp()->GetProfileInt(kSettings, "OnTop", 0) ? 1 : 0);
+    pCmdUI->SetCheck(ReadSetting(KovaSettings::kOnTop) ? 1 : 0);
 }
 
 void CMainFrame::OnRestoreWindow()

@@ -9,6 +9,7 @@
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "res/Resource.h"
+#include "settings/AppSettings.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "startup/StartupTrace.h"
@@ -506,7 +507,7 @@ void CMainFrame::ShowTrayIconAsSet()
     m_bTrayIconSet = true;
     // Hidden (a start with a file), the explorer lives in the tray: its icon
     // stays whatever the setting.
-    if (m_bExplorerHidden || AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1))
+    if (m_bExplorerHidden || ReadSetting(KovaSettings::kOnTaskbar))
         m_tray.ShowIcon();
     else
         m_tray.HideIcon();
@@ -521,7 +522,7 @@ LRESULT CMainFrame::OnTaskbarCreated(WPARAM, LPARAM)
 {
     // The tray's own window hears it too; the frame hears it as a top-level
     // window, so the icon is back whichever gets it first.
-    if (AfxGetApp()->GetProfileInt(kSettings, "OnTaskbar", 1) && !m_tray.IsIconShown())
+    if (ReadSetting(KovaSettings::kOnTaskbar) && !m_tray.IsIconShown())
         m_tray.ShowIcon();
     return 0;
 }

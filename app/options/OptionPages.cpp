@@ -6,6 +6,7 @@
 #include "KovaApp.h"
 #include "guide/LangPageDlg.h"
 #include "helpers/PathHelpers.h"
+#include "settings/AppSettings.h"
 
 namespace {
 
@@ -284,11 +285,11 @@ BOOL COptionPropertyPage2::OnInitDialog()
     m_strLayout = app->GetProfileString(kSettings, "Datdir", "");
     app->LoadLayoutList();
     FillNameList(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts, app->FindLayout(m_strLayout));
-    m_bOnTop = ReadInt("OnTop", 1);
-    m_bOnTaskbar = ReadInt("OnTaskbar", 1);
-    m_bDirectSound = ReadInt("DirectSound", 0);
-    m_bWaveFile = ReadInt("Wfile", 0);
-    m_bCddb = ReadInt("Cddb", 1);
+    m_bOnTop = ReadSetting(KovaSettings::kOnTop);
+    m_bOnTaskbar = ReadSetting(KovaSettings::kOnTaskbar);
+    m_bDirectSound = ReadSetting(KovaSettings::kDirectSound);
+    m_bWaveFile = ReadSetting(KovaSettings::kWaveFile);
+    m_bCddb = ReadSetting(KovaSettings::kCddb);
     return CPropertyPage::OnInitDialog();
 }
 
@@ -301,11 +302,12 @@ void COptionPropertyPage2::OnLayoutDoubleClick()
 void COptionPropertyPage2::OnOK()
 {
     CKovaApp* app = KovaGetApp();
-    WriteInt("OnTop", m_bOnTop);
-    WriteInt("OnTaskbar", m_bOnTaskbar);
-    WriteInt("DirectSound", m_bDirectSound);
-    WriteInt("Wfile", m_bWaveFile);
-    WriteInt("Cddb", m_bCddb);
+    WriteSetting(KovaSettings::kOnTop, m_bOnTop);
+    WriteSetting(KovaSettings::kOnTaskbar, m_bOnTaskbar);
+    WriteSetting(KovaSettings::kDirectSound, m_bDirectSound);
+    WriteSetting(KovaSettings::kWaveFile, m_bWaveFile);
+    // The disc tools read it before every look-up: it applies at once.
+    WriteSetting(KovaSettings::kCddb, m_bCddb);
     app->WriteProfileString(kSettings, "DefaultDevice", DefaultDevice(m_bDirectSound, m_bWaveFile));
     int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts.GetSize());
     if (entry >= 0 && app->m_layouts[entry]->fileName != m_strLayout) {

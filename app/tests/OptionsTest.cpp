@@ -246,8 +246,8 @@ TEST_F(OptionsTest, DefaultDeviceFollowsTheTwoOutputBoxes)
     for (const Case& c : cases) {
         RunSheet(1, [&](HWND sheet) {
             HWND page = CurrentPage(sheet);
-            // Read with this page's own defaults.
-            EXPECT_TRUE(IsChecked(page, 1017));
+            // Read with the settings' defaults: always on top is off.
+            EXPECT_FALSE(IsChecked(page, 1017));
             EXPECT_TRUE(IsChecked(page, 1022));
             SetCheck(page, 1019, c.directSound);
             SetCheck(page, 1020, c.waveFile);
@@ -256,7 +256,7 @@ TEST_F(OptionsTest, DefaultDeviceFollowsTheTwoOutputBoxes)
         EXPECT_EQ(c.device, Text("DefaultDevice")) << c.directSound << c.waveFile;
         EXPECT_EQ(c.directSound ? 1 : 0, Setting("DirectSound"));
         EXPECT_EQ(c.waveFile ? 1 : 0, Setting("Wfile"));
-        EXPECT_EQ(1, Setting("OnTop"));
+        EXPECT_EQ(0, Setting("OnTop"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "CdEngineClient.h"
 #include "CdQueries.h"
 #include "CdTrackInfo.h"
+#include "CddbLookUp.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int CdTrackTitles::Answer(char* title, const char* path, int track, char* artist
 {
     // Asked by the player, not by the user: without an engine installed it
     // answers nothing rather than telling of the engine at every track.
-    if (!m_enabled || !title || !size || m_devices->Busy() || !m_devices->Client()->Installed() ||
+    if (!CddbLookUpEnabled() || !title || !size || m_devices->Busy() || !m_devices->Client()->Installed() ||
         !m_devices->EnsureCdEngine())
         return -1;
     char drive[4] = {};

@@ -18,12 +18,10 @@ public:
     CdTrackTitles(const CdTrackTitles&) = delete;
     CdTrackTitles& operator=(const CdTrackTitles&) = delete;
 
-    // The setting "Cddb": 0 switches the titles off.
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
     // How long another thread waits for the main thread.
     static void SetAskTimeout(DWORD ms);
 
-    // On the main thread: fills title (and artist, album when given) within
+    // On the main thread, while the look-up's switch is on (CddbLookUpConfig): fills title (and artist, album when given) within
     // size and answers 0 only once a track title is copied; else -1 and the
     // buffers stay as they were.
     int Answer(char* title, const char* path, int track, char* artist, char* album, size_t size);
@@ -35,7 +33,6 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     CdDevices* m_devices;
-    bool m_enabled = true;
     HWND m_window = nullptr;
     DWORD m_thread = 0;
 };

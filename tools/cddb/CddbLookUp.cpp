@@ -106,11 +106,16 @@ void SetCddbLookUpConfig(const CddbLookUpConfig& config)
     g_config = config;
 }
 
+bool CddbLookUpEnabled()
+{
+    return !g_config.enabled || g_config.enabled();
+}
+
 int LookUpCddbTitles(CdDevices* devices, const char* root)
 {
     // A disc that arrives is no question of the user's: without an engine
     // installed nothing is said.
-    if (!g_config.enabled || g_busy || !devices->Client()->Installed() || !devices->EnsureCdEngine())
+    if (!CddbLookUpEnabled() || g_busy || !devices->Client()->Installed() || !devices->EnsureCdEngine())
         return -1;
     CdDeviceInfo* device = devices->FindByDriveRoot(root);
     if (!device)

@@ -9,7 +9,9 @@
 class CdDevices;
 
 struct CddbLookUpConfig {
-    bool enabled = true;  // the setting "Cddb"
+    // The setting "Cddb", asked before every look-up and every track title so
+    // that switching it off stops the next one; null: on.
+    bool (*enabled)() = nullptr;
     std::string server = "gnudb.gnudb.org";
     int port = 0;  // 0: the library's own
     std::string user = "kova@localhost";
@@ -19,6 +21,8 @@ struct CddbLookUpConfig {
     void (*status)(const char* text) = nullptr;
 };
 void SetCddbLookUpConfig(const CddbLookUpConfig& config);
+// The switch of the config installed now.
+bool CddbLookUpEnabled();
 
 // 0, or -1 when the engine does not run or the drive has no device record.
 int LookUpCddbTitles(CdDevices* devices, const char* root);

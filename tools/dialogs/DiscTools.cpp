@@ -12,6 +12,7 @@
 #include "DiscOperation.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
+#include "settings/AppSettings.h"
 #include "MP3FormatSheet.h"
 #include "OutputFormatDlg.h"
 #include "RipDlg.h"
@@ -31,6 +32,15 @@ void ShowStatus(const char* text)
         static_cast<CFrameWnd*>(main)->SetMessageText(text);
 }
 
+}  // namespace
+
+bool CddbSwitchedOn()
+{
+    return ReadSetting(KovaSettings::kCddb) != 0;
+}
+
+namespace {
+
 void StartDiscTools(CWnd* mainWindow)
 {
     KovaDiscService& discs = KovaDiscs();
@@ -42,12 +52,11 @@ void StartDiscTools(CWnd* mainWindow)
     CdEngineClient* client = new CdEngineClient(mainWindow->GetSafeHwnd(), folder, seams);
     discs.Set(client, new CdDevices(client, folder));
     CddbLookUpConfig config;
-    config.enabled = AfxGetApp()->GetProfileInt("Settings", "Cddb", 1) != 0;
+    config.enabled = CddbSwitchedOn;
     config.status = ShowStatus;
     SetCddbLookUpConfig(config);
     InstallCddbLookUp(discs.Devices());
     g_titles = new CdTrackTitles(discs.Devices());
-    g_titles->SetEnabled(config.enabled);
 }
 
 void EndDiscTools()

@@ -6,3 +6,7 @@
 
 // Fills KovaTools() with the disc tools' entries.
 void InstallDiscTools();
+
+// The setting "Cddb" as the profile holds it now: the CDDB look-up and the
+// track titles ask it before every disc, so Options' switch applies at once.
+bool CddbSwitchedOn();

@@ -15,6 +15,7 @@
 #include "EngineFixture.h"
 #include "HostReach.h"
 #include "ScopedMci.h"
+#include "ScriptedDisc.h"
 #include "ScriptedEcho.h"
 #include "tools/ToolEntries.h"
 
@@ -23,33 +24,12 @@ using testing::HasSubstr;
 
 namespace {
 
-UINT DriveG(const char* root)
+// The setting as the switch reads it at each look-up.
+bool g_cddbOn = true;
+bool CddbOn()
 {
-    return root[0] == 'G' ? DRIVE_CDROM : DRIVE_FIXED;
+    return g_cddbOn;
 }
-
-// The two-track disc 0800f302.
-unsigned long DiscInG(const char* command, char* reply, unsigned size)
-{
-    static const std::map<std::string, std::string> answers = {
-        {"status number of tracks", "2"},        {"status type track 1", "audio"},
-        {"status position track 1", "00:02:00"}, {"status position track 2", "04:00:42"},
-        {"status length track 2", "00:05:00"},
-    };
-    std::string line = command;
-    if (size)
-        reply[0] = '\0';
-    if (line.compare(0, 5, "open ") == 0 || line.compare(0, 6, "close ") == 0 || line.compare(0, 4, "set ") == 0)
-        return 0;
-    size_t aliasStart = line.find(' ');
-    size_t aliasEnd = line.find(' ', aliasStart + 1);
-    auto found = answers.find(line.substr(0, aliasStart) + line.substr(aliasEnd, line.size() - aliasEnd - 5));
-    if (found == answers.end())
-        return 1;
-    std::snprintf(reply, size, "%s", found->second.c_str());
-    return 0;
-}
-
 
 std::vector<std::string> g_statuses;
 void RecordStatus(const char* text)
@@ -90,6 +70,8 @@ TEST(CddbLookUp, TitlesOfTheDiscFromTheServer)
     config.port = server.port();
     config.echoAddress = "127.0.0.1";
     config.status = RecordStatus;
+    config.enabled = CddbOn;
+    g_cddbOn = true;
     SetCddbLookUpConfig(config);
 
     // Found. (The library reads reply lines of at most 79 characters, so no
@@ -137,12 +119,19 @@ TEST(CddbLookUp, TitlesOfTheDiscFromTheServer)
     EXPECT_EQ(server.RequestCount(), requests);
     ScopedEcho::Script().replies = 1;
 
-    // Switched off, or a drive without device.
-    config.enabled = false;
-    SetCddbLookUpConfig(config);
+    // Switched off after the config was installed: the next disc asks no
+    // one; switched on again, it asks the server.
+    ClearCddbInfo(device);
+    g_cddbOn = false;
+    requests = server.RequestCount();
     EXPECT_EQ(LookUpCddbTitles(&devices, "G:"), -1);
-    config.enabled = true;
-    SetCddbLookUpConfig(config);
+    EXPECT_EQ(server.RequestCount(), requests);
+    g_cddbOn = true;
+    server.Script(HttpOk("202 No match for disc ID 0800f302.\r\n"));
+    EXPECT_EQ(LookUpCddbTitles(&devices, "G:"), 0);
+    EXPECT_EQ(server.RequestCount(), requests + 1);
+
+    // A drive without device.
     EXPECT_EQ(LookUpCddbTitles(&devices, "H:"), -1);
 
     SetCddbLookUpConfig(CddbLookUpConfig());

@@ -9,6 +9,7 @@
 #include "CdDevices.h"
 #include "CdTrackInfo.h"
 #include "CdTrackTitles.h"
+#include "CddbLookUp.h"
 #include "EngineFixture.h"
 #include "tools/ToolEntries.h"
 
@@ -104,7 +105,10 @@ TEST_F(TrackTitles, TitlesFromTheDeviceRecords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        titles->SetEnabled(c.enabled);
+        CddbLookUpConfig config;
+        if (!c.enabled)
+            config.enabled = [] { return false; };
+        SetCddbLookUpConfig(config);
         char title[256], artist[256] = "", album[256] = "";
         std::strcpy(title, c.titleIn);
         EXPECT_EQ(GetCdTrackInfo(title, c.path, c.track, c.path ? artist : nullptr, c.path ? album : nullptr, c.size),
@@ -113,6 +117,7 @@ TEST_F(TrackTitles, TitlesFromTheDeviceRecords)
         EXPECT_STREQ(artist, c.artist);
         EXPECT_STREQ(album, c.album);
     }
+    SetCddbLookUpConfig(CddbLookUpConfig());
 }
 
 TEST_F(TrackTitles, AnotherThreadAsksTheMainThread)
