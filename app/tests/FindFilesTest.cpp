@@ -280,7 +280,8 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     EXPECT_EQ(rows[root + "\\sized.bin"][1], folderSize);
     // A time as the list dates a file itself.
     CString listSize, listDate;
-    list->SizeAndDateOfPath((root + "\\huge.bin").c_str(), listSize, listDate);
+    const std::string huge = root + "\\huge.bin";  // the scratch folder's path is ASCII
+    list->SizeAndDateOfPath(std::wstring(huge.begin(), huge.end()), listSize, listDate);
     EXPECT_EQ(rows[root + "\\huge.bin"][3], static_cast<LPCSTR>(listDate));
     EXPECT_FALSE(rows[root + "\\big.bin"][2].empty()) << "a type the system names, registered or not";
     // The status bar speaks of the matches, not of the folder shown before.

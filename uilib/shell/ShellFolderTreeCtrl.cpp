@@ -521,7 +521,7 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
     // whole path also renamed a parent of the same name (C:\Music\Music).
     const int slash = oldPath.ReverseFind('\\');
     const CString newPath = (slash >= 0 ? oldPath.Left(slash + 1) : CString()) + pszNewText;
-    if (RefuseTakenName(oldPath, newPath))
+    if (RefuseTakenName(WideFormOf(oldPath).c_str(), WideFormOf(newPath).c_str()))
         return FALSE;
     // The change the rename causes is the tree's own: the watcher swallows
     // it. The byte is cleared first, since the watcher may see the change

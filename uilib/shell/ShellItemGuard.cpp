@@ -301,14 +301,19 @@ BOOL IsSamePath(LPCSTR a, LPCSTR b)
     return FullPath(a).CompareNoCase(FullPath(b)) == 0;
 }
 
-BOOL RefuseTakenName(LPCSTR pszOldPath, LPCSTR pszNewPath)
+BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
 {
-    if (::GetFileAttributesA(pszNewPath) == INVALID_FILE_ATTRIBUTES || IsSamePath(pszOldPath, pszNewPath))
+    if (::GetFileAttributesW(pszNewPath) == INVALID_FILE_ATTRIBUTES)
         return FALSE;
-    LPCSTR name = std::strrchr(pszNewPath, '\\');
+    // A change of letter case alone renames the item itself.
+    WCHAR oldFull[2 * MAX_PATH], newFull[2 * MAX_PATH];
+    if (::GetFullPathNameW(pszOldPath, ARRAYSIZE(oldFull), oldFull, nullptr) &&
+        ::GetFullPathNameW(pszNewPath, ARRAYSIZE(newFull), newFull, nullptr) && lstrcmpiW(oldFull, newFull) == 0)
+        return FALSE;
+    LPCWSTR name = wcsrchr(pszNewPath, L'\\');
     CString text;
     text.Format(UITranslate("%s cannot be renamed: a file or folder of that name is there already."),
-                name ? name + 1 : pszNewPath);
+                static_cast<LPCSTR>(CString(name ? name + 1 : pszNewPath)));
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
     return TRUE;
 }

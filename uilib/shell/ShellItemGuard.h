@@ -57,7 +57,7 @@ void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName);
 // Whether a rename of the item at the old path to the new path meets a file
 // or folder there already, which the shell refuses to replace: then the
 // user is told why (a change of letter case alone renames the item itself).
-BOOL RefuseTakenName(LPCSTR pszOldPath, LPCSTR pszNewPath);
+BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath);
 
 // Whether two paths name the same file or folder (letter case aside).
 BOOL IsSamePath(LPCSTR a, LPCSTR b);

@@ -238,7 +238,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     const std::wstring target = std::wstring(drive) + dir + name;
     if (target == path)
         return FALSE;
-    if (RefuseTakenName(path, target))
+    if (RefuseTakenName(path.c_str(), target.c_str()))
         return FALSE;
     CNameList from, to;
     from.Add(path);
