@@ -19,6 +19,13 @@ constexpr int64_t kMaxArea = 4096 * 4096;
 // to 24 bits and masked before the window shows.
 constexpr int64_t kMaxThemePixels = kMaxArea;
 
+// Pixels composed and drawn for a theme's windows: each panel's part and
+// each control's picture (all its states) is copied and masked over its
+// window before the window shows, so a count times an area is work the user
+// waits for (a thousand buttons each covering one 4096 x 4096 bitmap took
+// minutes). Room for four windows' worth at the largest.
+constexpr int64_t kMaxComposedPixels = 4 * kMaxArea;
+
 // State sets of a multi-state control or a pixmap slider, thumb states of a
 // slider (each is a table the control keeps), and a ControlStateBitmap's set.
 constexpr int32_t kMaxStates = 1024;
