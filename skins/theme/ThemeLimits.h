@@ -62,6 +62,10 @@ constexpr uint64_t kMaxMarkupBytes = 8u << 20;
 constexpr uint64_t kMaxArchiveBytes = 256u << 20;
 constexpr uint32_t kMaxArchiveEntries = 1024;
 constexpr uint64_t kFreeSpaceReserve = 16u << 20;
+// Of an archive, only the markup and the files it names are written to the
+// temporary folder, at most this much: a window's bitmaps at 32 bits a pixel
+// (64 MB), with room for its fonts and markup.
+constexpr uint64_t kMaxThemeFolderBytes = 96u << 20;
 // The archive's own file: its members' bytes (stored as they are, or
 // compressed, which never makes them more than a little larger) with the
 // headers and names around each member. A file larger than this holds more
