@@ -248,16 +248,20 @@ int tileSide = 1;
 // The side of the one bitmap of the "cover-" themes: all a theme may hold.
 const int kBigSide = 4096;
 
-// Half of its pixels (a checkerboard of 1 x 1 squares) in the transparent
-// colour, so that no run of its mask is long.
-void WriteCheckeredBmp(const std::string& path, int side)
+// Stripes of the transparent colour 37 pixels wide every 100, askew
+// by one pixel every 8 rows: runs of both kinds, bytes of the mask that hold
+// both, and a window shape of some 40 runs a row (a shape of millions of single
+// pixels is a cost of its own, that of the system's region).
+void WriteStripedBmp(const std::string& path, int side)
 {
     WriteBmp(path, side, side, 5);
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
     std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     int stride = (side * 3 + 3) & ~3;
     for (int y = 0; y < side; ++y)
-        for (int x = (y & 1); x < side; x += 2) {
+        for (int x = 0; x < side; ++x) {
+            if ((x + y / 8) % 100 >= 37)
+                continue;
             size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
             data[at] = char(0xFF);
             data[at + 1] = 0;
@@ -336,6 +340,9 @@ std::vector<LimitTheme> LimitThemes()
                "Rect=\"0,0," + std::to_string(side) + "," + std::to_string(side) + "\"/><Info Tip=\"b" +
                std::to_string(i) + "\"/></ButtonControl>\n";
     };
+    // The floor of the three: the one whole-window panel alone.
+    themes.push_back({"cover-window", cover + "<Panel Name=\"p\" ZOrder=\"1\" " + whole +
+                                          " Pos=\"0,0\" Bitmap=\"big\"></Panel></Window>\n"});
     m = cover;
     for (int i = 0; i < kMaxComposedPixels / area; ++i)
         m += "<Panel Name=\"p" + std::to_string(i) + "\" ZOrder=\"" + std::to_string(i % 7) + "\" " + whole +
@@ -369,7 +376,7 @@ int Limits(const std::string& folder)
         if (std::string(t.name) == "bitmaps")
             WriteBmp(dir + "\\tile.bmp", tileSide, tileSide, 4);
         if (t.markup.find("big.bmp") != std::string::npos)
-            WriteCheckeredBmp(dir + "\\big.bmp", kBigSide);
+            WriteStripedBmp(dir + "\\big.bmp", kBigSide);
         std::ofstream(dir + "\\stfile.txt", std::ios::binary) << t.markup;
         BenchTheme theme(&context);
         double loaded = 0, shown = 0;
