@@ -340,12 +340,6 @@ std::string LowerCase(std::string name)
     return name;
 }
 
-std::string BaseName(const std::string& name)
-{
-    size_t slash = name.find_last_of("/\\");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // Passes on only the members a theme uses, and no more bytes of them than
 // it may write.
 class WantedSink : public TarMemberSink {
@@ -357,7 +351,7 @@ public:
     bool Fits(const std::string& name, bool isFolder) const override { return out_.Fits(name, isFolder); }
     int Open(const std::string& name) override
     {
-        passing_ = wanted_.count(LowerCase(BaseName(name))) != 0;
+        passing_ = wanted_.count(LowerCase(TarBaseName(name))) != 0;
         return passing_ ? out_.Open(name) : kTarOk;
     }
     int Write(const unsigned char* data, unsigned size) override
@@ -515,7 +509,7 @@ std::set<std::string> TarArchive::NamedFiles(const std::string& markup)
         size_t end = text.find('"', at);
         if (end == std::string::npos)
             break;
-        names.insert(LowerCase(BaseName(text.substr(at, end - at))));
+        names.insert(LowerCase(TarBaseName(text.substr(at, end - at))));
     }
     return names;
 }
@@ -580,7 +574,7 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
         std::vector<const ZipHeaderFields*> keptFields;
         for (ThemeZipEntry* entry : zip->entries) {
             // A name no file may have still refuses the archive, used or not.
-            if (wanted.count(LowerCase(BaseName(entry->name))) || MemberNameRefusal(entry->name) >= 0) {
+            if (wanted.count(LowerCase(TarBaseName(entry->name))) || MemberNameRefusal(entry->name) >= 0) {
                 kept.push_back(entry);
                 keptFields.push_back(&entry->fields);
             } else {
