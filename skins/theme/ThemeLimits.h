@@ -56,7 +56,8 @@ constexpr uint64_t kMaxFontBytes = 32u << 20;
 constexpr uint64_t kMaxThemeFontBytes = 64u << 20;
 constexpr uint64_t kMaxMarkupBytes = 8u << 20;
 
-// A theme archive unpacked for a load: at most this many bytes and members,
+// A theme archive read for a load: at most this many bytes and members in
+// all, of which only what the theme uses is written (kMaxThemeFolderBytes),
 // and never more than the free space of the temporary folder's volume, of
 // which this much is always left over.
 constexpr uint64_t kMaxArchiveBytes = 256u << 20;
