@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -386,6 +387,48 @@ public:
     int Close() override { return kTarOk; }
 };
 
+std::string LowerCase(std::string name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
+
+// Passes on only the members a theme uses, and no more bytes of them than
+// it may write.
+class WantedSink : public TarMemberSink {
+public:
+    WantedSink(TarMemberSink& out, const std::set<std::string>& wanted, uint64_t maxBytes)
+        : out_(out), wanted_(wanted), maxBytes_(maxBytes)
+    {
+    }
+    bool Fits(const std::string& name, bool isFolder) const override { return out_.Fits(name, isFolder); }
+    int Open(const std::string& name) override
+    {
+        passing_ = wanted_.count(LowerCase(TarBaseName(name))) != 0;
+        return passing_ ? out_.Open(name) : kTarOk;
+    }
+    int Write(const unsigned char* data, unsigned size) override
+    {
+        if (!passing_)
+            return kTarOk;
+        written += size;
+        if (written > maxBytes_)
+            return kTarNoRoom;
+        return out_.Write(data, size);
+    }
+    int Close() override { return passing_ ? out_.Close() : kTarOk; }
+    uint64_t written = 0;
+
+private:
+    TarMemberSink& out_;
+    const std::set<std::string>& wanted_;
+    uint64_t maxBytes_;
+    bool passing_ = false;
+};
+
 }  // namespace
 
 std::string TarArchive::ReserveWorkingName(const std::string& archive)
@@ -467,15 +510,64 @@ UnpackLimits ThemeArchiveLimits()
 
 int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
 {
-    // A theme is unpacked whole for its load: bounded by what a theme may
-    // hold, and never filling the disk.
+    // The archive is walked bounded by what a theme may hold; of it, only
+    // the markup and the files the markup names are written, at most what a
+    // player window needs, and never filling the disk.
     UnpackLimits limits = ThemeArchiveLimits();
     uint64_t free = FreeBytes(folder);
     uint64_t usable = free > theme_limits::kFreeSpaceReserve ? free - theme_limits::kFreeSpaceReserve : 0;
-    byFreeSpace = usable < limits.maxBytes;
-    if (byFreeSpace)
-        limits.maxBytes = usable;
-    return ExtractArchive(archive, folder, limits);
+    bool shortOfSpace = usable < theme_limits::kMaxThemeFolderBytes;
+    wantedBytes = shortOfSpace ? usable : theme_limits::kMaxThemeFolderBytes;
+    onlyWanted = true;
+    wanted = {"stfile.txt"};
+    int result = ExtractArchive(archive, folder, limits);
+    uint64_t markupBytes = 0;
+    if (result == kTarOk) {
+        std::vector<std::string> markupFirst = extracted;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA((folder + "\\stfile.txt").c_str(), GetFileExInfoStandard, &data))
+            markupBytes = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        wanted = NamedFiles(folder + "\\stfile.txt");
+        wanted.erase("stfile.txt");
+        wantedBytes -= std::min(wantedBytes, markupBytes);
+        result = ExtractArchive(archive, folder, limits);
+        extracted.insert(extracted.begin(), markupFirst.begin(), markupFirst.end());
+    }
+    onlyWanted = false;
+    wanted.clear();
+    bool byWhatItWrites = result == kTarNoRoom && allowed.maxBytes == wantedBytes;
+    byFreeSpace = byWhatItWrites && shortOfSpace;
+    if (byWhatItWrites) {
+        // Said of the whole folder, the markup included.
+        totals.bytes += markupBytes;
+        allowed.maxBytes += markupBytes;
+    }
+    return result;
+}
+
+std::set<std::string> TarArchive::NamedFiles(const std::string& markup)
+{
+    // Every File="..." value of the markup (bitmaps and fonts), by its base
+    // name as the flat folder holds it; the reader itself refuses the names
+    // that are no theme file's.
+    std::set<std::string> names;
+    FilePtr file(std::fopen(markup.c_str(), "rb"));
+    if (!file)
+        return names;
+    std::string text;
+    char buffer[65536];
+    size_t got;
+    while (text.size() <= theme_limits::kMaxMarkupBytes && (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        text.append(buffer, got);
+    const std::string key = "File=\"";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at)) {
+        at += key.size();
+        size_t end = text.find('"', at);
+        if (end == std::string::npos)
+            break;
+        names.insert(LowerCase(TarBaseName(text.substr(at, end - at))));
+    }
+    return names;
 }
 
 int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
@@ -531,6 +623,28 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     totals.bytes = declared.bytes;
     if (declared.entries > limits.maxEntries || declared.bytes > limits.maxBytes)
         return kTarNoRoom;
+    if (onlyWanted) {
+        // What a theme does not use is never written; what it uses is
+        // weighed as written.
+        std::vector<ThemeZipEntry*> kept;
+        std::vector<const ZipHeaderFields*> keptFields;
+        for (ThemeZipEntry* entry : zip->entries) {
+            // A name no file may have still refuses the archive, used or not.
+            if (wanted.count(LowerCase(TarBaseName(entry->name))) || MemberNameRefusal(entry->name) >= 0) {
+                kept.push_back(entry);
+                keptFields.push_back(&entry->fields);
+            } else {
+                delete entry;
+            }
+        }
+        zip->entries = kept;
+        uint64_t used = DeclaredTotals(keptFields).bytes;
+        if (used > wantedBytes) {
+            totals.bytes = used;
+            allowed.maxBytes = wantedBytes;
+            return kTarNoRoom;
+        }
+    }
     std::string staging = MakeStagingFolder(folder);
     if (staging.empty())
         return kTarCannotOpen;
@@ -588,8 +702,20 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         GzTarStream in(file.get());
         // Theme archives are flat: a later member of one base name replaces the earlier.
         FolderSink out(staging, folder.size(), layout == kTarTree && !replaceExisting);
-        result = layout == kTarTree ? UnpackTarTree(in, out, &failed, &refused, limits, &totals)
-                                    : UnpackTarStream(in, out, &failed, limits, &totals, &refused);
+        WantedSink used(out, wanted, wantedBytes);
+        if (layout == kTarTree)
+            result = UnpackTarTree(in, out, &failed, &refused, limits, &totals);
+        else if (!onlyWanted)
+            result = UnpackTarStream(in, out, &failed, limits, &totals, &refused);
+        else
+            result = UnpackTarStream(in, used, &failed, limits, &totals, &refused);
+        if (used.written > wantedBytes) {
+            // Only the headers would say, and a walk of them all is as long
+            // as the unpacking: the bytes a theme uses are weighed as written.
+            totals.bytes = used.written;
+            allowed.maxBytes = wantedBytes;
+            result = kTarNoRoom;
+        }
     }
     if (result == kTarOk)
         result = MoveStaged(WideFolder(staging), WideFolder(folder), "", {replaceExisting, &extracted, &refused});

@@ -3,6 +3,7 @@
 // folder inside the target, so a damaged archive leaves the folder as it was.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,14 @@ protected:
     virtual uint64_t FreeBytes(const std::string& folder);
     // Empties what the last unpacking found, before the next one.
     void ForgetLastRun(const UnpackLimits& limits);
+
+    // The base names (lower case) of the markup and the files it names:
+    // all that a theme's unpacking writes, at most wantedBytes of them. Empty
+    // for every other unpacking, which writes every member.
+    static std::set<std::string> NamedFiles(const std::string& markup);
+    std::set<std::string> wanted;
+    uint64_t wantedBytes = 0;
+    bool onlyWanted = false;
 
     std::vector<std::string> extracted;
     std::vector<std::string> failed;

@@ -7,7 +7,10 @@
 # load under 250 ms.
 # Then a theme at each of the loader's limits (every control a theme may have,
 # on one window and shared over every window; every panel; every bitmap pixel)
-# from the load to its window on screen. Goal: each under 3 s.
+# from the load to its window on screen, and the worst themes of one 4096 x 4096
+# bitmap with a transparent colour under as many whole-window panels or control
+# pictures as the composed pixels allow (cover-*), or every control sharing
+# them (many-covers). Goal: each under 3 s.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -244,6 +245,31 @@ struct LimitTheme {
 
 // The side of the square bitmap the "bitmaps" theme loads again and again.
 int tileSide = 1;
+// The side of the one bitmap of the "cover-" themes: all a theme may hold.
+const int kBigSide = 4096;
+
+// Stripes of the transparent colour 37 pixels wide every 100, askew
+// by one pixel every 8 rows: runs of both kinds, bytes of the mask that hold
+// both, and a window shape of some 40 runs a row (a shape of millions of single
+// pixels is a cost of its own, that of the system's region).
+void WriteStripedBmp(const std::string& path, int side)
+{
+    WriteBmp(path, side, side, 5);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    int stride = (side * 3 + 3) & ~3;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if ((x + y / 8) % 100 >= 37)
+                continue;
+            size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
+            data[at] = char(0xFF);
+            data[at + 1] = 0;
+            data[at + 2] = char(0xFF);
+        }
+    file.seekp(0);
+    file.write(data.data(), std::streamsize(data.size()));
+}
 
 std::string ButtonAt(int i, int x, int y)
 {
@@ -301,6 +327,39 @@ std::vector<LimitTheme> LimitThemes()
     m += "<Window Name=\"MainWindow\">" + panel + ButtonAt(0, 0, 0) + "</Panel></Window>\n";
     themes.push_back({"bitmaps", m});
     tileSide = side;
+    // One bitmap as large as a theme may hold, with a transparent colour, and
+    // as many panels or control pictures over it as the composed pixels
+    // allow: whole-window panels; whole-window buttons; and every control a
+    // theme may have, sharing what is left after one whole-window panel.
+    const int64_t area = int64_t(kBigSide) * kBigSide;
+    const std::string cover = "<Version Version=\"1.0\"/>\n<Bitmap Name=\"big\" File=\"big.bmp\" "
+                              "TransColor=\"#FF00FF\"/>\n<Window Name=\"MainWindow\">\n";
+    const std::string whole = "Rect=\"0,0," + std::to_string(kBigSide) + "," + std::to_string(kBigSide) + "\"";
+    auto button = [](int i, int side) {
+        return "<ButtonControl Name=\"B" + std::to_string(i) + "\"><Position Pos=\"0,0\"/><ControlBitmap Name=\"big\" " +
+               "Rect=\"0,0," + std::to_string(side) + "," + std::to_string(side) + "\"/><Info Tip=\"b" +
+               std::to_string(i) + "\"/></ButtonControl>\n";
+    };
+    // The floor of the three: the one whole-window panel alone.
+    themes.push_back({"cover-window", cover + "<Panel Name=\"p\" ZOrder=\"1\" " + whole +
+                                          " Pos=\"0,0\" Bitmap=\"big\"></Panel></Window>\n"});
+    m = cover;
+    for (int i = 0; i < kMaxComposedPixels / area; ++i)
+        m += "<Panel Name=\"p" + std::to_string(i) + "\" ZOrder=\"" + std::to_string(i % 7) + "\" " + whole +
+             " Pos=\"0,0\" Bitmap=\"big\"></Panel>\n";
+    themes.push_back({"cover-panels", m + "</Window>\n"});
+    const std::string onePanel = cover + "<Panel Name=\"p\" ZOrder=\"1\" " + whole + " Pos=\"0,0\" Bitmap=\"big\">\n";
+    m = onePanel;
+    for (int i = 0; i < kMaxComposedPixels / area - 1; ++i)
+        m += button(i, kBigSide);
+    themes.push_back({"cover-buttons", m + "</Panel></Window>\n"});
+    int coverSide = 1;
+    while (int64_t(coverSide + 1) * (coverSide + 1) * kMaxControls <= kMaxComposedPixels - area)
+        ++coverSide;
+    m = onePanel;
+    for (int i = 0; i < kMaxControls; ++i)
+        m += button(i, coverSide);
+    themes.push_back({"many-covers", m + "</Panel></Window>\n"});
     return themes;
 }
 
@@ -316,14 +375,20 @@ int Limits(const std::string& folder)
         WriteBmp(dir + "\\controls.bmp", 480, 160, 3);
         if (std::string(t.name) == "bitmaps")
             WriteBmp(dir + "\\tile.bmp", tileSide, tileSide, 4);
+        if (t.markup.find("big.bmp") != std::string::npos)
+            WriteStripedBmp(dir + "\\big.bmp", kBigSide);
         std::ofstream(dir + "\\stfile.txt", std::ios::binary) << t.markup;
         BenchTheme theme(&context);
         double loaded = 0, shown = 0;
         if (int result = theme.Show(dir, loaded, shown)) {
-            std::fprintf(stderr, "%s did not load (%d): %s\n", t.name, result, theme.ErrorText().c_str());
-            return 1;
+            // A theme past a limit that weighs several at once is refused:
+            // how long that took is what the user waits for.
+            std::printf("  %-13s %7.0f ms to its refusal (%d): %s\n", t.name, loaded, result,
+                        theme.ErrorText().c_str());
+            std::fflush(stdout);
+            continue;
         }
-        std::printf("  %-8s %7.0f ms to its window on screen (load %7.0f ms)\n", t.name, shown, loaded);
+        std::printf("  %-13s %7.0f ms to its window on screen (load %7.0f ms)\n", t.name, shown, loaded);
         std::fflush(stdout);
     }
     return 0;

@@ -151,6 +151,26 @@ bool Win32Bitmap::MaskBit(int x, int y) const
     return (MaskRowBits(y)[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
+unsigned Win32Bitmap::MaskBits(const uint8_t* row, int x, int n)
+{
+    // The n bits from x, the first in the highest bit; the byte after x's is
+    // read only when those bits reach into it (it may lie past the row).
+    unsigned first = unsigned(x >> 3), last = unsigned((x + n - 1) >> 3);
+    unsigned pair = unsigned(row[first]) << 8 | (last != first ? row[last] : 0u);
+    return (pair << (x & 7)) >> 8 & (0xFF00u >> n & 0xFFu);
+}
+
+void Win32Bitmap::PutMaskBits(uint8_t* row, int x, int n, unsigned bits)
+{
+    unsigned shift = unsigned(x & 7);
+    unsigned keep = (0xFF00u >> n & 0xFFu) << 8 >> shift;  // the n places, over two bytes
+    unsigned put = (bits << 8 >> shift) & keep;
+    unsigned at = unsigned(x >> 3);
+    row[at] = uint8_t((row[at] & ~(keep >> 8)) | (put >> 8));
+    if (keep & 0xFFu)
+        row[at + 1] = uint8_t((row[at + 1] & ~keep) | put);
+}
+
 void Win32Bitmap::ReadRgb(int x, int y, uint8_t bgr[3]) const
 {
     const uint8_t* row = Row(y);
@@ -340,19 +360,36 @@ int Win32Bitmap::Copy(const Win32Bitmap& src, const SkinPoint& srcPoint, const S
     GdiFlush();
     bool masked = transparent && src.mask_;
     int bytes = bitsPerPixel_ / 8;
+    bool sameForm = src.bitsPerPixel_ == bitsPerPixel_;
     for (int row = 0; row < a.h; ++row) {
         uint8_t* out = Row(a.dy + row) + a.dx * bytes;
-        if (!masked && src.bitsPerPixel_ == bitsPerPixel_) {
-            std::memmove(out, src.Row(a.sy + row) + a.sx * bytes, size_t(a.w) * size_t(bytes));
+        const uint8_t* in = src.Row(a.sy + row) + (sameForm ? a.sx * bytes : 0);
+        if (!masked && sameForm) {
+            std::memmove(out, in, size_t(a.w) * size_t(bytes));
             continue;
         }
-        for (int col = 0; col < a.w; ++col, out += bytes) {
-            if (masked && src.MaskBit(a.sx + col, a.sy + row))
+        // Eight pixels at a time by their mask bits: a control drawn over a
+        // whole window passes millions of them, most in runs that are all
+        // shown or all transparent.
+        const uint8_t* maskRow = masked ? src.MaskRowBits(a.sy + row) : nullptr;
+        for (int col = 0; col < a.w; col += 8) {
+            int n = std::min(8, a.w - col);
+            unsigned clear = maskRow ? MaskBits(maskRow, a.sx + col, n) : 0;
+            if (clear == (0xFF00u >> n & 0xFFu))
                 continue;
-            if (bytes == 1)
-                *out = src.Row(a.sy + row)[a.sx + col];
-            else
-                src.ReadRgb(a.sx + col, a.sy + row, out);
+            if (clear == 0 && sameForm) {
+                std::memcpy(out + size_t(col) * bytes, in + size_t(col) * bytes, size_t(n) * size_t(bytes));
+                continue;
+            }
+            for (int k = 0; k < n; ++k) {
+                if (clear & (0x80u >> k))
+                    continue;
+                uint8_t* at = out + size_t(col + k) * bytes;
+                if (sameForm)
+                    std::memcpy(at, in + size_t(col + k) * bytes, size_t(bytes));
+                else
+                    src.ReadRgb(a.sx + col + k, a.sy + row, at);
+            }
         }
     }
     return 0;
@@ -386,13 +423,10 @@ int Win32Bitmap::CopyMaskFrom(const Bitmap& bitmap, const SkinPoint& srcPoint, c
     GdiFlush();
     for (int row = 0; row < a.h; ++row) {
         uint8_t* out = MaskRowBits(a.dy + row);
-        for (int col = 0; col < a.w; ++col) {
-            int x = a.dx + col;
-            bool clear = src.mask_ && src.MaskBit(a.sx + col, a.sy + row);
-            if (clear)
-                out[x >> 3] |= uint8_t(0x80 >> (x & 7));
-            else
-                out[x >> 3] &= uint8_t(~(0x80 >> (x & 7)));
+        const uint8_t* in = src.mask_ ? src.MaskRowBits(a.sy + row) : nullptr;
+        for (int col = 0; col < a.w; col += 8) {
+            int n = std::min(8, a.w - col);
+            PutMaskBits(out, a.dx + col, n, in ? MaskBits(in, a.sx + col, n) : 0);
         }
     }
     return 0;
@@ -418,8 +452,10 @@ int Win32Bitmap::ClearMask(const SkinRect& rect)
     GdiFlush();
     for (int y = top; y < bottom; ++y) {
         uint8_t* row = MaskRowBits(y);
-        for (int x = left; x < right; ++x)
-            row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        for (int x = left; x < right; x += 8) {
+            int n = std::min(8, right - x);
+            PutMaskBits(row, x, n, 0xFF00u >> n & 0xFFu);
+        }
     }
     return 0;
 }

@@ -64,6 +64,10 @@ private:
     void FreeMask();
     uint8_t* Row(int y) const;
     uint8_t* MaskRowBits(int y) const;
+    // n (1 to 8) bits of a mask row from bit x, the first in bit 7 of the
+    // result; and the same written into a row.
+    static unsigned MaskBits(const uint8_t* row, int x, int n);
+    static void PutMaskBits(uint8_t* row, int x, int n, unsigned bits);
     void ReadRgb(int x, int y, uint8_t bgr[3]) const;
     int Copy(const Win32Bitmap& src, const SkinPoint& srcPoint, const SkinRect& dstRect, bool transparent);
 

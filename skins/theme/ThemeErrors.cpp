@@ -108,6 +108,7 @@ const KeyText kKeyTexts[] = {
     {"0089", "The theme archive would unpack to more than a theme may hold."},
     {"0090", "There is not enough memory to load this theme."},
     {"0091", "Font file \"%1\" is no TrueType or OpenType font the player can use."},
+    {"0092", "The theme's panels and control pictures would cover more pixels than a player window may compose."},
 };
 
 }  // namespace

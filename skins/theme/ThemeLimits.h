@@ -19,6 +19,13 @@ constexpr int64_t kMaxArea = 4096 * 4096;
 // to 24 bits and masked before the window shows.
 constexpr int64_t kMaxThemePixels = kMaxArea;
 
+// Pixels composed and drawn for a theme's windows: each panel's part and
+// each control's picture (all its states) is copied and masked over its
+// window before the window shows, so a count times an area is work the user
+// waits for (a thousand buttons each covering one 4096 x 4096 bitmap took
+// minutes). Room for four windows' worth at the largest.
+constexpr int64_t kMaxComposedPixels = 4 * kMaxArea;
+
 // State sets of a multi-state control or a pixmap slider, thumb states of a
 // slider (each is a table the control keeps), and a ControlStateBitmap's set.
 constexpr int32_t kMaxStates = 1024;
@@ -49,12 +56,17 @@ constexpr uint64_t kMaxFontBytes = 32u << 20;
 constexpr uint64_t kMaxThemeFontBytes = 64u << 20;
 constexpr uint64_t kMaxMarkupBytes = 8u << 20;
 
-// A theme archive unpacked for a load: at most this many bytes and members,
+// A theme archive read for a load: at most this many bytes and members in
+// all, of which only what the theme uses is written (kMaxThemeFolderBytes),
 // and never more than the free space of the temporary folder's volume, of
 // which this much is always left over.
 constexpr uint64_t kMaxArchiveBytes = 256u << 20;
 constexpr uint32_t kMaxArchiveEntries = 1024;
 constexpr uint64_t kFreeSpaceReserve = 16u << 20;
+// Of an archive, only the markup and the files it names are written to the
+// temporary folder, at most this much: a window's bitmaps at 32 bits a pixel
+// (64 MB), with room for its fonts and markup.
+constexpr uint64_t kMaxThemeFolderBytes = 96u << 20;
 // The archive's own file: its members' bytes (stored as they are, or
 // compressed, which never makes them more than a little larger) with the
 // headers and names around each member. A file larger than this holds more

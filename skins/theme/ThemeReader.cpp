@@ -29,6 +29,7 @@ const char kTooMany[] = "0086";
 const char kOutsideTheme[] = "0087";
 const char kFileTooLarge[] = "0088";
 const char kBadFont[] = "0091";
+const char kTooMuchComposed[] = "0092";
 
 const std::string* Find(const MarkupParser::AttributeSet& a, const char* name)
 {
@@ -109,6 +110,18 @@ int ThemeReader::FailTooMany(const char* kind, int32_t limit)
 {
     return Fail(kTooMany + std::string(kind), "A theme may have at most %1 %2 elements.",
                 {std::to_string(limit), kind});
+}
+
+int ThemeReader::AddComposed(const char* element, const SkinRect& rect)
+{
+    // Rectangles are in range here: each side at most kMaxSide.
+    composedPixels += int64_t(std::max(0, rect.right - rect.left)) * std::max(0, rect.bottom - rect.top);
+    if (composedPixels <= kMaxComposedPixels)
+        return 0;
+    return Fail(kTooMuchComposed + std::string(element),
+                "The theme's panels and control pictures would cover more than %1 pixels in all (at this %2); "
+                "the player composes every one of them before its window shows.",
+                {std::to_string(kMaxComposedPixels), element});
 }
 
 void ThemeReader::SetErrorText(const std::string& text)
@@ -193,6 +206,7 @@ void ThemeReader::DiscardLoad()
     madePanels.clear();
     attachedPanels.clear();
     bitmapPixels = 0;
+    composedPixels = 0;
     fontBytes = 0;
     controlCount = 0;
     windowPlaces.clear();
@@ -220,6 +234,7 @@ ThemeReader::ObjectSet ThemeReader::TakeNewSet()
     pendingPanels.clear();
     definedPanels.clear();
     bitmapPixels = 0;
+    composedPixels = 0;
     fontBytes = 0;
     controlCount = 0;
     windowPlaces.clear();
@@ -656,6 +671,8 @@ int ThemeReader::OnPanel(AttributeSet& a)
     // This panel and the four it may link to.
     if (madePanels.size() + 5 > size_t(kMaxPanels))
         return FailTooMany("Panel", kMaxPanels);
+    if (int failed = AddComposed("Panel", spec.rect))
+        return failed;
     Panel* panel = FindOrCreatePanel(*name);
     if (definedPanels.count(panel))
         return Fail(kPanelTwice + *name);
@@ -1075,6 +1092,8 @@ int ThemeReader::OnControlBitmap(AttributeSet& a)
         return failed;
     if (int failed = ReadBitmap(a, bitmap))
         return failed;
+    if (int failed = AddComposed("ControlBitmap", rect))
+        return failed;
     const std::string* style = Find(a, "Style");
     SetControlBitmap(openControl, bitmap, rect, !(style && *style == "Vert"));
     hasBitmap = true;
@@ -1110,6 +1129,8 @@ int ThemeReader::OnControlStateBitmap(AttributeSet& a)
     // of millions would ask for that many tables.
     if (stateNum > kMaxStates - 1)
         return FailCount("StateNum", *num, 0, kMaxStates - 1);
+    if (int failed = AddComposed("ControlStateBitmap", rect))
+        return failed;
     SetControlStateBitmap(openControl, bitmap, rect, state, stateNum);
     hasBitmap = true;
     openBitmap = bitmap;
@@ -1161,6 +1182,8 @@ int ThemeReader::OnActivationBitmap(AttributeSet& a)
     if (int failed = ReadRect(a, "0062", rect))
         return failed;
     if (int failed = ReadBitmap(a, bitmap))
+        return failed;
+    if (int failed = AddComposed("ActivationBitmap", rect))
         return failed;
     SetActivationBitmap(openControl, bitmap, rect);
     return 0;

@@ -224,6 +224,9 @@ private:
     int FailCount(const std::string& attribute, const std::string& value, int32_t low, int32_t high);
     // Too many elements of one kind.
     int FailTooMany(const char* element, int32_t limit);
+    // Counts a panel's part or a control's picture towards kMaxComposedPixels;
+    // fails naming the element that passed it.
+    int AddComposed(const char* element, const SkinRect& rect);
 
     int OnVersion(AttributeSet& a);
     int OnBitmap(AttributeSet& a);
@@ -296,6 +299,7 @@ private:
 
     // What the load has asked for so far, against the limits.
     int64_t bitmapPixels = 0;
+    int64_t composedPixels = 0;
     int64_t fontBytes = 0;
     int32_t controlCount = 0;
     // The open window's shape: where its panels stand (at both positions of a

@@ -132,6 +132,38 @@ TEST(BitmapCopy, TransparentCopyKeepsTheTargetWhereTheSourceIsTransparent)
     EXPECT_EQ(kMagenta, PixelOf(*dst, 3, 3));
 }
 
+// The copies go eight pixels of the mask at a time: every source and target
+// bit offset, and widths that end inside a byte, give what a pixel-by-pixel
+// copy gives.
+TEST(BitmapCopy, MaskedCopiesAgreeAtEveryBitOffset)
+{
+    const int w = 23, h = 3;
+    Picture p(w, h, kRed);
+    auto transparentAt = [](int x, int y) { return (x * 7 + y) % 3 == 0 || (x >= 9 && x < 18 && y == 1); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.Fill(x, y, x + 1, y + 1, transparentAt(x, y) ? kMagenta : Rgb(uint8_t(x * 10), uint8_t(y * 50), 100));
+    auto src = LoadPicture(p, &kMagenta);
+    for (int sx = 0; sx <= 8; ++sx)
+        for (int dx = 0; dx <= 9; ++dx)
+            for (int width : {1, 7, 8, 9, w - sx}) {
+                SCOPED_TRACE(std::to_string(sx) + " to " + std::to_string(dx) + ", " + std::to_string(width));
+                auto dst = LoadPicture(Picture(40, h, kBlue));
+                Win32Bitmap shape(40, h, "shape");
+                ASSERT_EQ(0, shape.ClearMask(SkinRect{0, 0, 40, h}));
+                SkinRect to{dx, 0, dx + width, h};
+                ASSERT_EQ(0, dst->DrawTransparent(*src, SkinPoint{sx, 0}, to));
+                ASSERT_EQ(0, shape.CopyMaskFrom(*src, SkinPoint{sx, 0}, to));
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < 40; ++x) {
+                        bool inside = x >= dx && x < dx + width;
+                        bool shown = inside && !transparentAt(sx + x - dx, y);
+                        EXPECT_EQ(shown ? PixelOf(*src, sx + x - dx, y) : kBlue, PixelOf(*dst, x, y)) << x << "," << y;
+                        EXPECT_EQ(shown, shape.IsOpaqueAt(SkinPoint{x, y})) << x << "," << y;
+                    }
+            }
+}
+
 TEST(BitmapMask, MaskCopiesClearsAndClones)
 {
     auto src = LoadPicture(HolePicture(), &kMagenta);

@@ -13,6 +13,8 @@
 //       shows) is deleted
 #include "theme/Theme.h"
 
+#include "TarArchive.h"
+
 #include "controls/ButtonControl.h"
 #include "controls/DialControl.h"
 #include "controls/MultiStateControl.h"
@@ -30,6 +32,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,6 +55,40 @@ int PrintBox(HWND, const char* text, const char* caption, UINT type)
     UINT buttons = type & MB_TYPEMASK;
     return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
 }
+
+// The bytes a folder holds, its subfolders included.
+uint64_t FolderBytes(const std::string& folder)
+{
+    uint64_t bytes = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0)
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            bytes += FolderBytes(folder + "\\" + found.cFileName);
+        else
+            bytes += (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    return bytes;
+}
+
+// What a theme archive left in the temporary folder for the load: the most
+// the folder holds, as the files stay until the theme is read.
+uint64_t g_tempPeak = 0;
+
+class PeakArchive : public TarArchive {
+public:
+    int ExtractThemeData(const std::string& archive, const std::string& folder) override
+    {
+        int result = TarArchive::ExtractThemeData(archive, folder);
+        g_tempPeak = std::max(g_tempPeak, FolderBytes(folder));
+        return result;
+    }
+};
 
 // What the player window would do with the messages the harness can answer
 // itself: window switches, panel toggles and the shown window.
@@ -77,6 +115,7 @@ public:
     void ChangeVolume(int) override {}
     void ToggleMute() override {}
     void QueryVolume() override {}
+    TarArchive* NewArchive() override { return new PeakArchive(); }
     void InitControls() override
     {
         if (!sample)
@@ -141,6 +180,7 @@ void Print(HarnessTheme& theme, int result)
     std::string line;
     theme.GetErrorLine(line);
     std::printf("result %d\nline %s\nerror %s\n", result, line.c_str(), theme.ErrorText().c_str());
+    std::printf("temporary folder peak %llu bytes\n", static_cast<unsigned long long>(g_tempPeak));
     if (result != 0)
         std::printf("says %s\n",
                     DescribeThemeError(theme.ErrorHelp(), [](const std::string& t) { return t; }).c_str());

@@ -25,6 +25,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 
 using kova::testing::ClearMessageBoxes;
@@ -725,9 +726,13 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
              return path;
          },
          "0089", "more than 1024 files", false},
+        // Files the markup names, together more than a theme may write to
+        // its temporary folder (97 MB of one bitmap by 100 KB).
+        {"zip-used", file("used.zip", MakeZip({{"stfile.txt", markup}, {"bg.bmp", std::string(97u << 20, '\0')}})),
+         "0089", "a theme may unpack to at most 100663296", false},
         // A volume with 1 MB to spare past what it keeps free: a 2 MB theme
         // does not fit.
-        {"full-disk", file("full.zip", MakeZip({{"stfile.txt", markup}, {"big.bmp", std::string(2u << 20, 'k')}})),
+        {"full-disk", file("full.zip", MakeZip({{"stfile.txt", markup}, {"bg.bmp", std::string(2u << 20, 'k')}})),
          "0089", "only 1048576 bytes may be used", true},
     };
     for (const Case& c : cases) {
@@ -948,6 +953,64 @@ TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
     EXPECT_TRUE(MessageBoxes().empty());
     // The temporary folders went with the loads.
     EXPECT_EQ(0, Entries(temp.Path()));
+}
+
+// Only the markup and the files it names are written to the temporary
+// folder: a member the theme never uses, however large it inflates, is not.
+TEST_F(ThemeArchiveTest, TheTemporaryFolderHoldsOnlyWhatTheThemeUses)
+{
+    std::string folder = Folder(std::string(kPrelude) + InWindow(Button("Play")), "used");
+    std::vector<ZipMember> members = FolderMembers(folder);
+    uint64_t used = 0;
+    std::vector<TarMember> tarMembers;
+    // The markup names bg.bmp; the folder's other files are not used either.
+    const std::vector<std::string> expected{"bg.bmp", "stfile.txt"};
+    for (const ZipMember& m : members) {
+        if (std::find(expected.begin(), expected.end(), m.name) != expected.end())
+            used += m.data.size();
+        tarMembers.push_back({m.name, m.data});
+    }
+    const std::string unused(100u << 20, '\0');
+    members.push_back({"unused.bin", unused});
+    tarMembers.push_back({"unused.bin", unused});
+    std::string zip = ScratchDir() + "unused.zip";
+    std::string tgz = ScratchDir() + "unused.tgz";
+    ASSERT_TRUE(kova::testing::WriteFile(zip, MakeZip(members)));
+    ASSERT_TRUE(WriteTgz(tgz, tarMembers));
+    static std::vector<std::string> names;
+    static uint64_t bytes;
+    struct WatchedArchive : TarArchive {
+        int ExtractThemeData(const std::string& from, const std::string& folder) override
+        {
+            int result = TarArchive::ExtractThemeData(from, folder);
+            WIN32_FIND_DATAA found;
+            HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+            for (BOOL more = find != INVALID_HANDLE_VALUE; more; more = FindNextFileA(find, &found)) {
+                if (found.cFileName[0] == '.')
+                    continue;
+                names.push_back(found.cFileName);
+                bytes += (uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            }
+            if (find != INVALID_HANDLE_VALUE)
+                FindClose(find);
+            return result;
+        }
+    };
+    struct WatchedTheme : TestTheme {
+        using TestTheme::TestTheme;
+        TarArchive* NewArchive() override { return new WatchedArchive(); }
+    };
+    for (const std::string& path : {zip, tgz}) {
+        SCOPED_TRACE(path);
+        names.clear();
+        bytes = 0;
+        WatchedTheme watched(context.get());
+        ASSERT_EQ(0, watched.LoadTheme(path, "MainWindow")) << watched.ErrorText();
+        EXPECT_TRUE(watched.HostWindow()->HasControl("Play"));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(expected, names);
+        EXPECT_EQ(used, bytes);
+    }
 }
 
 // An archive is unpacked into a folder of the temporary folder that bears

@@ -450,6 +450,21 @@ TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
 {
     const std::string place = "<Position Pos=\"1,1\"/>";
     const std::string picture = "<ControlBitmap Rect=\"0,0,3,3\" Name=\"b\"/><Info/>";
+    auto wholePanels = [](int n) {
+        std::string panels;
+        for (int i = 0; i < n; ++i)
+            panels += "<Panel Name=\"p" + std::to_string(i) +
+                      "\" ZOrder=\"1\" Rect=\"0,0,4096,4096\" Pos=\"0,0\" Bitmap=\"b\"/>";
+        return panels;
+    };
+    auto wholeButtons = [](int n) {
+        std::string buttons;
+        for (int i = 0; i < n; ++i)
+            buttons += "<ButtonControl Name=\"w" + std::to_string(i) +
+                       "\"><Position Pos=\"0,0\"/><ControlBitmap Rect=\"0,0,4096,4096\" Name=\"b\"/><Info/>"
+                       "</ButtonControl>";
+        return buttons;
+    };
     std::string manyBitmaps;
     for (int i = 0; i <= 256; ++i)
         manyBitmaps += "<Bitmap Name=\"m" + std::to_string(i) + "\" File=\"m.bmp\"/>";
@@ -538,6 +553,15 @@ TEST(ThemeReaderTest, WhatAThemeSizesIsBounded)
          "0088thirty.ttf", "fonts would hold more than 67108864 bytes"},
         // Elements that each make an object.
         {manyBitmaps, "0086Bitmap", "at most 256 Bitmap elements"},
+        // Counts times areas: every panel's part and control picture is
+        // composed before the window shows; four whole windows' worth at most.
+        {"<Window Name=\"MainWindow\">" + wholePanels(4) + "</Window>", "", ""},
+        {"<Window Name=\"MainWindow\">" + wholePanels(5), "0092Panel", "more than 67108864 pixels in all (at this Panel)"},
+        {Windowed(wholeButtons(3)), "", ""},
+        {Windowed(wholeButtons(4)), "0092ControlBitmap", "more than 67108864 pixels"},
+        {Windowed(wholeButtons(3) + "<ButtonControl Name=\"s\"><ControlStateBitmap Rect=\"0,0,4096,4096\" Name=\"b\" "
+                  "State=\"Normal\"/>"),
+         "0092ControlStateBitmap", "more than 67108864 pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.substr(0, 200));
