@@ -540,9 +540,10 @@ TEST_F(TarArchiveTest, ThemeArchivesPastTheLimitsAreRefusedAtOnce)
     }
     // A folder carries no data, whatever its header declares (GNU tar reads
     // the next header right after it): nothing is skipped or weighed for it.
+    // The unpack writes what the markup uses: the markup, read after the folder.
     std::string out = MakeFolder("limits-folder");
     EXPECT_EQ(kTarOk, archive.ExtractThemeData(DeclaredOnly("huge-folder.dat", folder), out));
-    std::map<std::string, std::string> theme = {{"stfile.txt", "<Window>"}, {"title.txt", "Huge"}};
+    std::map<std::string, std::string> theme = {{"stfile.txt", "<Window>"}};
     EXPECT_EQ(theme, Tree(out));
 }
 
