@@ -1,5 +1,7 @@
 #include "shell/ShellItemGuard.h"
 
+#include "CodePages.h"
+
 #include "app/UIApp.h"
 #include "shell/PidlManager.h"
 
@@ -113,21 +115,14 @@ BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
     out.Empty();
     if (!pszWide)
         return FALSE;
-    if (!*pszWide)
-        return TRUE;
-    // No best fit either: "\u0101" made "a" would name another file as surely as "?".
-    BOOL usedDefault = FALSE;
-    const int bytes =
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, nullptr, 0, nullptr, &usedDefault);
-    if (bytes <= 0 || usedDefault)
-        return FALSE;
-    std::string narrow(static_cast<size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, pszWide, -1, &narrow[0], bytes, nullptr, &usedDefault);
+    // No best fit either (the one conversion refuses it): "\u0101" made "a"
+    // would name another file as surely as "?".
+    bool lossless = false;
+    const std::wstring wide(pszWide);
+    const std::string narrow = CodePageFromWide(wide, CP_ACP, &lossless);
     // What the code page composes or folds on the way back is no round trip.
-    const int chars = ::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
-    std::wstring back(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
-    if (usedDefault || chars <= 0 || !::MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, &back[0], chars) ||
-        std::wcscmp(back.c_str(), pszWide) != 0)
+    std::wstring back;
+    if (!lossless || !WideFromCodePage(narrow, CP_ACP, &back) || back != wide)
         return FALSE;
     out = narrow.c_str();
     return TRUE;
