@@ -688,8 +688,16 @@ int Win32Window::ChangeWindow(Window& other)
         if (hwnd) {
             KillTimer(hwnd, kTimer);
             GetWindowRect(hwnd, &old);
-            ShowWindow(hwnd, SW_HIDE);
         }
+    }
+    // Hidden outside the lock: from another thread ShowWindow waits for the
+    // window's thread, which may be waiting for the lock in a handler it
+    // began before the switch (a timer tick, a paint); both then waited for
+    // ever. What it sends from now on finds the window busy.
+    if (hwnd)
+        ShowWindow(hwnd, SW_HIDE);
+    {
+        MutexLock hold(messageLock);
         Window::CopyFrom(other);
     }
     if (heldPointer && hwnd) {
