@@ -131,14 +131,53 @@ void CConvertProgressPage::StartBatch()
     target->outputName = GetDlgItem(IDC_PROG_TARGET)->GetSafeHwnd();
     target->counter = GetDlgItem(IDC_PROG_COUNTER)->GetSafeHwnd();
     target->unused = reinterpret_cast<LONG_PTR>(GetDlgItem(IDC_PROG_STATUS)->GetSafeHwnd());
+    if (m_nSaveBeside && !BeginSave()) {
+        delete target;
+        ShowStartError();
+        return;
+    }
     ConvertJob* first = KovaJobs().Jobs()[0];
     first->SetNotifyTarget(target);
     if (KovaJobs().StartConversion(first) != 0)
         ShowStartError();
 }
 
+bool CConvertProgressPage::BeginSave()
+{
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    // A merge's items all write the one output: the first names it.
+    CString chosen = jobs[0]->output ? jobs[0]->output : "";
+    m_save = SaveBesideRun();
+    if (chosen.IsEmpty() || KovaFiles().BeginSaveBeside(chosen, &m_save) <= 0)
+        return false;
+    for (int i = 0; i < jobs.GetSize(); ++i) {
+        jobs[i]->SetShownOutput(chosen);
+        jobs[i]->SetOutput(m_save.made.c_str());
+    }
+    return true;
+}
+
+bool CConvertProgressPage::EndSave(bool finished)
+{
+    if (m_save.target.empty())
+        return finished;
+    // The jobs name the user's file again: Back and Next run them anew.
+    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    for (int i = 0; i < jobs.GetSize(); ++i)
+        if (jobs[i]->shownOutput) {
+            jobs[i]->SetOutput(jobs[i]->shownOutput);
+            jobs[i]->SetShownOutput(nullptr);
+        }
+    const bool placed =
+        finished && ::GetFileAttributesA(m_save.made.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const int result = KovaFiles().EndSaveBeside(&m_save, placed ? 1 : -1);
+    m_save.target.clear();
+    return result > 0;
+}
+
 void CConvertProgressPage::ShowStartError()
 {
+    EndSave(false);
     StopConverting();
     GetDlgItem(IDC_PROG_PAUSE)->EnableWindow(FALSE);
     SetDlgItemText(IDC_PROG_STATUS, UITranslate("Convert error!"));
@@ -216,7 +255,7 @@ LRESULT CConvertProgressPage::OnBatchDone(WPARAM how, LPARAM)
     KovaJobs().SetConvertState(0);
     // A batch that an item's failure ended is over, not done: its caller
     // keeps nothing of it (Save As leaves the file the user chose as it was).
-    m_bDone = how == kBatchFinished ? 1 : 0;
+    m_bDone = EndSave(how == kBatchFinished) ? 1 : 0;
     if (!m_bDone)
         SetDlgItemText(IDC_PROG_STATUS, UITranslate("Convert error!"));
     return 0;
@@ -239,6 +278,9 @@ void CConvertProgressPage::EndBatch()
     // it stopped: that end is no finished conversion.
     BYTE finished = m_bDone;
     KovaJobs().StopConversion();
+    // A batch stopped before its end made no file of the user's.
+    if (!finished)
+        EndSave(false);
     m_bDone = finished;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "KovaFx.h"
+#include "helpers/PathHelpers.h"
 
 class CWaveDisplay;
 class CWizardDlg;
@@ -24,6 +25,11 @@ public:
     int m_nShowTarget = 1;
     int m_nShowSource = 1;
     int m_nOneFile = 0;
+    // Set by the opener when the batch writes one file the user named
+    // (extract, merge): it is written under a working name beside it and
+    // takes the user's name only when the batch finished, so a failed or
+    // stopped batch leaves the user's earlier file as it was.
+    int m_nSaveBeside = 0;
     CWizardDlg* m_pWizard = nullptr;
 
     // Set once the converter reported the end of the batch.
@@ -54,6 +60,12 @@ private:
     // batch ended before.
     void EndBatch();
     void PlayAnimation(bool play);
+    // The working name for the batch's file, the jobs showing the user's
+    // name; false when the name was refused (said already, or by the caller).
+    bool BeginSave();
+    // The working file takes the user's name (finished) or goes; true only
+    // when the user's file now holds the batch's output.
+    bool EndSave(bool finished);
 
     int m_nElapsed = 0;
     BYTE m_bRunning = 0;
@@ -61,6 +73,7 @@ private:
     CWaveDisplay* m_pWaveDisplay = nullptr;
     CAnimateCtrl m_animation;
     CProgressCtrl m_progress;
+    SaveBesideRun m_save;
 };
 
 // The tool entries: a page for a wizard, and whether it saw its batch end.

@@ -20,8 +20,9 @@ namespace {
 const int kWizardBitmap = 196;
 
 // The pages of the templates, made as the main frame's commands make them,
-// then the progress page with the names shown.
-INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templates)
+// then the progress page with the names shown; saveBeside for a wizard
+// whose batch writes the one file the user named.
+INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templates, bool saveBeside)
 {
     CWizardDlg wizard(parent);
     wizard.m_strTitle = title;
@@ -32,7 +33,9 @@ INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templat
         wizard.AddPage(title, pages.back().get(), id);
     }
     UINT progressId = 0;
-    pages.emplace_back(NewConvertProgressPage(1, 1, 0, &progressId));
+    CDialog* progress = NewConvertProgressPage(1, 1, 0, &progressId);
+    static_cast<CConvertProgressPage*>(progress)->m_nSaveBeside = saveBeside ? 1 : 0;
+    pages.emplace_back(progress);
     wizard.AddPage(title, pages.back().get(), progressId);
     return wizard.DoModal();
 }
@@ -41,7 +44,7 @@ INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templat
 
 INT_PTR RunConvertWizard(CWnd* parent)
 {
-    return RunPages(parent, "Convert file", {CConvertPage::IDD, CConvertListPage::IDD});
+    return RunPages(parent, "Convert file", {CConvertPage::IDD, CConvertListPage::IDD}, false);
 }
 
 INT_PTR RunExtractWizard(CWnd* parent)
@@ -57,14 +60,14 @@ INT_PTR RunExtractWizard(CWnd* parent)
         KovaJobs().ClearJobList();
         jobs.Add(new ConvertJob(source));
     }
-    return RunPages(parent, "Extract from file", {CExtractPage::IDD});
+    return RunPages(parent, "Extract from file", {CExtractPage::IDD}, true);
 }
 
 INT_PTR RunMergeWizard(CWnd* parent)
 {
     if (KovaJobs().Jobs().GetSize() == 0)
         return IDCANCEL;
-    return RunPages(parent, "Merge to file", {CMergePage::IDD});
+    return RunPages(parent, "Merge to file", {CMergePage::IDD}, true);
 }
 
 CDialog* NewWizardPage(UINT templateId, CWizardDlg* wizard)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ConvertProgressPage.h"
@@ -19,6 +20,8 @@
 
 class PlayerEngine;
 class CWizardDlg;
+class CExtractPage;
+class CMergePage;
 
 // A top-level window of this thread with the title: tests run side by side
 // on one display, and another process's wizard has the same title.
@@ -105,6 +108,8 @@ public:
     {
         wizard.m_strTitle = title;
         page.m_pWizard = progress.m_pWizard = &wizard;
+        // As the wizards open it: extract and merge write the one file named.
+        progress.m_nSaveBeside = std::is_same<Page, CExtractPage>::value || std::is_same<Page, CMergePage>::value;
         wizard.AddPage(title, &page, Page::IDD);
         wizard.AddPage(title, &progress, CConvertProgressPage::IDD);
     }

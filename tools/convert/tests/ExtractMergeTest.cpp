@@ -44,6 +44,55 @@ std::string Estimate(int seconds, long long fileSize, int duration)
     return text;
 }
 
+// Kova's working files in the scratch folder.
+std::vector<std::string> WorkingFiles()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((kova::testing::ScratchDir() + "~~rrrp~*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (::FindNextFileA(find, &found));
+    ::FindClose(find);
+    return names;
+}
+
+// How a batch over a file the user has ends.
+enum class Ending { Finished, Failed, Stopped };
+
+// The wizard of the page run to the output's name, then ended as told:
+// stopped (Pause, End) once it is under way, else at the batch's
+// end, where a failed batch's page says so.
+template <class Page>
+void RunOver(ModalScript* script, const char* title, const std::string& output, Ending ending)
+{
+    WizardOf<Page> w(title);
+    script->Wait("the page", [&] { return w.page.IsWindowVisible(); });
+    script->Do("Next", [&] {
+        ConvertTest::SetText(&w.page, IDC_CONV_OUTPUT, output);
+        EXPECT_TRUE(ConvertTest::PressNext(w.wizard));
+    });
+    if (ending == Ending::Stopped) {
+        script->Wait("the batch is under way", [&] {
+            return ::SendMessageA(ConvertTest::Item(&w.progress, IDC_PROG_BAR), PBM_GETPOS, 0, 0) > 0;
+        });
+        script->Do("Pause", [&] { ConvertTest::Click(&w.progress, IDC_PROG_PAUSE); });
+    } else {
+        script->Wait("the batch ends", [&] {
+            return w.progress.IsDone() || ConvertTest::Text(&w.progress, IDC_PROG_STATUS) == "Convert error!";
+        });
+        if (ending == Ending::Failed)
+            script->Do("the page says that it failed", [&] {
+                EXPECT_EQ("Convert error!", ConvertTest::Text(&w.progress, IDC_PROG_STATUS));
+            });
+    }
+    script->Do("End", [&] { ConvertTest::Click(&w.wizard, IDOK); });
+    EXPECT_EQ(IDOK, script->Run(&w.wizard, 60000));
+    EXPECT_EQ(ending == Ending::Finished, w.progress.IsDone());
+}
+
 class Extract : public ConvertTest {};
 
 TEST_F(Extract, TheSlidersKeepTheRangeForwardAndTheEstimateFollows)
@@ -216,6 +265,29 @@ TEST_F(Extract, PreviewAddsOneItemAndStopRemovesOnlyThatOne)
     });
     script.Run(&w.wizard);
     kova::appfixture::SetMainPlayer(savedMain);
+}
+
+// An extract into the name of a file the user has replaces it only once the
+// batch finished: a stopped one leaves it byte for byte, and no working file.
+// The piece was written straight into the user's file.
+TEST_F(Extract, OnlyAFinishedPieceReplacesTheUsersFile)
+{
+    MakeSource("long.wav", 120.0);
+    const std::string earlier = "the user's own piece";
+    for (Ending ending : {Ending::Stopped, Ending::Finished}) {
+        SCOPED_TRACE(ending == Ending::Stopped ? "stopped" : "finished");
+        ASSERT_TRUE(kova::testing::WriteFile(Path("piece.mp3"), earlier));
+        script = ModalScript();
+        KovaJobs().ClearJobList();
+        AddJob("long.wav");
+        RunOver<CExtractPage>(&script, "Extract from file", Path("piece.mp3"), ending);
+        if (ending == Ending::Finished)
+            EXPECT_EQ("mp3", Probe("piece.mp3", "codec_name"));
+        else
+            EXPECT_EQ(earlier, kova::testing::ReadFile(Path("piece.mp3")));
+        EXPECT_EQ(std::vector<std::string>(), WorkingFiles());
+        TakeBoxes();
+    }
 }
 
 class Merge : public ConvertTest {};
@@ -393,6 +465,41 @@ TEST_F(Merge, TotalsCountReadableRowsAndBadListsAreRefused)
     });
     script.Run(&w.wizard);
     EXPECT_FALSE(Exists("joined.wav"));
+}
+
+// A merge into the name of a file the user has replaces it only once the
+// batch finished: one that an item missing ended, or one stopped, leaves it
+// byte for byte and no working file beside it. The merge was written straight
+// into the user's file, and a failed one left its part there.
+TEST_F(Merge, OnlyAFinishedMergeReplacesTheUsersFile)
+{
+    MakeSource("short.wav", 1.0);
+    MakeSource("long.wav", 120.0);
+    const std::string earlier = "the user's own merge";
+    struct Case {
+        const char* why;
+        const char* second;
+        Ending ending;
+    } cases[] = {
+        {"an item missing", "gone.wav", Ending::Failed},
+        {"stopped", "long.wav", Ending::Stopped},
+        {"finished", "short.wav", Ending::Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(kova::testing::WriteFile(Path("merged.mp3"), earlier));
+        script = ModalScript();
+        KovaJobs().ClearJobList();
+        AddJob("short.wav");
+        AddJob(c.second);
+        RunOver<CMergePage>(&script, "Merge to file", Path("merged.mp3"), c.ending);
+        if (c.ending == Ending::Finished)
+            EXPECT_NEAR(2.0, Seconds("merged.mp3"), 0.1);
+        else
+            EXPECT_EQ(earlier, kova::testing::ReadFile(Path("merged.mp3")));
+        EXPECT_EQ(std::vector<std::string>(), WorkingFiles());
+        TakeBoxes();
+    }
 }
 
 }  // namespace
