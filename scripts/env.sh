@@ -77,15 +77,29 @@ kova_windows_settings() {
   fi
 }
 
-# kova_build_windows ARCH TESTS [CMAKE ARGS...]
-kova_build_windows() {
+# kova_configure_windows ARCH TESTS [CMAKE ARGS...]
+kova_configure_windows() {
   local arch="$1" tests="$2"
   shift 2
   # shellcheck disable=SC2046 # one setting a line, none with spaces
   kova_configure "$KOVA_BUILD/$arch" \
     -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS="$tests" \
-    $(kova_windows_settings "$arch") "$@" &&
-    cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS"
+    $(kova_windows_settings "$arch") "$@"
+}
+
+# kova_build_windows ARCH TESTS [CMAKE ARGS...]
+kova_build_windows() {
+  kova_configure_windows "$@" && cmake --build "$KOVA_BUILD/$1" -j "$KOVA_JOBS"
+}
+
+# kova_build_windows_targets ARCH TARGET...: only the named programs of the
+# test build folder, configured as the test command configures it.
+kova_build_windows_targets() {
+  local arch="$1" target
+  shift
+  local targets=()
+  for target in "$@"; do targets+=(--target "$target"); done
+  kova_configure_windows "$arch" ON && cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS" "${targets[@]}"
 }
 
 # kova_setup_and_build TESTS: what run.sh and try-cd.sh do before they start

@@ -86,8 +86,7 @@ fi
 bin="$KOVA_BUILD/$arch/bin"
 for program in "${programs[@]}"; do
   if [ ! -f "$bin/$program.exe" ]; then
-    kova_configure "$KOVA_BUILD/$arch" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON
-    cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS" --target "$program" >/dev/null
+    kova_build_windows_targets "$arch" "$program" >/dev/null
   fi
 done
 

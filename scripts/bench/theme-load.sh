@@ -14,9 +14,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"
-kova_configure "$KOVA_BUILD/$arch" \
-  -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON
-cmake --build "$KOVA_BUILD/$arch" --target skins_theme_bench >/dev/null
+kova_build_windows_targets "$arch" skins_theme_bench >/dev/null
 flag=""
 [ "$arch" = x86_64 ] && flag=--win64
 scratch="$(mktemp -d)"

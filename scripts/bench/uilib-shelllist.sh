@@ -10,12 +10,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"
-mkdir -p "$KOVA_BUILD"
-# The test command's settings (env.sh): other ones would reconfigure the folder.
-# shellcheck disable=SC2046 # one setting a line, none with spaces
-kova_configure "$KOVA_BUILD/$arch" -DCMAKE_TOOLCHAIN_FILE="$KOVA_ROOT/cmake/mingw-$arch.cmake" -DKOVA_TESTS=ON \
-  $(kova_windows_settings "$arch")
-cmake --build "$KOVA_BUILD/$arch" -j "$KOVA_JOBS" --target uilib_shelllist_bench >/dev/null
+kova_build_windows_targets "$arch" uilib_shelllist_bench >/dev/null
 flag=""
 [ "$arch" = x86_64 ] && flag=--win64
 scratch="$(mktemp -d)"
