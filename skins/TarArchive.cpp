@@ -408,6 +408,8 @@ public:
     int Open(const std::string& name) override
     {
         passing_ = wanted_.count(LowerCase(TarBaseName(name))) != 0;
+        if (passing_)
+            current = name;
         return passing_ ? out_.Open(name) : kTarOk;
     }
     int Write(const unsigned char* data, unsigned size) override
@@ -421,6 +423,7 @@ public:
     }
     int Close() override { return passing_ ? out_.Close() : kTarOk; }
     uint64_t written = 0;
+    std::string current;  // the last member passed on
 
 private:
     TarMemberSink& out_;
@@ -506,6 +509,29 @@ UnpackLimits ThemeArchiveLimits()
     return limits;
 }
 
+// The first member at which the count passes maxEntries or the bytes the
+// members declare pass maxBytes; empty when none does.
+std::string MemberPassing(const std::vector<ThemeZipEntry*>& entries, uint64_t maxEntries, uint64_t maxBytes)
+{
+    uint64_t count = 0, bytes = 0;
+    for (const ThemeZipEntry* entry : entries) {
+        bytes += entry->fields.m_uUncomprSize;
+        if (++count > maxEntries || bytes > maxBytes)
+            return entry->name;
+    }
+    return std::string();
+}
+
+// A ZIP archive by its first bytes (a local header), as the unpacking tells
+// the two kinds apart; false also when the file cannot be read.
+bool IsZipFile(const std::string& archive)
+{
+    FilePtr file(std::fopen(archive.c_str(), "rb"));
+    unsigned char magic[4] = {};
+    return file && std::fread(magic, 1, sizeof magic, file.get()) == sizeof magic &&
+           std::memcmp(magic, "PK\3\4", 4) == 0;
+}
+
 }  // namespace
 
 int TarArchive::ExtractThemeData(const std::string& archive, const std::string& folder)
@@ -520,14 +546,42 @@ int TarArchive::ExtractThemeData(const std::string& archive, const std::string& 
     wantedBytes = shortOfSpace ? usable : theme_limits::kMaxThemeFolderBytes;
     onlyWanted = true;
     wanted = {"stfile.txt"};
+    themeTop.clear();
+    takeFolders = false;
+    misplacedMarkup.clear();
     int result = ExtractArchive(archive, folder, limits);
+    const std::string markup = folder + "\\stfile.txt";
+    // No markup at the top, and nothing refused by name: the theme may have
+    // been packed with the folder it lies in (tar czf theme.tgz themes), and
+    // is taken from there; a markup lying anywhere else is said to be there.
+    if ((result == kTarOk || result == kTarBadFormat) && refused.listed.empty() &&
+        GetFileAttributesA(markup.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        UnpackTotals before = totals;
+        std::vector<std::string> failedBefore = failed;
+        UnlinkExtracted();
+        std::string where;
+        MarkupPlace place = LocateMarkup(archive, folder, limits, &where);
+        if (place == kMarkupInTop) {
+            themeTop = where;
+            takeFolders = true;
+            result = ExtractArchive(archive, folder, limits);
+        } else {
+            if (place == kMarkupElsewhere) {
+                misplacedMarkup = where;
+                result = kTarBadFormat;
+            }
+            totals = before;
+            failed = failedBefore;
+            allowed = limits;
+        }
+    }
     uint64_t markupBytes = 0;
     if (result == kTarOk) {
         std::vector<std::string> markupFirst = extracted;
         WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExA((folder + "\\stfile.txt").c_str(), GetFileExInfoStandard, &data))
+        if (GetFileAttributesExA(markup.c_str(), GetFileExInfoStandard, &data))
             markupBytes = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        wanted = NamedFiles(folder + "\\stfile.txt");
+        wanted = NamedFiles(markup);
         wanted.erase("stfile.txt");
         wantedBytes -= std::min(wantedBytes, markupBytes);
         result = ExtractArchive(archive, folder, limits);
@@ -535,6 +589,8 @@ int TarArchive::ExtractThemeData(const std::string& archive, const std::string& 
     }
     onlyWanted = false;
     wanted.clear();
+    themeTop.clear();
+    takeFolders = false;
     bool byWhatItWrites = result == kTarNoRoom && allowed.maxBytes == wantedBytes;
     byFreeSpace = byWhatItWrites && shortOfSpace;
     if (byWhatItWrites) {
@@ -570,6 +626,58 @@ std::set<std::string> TarArchive::NamedFiles(const std::string& markup)
     return names;
 }
 
+TarArchive::MarkupPlace TarArchive::LocateMarkup(const std::string& archive, const std::string& folder,
+                                                 const UnpackLimits& limits, std::string* where)
+{
+    // Every member by its path ("/" between levels, none at the end), and
+    // whether it is a folder.
+    std::vector<std::pair<std::string, bool>> members;
+    auto add = [&](std::string path, bool isFolder) {
+        std::replace(path.begin(), path.end(), '\\', '/');
+        while (!path.empty() && path[path.size() - 1] == '/') {
+            path.erase(path.size() - 1);
+            isFolder = true;
+        }
+        if (!path.empty())
+            members.push_back({path, isFolder});
+    };
+    if (IsZipFile(archive)) {
+        std::unique_ptr<ThemeZip, void (*)(ThemeZip*)> zip(zip_new(), zip_close);
+        if (!zip || !zip_open(archive.c_str(), zip.get()))
+            return kMarkupNowhere;
+        for (const ThemeZipEntry* entry : zip->entries)
+            add(entry->name, false);
+    } else {
+        std::vector<PlannedEntry> planned;
+        int walked = PlanTree(archive, folder, limits.maxBytes, &planned);
+        if (walked != kTarOk)
+            return kMarkupNowhere;
+        for (const PlannedEntry& entry : planned)
+            add(entry.path, entry.folder);
+    }
+    // The markup nearest the top decides.
+    bool found = false;
+    for (const auto& member : members) {
+        if (member.second || LowerCase(TarBaseName(member.first)) != "stfile.txt")
+            continue;
+        std::string in = member.first.substr(0, member.first.size() - TarBaseName(member.first).size());
+        if (!found || std::count(in.begin(), in.end(), '/') < std::count(where->begin(), where->end(), '/'))
+            *where = in;
+        found = true;
+    }
+    if (!found)
+        return kMarkupNowhere;
+    // Everything lies in that folder, or is a folder on the way to it.
+    for (const auto& member : members) {
+        std::string path = member.first + (member.second ? "/" : "");
+        bool inside = path.size() > where->size() && path.compare(0, where->size(), *where) == 0;
+        bool onTheWay = member.second && where->compare(0, path.size(), path) == 0;
+        if (!inside && !onTheWay)
+            return kMarkupElsewhere;
+    }
+    return kMarkupInTop;
+}
+
 int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder, const UnpackLimits& limits)
 {
     return ExtractArchive(archive, folder, kTarFlat, limits);
@@ -578,13 +686,9 @@ int TarArchive::ExtractArchive(const std::string& archive, const std::string& fo
 int TarArchive::ExtractArchive(const std::string& archive, const std::string& folder, TarLayout layout,
                                const UnpackLimits& limits)
 {
-    FilePtr file(std::fopen(archive.c_str(), "rb"));
-    if (!file)
+    if (!FilePtr(std::fopen(archive.c_str(), "rb")))
         return kTarCannotOpen;
-    unsigned char magic[4] = {};
-    size_t got = std::fread(magic, 1, sizeof magic, file.get());
-    file.reset();
-    if (got == sizeof magic && std::memcmp(magic, "PK\3\4", 4) == 0)
+    if (IsZipFile(archive))
         return ExtractZip(archive, folder, limits);
     return ExtractTgz(archive, folder, limits, layout);
 }
@@ -621,8 +725,26 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
     const ZipDeclaredTotals& declared = zip->declared;
     totals.entries = static_cast<uint32_t>(declared.entries);
     totals.bytes = declared.bytes;
-    if (declared.entries > limits.maxEntries || declared.bytes > limits.maxBytes)
+    if (declared.entries > limits.maxEntries || declared.bytes > limits.maxBytes) {
+        limitMember = MemberPassing(zip->entries, limits.maxEntries, limits.maxBytes);
         return kTarNoRoom;
+    }
+    if (!themeTop.empty()) {
+        // A theme packed with the folders it lies in: its members are taken
+        // from its folder, by their names there; the folders on the way go.
+        std::vector<ThemeZipEntry*> inside;
+        for (ThemeZipEntry* entry : zip->entries) {
+            std::string name = entry->name;
+            std::replace(name.begin(), name.end(), '\\', '/');
+            if (name.size() > themeTop.size() && name.compare(0, themeTop.size(), themeTop) == 0) {
+                entry->name = name.substr(themeTop.size());
+                inside.push_back(entry);
+            } else {
+                delete entry;
+            }
+        }
+        zip->entries = inside;
+    }
     if (onlyWanted) {
         // What a theme does not use is never written; what it uses is
         // weighed as written.
@@ -642,7 +764,19 @@ int TarArchive::ExtractZip(const std::string& archive, const std::string& folder
         if (used > wantedBytes) {
             totals.bytes = used;
             allowed.maxBytes = wantedBytes;
+            limitMember = MemberPassing(zip->entries, UINT32_MAX, wantedBytes);
             return kTarNoRoom;
+        }
+        // A member that declares more than any honest data of its packed
+        // size gives is a bound passed, said of that member, not damage.
+        for (const ThemeZipEntry* entry : zip->entries) {
+            if (ZipRatioAbsurd(entry->fields)) {
+                limitMember = entry->name;
+                byRatio = true;
+                packedBytes = entry->fields.m_uComprSize;
+                totals.bytes = entry->fields.m_uUncomprSize;
+                return kTarNoRoom;
+            }
         }
     }
     std::string staging = MakeStagingFolder(folder);
@@ -686,8 +820,10 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         GzTarStream in(file.get());
         DiscardingSink nowhere;
         std::vector<std::string> over;
-        if (UnpackTarStream(in, nowhere, &over, limits, &totals) == kTarNoRoom) {
+        if (UnpackTarStream(in, nowhere, &over, limits, &totals, nullptr, takeFolders) == kTarNoRoom) {
             failed = over;
+            if (!over.empty())
+                limitMember = over.front();
             return kTarNoRoom;
         }
         file.reset(gzopen(archive.c_str(), "rb"));
@@ -706,14 +842,15 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         if (layout == kTarTree)
             result = UnpackTarTree(in, out, &failed, &refused, limits, &totals);
         else if (!onlyWanted)
-            result = UnpackTarStream(in, out, &failed, limits, &totals, &refused);
+            result = UnpackTarStream(in, out, &failed, limits, &totals, &refused, takeFolders);
         else
-            result = UnpackTarStream(in, used, &failed, limits, &totals, &refused);
+            result = UnpackTarStream(in, used, &failed, limits, &totals, &refused, takeFolders);
         if (used.written > wantedBytes) {
             // Only the headers would say, and a walk of them all is as long
             // as the unpacking: the bytes a theme uses are weighed as written.
             totals.bytes = used.written;
             allowed.maxBytes = wantedBytes;
+            limitMember = used.current;
             result = kTarNoRoom;
         }
     }
@@ -731,6 +868,9 @@ void TarArchive::ForgetLastRun(const UnpackLimits& limits)
     totals = UnpackTotals();
     allowed = limits;
     refused = TarRefusedList();
+    limitMember.clear();
+    byRatio = false;
+    packedBytes = 0;
 }
 
 int TarArchive::PlanTree(const std::string& archive, const std::string& folder, uint64_t maxBytes,

@@ -92,6 +92,17 @@ public:
     const UnpackTotals& Totals() const { return totals; }
     const UnpackLimits& Allowed() const { return allowed; }
     bool LimitedByFreeSpace() const { return byFreeSpace; }
+    // The member at which the archive passed what it may hold (empty when
+    // no one member did), as the archive stores its name (UTF-8).
+    const std::string& LimitMember() const { return limitMember; }
+    // Refused with 7 for that one ZIP member, which declares more bytes than
+    // any honest data of its packed size (PackedBytes) unpacks to.
+    bool RefusedForRatio() const { return byRatio; }
+    uint64_t PackedBytes() const { return packedBytes; }
+    // After ExtractThemeData refused a theme whose markup lies in a folder of
+    // the archive that is not the one folder everything else lies in: that
+    // folder, as the archive names it ("/" between levels, "/" at the end).
+    const std::string& MisplacedMarkup() const { return misplacedMarkup; }
 
     // Full paths of the files the last successful extraction created, and
     // the names below, as UTF-8.
@@ -114,6 +125,13 @@ protected:
     // all that a theme's unpacking writes, at most wantedBytes of them. Empty
     // for every other unpacking, which writes every member.
     static std::set<std::string> NamedFiles(const std::string& markup);
+    // Where a theme archive keeps its markup (the one nearest the top):
+    // kMarkupInTop when everything it holds lies in that folder (the top
+    // itself, or the folder a theme was packed with), kMarkupElsewhere when
+    // not; *where is the folder ("" for the top).
+    enum MarkupPlace { kMarkupNowhere, kMarkupInTop, kMarkupElsewhere };
+    MarkupPlace LocateMarkup(const std::string& archive, const std::string& folder, const UnpackLimits& limits,
+                             std::string* where);
     std::set<std::string> wanted;
     uint64_t wantedBytes = 0;
     bool onlyWanted = false;
@@ -123,6 +141,14 @@ protected:
     UnpackTotals totals;
     UnpackLimits allowed;
     bool byFreeSpace = false;
+    std::string limitMember;
+    bool byRatio = false;
+    uint64_t packedBytes = 0;
+    // The folder of the archive a theme's members are taken from, "" for
+    // its top; and where a markup that cannot be taken lies.
+    std::string themeTop;
+    bool takeFolders = false;  // folder members of a tar.gz are passed over
+    std::string misplacedMarkup;
     bool replaceExisting = true;
     TarRefusedList refused;
 };

@@ -950,7 +950,7 @@ int SpecialMember(char type)
 }  // namespace
 
 int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
-                    UnpackTotals* totals, TarRefusedList* refused)
+                    UnpackTotals* totals, TarRefusedList* refused, bool anyFolders)
 {
     TarRefusedList unlisted;
     if (!refused)
@@ -959,7 +959,7 @@ int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>*
     bool folderSeen = false;
     return WalkMembers(in, limits, totals, failed, [&](TarWalker& walker, const TarMember& member) {
         if (member.type == '5') {
-            if (folderSeen)
+            if (folderSeen && !anyFolders)
                 return static_cast<int>(kTarBadFormat);
             folderSeen = true;
             return kNextMember;

@@ -141,10 +141,11 @@ struct UnpackTotals {
 // their base names, at most one folder member. kTarOk at the archive's end; the
 // names refused or not unpacked go to failed.
 // Each member refused for what it is (a link, a device, a name that cannot
-// be a file's) also goes to refused, with the reason.
+// be a file's) also goes to refused, with the reason. With anyFolders, every
+// folder member is passed over (a theme packed with the folders it lies in).
 struct TarRefusedList;
 int UnpackTarStream(TarStream& in, TarMemberSink& out, std::vector<std::string>* failed, const UnpackLimits& limits,
-                    UnpackTotals* totals = nullptr, TarRefusedList* refused = nullptr);
+                    UnpackTotals* totals = nullptr, TarRefusedList* refused = nullptr, bool anyFolders = false);
 
 // Why a member was left out of a tree unpacking.
 enum TarRefusal {
