@@ -9,10 +9,10 @@
 #include "OleEnvironment.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "dragdrop/DragDropImage.h"
-#include "dragdrop/ListCtrlDropTarget.h"
+#include "list/ListCtrlDropTarget.h"
 #include "list/UIODListCtrl.h"
-#include "shell/ClipboardFormats.h"
 #include "tree/UITreeCtrl.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "dragdrop/ListCtrlDropTarget.h"
+#include "list/ListCtrlDropTarget.h"
 
 #include "list/UIODListCtrl.h"
 
