@@ -13,6 +13,7 @@
 #include "dragdrop/DragDropImage.h"
 #include "list/ListCtrlDropTarget.h"
 #include "list/UIODListCtrl.h"
+#include "shell/ShellDropHelper.h"
 #include "tree/UITreeCtrl.h"
 
 #include <atomic>
@@ -325,6 +326,43 @@ TEST_F(ListDropFixture, EventsReachTheParentWithTheItem)
     target.OnDragLeave(&list_);
     EXPECT_EQ(parent_.seen.back().message, static_cast<UINT>(WM_APP_OLE_DD_LEAVE));
     EXPECT_FALSE(parent_.seen.back().data);
+}
+
+// A drop carries the keys of its own drag: a drag with Ctrl (a copy), ended
+// by a drop or by leaving the list, then a drag without Ctrl that ends before
+// any drag-over, reaches the file list's parent as a move, not as a copy.
+TEST_F(ListDropFixture, EachDragDropsWithItsOwnKeys)
+{
+    struct Case {
+        const char* how;
+        bool dropped;  // the Ctrl drag ends by a drop, else by leaving
+    };
+    for (const Case& c : {Case{"dropped", true}, Case{"left", false}}) {
+        SCOPED_TRACE(c.how);
+        COleDataSource source;
+        CCF_String text("x");
+        CClipboardFormats::Instance().CacheObject(&source, &text, CClipboardFormats::kText);
+        COleDataObject data;
+        data.Attach(source.GetIDataObject(TRUE), TRUE);
+        CDD_ListCtrlDropTarget target(&list_);
+        parent_.seen.clear();
+        target.OnDragEnter(&list_, &data, MK_LBUTTON | MK_CONTROL, RowPoint(0));
+        target.OnDragOver(&list_, &data, MK_LBUTTON | MK_CONTROL, RowPoint(1));
+        if (c.dropped) {
+            ASSERT_TRUE(target.OnDrop(&list_, &data, DROPEFFECT_COPY, RowPoint(1)));
+            EXPECT_EQ(CShellDropHelper::EffectForKeys(parent_.seen.back().keys),
+                      static_cast<DWORD>(DROPEFFECT_COPY));
+        } else {
+            target.OnDragLeave(&list_);
+        }
+
+        target.OnDragEnter(&list_, &data, MK_LBUTTON, RowPoint(0));
+        ASSERT_TRUE(target.OnDrop(&list_, &data, DROPEFFECT_MOVE, RowPoint(2)));
+        const DragParent::Seen& drop = parent_.seen.back();
+        ASSERT_EQ(drop.message, static_cast<UINT>(WM_APP_OLE_DD_DROP));
+        EXPECT_EQ(drop.keys, static_cast<DWORD>(MK_LBUTTON));  // the button of the enter, no Ctrl
+        EXPECT_TRUE(CShellDropHelper::EffectForKeys(drop.keys) & DROPEFFECT_MOVE);
+    }
 }
 
 // ---------------------------------------------------------------------------
