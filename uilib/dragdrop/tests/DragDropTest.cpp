@@ -272,6 +272,18 @@ public:
     }
 };
 
+// What a drag over the list offers: a text in the library's format.
+struct TextDrag {
+    TextDrag()
+    {
+        CClipboardFormats::Instance().CacheObject(&source, &text, CClipboardFormats::kText);
+        data.Attach(source.GetIDataObject(TRUE), TRUE);
+    }
+    CCF_String text{"x"};
+    COleDataSource source;
+    COleDataObject data;
+};
+
 class ListDropFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -298,11 +310,8 @@ protected:
 // parent took is reported to the source as taken.
 TEST_F(ListDropFixture, EventsReachTheParentWithTheItem)
 {
-    COleDataSource source;
-    CCF_String text("x");
-    CClipboardFormats::Instance().CacheObject(&source, &text, CClipboardFormats::kText);
-    COleDataObject data;
-    data.Attach(source.GetIDataObject(TRUE), TRUE);
+    TextDrag drag;
+    COleDataObject& data = drag.data;
     CDD_ListCtrlDropTarget target(&list_);
     parent_.effect = DROPEFFECT_MOVE;
     EXPECT_EQ(target.OnDragEnter(&list_, &data, MK_LBUTTON, RowPoint(0)), static_cast<DROPEFFECT>(DROPEFFECT_MOVE));
@@ -339,11 +348,8 @@ TEST_F(ListDropFixture, EachDragDropsWithItsOwnKeys)
     };
     for (const Case& c : {Case{"dropped", true}, Case{"left", false}}) {
         SCOPED_TRACE(c.how);
-        COleDataSource source;
-        CCF_String text("x");
-        CClipboardFormats::Instance().CacheObject(&source, &text, CClipboardFormats::kText);
-        COleDataObject data;
-        data.Attach(source.GetIDataObject(TRUE), TRUE);
+        TextDrag drag;
+        COleDataObject& data = drag.data;
         CDD_ListCtrlDropTarget target(&list_);
         parent_.seen.clear();
         target.OnDragEnter(&list_, &data, MK_LBUTTON | MK_CONTROL, RowPoint(0));
