@@ -10,9 +10,9 @@
 #include "TempNames.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "ThemeLimits.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
-#include "theme/ThemeLimits.h"
 #include "tools/ToolEntries.h"
 
 #include <limits.h>

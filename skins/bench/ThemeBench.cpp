@@ -10,8 +10,8 @@
 //                                       loader into FOLDER and times each from
 //                                       the load to its window on screen
 #include "TarArchive.h"
+#include "ThemeLimits.h"
 #include "theme/Theme.h"
-#include "theme/ThemeLimits.h"
 #include "window/Win32Window.h"
 
 #include "EngineContext.h"

@@ -1,7 +1,7 @@
 #include "Win32Bitmap.h"
 
+#include "ThemeLimits.h"
 #include "gfx/BitmapCheck.h"
-#include "theme/ThemeLimits.h"
 
 #include <algorithm>
 #include <cstring>

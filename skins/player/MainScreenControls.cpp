@@ -2,9 +2,9 @@
 // values of the controls, the volume arithmetic and dropped files.
 #include "player/MainScreen.h"
 
+#include "ThemeLimits.h"
 #include "controls/Control.h"
 #include "theme/ThemeErrors.h"
-#include "theme/ThemeLimits.h"
 #include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 

@@ -1,9 +1,9 @@
 #include "theme/Theme.h"
 
 #include "TarArchive.h"
+#include "ThemeLimits.h"
 #include "ZipFormat.h"
 #include "controls/ButtonControl.h"
-#include "theme/ThemeLimits.h"
 #include "gfx/Win32Bitmap.h"
 #include "gfx/Win32Font.h"
 #include "store/ThemeStore.h"

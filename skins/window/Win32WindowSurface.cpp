@@ -1,7 +1,7 @@
 #include "window/Win32WindowSurface.h"
 
+#include "ThemeLimits.h"
 #include "gfx/Win32Bitmap.h"
-#include "theme/ThemeLimits.h"
 
 #include <algorithm>
 #include <vector>

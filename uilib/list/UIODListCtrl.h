@@ -10,8 +10,8 @@
 
 #include "KovaFx.h"
 #include "dragdrop/DropTargetInfo.h"
-#include "dragdrop/ListCtrlDropTarget.h"
 #include "list/ListCtrlData.h"
+#include "list/ListCtrlDropTarget.h"
 #include "list/UIODHeaderCtrl.h"
 
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "shell/ShellFolderTreeCtrl.h"
 
 #include "app/UIApp.h"
-#include "shell/ClipboardFormats.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "shell/ShellItemGuard.h"
 
 #include <cstdio>

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "KovaFx.h"
+#include "app/AnsiNames.h"
 
 #include <shlobj.h>
 
@@ -43,13 +44,6 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName);
 // made of dots and blanks alone ("." and ".." name the folder and its parent).
 BOOL IsPlainFileName(LPCSTR pszName);
 
-// The ANSI form of a wide name or path, for what takes ANSI paths; FALSE
-// (and out empty) when a character of it has none in the ANSI code page.
-// The replacement the code page would put there ("?") is a wildcard to the
-// shell's file operation: such a path reaches other files, or none.
-BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
-// An ANSI text in wide characters.
-std::wstring WideFormOf(LPCSTR pszText);
 // Tells the user that the item cannot be acted on here: its name holds
 // characters the ANSI code page cannot hold (the action, as for
 // ShowActionRefused; 0 for opening it).

@@ -3,8 +3,8 @@
 #include "shelllist/ShellFileListCtrl.h"
 
 #include "app/UIApp.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "ole/DataSource.h"
-#include "shell/ClipboardFormats.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellItemGuard.h"
 #include "tree/UITreeCtrl.h"

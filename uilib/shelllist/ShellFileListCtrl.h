@@ -10,9 +10,9 @@
 #include "KovaFx.h"
 #include "list/UIODListCtrl.h"
 #include "shell/PidlManager.h"
+#include "shell/ShellDropHelper.h"
 #include "shell/ShellItemGuard.h"
 #include "shell/WatcherThread.h"
-#include "shelllist/ShellDropHelper.h"
 
 #include <atomic>
 #include <memory>

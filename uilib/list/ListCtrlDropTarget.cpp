@@ -1,4 +1,4 @@
-#include "dragdrop/ListCtrlDropTarget.h"
+#include "list/ListCtrlDropTarget.h"
 
 #include "list/UIODListCtrl.h"
 
@@ -8,6 +8,7 @@ DROPEFFECT CDD_ListCtrlDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pData
                                                CPoint point)
 {
     CDD_OleDropTarget::OnDragEnter(pWnd, pDataObject, dwKeyState, point);
+    m_keys.Enter(dwKeyState);
     if (!pWnd)
         return DROPEFFECT_NONE;
     POINT pt = point;
@@ -20,7 +21,7 @@ DROPEFFECT CDD_ListCtrlDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataO
 {
     if (m_pImage)
         CDD_OleDropTarget::OnDragOver(pWnd, pDataObject, dwKeyState, point);
-    m_dwKeyState = dwKeyState;
+    m_keys.Over(dwKeyState);
     if (!pWnd || !m_pList)
         return DROPEFFECT_NONE;
     POINT pt = point;
@@ -32,13 +33,15 @@ DROPEFFECT CDD_ListCtrlDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObj
                                             DROPEFFECT, CPoint point)
 {
     CDD_OleDropTarget::OnDrop(pWnd, pDataObject, dropEffect, point);  // the drag image goes
+    const DWORD keys = m_keys.AtDrop();
+    m_keys.End();
     if (!pWnd || !pWnd->GetSafeHwnd())
         return DROPEFFECT_NONE;
     LVHITTESTINFO hit = {};
     hit.pt = point;
     const int item = static_cast<int>(pWnd->SendMessage(LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     POINT pt = point;
-    CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, m_dwKeyState, nullptr, item);
+    CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, keys, nullptr, item);
     // A source that moves deletes its items when told "move": it hears what
     // the list or its parent says it did, and nothing when neither took it.
     if (SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) == 0)
@@ -54,6 +57,7 @@ BOOL CDD_ListCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DRO
 void CDD_ListCtrlDropTarget::OnDragLeave(CWnd* pWnd)
 {
     CDD_OleDropTarget::OnDragLeave(pWnd);
+    m_keys.End();
     if (!pWnd)
         return;
     CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), nullptr, nullptr);

@@ -23,5 +23,5 @@ public:
     void OnDragLeave(CWnd* pWnd) override;
 
     CUIODListCtrl* m_pList;
-    DWORD m_dwKeyState = 0;  // of the last drag-over: the buttons are up at the drop
+    CDD_DragKeys m_keys;
 };

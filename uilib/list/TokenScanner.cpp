@@ -1,4 +1,4 @@
-#include "shell/TokenScanner.h"
+#include "list/TokenScanner.h"
 
 #include <cstring>
 

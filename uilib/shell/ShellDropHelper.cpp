@@ -1,4 +1,4 @@
-#include "shelllist/ShellDropHelper.h"
+#include "shell/ShellDropHelper.h"
 
 #include "shell/ShellItemGuard.h"
 

@@ -1,8 +1,7 @@
-#include "shell/ClipboardFormats.h"
+#include "dragdrop/ClipboardFormats.h"
 
 #include "ole/DataObject.h"
 #include "ole/DataSource.h"
-#include "shell/PidlManager.h"
 
 #include <cstring>
 #include <vector>
@@ -279,11 +278,11 @@ void CCF_ShellIDList::Serialize(CArchive& ar)
     ar << static_cast<DWORD>(n - 1);
     for (int i = 0; i < n; ++i) {
         ar << offset;
-        offset += CPidlManager::GetSize(m_lists[i]);
+        offset += ::ILGetSize(m_lists[i]);
     }
     ar << static_cast<DWORD>(0);
     for (int i = 0; i < n; ++i)
-        ar.Write(m_lists[i], CPidlManager::GetSize(m_lists[i]));
+        ar.Write(m_lists[i], ::ILGetSize(m_lists[i]));
 }
 
 void CCF_HDROP::AddFile(LPCSTR pszName)

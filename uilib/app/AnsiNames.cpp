@@ -1,0 +1,32 @@
+#include "app/AnsiNames.h"
+
+#include "CodePages.h"
+
+BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
+{
+    out.Empty();
+    if (!pszWide)
+        return FALSE;
+    // No best fit either (the one conversion refuses it): "\u0101" made "a"
+    // would name another file as surely as "?".
+    bool lossless = false;
+    const std::wstring wide(pszWide);
+    const std::string narrow = CodePageFromWide(wide, CP_ACP, &lossless);
+    // What the code page composes or folds on the way back is no round trip.
+    std::wstring back;
+    if (!lossless || !WideFromCodePage(narrow, CP_ACP, &back) || back != wide)
+        return FALSE;
+    out = narrow.c_str();
+    return TRUE;
+}
+
+std::wstring WideFormOf(LPCSTR pszText)
+{
+    const int chars = pszText && *pszText ? ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0) : 0;
+    if (chars <= 1)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, &wide[0], chars);
+    wide.resize(static_cast<size_t>(chars - 1));
+    return wide;
+}

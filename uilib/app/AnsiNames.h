@@ -1,0 +1,16 @@
+// Names between the wide forms the shell gives and the ANSI forms the
+// framework takes: the application object, the folder tree and the file
+// list pass every name through here.
+#pragma once
+
+#include "KovaFx.h"
+
+#include <string>
+
+// The ANSI form of a wide name or path, for what takes ANSI paths; FALSE
+// (and out empty) when a character of it has none in the ANSI code page.
+// The replacement the code page would put there ("?") is a wildcard to the
+// shell's file operation: such a path reaches other files, or none.
+BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
+// An ANSI text in wide characters.
+std::wstring WideFormOf(LPCSTR pszText);
