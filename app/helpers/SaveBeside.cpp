@@ -187,12 +187,12 @@ void CKovaApp::ForgetWorkingFile(LPCSTR path)
     }
 }
 
-int CKovaApp::DeleteLeftWorkingFiles()
+std::vector<std::string> CKovaApp::NotedWorkingFiles()
 {
+    std::vector<std::string> noted;
     HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr;
     if (!key)
-        return 0;
-    std::vector<std::string> noted;
+        return noted;
     for (DWORD index = 0;; ++index) {
         char name[MAX_PATH + 1];
         DWORD length = sizeof name;
@@ -203,8 +203,13 @@ int CKovaApp::DeleteLeftWorkingFiles()
             noted.push_back(name);
     }
     ::RegCloseKey(key);
+    return noted;
+}
+
+int CKovaApp::DeleteLeftWorkingFiles()
+{
     int removed = 0;
-    for (const std::string& path : noted) {
+    for (const std::string& path : NotedWorkingFiles()) {
         // Only a file of the working files' own name: the note is Kova's, and
         // a note that is not a working name is nobody's to act on.
         const size_t slash = path.find_last_of('\\');

@@ -46,6 +46,11 @@ void DeleteTempFiles()
     App().DeleteTempFiles();
 }
 
+std::vector<std::string> NotedWorkingFiles()
+{
+    return App().NotedWorkingFiles();
+}
+
 bool WaitForConverter(DWORD limitMs)
 {
     return App().WaitForConverter(limitMs);

@@ -53,6 +53,11 @@ public:
     // Copies (2), moves (1), deletes (3) or renames (4) the NUL-separated
     // sources to the destinations; the SHFileOperation result (0 done).
     virtual int ShellFileOperation(LPCSTR, LPCSTR, int, BOOL) { return -1; }
+    // A working name beside a user's file that a copy is about to write (to
+    // replace that file only once whole), kept where the next start finds it
+    // until it was placed or removed. The library keeps no such note.
+    virtual void NoteWorkingFile(LPCSTR) {}
+    virtual void ForgetWorkingFile(LPCSTR) {}
     // Every shell file operation of the library runs through here, so that a
     // test sees the flags and can keep the user's trash out of it.
     virtual int RunShellOperation(SHFILEOPSTRUCTA& op) { return ::SHFileOperationA(&op); }

@@ -2,6 +2,7 @@
 
 #include "app/UIApp.h"
 #include "shell/PidlManager.h"
+#include "TempNames.h"
 
 #include <cstring>
 #include <cwchar>
@@ -239,6 +240,31 @@ BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeySt
     return TransferFitsOnTarget(sources, pszFolder, move);
 }
 
+void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
+{
+    CUIApp* app = UIGetApp();
+    for (size_t i = 0; i < plan.working.size() && i < plan.sources.size(); i++) {
+        const std::string& made = plan.working[i];
+        if (made.empty())
+            continue;
+        WIN32_FILE_ATTRIBUTE_DATA copy, source;
+        const bool there = ::GetFileAttributesExA(made.c_str(), GetFileExInfoStandard, &copy) != FALSE;
+        const bool sourceThere = ::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source) != FALSE;
+        // A move is whole once its source is gone; a copy when it holds all of it.
+        const bool whole = there && (bMove ? !sourceThere
+                                           : sourceThere && copy.nFileSizeLow == source.nFileSizeLow &&
+                                                 copy.nFileSizeHigh == source.nFileSizeHigh);
+        bool placed = whole && ::MoveFileExA(made.c_str(), plan.destinations[i].c_str(), MOVEFILE_REPLACE_EXISTING);
+        // A moved file that could not take its name is its only copy: it
+        // stays under the working name rather than go.
+        const bool gone = placed || !there || (!(bMove && whole) && ::DeleteFileA(made.c_str()));
+        if (gone && app)
+            app->ForgetWorkingFile(made.c_str());
+        if (!placed && there && pFirst && pFirst->IsEmpty())
+            *pFirst = plan.sources[i].c_str();
+    }
+}
+
 void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
 {
     for (size_t i = 0; i < plan.destinations.size() && i < plan.sources.size(); i++) {
@@ -301,6 +327,9 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
     // "Replace" and "ask" are the file operation's own (the application
     // gives it the flags); "skip" leaves out what the target holds already.
     const BOOL skip = app && app->GetProfileInt("Settings", "CopySkip", 0) != 0;
+    // Asked, the file operation itself says whether a file is replaced: it
+    // is given the user's file.
+    const BOOL ask = app && app->GetProfileInt("Settings", "CopyAsk", 0) != 0;
     const ULONG capability = bMove ? SFGAO_CANMOVE : SFGAO_CANCOPY;
     for (int i = 0; i < sources.GetSize(); i++) {
         const CString& source = sources[i];
@@ -327,19 +356,37 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
             out = ShellTransfer();
             return -1;
         }
+        const DWORD there = ::GetFileAttributesA(destination);
+        const DWORD sourceKind = ::GetFileAttributesA(source);
+        // A file that replaces a file of the user's is written beside it and
+        // takes its name only once whole: the shell's copy stops at a full
+        // disk with the file it was writing cut short.
+        std::string working;
+        if (!ask && there != INVALID_FILE_ATTRIBUTES && !(there & FILE_ATTRIBUTE_DIRECTORY) &&
+            sourceKind != INVALID_FILE_ATTRIBUTES && !(sourceKind & FILE_ATTRIBUTE_DIRECTORY)) {
+            const int dot = destination.ReverseFind('.');
+            const CString ext = dot > destination.ReverseFind('\\') ? destination.Mid(dot + 1) : CString();
+            working = KovaMakeTempName(target, ext.IsEmpty() ? nullptr : static_cast<LPCSTR>(ext));
+        }
         AddName(out.from, source);
-        AddName(out.to, destination);
+        AddName(out.to, working.empty() ? static_cast<LPCSTR>(destination) : working.c_str());
         out.count++;
         out.sources.push_back(static_cast<LPCSTR>(source));
         out.destinations.push_back(static_cast<LPCSTR>(destination));
-        out.existed.push_back(::GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES);
+        out.existed.push_back(there != INVALID_FILE_ATTRIBUTES);
+        out.working.push_back(working);
     }
     // What the target's disk cannot hold is refused before anything is
     // written: the shell's copy stops at a full disk with the file it was
-    // writing cut short, and a file it was replacing cut short with it.
+    // writing cut short.
     if (out.count > 0 && !TransferFitsOnTarget(out.sources, target, bMove)) {
         out = ShellTransfer();
         return -1;
     }
+    // Noted once the transfer is sure to run: a Kova ended meanwhile leaves
+    // names the next start removes.
+    for (const std::string& working : out.working)
+        if (!working.empty() && app)
+            app->NoteWorkingFile(working.c_str());
     return out.count;
 }

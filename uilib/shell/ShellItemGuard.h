@@ -66,6 +66,9 @@ struct ShellTransfer {
     // Each planned item: its path, its destination, whether that was there before.
     std::vector<std::string> sources, destinations;
     std::vector<bool> existed;
+    // A file replacing a file of the user's is written under a working name
+    // beside it (empty: the item goes to its destination itself).
+    std::vector<std::string> working;
 };
 
 // Plans copying (or moving) the sources into the target folder, each under
@@ -85,6 +88,12 @@ BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTar
 // carries the drop out: a move within one disk, a copy across, Shift
 // moving and Ctrl copying.
 BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState);
+
+// After the transfer, failed or not: each file written under a working name
+// takes its destination's name when whole (the user's file it replaces goes
+// only then), else goes itself; the user's file stays as it was. pFirst
+// receives the first item's source that did not replace its file.
+void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst);
 
 // After a transfer that failed: removes the files it made and did not finish
 // (a destination that was not there before and is not the whole source; for

@@ -473,9 +473,9 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         if (count > 0) {
             m_bNotifyOnChange = false;
-            if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0) {
+            const bool failed = app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0;
+            if (!FinishTransfer(transfer, move, failed)) {
                 m_bNotifyOnChange = true;
-                ReportFailedTransfer(transfer, move);
                 Refresh();  // what a part of the operation did
                 return -1;
             }
@@ -496,11 +496,10 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         // Every item skipped as the user asked is done, not failed.
         if (count == 0)
             return 0;
-        if (app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), nOperation == UI_FILEOP_COPYTO ? 2 : 1,
-                                    TRUE) != 0) {
-            ReportFailedTransfer(transfer, nOperation == UI_FILEOP_MOVETO);
+        const bool failed = app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(),
+                                                    nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0;
+        if (!FinishTransfer(transfer, nOperation == UI_FILEOP_MOVETO, failed))
             return -1;
-        }
         SetFocus();
         return 0;
     }
@@ -509,19 +508,23 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
     }
 }
 
-void CShellFileListCtrl::ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove)
+bool CShellFileListCtrl::FinishTransfer(const ShellTransfer& transfer, BOOL bMove, bool failed)
 {
     // The shell stops at the first file it cannot write and leaves that
-    // file cut short: it goes, and the user hears which one.
+    // file cut short: it goes, and the user hears which one; a file of the
+    // user's it was to replace stays as it was.
     CString first;
-    RemovePartialCopies(transfer, bMove, &first);
+    PlaceReplacingCopies(transfer, bMove, &first);
+    if (failed)
+        RemovePartialCopies(transfer, bMove, &first);
     if (first.IsEmpty())
-        return;
+        return !failed;
     CString text;
     text.Format(UITranslate(bMove ? "%s could not be moved whole: the part written was removed."
                                   : "%s could not be copied whole: the part written was removed."),
                 static_cast<LPCSTR>(first));
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 // ---------------------------------------------------------------------------

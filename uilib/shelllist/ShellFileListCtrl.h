@@ -324,9 +324,11 @@ protected:
     int TextWidth(const CString& text);
     // The name column's width for a name this wide, within the pane.
     int NameColumnWidth(int nTextWidth);
-    // After a copy or move that failed: the file it left cut short goes,
-    // and the user is told which.
-    void ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove);
+    // After a copy or move (failed: the shell said so): a copy that
+    // replaces a file of the user's takes its name when whole; the file it
+    // left cut short goes, and the user is told which. True when every
+    // item is where it was to go.
+    bool FinishTransfer(const ShellTransfer& transfer, BOOL bMove, bool failed);
     // The rows of those whose file or folder is no longer on disk go.
     void DeleteRowsGoneFromDisk(const std::vector<int>& rows);
     BOOL ItemAllows(int nItem, ULONG ulCapability);

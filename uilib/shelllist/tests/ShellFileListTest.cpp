@@ -765,12 +765,14 @@ TEST_F(ShellListFixture, CutPasteTwiceAndCopyPasteTwice)
     EXPECT_FALSE(list_.GetItemState(Row("tune.mp3"), LVIS_CUT) & LVIS_CUT);
     theUIApp.SetCurrentFolder(target.c_str());
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0);
-    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0) << "the transfer list stays";
-    EXPECT_NE(::GetFileAttributesA((target + "\\tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(::GetFileAttributesA(Path("tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_FALSE(theUIApp.shellOps.empty());
     EXPECT_EQ(theUIApp.shellOps.back().func, static_cast<UINT>(FO_COPY));
     EXPECT_EQ(theUIApp.shellOps.back().to, target + "\\tune.mp3" + std::string(1, '\0'));
+    // The second replaces the first copy: by way of a working name beside it.
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0) << "the transfer list stays";
+    EXPECT_EQ(kova::testing::ReadFile(target + "\\tune.mp3"), std::string(8, 'x'));
+    EXPECT_EQ(KovaTempNamesIn(target.c_str()), std::vector<std::string>{});
+    EXPECT_NE(::GetFileAttributesA(Path("tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
 
     list_.SetItemState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), -1) << "nothing selected";
@@ -2182,6 +2184,63 @@ TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAs
     EXPECT_EQ(list_.FileOperation(target.c_str(), UI_FILEOP_COPYTO), 0);
     EXPECT_EQ(kova::testing::ReadFile(target + "\\small.bin"), std::string(1000, 'x'));
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// A paste of several files that fills the disk part-way (each file of one
+// byte takes a whole block, so the free space counted in bytes holds them
+// all): the copies made whole stay, the one cut short goes and the user
+// hears which and why, and a file of the user's that it was to replace stays
+// as it was.
+TEST_F(ShellListFixture, APasteThatFillsTheDiskPartWayRemovesOnlyItsCutShortCopy)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string target = volume.Root() + "Part";
+    ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+    ASSERT_TRUE(volume.Fill(96 * 1024)) << volume.FreeBytes();
+    // Three blocks: more than the last free one, and the one a file of the
+    // user's of that name holds.
+    const std::string last(2 * 4096 + 1, 'L');
+    ASSERT_TRUE(WriteFile(Path("last.bin"), last));
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    for (bool usersFile : {false, true}) {
+        SCOPED_TRACE(usersFile ? "over the user's file" : "a new name");
+        if (usersFile)
+            ASSERT_TRUE(WriteFile(target + "\\last.bin", "the user's own"));
+        // As many files of one byte as leave one block free.
+        const long long blocks = volume.FreeBytes() / 4096;
+        ASSERT_GT(blocks, 8);
+        std::string transfer;
+        std::vector<std::string> names;
+        for (long long i = 0; i + 1 < blocks; i++) {
+            names.push_back("f" + std::to_string(i) + ".bin");
+            ASSERT_TRUE(WriteFile(Path(names.back()), std::string(1, static_cast<char>('a' + i % 26))));
+            transfer += Path(names.back()) + '\0';
+        }
+        transfer += Path("last.bin") + '\0' + '\0';
+        char* list = static_cast<char*>(malloc(transfer.size()));
+        memcpy(list, transfer.data(), transfer.size());
+        theUIApp.SetTransferList(UI_TRANSFER_COPY, list);
+        theUIApp.SetCurrentFolder(target.c_str());
+        kova::testing::ClearMessageBoxes();
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Path("last.bin") + " could not be copied whole: the part written was removed.");
+        for (const std::string& name : names)
+            EXPECT_EQ(kova::testing::ReadFile(target + "\\" + name), kova::testing::ReadFile(Path(name))) << name;
+        if (usersFile)
+            EXPECT_EQ(kova::testing::ReadFile(target + "\\last.bin"), "the user's own");
+        else
+            EXPECT_EQ(::GetFileAttributesA((target + "\\last.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(KovaTempNamesIn(target.c_str()).empty());
+        for (const std::string& name : names) {
+            ::DeleteFileA((target + "\\" + name).c_str());
+            ::DeleteFileA(Path(name).c_str());
+        }
+        theUIApp.SetTransferList(0, nullptr);
+    }
 }
 
 // A drop the list's disk cannot hold is refused before the shell writes a
