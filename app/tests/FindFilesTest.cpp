@@ -728,7 +728,10 @@ TEST_F(FindBench, DISABLED_TenThousandMatches)
             Click(dialog, IDOK);
             const DWORD end = ::GetTickCount();
             asker.stop = true;
-            ::WaitForSingleObject(thread, 10000);
+            // Its last ask is answered while it ends: a wait that served no
+            // message held that ask for its whole timeout, counted as the
+            // dialog's.
+            PumpUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 10000);
             ::CloseHandle(thread);
             run.ms = end - start;
             run.rows = list->GetItemCount();
