@@ -5,6 +5,7 @@
 #include <intshcut.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,6 +54,20 @@ CPidl::CPidl(LPCSTR pszPath, IShellFolder* pFolder)
     if (!pFolder && SUCCEEDED(::SHGetDesktopFolder(&pDesktop)))
         pFolder = pDesktop;
     if (pFolder && FAILED(ParseIn(pFolder, pszPath, &m_pidl)))
+        m_pidl = nullptr;
+    if (pDesktop)
+        pDesktop->Release();
+}
+
+CPidl::CPidl(LPCWSTR pszPath, IShellFolder* pFolder)
+{
+    IShellFolder* pDesktop = nullptr;
+    if (!pFolder && SUCCEEDED(::SHGetDesktopFolder(&pDesktop)))
+        pFolder = pDesktop;
+    std::wstring path(pszPath ? pszPath : L"");
+    ULONG eaten = 0;
+    if (!pFolder || path.empty() ||
+        FAILED(pFolder->ParseDisplayName(nullptr, nullptr, &path[0], &eaten, &m_pidl, nullptr)))
         m_pidl = nullptr;
     if (pDesktop)
         pDesktop->Release();

@@ -4,6 +4,7 @@
 
 #include "app/UIApp.h"
 #include "dragdrop/ClipboardFormats.h"
+#include "list/LocaleInfo.h"
 #include "ole/DataSource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellItemGuard.h"
@@ -112,6 +113,16 @@ BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
     // opens by its item-ID list, a file through the shell when the click
     // setting opens files; the application's commands take paths alone.
     ShellListItem* rec = item >= 0 && path.IsEmpty() ? GetShellItem(item) : nullptr;
+    // A match of Find is named by its path alone: one the ANSI code page
+    // cannot hold is opened by the shell or refused as such a file is.
+    const CShellResultData* found = item >= 0 && path.IsEmpty() ? GetResult(item) : nullptr;
+    if (found && !m_settings.DoubleClickInWebView() && app) {
+        const CString name(found->m_path.c_str());
+        if (app->IsPlayableFile(name) || app->IsPlayListFile(name) || app->IsArchiveFile(name)) {
+            ShowNameRefused(0, found->m_path.c_str());
+            return TRUE;
+        }
+    }
     if (rec && PathIsFolder(ItemWidePath(rec))) {
         CWnd* tree = app ? app->GetFolderTree() : nullptr;
         if (tree && tree->GetSafeHwnd())
@@ -158,7 +169,12 @@ BOOL CShellFileListCtrl::ExecuteItem(int nItem, LPCSTR pszVerb)
     sei.fMask = SEE_MASK_INVOKEIDLIST;
     sei.hwnd = GetSafeHwnd();
     ShellListItem* rec = nItem >= 0 ? GetShellItem(nItem) : nullptr;
-    sei.lpIDList = rec ? const_cast<LPITEMIDLIST>(AbsoluteList(rec)) : nullptr;
+    // A match of Find by its path as the file system spells it.
+    const CShellResultData* found = nItem >= 0 && !rec ? GetResult(nItem) : nullptr;
+    CPidl parsed(found ? found->m_path.c_str() : nullptr, nullptr);
+    sei.lpIDList = rec ? const_cast<LPITEMIDLIST>(AbsoluteList(rec)) : parsed.Get();
+    if (!sei.lpIDList)
+        return FALSE;
     sei.lpVerb = pszVerb;
     sei.nShow = SW_SHOW;
     return ::ShellExecuteExA(&sei);
@@ -202,12 +218,15 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     // A result of Find shows its whole path: the label's last part is the
     // new name, in the folder it is in (a label naming another folder is no
     // rename).
+    CShellResultData* found = GetShellItem(nItem) == nullptr ? GetResult(nItem) : nullptr;
     const bool isResult = GetShellItem(nItem) == nullptr;
     CString label = text;
     if (isResult && label.ReverseFind('\\') >= 0) {
-        const CString ansiPath = GetItemPath(nItem);
         const int slash = label.ReverseFind('\\');
-        if (label.Left(slash + 1).CompareNoCase(ansiPath.Left(ansiPath.ReverseFind('\\') + 1)) != 0)
+        const std::wstring folder = WideFormOf(label.Left(slash + 1));
+        if (path.size() < folder.size() || path.rfind(L'\\') + 1 != folder.size() ||
+            ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path.c_str(), static_cast<int>(folder.size()),
+                             folder.c_str(), -1) != CSTR_EQUAL)
             return FALSE;
         label = label.Mid(slash + 1);
     }
@@ -256,8 +275,11 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     if (isResult) {
         // A result's row is no folder's item to read again: it takes the new path.
         m_bNotifyOnChange = true;
-        if (done)
+        if (done) {
+            if (found)
+                found->m_path = target;
             CUIODListCtrl::SetItemText(nItem, 0, static_cast<LPCSTR>(CString(target.c_str())));
+        }
         return FALSE;
     }
     // The renamed item stays the selected one under its new name; after a
@@ -396,10 +418,16 @@ LRESULT CShellFileListCtrl::OnPropertiesMsg(WPARAM, LPARAM)
     sei.lpVerb = "properties";
     // The item by its item-ID list: every name has one.
     ShellListItem* rec = GetShellItem(item);
+    const CShellResultData* found = rec ? nullptr : GetResult(item);
+    CPidl parsed(found ? found->m_path.c_str() : nullptr, nullptr);
     if (rec)
         sei.lpIDList = const_cast<LPITEMIDLIST>(AbsoluteList(rec));
+    else if (found)
+        sei.lpIDList = parsed.Get();
     else
         sei.lpFile = path;
+    if (found && !sei.lpIDList)
+        return 1;
     sei.nShow = SW_SHOW;
     ::ShellExecuteExA(&sei);
     return 1;
@@ -678,12 +706,55 @@ LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
 void CShellFileListCtrl::ShowResults()
 {
     m_bResults = TRUE;
+    m_nWidestResult = 0;
     // The rows hold their texts (the caller's AddItem and SetItemText):
     // nothing of them is asked of a folder, and they sort by their files.
     DeleteAllItems();
+    // The rows come in where the order the header shows puts them.
+    UpdateHeaderSort();
     // The folder shown before is not watched meanwhile: its change would
     // refill the list over the results.
     PublishWatchPath();
+}
+
+void CShellFileListCtrl::AddResults(const std::vector<ShellFoundFile>& files)
+{
+    const int columns = GetColumnCount();
+    if (!m_bResults || files.empty() || columns == 0 || !GetSafeHwnd())
+        return;
+    const int widest = WidestPath(files);
+    if (widest > m_nWidestResult)
+        m_nWidestResult = widest;
+    CUILocaleInfo* locale = CUILocaleInfo::Get();
+    SetRedraw(FALSE);
+    for (const ShellFoundFile& file : files) {
+        auto* data = new CShellResultData(columns);
+        data->m_path = file.path;
+        data->m_ullBytes = file.ullBytes;
+        data->m_ftWritten = file.ftWritten;
+        // The row shows the path itself (OnGetDispInfoWide); the text kept
+        // beside it is for what reads the list in ANSI.
+        data->SetText(0, CString(file.path.c_str()));
+        if (columns > 1)
+            data->SetText(1, FormatFileSize(file.ullBytes));
+        if (columns > 2)
+            data->SetText(2, file.type);
+        if (columns > 3)
+            data->SetText(3, locale->FormatFileTime(file.ftWritten));
+        // After the last row that does not sort after it.
+        int low = 0, high = GetItemCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const CShellResultData* there = GetResult(middle);
+            if (there && CompareResults(data, there, m_nSortCol, m_bSortAsc) < 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        AddRow(data, file.nIcon, low);
+    }
+    SetRedraw(TRUE);
+    Invalidate();
 }
 
 void CShellFileListCtrl::LeaveResults()
