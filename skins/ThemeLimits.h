@@ -26,6 +26,15 @@ constexpr int64_t kMaxThemePixels = kMaxArea;
 // minutes). Room for four windows' worth at the largest.
 constexpr int64_t kMaxComposedPixels = 4 * kMaxArea;
 
+// Rectangles of a window's shape (its transparent pixels cut out, rows of
+// equal runs merged). Under Wine every paint and every device context of a
+// shaped window works through its shape at a cost that grows faster than its
+// rectangles: 8192 cost a tenth of a second a paint, 32768 stopped the window
+// from showing at all. A smooth outline of the largest window needs two a row
+// (8192 for a ring 4096 high); a shape of more (a checkerboard of transparent
+// pixels) is shown as its bounding rectangle, every pixel as drawn.
+constexpr int32_t kMaxShapeRects = 8192;
+
 // State sets of a multi-state control or a pixmap slider, thumb states of a
 // slider (each is a table the control keeps), and a ControlStateBitmap's set.
 constexpr int32_t kMaxStates = 1024;
