@@ -12,7 +12,7 @@
 #include "TestKovaApp.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "tools/ToolEntries.h"
 
 #include <limits.h>

@@ -28,18 +28,15 @@ if(faults)
   message(FATAL_ERROR "Includes against the layers (${layers}):\n${faults}")
 endif()
 
-# ---- the top folders, lowest first: the application's services come before
+# ---- the top folders, lowest first: the archive library sits under all that
+# pack and unpack with it (the player engine, the themes, the tools, the
+# application); the application's services come before
 # the tools that take them, its shell (the rest of app/) after the tools it
 # starts; the resource ids (app/res) are shared by all three. What the tools'
 # tests take of the application (app/testing) comes last: no product code
 # includes it. A folder of the list belongs to the longest entry that starts
 # its path.
-set(top_layers framework audrel playerlib uilib cddb skins plugins app/res app/services tools app app/testing)
-# Crossings that are known, each "<layer>><included text>", until they go:
-# - the player engine's tar.gz work goes to the skins' archive class, which
-#   needs nothing of the engine (playerlib links kova_themes).
-set(known_crossings
-  "playerlib>TarArchive.h" "playerlib>TarFormat.h")
+set(top_layers framework archive audrel playerlib uilib cddb skins plugins app/res app/services tools app app/testing)
 get_filename_component(top ${ROOT} DIRECTORY)
 
 # The layer of a path relative to the top, or "" outside the layers.
@@ -146,7 +143,7 @@ foreach(file IN LISTS files)
       continue()
     endif()
     list(FIND top_layers ${usedLayer} usedRank)
-    if(usedRank GREATER rank AND NOT "${layer}>${text}" IN_LIST known_crossings)
+    if(usedRank GREATER rank)
       string(APPEND faults "  ${file}: #include \"${text}\" (${usedLayer}/)\n")
     endif()
   endforeach()

@@ -4,7 +4,7 @@
 
 #include "controls/Control.h"
 #include "theme/ThemeErrors.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 

@@ -2,7 +2,7 @@
 
 #include "TarArchive.h"
 #include "controls/ButtonControl.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "gfx/Win32Bitmap.h"
 #include "gfx/Win32Font.h"
 #include "store/ThemeStore.h"

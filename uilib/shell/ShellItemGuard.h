@@ -48,8 +48,6 @@ BOOL IsPlainFileName(LPCSTR pszName);
 // The replacement the code page would put there ("?") is a wildcard to the
 // shell's file operation: such a path reaches other files, or none.
 BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
-// An ANSI text in wide characters.
-std::wstring WideFormOf(LPCSTR pszText);
 // Tells the user that the item cannot be acted on here: its name holds
 // characters the ANSI code page cannot hold (the action, as for
 // ShowActionRefused; 0 for opening it).

@@ -2,6 +2,8 @@
 // cut, copy, paste, copy to, move to, drag and drop, menus, the status text).
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include "app/UIApp.h"
 #include "ole/DataSource.h"
 #include "shell/ClipboardFormats.h"
@@ -220,7 +222,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     }
     WCHAR drive[_MAX_DRIVE] = L"", dir[_MAX_DIR] = L"", title[_MAX_FNAME] = L"", ext[_MAX_EXT] = L"";
     _wsplitpath(path.c_str(), drive, dir, title, ext);
-    std::wstring name = WideFormOf(label);
+    std::wstring name = WideFromAnsi(label);
     // With extensions hidden the label is the title alone, unless the shell
     // showed this item's extension anyway (a type it does not know): then
     // the label already carries it.

@@ -3,6 +3,8 @@
 // display cache; the sizes and dates of files; the paths of items.
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include "list/LocaleInfo.h"
 #include "shell/ShellItemGuard.h"
 
@@ -381,7 +383,7 @@ std::wstring CShellFileListCtrl::GetItemWidePath(int nItem)
         return std::wstring();
     if (ShellListItem* rec = GetShellItem(nItem))
         return ItemWidePath(rec);
-    return WideFormOf(GetItemText(nItem, 0));
+    return WideFromAnsi(GetItemText(nItem, 0));
 }
 
 std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
@@ -392,7 +394,7 @@ std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
     ShellListItem* rec = data && !RowHoldsTexts(data) ? GetShellItem(nItem) : nullptr;
     if (nCol == 0 && rec && m_pFolder)
         return ShownNameWide(rec);
-    return WideFormOf(GetItemText(nItem, nCol));
+    return WideFromAnsi(GetItemText(nItem, nCol));
 }
 
 const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
@@ -413,11 +415,11 @@ const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
         ascii = static_cast<unsigned char>(*p) < 0x80 && *p != '?';
     LPWSTR wide = nullptr;
     if (ascii)
-        cache->wideName = WideFormOf(text);
+        cache->wideName = WideFromAnsi(text);
     else if (SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_NORMAL, &wide)) && wide)
         cache->wideName = wide;
     else
-        cache->wideName = WideFormOf(text);
+        cache->wideName = WideFromAnsi(text);
     ::CoTaskMemFree(wide);
     cache->wideNameKnown = true;
     return cache->wideName;
@@ -458,7 +460,7 @@ BOOL CShellFileListCtrl::OnGetDispInfoWide(NMLVDISPINFOW* pDispInfo)
     if (wide.iSubItem == 0 && rec && m_pFolder)
         shown = ShownNameWide(rec);
     else if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKA)
-        shown = WideFormOf(item.pszText);
+        shown = WideFromAnsi(item.pszText);
     lstrcpynW(wide.pszText, shown.c_str(), wide.cchTextMax);
     return handled;
 }

@@ -5,7 +5,7 @@
 
 #include "TarArchive.h"
 #include "store/ThemeStore.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "theme/tests/ArchiveFixture.h"
 #include "window/Win32Window.h"
 

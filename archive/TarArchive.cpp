@@ -1,9 +1,9 @@
 #include "TarArchive.h"
 
 #include "TarFormat.h"
+#include "ThemeArchiveLimits.h"
 #include "ThemeZip.h"
 #include "ThemeZipFormat.h"
-#include "theme/ThemeLimits.h"
 
 #include <windows.h>
 #include <zlib.h>
