@@ -60,28 +60,10 @@ constexpr int32_t kMaxTextHeight = 256;
 constexpr int32_t kMaxFontMapLines = 256;
 constexpr int32_t kMaxTimeParts = 64;
 
-// A font file is read whole into memory, as is the theme file stfile.txt.
+// A font file is read whole into memory, as is the theme file stfile.txt
+// (its limit, kMaxMarkupBytes, with those of the theme archives in
+// ThemeArchiveLimits.h, which the archive library unpacks by).
 constexpr uint64_t kMaxFontBytes = 32u << 20;
 constexpr uint64_t kMaxThemeFontBytes = 64u << 20;
-constexpr uint64_t kMaxMarkupBytes = 8u << 20;
-
-// A theme archive read for a load: at most this many bytes and members in
-// all, of which only what the theme uses is written (kMaxThemeFolderBytes),
-// and never more than the free space of the temporary folder's volume, of
-// which this much is always left over.
-constexpr uint64_t kMaxArchiveBytes = 256u << 20;
-constexpr uint32_t kMaxArchiveEntries = 1024;
-constexpr uint64_t kFreeSpaceReserve = 16u << 20;
-// Of an archive, only the markup and the files it names are written to the
-// temporary folder, at most this much: a window's bitmaps at 32 bits a pixel
-// (64 MB), with room for its fonts and markup.
-constexpr uint64_t kMaxThemeFolderBytes = 96u << 20;
-// The archive's own file: its members' bytes (stored as they are, or
-// compressed, which never makes them more than a little larger) with the
-// headers and names around each member. A file larger than this holds more
-// than the unpacking above takes; a dropped theme is refused past it before
-// it is copied.
-constexpr uint64_t kMaxArchiveFileBytes =
-    kMaxArchiveBytes + kMaxArchiveBytes / 64 + uint64_t(kMaxArchiveEntries) * 4096;
 
 }  // namespace theme_limits

@@ -1,5 +1,6 @@
 #include "find/FindFilesDlg.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
 #include "MessageWait.h"
 #include "PlayerEngine.h"
@@ -218,7 +219,7 @@ void CFindFilesDlg::OnSearch()
 
     // No folder names none: searching from "\" would walk the whole drive.
     if (!m_strFolder.IsEmpty())
-        SearchFolder(WideFormOf(m_strFolder), patterns);
+        SearchFolder(WideFromAnsi(m_strFolder), patterns);
     m_bNoneFrom = m_bHasFrom ? 0 : 1;
     m_bNoneTo = m_bHasTo ? 0 : 1;
     EndSearch();
@@ -345,7 +346,7 @@ BOOL CFindFilesDlg::SearchFolder(const std::wstring& folder, LPCSTR patterns)
             ++p;
         if (pattern.IsEmpty())
             continue;
-        HANDLE find = ::FindFirstFileW((base + L"\\" + WideFormOf(pattern)).c_str(), &found);
+        HANDLE find = ::FindFirstFileW((base + L"\\" + WideFromAnsi(pattern)).c_str(), &found);
         if (find == INVALID_HANDLE_VALUE)
             continue;
         do {

@@ -13,6 +13,7 @@
 #include "ThemeLimits.h"
 #include "helpers/PathHelpers.h"
 #include "helpers/TimeHelpers.h"
+#include "ThemeArchiveLimits.h"
 #include "tools/ToolEntries.h"
 
 #include <limits.h>

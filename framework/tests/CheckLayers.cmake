@@ -23,22 +23,23 @@ set(layers base core gdi win app ctrl dlg doc bars ole)
 # ---- the top folders. A path belongs to the longest entry that starts it.
 # framework/testing and app/testing are what tests share: only tests take
 # them.
-set(top_layers framework framework/testing audrel playerlib uilib cddb skins plugins
+set(top_layers framework framework/testing archive audrel playerlib uilib cddb skins plugins
     app/res app/services tools app app/testing)
 # What each top folder's code may include of another, "<from>><to>": the
 # arrows used today, and the plug-in's of the overview (it implements the
 # contract that audrel's exported header declares). Anything else fails,
 # even where the folder order would allow it.
 set(arrows
+  archive>framework
   audrel>framework
-  playerlib>framework playerlib>audrel
+  playerlib>framework playerlib>archive playerlib>audrel
   uilib>framework uilib>audrel
-  skins>framework skins>audrel skins>playerlib
+  skins>framework skins>archive skins>audrel skins>playerlib
   plugins>audrel
   framework/testing>framework
   app/services>framework app/services>audrel app/services>playerlib app/services>uilib app/services>app/res
-  tools>framework tools>audrel tools>playerlib tools>uilib tools>cddb tools>skins tools>app/res tools>app/services
-  app>framework app>audrel app>playerlib app>uilib app>skins app>app/res app>app/services app>tools
+  tools>framework tools>archive tools>audrel tools>playerlib tools>uilib tools>cddb tools>skins tools>app/res tools>app/services
+  app>framework app>archive app>audrel app>playerlib app>uilib app>skins app>app/res app>app/services app>tools
   app/testing>framework app/testing>framework/testing app/testing>playerlib app/testing>app/services
   app/testing>app)
 # What a folder's tests (files under tests/, testing/, fuzz/ or bench/) may
@@ -46,16 +47,11 @@ set(arrows
 # the tools' tests run the tools inside the application and take it through
 # app/testing, never through the shell itself.
 set(test_arrows
-  framework>framework/testing audrel>framework/testing playerlib>framework/testing uilib>framework/testing
+  framework>framework/testing archive>framework/testing audrel>framework/testing playerlib>framework/testing uilib>framework/testing
   cddb>framework cddb>framework/testing skins>framework/testing
   plugins>framework plugins>framework/testing plugins>playerlib
   app/services>framework/testing tools>framework/testing tools>app/testing
   app>framework/testing app>app/testing)
-# Crossings that are known, each "<layer>><included text>", until they go:
-# - the player engine's tar.gz work goes to the skins' archive class, which
-#   needs nothing of the engine (playerlib links kova_themes).
-set(known_crossings
-  "playerlib>TarArchive.h" "playerlib>TarFormat.h")
 
 # ---- the libraries whose sub-folders must not include each other in a
 # circle (their code, not their tests), and the sub-folders that are one
@@ -290,8 +286,7 @@ macro(check_file file source)
         endif()
       endif()
     elseif(NOT "${layer}>${used_layer}" IN_LIST arrows
-           AND NOT (is_test AND "${layer}>${used_layer}" IN_LIST test_arrows)
-           AND NOT "${layer}>${text}" IN_LIST known_crossings)
+           AND NOT (is_test AND "${layer}>${used_layer}" IN_LIST test_arrows))
       if(is_test)
         set(whose "the tests of ${layer}")
       else()

@@ -5,6 +5,7 @@
 #include "ThemeLimits.h"
 #include "controls/Control.h"
 #include "theme/ThemeErrors.h"
+#include "ThemeArchiveLimits.h"
 #include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 

@@ -4,6 +4,7 @@
 #include "ThemeLimits.h"
 #include "ZipFormat.h"
 #include "controls/ButtonControl.h"
+#include "ThemeArchiveLimits.h"
 #include "gfx/Win32Bitmap.h"
 #include "gfx/Win32Font.h"
 #include "store/ThemeStore.h"

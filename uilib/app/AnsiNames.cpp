@@ -19,14 +19,3 @@ BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
     out = narrow.c_str();
     return TRUE;
 }
-
-std::wstring WideFormOf(LPCSTR pszText)
-{
-    const int chars = pszText && *pszText ? ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0) : 0;
-    if (chars <= 1)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(chars), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, &wide[0], chars);
-    wide.resize(static_cast<size_t>(chars - 1));
-    return wide;
-}

@@ -12,5 +12,3 @@
 // The replacement the code page would put there ("?") is a wildcard to the
 // shell's file operation: such a path reaches other files, or none.
 BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
-// An ANSI text in wide characters.
-std::wstring WideFormOf(LPCSTR pszText);

@@ -1,5 +1,6 @@
 #include "shell/ShellFolderTreeCtrl.h"
 
+#include "CodePages.h"
 #include "app/UIApp.h"
 #include "dragdrop/ClipboardFormats.h"
 #include "shell/ShellItemGuard.h"
@@ -521,7 +522,7 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
     // whole path also renamed a parent of the same name (C:\Music\Music).
     const int slash = oldPath.ReverseFind('\\');
     const CString newPath = (slash >= 0 ? oldPath.Left(slash + 1) : CString()) + pszNewText;
-    if (RefuseTakenName(WideFormOf(oldPath).c_str(), WideFormOf(newPath).c_str()))
+    if (RefuseTakenName(WideFromAnsi(oldPath).c_str(), WideFromAnsi(newPath).c_str()))
         return FALSE;
     // The change the rename causes is the tree's own: the watcher swallows
     // it. The byte is cleared first, since the watcher may see the change

@@ -2,6 +2,8 @@
 // cut, copy, paste, copy to, move to, drag and drop, menus, the status text).
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include "app/UIApp.h"
 #include "dragdrop/ClipboardFormats.h"
 #include "list/LocaleInfo.h"
@@ -223,7 +225,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     CString label = text;
     if (isResult && label.ReverseFind('\\') >= 0) {
         const int slash = label.ReverseFind('\\');
-        const std::wstring folder = WideFormOf(label.Left(slash + 1));
+        const std::wstring folder = WideFromAnsi(label.Left(slash + 1));
         if (path.size() < folder.size() || path.rfind(L'\\') + 1 != folder.size() ||
             ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path.c_str(), static_cast<int>(folder.size()),
                              folder.c_str(), -1) != CSTR_EQUAL)
@@ -239,7 +241,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     }
     WCHAR drive[_MAX_DRIVE] = L"", dir[_MAX_DIR] = L"", title[_MAX_FNAME] = L"", ext[_MAX_EXT] = L"";
     _wsplitpath(path.c_str(), drive, dir, title, ext);
-    std::wstring name = WideFormOf(label);
+    std::wstring name = WideFromAnsi(label);
     // With extensions hidden the label is the title alone, unless the shell
     // showed this item's extension anyway (a type it does not know): then
     // the label already carries it.

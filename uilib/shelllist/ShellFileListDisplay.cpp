@@ -3,6 +3,8 @@
 // display cache; the sizes and dates of files; the paths of items.
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include "list/LocaleInfo.h"
 #include "shell/ShellItemGuard.h"
 
@@ -385,7 +387,7 @@ std::wstring CShellFileListCtrl::GetItemWidePath(int nItem)
         return ItemWidePath(rec);
     if (const CShellResultData* found = GetResult(nItem))
         return found->m_path;
-    return WideFormOf(GetItemText(nItem, 0));
+    return WideFromAnsi(GetItemText(nItem, 0));
 }
 
 std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
@@ -398,7 +400,7 @@ std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
         return ShownNameWide(rec);
     if (nCol == 0 && data && data->IsKindOf(RUNTIME_CLASS(CShellResultData)))
         return static_cast<const CShellResultData*>(data)->m_path;
-    return WideFormOf(GetItemText(nItem, nCol));
+    return WideFromAnsi(GetItemText(nItem, nCol));
 }
 
 const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
@@ -419,11 +421,11 @@ const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
         ascii = static_cast<unsigned char>(*p) < 0x80 && *p != '?';
     LPWSTR wide = nullptr;
     if (ascii)
-        cache->wideName = WideFormOf(text);
+        cache->wideName = WideFromAnsi(text);
     else if (SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_NORMAL, &wide)) && wide)
         cache->wideName = wide;
     else
-        cache->wideName = WideFormOf(text);
+        cache->wideName = WideFromAnsi(text);
     ::CoTaskMemFree(wide);
     cache->wideNameKnown = true;
     return cache->wideName;
@@ -466,7 +468,7 @@ BOOL CShellFileListCtrl::OnGetDispInfoWide(NMLVDISPINFOW* pDispInfo)
     else if (wide.iSubItem == 0 && data && data->IsKindOf(RUNTIME_CLASS(CShellResultData)))
         shown = static_cast<const CShellResultData*>(data)->m_path;  // the file's name, whatever the ANSI code page holds
     else if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKA)
-        shown = WideFormOf(item.pszText);
+        shown = WideFromAnsi(item.pszText);
     lstrcpynW(wide.pszText, shown.c_str(), wide.cchTextMax);
     return handled;
 }

@@ -6,6 +6,7 @@
 #include "TarArchive.h"
 #include "ThemeLimits.h"
 #include "store/ThemeStore.h"
+#include "ThemeArchiveLimits.h"
 #include "theme/tests/ArchiveFixture.h"
 #include "window/Win32Window.h"
 

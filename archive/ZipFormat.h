@@ -208,9 +208,8 @@ struct ZipImage {
 // code, on opening or on extracting an entry.
 bool ReadZipImage(const unsigned char* data, size_t size, ZipImage& image);
 
-// What is left of one entry's data while it is read, stored or deflated: the
-// one inflate path of the Compress tools' archive class and the theme
-// archives, with the bounds both keep.
+// What is left of one entry's data while it is read, stored or deflated, with
+// the bounds every reader keeps (ZipDataReader below reads through these).
 struct ZipDataState {
     uint16_t method = 0;
     uint32_t compressedLeft = 0;    // not yet taken from the archive
@@ -236,3 +235,42 @@ void StartZipData(const ZipHeaderFields& fields, z_stream& stream, ZipDataState&
 typedef bool (*ZipDataFill)(void* context, unsigned char* data, uint32_t count);
 int ReadZipData(z_stream& stream, ZipDataState& state, unsigned char* input, uint32_t inputSize, unsigned char* out,
                 uint32_t size, uint32_t* got, ZipDataFill fill, void* context);
+
+// An entry that no archive class opens (ZipEntryExtractable says no).
+const int kZipDataRefused = -102;
+
+// One entry's data at a time, read as above from start to CRC: the one
+// inflate path of the Compress tools' archive class and the theme archives.
+// The inflate state lives from entry to entry (reset, not made anew: a fresh
+// one per entry costs more than a small entry's data).
+class ZipDataReader {
+public:
+    ZipDataReader() = default;
+    ~ZipDataReader() { End(); }
+    ZipDataReader(const ZipDataReader&) = delete;
+    ZipDataReader& operator=(const ZipDataReader&) = delete;
+
+    // zlib's allocations go through these (Z_NULL: zlib's own); a change ends
+    // the inflate state made with the others.
+    void SetAllocator(alloc_func alloc, free_func release, voidpf opaque);
+    // Starts the entry's data: Z_OK; kZipDataRefused for an entry that is not
+    // extractable; inflate's own error when it cannot start.
+    int Start(const ZipHeaderFields& fields);
+    // ReadZipData on the entry started.
+    int Read(unsigned char* input, uint32_t inputSize, unsigned char* out, uint32_t size, uint32_t* got,
+             ZipDataFill fill, void* context);
+    // Every declared byte was given; and every compressed byte taken too.
+    bool Whole() const { return state_.uncompressedLeft == 0; }
+    bool AllTaken() const { return Whole() && state_.compressedLeft == 0; }
+    // The entry was given whole and its CRC-32 is not the declared one (an
+    // entry left before its end is not compared).
+    bool CrcDiffers() const { return Whole() && state_.crc != declaredCrc_; }
+    // Frees the inflate state.
+    void End();
+
+private:
+    z_stream stream_ = {};
+    bool inflating_ = false;
+    ZipDataState state_;
+    uint32_t declaredCrc_ = 0;
+};

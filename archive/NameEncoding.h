@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <string>
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing past U+10FFFF). Plain ASCII is.
-bool IsValidUtf8(const std::string& text);
+// Whether the bytes are well-formed UTF-8 (IsValidUtf8) is the framework's.
+#include "Utf8.h"
 
 // A stored name as UTF-8: kept when it is valid UTF-8, else read in the
 // system's code page (Latin-1 where there is none).

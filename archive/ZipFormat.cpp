@@ -533,3 +533,50 @@ int ReadZipData(z_stream& stream, ZipDataState& state, unsigned char* input, uin
         return CheckDeflateEnd(stream, state, input, inputSize, fill, context);
     return Z_OK;
 }
+
+void ZipDataReader::SetAllocator(alloc_func alloc, free_func release, voidpf opaque)
+{
+    if (stream_.zalloc == alloc && stream_.zfree == release && stream_.opaque == opaque)
+        return;
+    End();
+    stream_.zalloc = alloc;
+    stream_.zfree = release;
+    stream_.opaque = opaque;
+}
+
+int ZipDataReader::Start(const ZipHeaderFields& fields)
+{
+    if (!ZipEntryExtractable(fields))
+        return kZipDataRefused;
+    if (fields.m_uMethod == 8) {
+        int result = inflating_ ? inflateReset(&stream_) : inflateInit2(&stream_, -MAX_WBITS);
+        if (result != Z_OK) {
+            End();
+            return result;
+        }
+        inflating_ = true;
+    }
+    StartZipData(fields, stream_, state_);
+    declaredCrc_ = fields.m_uCrc32;
+    return Z_OK;
+}
+
+int ZipDataReader::Read(unsigned char* input, uint32_t inputSize, unsigned char* out, uint32_t size, uint32_t* got,
+                        ZipDataFill fill, void* context)
+{
+    return ReadZipData(stream_, state_, input, inputSize, out, size, got, fill, context);
+}
+
+void ZipDataReader::End()
+{
+    if (inflating_)
+        inflateEnd(&stream_);
+    inflating_ = false;
+    alloc_func alloc = stream_.zalloc;
+    free_func release = stream_.zfree;
+    voidpf opaque = stream_.opaque;
+    stream_ = z_stream();
+    stream_.zalloc = alloc;
+    stream_.zfree = release;
+    stream_.opaque = opaque;
+}

@@ -51,21 +51,18 @@ bool FillFromMemory(void* context, unsigned char* data, uint32_t count)
 // for them; the bytes it gave, and whether the entry came out whole.
 uint64_t ReadEntryData(const uint8_t* data, const ZipHeaderFields& fields, bool* whole)
 {
-    z_stream stream = {};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+    ZipDataReader reader;
+    if (reader.Start(fields) != Z_OK)
         return 0;
-    ZipDataState state;
-    StartZipData(fields, stream, state);
     Memory memory = {data, fields.m_uComprSize};
     unsigned char input[1024], out[4096];
     uint64_t delivered = 0;
     int result = Z_OK;
     do {
         uint32_t got = 0;
-        result = ReadZipData(stream, state, input, sizeof input, out, sizeof out, &got, FillFromMemory, &memory);
+        result = reader.Read(input, sizeof input, out, sizeof out, &got, FillFromMemory, &memory);
         delivered += got;
-    } while (result == Z_OK && state.uncompressedLeft > 0);
-    inflateEnd(&stream);
+    } while (result == Z_OK && !reader.Whole());
     *whole = result == Z_OK;
     return delivered;
 }

@@ -1,7 +1,7 @@
 #include "TarArchive.h"
 
 #include "TarFormat.h"
-#include "ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "ThemeZip.h"
 #include "ThemeZipFormat.h"
 

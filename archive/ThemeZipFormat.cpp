@@ -92,27 +92,21 @@ bool FillFromFile(void* context, unsigned char* data, uint32_t count)
 // reader: never more than the directory declares, all of it, and its CRC.
 int UnpackZipData(FILE* in, FILE* out, const ZipHeaderFields& fields)
 {
-    if (!ZipEntryExtractable(fields))
+    ZipDataReader reader;
+    if (reader.Start(fields) != Z_OK)
         return kTarBadFormat;
     std::vector<unsigned char> input(kChunk), output(kChunk);
-    z_stream stream = {};
-    if (fields.m_uMethod == 8 && inflateInit2(&stream, -15) != Z_OK)
-        return kTarBadFormat;
-    ZipDataState state;
-    StartZipData(fields, stream, state);
     int result = kTarOk;
     do {
         uint32_t got = 0;
-        int read = ReadZipData(stream, state, input.data(), static_cast<uint32_t>(kChunk), output.data(),
+        int read = reader.Read(input.data(), static_cast<uint32_t>(kChunk), output.data(),
                                static_cast<uint32_t>(kChunk), &got, FillFromFile, in);
         if (read != Z_OK)
             result = read == kZipDataReadFailed ? kTarReadFailed : kTarBadFormat;
         else if (!WriteAll(out, output.data(), got))
             result = kTarWriteFailed;
-    } while (result == kTarOk && state.uncompressedLeft > 0);
-    if (fields.m_uMethod == 8)
-        inflateEnd(&stream);
-    if (result == kTarOk && state.crc != fields.m_uCrc32)
+    } while (result == kTarOk && !reader.Whole());
+    if (result == kTarOk && reader.CrcDiffers())
         result = kTarBadFormat;
     return result;
 }
