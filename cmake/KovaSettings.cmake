@@ -47,6 +47,11 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 if(WIN32)
+  # The Windows build draws pictures and resources with Python scripts. Found
+  # once here, for every folder: each search runs the interpreter several
+  # times to check it, which (through a version manager's shim) cost seconds
+  # of every configure for each folder that searched again.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # SSE2 float maths: the x87 unit gives results that change with the optimisation
   # level, and slow float-to-int conversion in the decoders.
   add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra -Wno-unused-parameter)
