@@ -80,6 +80,8 @@ endif()
 function(kova_portable_core name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # The Windows headers are never forced into it (KovaPch.cmake).
+  set_property(TARGET ${name} PROPERTY KOVA_PORTABLE_CORE ON)
 endfunction()
 
 # kova_optimise_hot(target): -O3 in the optimised builds for a core whose hot
