@@ -20,9 +20,9 @@ int Setting(LPCSTR name, int fallback)
     return static_cast<int>(AfxGetApp()->GetProfileInt(kSettings, name, fallback));
 }
 
-void FlipSetting(LPCSTR name, int fallback)
+void FlipSetting(const KovaSetting& setting)
 {
-    AfxGetApp()->WriteProfileInt(kSettings, name, Setting(name, fallback) ? 0 : 1);
+    WriteSetting(setting, ReadSetting(setting) ? 0 : 1);
 }
 
 }  // namespace
@@ -40,19 +40,18 @@ void CMainFrame::ApplySettings()
 
 void CMainFrame::ApplyViewSettings()
 {
-    CKovaApp* app = KovaGetApp();
     CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
     CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree());
     if (list) {
-        list->m_strPattern = Setting("ShowMedia", 0) ? app->GetProfileString(kSettings, "FileTypes", "") : CString();
+        list->m_strPattern = ReadSetting(KovaSettings::kShowMedia) ? ReadSetting(KovaSettings::kFileTypes) : CString();
         DWORD flags = list->GetEnumFlags() & ~static_cast<DWORD>(SHCONTF_INCLUDEHIDDEN);
-        list->SetEnumFlags(Setting("ShowHidden", 1) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
+        list->SetEnumFlags(ReadSetting(KovaSettings::kShowHidden) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
         list->SetExtendedStyleBits(LVS_EX_GRIDLINES, Setting("ShowGrid", 1) != 0);
         list->SetFullRowSel(Setting("WholeRow", 1) != 0);
     }
     if (tree) {
         UINT flags = tree->GetEnumFlags() & ~static_cast<UINT>(SHCONTF_INCLUDEHIDDEN);
-        tree->SetEnumFlags(Setting("ShowHidden", 1) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
+        tree->SetEnumFlags(ReadSetting(KovaSettings::kShowHidden) ? flags | SHCONTF_INCLUDEHIDDEN : flags);
     }
     for (int tab = CPlayListView::kPlaylist; tab <= CPlayListView::kBurningList; ++tab)
         if (CPlayListView* view = GetPlayList(tab))
@@ -69,7 +68,7 @@ void CMainFrame::ApplySkin()
     // The skin behind the lists. Each window deletes the bitmap it is given
     // when it gets another: each gets a copy of its own (one handle shared
     // by all was deleted by the first, and drawn from by the others).
-    app->m_strSkinName = app->GetProfileString(kSettings, "Skinno", "KOVA");
+    app->m_strSkinName = ReadSetting(KovaSettings::kSkin);
     int skin = app->FindSkin(app->m_strSkinName);
     HBITMAP picture = nullptr;
     if (skin >= 0 && !app->m_skins[skin]->path.IsEmpty())
@@ -118,9 +117,9 @@ void CMainFrame::ApplyToolbarSettings()
     CWebBrowserCoolBar* bar = GetBrowserCoolBar();
     if (!bar || !bar->GetSafeHwnd())
         return;
-    bool text = Setting("ShowButtonText", 0) != 0;
-    bool flat = Setting("UseFlatButton", 1) != 0;
-    bool large = Setting("UseLargeImageBar", 0) == 1;
+    bool text = ReadSetting(KovaSettings::kButtonText) != 0;
+    bool flat = ReadSetting(KovaSettings::kFlatButtons) != 0;
+    bool large = ReadSetting(KovaSettings::kLargeToolBar) == 1;
 
     int count = static_cast<int>(bar->SendMessage(RB_GETBANDCOUNT));
     // Every toolbar band goes, so that no toggle sequence can leave two.
@@ -143,7 +142,7 @@ void CMainFrame::ApplyToolbarSettings()
     // A toolbar without a band would sit loose over the cool bar.
     bar->m_wndToolBar.ShowWindow(SW_HIDE);
     bar->m_wndLargeToolBar.ShowWindow(SW_HIDE);
-    if (Setting("ShowToolBar", 1) != 0) {
+    if (ReadSetting(KovaSettings::kShowToolBar) != 0) {
         // Before the busy animation, the address band after it or not yet
         // made (start-up makes it once the window has answered).
         const int at = bar->FindBandOf(bar->m_wndAnimate);
@@ -195,37 +194,37 @@ void CMainFrame::AnimateToolbar(bool run)
 
 void CMainFrame::OnShowToolbar()
 {
-    FlipSetting("ShowToolBar", 1);
+    FlipSetting(KovaSettings::kShowToolBar);
     ApplyToolbarSettings();
 }
 
 void CMainFrame::OnUpdateShowToolbar(CCmdUI* pCmdUI)
 {
-    pCmdUI->SetText(UITranslate(Setting("ShowToolBar", 1) ? "Hide Too&lbar" : "Show Too&lbar"));
+    pCmdUI->SetText(UITranslate(ReadSetting(KovaSettings::kShowToolBar) ? "Hide Too&lbar" : "Show Too&lbar"));
 }
 
 void CMainFrame::OnLargeToolbar()
 {
-    FlipSetting("UseLargeImageBar", 0);
+    FlipSetting(KovaSettings::kLargeToolBar);
     ApplyToolbarSettings();
 }
 
 void CMainFrame::OnUpdateLargeToolbar(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Setting("ShowToolBar", 1) != 0);
-    pCmdUI->SetText(UITranslate(Setting("UseLargeImageBar", 0) ? "S&mall image toolbar" : "L&arge image toolbar"));
+    pCmdUI->Enable(ReadSetting(KovaSettings::kShowToolBar) != 0);
+    pCmdUI->SetText(UITranslate(ReadSetting(KovaSettings::kLargeToolBar) ? "S&mall image toolbar" : "L&arge image toolbar"));
 }
 
 void CMainFrame::OnToolbarText()
 {
-    FlipSetting("ShowButtonText", 0);
+    FlipSetting(KovaSettings::kButtonText);
     ApplyToolbarSettings();
 }
 
 void CMainFrame::OnUpdateToolbarText(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(Setting("ShowToolBar", 1) != 0 && Setting("UseLargeImageBar", 0) != 0);
-    pCmdUI->SetCheck(Setting("ShowButtonText", 0) ? 1 : 0);
+    pCmdUI->Enable(ReadSetting(KovaSettings::kShowToolBar) != 0 && ReadSetting(KovaSettings::kLargeToolBar) != 0);
+    pCmdUI->SetCheck(ReadSetting(KovaSettings::kButtonText) ? 1 : 0);
 }
 
 void CMainFrame::OnWebsite()

@@ -27,6 +27,9 @@ void CMainFrame::OnOptions(int page, CWnd* parent)
     if (result != IDOK)
         return;
     ApplySettings();
+    // The Explorer page's toolbar boxes: without this the band kept its old
+    // look until the next start.
+    ApplyToolbarSettings();
     ReloadTheme();
     CKovaApp* app = KovaGetApp();
     if (app->GetNeedRefresh()) {

@@ -258,7 +258,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     SetIcon(product, FALSE);
     // The list control starts with no enumeration flags and would list
     // nothing: it shows folders and files, the tree only folders.
-    const DWORD hidden = AfxGetApp()->GetProfileInt(kSettings, "ShowHidden", 1) ? SHCONTF_INCLUDEHIDDEN : 0;
+    const DWORD hidden = ReadSetting(KovaSettings::kShowHidden) ? SHCONTF_INCLUDEHIDDEN : 0;
     if (CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList()))
         list->SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | hidden);
     if (CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree()))

@@ -1,6 +1,8 @@
-// The three pages of the Options sheet. What each writes, and when, is what
-// the rest of Kova reads: the frame's ApplySettings and the engine's settings
-// (DefaultDevice, Datdir, OnTop, OnTaskbar), the associations in the registry.
+// The three pages of the Options sheet. Every setting they show and write is
+// an entry of the settings table (settings/AppSettings.h), which its readers
+// share: the frame's ApplySettings and toolbar, the engine's settings
+// (DefaultDevice, Datdir, OnTop, OnTaskbar), the disc tools, start-up; the
+// associations go to the registry.
 #include "options/OptionSheet.h"
 
 #include "KovaApp.h"
@@ -46,16 +48,6 @@ enum {
 };
 
 const int kPreviewSize = 60;
-
-int ReadInt(LPCSTR name, int fallback)
-{
-    return static_cast<int>(AfxGetApp()->GetProfileInt(kSettings, name, fallback));
-}
-
-void WriteInt(LPCSTR name, int value)
-{
-    AfxGetApp()->WriteProfileInt(kSettings, name, value);
-}
 
 // The page's tab title, translated once when the page is made.
 void UseTitle(PROPSHEETPAGEA& psp, CString& title, LPCSTR key)
@@ -134,14 +126,14 @@ BOOL COptionPropertyPage1::OnInitDialog()
     SetWindowText(m_strTitle);
 
     m_nStartFrom = app->StartsFromFixedLocation() ? 1 : 0;
-    m_strFixed = app->GetProfileString(kSettings, "FixedLocation", "");
-    m_bShowPath = ReadInt("ShowPath", 1);
-    m_bShowMedia = m_bMediaAtOpen = ReadInt("ShowMedia", 0);
-    m_bShowHidden = m_bHiddenAtOpen = ReadInt("ShowHidden", 1);
-    m_bLargeBar = ReadInt("UseLargeImageBar", 0);
-    m_bButtonText = ReadInt("ShowButtonText", 0);
-    m_bFlatButton = ReadInt("UseFlatButton", 1);
-    m_strSkin = app->GetProfileString(kSettings, "Skinno", "");
+    m_strFixed = ReadSetting(KovaSettings::kFixedLocation);
+    m_bShowPath = ReadSetting(KovaSettings::kShowPath);
+    m_bShowMedia = m_bMediaAtOpen = ReadSetting(KovaSettings::kShowMedia);
+    m_bShowHidden = m_bHiddenAtOpen = ReadSetting(KovaSettings::kShowHidden);
+    m_bLargeBar = ReadSetting(KovaSettings::kLargeToolBar);
+    m_bButtonText = ReadSetting(KovaSettings::kButtonText);
+    m_bFlatButton = ReadSetting(KovaSettings::kFlatButtons);
+    m_strSkin = ReadSetting(KovaSettings::kSkin);
 
     app->LoadSkinList();
     FillNameList(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins, app->FindSkin(app->m_strSkinName));
@@ -218,35 +210,35 @@ void COptionPropertyPage1::OnOK()
 {
     CKovaApp* app = KovaGetApp();
     // Both are written, the one start-up reads and its opposite.
-    WriteInt("FromLastLocation", m_nStartFrom == 1 ? 0 : 1);
-    WriteInt("FromFixLocation", m_nStartFrom == 1 ? 1 : 0);
+    WriteSetting(KovaSettings::kFromLastLocation, m_nStartFrom == 1 ? 0 : 1);
+    WriteSetting(KovaSettings::kFromFixLocation, m_nStartFrom == 1 ? 1 : 0);
     if (FolderExists(m_strFixed))
-        app->WriteProfileString(kSettings, "FixedLocation", m_strFixed);
-    WriteInt("ShowPath", m_bShowPath);
+        WriteSetting(KovaSettings::kFixedLocation, m_strFixed);
+    WriteSetting(KovaSettings::kShowPath, m_bShowPath);
     if (m_bShowMedia != m_bMediaAtOpen) {
-        WriteInt("ShowMedia", m_bShowMedia);
+        WriteSetting(KovaSettings::kShowMedia, m_bShowMedia);
         app->SetNeedRefresh(1);
     }
     if (m_bShowHidden != m_bHiddenAtOpen) {
-        WriteInt("ShowHidden", m_bShowHidden);
+        WriteSetting(KovaSettings::kShowHidden, m_bShowHidden);
         app->SetNeedRefresh(1);
     }
-    WriteInt("UseLargeImageBar", m_bLargeBar);
-    WriteInt("ShowButtonText", m_bButtonText);
-    WriteInt("UseFlatButton", m_bFlatButton);
+    WriteSetting(KovaSettings::kLargeToolBar, m_bLargeBar);
+    WriteSetting(KovaSettings::kButtonText, m_bButtonText);
+    WriteSetting(KovaSettings::kFlatButtons, m_bFlatButton);
 
     int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins.GetSize());
     if (entry >= 0) {
         const CString& name = app->m_skins[entry]->title;
         if (!name.IsEmpty() && name.CompareNoCase(m_strSkin) != 0) {
-            app->WriteProfileString(kSettings, "Skinno", name);
+            WriteSetting(KovaSettings::kSkin, name);
             app->SetNeedRefresh(1);
         }
     }
     CString pattern = "*.*";
     if (m_bShowMedia)
         app->GetMediaPattern(pattern);
-    app->WriteProfileString(kSettings, "FileTypes", pattern);
+    WriteSetting(KovaSettings::kFileTypes, pattern);
     CPropertyPage::OnOK();
 }
 
@@ -282,7 +274,7 @@ BOOL COptionPropertyPage2::OnInitDialog()
     CKovaApp* app = KovaGetApp();
     app->TranslateDialog(this, kTexts);
     SetWindowText(m_strTitle);
-    m_strLayout = app->GetProfileString(kSettings, "Datdir", "");
+    m_strLayout = ReadSetting(KovaSettings::kTheme);
     app->LoadLayoutList();
     FillNameList(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts, app->FindLayout(m_strLayout));
     m_bOnTop = ReadSetting(KovaSettings::kOnTop);
@@ -308,10 +300,10 @@ void COptionPropertyPage2::OnOK()
     WriteSetting(KovaSettings::kWaveFile, m_bWaveFile);
     // The disc tools read it before every look-up: it applies at once.
     WriteSetting(KovaSettings::kCddb, m_bCddb);
-    app->WriteProfileString(kSettings, "DefaultDevice", DefaultDevice(m_bDirectSound, m_bWaveFile));
+    WriteSetting(KovaSettings::kDefaultDevice, DefaultDevice(m_bDirectSound, m_bWaveFile));
     int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts.GetSize());
     if (entry >= 0 && app->m_layouts[entry]->fileName != m_strLayout) {
-        app->WriteProfileString(kSettings, "Datdir", app->m_layouts[entry]->fileName);
+        WriteSetting(KovaSettings::kTheme, app->m_layouts[entry]->fileName);
         app->SetNeedRefresh(1);
     }
     CPropertyPage::OnOK();
@@ -339,7 +331,7 @@ BOOL COptionPropertyPage3::OnInitDialog()
     CKovaApp* app = KovaGetApp();
     app->TranslateDialog(this, kTexts);
     SetWindowText(m_strTitle);
-    m_bClaimType = ReadInt("ClaimType", 0);
+    m_bClaimType = ReadSetting(KovaSettings::kClaimType);
     app->CheckAllAssociations();
     m_types.SubclassDlgItem(kTypeList, this);
     app->FillFileTypeList(&m_types, TRUE);
@@ -363,7 +355,7 @@ void COptionPropertyPage3::OnLanguage()
 void COptionPropertyPage3::OnOK()
 {
     CKovaApp* app = KovaGetApp();
-    WriteInt("ClaimType", m_bClaimType);
+    WriteSetting(KovaSettings::kClaimType, m_bClaimType);
     for (int i = 0; i < m_types.GetItemCount(); ++i) {
         int row = app->FindTypeByFilter(m_types.GetItemText(i, 0));
         if (row >= 0)

@@ -11,6 +11,7 @@
 #include "PlayerEngine.h"
 #include "TarArchive.h"
 #include "res/Resource.h"
+#include "settings/AppSettings.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
@@ -244,13 +245,13 @@ int CKovaApp::InitPlayers()
 
 bool CKovaApp::StartsFromFixedLocation()
 {
-    return GetProfileInt(kSettings, "FromFixLocation", 1) != 0;
+    return ReadSetting(KovaSettings::kFromFixLocation) != 0;
 }
 
 void CKovaApp::OpenStartFolder()
 {
     CString folder = StartsFromFixedLocation()
-                         ? GetProfileString(kSettings, "FixedLocation", "")
+                         ? ReadSetting(KovaSettings::kFixedLocation)
                          : GetProfileString(kSettings, "Working_directory", "");
     CMainFrame* frame = KovaGetMainFrame();
     if (!frame)

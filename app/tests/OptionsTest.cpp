@@ -311,6 +311,8 @@ TEST_F(OptionsTest, TheShippedAndInstalledThemesAndTheShippedSkinCanBeChosen)
         PressOK(sheet);
     });
     EXPECT_EQ("Blue.dat", Text("Datdir"));
+    // No skin, as the frame leaves it when the profile names none.
+    theApp.WriteProfileString(kSettings, "Skinno", "None");
     theApp.m_strSkinName = "None";
     RunSheet(0, [](HWND sheet) {
         HWND page = CurrentPage(sheet);

@@ -4,6 +4,7 @@
 // ever deleted.
 #include "KovaApp.h"
 #include "base/MessageBoxSeam.h"
+#include "settings/AppSettings.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -313,7 +314,7 @@ int CKovaApp::WriteAllAssociations()
 
 bool CKovaApp::ReclaimAssociations(CWnd* owner)
 {
-    if (!GetProfileInt("Settings", "ClaimType", 0) || m_fileTypes.GetSize() == 0)
+    if (!ReadSetting(KovaSettings::kClaimType) || m_fileTypes.GetSize() == 0)
         return false;
     if (CheckAllAssociations() == 0)
         return false;
