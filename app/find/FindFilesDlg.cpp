@@ -162,7 +162,12 @@ void CFindFilesDlg::ShowAddress(LPCSTR text)
 void CFindFilesDlg::OnSearch()
 {
     if (m_bSearching) {
-        EndSearch();
+        // Before the earlier rows have gone the search has not begun: it
+        // does not begin, and ends once they have.
+        if (m_bEmptying)
+            m_bStopRequest = 1;
+        else
+            EndSearch();
         return;
     }
     if (!UpdateData(TRUE))
@@ -203,6 +208,14 @@ void CFindFilesDlg::OnSearch()
     m_progress.SetRedraw(FALSE);
     m_animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
 
+    // No row of this search comes in before the last of the earlier ones
+    // has gone: none of those is shown among or counted with the matches.
+    m_bEmptying = 1;
+    EmptyEarlierRows();
+    m_bEmptying = 0;
+    if (!GetSafeHwnd())
+        return;
+    // After a quit meanwhile the rest goes at once.
     if (CShellFileListCtrl* list = ResultList())
         list->ShowResults();
     if (CMainFrame* frame = KovaGetMainFrame()) {
@@ -298,6 +311,24 @@ BOOL CFindFilesDlg::ServeWaitingMessages()
         m_progress.SetRedraw(FALSE);
     }
     return end != KovaWaitEnd::Quit && !m_bStopRequest;
+}
+
+BOOL CFindFilesDlg::EmptyEarlierRows()
+{
+    // A stop asked for meanwhile is kept for the search, which then does not
+    // begin: this look goes on serving, so that the window answers until the
+    // last row has gone.
+    for (;;) {
+        CShellFileListCtrl* list = ResultList();
+        if (!list || !list->GetSafeHwnd() || list->EmptyRowsFor(kMsBetweenLooks))
+            return TRUE;
+        int served = 0;
+        KovaWait look;
+        look.until = [] { return true; };
+        look.stopAt = [&served](const MSG&) { return served++ == kMessagesPerLook; };
+        if (KovaWaitMessages(look) == KovaWaitEnd::Quit || !GetSafeHwnd())
+            return FALSE;
+    }
 }
 
 BOOL CFindFilesDlg::SearchFolder(const std::wstring& folder, LPCSTR patterns)

@@ -43,6 +43,8 @@ public:
     int m_bSearching = 0;
     int m_bStopRequest = 0;
     int m_bFirstMatch = 0;
+    // While the earlier rows go, before this search has begun.
+    int m_bEmptying = 0;
     int m_nCount = 0;
 
     CRecentEntryCombo m_folder, m_name, m_title, m_artist, m_comment, m_size;
@@ -65,6 +67,9 @@ protected:
     // The messages waiting now (a bounded number) handled one by one;
     // false when one of them stops the search.
     BOOL ServeWaitingMessages();
+    // The earlier rows taken away in parts, the queue served between; false
+    // when the program quits or the dialog has gone meanwhile.
+    BOOL EmptyEarlierRows();
     void EndSearch();
     void ShowAddress(LPCSTR text);
     CShellFileListCtrl* ResultList();

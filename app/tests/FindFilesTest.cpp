@@ -845,7 +845,9 @@ struct Asker {
     std::atomic<DWORD> longest{0};
     std::atomic<int> asks{0};
     // When set: at that many rows "&Stop" is pressed, and the moment kept.
+    // Counted once fewer rows have shown: the earlier search's rows go first.
     std::atomic<int> stopAtRows{0};
+    bool armed = false;
     std::atomic<DWORD> stopPressed{0};
     CListCtrl* list = nullptr;
     static DWORD WINAPI Run(void* self)
@@ -859,7 +861,10 @@ struct Asker {
             if (took > a->longest)
                 a->longest = took;
             ++a->asks;
-            if (a->stopAtRows && !a->stopPressed && a->list->GetItemCount() >= a->stopAtRows) {
+            const int rows = a->stopAtRows ? a->list->GetItemCount() : 0;
+            if (rows < a->stopAtRows)
+                a->armed = true;
+            else if (a->stopAtRows && a->armed && !a->stopPressed) {
                 a->stopPressed = ::GetTickCount();
                 ::PostMessageA(a->dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                                reinterpret_cast<LPARAM>(::GetDlgItem(a->dialog, IDOK)));
@@ -919,8 +924,10 @@ TEST_F(FindBench, DISABLED_TenThousandMatches)
     printf("find bench: %d matches in %d folders\n", kFolders * kPerFolder, kFolders);
     printf("  listed          : %d rows in %lu ms (goal: 10,000 in under 10,000 ms)\n", runs[0].rows,
            static_cast<unsigned long>(runs[0].ms));
-    printf("  window answered : within %lu ms at the longest, %d asks (goal: 100 ms)\n",
-           static_cast<unsigned long>(std::max(runs[0].longest, runs[1].longest)), runs[0].asks + runs[1].asks);
+    printf("  window answered : within %lu ms at the longest, %d asks (goal: 100 ms); %lu ms in the second "
+           "search, which first empties the first one's rows\n",
+           static_cast<unsigned long>(std::max(runs[0].longest, runs[1].longest)), runs[0].asks + runs[1].asks,
+           static_cast<unsigned long>(runs[1].longest));
     printf("  stop            : pressed at %d rows, the search ended %lu ms later, %d rows listed (goal: 100 ms)\n",
            kFolders * kPerFolder / 2, static_cast<unsigned long>(runs[1].stopMs), runs[1].rows);
     EXPECT_EQ(runs[0].rows, kFolders * kPerFolder);

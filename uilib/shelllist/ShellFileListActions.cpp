@@ -705,6 +705,27 @@ LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+BOOL CShellFileListCtrl::EmptyRowsFor(DWORD ms)
+{
+    // The control lets each row go at a cost that grows with the rows it
+    // holds: ten thousand at once held the window for a fifth of a second.
+    // Taken in parts, the window answers between them.
+    const DWORD start = ::GetTickCount();
+    int count = GetItemCount();
+    if (count > 0) {
+        SetRedraw(FALSE);
+        do {
+            DeleteItem(--count);
+        } while (count > 0 && (count % 32 != 0 || ::GetTickCount() - start < ms));
+        SetRedraw(TRUE);
+        if (count > 0)
+            return FALSE;
+    }
+    // What the rows pointed at (texts, records) goes with the last of them.
+    DeleteAllItems();
+    return TRUE;
+}
+
 void CShellFileListCtrl::ShowResults()
 {
     m_bResults = TRUE;

@@ -235,6 +235,9 @@ public:
     // caller adds (AddItem and SetItemText, the full path in column 0)
     // instead of its folder's items. The folder is kept: F5 and the Refresh
     // command (LeaveResults) show it again, as does any folder shown next.
+    // Takes the rows away from the last until none is left (TRUE) or ms
+    // have passed (FALSE): the caller looks at the message queue between.
+    BOOL EmptyRowsFor(DWORD ms);
     void ShowResults();
     BOOL IsShowingResults() const { return m_bResults; }
     // Adds the matches' rows, each where the list's order puts it, in one
