@@ -26,6 +26,7 @@ inline constexpr char kSettings[] = "Settings";
 class CListBox;
 class CListCtrl;
 class CComboBox;
+class CMainFrame;
 class Player;
 class PlayerEngine;
 struct EngineContext;
@@ -290,6 +291,24 @@ private:
     void ClearFileTypes();
     void ClearSkinLists();
     BOOL StartMainWindow();
+
+    // InitInstance's steps, in their order (startup/AppStartup.cpp). False
+    // (or no frame) ends the start-up.
+    // Takes the instance's mutex, or hands the file to the instance that runs.
+    bool StartSingleInstance(const CString& file);
+    void StartHome();
+    bool StartOle();
+    void StartLanguage();
+    // The file types, the skins and the layouts.
+    void StartTables();
+    bool StartEngine();
+    // withFile turns false when the file's path cannot be handed over.
+    CMainFrame* MakeMainFrame(CCommandLineInfo& commandLine, const CString& file, bool& withFile);
+    // The lists, players and tools bound, the finishing step sent or posted,
+    // and the window published.
+    void StartMainFrame(CMainFrame* frame, bool withFile);
+    BOOL OpenCommandLineFile(CMainFrame* frame, const CString& file);
+    void ShowExplorer(CMainFrame* frame);
 };
 
 // 0 when the file opens and is a theme data file: it begins with "KOVA", or

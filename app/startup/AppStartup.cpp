@@ -72,40 +72,75 @@ BOOL CKovaApp::InitInstance()
     CString file = commandLine.m_strFileName;
 
     StartupTraceMark("command line");
-    m_hInstanceMutex = ::CreateMutexA(nullptr, TRUE, kInstanceMutexName);
-    if (!m_hInstanceMutex || ::GetLastError() == ERROR_ALREADY_EXISTS) {
-        HandOver result = HandOverToRunningInstance(this, file);
-        if (result == HandOver::PathTooLong) {
-            CString message;
-            message.Format("%s:%s", static_cast<LPCSTR>(file), UITranslate("The path is too long!"));
-            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
-        }
-        if (m_hInstanceMutex)
-            ::CloseHandle(m_hInstanceMutex);
-        m_hInstanceMutex = nullptr;
+    if (!StartSingleInstance(file))
         return FALSE;
-    }
-
     GetWindowsVersion(m_strOsName, &m_dwOsMajor, &m_dwOsMinor, &m_dwOsBuild, m_strServicePack);
     CSplashWnd::EnableSplashScreen(commandLine.m_bShowSplash);
-
     StartupTraceMark("windows version");
+    StartHome();
+    StartupTraceMark("home");
+    if (!StartOle())
+        return FALSE;
+    StartupTraceMark("ole");
+    StartLanguage();
+    StartupTraceMark("language");
+    StartTables();
+    if (!StartEngine())
+        return FALSE;
+    StartupTraceMark("engine");
+
+    bool withFile = !file.IsEmpty();
+    CMainFrame* frame = MakeMainFrame(commandLine, file, withFile);
+    if (!frame)
+        return FALSE;
+    StartMainFrame(frame, withFile);
+    if (withFile)
+        return OpenCommandLineFile(frame, file);
+    ShowExplorer(frame);
+    StartupTraceMark("InitInstance done");
+    return TRUE;
+}
+
+bool CKovaApp::StartSingleInstance(const CString& file)
+{
+    m_hInstanceMutex = ::CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+    if (m_hInstanceMutex && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return true;
+    HandOver result = HandOverToRunningInstance(this, file);
+    if (result == HandOver::PathTooLong) {
+        CString message;
+        message.Format("%s:%s", static_cast<LPCSTR>(file), UITranslate("The path is too long!"));
+        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+    }
+    if (m_hInstanceMutex)
+        ::CloseHandle(m_hInstanceMutex);
+    m_hInstanceMutex = nullptr;
+    return false;
+}
+
+void CKovaApp::StartHome()
+{
     char program[MAX_PATH] = "";
     ::GetModuleFileNameA(nullptr, program, MAX_PATH);
     m_strProgramPath = program;
     m_strAppFolder = ApplicationFolder(m_strProgramPath);
     WriteProfileString(kSettings, "Home", m_strAppFolder);
+}
 
-    StartupTraceMark("home");
+bool CKovaApp::StartOle()
+{
     AfxEnableControlContainer();
     if (!AfxOleInit()) {
         AfxMessageBox("COM Failed to initialize");
-        return FALSE;
+        return false;
     }
     Enable3dControls();
     LoadStdProfileSettings(4);
+    return true;
+}
 
-    StartupTraceMark("ole");
+void CKovaApp::StartLanguage()
+{
     m_pLang = new CLang;
     CString language = GetProfileString(kSettings, "Working_language", "en");
     if (m_pLang->Init(m_strAppFolder) == -1 || m_pLang->SetLang(language) == -1) {
@@ -115,8 +150,10 @@ BOOL CKovaApp::InitInstance()
         m_pLang->SetLang("en");
         WriteProfileString(kSettings, "Working_language", "en");
     }
-    StartupTraceMark("language");
+}
 
+void CKovaApp::StartTables()
+{
     // The icon lists wait for the window's first answer (kMsgFinishStartup).
     KovaHoldTypeIcons(true);
     BuildFileTypeTable();
@@ -125,21 +162,26 @@ BOOL CKovaApp::InitInstance()
     LoadSkinList();
     LoadLayoutList();
     StartupTraceMark("skin lists");
+}
 
+bool CKovaApp::StartEngine()
+{
     m_pEngine = new PlayerEngine;
     if (!m_pEngine->GetContext())
-        return FALSE;
+        return false;
     // The skinned player window is the main player's user-interface unit.
     RegisterMainScreen();
+    return true;
+}
 
-    StartupTraceMark("engine");
+CMainFrame* CKovaApp::MakeMainFrame(CCommandLineInfo& commandLine, const CString& file, bool& withFile)
+{
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(CLeftView)));
     // The file of the command line is handed over below; the framework only
     // makes the window, so that a file it cannot read never stops start-up.
     commandLine.m_nShellCommand = CCommandLineInfo::FileNew;
     m_nCmdShow = SW_HIDE;
-    bool withFile = !file.IsEmpty();
     if (withFile && !IsHandOverPathAcceptable(file)) {
         CString message;
         message.Format("%s:%s", static_cast<LPCSTR>(file), UITranslate("The path is too long!"));
@@ -153,13 +195,16 @@ BOOL CKovaApp::InitInstance()
     BOOL made = ProcessShellCommand(commandLine);
     CMainFrame::HoldLateWork(false);
     if (!made)
-        return FALSE;
+        return nullptr;
     StartupTraceMark("main frame");
     CMainFrame* frame = KovaGetMainFrame();
-    if (!frame)
-        return FALSE;
-    frame->ShowWindow(SW_HIDE);
+    if (frame)
+        frame->ShowWindow(SW_HIDE);
+    return frame;
+}
 
+void CKovaApp::StartMainFrame(CMainFrame* frame, bool withFile)
+{
     frame->BindWorkspaceLists();
     StartupTraceMark("workspace lists");
     InitPlayers();
@@ -186,17 +231,22 @@ BOOL CKovaApp::InitInstance()
         frame->SendMessage(kMsgFinishStartup, finish);
     // Only now can the window play what a second instance hands over.
     PublishMainWindow(this, frame->GetSafeHwnd());
+}
 
-    if (withFile) {
-        frame->SetExplorerHidden(true);
-        frame->GetTray().ShowIcon();
-        m_pEngine->ShowPlayer(true);
-        // The window is published: other instances may be handing theirs
-        // over through Pfile already.
-        if (!HandOverToSelf(this, frame->GetSafeHwnd(), file))
-            frame->PlayFile(file);
-        return TRUE;
-    }
+BOOL CKovaApp::OpenCommandLineFile(CMainFrame* frame, const CString& file)
+{
+    frame->SetExplorerHidden(true);
+    frame->GetTray().ShowIcon();
+    m_pEngine->ShowPlayer(true);
+    // The window is published: other instances may be handing theirs
+    // over through Pfile already.
+    if (!HandOverToSelf(this, frame->GetSafeHwnd(), file))
+        frame->PlayFile(file);
+    return TRUE;
+}
+
+void CKovaApp::ShowExplorer(CMainFrame* frame)
+{
     frame->SetExplorerHidden(false);
     int tab = static_cast<int>(GetProfileInt(kSettings, "ActiveTabView", 0));
     if (tab >= 0 && tab <= 2)
@@ -211,8 +261,6 @@ BOOL CKovaApp::InitInstance()
     StartupTraceMark("associations");
     if (frame && GetProfileInt(kSettings, "ShowGuide", 1))
         frame->RunGuide();
-    StartupTraceMark("InitInstance done");
-    return TRUE;
 }
 
 int CKovaApp::InitPlayers()

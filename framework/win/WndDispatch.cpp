@@ -24,6 +24,228 @@ bool IsDragListMessage(UINT message)
 
 // Calls the entry's handler as the member type it was stored from.
 #define KOVA_CALL(type, ...) (this->*AfxPmsgTo<type>(e->pfn))(__VA_ARGS__)
+#define KOVA_CALL_ON(wnd, type, ...) ((wnd)->*AfxPmsgTo<type>(e->pfn))(__VA_ARGS__)
+
+namespace {
+
+// The message the map entry answers, as the dispatcher received it.
+struct WndMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Each family below calls the handlers of its signatures and returns false
+// for a signature it does not know.
+
+// Handlers that take nothing or the message's flags.
+bool CallWithFlags(CWnd* wnd, const AFX_MSGMAP_ENTRY* e, const WndMessage& m, LRESULT& r)
+{
+    switch (e->nSig) {
+    case AfxSig_v_v:
+        KOVA_CALL_ON(wnd, void (CWnd::*)());
+        return true;
+    case AfxSig_b_v:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)());
+        return true;
+    case AfxSig_u_v:
+        r = KOVA_CALL_ON(wnd, UINT (CWnd::*)());
+        return true;
+    case AfxSig_v_b:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(BOOL), static_cast<BOOL>(m.wParam));
+        return true;
+    case AfxSig_v_bw:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(BOOL, UINT), static_cast<BOOL>(m.wParam), static_cast<UINT>(m.lParam));
+        return true;
+    case AfxSig_v_bh:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(BOOL, DWORD), static_cast<BOOL>(m.wParam), static_cast<DWORD>(m.lParam));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Handlers that take a structure or a text the message points to.
+bool CallWithStruct(CWnd* wnd, const AFX_MSGMAP_ENTRY* e, const WndMessage& m, LRESULT& r)
+{
+    switch (e->nSig) {
+    case AfxSig_v_bNCCALC:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*), static_cast<BOOL>(m.wParam),
+                     reinterpret_cast<NCCALCSIZE_PARAMS*>(m.lParam));
+        return true;
+    case AfxSig_i_CREATE:
+        r = KOVA_CALL_ON(wnd, int (CWnd::*)(LPCREATESTRUCT), reinterpret_cast<LPCREATESTRUCT>(m.lParam));
+        return true;
+    case AfxSig_b_CREATE:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)(LPCREATESTRUCT), reinterpret_cast<LPCREATESTRUCT>(m.lParam));
+        return true;
+    case AfxSig_v_ws:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, LPCSTR), static_cast<UINT>(m.wParam), reinterpret_cast<LPCSTR>(m.lParam));
+        return true;
+    case AfxSig_v_s:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(LPCSTR), reinterpret_cast<LPCSTR>(m.lParam));
+        return true;
+    case AfxSig_v_POS:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(WINDOWPOS*), reinterpret_cast<WINDOWPOS*>(m.lParam));
+        return true;
+    case AfxSig_v_MMI:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(MINMAXINFO*), reinterpret_cast<MINMAXINFO*>(m.lParam));
+        return true;
+    case AfxSig_v_HDROP:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(HDROP), reinterpret_cast<HDROP>(m.wParam));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Handlers that take another window, a device context or a scroll bar.
+bool CallWithWindow(CWnd* wnd, const AFX_MSGMAP_ENTRY* e, const WndMessage& m, LRESULT& r)
+{
+    WPARAM wParam = m.wParam;
+    LPARAM lParam = m.lParam;
+    switch (e->nSig) {
+    case AfxSig_b_D:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)(CDC*), CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+        return true;
+    case AfxSig_b_W_COPY:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)(CWnd*, COPYDATASTRUCT*), CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),
+                         reinterpret_cast<COPYDATASTRUCT*>(lParam));
+        return true;
+    case AfxSig_b_Www:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)(CWnd*, UINT, UINT), CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),
+                         LOWORD(lParam), HIWORD(lParam));
+        return true;
+    case AfxSig_i_Www:
+        r = KOVA_CALL_ON(wnd, int (CWnd::*)(CWnd*, UINT, UINT), CWnd::FromHandle(reinterpret_cast<HWND>(wParam)),
+                         LOWORD(lParam), HIWORD(lParam));
+        return true;
+    case AfxSig_h_DWw: {
+        HBRUSH brush = KOVA_CALL_ON(wnd, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
+                                    CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), m.message - WM_CTLCOLORMSGBOX);
+        r = reinterpret_cast<LRESULT>(brush);
+        return true;
+    }
+    case AfxSig_v_W:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(CWnd*),
+                     CWnd::FromHandle(reinterpret_cast<HWND>(m.message == WM_CAPTURECHANGED ? lParam : static_cast<LPARAM>(wParam))));
+        return true;
+    case AfxSig_v_Wp:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(CWnd*, CPoint), CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam));
+        return true;
+    case AfxSig_v_wWb:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, CWnd*, BOOL), LOWORD(wParam), CWnd::FromHandle(reinterpret_cast<HWND>(lParam)),
+                     static_cast<BOOL>(HIWORD(wParam)));
+        return true;
+    case AfxSig_v_wwW:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, UINT, CScrollBar*), LOWORD(wParam), static_cast<UINT>(static_cast<short>(HIWORD(wParam))),
+                     reinterpret_cast<CScrollBar*>(lParam ? CWnd::FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Handlers that take a point or a position, and the menus'.
+bool CallWithPointOrMenu(CWnd* wnd, const AFX_MSGMAP_ENTRY* e, const WndMessage& m, LRESULT& r)
+{
+    WPARAM wParam = m.wParam;
+    LPARAM lParam = m.lParam;
+    switch (e->nSig) {
+    case AfxSig_b_wsp:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)(UINT, short, CPoint), LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
+                         CPoint(lParam));
+        return true;
+    case AfxSig_l_p:
+        r = KOVA_CALL_ON(wnd, LRESULT (CWnd::*)(CPoint), CPoint(lParam));
+        return true;
+    case AfxSig_v_wii:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, int, int), static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
+                     static_cast<short>(HIWORD(lParam)));
+        return true;
+    case AfxSig_v_ii:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(int, int), static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return true;
+    case AfxSig_v_wp:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, CPoint), static_cast<UINT>(wParam), CPoint(lParam));
+        return true;
+    case AfxSig_l_wwM:
+        r = KOVA_CALL_ON(wnd, LRESULT (CWnd::*)(UINT, UINT, CMenu*), LOWORD(wParam), HIWORD(wParam),
+                         CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
+        return true;
+    case AfxSig_v_Mwb:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(CMenu*, UINT, BOOL), CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
+                     LOWORD(lParam), static_cast<BOOL>(HIWORD(lParam)));
+        return true;
+    case AfxSig_v_wwh:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, UINT, HMENU), LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Handlers that take the message's words as they come.
+bool CallWithWords(CWnd* wnd, const AFX_MSGMAP_ENTRY* e, const WndMessage& m, LRESULT& r)
+{
+    WPARAM wParam = m.wParam;
+    LPARAM lParam = m.lParam;
+    switch (e->nSig) {
+    case AfxSig_b_w_up:
+        r = KOVA_CALL_ON(wnd, BOOL (CWnd::*)(UINT, DWORD_PTR), static_cast<UINT>(wParam), static_cast<DWORD_PTR>(lParam));
+        return true;
+    case AfxSig_v_www:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, UINT, UINT), static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+        return true;
+    case AfxSig_v_ww:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, UINT), LOWORD(wParam), HIWORD(wParam));
+        return true;
+    case AfxSig_v_wl:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, LPARAM), static_cast<UINT>(wParam), lParam);
+        return true;
+    case AfxSig_v_up:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT_PTR), static_cast<UINT_PTR>(wParam));
+        return true;
+    case AfxSig_l_wl:
+        r = KOVA_CALL_ON(wnd, LRESULT (CWnd::*)(WPARAM, LPARAM), wParam, lParam);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The owner-drawn controls' handlers and the sizing rectangle's: the message
+// is answered TRUE.
+bool CallOwnerDraw(CWnd* wnd, const AFX_MSGMAP_ENTRY* e, const WndMessage& m, LRESULT& r)
+{
+    WPARAM wParam = m.wParam;
+    LPARAM lParam = m.lParam;
+    switch (e->nSig) {
+    case AfxSig_v_wr:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(UINT, LPRECT), static_cast<UINT>(wParam), reinterpret_cast<LPRECT>(lParam));
+        break;
+    case AfxSig_v_iDRAW:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(int, LPDRAWITEMSTRUCT), static_cast<int>(wParam),
+                     reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case AfxSig_v_iMEASURE:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(int, LPMEASUREITEMSTRUCT), static_cast<int>(wParam),
+                     reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    case AfxSig_v_DRAW:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(LPDRAWITEMSTRUCT), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case AfxSig_v_MEASURE:
+        KOVA_CALL_ON(wnd, void (CWnd::*)(LPMEASUREITEMSTRUCT), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    default:
+        return false;
+    }
+    r = TRUE;
+    return true;
+}
+
+}  // namespace
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
@@ -42,155 +264,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
         const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), IsCtlColor(message) ? WM_CTLCOLOR : message);
         if (!e)
             return FALSE;
-        switch (e->nSig) {
-        case AfxSig_v_v:
-            KOVA_CALL(void (CWnd::*)());
-            break;
-        case AfxSig_b_v:
-            r = KOVA_CALL(BOOL (CWnd::*)());
-            break;
-        case AfxSig_u_v:
-            r = KOVA_CALL(UINT (CWnd::*)());
-            break;
-        case AfxSig_v_b:
-            KOVA_CALL(void (CWnd::*)(BOOL), static_cast<BOOL>(wParam));
-            break;
-        case AfxSig_v_bw:
-            KOVA_CALL(void (CWnd::*)(BOOL, UINT), static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
-            break;
-        case AfxSig_v_bh:
-            KOVA_CALL(void (CWnd::*)(BOOL, DWORD), static_cast<BOOL>(wParam), static_cast<DWORD>(lParam));
-            break;
-        case AfxSig_v_bNCCALC:
-            KOVA_CALL(void (CWnd::*)(BOOL, NCCALCSIZE_PARAMS*), static_cast<BOOL>(wParam),
-                      reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam));
-            break;
-        case AfxSig_i_CREATE:
-            r = KOVA_CALL(int (CWnd::*)(LPCREATESTRUCT), reinterpret_cast<LPCREATESTRUCT>(lParam));
-            break;
-        case AfxSig_b_CREATE:
-            r = KOVA_CALL(BOOL (CWnd::*)(LPCREATESTRUCT), reinterpret_cast<LPCREATESTRUCT>(lParam));
-            break;
-        case AfxSig_b_D:
-            r = KOVA_CALL(BOOL (CWnd::*)(CDC*), CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-            break;
-        case AfxSig_b_W_COPY:
-            r = KOVA_CALL(BOOL (CWnd::*)(CWnd*, COPYDATASTRUCT*), FromHandle(reinterpret_cast<HWND>(wParam)),
-                          reinterpret_cast<COPYDATASTRUCT*>(lParam));
-            break;
-        case AfxSig_b_w_up:
-            r = KOVA_CALL(BOOL (CWnd::*)(UINT, DWORD_PTR), static_cast<UINT>(wParam), static_cast<DWORD_PTR>(lParam));
-            break;
-        case AfxSig_b_wsp:
-            r = KOVA_CALL(BOOL (CWnd::*)(UINT, short, CPoint), LOWORD(wParam), static_cast<short>(HIWORD(wParam)),
-                          CPoint(lParam));
-            break;
-        case AfxSig_b_Www:
-            r = KOVA_CALL(BOOL (CWnd::*)(CWnd*, UINT, UINT), FromHandle(reinterpret_cast<HWND>(wParam)),
-                          LOWORD(lParam), HIWORD(lParam));
-            break;
-        case AfxSig_i_Www:
-            r = KOVA_CALL(int (CWnd::*)(CWnd*, UINT, UINT), FromHandle(reinterpret_cast<HWND>(wParam)),
-                          LOWORD(lParam), HIWORD(lParam));
-            break;
-        case AfxSig_h_DWw: {
-            HBRUSH brush = KOVA_CALL(HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
-                                     FromHandle(reinterpret_cast<HWND>(lParam)), message - WM_CTLCOLORMSGBOX);
-            r = reinterpret_cast<LRESULT>(brush);
-            break;
-        }
-        case AfxSig_l_p:
-            r = KOVA_CALL(LRESULT (CWnd::*)(CPoint), CPoint(lParam));
-            break;
-        case AfxSig_l_wwM:
-            r = KOVA_CALL(LRESULT (CWnd::*)(UINT, UINT, CMenu*), LOWORD(wParam), HIWORD(wParam),
-                          CMenu::FromHandle(reinterpret_cast<HMENU>(lParam)));
-            break;
-        case AfxSig_v_W:
-            KOVA_CALL(void (CWnd::*)(CWnd*), FromHandle(reinterpret_cast<HWND>(message == WM_CAPTURECHANGED ? lParam : static_cast<LPARAM>(wParam))));
-            break;
-        case AfxSig_v_Wp:
-            KOVA_CALL(void (CWnd::*)(CWnd*, CPoint), FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam));
-            break;
-        case AfxSig_v_wWb:
-            KOVA_CALL(void (CWnd::*)(UINT, CWnd*, BOOL), LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)),
-                      static_cast<BOOL>(HIWORD(wParam)));
-            break;
-        case AfxSig_v_wii:
-            KOVA_CALL(void (CWnd::*)(UINT, int, int), static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
-                      static_cast<short>(HIWORD(lParam)));
-            break;
-        case AfxSig_v_ii:
-            KOVA_CALL(void (CWnd::*)(int, int), static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-            break;
-        case AfxSig_v_wp:
-            KOVA_CALL(void (CWnd::*)(UINT, CPoint), static_cast<UINT>(wParam), CPoint(lParam));
-            break;
-        case AfxSig_v_www:
-            KOVA_CALL(void (CWnd::*)(UINT, UINT, UINT), static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-            break;
-        case AfxSig_v_wwW:
-            KOVA_CALL(void (CWnd::*)(UINT, UINT, CScrollBar*), LOWORD(wParam), static_cast<UINT>(static_cast<short>(HIWORD(wParam))),
-                      reinterpret_cast<CScrollBar*>(lParam ? FromHandle(reinterpret_cast<HWND>(lParam)) : nullptr));
-            break;
-        case AfxSig_v_ww:
-            KOVA_CALL(void (CWnd::*)(UINT, UINT), LOWORD(wParam), HIWORD(wParam));
-            break;
-        case AfxSig_v_wl:
-            KOVA_CALL(void (CWnd::*)(UINT, LPARAM), static_cast<UINT>(wParam), lParam);
-            break;
-        case AfxSig_v_up:
-            KOVA_CALL(void (CWnd::*)(UINT_PTR), static_cast<UINT_PTR>(wParam));
-            break;
-        case AfxSig_v_Mwb:
-            KOVA_CALL(void (CWnd::*)(CMenu*, UINT, BOOL), CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)),
-                      LOWORD(lParam), static_cast<BOOL>(HIWORD(lParam)));
-            break;
-        case AfxSig_v_wwh:
-            KOVA_CALL(void (CWnd::*)(UINT, UINT, HMENU), LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
-            break;
-        case AfxSig_v_ws:
-            KOVA_CALL(void (CWnd::*)(UINT, LPCSTR), static_cast<UINT>(wParam), reinterpret_cast<LPCSTR>(lParam));
-            break;
-        case AfxSig_v_s:
-            KOVA_CALL(void (CWnd::*)(LPCSTR), reinterpret_cast<LPCSTR>(lParam));
-            break;
-        case AfxSig_v_POS:
-            KOVA_CALL(void (CWnd::*)(WINDOWPOS*), reinterpret_cast<WINDOWPOS*>(lParam));
-            break;
-        case AfxSig_v_MMI:
-            KOVA_CALL(void (CWnd::*)(MINMAXINFO*), reinterpret_cast<MINMAXINFO*>(lParam));
-            break;
-        case AfxSig_v_HDROP:
-            KOVA_CALL(void (CWnd::*)(HDROP), reinterpret_cast<HDROP>(wParam));
-            break;
-        case AfxSig_v_wr:
-            KOVA_CALL(void (CWnd::*)(UINT, LPRECT), static_cast<UINT>(wParam), reinterpret_cast<LPRECT>(lParam));
-            r = TRUE;
-            break;
-        case AfxSig_v_iDRAW:
-            KOVA_CALL(void (CWnd::*)(int, LPDRAWITEMSTRUCT), static_cast<int>(wParam), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-            r = TRUE;
-            break;
-        case AfxSig_v_iMEASURE:
-            KOVA_CALL(void (CWnd::*)(int, LPMEASUREITEMSTRUCT), static_cast<int>(wParam),
-                      reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-            r = TRUE;
-            break;
-        case AfxSig_v_DRAW:
-            KOVA_CALL(void (CWnd::*)(LPDRAWITEMSTRUCT), reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-            r = TRUE;
-            break;
-        case AfxSig_v_MEASURE:
-            KOVA_CALL(void (CWnd::*)(LPMEASUREITEMSTRUCT), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-            r = TRUE;
-            break;
-        case AfxSig_l_wl:
-            r = KOVA_CALL(LRESULT (CWnd::*)(WPARAM, LPARAM), wParam, lParam);
-            break;
-        default:
+        WndMessage m = {message, wParam, lParam};
+        if (!CallWithFlags(this, e, m, r) && !CallWithStruct(this, e, m, r) && !CallWithWindow(this, e, m, r) &&
+            !CallWithPointOrMenu(this, e, m, r) && !CallWithWords(this, e, m, r) && !CallOwnerDraw(this, e, m, r))
             return FALSE;
-        }
     }
     if (pResult)
         *pResult = r;

@@ -31,14 +31,21 @@
 
 #include <windows.h>
 
+class BufferStatusEvent;
 class CLang;
 enum class ControlMessageCode : int32_t;
 class CWaveDisplay;
+class ItemEvent;
+class ItemListEvent;
+class MediaInfoEvent;
 class Player;
 class PlayerEvent;
 class PlayListItem;
 class PlayListManager;
+class StreamInfoEvent;
 class Thread;
+class TrackInfoEvent;
+class VolumeEvent;
 
 class MainScreen : public UiUnit, public Theme {
 public:
@@ -114,6 +121,11 @@ private:
     static LRESULT CALLBACK RelayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     int TakeEvent(PlayerEvent* event);
+    // Takes the events that touch no control (the quit handshake and the
+    // work handed to the window thread); false for the others.
+    bool HandOverEvent(PlayerEvent* event);
+    // Shows the other events on the theme's controls.
+    void ShowEvent(PlayerEvent* event);
     // The first theme, loaded here unless it has been or is being loaded
     // (then it waits for that load).
     void LoadFirstTheme();
@@ -123,6 +135,13 @@ private:
     // Handlers of the engine's events (player thread unless said).
     void OnPlayState(int code);
     void OnMediaTime(int position);
+    void OnMediaInfo(MediaInfoEvent* info);
+    void OnStreamInfo(StreamInfoEvent* info);
+    void OnTrackInfo(TrackInfoEvent* info);
+    void OnMetaDataUpdated(ItemListEvent* list);
+    void OnBufferStatus(BufferStatusEvent* status);
+    void OnVolumeInfo(VolumeEvent* levels);
+    void OnCurrentItemChanged(ItemEvent* item);
     void OnReloadRequest();        // window thread
     void OnInstallTheme(const std::string& copy, const std::string& previous);  // window thread
     // Has the player copy a dropped theme file and install it (the answer

@@ -40,6 +40,22 @@ int MainScreen::TakeEvent(PlayerEvent* event)
 {
     if (!event)
         return 0;
+    if (HandOverEvent(event))
+        return 0;
+    // What follows shows on the theme's controls: a first load still running
+    // on the window thread ends first.
+    WaitForFirstTheme();
+    // A window switch replaces the controls on the window thread: the event
+    // waits for it to end. Dropped, a stop that came during the switch to the
+    // compact window left both windows showing a pause for good.
+    if (host->IsChanging() && !host->WaitForChange(kChangeWaitMs))
+        return 0;
+    ShowEvent(event);
+    return 0;
+}
+
+bool MainScreen::HandOverEvent(PlayerEvent* event)
+{
     switch (event->code) {
     // The quit handshake and the work handed to the window thread touch no
     // control here: they are taken even while a window switch runs (a quit
@@ -47,7 +63,7 @@ int MainScreen::TakeEvent(PlayerEvent* event)
     case kEventQuitUi:
         Close();
         Post(kEventUiQuitDone);
-        return 0;
+        return true;
     case kEventErrorText: {
         auto* error = static_cast<TextEvent*>(event);
         std::string key = error->text;
@@ -57,44 +73,40 @@ int MainScreen::TakeEvent(PlayerEvent* event)
             OnWindowThread([this, key] { SetText("Info", Lang(key.c_str())); });
         else
             OnWindowThread([this, key] { Ask(Lang(key.c_str()), 0); });
-        return 0;
+        return true;
     }
     case kEventItemOpenFailed: {
         auto* failed = static_cast<ItemEvent*>(event);
         PlayListManager* manager = failed->manager ? failed->manager : engine->playlist;
         uint32_t serial = failed->serial;
         OnWindowThread([this, manager, serial] { ForgetUnreadDrop(manager, serial); });
-        return 0;
+        return true;
     }
     case kEventReloadTheme:
         OnWindowThread([this] { OnReloadRequest(); });
-        return 0;
+        return true;
     case kEventInstallTheme: {
         auto* install = static_cast<InstallThemeEvent*>(event);
         std::string copy = install->tempPath, previous = install->themeName;
         OnWindowThread([this, copy, previous] { OnInstallTheme(copy, previous); });
-        return 0;
+        return true;
     }
     case kEventHidePlayer:
         OnWindowThread([this] { host->Hide(); });
-        return 0;
+        return true;
     case kEventShowPlayer:
         OnWindowThread([this] {
             host->Show();
             SetupWaveDisplay();
         });
-        return 0;
+        return true;
     default:
-        break;
+        return false;
     }
-    // What follows shows on the theme's controls: a first load still running
-    // on the window thread ends first.
-    WaitForFirstTheme();
-    // A window switch replaces the controls on the window thread: the event
-    // waits for it to end. Dropped, a stop that came during the switch to the
-    // compact window left both windows showing a pause for good.
-    if (host->IsChanging() && !host->WaitForChange(kChangeWaitMs))
-        return 0;
+}
+
+void MainScreen::ShowEvent(PlayerEvent* event)
+{
     switch (event->code) {
     case kEventTrackEnd:
         seekPercent = 0;
@@ -103,30 +115,9 @@ int MainScreen::TakeEvent(PlayerEvent* event)
         SetInt("Seek", 0);
         DisplayTime(-1);
         break;
-    case kEventMediaInfo: {
-        auto* info = static_cast<MediaInfoEvent*>(event);
-        bool empty;
-        std::string title;
-        {
-            MutexLock hold(textLock);
-            empty = titleText.empty();
-            if (empty) {
-                std::string location = info->location;
-                // File URLs here keep the path's backslashes.
-                size_t slash = location.find_last_of("/\\");
-                titleText = slash == std::string::npos ? location : location.substr(slash + 1);
-                title = titleText;
-            }
-        }
-        if (empty) {
-            SetText("Title", title);
-            SetTitle("KOVA: " + title);
-        }
-        totalSeconds = static_cast<int32_t>(info->totalSeconds);
-        Enable("Seek", totalSeconds >= 0);
-        Post(kEventVolumeQuery);
+    case kEventMediaInfo:
+        OnMediaInfo(static_cast<MediaInfoEvent*>(event));
         break;
-    }
     case kEventMediaTime: {
         auto* time = static_cast<MediaTimeEvent*>(event);
         OnMediaTime(time->hours * 3600 + time->minutes * 60 + time->seconds);
@@ -137,95 +128,136 @@ int MainScreen::TakeEvent(PlayerEvent* event)
     case kEventPlaying:
         OnPlayState(event->code);
         break;
-    case kEventStreamInfo: {
-        auto* info = static_cast<StreamInfoEvent*>(event);
-        secondsPerFrame = info->secondsPerFrame;
-        std::string text;
-        if (info->bitRate == 1411200)
-            text = "CD Audio";
-        else if (info->bitRate == 0)
-            text = "VBR " + Number(info->sampleRate / 1000) + "kHz ";
-        else
-            text = Number(info->bitRate / 1000) + "kbps " + Number(info->sampleRate / 1000) + "kHz ";
-        ShowStreamText(text, info->bitRate, info->sampleRate, info->channels);
+    case kEventStreamInfo:
+        OnStreamInfo(static_cast<StreamInfoEvent*>(event));
         break;
-    }
-    case kEventTrackInfo: {
-        auto* info = static_cast<TrackInfoEvent*>(event);
-        secondsPerFrame = info->secondsPerFrame;
-        std::string text = Number(info->sampleRate / 1000) + "kHz " + (info->channels == 2 ? "Stereo" : "Mono");
-        ShowStreamText(text, info->secondRate, info->sampleRate, info->channels);
+    case kEventTrackInfo:
+        OnTrackInfo(static_cast<TrackInfoEvent*>(event));
         break;
-    }
     case kEventRepeatChanged:
         SetInt("Repeat", static_cast<RepeatChangedEvent*>(event)->repeatMode);
         break;
     case kEventShuffleChanged:
         SetInt("Shuffle", static_cast<ShuffleChangedEvent*>(event)->shuffle ? 1 : 0);
         break;
-    case kEventMetaDataUpdated: {
-        auto* list = static_cast<ItemListEvent*>(event);
-        PlayListManager* manager = list->manager ? list->manager : engine->playlist;
-        uint32_t current = 0;
-        if (!manager || !manager->GetCurrentItem(&current) || current == 0)
-            break;
-        for (uint32_t serial : list->serials) {
-            PlayListItem copy;
-            if (serial == current && manager->CopyItem(serial, &copy)) {
-                ShowItemInfo(copy);
-                break;
-            }
-        }
+    case kEventMetaDataUpdated:
+        OnMetaDataUpdated(static_cast<ItemListEvent*>(event));
         break;
-    }
-    case kEventBufferStatus: {
-        auto* status = static_cast<BufferStatusEvent*>(event);
-        if (status->prebuffering) {
-            int fill = status->inputPercent * 3 / 2;
-            char text[64];
-            std::snprintf(text, sizeof text, "Buffering up [%d%%]", fill < 100 ? fill : 100);
-            SetText("Info", text);
-            buffering = true;
-        } else if (buffering) {
-            SetText("Info", "Playing stream...");
-            buffering = false;
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "I: %3ld O: %3ld %c", static_cast<long>(status->inputPercent),
-                      static_cast<long>(status->outputPercent), buffering ? '^' : ' ');
-        SetText("BufferInfo", text);
+    case kEventBufferStatus:
+        OnBufferStatus(static_cast<BufferStatusEvent*>(event));
         break;
-    }
     case kEventStatusText:
         SetText("Info", Lang(static_cast<TextEvent*>(event)->text.c_str()));
         break;
-    case kEventVolumeInfo: {
-        auto* levels = static_cast<VolumeEvent*>(event);
-        int left = levels->left, right = levels->right;
-        if (left > right) {
-            volume = left;
-            balance = right * 50 / left;
-        } else {
-            volume = right;
-            balance = right == 0 ? 50 : 100 - left * 50 / right;
-        }
-        SetInt("Volume", volume);
-        SetInt("Balance", balance);
-        SetText("VolumeText", Number(volume) + "%");
+    case kEventVolumeInfo:
+        OnVolumeInfo(static_cast<VolumeEvent*>(event));
         break;
-    }
-    case kEventCurrentItemChanged: {
-        auto* item = static_cast<ItemEvent*>(event);
-        PlayListManager* manager = item->manager ? item->manager : engine->playlist;
-        PlayListItem copy;
-        if (manager && item->serial != 0 && manager->CopyItem(item->serial, &copy))
-            ShowItemInfo(copy);
+    case kEventCurrentItemChanged:
+        OnCurrentItemChanged(static_cast<ItemEvent*>(event));
         break;
-    }
     default:
         break;
     }
-    return 0;
+}
+
+void MainScreen::OnMediaInfo(MediaInfoEvent* info)
+{
+    bool empty;
+    std::string title;
+    {
+        MutexLock hold(textLock);
+        empty = titleText.empty();
+        if (empty) {
+            std::string location = info->location;
+            // File URLs here keep the path's backslashes.
+            size_t slash = location.find_last_of("/\\");
+            titleText = slash == std::string::npos ? location : location.substr(slash + 1);
+            title = titleText;
+        }
+    }
+    if (empty) {
+        SetText("Title", title);
+        SetTitle("KOVA: " + title);
+    }
+    totalSeconds = static_cast<int32_t>(info->totalSeconds);
+    Enable("Seek", totalSeconds >= 0);
+    Post(kEventVolumeQuery);
+}
+
+void MainScreen::OnStreamInfo(StreamInfoEvent* info)
+{
+    secondsPerFrame = info->secondsPerFrame;
+    std::string text;
+    if (info->bitRate == 1411200)
+        text = "CD Audio";
+    else if (info->bitRate == 0)
+        text = "VBR " + Number(info->sampleRate / 1000) + "kHz ";
+    else
+        text = Number(info->bitRate / 1000) + "kbps " + Number(info->sampleRate / 1000) + "kHz ";
+    ShowStreamText(text, info->bitRate, info->sampleRate, info->channels);
+}
+
+void MainScreen::OnTrackInfo(TrackInfoEvent* info)
+{
+    secondsPerFrame = info->secondsPerFrame;
+    std::string text = Number(info->sampleRate / 1000) + "kHz " + (info->channels == 2 ? "Stereo" : "Mono");
+    ShowStreamText(text, info->secondRate, info->sampleRate, info->channels);
+}
+
+void MainScreen::OnMetaDataUpdated(ItemListEvent* list)
+{
+    PlayListManager* manager = list->manager ? list->manager : engine->playlist;
+    uint32_t current = 0;
+    if (!manager || !manager->GetCurrentItem(&current) || current == 0)
+        return;
+    for (uint32_t serial : list->serials) {
+        PlayListItem copy;
+        if (serial == current && manager->CopyItem(serial, &copy)) {
+            ShowItemInfo(copy);
+            return;
+        }
+    }
+}
+
+void MainScreen::OnBufferStatus(BufferStatusEvent* status)
+{
+    if (status->prebuffering) {
+        int fill = status->inputPercent * 3 / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "Buffering up [%d%%]", fill < 100 ? fill : 100);
+        SetText("Info", text);
+        buffering = true;
+    } else if (buffering) {
+        SetText("Info", "Playing stream...");
+        buffering = false;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "I: %3ld O: %3ld %c", static_cast<long>(status->inputPercent),
+                  static_cast<long>(status->outputPercent), buffering ? '^' : ' ');
+    SetText("BufferInfo", text);
+}
+
+void MainScreen::OnVolumeInfo(VolumeEvent* levels)
+{
+    int left = levels->left, right = levels->right;
+    if (left > right) {
+        volume = left;
+        balance = right * 50 / left;
+    } else {
+        volume = right;
+        balance = right == 0 ? 50 : 100 - left * 50 / right;
+    }
+    SetInt("Volume", volume);
+    SetInt("Balance", balance);
+    SetText("VolumeText", Number(volume) + "%");
+}
+
+void MainScreen::OnCurrentItemChanged(ItemEvent* item)
+{
+    PlayListManager* manager = item->manager ? item->manager : engine->playlist;
+    PlayListItem copy;
+    if (manager && item->serial != 0 && manager->CopyItem(item->serial, &copy))
+        ShowItemInfo(copy);
 }
 
 void MainScreen::ShowStreamText(const std::string& text, int bitRate, int sampleRate, int channels)

@@ -212,6 +212,26 @@ protected:
     std::string defaultFontFace;
 
 private:
+    // Keys this loader adds to the format's own: a count outside what the control
+    // can hold (below 1 it would reach a division, beyond the limit a table too big
+    // to make), a panel that one window defines twice (it would be added, and later
+    // deleted, twice), a theme without the window to show, a window larger than a
+    // window may be, more elements of a kind than a theme may have, a file named
+    // outside the theme's folder, a file too large, an archive too large, a load
+    // that ran out of memory, and a font file that is no font the system may be
+    // given.
+    static constexpr char kBadCount[] = "0082";
+    static constexpr char kPanelTwice[] = "0083";
+    static constexpr char kNoWindow[] = "0084";
+    static constexpr char kWindowTooLarge[] = "0085";
+    static constexpr char kTooMany[] = "0086";
+    static constexpr char kOutsideTheme[] = "0087";
+    static constexpr char kFileTooLarge[] = "0088";
+    static constexpr char kBadFont[] = "0091";
+    static constexpr char kTooMuchComposed[] = "0092";
+    // The attribute's value, or null when the element has none.
+    static const std::string* Find(const AttributeSet& a, const char* name);
+
     // Stores the error text; the sentence for the user comes from the key's
     // own text (Fail), or is given (the rest).
     int Fail(const std::string& text);
