@@ -120,7 +120,7 @@ void CConvertProgressPage::StartBatch()
 
     if (players.Engine() && players.Converter())
         players.Engine()->SetWaveDisplay(players.Converter(), m_pWaveDisplay);
-    if (KovaJobs().Jobs().GetSize() == 0) {
+    if (KovaJobs().Count() == 0) {
         ShowStartError();
         return;
     }
@@ -136,7 +136,7 @@ void CConvertProgressPage::StartBatch()
         ShowStartError();
         return;
     }
-    ConvertJob* first = KovaJobs().Jobs()[0];
+    ConvertJob* first = KovaJobs().At(0);
     first->SetNotifyTarget(target);
     if (KovaJobs().StartConversion(first) != 0)
         ShowStartError();
@@ -144,15 +144,15 @@ void CConvertProgressPage::StartBatch()
 
 bool CConvertProgressPage::BeginSave()
 {
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     // A merge's items all write the one output: the first names it.
-    CString chosen = jobs[0]->output ? jobs[0]->output : "";
+    CString chosen = jobs.At(0)->output ? jobs.At(0)->output : "";
     m_save = SaveBesideRun();
     if (chosen.IsEmpty() || KovaFiles().BeginSaveBeside(chosen, &m_save) <= 0)
         return false;
-    for (int i = 0; i < jobs.GetSize(); ++i) {
-        jobs[i]->SetShownOutput(chosen);
-        jobs[i]->SetOutput(m_save.made.c_str());
+    for (int i = 0; i < jobs.Count(); ++i) {
+        jobs.At(i)->SetShownOutput(chosen);
+        jobs.At(i)->SetOutput(m_save.made.c_str());
     }
     return true;
 }
@@ -162,11 +162,11 @@ bool CConvertProgressPage::EndSave(bool finished)
     if (m_save.target.empty())
         return finished;
     // The jobs name the user's file again: Back and Next run them anew.
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
-    for (int i = 0; i < jobs.GetSize(); ++i)
-        if (jobs[i]->shownOutput) {
-            jobs[i]->SetOutput(jobs[i]->shownOutput);
-            jobs[i]->SetShownOutput(nullptr);
+    KovaJobService& jobs = KovaJobs();
+    for (int i = 0; i < jobs.Count(); ++i)
+        if (jobs.At(i)->shownOutput) {
+            jobs.At(i)->SetOutput(jobs.At(i)->shownOutput);
+            jobs.At(i)->SetShownOutput(nullptr);
         }
     const bool placed =
         finished && ::GetFileAttributesA(m_save.made.c_str()) != INVALID_FILE_ATTRIBUTES;
