@@ -16,8 +16,7 @@ CKovaApp::~CKovaApp()
 {
     // ExitInstance releases these in a running program; an object that never
     // ran (a test's) must not leak them.
-    ClearJobList();
-    FreeRetiredJobs();
+    KovaJobs().ClearJobList();
     ClearFileTypes();
     ClearSkinLists();
 }

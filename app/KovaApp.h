@@ -1,9 +1,8 @@
 // CKovaApp: the one application object of Kova. It holds what every dialog
-// and tool reaches through the application pointer: the job list, the
-// file-type table with its icons, the results of the last file dialog, the
+// and tool reaches through the application pointer: the file-type table with its icons, the results of the last file dialog, the
 // transfer list of cut, copy and paste, the engine and its players. Its
-// operations live beside their concern: convert/ (the job list and the
-// converter), types/ (the type table, file dialogs and associations),
+// operations live beside their concern: convert/ (the converter the job
+// list of services/jobs/ hands its batches to), types/ (the type table, file dialogs and associations),
 // helpers/ (paths, texts, shell file operations). What needs nothing of the
 // object (the job records, the dialog, path and time helpers, the wizard) is
 // in services/, which the tools take without it.
@@ -85,28 +84,11 @@ public:
     // ---- the job list (convert/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);
     int CopyMediaFileInfo(MediaFileInfo* dst, const MediaFileInfo* src);
-    int ClearJobList();
-    // The jobs follow a list box whose item data are job indexes.
-    int SyncJobList(CListBox* list);
     int ResumeIfPaused(Player* player);
 
-    // ---- conversions (convert/Conversion.cpp)
-    // The job list to the converter player; the first job's target goes with
-    // it (the job forgets it). -1 when no batch could start: no converter
-    // running, or no job it could take (the target is freed then).
-    int StartConversion(ConvertJob* first);
-    // Returns once the converter has handled the stop (with a bound): no
-    // text of the stopped batch reaches the caller's controls after it. -1
-    // when the converter did not answer within the bound.
-    int StopConversion();
-    // One file through the progress page in a wizard: 0 when the page saw
-    // the batch end, else -1. The job stays in the list.
-    // shown: the name the user knows the target by, where target is a
-    // working name beside it (null: the target's own).
-    int ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format, LPCSTR shown = nullptr);
-    // Stops the converter and empties its list; true once it has handled that
-    // within the bound, so that no item borrows a job's record any more.
-    bool ReleaseConverterJobs();
+    // ---- conversions (convert/Conversion.cpp): the job list (KovaJobs())
+    // hands its batches to the converter player through the private
+    // operations below.
     // True once the converter has handled every event posted so far (or does
     // not run); serves the messages it sends meanwhile.
     bool WaitForConverter(DWORD limitMs);
@@ -226,7 +208,6 @@ public:
     // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 
-    CArray<ConvertJob*, ConvertJob*> m_jobs;
     CArray<FileTypeInfo*, FileTypeInfo*> m_fileTypes;
     CStringArray m_dialogResults;
     CImageList m_largeTypeIcons;
@@ -234,7 +215,6 @@ public:
     CMap<int, int, int, int> m_typeIconIndex;
     Player* m_pConverter = nullptr;
     int m_nPlayState = 0;     // 0 stopped, 1 playing, 2 paused
-    int m_nConvertState = 0;  // 0 idle, 1 converting, 2 paused
     PlayerEngine* m_pEngine = nullptr;
     EngineContext* m_pContext = nullptr;
     Player* m_pMainPlayer = nullptr;
@@ -282,11 +262,22 @@ private:
     // while this object lives.
     std::unique_ptr<KovaAppServices> m_services;
 
-    // Deletes the job, or keeps it while the converter may still read it.
-    void RetireJob(ConvertJob* job, bool released);
-    void FreeRetiredJobs();
-
-    CArray<ConvertJob*, ConvertJob*> m_retiredJobs;
+    // The converter's side of the job list (KovaJobConverter).
+    friend class KovaAppConverter;
+    // The job list to the converter player; the first job's target goes with
+    // it (the job forgets it). -1 when no batch could start: no converter
+    // running, or no job it could take (the target is freed then).
+    int StartConverter(ConvertJob* first);
+    // Returns once the converter has handled the stop (with a bound): no
+    // text of the stopped batch reaches the caller's controls after it. -1
+    // when the converter did not answer within the bound.
+    int StopConverter();
+    // Stops the converter and empties its list; true once it has handled that
+    // within the bound, so that no item borrows a job's record any more.
+    bool ReleaseConverter();
+    // The job list's batch through the progress page in a wizard: 0 when the
+    // page saw the batch end, else -1.
+    int ShowConvertProgress(LPCSTR title);
 
     void ClearFileTypes();
     void ClearSkinLists();

@@ -1,25 +1,21 @@
-// The services CKovaApp lends the tools (hub/AppServices.h): each forwards to
-// the application's own members and operations, which stay the one state.
+// The services CKovaApp lends the tools (hub/AppServices.h): the job list holds
+// its jobs itself and hands its batches to the application's converter; the
+// others forward to the application's own members and operations, which stay
+// the one state.
 #pragma once
 
 #include "KovaApp.h"
 #include "hub/AppServices.h"
+#include "jobs/JobList.h"
 
-class KovaAppJobs final : public KovaJobService {
+// The converter player the job list hands its batches to.
+class KovaAppConverter final : public KovaJobConverter {
 public:
-    explicit KovaAppJobs(CKovaApp& app) : m_app(app) {}
-    CArray<ConvertJob*, ConvertJob*>& Jobs() override { return m_app.m_jobs; }
-    int ClearJobList() override { return m_app.ClearJobList(); }
-    int SyncJobList(CListBox* list) override { return m_app.SyncJobList(list); }
-    int StartConversion(ConvertJob* first) override { return m_app.StartConversion(first); }
-    int StopConversion() override { return m_app.StopConversion(); }
-    int ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format, LPCSTR shown) override
-    {
-        return m_app.ConvertFile(title, source, target, format, shown);
-    }
-    bool ReleaseConverterJobs() override { return m_app.ReleaseConverterJobs(); }
-    int ConvertState() override { return m_app.m_nConvertState; }
-    void SetConvertState(int state) override { m_app.m_nConvertState = state; }
+    explicit KovaAppConverter(CKovaApp& app) : m_app(app) {}
+    int Start(ConvertJob* first) override { return m_app.StartConverter(first); }
+    int Stop() override { return m_app.StopConverter(); }
+    bool Release() override { return m_app.ReleaseConverter(); }
+    int ShowProgress(LPCSTR title) override { return m_app.ShowConvertProgress(title); }
 
 private:
     CKovaApp& m_app;
@@ -114,7 +110,7 @@ private:
 // What the application object owns; made with it, installed while it lives.
 struct KovaAppServices {
     explicit KovaAppServices(CKovaApp& app)
-        : jobs(app), players(app), fileTypes(app), fileDialogs(app), files(app), discs(app)
+        : converter(app), jobs(converter), players(app), fileTypes(app), fileDialogs(app), files(app), discs(app)
     {
         KovaInstallServices({&jobs, &players, &fileTypes, &fileDialogs, &files, &discs});
     }
@@ -122,7 +118,8 @@ struct KovaAppServices {
     KovaAppServices(const KovaAppServices&) = delete;
     KovaAppServices& operator=(const KovaAppServices&) = delete;
 
-    KovaAppJobs jobs;
+    KovaAppConverter converter;
+    KovaJobList jobs;
     KovaAppPlayers players;
     KovaAppFileTypes fileTypes;
     KovaAppFileDialogs fileDialogs;

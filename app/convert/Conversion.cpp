@@ -1,7 +1,8 @@
-// Conversions: the job list handed to the converter player, stopped, and the
-// converter made to let go of the jobs' records before they are freed.
+// Conversions: the job list's batch handed to the converter player, stopped,
+// and the converter made to let go of the jobs' records before they are freed.
 #include "KovaApp.h"
 #include "helpers/PathHelpers.h"
+#include "hub/AppServices.h"
 #include "MessageWait.h"
 
 #include "NotifyTarget.h"
@@ -33,7 +34,7 @@ const DWORD kReleaseLimitMs = 10000;
 
 }  // namespace
 
-int CKovaApp::StartConversion(ConvertJob* first)
+int CKovaApp::StartConverter(ConvertJob* first)
 {
     if (!first)
         return -1;
@@ -51,8 +52,9 @@ int CKovaApp::StartConversion(ConvertJob* first)
     first->target = nullptr;
     m_pEngine->ClearPlayList(m_pConverter);
     int added = 0;
-    for (int i = 0; i < m_jobs.GetSize(); ++i) {
-        ConvertJob* job = m_jobs[i];
+    KovaJobService& jobs = KovaJobs();
+    for (int i = 0; i < jobs.Count(); ++i) {
+        ConvertJob* job = jobs.At(i);
         if (!job || !job->format)
             continue;
         // The limits of the type written (HCOM, SB, WVE, CDR hold one
@@ -72,11 +74,10 @@ int CKovaApp::StartConversion(ConvertJob* first)
         return -1;
     }
     m_pEngine->PostEvent(m_pConverter, kEventPlay);
-    m_nConvertState = 1;
     return 0;
 }
 
-int CKovaApp::StopConversion()
+int CKovaApp::StopConverter()
 {
     bool stopped = true;
     if (m_pEngine && m_pConverter) {
@@ -90,21 +91,11 @@ int CKovaApp::StopConversion()
         // handled, nothing more comes.
         stopped = WaitForConverter(kReleaseLimitMs);
     }
-    m_nConvertState = 0;
     return stopped ? 0 : -1;
 }
 
-int CKovaApp::ConvertFile(LPCSTR title, LPCSTR source, LPCSTR target, const MediaFileInfo* format, LPCSTR shown)
+int CKovaApp::ShowConvertProgress(LPCSTR title)
 {
-    ClearJobList();
-    ConvertJob* job = new ConvertJob(source);
-    job->SetOutput(target);
-    job->SetShownOutput(shown);
-    job->mode = 0;
-    job->format = new MediaFileInfo;
-    CopyMediaFileInfo(job->format, format);
-    m_jobs.Add(job);
-
     KovaToolEntries& tools = KovaTools();
     UINT templateId = 0;
     CDialog* page = tools.NewConvertProgressPage ? tools.NewConvertProgressPage(0, 0, 1, &templateId) : nullptr;
@@ -149,38 +140,14 @@ bool CKovaApp::WaitForConverter(DWORD limitMs)
     return handled;
 }
 
-bool CKovaApp::ReleaseConverterJobs()
+bool CKovaApp::ReleaseConverter()
 {
-    if (!m_pEngine || !m_pConverter) {
-        FreeRetiredJobs();
+    if (!m_pEngine || !m_pConverter)
         return true;
-    }
     // A running item reads its job's record until its pipeline is gone, and a
     // queued Play would build one from the list: stop, empty the list, and
     // wait until the converter has handled both.
     m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
     m_pEngine->ClearPlayList(m_pConverter);
-    bool released = WaitForConverter(kReleaseLimitMs);
-    if (released) {
-        m_nConvertState = 0;
-        FreeRetiredJobs();
-    }
-    return released;
-}
-
-void CKovaApp::RetireJob(ConvertJob* job, bool released)
-{
-    // A converter that did not let go within the bound may still read the
-    // record: it is kept until a later release, or the end of the program.
-    if (released)
-        delete job;
-    else if (job)
-        m_retiredJobs.Add(job);
-}
-
-void CKovaApp::FreeRetiredJobs()
-{
-    for (int i = 0; i < m_retiredJobs.GetSize(); ++i)
-        delete m_retiredJobs[i];
-    m_retiredJobs.RemoveAll();
+    return WaitForConverter(kReleaseLimitMs);
 }

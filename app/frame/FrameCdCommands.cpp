@@ -10,9 +10,11 @@
 #include "tools/ToolEntries.h"
 #include "views/PlayListView.h"
 #include "helpers/PathHelpers.h"
+#include "hub/AppServices.h"
 #include "types/FileTypeInfo.h"
 
 #include <commctrl.h>
+#include <memory>
 #include <dbt.h>
 #include <shlobj.h>
 
@@ -234,10 +236,11 @@ void CMainFrame::OnRip()
 {
     CKovaApp* app = KovaGetApp();
     CollectSelection();
-    app->ClearJobList();
+    KovaJobService& jobs = KovaJobs();
+    jobs.ClearJobList();
     for (int i = 0; i < m_selection.GetSize(); ++i)
-        app->m_jobs.Add(new ConvertJob(m_selection[i]));
-    if (app->m_jobs.GetSize() == 0 || !app->m_jobs[0]->source || !app->IsCdTrackFile(app->m_jobs[0]->source))
+        jobs.Add(std::make_unique<ConvertJob>(m_selection[i]));
+    if (jobs.Count() == 0 || !jobs.At(0)->source || !app->IsCdTrackFile(jobs.At(0)->source))
         return;
     if (KovaTools().RunRipDialog)
         KovaTools().RunRipDialog(this);

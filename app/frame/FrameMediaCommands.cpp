@@ -10,6 +10,7 @@
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "helpers/PathHelpers.h"
+#include "hub/AppServices.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellItemGuard.h"
@@ -59,12 +60,10 @@ bool HasWizardPage(UINT templateId)
 // One job per path, each with a target record of its own for the pages to fill.
 void FillJobs(const CStringArray& paths, int count)
 {
-    CKovaApp* app = KovaGetApp();
-    app->ClearJobList();
+    KovaJobs().ClearJobList();
     for (int i = 0; i < paths.GetSize() && i < count; ++i) {
-        ConvertJob* job = new ConvertJob(paths[i]);
+        ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(paths[i]));
         job->format = new MediaFileInfo;
-        app->m_jobs.Add(job);
     }
 }
 
@@ -382,9 +381,9 @@ void CMainFrame::OnCompress()
     CKovaApp* app = KovaGetApp();
     int count = CollectSelection();
     // The job list carries the file names to the dialog.
-    app->ClearJobList();
+    KovaJobs().ClearJobList();
     for (int i = 0; i < count; ++i)
-        app->m_jobs.Add(new ConvertJob(m_selection[i]));
+        KovaJobs().Add(std::make_unique<ConvertJob>(m_selection[i]));
     if (count == 0 || !KovaTools().RunCompressDialog)
         return;
     bool archive = app->IsArchiveFile(m_selection[0]) != FALSE;
@@ -467,7 +466,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
     // converted keeps its own.
     CString title = CString(UITranslate("Transforming:")) + path;
     const int result = app->SaveBeside(path, [&](LPCSTR temp) -> int {
-        if (app->ConvertFile(title, path, temp, &edited, path) != 0)
+        if (KovaJobs().ConvertFile(title, path, temp, &edited, path) != 0)
             return -1;
         // The converter removes what it could not finish; what is left must
         // also read back as the whole sound before it takes the old file's
@@ -534,14 +533,13 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
         // chosen with "&Option" is a conversion whatever the extension.
         if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0 && format->changeMode == 0)
             return app->CopyToSave(source, made, fullTarget);
-        app->ClearJobList();
-        ConvertJob* job = new ConvertJob(source);
+        KovaJobs().ClearJobList();
+        ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(source));
         job->SetOutput(made);
         job->SetShownOutput(fullTarget);
         job->mode = 0;
         job->format = new MediaFileInfo;
         app->CopyMediaFileInfo(job->format, format);
-        app->m_jobs.Add(job);
         // Finished, not merely ended: a cancelled batch, or one that an
         // item's failure ended, is no saved file, whatever it left (the
         // converter said why). A read-back cannot judge it: a headerless

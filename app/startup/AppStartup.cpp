@@ -1,6 +1,7 @@
 // CKovaApp's start-up and shutdown: one instance, the tables, the engine, the
 // main window with its players bound, and the file of the command line.
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 
 #include "audrel.h"
 #include "frame/ExplorerViews.h"
@@ -273,7 +274,7 @@ int CKovaApp::InitPlayers()
         m_pEngine->SetRepeatMode(m_pConverter, 0);
         m_pEngine->SetShuffle(m_pConverter, false);
     }
-    m_nConvertState = 0;
+    KovaJobs().SetConvertState(0);
     if (m_pEngine->CreatePlayer()) {
         m_pMainPlayer = m_pEngine->MainPlayer();
         m_pContext = m_pEngine->GetContext();
@@ -344,7 +345,7 @@ int CKovaApp::ExitInstance()
     m_pConverter = nullptr;
     m_pContext = nullptr;
 
-    ClearJobList();
+    KovaJobs().ClearJobList();
     ClearSkinLists();
     ClearFileTypes();
     delete m_pWaveDisplay;

@@ -1,6 +1,7 @@
 #include "InstalledConverter.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "PlayerEngine.h"
 
 // Out of line: the engine is a complete type only here.
@@ -33,8 +34,8 @@ void InstalledConverter::Remove()
     // The converter reads the jobs' records until it lets them go; an empty
     // job list does not mean it has (a tool may have handed its jobs over),
     // so it is asked to let go before the list is emptied.
-    m_app->ReleaseConverterJobs();
-    m_app->ClearJobList();
+    KovaJobs().ReleaseConverterJobs();
+    KovaJobs().ClearJobList();
     m_app->m_pEngine = m_savedEngine;
     m_app->m_pConverter = m_savedConverter;
     m_engine.reset();

@@ -82,7 +82,7 @@ protected:
     // first job carrying a target whose owner is `owner`.
     void Fill(const std::vector<JobSpec>& specs, int mode, HWND owner)
     {
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         for (const JobSpec& spec : specs) {
             ConvertJob* job = new ConvertJob(Path(spec.source).c_str());
             job->SetOutput(Path(spec.target).c_str());
@@ -91,11 +91,11 @@ protected:
             job->format->SetFormatName("wav");
             job->format->rate = 22050;
             job->format->mergeLink = spec.mergeLink;
-            theApp.m_jobs.Add(job);
+            KovaJobs().Add(std::unique_ptr<ConvertJob>(job));
         }
         NotifyTarget* target = new NotifyTarget;
         target->owner = owner;
-        theApp.m_jobs[0]->SetNotifyTarget(target);
+        KovaJobs().At(0)->SetNotifyTarget(target);
     }
 
     bool WaitForBatchEnd()
@@ -112,17 +112,17 @@ TEST_F(Conversion, TwoJobsEndInTheirFilesAndTheFirstJobForgetsItsTarget)
     MakeTone("a.wav", 1.0);
     MakeTone("b.wav", 0.5);
     Fill({{"a.wav", "a.out.wav"}, {"b.wav", "b.out.wav"}}, 0, window);
-    ConvertJob* first = theApp.m_jobs[0];
-    EXPECT_EQ(0, theApp.StartConversion(first));
+    ConvertJob* first = KovaJobs().At(0);
+    EXPECT_EQ(0, KovaJobs().StartConversion(first));
     // The converter deletes the target at the end of the batch.
     EXPECT_EQ(nullptr, first->target);
-    EXPECT_EQ(1, theApp.m_nConvertState);
+    EXPECT_EQ(1, KovaJobs().ConvertState());
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_NEAR(1.0, Seconds("a.out.wav"), 0.001);
     EXPECT_NEAR(0.5, Seconds("b.out.wav"), 0.001);
     EXPECT_EQ(SoxDecode("a.wav"), SoxDecode("a.out.wav"));
     // The jobs stay in the list after the batch.
-    EXPECT_EQ(2, theApp.m_jobs.GetSize());
+    EXPECT_EQ(2, KovaJobs().Count());
 }
 
 TEST_F(Conversion, AMergeGivesOneFileOfTheSummedLength)
@@ -130,7 +130,7 @@ TEST_F(Conversion, AMergeGivesOneFileOfTheSummedLength)
     MakeTone("m1.wav", 1.0);
     MakeTone("m2.wav", 0.75);
     Fill({{"m1.wav", "merged.wav", 0}, {"m2.wav", "merged.wav", -1}}, 1, window);
-    theApp.StartConversion(theApp.m_jobs[0]);
+    KovaJobs().StartConversion(KovaJobs().At(0));
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_NEAR(1.75, Seconds("merged.wav"), 0.001);
 }
@@ -146,9 +146,9 @@ TEST_F(Conversion, StopAndANewBatchAtOnceLeavesTheLastOutputsWhole)
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
         Fill({{"s1.wav", "r1.wav"}, {"s2.wav", "r2.wav"}}, round % 2, idle);
-        theApp.StartConversion(theApp.m_jobs[0]);
-        theApp.StopConversion();
-        EXPECT_EQ(0, theApp.m_nConvertState);
+        KovaJobs().StartConversion(KovaJobs().At(0));
+        KovaJobs().StopConversion();
+        EXPECT_EQ(0, KovaJobs().ConvertState());
     }
     Fill({{"s1.wav", "last1.wav"}, {"s2.wav", "last2.wav"}}, 0, window);
     // The refill waited for the converter: what the stopped batches posted
@@ -158,7 +158,7 @@ TEST_F(Conversion, StopAndANewBatchAtOnceLeavesTheLastOutputsWhole)
         MutexLock hold(record.lock);
         record.messages.clear();
     }
-    theApp.StartConversion(theApp.m_jobs[0]);
+    KovaJobs().StartConversion(KovaJobs().At(0));
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_EQ(SoxDecode("s1.wav"), SoxDecode("last1.wav"));
     EXPECT_EQ(SoxDecode("s2.wav"), SoxDecode("last2.wav"));
@@ -183,16 +183,16 @@ TEST_F(Conversion, TextsSentBeforeAStopDoNotOverwriteTheCallersResult)
     Fill({{"n1.wav", "n1.out.wav"}, {"n2.wav", "n2.out.wav"}}, 0, window);
     HWND name = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     HWND counter = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    theApp.m_jobs[0]->target->inputName = name;
-    theApp.m_jobs[0]->target->counter = counter;
-    ASSERT_EQ(0, theApp.StartConversion(theApp.m_jobs[0]));
+    KovaJobs().At(0)->target->inputName = name;
+    KovaJobs().At(0)->target->counter = counter;
+    ASSERT_EQ(0, KovaJobs().StartConversion(KovaJobs().At(0)));
     // Nothing is served until the converter waits on a message it sent us.
     const DWORD start = GetTickCount();
     while (!(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) && GetTickCount() - start < 10000)
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_SENDMESSAGE);
     ASSERT_TRUE(HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) << "the converter sent nothing in 10 s";
 
-    EXPECT_EQ(0, theApp.StopConversion());
+    EXPECT_EQ(0, KovaJobs().StopConversion());
     SetWindowTextA(name, "Writing failed.");
     SetWindowTextA(counter, "");
     ASSERT_TRUE(theApp.WaitForConverter(10000));
@@ -209,15 +209,15 @@ TEST_F(Conversion, ClearingTheListReleasesTheConverterFirst)
 {
     MakeTone("long.wav", 120.0);
     Fill({{"long.wav", "long.out.wav"}}, 0, window);
-    theApp.StartConversion(theApp.m_jobs[0]);
+    KovaJobs().StartConversion(KovaJobs().At(0));
     ASSERT_TRUE(WaitFor([&] {
         return engine->GetPlayState(theApp.m_pConverter) == kStatePlaying || CountMessages(kNotifyBatchDone) > 0;
     }));
-    theApp.ClearJobList();
-    EXPECT_EQ(0, theApp.m_jobs.GetSize());
+    KovaJobs().ClearJobList();
+    EXPECT_EQ(0, KovaJobs().Count());
     EXPECT_EQ(0, engine->GetItemCount(theApp.m_pConverter));
     EXPECT_EQ(kStateStopped, engine->GetPlayState(theApp.m_pConverter));
-    EXPECT_EQ(0, theApp.m_nConvertState);
+    EXPECT_EQ(0, KovaJobs().ConvertState());
 }
 
 TEST_F(Conversion, ConvertFileGivesZeroWhenTheBatchEndedElseMinusOne)
@@ -229,27 +229,30 @@ TEST_F(Conversion, ConvertFileGivesZeroWhenTheBatchEndedElseMinusOne)
     KovaToolEntries saved = KovaTools();
     // No progress page: nothing runs.
     KovaTools().NewConvertProgressPage = nullptr;
-    EXPECT_EQ(-1, theApp.ConvertFile("Transforming:", Path("one.wav").c_str(), Path("none.wav").c_str(), &format));
-    EXPECT_EQ(1, theApp.m_jobs.GetSize());
+    EXPECT_EQ(-1, KovaJobs().ConvertFile("Transforming:", Path("one.wav").c_str(), Path("none.wav").c_str(), &format,
+                                         nullptr));
+    EXPECT_EQ(1, KovaJobs().Count());
     EXPECT_FALSE(Exists("none.wav"));
 
     KovaTools().NewConvertProgressPage = NewFakeProgressPage;
     KovaTools().IsConvertPageDone = IsFakePageDone;
     FakeProgressPage::cancel = false;
-    EXPECT_EQ(0, theApp.ConvertFile("Transforming:", Path("one.wav").c_str(), Path("two.wav").c_str(), &format));
+    EXPECT_EQ(0, KovaJobs().ConvertFile("Transforming:", Path("one.wav").c_str(), Path("two.wav").c_str(), &format,
+                                         nullptr));
     // The page of a one-file conversion shows neither name.
     EXPECT_EQ(0, FakeProgressPage::flags[0]);
     EXPECT_EQ(0, FakeProgressPage::flags[1]);
     EXPECT_EQ(1, FakeProgressPage::flags[2]);
     EXPECT_EQ(SoxDecode("one.wav"), SoxDecode("two.wav"));
-    ASSERT_EQ(1, theApp.m_jobs.GetSize());
-    EXPECT_STREQ(Path("two.wav").c_str(), theApp.m_jobs[0]->output);
-    EXPECT_EQ(0, theApp.m_jobs[0]->mode);
+    ASSERT_EQ(1, KovaJobs().Count());
+    EXPECT_STREQ(Path("two.wav").c_str(), KovaJobs().At(0)->output);
+    EXPECT_EQ(0, KovaJobs().At(0)->mode);
     // A copy: the caller's record is not the job's.
-    EXPECT_NE(&format, theApp.m_jobs[0]->format);
+    EXPECT_NE(&format, KovaJobs().At(0)->format);
 
     FakeProgressPage::cancel = true;
-    EXPECT_EQ(-1, theApp.ConvertFile("Transforming:", Path("one.wav").c_str(), Path("three.wav").c_str(), &format));
+    EXPECT_EQ(-1, KovaJobs().ConvertFile("Transforming:", Path("one.wav").c_str(), Path("three.wav").c_str(), &format,
+                                         nullptr));
     FakeProgressPage::cancel = false;
     KovaTools() = saved;
 }
@@ -263,11 +266,11 @@ TEST(ConversionWait, AConverterThatNeverStartedIsNotWaitedFor)
     EXPECT_TRUE(theApp.WaitForConverter(5000)) << "the wait ran out on a queue nobody serves";
     // Emptying the list lets the jobs go at once: a release that ran out
     // would keep the conversion's state and the jobs for a later one.
-    theApp.m_nConvertState = 1;
-    theApp.m_jobs.Add(new ConvertJob("C:\\x.wav"));
-    theApp.ClearJobList();
-    EXPECT_EQ(0, theApp.m_nConvertState) << "the release of the jobs ran out";
-    EXPECT_EQ(0, theApp.m_jobs.GetSize());
+    KovaJobs().SetConvertState(1);
+    KovaJobs().Add(std::make_unique<ConvertJob>("C:\\x.wav"));
+    KovaJobs().ClearJobList();
+    EXPECT_EQ(0, KovaJobs().ConvertState()) << "the release of the jobs ran out";
+    EXPECT_EQ(0, KovaJobs().Count());
 }
 
 }  // namespace

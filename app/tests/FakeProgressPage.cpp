@@ -11,7 +11,7 @@ std::string FakeProgressPage::shownTarget;
 BOOL FakeProgressPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    if (cancel || theApp.m_jobs.GetSize() == 0) {
+    if (cancel || KovaJobs().Count() == 0) {
         GetParent()->PostMessage(WM_COMMAND, IDCANCEL);
         return TRUE;
     }
@@ -19,8 +19,8 @@ BOOL FakeProgressPage::OnInitDialog()
     target->owner = GetSafeHwnd();
     shownTarget.clear();
     targetName = target->outputName = ::CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, GetSafeHwnd(), nullptr, nullptr, nullptr);
-    theApp.m_jobs[0]->SetNotifyTarget(target);
-    theApp.StartConversion(theApp.m_jobs[0]);
+    KovaJobs().At(0)->SetNotifyTarget(target);
+    KovaJobs().StartConversion(KovaJobs().At(0));
     return TRUE;
 }
 
@@ -38,7 +38,7 @@ LRESULT FakeProgressPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
-        theApp.StopConversion();
+        KovaJobs().StopConversion();
         return 0;
     }
     return CDialog::WindowProc(message, wParam, lParam);

@@ -57,8 +57,8 @@ struct ToolCalls {
 std::vector<std::string> JobSources()
 {
     std::vector<std::string> out;
-    for (int i = 0; i < theApp.m_jobs.GetSize(); ++i)
-        out.push_back(theApp.m_jobs[i]->source ? theApp.m_jobs[i]->source : "");
+    for (int i = 0; i < KovaJobs().Count(); ++i)
+        out.push_back(KovaJobs().At(i)->source ? KovaJobs().At(i)->source : "");
     return out;
 }
 
@@ -184,7 +184,7 @@ protected:
     void TearDown() override
     {
         Close();
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         KovaTools() = savedTools_;
         theApp.m_pEngine = saved_.engine;
         theApp.m_pMainPlayer = saved_.main;
@@ -953,7 +953,7 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
     // target by the name chosen.
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("tone.mp3").c_str(), &format), 2);
     EXPECT_EQ(FakeProgressPage::shownTarget, Path("tone.mp3"));
-    ASSERT_EQ(theApp.m_jobs.GetSize(), 1);
+    ASSERT_EQ(KovaJobs().Count(), 1);
     EXPECT_EQ(FakeProgressPage::flags[0], 1);
     EXPECT_EQ(FakeProgressPage::flags[1], 1);
     EXPECT_EQ(FakeProgressPage::flags[2], 1);
@@ -1244,7 +1244,7 @@ TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)
         SCOPED_TRACE(c.name);
         g_calls = ToolCalls();
         FakeProgressPage::flags[0] = FakeProgressPage::flags[1] = FakeProgressPage::flags[2] = -1;
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         SelectFiles(c.selection);
         Command(c.id);
         EXPECT_EQ(g_calls.pages, c.pages);

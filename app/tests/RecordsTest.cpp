@@ -229,20 +229,20 @@ class JobListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         list_.Attach(::CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 200, 200,
                                        host_.hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr));
         ASSERT_TRUE(list_.GetSafeHwnd());
         for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
             ConvertJob* job = new ConvertJob(name);
             job->format = new MediaFileInfo;
-            job->format->mergeLink = static_cast<int>(theApp.m_jobs.GetSize());
-            theApp.m_jobs.Add(job);
+            job->format->mergeLink = static_cast<int>(KovaJobs().Count());
+            KovaJobs().Add(std::unique_ptr<ConvertJob>(job));
         }
     }
     void TearDown() override
     {
-        theApp.ClearJobList();
+        KovaJobs().ClearJobList();
         list_.Detach();
     }
     // The list box as the user left it: one item per job index.
@@ -255,8 +255,8 @@ protected:
     std::vector<std::string> Sources() const
     {
         std::vector<std::string> out;
-        for (int i = 0; i < theApp.m_jobs.GetSize(); ++i)
-            out.push_back(theApp.m_jobs[i]->source);
+        for (int i = 0; i < KovaJobs().Count(); ++i)
+            out.push_back(KovaJobs().At(i)->source);
         return out;
     }
 
@@ -283,10 +283,10 @@ TEST_F(JobListTest, FollowsTheListBox)
         TearDown();
         SetUp();
         Show(c.items);
-        EXPECT_EQ(0, theApp.SyncJobList(&list_)) << c.label;
+        EXPECT_EQ(0, KovaJobs().SyncJobList(&list_)) << c.label;
         EXPECT_EQ(c.sources, Sources()) << c.label;
-        for (int i = 0; i < theApp.m_jobs.GetSize(); ++i)
-            EXPECT_EQ(-1, theApp.m_jobs[i]->format->mergeLink) << c.label;
+        for (int i = 0; i < KovaJobs().Count(); ++i)
+            EXPECT_EQ(-1, KovaJobs().At(i)->format->mergeLink) << c.label;
     }
 }
 

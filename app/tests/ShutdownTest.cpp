@@ -64,7 +64,7 @@ TEST(Shutdown, ExitDuringALongConversionBatchEndsCleanly)
         job->format->channels = 0;
         job->format->rate = 0;
         job->format->mergeLink = -1;
-        theApp.m_jobs.Add(job);
+        KovaJobs().Add(std::unique_ptr<ConvertJob>(job));
         ASSERT_TRUE(engine->AddPlayListItem(converter, source.c_str(), output.c_str(), -1, -1, job->format));
     }
     engine->PostEvent(converter, 2);
@@ -73,7 +73,7 @@ TEST(Shutdown, ExitDuringALongConversionBatchEndsCleanly)
     theApp.ExitInstance();
     EXPECT_EQ(theApp.m_pEngine, nullptr);
     EXPECT_EQ(theApp.m_pConverter, nullptr);
-    EXPECT_EQ(theApp.m_jobs.GetSize(), 0);
+    EXPECT_EQ(KovaJobs().Count(), 0);
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ BOOL CArchiveDlg::OnInitDialog()
 
 void CArchiveDlg::AddRowsFromJobs(bool archivesOnly)
 {
-    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
-        const char* source = KovaJobs().Jobs()[i]->source;
+    for (int i = 0; i < KovaJobs().Count(); ++i) {
+        const char* source = KovaJobs().At(i)->source;
         if (!source || (archivesOnly && !KovaFileTypes().IsArchiveFile(source)))
             continue;
         m_list.AddString(source);

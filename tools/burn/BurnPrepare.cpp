@@ -66,7 +66,7 @@ bool PumpWhileBoth(const volatile int* flag, const volatile int* go)
 int CBurnDlg::ConvertJobs(const char* status)
 {
     KovaPlayerService& players = KovaPlayers();
-    if (!players.Engine() || !players.Converter() || KovaJobs().Jobs().GetSize() == 0)
+    if (!players.Engine() || !players.Converter() || KovaJobs().Count() == 0)
         return -1;
     ShowPreparation(true);
     SendDlgItemMessage(IDC_BURN_SECOND_BAR, PBM_SETRANGE32, 0, 0);
@@ -77,10 +77,10 @@ int CBurnDlg::ConvertJobs(const char* status)
     target->progressBar = GetDlgItem(IDC_BURN_SECOND_BAR)->GetSafeHwnd();
     target->inputName = GetDlgItem(IDC_DISC_STATUS_TEXT)->GetSafeHwnd();
     players.Engine()->SetWaveDisplay(players.Converter(), nullptr);
-    m_jobEnded.assign(static_cast<size_t>(KovaJobs().Jobs().GetSize()), 0);
+    m_jobEnded.assign(static_cast<size_t>(KovaJobs().Count()), 0);
     m_nConverting = 1;
-    KovaJobs().Jobs()[0]->SetNotifyTarget(target);
-    KovaJobs().StartConversion(KovaJobs().Jobs()[0]);
+    KovaJobs().At(0)->SetNotifyTarget(target);
+    KovaJobs().StartConversion(KovaJobs().At(0));
     bool live = PumpWhileBoth(&m_nConverting, &m_nPreparing);
     if (!live || !m_nPreparing || !m_nBusy) {
         // Called off: the converter lets go of the jobs' files before they
@@ -91,8 +91,8 @@ int CBurnDlg::ConvertJobs(const char* status)
         return kPrepareCalledOff;
     }
     // A job the converter passed over or abandoned never reports its end.
-    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
-        const ConvertJob* job = KovaJobs().Jobs()[i];
+    for (int i = 0; i < KovaJobs().Count(); ++i) {
+        const ConvertJob* job = KovaJobs().At(i);
         if (!m_jobEnded[static_cast<size_t>(i)] || !job->output || ::GetFileSize(job->output) == 0)
             return -1;
         if (m_nType == kBurnMusic && !IsCdAudioFile(job->output))
@@ -133,7 +133,7 @@ int CBurnDlg::PrepareMusicCd()
             continue;
         }
         std::string temp = KovaMakeTempName(nullptr, "wav");
-        ConvertJob* job = new ConvertJob(entry.path.c_str());
+        ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(entry.path.c_str()));
         job->SetOutput(temp.c_str());
         job->mode = 0;
         job->format = new MediaFileInfo;
@@ -142,12 +142,11 @@ int CBurnDlg::PrepareMusicCd()
         job->format->rate = 44100;
         job->format->bits = 16;
         job->format->SetFormatName("wav");
-        KovaJobs().Jobs().Add(job);
         m_tempFiles.push_back(temp);
         if (WriteTocAudioFile(toc, temp.c_str()) != 0)
             return -1;
     }
-    if (KovaJobs().Jobs().GetSize() > 0) {
+    if (KovaJobs().Count() > 0) {
         m_nPreparing = 1;
         int converted = ConvertJobs("Preparing files ...");
         if (converted != 0)
@@ -194,19 +193,18 @@ int CBurnDlg::PrepareDataCd()
             std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
             if (!IsReadable(entry.path, info.get()))
                 continue;
-            ConvertJob* job = new ConvertJob(entry.path.c_str());
+            ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(entry.path.c_str()));
             job->SetOutput(mp3.c_str());
             job->mode = 0;
             job->format = new MediaFileInfo;
             CopyMediaFileInfo(job->format, info.get());
             job->format->SetFormatName("mp3");
-            KovaJobs().Jobs().Add(job);
             m_tempFiles.push_back(mp3);
         }
         if (!m_nPreparing || !m_nBusy)
             return kPrepareCalledOff;
         SendDlgItemMessage(IDC_BURN_SECOND_BAR, PBM_SETPOS, static_cast<WPARAM>(count), 0);
-        if (KovaJobs().Jobs().GetSize() > 0) {
+        if (KovaJobs().Count() > 0) {
             int converted = ConvertJobs("Converting files ...");
             if (converted != 0)
                 return converted;

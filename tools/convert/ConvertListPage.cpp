@@ -98,8 +98,8 @@ void CConvertListPage::Refill()
     if (row < 0)
         row = 0;
     m_list.ResetContent();
-    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
-        const ConvertJob* job = KovaJobs().Jobs()[i];
+    for (int i = 0; i < KovaJobs().Count(); ++i) {
+        const ConvertJob* job = KovaJobs().At(i);
         CString text = GetPathFileName(job->source) + kArrow + GetPathFileName(job->output);
         m_list.SetItemData(m_list.AddString(text), static_cast<DWORD_PTR>(i));
     }
@@ -118,7 +118,7 @@ int CConvertListPage::SelectedJob()
     if (row < 0 || row >= m_list.GetCount())
         return -1;
     DWORD_PTR job = m_list.GetItemData(row);
-    return job < static_cast<DWORD_PTR>(KovaJobs().Jobs().GetSize()) ? static_cast<int>(job) : -1;
+    return job < static_cast<DWORD_PTR>(KovaJobs().Count()) ? static_cast<int>(job) : -1;
 }
 
 void CConvertListPage::OnSelectJob()
@@ -128,7 +128,7 @@ void CConvertListPage::OnSelectJob()
         SetDlgItemText(IDC_CONV_LIST_OUTPUT, "");
         return;
     }
-    const ConvertJob* job = KovaJobs().Jobs()[index];
+    const ConvertJob* job = KovaJobs().At(index);
     CString prefix = "(." + LowerExt(job->output) + ")";
     int item = m_type.FindString(-1, prefix);
     if (item != CB_ERR)
@@ -157,7 +157,7 @@ void CConvertListPage::SyncJobs()
         output.TrimRight();
         if (output.IsEmpty())
             output = source + ".MP3";
-        ConvertJob* job = new ConvertJob(source);
+        ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(source));
         job->SetOutput(output);
         job->mode = 0;
         job->format = new MediaFileInfo;
@@ -166,7 +166,7 @@ void CConvertListPage::SyncJobs()
         job->format->SetPath(output);
         job->format->SetFormatName(LowerExt(output));
         job->format->fileSize = 0;
-        m_list.SetItemData(row, static_cast<DWORD_PTR>(KovaJobs().Jobs().Add(job)));
+        m_list.SetItemData(row, static_cast<DWORD_PTR>(KovaJobs().Count() - 1));
     }
     KovaJobs().SyncJobList(&m_list);
 }
@@ -186,7 +186,7 @@ ConvertJob* CConvertListPage::SelectedJobRecord()
     int index = SelectedJob();
     if (index < 0)
         return nullptr;
-    ConvertJob* job = KovaJobs().Jobs()[index];
+    ConvertJob* job = KovaJobs().At(index);
     if (!job->format)
         job->format = new MediaFileInfo;
     return job;
@@ -258,25 +258,25 @@ LRESULT CConvertListPage::OnMayLeave(WPARAM, LPARAM lParam)
 bool CConvertListPage::MayLeave()
 {
     UpdateData(TRUE);
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     SyncJobs();
     Refill();
-    int count = static_cast<int>(jobs.GetSize());
+    int count = jobs.Count();
     if (count == 0)
         return false;
     for (int i = 0; i < count; ++i) {
-        const ConvertJob* job = jobs[i];
+        const ConvertJob* job = jobs.At(i);
         if (!KovaFileTypes().IsPluginTypeUsable(job->output))
             return false;
         // Whatever job's source it would overwrite, before that one was read.
         for (int j = 0; j < count; ++j) {
-            if (IsSameFile(jobs[j]->source, job->output)) {
-                ShowOutputIsSource(jobs[j]->source, job->output);
+            if (IsSameFile(jobs.At(j)->source, job->output)) {
+                ShowOutputIsSource(jobs.At(j)->source, job->output);
                 return false;
             }
         }
         for (int j = 0; j < i; ++j) {
-            const ConvertJob* other = jobs[j];
+            const ConvertJob* other = jobs.At(j);
             if (IsSameFile(other->output, job->output)) {
                 CString text = CString(Safe(other->source)) + kArrow + Safe(other->output) + "\n" +
                                Safe(job->source) + kArrow + Safe(job->output) + "\n" +

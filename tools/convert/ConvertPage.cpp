@@ -31,7 +31,7 @@ void CConvertPage::DoDataExchange(CDataExchange* pDX)
 BOOL CConvertPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     static const UINT translated[] = {IDC_CONV_OPEN, IDC_CONV_TO_GROUP, IDC_CONV_FORMAT_GROUP, IDC_CONV_BROWSE,
                                       IDC_CONV_FORMAT, 0};
     KovaTranslateDialog(this, translated);
@@ -41,22 +41,22 @@ BOOL CConvertPage::OnInitDialog()
     m_types.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 
     m_sources.RemoveAll();
-    for (int i = 0; i < jobs.GetSize(); ++i) {
-        const char* source = jobs[i]->source;
+    for (int i = 0; i < jobs.Count(); ++i) {
+        const char* source = jobs.At(i)->source;
         if (source && KovaFileTypes().IsPluginTypeUsable(source))
             m_sources.Add(source);
     }
-    if (jobs.GetSize() > 0) {
+    if (jobs.Count() > 0) {
         // Without "Format..." the first source's own format is the default.
-        if (KovaPlayers().Engine() && jobs[0]->source)
-            KovaPlayers().Engine()->GetMediaFileInfo(jobs[0]->source, &m_format);
+        if (KovaPlayers().Engine() && jobs.At(0)->source)
+            KovaPlayers().Engine()->GetMediaFileInfo(jobs.At(0)->source, &m_format);
         m_format.SetPath("");
     }
     ShowSources();
     m_format.fileSize = 0;
     m_format.changeMode = 0;
     m_nFormatChosen = 0;
-    if (jobs.GetSize() == 0)
+    if (jobs.Count() == 0)
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CONV_OPEN, BN_CLICKED));
     return TRUE;
 }
@@ -151,8 +151,7 @@ bool CConvertPage::MayLeave()
     for (int i = 0; i < m_sources.GetSize(); ++i) {
         const CString& source = m_sources[i];
         CString output = base + "\\" + GetPathTitle(source) + "." + ext;
-        ConvertJob* job = new ConvertJob(source);
-        KovaJobs().Jobs().Add(job);
+        ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(source));
         job->SetOutput(output);
         job->mode = 0;
         job->format = new MediaFileInfo;

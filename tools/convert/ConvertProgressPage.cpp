@@ -121,7 +121,7 @@ void CConvertProgressPage::StartBatch()
 
     if (players.Engine() && players.Converter())
         players.Engine()->SetWaveDisplay(players.Converter(), m_pWaveDisplay);
-    if (KovaJobs().Jobs().GetSize() == 0) {
+    if (KovaJobs().Count() == 0) {
         ShowStartError();
         return;
     }
@@ -137,7 +137,7 @@ void CConvertProgressPage::StartBatch()
         ShowStartError();
         return;
     }
-    ConvertJob* first = KovaJobs().Jobs()[0];
+    ConvertJob* first = KovaJobs().At(0);
     first->SetNotifyTarget(target);
     if (KovaJobs().StartConversion(first) != 0)
         ShowStartError();
@@ -145,11 +145,11 @@ void CConvertProgressPage::StartBatch()
 
 bool CConvertProgressPage::BeginSave()
 {
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     if (m_nSaveBeside == kSaveEachItem) {
         m_items.clear();
-        for (int i = 0; i < jobs.GetSize(); ++i) {
-            ConvertJob* job = jobs[i];
+        for (int i = 0; i < jobs.Count(); ++i) {
+            ConvertJob* job = jobs.At(i);
             // The converter is given only the jobs with a format, in order:
             // its item numbers count these.
             if (!job || !job->format)
@@ -166,13 +166,13 @@ bool CConvertProgressPage::BeginSave()
         return true;
     }
     // A merge's items all write the one output: the first names it.
-    CString chosen = jobs[0]->output ? jobs[0]->output : "";
+    CString chosen = jobs.At(0)->output ? jobs.At(0)->output : "";
     m_save = SaveBesideRun();
     if (chosen.IsEmpty() || KovaFiles().BeginSaveBeside(chosen, &m_save) <= 0)
         return false;
-    for (int i = 0; i < jobs.GetSize(); ++i) {
-        jobs[i]->SetShownOutput(chosen);
-        jobs[i]->SetOutput(m_save.made.c_str());
+    for (int i = 0; i < jobs.Count(); ++i) {
+        jobs.At(i)->SetShownOutput(chosen);
+        jobs.At(i)->SetOutput(m_save.made.c_str());
     }
     return true;
 }
@@ -182,11 +182,11 @@ bool CConvertProgressPage::EndSave(bool finished)
     if (m_save.target.empty() && m_items.empty())
         return finished;
     // The jobs name the user's file again: Back and Next run them anew.
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
-    for (int i = 0; i < jobs.GetSize(); ++i)
-        if (jobs[i]->shownOutput) {
-            jobs[i]->SetOutput(jobs[i]->shownOutput);
-            jobs[i]->SetShownOutput(nullptr);
+    KovaJobService& jobs = KovaJobs();
+    for (int i = 0; i < jobs.Count(); ++i)
+        if (jobs.At(i)->shownOutput) {
+            jobs.At(i)->SetOutput(jobs.At(i)->shownOutput);
+            jobs.At(i)->SetShownOutput(nullptr);
         }
     if (m_nSaveBeside == kSaveEachItem) {
         // In a finished batch every item ended whole; in any other, an item

@@ -50,23 +50,23 @@ INT_PTR RunConvertWizard(CWnd* parent)
 
 INT_PTR RunExtractWizard(CWnd* parent)
 {
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     // One source: the first job, alone.
-    if (jobs.GetSize() == 0)
+    if (jobs.Count() == 0)
         return IDCANCEL;
-    if (jobs.GetSize() > 1) {
+    if (jobs.Count() > 1) {
         // Through the list's own clearing: a job the converter still reads is
         // not freed under it.
-        CString source = Safe(jobs[0]->source);
+        CString source = Safe(jobs.At(0)->source);
         KovaJobs().ClearJobList();
-        jobs.Add(new ConvertJob(source));
+        jobs.Add(std::make_unique<ConvertJob>(source));
     }
     return RunPages(parent, "Extract from file", {CExtractPage::IDD}, CConvertProgressPage::kSaveOneFile);
 }
 
 INT_PTR RunMergeWizard(CWnd* parent)
 {
-    if (KovaJobs().Jobs().GetSize() == 0)
+    if (KovaJobs().Count() == 0)
         return IDCANCEL;
     return RunPages(parent, "Merge to file", {CMergePage::IDD}, CConvertProgressPage::kSaveOneFile);
 }

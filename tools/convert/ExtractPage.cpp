@@ -38,7 +38,7 @@ CWizardDlg* CExtractPage::Wizard()
 
 const char* CExtractPage::Source() const
 {
-    return KovaJobs().Jobs().GetSize() > 0 ? Safe(KovaJobs().Jobs()[0]->source) : "";
+    return KovaJobs().Count() > 0 ? Safe(KovaJobs().At(0)->source) : "";
 }
 
 void CExtractPage::DoDataExchange(CDataExchange* pDX)
@@ -146,14 +146,14 @@ LRESULT CExtractPage::OnMayLeave(WPARAM, LPARAM lParam)
     int* answer = reinterpret_cast<int*>(lParam);
     if (answer)
         *answer = 0;
-    if (!Check() || KovaJobs().Jobs().GetSize() == 0)
+    if (!Check() || KovaJobs().Count() == 0)
         return 0;
     if (answer)
         *answer = 1;
     m_output.SaveHistory(TRUE);
     ReadSliders();
     m_format.changeMode = 0;
-    ConvertJob* job = KovaJobs().Jobs()[0];
+    ConvertJob* job = KovaJobs().At(0);
     // The job's record is filled in place: after a batch (Back, then Next
     // again) the converter's list may still name it.
     if (!job->format)

@@ -58,8 +58,8 @@ BOOL CMergePage::OnInitDialog()
     m_output.SetWindowText(m_strOutput);
     m_list.m_pPage = this;
     m_list.SubclassDlgItem(IDC_CONV_LIST, this);
-    for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
-        const char* source = KovaJobs().Jobs()[i]->source;
+    for (int i = 0; i < KovaJobs().Count(); ++i) {
+        const char* source = KovaJobs().At(i)->source;
         if (source && KovaFileTypes().IsPluginTypeUsable(source) && KovaFileTypes().IsPlayableFile(source))
             m_list.AddString(source);
     }
@@ -168,7 +168,7 @@ void CMergePage::BrowseRow(int row)
 
 LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
 {
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     int* answer = reinterpret_cast<int*>(lParam);
     if (answer)
         *answer = 0;
@@ -183,7 +183,7 @@ LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
     for (int row = 0; row < m_list.GetCount(); ++row) {
         CString path;
         m_list.GetText(row, path);
-        ConvertJob* job = new ConvertJob(path);
+        ConvertJob* job = jobs.Add(std::make_unique<ConvertJob>(path));
         job->SetOutput(m_strOutput);
         job->mode = 1;
         job->format = new MediaFileInfo;
@@ -191,9 +191,8 @@ LRESULT CMergePage::OnMayLeave(WPARAM, LPARAM lParam)
         job->format->SetPath(m_strOutput);
         job->format->SetFormatName(ext);
         job->format->mergeLink = row;
-        jobs.Add(job);
     }
     // The converter finishes the output after the item that holds -1.
-    jobs[jobs.GetSize() - 1]->format->mergeLink = -1;
+    jobs.At(jobs.Count() - 1)->format->mergeLink = -1;
     return 0;
 }

@@ -207,14 +207,14 @@ void CCdInfoDlg::OnRip()
         char source[MAX_PATH];
         std::snprintf(source, sizeof source, "%s\\Track%02d.cda", m_pDevice->driveRoot,
                       static_cast<int>(m_tracks.GetItemData(row)));
-        KovaJobs().Jobs().Add(new ConvertJob(source));
+        KovaJobs().Add(std::make_unique<ConvertJob>(source));
     };
     for (int row = 0; row < m_tracks.GetItemCount(); ++row) {
         UINT state = static_cast<UINT>(m_tracks.SendMessage(LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK));
         if ((state >> 12) == 2)
             addJob(row);
     }
-    if (KovaJobs().Jobs().GetSize() == 0) {
+    if (KovaJobs().Count() == 0) {
         int selected = m_tracks.GetNextItem(-1, LVNI_SELECTED);
         if (selected < 0)
             return;

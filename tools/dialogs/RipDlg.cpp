@@ -93,7 +93,7 @@ void CRipDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CRipDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     static const UINT translated[] = {IDCANCEL, IDC_RIP_FOLDER_GROUP, IDC_RIP_BROWSE, IDC_RIP_PATTERN_GROUP,
                                       IDC_RIP_TAG, IDC_RIP_FORMAT_GROUP, IDC_RIP_FORMAT_OPTIONS, IDOK,
                                       IDC_HOST_PROGRESS, 0};
@@ -105,11 +105,11 @@ BOOL CRipDlg::OnInitDialog()
     UpdateData(FALSE);
 
     CString source;
-    if (jobs.GetSize() > 0 && jobs[0]->source)
-        source = jobs[0]->source;
-    if (jobs.GetSize() > 1) {
+    if (jobs.Count() > 0 && jobs.At(0)->source)
+        source = jobs.At(0)->source;
+    if (jobs.Count() > 1) {
         CString more;
-        more.Format("(%d %s)", static_cast<int>(jobs.GetSize()), UITranslate("file(s)"));
+        more.Format("(%d %s)", static_cast<int>(jobs.Count()), UITranslate("file(s)"));
         source += " ..." + more;
     }
     SetDlgItemText(IDC_RIP_SOURCE, source);
@@ -348,7 +348,7 @@ LRESULT CRipDlg::OnShortenedNames(WPARAM, LPARAM)
 
 int CRipDlg::StartNextTrack()
 {
-    if (m_nJob >= KovaJobs().Jobs().GetSize())
+    if (m_nJob >= KovaJobs().Count())
         return -1;
     // Whatever stops a job from starting fails the rip.
     int started = StartJob();
@@ -360,7 +360,7 @@ int CRipDlg::StartNextTrack()
 int CRipDlg::StartJob()
 {
     KovaFileTypeService& fileTypes = KovaFileTypes();
-    const char* source = KovaJobs().Jobs()[m_nJob]->source;
+    const char* source = KovaJobs().At(m_nJob)->source;
     if (!source || !fileTypes.IsCdTrackFile(source))
         return -1;
     int track = fileTypes.GetCdTrackNumber(source);
@@ -429,7 +429,7 @@ int CRipDlg::StartTrack(int engineTrack)
     m_nRipping = 1;
     m_nStopped = 0;
     SetDlgItemText(IDC_DISC_STATUS_TEXT, m_outputPath.c_str());
-    SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nJob + 1, static_cast<int>(KovaJobs().Jobs().GetSize())));
+    SetDlgItemText(IDC_HOST_PROGRESS, ProgressGroupText(m_nJob + 1, KovaJobs().Count()));
     if (!StartEngineOperation(m_pDevices, this, GetDlgItem(IDC_DISC_PROGRESS_BAR), nullptr, false, kEngineRipTrack,
                               &m_command)) {
         // Nothing reads the track: its new file goes.

@@ -2,13 +2,15 @@
 // what its callers use together, and a tool asks for the one it needs
 // (KovaJobs(), KovaPlayers() ...), never for the application object or its
 // main window. The shell (CKovaApp) owns one object of each and installs them
-// when it is made; its own members stay the state they serve, so what the
-// shell and its tests set there is what the tools see.
+// when it is made. The job service holds the job list itself (jobs/JobList.h);
+// the others forward to the shell's members, so what the shell and its tests
+// set there is what the tools see.
 #pragma once
 
 #include "KovaFx.h"
 
 #include <functional>
+#include <memory>
 
 #include "helpers/PathHelpers.h"
 #include "records/ConvertJob.h"
@@ -24,10 +26,18 @@ class CdEngineClient;
 class Player;
 class PlayerEngine;
 
-// The job list and the conversions the converter player runs from it.
+// The job list, which owns its jobs' records, and the conversions the
+// converter player runs from it.
 class KovaJobService {
 public:
-    virtual CArray<ConvertJob*, ConvertJob*>& Jobs() = 0;
+    virtual int Count() = 0;
+    // The job at the index, still the list's (the caller may change it, not
+    // free it); null outside 0 .. Count() - 1.
+    virtual ConvertJob* At(int index) = 0;
+    // The list takes the job, last; the record, now the list's.
+    virtual ConvertJob* Add(std::unique_ptr<ConvertJob> job) = 0;
+    // Empties the list; a record the converter may still read is freed once
+    // it has let go.
     virtual int ClearJobList() = 0;
     // The jobs follow a list box whose item data are job indexes.
     virtual int SyncJobList(CListBox* list) = 0;
@@ -149,8 +159,12 @@ struct KovaServiceRegistry {
 };
 void KovaInstallServices(const KovaServiceRegistry& services);
 
-// Each one: the installed service. A call before the shell installed them is
-// a fault of the caller.
+// The exit code of a program that asked for a service none installed.
+inline constexpr UINT kKovaMissingServiceExit = 70;
+
+// Each one: the installed service. A call before the shell installed them (or
+// after it removed them) is a fault of the caller: the program says so in a
+// stop box and ends there, rather than run on with no service.
 KovaJobService& KovaJobs();
 KovaPlayerService& KovaPlayers();
 KovaFileTypeService& KovaFileTypes();

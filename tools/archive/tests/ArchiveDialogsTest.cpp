@@ -222,7 +222,7 @@ protected:
     {
         KovaJobs().ClearJobList();
         for (const std::string& source : sources)
-            KovaJobs().Jobs().Add(new ConvertJob(source.c_str()));
+            KovaJobs().Add(std::make_unique<ConvertJob>(source.c_str()));
     }
     // A folder "tree" with files at two depths and an empty folder.
     std::string MakeTree(const std::string& name, int filesPerFolder, size_t size)

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     }
     KovaSetMessageBoxHandler(AnswerYes);
     g_archive = argv[2];
-    KovaJobs().Jobs().Add(new ConvertJob(argv[1]));
+    KovaJobs().Add(std::make_unique<ConvertJob>(argv[1]));
     CCompressDlg dialog("Compress file");
     g_dialog = &dialog;
     ::SetTimer(nullptr, 0, 50, Drive);

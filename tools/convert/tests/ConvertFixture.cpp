@@ -216,7 +216,7 @@ double ConvertTest::Seconds(const std::string& name)
 void ConvertTest::AddJob(const std::string& source, const std::string& output)
 {
     auto full = [](const std::string& name) { return name.find(':') != std::string::npos ? name : Path(name); };
-    ConvertJob* job = new ConvertJob(full(source).c_str());
+    ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(full(source).c_str()));
     if (!output.empty()) {
         job->SetOutput(full(output).c_str());
         job->mode = 0;
@@ -225,7 +225,6 @@ void ConvertTest::AddJob(const std::string& source, const std::string& output)
         job->format->SetPath(job->output);
         job->format->SetFormatName(output.substr(output.rfind('.') + 1).c_str());
     }
-    KovaJobs().Jobs().Add(job);
 }
 
 std::vector<std::string> ConvertTest::TakeBoxes()

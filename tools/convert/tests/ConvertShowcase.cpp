@@ -160,7 +160,7 @@ BOOL Start()
     std::string sources[] = {WriteTone("Evening song.wav", 600, 330), WriteTone("Morning song.wav", 40, 440),
                              WriteTone("Night song.wav", 30, 262)};
     for (const std::string& source : sources)
-        KovaJobs().Jobs().Add(new ConvertJob(source.c_str()));
+        KovaJobs().Add(std::make_unique<ConvertJob>(source.c_str()));
     ::SetTimer(nullptr, kWatchTimer, 100, Watch);
     if (g_shot.Left(7) == "extract")
         RunExtractWizard(nullptr);

@@ -246,9 +246,9 @@ protected:
             wizard.EndDialog(IDCANCEL);
         });
         script.Run(&wizard);
-        const CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
-        for (int i = 0; i < jobs.GetSize(); ++i)
-            outcome.jobs.push_back(GetName(jobs[i]->source) + " --> " + GetName(jobs[i]->output));
+        KovaJobService& jobs = KovaJobs();
+        for (int i = 0; i < jobs.Count(); ++i)
+            outcome.jobs.push_back(GetName(jobs.At(i)->source) + " --> " + GetName(jobs.At(i)->output));
         return outcome;
     }
 
@@ -509,8 +509,8 @@ TEST_F(ListPageQuestion, TheTypeAndFolderPageMakesOneJobPerSource)
             EXPECT_NE(std::string::npos, boxes.back().find(c.box)) << boxes.back();
         }
         std::vector<std::string> jobs;
-        for (int i = 0; i < KovaJobs().Jobs().GetSize(); ++i) {
-            const ConvertJob* job = KovaJobs().Jobs()[i];
+        for (int i = 0; i < KovaJobs().Count(); ++i) {
+            const ConvertJob* job = KovaJobs().At(i);
             jobs.push_back(GetName(job->source) + " --> " + (job->output ? job->output : ""));
         }
         EXPECT_EQ(c.jobs, jobs);

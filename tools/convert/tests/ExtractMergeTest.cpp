@@ -153,9 +153,9 @@ TEST_F(Extract, TheOutputLastsTheRangeAndMayNotBeTheSource)
     script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
     script.Do("End", [&] { Click(&w.wizard, IDOK); });
     EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
-    ASSERT_EQ(1, KovaJobs().Jobs().GetSize());
-    EXPECT_EQ(2, KovaJobs().Jobs()[0]->startSecond);
-    EXPECT_EQ(4, KovaJobs().Jobs()[0]->endSecond);
+    ASSERT_EQ(1, KovaJobs().Count());
+    EXPECT_EQ(2, KovaJobs().At(0)->startSecond);
+    EXPECT_EQ(4, KovaJobs().At(0)->endSecond);
     EXPECT_EQ("pcm_s16le", Probe("piece.wav", "codec_name"));
     // Within one MPEG frame's worth of samples of the two seconds asked for.
     EXPECT_NEAR(2.0, Seconds("piece.wav"), 1152.0 / 44100);
@@ -315,8 +315,8 @@ TEST_F(Merge, ThreeFilesJoinInListOrder)
     script.Wait("the batch ends", [&] { return w.progress.IsDone(); });
     script.Do("End", [&] { Click(&w.wizard, IDOK); });
     EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
-    ASSERT_EQ(3, KovaJobs().Jobs().GetSize());
-    EXPECT_EQ(-1, KovaJobs().Jobs()[2]->format->mergeLink);
+    ASSERT_EQ(3, KovaJobs().Count());
+    EXPECT_EQ(-1, KovaJobs().At(2)->format->mergeLink);
     EXPECT_EQ("44100", Probe("merged.wav", "sample_rate"));
     EXPECT_EQ("2", Probe("merged.wav", "channels"));
 
@@ -325,7 +325,7 @@ TEST_F(Merge, ThreeFilesJoinInListOrder)
     for (const char* name : {"m1", "m2", "m3"}) {
         std::string source = std::string(name) + (name[1] == '1' ? ".wav" : name[1] == '2' ? ".mp3" : ".aif");
         AddJob(source, std::string(name) + ".one.wav");
-        MediaFileInfo* format = KovaJobs().Jobs()[KovaJobs().Jobs().GetSize() - 1]->format;
+        MediaFileInfo* format = KovaJobs().At(KovaJobs().Count() - 1)->format;
         format->channels = 2;
         format->bits = 16;
         format->rate = 44100;
@@ -460,7 +460,7 @@ TEST_F(Merge, TotalsCountReadableRowsAndBadListsAreRefused)
         }
         EXPECT_EQ(0, bar->m_pListBox->GetCount());
         EXPECT_EQ(0, AskToLeave(&w.page));
-        EXPECT_EQ(3, KovaJobs().Jobs().GetSize());
+        EXPECT_EQ(3, KovaJobs().Count());
         w.wizard.EndDialog(IDCANCEL);
     });
     script.Run(&w.wizard);

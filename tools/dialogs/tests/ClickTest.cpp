@@ -57,7 +57,7 @@ TEST_F(Clicks, TheEscapeKeyWhileRippingStopsBeforeClosing)
     kova::testing::WriteFile(source, wav);
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + "block 4096\nstopdelay 200\npcm 0 " + source + "\n");
     KovaJobs().ClearJobList();
-    KovaJobs().Jobs().Add(new ConvertJob("R:\\Track01.cda"));
+    KovaJobs().Add(std::make_unique<ConvertJob>("R:\\Track01.cda"));
     std::string folder = kova::testing::ScratchDir() + "keys";
     CRipDlg dialog(devices.get());
     QueueAnswers({IDYES});

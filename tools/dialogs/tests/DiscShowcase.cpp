@@ -115,8 +115,8 @@ BOOL Start()
             return std::string(temp) + "Harbour Lights.rawcd";
         };
     } else if (shot == "rip") {
-        KovaJobs().Jobs().Add(new ConvertJob("R:\\Track01.cda"));
-        KovaJobs().Jobs().Add(new ConvertJob("R:\\Track02.cda"));
+        KovaJobs().Add(std::make_unique<ConvertJob>("R:\\Track01.cda"));
+        KovaJobs().Add(std::make_unique<ConvertJob>("R:\\Track02.cda"));
         g_ripFolder = engine.Folder() + "\\rips";
         dialog.reset(new CRipDlg(&devices));
     } else {

@@ -20,9 +20,9 @@ INT_PTR RecordRip(CdDevices*, CWnd*)
 {
     ++g_rips;
     g_ripped.clear();
-    const CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
-    for (int i = 0; i < jobs.GetSize(); ++i)
-        g_ripped.push_back(jobs[i]->source);
+    KovaJobService& jobs = KovaJobs();
+    for (int i = 0; i < jobs.Count(); ++i)
+        g_ripped.push_back(jobs.At(i)->source);
     return IDOK;
 }
 

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     track.replace(0, 4, "RIFF");
     WriteBytes("R:\\Track01.cda", track);
     kova::appfixture::BuildFileTypes();
-    KovaJobs().Jobs().Add(new ConvertJob("R:\\Track01.cda"));
+    KovaJobs().Add(std::make_unique<ConvertJob>("R:\\Track01.cda"));
     ::QueryPerformanceFrequency(&g_frequency);
     CRipDlg dialog(&engine.Devices());
     g_dialog = &dialog;

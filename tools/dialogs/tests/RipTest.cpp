@@ -81,7 +81,7 @@ protected:
         for (int n : tracks) {
             char source[32];
             std::snprintf(source, sizeof source, "R:\\Track%02d.cda", n);
-            KovaJobs().Jobs().Add(new ConvertJob(source));
+            KovaJobs().Add(std::make_unique<ConvertJob>(source));
         }
     }
     // Folder, pattern and format as the user sets them, then "&Begin".

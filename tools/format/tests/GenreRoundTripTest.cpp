@@ -37,12 +37,11 @@ protected:
     void Convert(const MediaFileInfo& format, const std::string& output)
     {
         KovaJobs().ClearJobList();
-        ConvertJob* job = new ConvertJob((ScratchDir() + "tone.wav").c_str());
+        ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>((ScratchDir() + "tone.wav").c_str()));
         job->SetOutput((ScratchDir() + output).c_str());
         job->mode = 0;
         job->format = new MediaFileInfo;
         CopyMediaFileInfo(job->format, &format);
-        KovaJobs().Jobs().Add(job);
         NotifyTarget* target = new NotifyTarget;
         target->owner = window;
         job->SetNotifyTarget(target);

@@ -164,7 +164,7 @@ BOOL Start()
     WriteBytes(g_folder + "\\Album\\Covers\\front.bmp", std::string(90000, 'c'));
     WriteBytes(g_folder + "\\Notes.txt", "Harbour Lights, live at the quay.\r\n");
 
-    CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    KovaJobService& jobs = KovaJobs();
     std::unique_ptr<CDialog> dialog;
     std::unique_ptr<PlayerEngine> engine;
     if (shot == "record") {
@@ -184,19 +184,19 @@ BOOL Start()
         kova::appfixture::SetEngine(engine.get());
         // The archives to unpack: one of each kind, made here first.
         CCompressDlg maker("Compress file");
-        jobs.Add(new ConvertJob((g_folder + "\\Album").c_str()));
-        jobs.Add(new ConvertJob((g_folder + "\\Notes.txt").c_str()));
+        jobs.Add(std::make_unique<ConvertJob>((g_folder + "\\Album").c_str()));
+        jobs.Add(std::make_unique<ConvertJob>((g_folder + "\\Notes.txt").c_str()));
         g_makeArchive = &maker;
         ::SetTimer(nullptr, 0, 200, MakeArchives);
         maker.DoModal();
         KovaJobs().ClearJobList();
-        jobs.Add(new ConvertJob((g_folder + "\\Harbour Lights.zip").c_str()));
-        jobs.Add(new ConvertJob((g_folder + "\\Liner notes.tgz").c_str()));
+        jobs.Add(std::make_unique<ConvertJob>((g_folder + "\\Harbour Lights.zip").c_str()));
+        jobs.Add(std::make_unique<ConvertJob>((g_folder + "\\Liner notes.tgz").c_str()));
         dialog.reset(new CUncompressDlg("Uncompress file"));
         marker.SetReadyTick(25);
     } else {
-        jobs.Add(new ConvertJob((g_folder + "\\Album").c_str()));
-        jobs.Add(new ConvertJob((g_folder + "\\Notes.txt").c_str()));
+        jobs.Add(std::make_unique<ConvertJob>((g_folder + "\\Album").c_str()));
+        jobs.Add(std::make_unique<ConvertJob>((g_folder + "\\Notes.txt").c_str()));
         dialog.reset(new CCompressDlg("Compress file"));
         marker.SetReadyTick(25);
     }
