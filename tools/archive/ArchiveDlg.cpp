@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CodePages.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
 #include "MessageWait.h"
@@ -19,6 +20,22 @@ CArchiveDlg::CArchiveDlg(LPCSTR caption, CWnd* pParent) : CDialog(IDD_ARCHIVE, p
 {
     m_list.m_pOwner = this;
     m_zip.SetProgressCallback(KeepAnswering, this);
+    m_zip.SetWorkingNameCallback(NoteWorkingName, this);
+}
+
+void CArchiveDlg::NoteWorkingName(void*, const std::wstring& path, bool taken)
+{
+    // The notes are kept in the system's characters: a folder beyond them
+    // cannot be noted.
+    bool lossless = false;
+    const std::string name = CodePageFromWide(path, CP_ACP, &lossless);
+    CUIApp* app = UIGetApp();
+    if (!lossless || !app)
+        return;
+    if (taken)
+        app->NoteWorkingFile(name.c_str());
+    else
+        app->ForgetWorkingFile(name.c_str());
 }
 
 bool CArchiveDlg::KeepAnswering(void*)

@@ -43,6 +43,11 @@ public:
     int m_nCancel = 0;
     CZipArchive m_zip;
 
+    // A working name beside the user's files (the archive's, an unpacked
+    // entry's) goes to the application's notes of working files while it is
+    // there: the next start removes what an ended run left.
+    static void NoteWorkingName(void* dialog, const std::wstring& path, bool taken);
+
 protected:
     // The archive's progress callback: the dialog's messages are served.
     static bool KeepAnswering(void* dialog);

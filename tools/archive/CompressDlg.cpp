@@ -50,6 +50,9 @@ std::string ReserveWorkingFile(const CString& archive)
         std::string name = KovaMakeTempName(GetParentFolder(archive));
         if (name.empty())
             break;
+        // Noted before it is there: a Kova ended from here on leaves a name
+        // the next start removes.
+        CArchiveDlg::NoteWorkingName(nullptr, WideFromAnsi(name.c_str()), true);
         // Created new: a file that came under that name meanwhile is left be.
         HANDLE file = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -57,6 +60,7 @@ std::string ReserveWorkingFile(const CString& archive)
             return name;
         }
         DWORD error = ::GetLastError();
+        CArchiveDlg::NoteWorkingName(nullptr, WideFromAnsi(name.c_str()), false);
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
@@ -329,7 +333,11 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         });
     }
     ShowStatus(UITranslate("Compressing ..."));
-    if (engine->WriteTgzArchive(m_strTarget, working.c_str())) {
+    const bool written = engine->WriteTgzArchive(m_strTarget, working.c_str());
+    // Placed or removed by the engine; one it could not remove stays noted.
+    if (::GetFileAttributesA(working.c_str()) == INVALID_FILE_ATTRIBUTES)
+        NoteWorkingName(this, WideFromAnsi(working.c_str()), false);
+    if (written) {
         ShowStatus(ReportUnlisted() ? CString() : m_strTarget + ":" + UITranslate("Compressed Ok."));
         return;
     }

@@ -156,6 +156,13 @@ void DeleteWritten(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& w
 
 }  // namespace
 
+void CZipArchive::LetWorkingGo(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& written)
+{
+    DeleteWritten(path, written);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        m_storage.TellWorkingName(path, false);
+}
+
 CZipArchive::CZipArchive()
 {
     m_centralDir.Init(&m_storage);
@@ -814,10 +821,12 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
             beside = KovaMakeTempNameW(parent);
             if (beside.empty())
                 return false;
+            m_storage.TellWorkingName(beside, true);
             HANDLE handle = CreateFileW(beside.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle == INVALID_HANDLE_VALUE) {
                 error = GetLastError();
+                m_storage.TellWorkingName(beside, false);
                 return false;
             }
             file.m_hFile = handle;
@@ -841,7 +850,7 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         GetFileInformationByHandle(file.m_hFile, &written);
         if (!OpenEntry(index)) {
             file.Close();
-            DeleteWritten(beside, written);
+            LetWorkingGo(beside, written);
             RemoveMadeLevels(madeLevels);
             return false;
         }
@@ -861,10 +870,12 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         // written beside the name out of the rename's reach.
         LevelsState now = LookAtLevels(folder, parent);
         m_bThroughLink = now == levelsThroughLink;
-        if (closed && now == levelsPlain && MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        if (closed && now == levelsPlain && MoveFileExW(beside.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            m_storage.TellWorkingName(beside, false);
             return true;
+        }
         m_szLastFolder.clear();
-        DeleteWritten(beside, written);
+        LetWorkingGo(beside, written);
         // Not through a link: a level swapped for one leads elsewhere now.
         if (now == levelsPlain)
             RemoveMadeLevels(madeLevels);
@@ -872,7 +883,7 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
     } catch (CException*) {
         file.Abort();
         if (!beside.empty())
-            DeleteWritten(beside, written);
+            LetWorkingGo(beside, written);
         RemoveMadeLevels(madeLevels);
         Close(true);
         throw;

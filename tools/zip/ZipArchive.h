@@ -104,6 +104,14 @@ public:
     // close the archive: AddFile then returns false as well.
     typedef bool (*ProgressFunc)(void* userData);
     void SetProgressCallback(ProgressFunc callback, void* userData = nullptr);
+    // Told of every working name the archive takes beside a user's file and
+    // lets go again (CZipVolumeStorage::WorkingNameFunc): a new archive's and
+    // each extracted entry's.
+    void SetWorkingNameCallback(CZipVolumeStorage::WorkingNameFunc callback, void* userData = nullptr)
+    {
+        m_storage.m_pWorkingNameFunc = callback;
+        m_storage.m_pWorkingNameData = userData;
+    }
     CString GetGlobalComment() const { return m_centralDir.m_szComment; }
     void SetGlobalComment(LPCSTR comment) { m_centralDir.m_szComment = comment; }
 
@@ -112,6 +120,9 @@ public:
     bool m_bDetectZlibMemoryLeaks = true;
 
 private:
+    // Removes an extracted entry's working file (only the one written) and
+    // lets its name go once it is gone.
+    void LetWorkingGo(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& written);
     static voidpf Alloc(voidpf opaque, uInt items, uInt size);
     static void Free(voidpf opaque, voidpf address);
     void CheckForError(int zlibResult);

@@ -1,6 +1,7 @@
 #include "ZipStorage.h"
 
 #include "ZipException.h"
+#include "CodePages.h"
 #include "TempNames.h"
 
 #include <algorithm>
@@ -97,6 +98,20 @@ bool CZipVolumeStorage::IsClosed(bool checkVolume) const
     return m_file.m_hFile == INVALID_HANDLE_VALUE;
 }
 
+void CZipVolumeStorage::TellWorkingName(const std::wstring& path, bool taken) const
+{
+    if (m_pWorkingNameFunc && !path.empty())
+        m_pWorkingNameFunc(m_pWorkingNameData, path, taken);
+}
+
+void CZipVolumeStorage::RemoveWorking(const CString& beside)
+{
+    if (beside.IsEmpty())
+        return;
+    if (DeleteFileA(beside) || GetFileAttributesA(beside) == INVALID_FILE_ATTRIBUTES)
+        TellWorkingName(WideFromAnsi(beside), false);
+}
+
 void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
 {
     m_pWriteBuffer.Allocate(m_iWriteBufferSize);
@@ -123,9 +138,10 @@ void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
         if (beside.empty())
             CFileException::ThrowOsError(ERROR_FILE_EXISTS, path);
         m_szBeside = beside.c_str();
+        TellWorkingName(WideFromAnsi(beside.c_str()), true);
         CFileException error;
         if (!m_file.Open(beside.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
-            DeleteFileA(beside.c_str());
+            RemoveWorking(m_szBeside);
             m_szBeside.Empty();
             throw new CFileException(error.m_cause, error.m_lOsError, path);
         }
@@ -381,24 +397,25 @@ void CZipVolumeStorage::Close(bool afterException)
     m_szBeside.Empty();
     if (afterException) {
         m_file.Abort();
-        if (!beside.IsEmpty())
-            DeleteFileA(beside);
+        RemoveWorking(beside);
     } else {
         if (m_file.m_hFile != INVALID_HANDLE_VALUE) {
             try {
                 Flush();
             } catch (CException*) {
                 m_file.Abort();
-                if (!beside.IsEmpty())
-                    DeleteFileA(beside);
+                RemoveWorking(beside);
                 throw;
             }
             CString path = m_file.GetFilePath();
             m_file.Close();
-            if (!beside.IsEmpty() && !MoveFileExA(beside, path, MOVEFILE_REPLACE_EXISTING)) {
-                LONG error = static_cast<LONG>(GetLastError());
-                DeleteFileA(beside);
-                CFileException::ThrowOsError(error, path);
+            if (!beside.IsEmpty()) {
+                if (!MoveFileExA(beside, path, MOVEFILE_REPLACE_EXISTING)) {
+                    LONG error = static_cast<LONG>(GetLastError());
+                    RemoveWorking(beside);
+                    CFileException::ThrowOsError(error, path);
+                }
+                TellWorkingName(WideFromAnsi(beside), false);
             }
             if ((m_bNewSpan && m_iSpanMode == volumeFiles) || m_bRenameLastVolume) {
                 CString last = GetVolumeName(true, path);

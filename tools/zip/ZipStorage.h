@@ -2,6 +2,8 @@
 // over removable disks or numbered volume files (name.000, name.001, ... name.zip).
 #pragma once
 
+#include <string>
+
 #include "ZipBuffer.h"
 #include "core/File.h"
 
@@ -78,6 +80,14 @@ public:
     // The name a new archive is written under until it is closed whole; empty
     // otherwise.
     const CString& WorkingPath() const { return m_szBeside; }
+    // Told of each working name beside a user's file (a new archive, an
+    // extracted entry): taken before a byte is written under it, let go once
+    // it is placed or removed, so that a program ended between the two can
+    // find what it left. A working file that could not be removed stays told.
+    typedef void (*WorkingNameFunc)(void* userData, const std::wstring& path, bool taken);
+    WorkingNameFunc m_pWorkingNameFunc = nullptr;
+    void* m_pWorkingNameData = nullptr;
+    void TellWorkingName(const std::wstring& path, bool taken) const;
     int m_iSpanMode = notSpanned;
     ChangeVolumeFunc m_pChangeVolumeFunc = nullptr;
 
@@ -86,6 +96,9 @@ private:
     void WriteInternal(const char* buffer, UINT size);
     void CallCallback(int code);
     [[noreturn]] void Throw(int code) const;
+    // Deletes a working file this storage made and lets its name go once it
+    // is gone.
+    void RemoveWorking(const CString& beside);
 
     int m_iVolumeSize = 0;
     int m_iBytesInWriteBuffer = 0;

@@ -120,11 +120,14 @@ HWND g_dialog = nullptr;
 int g_countdown = -1;
 int g_faultKind = zipSourceRead;
 bool g_throw = false;
+// The application's notes of working files at the moment the fault came.
+std::vector<std::string> g_notedAtFault;
 
 void Fault(int kind, ULONGLONG, UINT)
 {
     if (kind != g_faultKind || g_countdown < 0 || g_countdown-- != 0)
         return;
+    g_notedAtFault = kova::appfixture::NotedWorkingFiles();
     if (g_throw)
         throw new CFileException(CFileException::diskFull, ERROR_DISK_FULL, "archive");
     ::PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -573,6 +576,68 @@ TEST_F(ArchiveDialogs, ADiskTooSmallKeepsTheBackupThatWasThere)
         ListTree(volume.Root().substr(0, 2), "", &left);
         EXPECT_EQ((std::map<std::string, std::string>{{name, old}}), left);
         ::DeleteFileA(archive.c_str());
+    }
+}
+
+// The names an archive is written under until it is whole are noted for the
+// next start while they are there; a stop or a failure leaves the user's
+// earlier archive byte for byte, and neither a working file nor its note.
+TEST_F(ArchiveDialogs, AStoppedArchiveKeepsTheEarlierOneAndLeavesNoWorkingName)
+{
+    const std::string tree = MakeTree("big", 6, 200000);
+    const std::string old = "the user's archive of last week";
+    const std::vector<std::string> notedBefore = kova::appfixture::NotedWorkingFiles();
+    struct Case {
+        const char* name;
+        bool finish;  // "&Finish" mid-way (ZIP), else a source held by another program
+    };
+    for (const Case& c : {Case{"packs.zip", true}, Case{"packs.tgz", false}, Case{"held.zip", false}}) {
+        SCOPED_TRACE(c.name);
+        script = ModalScript();
+        kova::testing::ClearMessageBoxes();
+        g_notedAtFault.clear();
+        const std::string folder = ScratchPath(std::string("out_") + c.name);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string archive = folder + "\\" + c.name;
+        ASSERT_TRUE(WriteFile(archive, old));
+        Jobs({tree});
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.finish) {
+            g_faultKind = zipSourceRead;
+            g_countdown = 4;
+        } else {
+            held = ::CreateFileA((tree + "\\inner\\f2.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        }
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            g_dialog = dialog.GetSafeHwnd();
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), archive.c_str());
+            Press(&dialog, IDOK);
+        });
+        if (!c.finish) {
+            script.Wait("told", [&] { return !BoxTexts().empty(); });
+            script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        }
+        script.Run(&dialog);
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        g_countdown = -1;
+        if (c.finish) {
+            // Mid-write the working file is there, beside the archive, and noted.
+            ASSERT_EQ(notedBefore.size() + 1, g_notedAtFault.size());
+            std::string working;
+            for (const std::string& noted : g_notedAtFault)
+                if (std::find(notedBefore.begin(), notedBefore.end(), noted) == notedBefore.end())
+                    working = noted;
+            EXPECT_THAT(working, StartsWith(folder + "\\~~rrrp~"));
+        } else {
+            EXPECT_THAT(BoxTexts(), testing::ElementsAre(HasSubstr("f2.dat:")));
+        }
+        EXPECT_EQ(old, ReadFile(archive));
+        EXPECT_EQ((std::map<std::string, std::string>{{c.name, old}}), TreeOf(folder));
+        EXPECT_EQ(notedBefore, kova::appfixture::NotedWorkingFiles());
     }
 }
 
@@ -1288,6 +1353,34 @@ TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(c.rest, Exists(folder + "\\src\\inner\\f1.dat"));
     }
     kova::testing::SetMessageBoxAnswer(IDYES);
+}
+
+// An entry that fails its check half-way replaces nothing: the user's file
+// of that name stays byte for byte, and neither the entry's working file nor
+// its note is left.
+TEST_F(Uncompress, ADamagedEntryLeavesTheUsersFileAndNoWorkingName)
+{
+    std::string zip = CraftZip({{"a.txt", "whole", 5}, {"keep.txt", Content("keep", 5000), 5000}});
+    // A byte of keep.txt's data changed: its check fails once it is written.
+    zip[30 + 5 + 5 + 30 + 8 + 100] ^= 0x55;
+    const std::string archive = ScratchPath("damaged.zip");
+    ASSERT_TRUE(WriteFile(archive, zip));
+    const std::string folder = ScratchPath("damaged_out");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string mine = "the user's own keep.txt";
+    ASSERT_TRUE(WriteFile(folder + "\\keep.txt", mine));
+    const std::vector<std::string> notedBefore = kova::appfixture::NotedWorkingFiles();
+    Jobs({archive});
+    CUncompressDlg dialog("Uncompress file");
+    script.Do("uncompress", [&] {
+        ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
+        Press(&dialog, IDOK);
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_THAT(BoxTexts(), testing::Contains(HasSubstr("damaged.zip:")));
+    EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "whole"}, {"keep.txt", mine}}), TreeOf(folder));
+    EXPECT_EQ(notedBefore, kova::appfixture::NotedWorkingFiles());
 }
 
 // Entries Kova cannot make as they were meant are named and left out, and
