@@ -111,7 +111,7 @@
 #define ID_INDICATOR_MEDIA 57636
 #define ID_INDICATOR_LOCATION 57638
 
-// ---- File commands and the find dialog (app/filecmds, app/find) ----------
+// ---- File commands and the find dialog (app/services/filecmds, app/find) ----------
 #define IDD_SELECT_DIR 130
 #define IDD_TIME_STAMP 142
 #define IDD_NEW_DIR 155

@@ -17,7 +17,7 @@
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "startup/StartupTrace.h"
-#include "types/TypeIconHold.h"
+#include "filetypes/TypeIconHold.h"
 #include "tools/ToolEntries.h"
 #include "CdEngineClient.h"
 #include "views/PlayListView.h"

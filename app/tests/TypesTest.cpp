@@ -6,7 +6,7 @@
 #include "TestKovaApp.h"
 #include "WindowPixels.h"
 #include "tools/ToolEntries.h"
-#include "types/TypeIconHold.h"
+#include "filetypes/TypeIconHold.h"
 
 #include <commctrl.h>
 

@@ -2,7 +2,7 @@
 // the framework's WinMain (InitApplication, InitInstance, Run, ExitInstance)
 // and OLE's start and end. Its other concerns live in files of their own:
 // AppProfile.cpp, RecentFileList.cpp, CommandLine.cpp, MessageBox.cpp,
-// AppServices.cpp, and doc/AppDocuments.cpp for its documents.
+// WinAppCursorsAndPrint.cpp, and doc/AppDocuments.cpp for its documents.
 #include "app/WinApp.h"
 
 #include "app/RecentFileList.h"

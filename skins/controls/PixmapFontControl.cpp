@@ -7,36 +7,12 @@
 
 namespace {
 
-using S = ControlState;
-using E = ControlEvent;
-constexpr int32_t I(S s) { return int32_t(s); }
-constexpr int32_t I(E e) { return int32_t(e); }
-
-// Shared with the pixmap time control.
-const ControlTransition kPixmapTextTable[] = {
-    {I(S::Normal), I(E::Show), I(S::Normal)},
-    {I(S::Normal), I(E::ValueChanged), I(S::Normal)},
-    {I(S::Normal), I(E::Tick), I(S::Normal)},
-    {I(S::Normal), I(E::MouseEnter), I(S::MouseOver)},
-    {I(S::Normal), I(E::Hide), I(S::Hidden)},
-    {I(S::MouseOver), I(E::ValueChanged), I(S::MouseOver)},
-    {I(S::MouseOver), I(E::Tick), I(S::MouseOver)},
-    {I(S::MouseOver), I(E::MouseLeave), I(S::Normal)},
-    {I(S::MouseOver), I(E::ButtonDown), I(S::Pressed)},
-    {I(S::Pressed), I(E::ButtonUp), I(S::MouseOver)},
-    {I(S::Pressed), I(E::MouseLeave), I(S::Normal)},
-    {I(S::Hidden), I(E::Show), I(S::Normal)},
-    {kEndOfTable, 0, 0},
-};
-
 constexpr int kGap = 20;
 
 }  // namespace
 
-const ControlTransition* PixmapTextTable() { return kPixmapTextTable; }
-
 PixmapFontControl::PixmapFontControl(Window* owner, const std::string& controlName)
-    : ScrollingTextControl(owner, controlName, kPixmapTextTable)
+    : ScrollingTextControl(owner, controlName)
 {
 }
 

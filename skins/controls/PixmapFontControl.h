@@ -10,9 +10,6 @@
 
 #include <vector>
 
-// The state table of the controls that show text from a bitmap font.
-const ControlTransition* PixmapTextTable();
-
 class PixmapFontControl : public ScrollingTextControl {
 public:
     PixmapFontControl(Window* window, const std::string& name);

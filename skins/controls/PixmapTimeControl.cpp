@@ -1,6 +1,6 @@
 #include "controls/PixmapTimeControl.h"
 
-#include "controls/PixmapFontControl.h"
+#include "controls/ScrollingTextControl.h"
 #include "window/Window.h"
 
 #include <cstdio>
@@ -13,7 +13,7 @@ const char* const kPartKeys[] = {"MinuteColon", "SecondColon", "Minus",     "Hou
 }  // namespace
 
 PixmapTimeControl::PixmapTimeControl(Window* owner, const std::string& controlName)
-    : Control(owner, controlName, PixmapTextTable())
+    : Control(owner, controlName, TextTable())
 {
 }
 

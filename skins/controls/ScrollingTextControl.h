@@ -6,9 +6,13 @@
 
 #include "controls/Control.h"
 
+// The state table of every control that shows text: the system-font and
+// bitmap-font texts and the pixmap time.
+const ControlTransition* TextTable();
+
 class ScrollingTextControl : public Control {
 public:
-    ScrollingTextControl(Window* window, const std::string& name, const ControlTransition* table);
+    ScrollingTextControl(Window* window, const std::string& name);
 
     void HandleEvent(ControlEvent event, const SkinPoint& argument) override;
     int ScrollOffset();

@@ -6,28 +6,6 @@
 
 namespace {
 
-using S = ControlState;
-using E = ControlEvent;
-constexpr int32_t I(S s) { return int32_t(s); }
-constexpr int32_t I(E e) { return int32_t(e); }
-
-const ControlTransition kTextTable[] = {
-    {I(S::Normal), I(E::ValueChanged), I(S::Normal)},
-    {I(S::Normal), I(E::Show), I(S::Normal)},
-    {I(S::Normal), I(E::Tick), I(S::Normal)},
-    {I(S::Normal), I(E::MouseEnter), I(S::MouseOver)},
-    {I(S::Normal), I(E::Hide), I(S::Hidden)},
-    {I(S::MouseOver), I(E::ValueChanged), I(S::MouseOver)},
-    {I(S::MouseOver), I(E::Tick), I(S::MouseOver)},
-    {I(S::MouseOver), I(E::MouseLeave), I(S::Normal)},
-    {I(S::MouseOver), I(E::ButtonDown), I(S::Pressed)},
-    {I(S::Pressed), I(E::ButtonUp), I(S::MouseOver)},
-    {I(S::Pressed), I(E::MouseLeave), I(S::Normal)},
-    {I(S::Hidden), I(E::Show), I(S::Normal)},
-    {kAnyState, I(E::DoubleClick), kKeepState},
-    {kEndOfTable, 0, 0},
-};
-
 bool SameText(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
 
 }  // namespace
@@ -41,7 +19,15 @@ struct TextControl::Look {
     WindowSurface* surface = nullptr;
 };
 
-TextControl::TextControl(Window* owner, const std::string& controlName) : ScrollingTextControl(owner, controlName, kTextTable) {}
+TextControl::TextControl(Window* owner, const std::string& controlName) : ScrollingTextControl(owner, controlName) {}
+
+void TextControl::HandleEvent(ControlEvent event, const SkinPoint& argument)
+{
+    if (event == ControlEvent::DoubleClick)
+        Send(ControlMessageCode::DoubleClicked);
+    else
+        ScrollingTextControl::HandleEvent(event, argument);
+}
 
 void TextControl::SetStyle(Font* f, const std::string& alignText, const SkinColor& c, bool b, bool i, bool u)
 {

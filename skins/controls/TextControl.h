@@ -14,6 +14,8 @@ public:
     virtual bool HasStyle();
     bool IsDragArea() override;
     void Init() override;
+    // Reports a double click (message 3) beside the events every text kind handles.
+    void HandleEvent(ControlEvent event, const SkinPoint& argument) override;
     bool GetTextColor(SkinColor& out) override;
 
 private:

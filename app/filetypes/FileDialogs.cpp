@@ -3,7 +3,7 @@
 
 #include "helpers/PathHelpers.h"
 #include "tools/ToolEntries.h"
-#include "types/OutputFileDialog.h"
+#include "filetypes/OutputFileDialog.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 #include "filecmds/TimeStampDlg.h"
 
-#include "KovaApp.h"
+#include "helpers/DialogHelpers.h"
 #include "res/Resource.h"
 
 namespace {
@@ -35,7 +35,7 @@ BOOL CTimeStampDlg::OnInitDialog()
                                       IDC_STAMP_CREATE_FROM,  IDC_STAMP_MODIFY_FROM,  IDC_STAMP_ACCESS_FROM,
                                       IDC_STAMP_CREATE_TO,    IDC_STAMP_MODIFY_TO,    IDC_STAMP_ACCESS_TO,
                                       IDOK,                   IDCANCEL,               0};
-    KovaGetApp()->TranslateDialog(this, translated);
+    KovaTranslateDialog(this, translated);
     SetWindowText(m_strTitle);
     SetDlgItemText(IDC_STAMP_CREATE_OLD, m_strOldCreation);
     SetDlgItemText(IDC_STAMP_MODIFY_OLD, m_strOldModification);

@@ -6,7 +6,7 @@
 #include "PlayerEngine.h"
 #include "helpers/PathHelpers.h"
 #include "startup/StartupTrace.h"
-#include "types/TypeIconHold.h"
+#include "filetypes/TypeIconHold.h"
 #include "tools/ToolEntries.h"
 
 #include <ctype.h>
