@@ -7,6 +7,7 @@
 #include "PlayerEngine.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "shell/ShellItemGuard.h"
 #include "TilePicture.h"
 #include "bars/UIStatusBar.h"
 #include "res/Resource.h"
@@ -141,8 +142,7 @@ protected:
         theApp.DeleteFolderTree(folder_.c_str());
         theApp.m_pEngine = nullptr;
         delete engine_;
-        free(theApp.m_pTransferList);
-        theApp.m_pTransferList = nullptr;
+        theApp.SetTransferList(0, nullptr);
         kova::testing::SetMessageBoxAnswer(IDOK);
     }
     // A file of the case's folder.
@@ -235,9 +235,8 @@ TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
     }
 
     // Pasting a film into the burning list obeys the same rule.
-    std::string block = b + '\0' + avi + '\0' + '\0';
-    theApp.m_pTransferList = static_cast<char*>(malloc(block.size()));
-    memcpy(theApp.m_pTransferList, block.data(), block.size());
+    ASSERT_TRUE(theApp.SetTransferList(UI_TRANSFER_COPY, std::vector<std::wstring>{WideFormOf(b.c_str()),
+                                                                                    WideFormOf(avi.c_str())}));
     kova::testing::SetMessageBoxAnswer(IDYES);
     view(2)->SendMessage(WM_COMMAND, ID_PASTE);
     EXPECT_EQ(RowPaths(view(2)), (std::vector<std::string>{b, b}));
@@ -268,6 +267,7 @@ TEST_F(PlayListViewTest, ListsOtherPlayersWroteGiveTheFilesTheyMeanOrSaySo)
     } cases[] = {
         {"mark.m3u", "\xEF\xBB\xBFs1.wav\r\n", {s1}, ""},
         {"utf8.m3u", "#EXTM3U\r\ncaf\xC3\xA9.wav\r\n", {cafe}, ""},
+        {"other.m3u8", "#EXTM3U\r\ncaf\xC3\xA9.wav\r\n", {cafe}, ""},
         {"blanks.m3u", "  s1.wav \r\n", {s1}, ""},
         {"lower.pls", "[playlist]\r\nfile1=caf\xC3\xA9.wav\r\nnumberofentries=1\r\n", {cafe}, ""},
         {"dots.m3u", "sub\\..\\s1.wav\r\n", {s1}, ""},

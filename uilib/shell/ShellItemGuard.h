@@ -20,6 +20,7 @@
 // ("C:", "C:\"), a share's root ("\\server\share"), the desktop's own folder,
 // or a path that names nothing (empty, or not a file-system path).
 BOOL IsProtectedRootPath(LPCSTR pszPath);
+BOOL IsProtectedRootPath(LPCWSTR pszPath);
 
 // The capability bits the item's folder grants it, out of those wanted; 0
 // for an item without a folder (a namespace root) or when the folder fails.
@@ -28,11 +29,13 @@ ULONG AskShellCapabilities(IShellFolder* pParent, LPCITEMIDLIST pidlRel, ULONG u
 // The same for an item named by its path: parsed through the desktop and
 // asked of the folder that holds it.
 ULONG AskPathCapabilities(LPCSTR pszPath, ULONG ulWanted);
+ULONG AskPathCapabilities(LPCWSTR pszPath, ULONG ulWanted);
 
 // Whether the action (one capability bit) may run on the item: it has a
 // file-system path that is not a protected root, and its folder grants the
 // capability. A null folder means the item is named by its path alone.
 BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCSTR pszPath);
+BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCWSTR pszPath);
 
 // Tells the user, in a message box, that the action cannot be done to the
 // item (its name or path).
@@ -50,6 +53,11 @@ BOOL IsPlainFileName(LPCSTR pszName);
 BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
 // An ANSI text in wide characters.
 std::wstring WideFormOf(LPCSTR pszText);
+// The ANSI path by which what takes ANSI paths alone (the player, the
+// format readers) reaches the file: its own ANSI form, else its short (8.3)
+// form when the volume keeps one the code page holds. FALSE (out empty)
+// when there is neither: then the file cannot be handed on.
+BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out);
 // Tells the user that the item cannot be acted on here: its name holds
 // characters the ANSI code page cannot hold (the action, as for
 // ShowActionRefused; 0 for opening it).
@@ -61,16 +69,20 @@ BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath);
 
 // Whether two paths name the same file or folder (letter case aside).
 BOOL IsSamePath(LPCSTR a, LPCSTR b);
+BOOL IsSamePath(LPCWSTR a, LPCWSTR b);
 // Whether the path lies inside the folder (not the folder itself).
 BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder);
+BOOL IsPathBelow(LPCWSTR pszPath, LPCWSTR pszFolder);
 
 // A copy or a move of items into a folder, as the shell's file operation
 // reads it: each list holds names ended by a NUL and ends with one more.
+// Wide, so that every name reaches its own file, whatever the ANSI code
+// page holds.
 struct ShellTransfer {
-    std::string from, to;
+    std::wstring from, to;
     int count = 0;
     // Each planned item: its path, its destination, whether that was there before.
-    std::vector<std::string> sources, destinations;
+    std::vector<std::wstring> sources, destinations;
     std::vector<bool> existed;
 };
 
@@ -82,15 +94,15 @@ struct ShellTransfer {
 // left out. The number of items planned.
 // An item that does not fit on the target's disk (beside what it would
 // replace) refuses the whole transfer too.
-int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out);
+int PlanShellTransfer(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove, ShellTransfer& out);
 
 // Whether copying (moving) the files and folders into the target folder fits
 // on its disk; when not, the user is told which item does not, and why.
-BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove);
+BOOL TransferFitsOnTarget(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove);
 // The same for files dropped into the folder with these keys, as the shell
 // carries the drop out: a move within one disk, a copy across, Shift
 // moving and Ctrl copying.
-BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState);
+BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder, DWORD dwKeyState);
 
 // After a transfer that failed: removes the files it made and did not finish
 // (a destination that was not there before and is not the whole source; for
