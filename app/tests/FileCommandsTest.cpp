@@ -779,7 +779,19 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
     theApp.BuildFileTypeTable();
     for (const char* name : {"tune.mp3", "list.m3u", "other.m3u8", "pack.zip"})
         ASSERT_TRUE(WriteFile(source + "\\" + name, "x"));
-    ASSERT_NO_FATAL_FAILURE(Open(source, 6));
+    // A name the ANSI code page cannot hold: the player opens ANSI paths,
+    // and reaches it by its short form.
+    const std::wstring wide = WideFormOf(source.c_str()) + L"\\\u65e5\u672c.mp3";
+    HANDLE made = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(made, "wide", 4, &written, nullptr);
+    ::CloseHandle(made);
+    struct Remove {
+        const std::wstring& path;
+        ~Remove() { ::DeleteFileW(path.c_str()); }
+    } remove{wide};
+    ASSERT_NO_FATAL_FAILURE(Open(source, 7));
     static std::vector<WPARAM> s_commands;
     static WNDPROC s_previous;
     struct Record {
@@ -806,6 +818,23 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
         list->OnDblClick(&header);
         EXPECT_EQ(s_commands, c.commands) << c.name;
     }
+    s_commands.clear();
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetItemWidePath(i) == wide)
+            list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list->GetSelectedCount(), 1u);
+    NMHDR header = {list->GetSafeHwnd(), 0, NM_DBLCLK};
+    kova::testing::ClearMessageBoxes();
+    list->OnDblClick(&header);
+    EXPECT_EQ(s_commands, std::vector<WPARAM>{ID_PLAY});
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+    // The path the play command takes opens that file, with no "?" in it.
+    theApp.SetFocusedPane(list);
+    ASSERT_EQ(frame->CollectSelection(), 1);
+    const std::string played = static_cast<LPCSTR>(frame->m_selection[0]);
+    EXPECT_EQ(played.find('?'), std::string::npos) << played;
+    EXPECT_EQ(ReadFile(played), "wide") << played;
     ::SetWindowLongPtrA(frame->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
 }
 
