@@ -267,7 +267,6 @@ TEST_F(PlayListViewTest, ListsOtherPlayersWroteGiveTheFilesTheyMeanOrSaySo)
     } cases[] = {
         {"mark.m3u", "\xEF\xBB\xBFs1.wav\r\n", {s1}, ""},
         {"utf8.m3u", "#EXTM3U\r\ncaf\xC3\xA9.wav\r\n", {cafe}, ""},
-        {"other.m3u8", "#EXTM3U\r\ncaf\xC3\xA9.wav\r\n", {cafe}, ""},
         {"blanks.m3u", "  s1.wav \r\n", {s1}, ""},
         {"lower.pls", "[playlist]\r\nfile1=caf\xC3\xA9.wav\r\nnumberofentries=1\r\n", {cafe}, ""},
         {"dots.m3u", "sub\\..\\s1.wav\r\n", {s1}, ""},

@@ -52,8 +52,6 @@ const TypeRow kTypeRows[] = {
     {"zip", "ZIP file", 500, "ZIPFile", "dat/x-zip", kTypeArchive},
     {"iso", "ISO file", 500, "ISOFile", "dat/x-iso", kTypeImage},
     {"rawcd", "RawCD file", 500, "RawCDFile", "dat/x-rawcd", kTypeImage},
-    // The M3U other players write in UTF-8: a play list as an "m3u" is.
-    {"m3u8", "MP3 list file", 511, "M3U8PlayListFile", "audio/x-m3u", kTypePlayList},
 };
 
 CString LowerExt(const char* path)
