@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "helpers/PathHelpers.h"
 #include "records/ConvertJob.h"
@@ -181,8 +183,13 @@ public:
     int EndSaveBeside(SaveBesideRun* run, int result);
     // The working names beside the users' files that this run may have made
     // files of, noted in the profile until they are placed or removed.
+    // Noted wide: a folder's name may be beyond the ANSI code page.
+    void NoteWorkingFile(LPCWSTR path) override;
+    void ForgetWorkingFile(LPCWSTR path) override;
     void NoteWorkingFile(LPCSTR path);
     void ForgetWorkingFile(LPCSTR path);
+    // The noted ones, in full, in no order.
+    std::vector<std::wstring> NotedWorkingFiles();
     // Removes every noted working file still there: what a run that ended
     // before its rename left in a user's folder. The number removed.
     int DeleteLeftWorkingFiles();

@@ -1,5 +1,7 @@
 #include "AnsiText.h"
 
+#include "Utf8.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -9,44 +11,16 @@
 
 namespace {
 
-// The code points of well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF); false for anything else.
+// The code points of well-formed UTF-8; false for anything else.
 bool DecodeUtf8(const std::string& text, std::vector<uint32_t>* points)
 {
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        int more;
-        uint32_t point;
-        if (lead < 0x80) {
-            more = 0;
-            point = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            point = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            point = lead & 0x07;
-        } else {
+    uint32_t point = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = Utf8SequenceAt(text, at, &point);
+        if (length == 0)
             return false;
-        }
-        if (i + more >= text.size() && more > 0)
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if ((more == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
-            (more == 3 && (point < 0x10000 || point > 0x10FFFF)))
-            return false;
-        if (points)
-            points->push_back(point);
-        i += more + 1;
+        points->push_back(point);
+        at += length;
     }
     return true;
 }
@@ -69,7 +43,7 @@ bool LooksLikeUtf8(const std::string& text)
             beyondAscii = true;
             break;
         }
-    return beyondAscii && DecodeUtf8(text, nullptr);
+    return beyondAscii && IsValidUtf8(text);
 }
 
 bool Utf8ToAnsi(const std::string& utf8, std::string* ansi)

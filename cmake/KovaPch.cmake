@@ -8,11 +8,19 @@
 #   kovafx            KovaFx.h, for the targets compiled against the framework
 #                     (the framework compiles it for its own sources);
 #   kova_pch_fx_test  GoogleTest, GoogleMock and KovaFx.h, for the tests among them;
+#   kova_pch_win      windows.h, for the Windows code built without the
+#                     framework (the framework's base, the player engine, the
+#                     conversion library, the skin's window and player, the
+#                     CDDB and CD engine libraries) other than tests: read as
+#                     text, windows.h alone is some 5 s of CPU a source,
+#                     loaded precompiled 1 s;
 #   kova_pch_test     GoogleTest and GoogleMock, for the other tests.
 # A precompiled header is forced into every source of its target, so
-# portable code, which must not see windows.h, never gets KovaFx.h: only a
-# target that takes the framework's usage requirements does. The native build
-# has none of this: its cores compile as they are, under the sanitizers.
+# portable code, which must not see windows.h, never gets it: only a target
+# that takes the framework's usage requirements, or is Windows code (links
+# the framework's base or a Windows system library, and is no portable core),
+# does. The native build has none of this: its cores compile as they are,
+# under the sanitizers.
 #
 # GCC uses a precompiled header only where the compile settings it depends on
 # match (the framework's -fno-delete-null-pointer-checks, GoogleTest's
@@ -22,8 +30,8 @@
 #
 # Loading a precompiled header is itself the larger part of a small source's
 # compile (an empty source takes 2.4 s with the tests' header, 5 s with the
-# framework's and the tests' together), so the targets that use one are unity
-# builds: their sources compile in batches, each batch one translation unit
+# framework's and the tests' together), so the targets that use one (but
+# kova_pch_win, see below) are unity builds: their sources compile in batches, each batch one translation unit
 # that loads the header once. A batch of eight still leaves enough of them to
 # keep two cores busy. Sources of one target therefore share a namespace scope
 # in the build: their file-local names must differ.
@@ -31,13 +39,23 @@ if(NOT WIN32)
   return()
 endif()
 
-# kova_pch_links(target OUT_FX OUT_TEST): whether the target is compiled with
-# the framework's and with GoogleTest's usage requirements: what it links
-# itself, and what those libraries pass on (a $<LINK_ONLY:...> entry passes
-# on the library but not its compile settings).
-function(kova_pch_links target out_fx out_test)
+# The Windows system libraries our code links: a target that links one (or
+# the framework's base, kova_base) is Windows code.
+set(KOVA_PCH_WINDOWS_LIBRARIES kova_base kernel32 user32 gdi32 ole32 oleaut32 uuid shell32 shlwapi
+    comctl32 comdlg32 winmm ws2_32 dsound dxguid winspool advapi32)
+
+# kova_pch_links(target OUT_FX OUT_TEST OUT_WIN): whether the target is
+# compiled with the framework's and with GoogleTest's usage requirements, and
+# whether it is Windows code: what it links itself, and what those libraries
+# pass on (a $<LINK_ONLY:...> entry passes on the library but not its compile
+# settings, yet still makes the target Windows code).
+function(kova_pch_links target out_fx out_test out_win)
   set(fx OFF)
   set(test OFF)
+  set(win OFF)
+  if(target IN_LIST KOVA_PCH_WINDOWS_LIBRARIES)
+    set(win ON)
+  endif()
   set(seen)
   get_target_property(queue ${target} LINK_LIBRARIES)
   if(NOT queue)
@@ -45,6 +63,16 @@ function(kova_pch_links target out_fx out_test)
   endif()
   while(queue)
     list(POP_FRONT queue item)
+    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+      set(item "${CMAKE_MATCH_1}")
+      if(item IN_LIST KOVA_PCH_WINDOWS_LIBRARIES)
+        set(win ON)
+      endif()
+      continue()
+    endif()
+    if(item IN_LIST KOVA_PCH_WINDOWS_LIBRARIES)
+      set(win ON)
+    endif()
     if(item MATCHES "^\\$<" OR NOT TARGET ${item})
       continue()
     endif()
@@ -61,13 +89,17 @@ function(kova_pch_links target out_fx out_test)
     elseif(item STREQUAL "gtest" OR item STREQUAL "gmock")
       set(test ON)
     endif()
+    # An outside library's own needs (libsox takes winmm) do not make the
+    # portable code that links it Windows code.
+    get_target_property(imported ${item} IMPORTED)
     get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
-    if(next)
+    if(next AND NOT imported)
       list(APPEND queue ${next})
     endif()
   endwhile()
   set(${out_fx} ${fx} PARENT_SCOPE)
   set(${out_test} ${test} PARENT_SCOPE)
+  set(${out_win} ${win} PARENT_SCOPE)
 endfunction()
 
 # kova_pch_targets(directory OUT): every target built from our own sources.
@@ -123,9 +155,11 @@ function(kova_pch_apply)
   # Sockets need winsock2.h before windows.h, which otherwise brings the old
   # winsock.h: the header forced ahead of every source takes that order, for
   # the sources that include winsock2.h first themselves.
+  set(win "#include <winsock2.h>" "#include <windows.h>")
   set(fx "#include <winsock2.h>" "#include \"${CMAKE_SOURCE_DIR}/framework/KovaFx.h\"")
   kova_pch_header(kovafx ${fx} fx_header)
   kova_pch_header(kova_pch_fx_test ${gtest} ${fx} fx_test_header)
+  kova_pch_header(kova_pch_win ${win} win_header)
   kova_pch_header(kova_pch_test ${gtest} test_header)
   target_precompile_headers(kovafx PRIVATE ${fx_header})
   kova_pch_unity(kovafx)
@@ -137,11 +171,17 @@ function(kova_pch_apply)
        NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
-    kova_pch_links(${target} fx test)
+    kova_pch_links(${target} fx test win)
+    get_target_property(portable ${target} KOVA_PORTABLE_CORE)
+    if(portable)
+      set(win OFF)
+    endif()
     if(fx AND test)
       set(donor kova_pch_fx_test)
     elseif(fx)
       set(donor kovafx)
+    elseif(win AND NOT test)
+      set(donor kova_pch_win)
     elseif(test)
       set(donor kova_pch_test)
     else()
@@ -158,15 +198,24 @@ function(kova_pch_apply)
       if(fx)
         target_link_libraries(${donor} PRIVATE kovafx)
       endif()
-      target_link_libraries(${donor} PRIVATE GTest::gmock)
+      if(test)
+        target_link_libraries(${donor} PRIVATE GTest::gmock)
+      endif()
       if(fx)
         target_precompile_headers(${donor} PRIVATE ${fx_test_header})
+      elseif(win AND NOT test)
+        target_precompile_headers(${donor} PRIVATE ${win_header})
       else()
         target_precompile_headers(${donor} PRIVATE ${test_header})
       endif()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${donor})
-    kova_pch_unity(${target})
+    # The Windows code without the framework keeps a translation unit a
+    # source: its sources repeat file-local helpers under one name (the skin
+    # controls' I()), which one batch would define twice.
+    if(NOT donor STREQUAL "kova_pch_win")
+      kova_pch_unity(${target})
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_pch_apply)

@@ -47,6 +47,11 @@ set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 
 if(WIN32)
+  # The Windows build draws pictures and resources with Python scripts. Found
+  # once here, for every folder: each search runs the interpreter several
+  # times to check it, which (through a version manager's shim) cost seconds
+  # of every configure for each folder that searched again.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   # SSE2 float maths: the x87 unit gives results that change with the optimisation
   # level, and slow float-to-int conversion in the decoders.
   add_compile_options(-msse2 -mfpmath=sse -Wall -Wextra -Wno-unused-parameter)
@@ -75,6 +80,8 @@ endif()
 function(kova_portable_core name)
   add_library(${name} STATIC ${ARGN})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  # The Windows headers are never forced into it (KovaPch.cmake).
+  set_property(TARGET ${name} PROPERTY KOVA_PORTABLE_CORE ON)
 endfunction()
 
 # kova_optimise_hot(target): -O3 in the optimised builds for a core whose hot

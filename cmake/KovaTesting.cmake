@@ -19,7 +19,11 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+# GoogleTest's build looks for Python for its own tests, which are not built:
+# the search is left out (it ran the interpreter for seconds of every configure).
+set(CMAKE_DISABLE_FIND_PACKAGE_Python TRUE)
 add_subdirectory(${KOVA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+unset(CMAKE_DISABLE_FIND_PACKAGE_Python)
 
 # Seconds a single test case may run before CTest fails it; nothing may hang CI.
 set(KOVA_TEST_TIMEOUT 60 CACHE STRING "Default per-test timeout in seconds")

@@ -50,7 +50,9 @@
 #                                   kova_filecmds_showcase (the select-directory,
 #                                   change-time and find dialogs over the
 #                                   frame, Find with its matches, the Edit
-#                                   menu over a selected file)
+#                                   menu over a selected file, the folder
+#                                   tree's menu, a folder holding a file of a
+#                                   204-character name)
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
 #                                   equalizer open, and its compact window;
@@ -144,7 +146,7 @@ for program in "${programs[@]}"; do
       photograph kova_options_showcase options-explorer options-player options-misc guide language tip credits ;;
     kova_playlist_showcase) photograph kova_playlist_showcase playlist favorites burning ;;
     kova_filecmds_showcase)
-      photograph kova_filecmds_showcase selectdir timestamp editmenu
+      photograph kova_filecmds_showcase selectdir timestamp editmenu treemenu longname
       KOVA_SHOT_WIDTH=1280 KOVA_SHOT_HEIGHT=700 photograph kova_filecmds_showcase find ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
     skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;

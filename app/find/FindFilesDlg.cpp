@@ -1,5 +1,6 @@
 #include "find/FindFilesDlg.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
 #include "MessageWait.h"
 #include "PlayerEngine.h"
@@ -8,6 +9,7 @@
 #include "helpers/PathHelpers.h"
 #include "list/LocaleInfo.h"
 #include "res/Resource.h"
+#include "shell/ShellItemGuard.h"
 #include "shelllist/ShellFileListCtrl.h"
 
 #include <shellapi.h>
@@ -189,12 +191,16 @@ void CFindFilesDlg::OnSearch()
     CString patterns = m_strName.IsEmpty() ? CString("*.*") : m_strName + "*";
     m_bSearching = 1;
     m_bFirstMatch = 1;
+    m_matches.clear();
     // Types registered meanwhile show their new names.
     m_looks.clear();
     m_ullMatchedBytes = 0;
     m_nCount = 0;
     m_bStopRequest = 0;
     m_progress.ShowWindow(SW_SHOW);
+    // The bar steps for every entry and is drawn at each look at the
+    // queue: drawn at each step, it took a millisecond an entry.
+    m_progress.SetRedraw(FALSE);
     m_animation.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
 
     if (CShellFileListCtrl* list = ResultList())
@@ -213,7 +219,7 @@ void CFindFilesDlg::OnSearch()
 
     // No folder names none: searching from "\" would walk the whole drive.
     if (!m_strFolder.IsEmpty())
-        SearchFolder(m_strFolder, patterns);
+        SearchFolder(WideFromAnsi(m_strFolder), patterns);
     m_bNoneFrom = m_bHasFrom ? 0 : 1;
     m_bNoneTo = m_bHasTo ? 0 : 1;
     EndSearch();
@@ -223,10 +229,16 @@ void CFindFilesDlg::EndSearch()
 {
     if (!GetSafeHwnd())
         return;
+    // "&Stop" ends the search inside a look: the search's own end that
+    // follows has nothing left to do.
+    if (!m_bSearching && m_bStopRequest)
+        return;
+    ListMatches();
     SetDlgItemText(IDOK, UITranslate("&Search"));
     m_bStopRequest = 1;
     m_bSearching = 0;
     m_animation.Stop();
+    m_progress.SetRedraw(TRUE);
     m_progress.ShowWindow(SW_HIDE);
     SetDlgItemText(IDC_FIND_CURRENT, "");
     CString result;
@@ -236,13 +248,11 @@ void CFindFilesDlg::EndSearch()
     // The matches' rows hold whole paths and times: the columns made for
     // names and short dates cut them to "C:\users\..." and "12/13/2026 22:4".
     // The paths' column fits them within the pane, so that a deep folder's
-    // path leaves the size, type and time in view. They come in the order
-    // of the walk; the header says the order they are shown in.
+    // path leaves the size, type and time in view. They came in where the
+    // list's order puts them: nothing is left to sort.
     if (CShellFileListCtrl* list = ResultList()) {
-        if (m_nCount > 0) {
-            list->Sort();
+        if (m_nCount > 0)
             list->FitColumns();
-        }
     }
 }
 
@@ -270,16 +280,27 @@ BOOL CFindFilesDlg::ServeWaitingMessages()
     // Never a wait: between two folders the search serves what is there and
     // goes on; waiting for a message would hold it until the next mouse move
     // when nothing else (the animation's timer) sends any.
+    ListMatches();
+    m_progress.SetRedraw(TRUE);
+    m_progress.Invalidate();
     int served = 0;
-    m_lastLook = ::GetTickCount();
     KovaWait look;
     look.until = [] { return true; };
     look.stopAt = [this, &served](const MSG& msg) { return served++ == kMessagesPerLook || StopsBefore(msg); };
     KovaWaitEnd end = KovaWaitMessages(look);
-    return end != KovaWaitEnd::Quit && !m_bStopRequest && GetSafeHwnd();
+    // The look is timed from its end: the messages it served (a paint of the
+    // list) are no time of the search's.
+    m_lastLook = ::GetTickCount();
+    if (!GetSafeHwnd())
+        return FALSE;
+    if (m_bSearching) {
+        m_progress.UpdateWindow();
+        m_progress.SetRedraw(FALSE);
+    }
+    return end != KovaWaitEnd::Quit && !m_bStopRequest;
 }
 
-BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
+BOOL CFindFilesDlg::SearchFolder(const std::wstring& folder, LPCSTR patterns)
 {
     if (m_bStopRequest)
         return FALSE;
@@ -288,25 +309,25 @@ BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
     m_progress.SetRange32(0, 100);
     m_progress.SetPos(0);
 
-    CString base = folder;
-    if (!base.IsEmpty() && base[base.GetLength() - 1] == '\\')
-        base = base.Left(base.GetLength() - 1);
-    WIN32_FIND_DATAA found;
+    std::wstring base = folder;
+    if (!base.empty() && base[base.size() - 1] == L'\\')
+        base.resize(base.size() - 1);
+    WIN32_FIND_DATAW found;
     if (m_bSubdirs) {
-        HANDLE find = ::FindFirstFileA(base + "\\*.*", &found);
+        HANDLE find = ::FindFirstFileW((base + L"\\*.*").c_str(), &found);
         if (find != INVALID_HANDLE_VALUE) {
             BOOL more = TRUE;
-            for (; more; more = ::FindNextFileA(find, &found)) {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || strcmp(found.cFileName, ".") == 0 ||
-                    strcmp(found.cFileName, "..") == 0)
+            for (; more; more = ::FindNextFileW(find, &found)) {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || wcscmp(found.cFileName, L".") == 0 ||
+                    wcscmp(found.cFileName, L"..") == 0)
                     continue;
                 // A link or junction may lead back up the tree: the search
                 // would never end.
                 if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                     continue;
-                CString sub = base + "\\" + found.cFileName;
+                const std::wstring sub = base + L"\\" + found.cFileName;
                 m_progress.StepIt();
-                SetDlgItemText(IDC_FIND_CURRENT, sub);
+                ::SetDlgItemTextW(m_hWnd, IDC_FIND_CURRENT, sub.c_str());
                 if (!SearchFolder(sub, patterns)) {
                     ::FindClose(find);
                     return FALSE;
@@ -325,7 +346,7 @@ BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
             ++p;
         if (pattern.IsEmpty())
             continue;
-        HANDLE find = ::FindFirstFileA(base + "\\" + pattern, &found);
+        HANDLE find = ::FindFirstFileW((base + L"\\" + WideFromAnsi(pattern)).c_str(), &found);
         if (find == INVALID_HANDLE_VALUE)
             continue;
         do {
@@ -349,24 +370,32 @@ BOOL CFindFilesDlg::SearchFolder(LPCSTR folder, LPCSTR patterns)
             if ((m_nSizeOp == 1 && kb < m_nSizeKb) || (m_nSizeOp == 2 && kb != m_nSizeKb) ||
                 (m_nSizeOp == 3 && kb > m_nSizeKb))
                 continue;
-            MatchFile(base + "\\" + found.cFileName, found);
-        } while (::FindNextFileA(find, &found));
+            MatchFile(base + L"\\" + found.cFileName, found);
+        } while (::FindNextFileW(find, &found));
         ::FindClose(find);
     }
     return TRUE;
 }
 
-void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
+void CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found)
 {
     CKovaApp* app = KovaGetApp();
-    if (m_bMediaOnly && !app->IsPlayableFile(path) && !app->IsPlayListFile(path))
+    // The kinds go by the extension, which the ANSI form keeps whatever
+    // else of the name it loses.
+    const CString named(path.c_str());
+    if (m_bMediaOnly && !app->IsPlayableFile(named) && !app->IsPlayListFile(named))
         return;
     const bool tagCriteria = !m_strTitleText.IsEmpty() || !m_strArtist.IsEmpty() || !m_strGenre.IsEmpty() || m_nYear;
     if (!m_strComment.IsEmpty() || tagCriteria) {
-        if (tagCriteria && !IsMp3Name(path))
+        if (tagCriteria && !IsMp3Name(named))
+            return;
+        // The engine opens files by ANSI paths: a name that has none has no
+        // tag to read here, and a path with "?" in it would be another file's.
+        CString ansi;
+        if (!AnsiFormOf(path.c_str(), ansi))
             return;
         std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
-        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(path, info.get()) != 0)
+        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(ansi, info.get()) != 0)
             return;
         const ID3Info* tag = info->id3v1;
         // The record's own comment describes the format for some types; the
@@ -388,27 +417,35 @@ void CFindFilesDlg::MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found)
         }
     }
 
-    CShellFileListCtrl* list = ResultList();
-    if (!list)
-        return;
-    if (m_bFirstMatch) {
-        list->DeleteAllItems();
-        m_bFirstMatch = 0;
-    }
-    const RowLook& look = LookOf(path);
-    const int item = list->AddItem(look.icon);
-    if (item < 0)
-        return;
+    const RowLook look = LookOf(path);
+    ShellFoundFile match;
+    match.path = path;
+    match.nIcon = look.icon;
+    match.type = look.type;
     // The size and the time as the folder's rows show them.
-    const ULONGLONG bytes = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-    m_ullMatchedBytes += bytes;
-    const CString size = list->FormatFileSize(bytes);
-    const CString when = CUILocaleInfo::Get()->FormatFileTime(found.ftLastWriteTime);
-    list->SetItemText(item, 0, path);
-    list->SetItemText(item, 1, size);
-    list->SetItemText(item, 2, look.type);
-    list->SetItemText(item, 3, when);
-    ++m_nCount;
+    match.ullBytes = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    match.ftWritten = found.ftLastWriteTime;
+    m_matches.push_back(match);
+}
+
+void CFindFilesDlg::ListMatches()
+{
+    if (m_matches.empty())
+        return;
+    CShellFileListCtrl* list = ResultList();
+    if (list) {
+        if (m_bFirstMatch) {
+            list->DeleteAllItems();
+            m_bFirstMatch = 0;
+        }
+        const int before = list->GetItemCount();
+        list->AddResults(m_matches);
+        const int added = list->GetItemCount() - before;
+        for (size_t i = 0; i < m_matches.size() && static_cast<int>(i) < added; ++i)
+            m_ullMatchedBytes += m_matches[i].ullBytes;
+        m_nCount += added;
+    }
+    m_matches.clear();
 }
 
 void CFindFilesDlg::ShowMatchesStatus()
@@ -419,9 +456,10 @@ void CFindFilesDlg::ShowMatchesStatus()
     KovaGetApp()->ShowListedStatus(info);
 }
 
-CFindFilesDlg::RowLook CFindFilesDlg::LookOf(LPCSTR path)
+CFindFilesDlg::RowLook CFindFilesDlg::LookOf(const std::wstring& path)
 {
-    CString ext = GetPathExt(path);
+    const CString named(path.c_str());
+    CString ext = GetPathExt(named);
     ext.MakeUpper();
     const std::string key = static_cast<LPCSTR>(ext);
     auto known = m_looks.find(key);
@@ -430,9 +468,9 @@ CFindFilesDlg::RowLook CFindFilesDlg::LookOf(LPCSTR path)
         // The registered name of the type, else the shell's, as the list's
         // own rows show it.
         if (KovaGetApp()->GetRegisteredTypeName(ext, look.type) != 0 || look.type.IsEmpty()) {
-            SHFILEINFOA named = {};
-            ::SHGetFileInfoA(path, 0, &named, sizeof named, SHGFI_TYPENAME);
-            look.type = named.szTypeName;
+            SHFILEINFOW named = {};
+            ::SHGetFileInfoW(path.c_str(), 0, &named, sizeof named, SHGFI_TYPENAME);
+            look.type = CString(named.szTypeName);
         }
         look.icon = -1;
         known = m_looks.emplace(key, look).first;
@@ -440,8 +478,8 @@ CFindFilesDlg::RowLook CFindFilesDlg::LookOf(LPCSTR path)
     RowLook look = known->second;
     if (look.icon < 0 || !look.sharedIcon) {
         // The system's icon of the file: the list shows the system's image list.
-        SHFILEINFOA shell = {};
-        ::SHGetFileInfoA(path, 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        SHFILEINFOW shell = {};
+        ::SHGetFileInfoW(path.c_str(), 0, &shell, sizeof shell, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
         look.icon = shell.iIcon;
         if (look.sharedIcon)
             known->second.icon = look.icon;

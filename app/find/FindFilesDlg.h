@@ -5,16 +5,20 @@
 // thread and serves the waiting messages between folders and, inside a
 // folder, every few hundredths of a second, so "&Stop", "&Exit" and a click
 // in the dialog reach it while it runs, even inside a folder of many
-// thousand files.
+// thousand files. The matches found between two such looks go into the list
+// together, and folders and files are walked by their names as the file
+// system spells them: a name the ANSI code page cannot hold is listed and
+// acted on as itself.
 #pragma once
 
 #include "KovaFx.h"
 #include "combo/RecentEntryCombo.h"
+#include "shelllist/ShellFileListCtrl.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
-class CShellFileListCtrl;
 class CMainFrame;
 
 class CFindFilesDlg : public CDialog {
@@ -49,8 +53,11 @@ public:
 
 protected:
     // False stops the search at every level.
-    BOOL SearchFolder(LPCSTR folder, LPCSTR patterns);
-    void MatchFile(LPCSTR path, const WIN32_FIND_DATAA& found);
+    BOOL SearchFolder(const std::wstring& folder, LPCSTR patterns);
+    void MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found);
+    // The matches found since the last look go into the list.
+    void ListMatches();
+    std::vector<ShellFoundFile> m_matches;
     // Whether the search stops before this waiting message is served: it was
     // asked to, the dialog has gone, or a click in the dialog (not on
     // "&Search") comes.
@@ -71,7 +78,7 @@ protected:
         CString type;
         bool sharedIcon;
     };
-    RowLook LookOf(LPCSTR path);
+    RowLook LookOf(const std::wstring& path);
     std::map<std::string, RowLook> m_looks;
     // What the status bar says of the matches.
     void ShowMatchesStatus();

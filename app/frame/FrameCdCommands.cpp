@@ -380,6 +380,9 @@ void CMainFrame::OnUpdateBurn(CCmdUI* pCmdUI)
         pCmdUI->Enable(FALSE);
     else if (pCmdUI->m_nID == ID_BURN_DATA)
         OnUpdateCommandRange(pCmdUI);
+    else if (pCmdUI->m_nID == ID_MAKE_ISO)
+        // An image is a file: it needs no drive.
+        pCmdUI->Enable(TRUE);
     else
         pCmdUI->Enable(KovaCountCdDrives() > 0);
 }

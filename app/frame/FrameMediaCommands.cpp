@@ -5,6 +5,7 @@
 // from the focused pane when it runs.
 #include "frame/MainFrame.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
 #include "Player.h"
 #include "PlayerEngine.h"
@@ -235,7 +236,7 @@ int CMainFrame::CollectSelection()
     // The tree and the lists hold ANSI paths alone.
     if (!IsFileListFocused())
         for (int i = 0; i < m_selection.GetSize(); ++i)
-            m_selectionWide.push_back(WideFormOf(m_selection[i]));
+            m_selectionWide.push_back(WideFromAnsi(m_selection[i]));
     return static_cast<int>(m_selection.GetSize());
 }
 

@@ -2,6 +2,7 @@
 // deletion of folder trees.
 #include "KovaApp.h"
 
+#include "CodePages.h"
 #include "helpers/PathHelpers.h"
 #include "shell/ShellItemGuard.h"
 #include "TempNames.h"
@@ -38,7 +39,7 @@ std::wstring WideNameList(const char* list)
 {
     std::wstring wide;
     for (const char* name = list; name && *name; name += strlen(name) + 1) {
-        wide += WideFormOf(name);
+        wide += WideFromAnsi(name);
         wide.push_back(L'\0');
     }
     wide.push_back(L'\0');
@@ -80,7 +81,7 @@ int CKovaApp::ShellFileOperationW(LPCWSTR from, LPCWSTR to, int operation, int u
 int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
                            CStringArray* failed)
 {
-    return SetFileTimes(WideFormOf(folder), creation, modification, access, failed);
+    return SetFileTimes(WideFromAnsi(folder), creation, modification, access, failed);
 }
 
 int CKovaApp::SetFileTimes(const std::wstring& folder, const CTime& creation, const CTime& modification,
@@ -111,7 +112,7 @@ int CKovaApp::SetFileTimes(const std::wstring& folder, const CTime& creation, co
 
 bool CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access)
 {
-    return path && ApplyFileTimes(WideFormOf(path), creation, modification, access);
+    return path && ApplyFileTimes(WideFromAnsi(path), creation, modification, access);
 }
 
 bool CKovaApp::ApplyFileTimes(const std::wstring& path, const CTime& creation, const CTime& modification,

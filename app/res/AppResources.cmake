@@ -6,7 +6,6 @@ set(KOVA_APP_BINARY ${PROJECT_BINARY_DIR}/app)
 
 # The resources go into each program that links the application (a static
 # library cannot carry them): kova_app_resources(target).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KOVA_APP_ICONS)
 foreach(icon RANGE 500 517)
   list(APPEND KOVA_APP_ICONS ${KOVA_APP_BINARY}/res/type${icon}.ico)

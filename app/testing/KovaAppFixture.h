@@ -7,6 +7,9 @@
 
 #include "hub/AppServices.h"
 
+#include <string>
+#include <vector>
+
 class CWaveDisplay;
 class Player;
 class PlayerEngine;
@@ -32,6 +35,10 @@ void UseRegistry(const char* key);
 void BuildFileTypes();
 // That clean-up of the temporary folder alone, as start-up runs it.
 void DeleteTempFiles();
+// The working names beside the users' files that the profile holds for the
+// next start to remove (the paths, in full, in no order): what a run that
+// ended now would leave behind for good if they were missing.
+std::vector<std::string> NotedWorkingFiles();
 // True once the converter has handled every event posted so far (or does
 // not run); serves the messages it sends meanwhile.
 bool WaitForConverter(DWORD limitMs);

@@ -764,9 +764,23 @@ std::string MenuText(HMENU menu, UINT item, UINT by = MF_BYPOSITION)
 // A right click on a folder of the tree opens the tree's menu, with the list
 // focused before; each item, clicked, reaches its command with the tree as
 // the pane the commands act on. Make ISO makes the tree's folder into the
-// file the user names.
+// file the user names. On a machine without a CD drive too: an image is a
+// file, and Make ISO was greyed there; Burn CD asks for the tree's folder
+// alone, and the burn itself for a writer.
 TEST_F(EditKeys, TheTreesMenuReachesEachOfItsCommands)
 {
+    struct NoCdDrive {
+        static UINT Type(const char* root)
+        {
+            const UINT type = ::GetDriveTypeA(root);
+            return type == DRIVE_CDROM ? DRIVE_NO_ROOT_DIR : type;
+        }
+        NoCdDrive() : previous(KovaSetDriveTypeHandler(Type)) {}
+        ~NoCdDrive() { KovaSetDriveTypeHandler(previous); }
+        KovaDriveTypeHandler previous;
+    } noCdDrive;
+    ASSERT_EQ(0, KovaCountCdDrives());
+
     // Something to paste.
     SelectInList({"a.txt"});
     ASSERT_EQ(list->FileOperation(nullptr, UI_FILEOP_COPY), 0);

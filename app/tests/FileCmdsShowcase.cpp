@@ -2,9 +2,12 @@
 // frame on a sample folder with "Copy to" (the select-directory dialog),
 // "Change Time" or "Find" open over it; Find has searched the sample folder,
 // so its matches fill the file list. "editmenu" opens the Edit menu over the
-// selected file once it has been copied, Paste offered too.
+// selected file once it has been copied, Paste offered too. "treemenu" opens
+// the folder tree's menu over the sample folder, as a right click does.
+// "longname" shows a folder that holds a file of a 204-character name beside
+// short ones: the Size, Type and Date columns stay in view.
 //
-//   kova_filecmds_showcase.exe [selectdir|timestamp|find|editmenu] [marker file]
+//   kova_filecmds_showcase.exe [selectdir|timestamp|find|editmenu|treemenu|longname] [marker file]
 //
 // Once the dialog is up the marker file is written; its removal ends the
 // program (so does a minute).
@@ -14,6 +17,8 @@
 #include "bars/MenuBar.h"
 #include "res/Resource.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "tools/ToolEntries.h"
+#include "tree/UITreeCtrl.h"
 
 #include <commctrl.h>
 
@@ -55,6 +60,24 @@ void MakeSample()
     Touch(g_sample + "\\Older pieces\\Autumn song.ogg", 4800);
 }
 
+// A folder with one file of a long name (204 characters with its
+// extension) among short ones.
+CString MakeLongNameSample()
+{
+    char temp[MAX_PATH] = "";
+    ::GetTempPathA(sizeof temp, temp);
+    CString folder = CString(temp) + "Kova long names";
+    ::CreateDirectoryA(folder, nullptr);
+    CString name = "A live recording of the whole evening concert in the old town hall";
+    while (name.GetLength() < 200)
+        name += " and more";
+    name = name.Left(200) + ".mp3";
+    Touch(folder + "\\" + name, 6100);
+    Touch(folder + "\\Short.mp3", 2300);
+    Touch(folder + "\\Notes.txt", 300);
+    return folder;
+}
+
 void SelectFirstFile(CMainFrame* frame)
 {
     auto* list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
@@ -93,6 +116,16 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD)
             frame->GetMenuBar()->TrackPopup(1);
             return;
         }
+    } else if (g_shot == "treemenu") {
+        if (g_ticks == 10) {
+            // The menu's loop runs the ticks that follow.
+            if (auto* tree = dynamic_cast<CUITreeCtrl*>(frame->GetFolderTree())) {
+                tree->SetFocus();
+                tree->PostMessage(WM_UITREE_CONTEXTMENU);
+            }
+        }
+    } else if (g_shot == "longname") {
+        // The list as it opened the folder.
     } else if (g_ticks == 8) {
         SelectFirstFile(frame);
         UINT command = g_shot == "timestamp" ? ID_CHANGE_TIME : g_shot == "find" ? ID_FIND : ID_COPY_TO;
@@ -131,10 +164,19 @@ public:
         g_shot = __argc > 1 ? __argv[1] : "selectdir";
         g_marker = __argc > 2 ? __argv[2] : "kova_filecmds_showcase.ready";
         MakeSample();
+        if (g_shot == "treemenu") {
+            // The tools Kova.exe links offer their items; this program has
+            // none, and would grey them.
+            KovaTools().RunMakeIsoDialog = [](CWnd*, const char*, const char*) -> INT_PTR { return IDCANCEL; };
+            KovaTools().RunBurnDialog = [](CWnd*, int, const char*, CPlayListView*, const CStringArray*) -> INT_PTR {
+                return IDCANCEL;
+            };
+            KovaTools().RunCompressDialog = [](CWnd*, int, const char*) -> INT_PTR { return IDCANCEL; };
+        }
         WriteProfileString("CopyDirs", "HistoryItem0", "C:\\Music\\Backup");
         WriteProfileString("CopyDirs", "HistoryItem", "C:\\Music\\Backup");
         WriteProfileInt("Settings", "FromFixLocation", 1);
-        WriteProfileString("Settings", "FixedLocation", g_sample);
+        WriteProfileString("Settings", "FixedLocation", g_shot == "longname" ? MakeLongNameSample() : g_sample);
         // The frame as start-up makes it: both panes views of one document.
         auto* tmpl = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CFileListDoc), RUNTIME_CLASS(CMainFrame),
                                             RUNTIME_CLASS(CLeftView));

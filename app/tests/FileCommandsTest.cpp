@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePages.h"
 #include "Pump.h"
 #include "DialogScript.h"
 #include "ScratchDrive.h"
@@ -340,7 +341,7 @@ TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
         {L"\u041f\u0440\u0438\u0432\u0435\u0442.txt", L"abcdef.txt"},     // Cyrillic
         {L"e\u0301te\u0301.txt", L"eatec.txt"},                           // combining marks
     };
-    const std::wstring from = WideFormOf(source.c_str()), to = WideFormOf(target.c_str());
+    const std::wstring from = WideFromAnsi(source.c_str()), to = WideFromAnsi(target.c_str());
     const auto write = [](const std::wstring& path, const std::string& bytes) {
         HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
@@ -781,7 +782,7 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
         ASSERT_TRUE(WriteFile(source + "\\" + name, "x"));
     // A name the ANSI code page cannot hold: the player opens ANSI paths,
     // and reaches it by its short form.
-    const std::wstring wide = WideFormOf(source.c_str()) + L"\\\u65e5\u672c.mp3";
+    const std::wstring wide = WideFromAnsi(source.c_str()) + L"\\\u65e5\u672c.mp3";
     HANDLE made = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(made, INVALID_HANDLE_VALUE);
     DWORD written = 0;

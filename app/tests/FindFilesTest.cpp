@@ -313,6 +313,180 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
     }
 }
 
+// What a row of the list shows in a column, as the control gives it to the
+// screen (wide: the list draws names beyond the ANSI code page whole).
+std::wstring Shown(CListCtrl* list, int row, int col)
+{
+    WCHAR text[2 * MAX_PATH] = L"";
+    LVITEMW item = {};
+    item.iSubItem = col;
+    item.pszText = text;
+    item.cchTextMax = 2 * MAX_PATH;
+    ::SendMessageW(list->GetSafeHwnd(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int RowShowing(CListCtrl* list, const std::wstring& path)
+{
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        if (Shown(list, row, 0) == path)
+            return row;
+    return -1;
+}
+
+std::string ReadWide(const std::wstring& path)
+{
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "(none)";
+    char buffer[64] = "";
+    DWORD read = 0;
+    ::ReadFile(h, buffer, sizeof buffer, &read, nullptr);
+    ::CloseHandle(h);
+    return std::string(buffer, read);
+}
+
+bool WriteWide(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const BOOL done = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(h);
+    return done && written == bytes.size();
+}
+
+// Names the ANSI code page cannot hold, in the file and in a folder on the
+// way: the search walks them as they are, each row shows its real path, and
+// a rename or a delete of the row reaches that file alone; the sibling that
+// the name's "?" form would match as a wildcard stays as it was.
+TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
+{
+    const std::wstring names = std::wstring(root.begin(), root.end()) + L"\\names";
+    const std::wstring mine = names + L"\\caf\u00e9 \u65e5\u672c.txt";  // ANSI form "café ??.txt"
+    const std::wstring sibling = names + L"\\caf\u00e9 ab.txt";        // what "café ??.txt" matches
+    const std::wstring folder = names + L"\\\u65e5\u672c";             // ANSI form "??"
+    const std::wstring inner = folder + L"\\inner.txt";
+    const std::wstring other = names + L"\\\u65e5\u672c 2.txt";           // renamed below
+    const std::wstring renamed = names + L"\\renamed.txt";
+    ASSERT_TRUE(::CreateDirectoryW(names.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(WriteWide(mine, "mine"));
+    ASSERT_TRUE(WriteWide(sibling, "sibling"));
+    ASSERT_TRUE(WriteWide(inner, "inner"));
+    ASSERT_TRUE(WriteWide(other, "other"));
+    // The scratch tree is removed by ANSI names: these go first.
+    struct Remove {
+        std::vector<std::wstring> paths;
+        ~Remove()
+        {
+            for (const std::wstring& path : paths)
+                if (!::DeleteFileW(path.c_str()))
+                    ::RemoveDirectoryW(path.c_str());
+        }
+    } remove{{mine, sibling, inner, other, renamed, folder, names}};
+    // The shell's operations run without its questions, and the paths they
+    // were given are kept.
+    std::vector<std::wstring> handed;
+    theApp.shellOperationW = [&](SHFILEOPSTRUCTW& op) {
+        handed.push_back(op.pFrom ? op.pFrom : L"");
+        SHFILEOPSTRUCTW quiet = op;
+        quiet.fFlags = static_cast<FILEOP_FLAGS>((op.fFlags & ~FOF_ALLOWUNDO) | FOF_NOCONFIRMATION | FOF_SILENT |
+                                                 FOF_NOERRORUI);
+        return ::SHFileOperationW(&quiet);
+    };
+    struct Restore {
+        ~Restore() { theApp.shellOperationW = nullptr; }
+    } restore;
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_FIND_FOLDER, root + "\\names");
+        SetText(dialog, IDC_FIND_NAME, "");
+        ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+        ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_CHECKED);
+        Click(dialog, IDOK);
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    std::set<std::wstring> shown;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        shown.insert(Shown(list, row, 0));
+    EXPECT_EQ(shown, std::set<std::wstring>({mine, sibling, inner, other}));
+    EXPECT_EQ(Address(), "Search result(4)");
+    int row = RowShowing(list, mine);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Shown(list, row, 1), L"1 KB");
+
+    // Renamed through its row (the label holds the whole path).
+    row = RowShowing(list, other);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(list->OnRename(row, 0, (root + "\\names\\renamed ?.txt").c_str()))
+        << "a label with a wildcard renames nothing";
+    EXPECT_FALSE(list->OnRename(row, 0, (root + "\\names\\renamed.txt").c_str()));
+    EXPECT_EQ(ReadWide(renamed), "other");
+    EXPECT_EQ(ReadWide(other), "(none)");
+    EXPECT_EQ(ReadWide(mine), "mine");
+    EXPECT_EQ(Shown(list, row, 0), renamed);
+
+    // Deleted through its row: that file goes, with its row; the sibling stays.
+    row = RowShowing(list, mine);
+    ASSERT_GE(row, 0);
+    list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    list->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list->SendMessage(WM_UILIST_DELETE);
+    EXPECT_EQ(ReadWide(mine), "(none)");
+    EXPECT_EQ(ReadWide(sibling), "sibling");
+    EXPECT_EQ(ReadWide(inner), "inner");
+    EXPECT_EQ(RowShowing(list, mine), -1);
+    EXPECT_GE(RowShowing(list, sibling), 0);
+    EXPECT_EQ(handed, std::vector<std::wstring>({other, mine})) << "the real paths, the rename's and the delete's";
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// One time, one text: a file and a folder written at the same moment show
+// the same date in the folder's list, and the file's row in Find's results
+// shows it too (the seconds are no more lost in one place than the other).
+TEST_F(FindFiles, AFileAndAFolderShowTheSameDateInTheListAndInFind)
+{
+    const std::string file = root + "\\dated.bin", folder = root + "\\dated folder";
+    ASSERT_TRUE(WriteFile(file, "dated"));
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+    SYSTEMTIME t = {2003, 4, 0, 5, 6, 7, 9, 0};  // an odd second, which a 2-second clock cannot hold
+    FILETIME local = {}, utc = {};
+    ::SystemTimeToFileTime(&t, &local);
+    ::LocalFileTimeToFileTime(&local, &utc);
+    for (const std::string& path : {file, folder}) {
+        HANDLE h = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+        EXPECT_TRUE(::SetFileTime(h, nullptr, nullptr, &utc));
+        ::CloseHandle(h);
+    }
+    list->Refresh();
+    std::wstring fileInList, folderInList;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        const std::wstring name = Shown(list, row, 0);
+        if (name == L"dated.bin" || name == L"dated")  // the extension may be hidden
+            fileInList = Shown(list, row, 3);
+        if (name == L"dated folder")
+            folderInList = Shown(list, row, 3);
+    }
+    Then([&](HWND dialog) {
+        SetText(dialog, IDC_FIND_NAME, "dated");
+        ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+        ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_UNCHECKED);
+        Click(dialog, IDOK);
+        Click(dialog, IDCANCEL);
+    });
+    frame->SendMessage(WM_COMMAND, ID_FIND);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    const std::wstring inFind = Shown(list, 0, 3);
+    EXPECT_NE(inFind.find(L"2003"), std::wstring::npos) << "the date written";
+    EXPECT_NE(inFind.find(L"09"), std::wstring::npos) << "with its seconds";
+    EXPECT_EQ(fileInList, inFind);
+    EXPECT_EQ(folderInList, inFind);
+}
+
 // Find's results are a list as a folder's rows are: ordered by name, size,
 // type and date in both directions; a result renamed shows its new path; a
 // drop on them is refused (none of their folders is the one dropped into);
@@ -728,7 +902,10 @@ TEST_F(FindBench, DISABLED_TenThousandMatches)
             Click(dialog, IDOK);
             const DWORD end = ::GetTickCount();
             asker.stop = true;
-            ::WaitForSingleObject(thread, 10000);
+            // Its last ask is answered while it ends: a wait that served no
+            // message held that ask for its whole timeout, counted as the
+            // dialog's.
+            PumpUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 10000);
             ::CloseHandle(thread);
             run.ms = end - start;
             run.rows = list->GetItemCount();

@@ -1,6 +1,7 @@
 // The workspace lists on the real main frame and engine: rows from WAV
 // fixtures, the engine playlist behind them, the list files, the totals.
 #include "ShellFixture.h"
+#include "CodePages.h"
 #include "SmallVolume.h"
 
 #include "Player.h"
@@ -235,8 +236,8 @@ TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
     }
 
     // Pasting a film into the burning list obeys the same rule.
-    ASSERT_TRUE(theApp.SetTransferList(UI_TRANSFER_COPY, std::vector<std::wstring>{WideFormOf(b.c_str()),
-                                                                                    WideFormOf(avi.c_str())}));
+    ASSERT_TRUE(theApp.SetTransferList(UI_TRANSFER_COPY, std::vector<std::wstring>{WideFromAnsi(b.c_str()),
+                                                                                    WideFromAnsi(avi.c_str())}));
     kova::testing::SetMessageBoxAnswer(IDYES);
     view(2)->SendMessage(WM_COMMAND, ID_PASTE);
     EXPECT_EQ(RowPaths(view(2)), (std::vector<std::string>{b, b}));

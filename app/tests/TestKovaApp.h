@@ -17,6 +17,12 @@ public:
         return shellOperation ? shellOperation(op) : CKovaApp::RunShellOperation(op);
     }
     std::function<int(SHFILEOPSTRUCTA&)> shellOperation;
+    // The same for the operations on names the ANSI code page cannot hold.
+    int RunShellOperationW(SHFILEOPSTRUCTW& op) override
+    {
+        return shellOperationW ? shellOperationW(op) : CKovaApp::RunShellOperationW(op);
+    }
+    std::function<int(SHFILEOPSTRUCTW&)> shellOperationW;
 };
 
 extern TestKovaApp theApp;

@@ -1,5 +1,6 @@
 #include "views/PlayListView.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
@@ -663,7 +664,7 @@ void CPlayListView::OnCopy()
         return;
     std::vector<std::wstring> paths;
     for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
-        paths.push_back(WideFormOf(list.GetItemText(row, kColPath)));
+        paths.push_back(WideFromAnsi(list.GetItemText(row, kColPath)));
     // The same list the explorer's panes copy into and paste from.
     KovaGetApp()->SetTransferList(UI_TRANSFER_COPY, paths);
 }

@@ -19,6 +19,13 @@ bool WideFromCodePage(const std::string& text, unsigned codePage, std::wstring* 
     return true;
 }
 
+std::wstring WideFromAnsi(const char* text)
+{
+    std::wstring wide;
+    WideFromCodePage(text ? text : "", CP_ACP, &wide);
+    return wide;
+}
+
 std::string CodePageFromWide(const std::wstring& text, unsigned codePage, bool* lossless)
 {
     if (lossless)

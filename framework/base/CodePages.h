@@ -14,3 +14,8 @@ bool WideFromCodePage(const std::string& text, unsigned codePage, std::wstring* 
 // for stands as "?", and *lossless (when given) is false; no look-alike is
 // put in its place.
 std::string CodePageFromWide(const std::wstring& text, unsigned codePage, bool* lossless = nullptr);
+
+// A name or path of the ANSI code page (the framework's texts, a null one
+// included) in UTF-16 for the wide calls: WideFromCodePage, empty for bytes
+// that are no text in it.
+std::wstring WideFromAnsi(const char* text);

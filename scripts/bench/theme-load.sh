@@ -7,10 +7,13 @@
 # load under 250 ms.
 # Then a theme at each of the loader's limits (every control a theme may have,
 # on one window and shared over every window; every panel; every bitmap pixel)
-# from the load to its window on screen, and the worst themes of one 4096 x 4096
-# bitmap with a transparent colour under as many whole-window panels or control
-# pictures as the composed pixels allow (cover-*), or every control sharing
-# them (many-covers). Goal: each under 3 s.
+# from the load to its window's first paint, and the worst themes of one
+# 4096 x 4096 bitmap with a transparent colour under as many whole-window
+# panels or control pictures as the composed pixels allow (cover-*), or every
+# control sharing them (many-covers), and the one window over a checkerboard of
+# the transparent colour, the finest shape a bitmap makes (cover-checker).
+# Goal: each under 3 s. Names given run only those themes:
+#   theme-load.sh cover-checker many-covers
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 arch="$(kova_test_arch)"
@@ -23,6 +26,10 @@ cd "$scratch"
 bench="$KOVA_BUILD/$arch/bin/skins_theme_bench.exe"
 win() { echo "Z:$(echo "$1" | tr / '\\')"; }
 
+if [ $# -gt 0 ]; then
+  "$KOVA_ROOT/scripts/kova-wine" $flag "$bench" limits "$(win "$scratch/limits")" "$@" | tr -d '\r'
+  exit
+fi
 "$KOVA_ROOT/scripts/kova-wine" $flag "$bench" make "$(win "$scratch/big")"
 (cd big && zip -q -9 ../big.zip stfile.txt main.bmp second.bmp controls.bmp)
 echo "theme: $(du -cb big/*.bmp big/stfile.txt | tail -1 | cut -f1) bytes unpacked;" \

@@ -6,12 +6,14 @@
 //   skins_theme_bench make FOLDER       writes the theme into FOLDER and packs
 //                                       it as FOLDER.tgz with our writer
 //   skins_theme_bench load ARCHIVE...   times loads and reloads of each
-//   skins_theme_bench limits FOLDER     writes a theme at each limit of the
-//                                       loader into FOLDER and times each from
-//                                       the load to its window on screen
+//   skins_theme_bench limits FOLDER [THEME...]
+//                                       writes a theme at each limit of the
+//                                       loader (or only those named) into
+//                                       FOLDER and times each from the load to
+//                                       its window's first paint
 #include "TarArchive.h"
+#include "ThemeLimits.h"
 #include "theme/Theme.h"
-#include "theme/ThemeLimits.h"
 #include "window/Win32Window.h"
 
 #include "EngineContext.h"
@@ -154,9 +156,10 @@ public:
         return result;
     }
 
-    // Loads the theme and runs its window until it is on screen: the time
-    // from the load's start to the window shown, and the load's part of it.
-    int Show(const std::string& path, double& loaded, double& shown)
+    // Loads the theme and runs its window until it has been shown and
+    // painted once: the time from the load's start to the end of that first
+    // paint, and the load's part of it.
+    int Show(const std::string& path, double& loaded, double& painted)
     {
         double start = Now();
         int result = LoadTheme(path, "MainWindow");
@@ -165,14 +168,19 @@ public:
             return result;
         SkinPoint at{0, 0};
         showStart = start;
+        paintedAt = 0;
         Run(at);
-        shown = shownAt;
+        painted = paintedAt;
         return 0;
     }
+    // The window is shown as the player shows it; its procedure is wrapped to
+    // see the first paint end.
     void OnWindowCreated() override
     {
-        shownAt = Now() - showStart;
-        Close();
+        HWND hwnd = HostWindow()->GetHandle();
+        SetPropA(hwnd, kBenchProp, this);
+        windowProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd, GWLP_WNDPROC, LONG_PTR(FirstPaint)));
+        HostWindow()->Show();
     }
 
     int HandleControlMessage(const std::string&, int) override { return 0; }
@@ -189,8 +197,23 @@ protected:
     TarArchive* NewArchive() override { return new TimedArchive(*current); }
 
 private:
+    static constexpr const char* kBenchProp = "KovaThemeBench";
+    static LRESULT CALLBACK FirstPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = static_cast<BenchTheme*>(GetPropA(hwnd, kBenchProp));
+        LRESULT result = CallWindowProcA(self->windowProc, hwnd, message, wParam, lParam);
+        if (message == WM_PAINT && self->paintedAt == 0) {
+            self->paintedAt = Now() - self->showStart;
+            self->Close();
+        }
+        if (message == WM_NCDESTROY)
+            RemovePropA(hwnd, kBenchProp);
+        return result;
+    }
+
     Steps* current = nullptr;
-    double showStart = 0, shownAt = 0;
+    double showStart = 0, paintedAt = 0;
+    WNDPROC windowProc = nullptr;
 };
 
 double Median(std::vector<double> v)
@@ -252,7 +275,9 @@ const int kBigSide = 4096;
 // by one pixel every 8 rows: runs of both kinds, bytes of the mask that hold
 // both, and a window shape of some 40 runs a row (a shape of millions of single
 // pixels is a cost of its own, that of the system's region).
-void WriteStripedBmp(const std::string& path, int side)
+// With checker, every other pixel is of the transparent colour instead: a
+// window shape of as many runs as a row has pixels, the most a bitmap makes.
+void WriteStripedBmp(const std::string& path, int side, bool checker = false)
 {
     WriteBmp(path, side, side, 5);
     std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
@@ -260,7 +285,7 @@ void WriteStripedBmp(const std::string& path, int side)
     int stride = (side * 3 + 3) & ~3;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            if ((x + y / 8) % 100 >= 37)
+            if (checker ? (x + y) % 2 != 0 : (x + y / 8) % 100 >= 37)
                 continue;
             size_t at = 54 + size_t(y) * stride + size_t(x) * 3;
             data[at] = char(0xFF);
@@ -340,9 +365,12 @@ std::vector<LimitTheme> LimitThemes()
                "Rect=\"0,0," + std::to_string(side) + "," + std::to_string(side) + "\"/><Info Tip=\"b" +
                std::to_string(i) + "\"/></ButtonControl>\n";
     };
-    // The floor of the three: the one whole-window panel alone.
+    // The floor of the three: the one whole-window panel alone; and the same
+    // window over a checkerboard of the transparent colour.
     themes.push_back({"cover-window", cover + "<Panel Name=\"p\" ZOrder=\"1\" " + whole +
                                           " Pos=\"0,0\" Bitmap=\"big\"></Panel></Window>\n"});
+    themes.push_back({"cover-checker", cover + "<Panel Name=\"p\" ZOrder=\"1\" " + whole +
+                                           " Pos=\"0,0\" Bitmap=\"big\"></Panel></Window>\n"});
     m = cover;
     for (int i = 0; i < kMaxComposedPixels / area; ++i)
         m += "<Panel Name=\"p" + std::to_string(i) + "\" ZOrder=\"" + std::to_string(i % 7) + "\" " + whole +
@@ -363,12 +391,17 @@ std::vector<LimitTheme> LimitThemes()
     return themes;
 }
 
-int Limits(const std::string& folder)
+int Limits(const std::string& folder, const std::vector<std::string>& only)
 {
     CreateDirectoryA(folder.c_str(), nullptr);
     EngineContext context(new RegistrySettings(), nullptr);
     std::vector<LimitTheme> themes = LimitThemes();
+    // The player has its display open long before a theme loads: the first
+    // theme timed should not pay for the system opening it.
+    ReleaseDC(nullptr, GetDC(nullptr));
     for (const LimitTheme& t : themes) {
+        if (!only.empty() && std::find(only.begin(), only.end(), t.name) == only.end())
+            continue;
         std::string dir = folder + "\\" + t.name;
         CreateDirectoryA(dir.c_str(), nullptr);
         WriteBmp(dir + "\\main.bmp", 640, 400, 1);
@@ -376,7 +409,7 @@ int Limits(const std::string& folder)
         if (std::string(t.name) == "bitmaps")
             WriteBmp(dir + "\\tile.bmp", tileSide, tileSide, 4);
         if (t.markup.find("big.bmp") != std::string::npos)
-            WriteStripedBmp(dir + "\\big.bmp", kBigSide);
+            WriteStripedBmp(dir + "\\big.bmp", kBigSide, std::string(t.name) == "cover-checker");
         std::ofstream(dir + "\\stfile.txt", std::ios::binary) << t.markup;
         BenchTheme theme(&context);
         double loaded = 0, shown = 0;
@@ -388,7 +421,8 @@ int Limits(const std::string& folder)
             std::fflush(stdout);
             continue;
         }
-        std::printf("  %-13s %7.0f ms to its window on screen (load %7.0f ms)\n", t.name, shown, loaded);
+        std::printf("  %-13s %7.0f ms to its window's first paint (load %7.0f ms, window %7.0f ms)\n", t.name,
+                    shown, loaded, shown - loaded);
         std::fflush(stdout);
     }
     return 0;
@@ -402,8 +436,8 @@ int main(int argc, char** argv)
         return Make(argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "load")
         return Load(argc - 2, argv + 2);
-    if (argc == 3 && std::string(argv[1]) == "limits")
-        return Limits(argv[2]);
-    std::fprintf(stderr, "usage: skins_theme_bench make FOLDER | load ARCHIVE... | limits FOLDER\n");
+    if (argc >= 3 && std::string(argv[1]) == "limits")
+        return Limits(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    std::fprintf(stderr, "usage: skins_theme_bench make FOLDER | load ARCHIVE... | limits FOLDER [THEME...]\n");
     return 2;
 }

@@ -9,8 +9,8 @@
 // pixels. A table sized by a count of millions then fails the fuzzer's
 // allocation limit, a window past the bounds aborts, and a walk over a
 // rectangle without end times out: the faults a hostile theme could cause.
+#include "ThemeLimits.h"
 #include "controls/ControlGeometry.h"
-#include "theme/ThemeLimits.h"
 #include "theme/ThemeReader.h"
 
 #include <cstdint>

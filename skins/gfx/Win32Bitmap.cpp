@@ -1,7 +1,7 @@
 #include "Win32Bitmap.h"
 
+#include "ThemeLimits.h"
 #include "gfx/BitmapCheck.h"
-#include "theme/ThemeLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -236,7 +236,9 @@ namespace {
 
 // The file's bytes that the check needs (its head, or all of it for a
 // compressed stream), checked: 0 with the layout, or 47 with what is wrong.
-// With pixels, an uncompressed file's bytes are read on to its pixels' end.
+// With pixels, the layout is also weighed as one to load; an uncompressed
+// file's pixels past the head are left for the loader to read a band at a
+// time.
 int ReadCheckedFile(const std::string& path, bool pixels, std::vector<uint8_t>& bytes, BitmapLayout& layout,
                     std::string& message)
 {
@@ -280,9 +282,6 @@ int ReadCheckedFile(const std::string& path, bool pixels, std::vector<uint8_t>& 
                   " are more than a player bitmap may hold";
         return 47;
     }
-    uint64_t end = layout.pixelOffset + layout.pixelBytes;
-    if (read && good && pixels && end > bytes.size())
-        read = readUpTo(end);
     CloseHandle(file);
     if (!read) {
         message = "it cannot be read";
@@ -301,6 +300,48 @@ int Win32Bitmap::ProbeFile(const std::string& path, int32_t& width, int32_t& hei
     width = layout.width;
     height = layout.height;
     return code;
+}
+
+// The pixels of a checked uncompressed file that lie past its head, read and
+// decoded a band of rows at a time into the image: a 4096 x 4096 file read
+// whole first is 48 MB more of fresh memory, which took longer than the
+// decoding itself (0.6 to 1.2 s against 0.1 s on a busy machine). The colour
+// table (inside the head) is put before each band, so each band decodes as a
+// bitmap of its own rows.
+bool Win32Bitmap::DecodeInBands(const std::string& path, const std::vector<uint8_t>& head, const BitmapLayout& layout)
+{
+    const uint64_t tableEnd = layout.tableOffset + uint64_t(layout.tableEntries) * layout.tableEntryBytes;
+    if (tableEnd > head.size())
+        return false;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const uint64_t stride = layout.pixelBytes / uint64_t(layout.height);
+    const int32_t rowsPerBand = int32_t(std::max<uint64_t>(1, (uint64_t(1) << 20) / stride));
+    std::vector<uint8_t> band(size_t(tableEnd + stride * uint64_t(std::min(rowsPerBand, layout.height))));
+    std::copy(head.begin(), head.begin() + ptrdiff_t(tableEnd), band.begin());
+    bool read = true;
+    for (int32_t first = 0; read && first < layout.height; first += rowsPerBand) {
+        const int32_t rows = std::min(rowsPerBand, layout.height - first);
+        BitmapLayout part = layout;
+        part.height = rows;
+        part.pixelOffset = tableEnd;
+        part.pixelBytes = stride * uint64_t(rows);
+        LARGE_INTEGER at;
+        at.QuadPart = LONGLONG(layout.pixelOffset + stride * uint64_t(first));
+        DWORD got = 0;
+        read = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+               ReadFile(file, band.data() + tableEnd, DWORD(part.pixelBytes), &got, nullptr) &&
+               got == part.pixelBytes;
+        // The file's rows from first on are the picture's from the top in a
+        // top-down file, from the bottom in a bottom-up one.
+        const int32_t topRow = layout.topDown ? first : layout.height - first - rows;
+        if (read)
+            DecodeBitmapPixels(band.data(), size_t(tableEnd + part.pixelBytes), part, Row(topRow), -ptrdiff_t(stride_));
+    }
+    CloseHandle(file);
+    return read;
 }
 
 int Win32Bitmap::LoadBitmapFromDisk(const std::string& path)
@@ -323,7 +364,13 @@ int Win32Bitmap::LoadBitmapFromDisk(const std::string& path)
     }
     GdiFlush();
     // The section is bottom-up: the picture's top row is its last.
-    DecodeBitmapPixels(bytes.data(), bytes.size(), layout, Row(0), -ptrdiff_t(stride_));
+    if (layout.pixelOffset + layout.pixelBytes <= bytes.size()) {
+        DecodeBitmapPixels(bytes.data(), bytes.size(), layout, Row(0), -ptrdiff_t(stride_));
+    } else if (!DecodeInBands(path, bytes, layout)) {
+        FreeImage();
+        SetErrorText("it cannot be read");
+        return 47;
+    }
     FreeMask();
     if (hasTransColor_)
         BuildMask();

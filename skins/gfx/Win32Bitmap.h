@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+struct BitmapLayout;
+
 class Win32Bitmap : public Bitmap {
 public:
     // An empty bitmap, to be loaded.
@@ -70,6 +72,7 @@ private:
     static void PutMaskBits(uint8_t* row, int x, int n, unsigned bits);
     void ReadRgb(int x, int y, uint8_t bgr[3]) const;
     int Copy(const Win32Bitmap& src, const SkinPoint& srcPoint, const SkinRect& dstRect, bool transparent);
+    bool DecodeInBands(const std::string& path, const std::vector<uint8_t>& head, const BitmapLayout& layout);
 
     HBITMAP image_ = nullptr;
     HBITMAP mask_ = nullptr;

@@ -1,7 +1,7 @@
 #include "Win32Font.h"
 
+#include "ThemeLimits.h"
 #include "gfx/FontCheck.h"
-#include "theme/ThemeLimits.h"
 
 #include <cstdint>
 #include <fstream>

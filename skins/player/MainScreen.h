@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class CWaveDisplay;
 class Player;
 class PlayerEvent;
 class PlayListItem;
+class PlayListManager;
 class Thread;
 
 class MainScreen : public UiUnit, public Theme {
@@ -128,6 +130,10 @@ private:
     void InstallDroppedTheme(Player* target, const std::string& path);
     // Says why a dropped theme file was not taken (InstallTheme's answer).
     void RefuseDroppedTheme(const std::string& path, int result);
+    // A dropped file the player could not read (ItemOpenFailed) leaves the
+    // play list: it neither plays nor is a theme, its unit has said so, and
+    // a later drop's Play would only fail on it again (window thread).
+    void ForgetUnreadDrop(PlayListManager* manager, uint32_t serial);
     void ShowItemInfo(const PlayListItem& item);
     void ShowStreamText(const std::string& text, int bitRate, int sampleRate, int channels);
 
@@ -213,6 +219,8 @@ private:
     std::atomic<bool> notPlaying{true};
     std::atomic<bool> buffering{false};
     int32_t listHighlight = 0;
+    // URLs of the media files drops added to the play list (window thread).
+    std::set<std::string> droppedUrls;
     // The texts, copied in and out under textLock only.
     Mutex textLock;
     std::string titleText, streamInfoText, localFileUrl;

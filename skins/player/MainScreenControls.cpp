@@ -2,9 +2,10 @@
 // values of the controls, the volume arithmetic and dropped files.
 #include "player/MainScreen.h"
 
+#include "ThemeLimits.h"
 #include "controls/Control.h"
 #include "theme/ThemeErrors.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "theme/ThemeMessageBox.h"
 #include "window/Win32Window.h"
 
@@ -541,6 +542,7 @@ void MainScreen::DropFiles(const std::vector<std::string>& files)
             if (!urls.empty()) {
                 clear();
                 list->AddUrls(urls);
+                droppedUrls.insert(urls.begin(), urls.end());
             }
             continue;
         }
@@ -577,6 +579,7 @@ void MainScreen::DropFiles(const std::vector<std::string>& files)
         } else if (target && target->IsSupportedExtension(extension.c_str())) {
             clear();
             list->AddUrl(url.c_str());
+            droppedUrls.insert(url);
         } else if (extension == "FAT" || extension == "ZIP") {
             // Named as a theme: what cannot be one is refused with its reason.
             InstallDroppedTheme(target, path);
@@ -584,6 +587,21 @@ void MainScreen::DropFiles(const std::vector<std::string>& files)
     }
     if (wasEmpty || replace)
         Post(kEventPlay);
+}
+
+void MainScreen::ForgetUnreadDrop(PlayListManager* manager, uint32_t serial)
+{
+    if (!manager || serial == 0)
+        return;
+    CriticalSectionLock hold(manager->ItemLock());
+    PlayListItem* item = manager->FindLocked(serial);
+    if (!item)
+        return;
+    auto dropped = droppedUrls.find(item->Url());
+    if (dropped == droppedUrls.end())
+        return;
+    droppedUrls.erase(dropped);
+    manager->RemoveItem(item);
 }
 
 void MainScreen::InstallDroppedTheme(Player* target, const std::string& path)

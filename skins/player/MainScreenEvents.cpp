@@ -49,8 +49,21 @@ int MainScreen::TakeEvent(PlayerEvent* event)
         Post(kEventUiQuitDone);
         return 0;
     case kEventErrorText: {
-        std::string key = static_cast<TextEvent*>(event)->text;
-        OnWindowThread([this, key] { Ask(Lang(key.c_str()), 0); });
+        auto* error = static_cast<TextEvent*>(event);
+        std::string key = error->text;
+        // A unit that showed its own box is not answered with a second one:
+        // the window's line says it once more, quietly.
+        if (error->shown)
+            OnWindowThread([this, key] { SetText("Info", Lang(key.c_str())); });
+        else
+            OnWindowThread([this, key] { Ask(Lang(key.c_str()), 0); });
+        return 0;
+    }
+    case kEventItemOpenFailed: {
+        auto* failed = static_cast<ItemEvent*>(event);
+        PlayListManager* manager = failed->manager ? failed->manager : engine->playlist;
+        uint32_t serial = failed->serial;
+        OnWindowThread([this, manager, serial] { ForgetUnreadDrop(manager, serial); });
         return 0;
     }
     case kEventReloadTheme:

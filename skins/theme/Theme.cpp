@@ -1,8 +1,10 @@
 #include "theme/Theme.h"
 
 #include "TarArchive.h"
+#include "ThemeLimits.h"
+#include "ZipFormat.h"
 #include "controls/ButtonControl.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "gfx/Win32Bitmap.h"
 #include "gfx/Win32Font.h"
 #include "store/ThemeStore.h"
@@ -42,6 +44,11 @@ std::string Translate(const char* text)
 std::string WhyNotUnpacked(const TarArchive& archive, const std::string& path)
 {
     const TarRefusedList& refused = archive.RefusedMembers();
+    if (!archive.MisplacedMarkup().empty())
+        return FillIn(Translate("The theme file %1 holds its files in the folder \"%2\" beside other files and "
+                                "folders: a theme's files must be at the top of the archive, or in its one top "
+                                "folder; the default theme is shown instead."),
+                      {path, TarNameForDisplay(archive.MisplacedMarkup())});
     if (!refused.listed.empty())
         return FillIn(Translate("The theme file %1 cannot be unpacked: it holds \"%2\", %3; the default theme is "
                                 "shown instead."),
@@ -130,17 +137,35 @@ void Theme::RefuseArchive(const TarArchive& archive)
 {
     const UnpackTotals& held = archive.Totals();
     const UnpackLimits& allowed = archive.Allowed();
-    if (held.entries > allowed.maxEntries)
-        SetErrorText("0089", "The theme archive holds more than %1 files; a theme may hold at most %1.",
-                     {std::to_string(allowed.maxEntries)});
+    // The member at which the bound was passed, as the archive names it.
+    const std::string member = TarNameForDisplay(archive.LimitMember());
+    if (archive.RefusedForRatio())
+        SetErrorText("0089",
+                     "The theme archive's member \"%1\" unpacks to %2 bytes from %3: more than %4 times its "
+                     "packed size, which a theme archive's member may not unpack to.",
+                     {member, std::to_string(held.bytes), std::to_string(archive.PackedBytes()),
+                      std::to_string(kZipMaxRatio)});
+    else if (held.entries > allowed.maxEntries)
+        SetErrorText("0089",
+                     member.empty() ? "The theme archive holds more than %1 files; a theme may hold at most %1."
+                                    : "The theme archive holds more than %1 files; a theme may hold at most %1. "
+                                      "The first file past the limit is \"%2\".",
+                     {std::to_string(allowed.maxEntries), member});
     else if (archive.LimitedByFreeSpace())
         SetErrorText("0089",
-                     "The theme archive unpacks to at least %1 bytes; only %2 bytes may be used on the disk of "
-                     "the temporary folder, which must keep some free space.",
-                     {std::to_string(held.bytes), std::to_string(allowed.maxBytes)});
+                     member.empty() ? "The theme archive unpacks to at least %1 bytes; only %2 bytes may be used on "
+                                      "the disk of the temporary folder, which must keep some free space."
+                                    : "The theme archive unpacks to at least %1 bytes; only %2 bytes may be used on "
+                                      "the disk of the temporary folder, which must keep some free space. The "
+                                      "limit is passed at the member \"%3\".",
+                     {std::to_string(held.bytes), std::to_string(allowed.maxBytes), member});
     else
-        SetErrorText("0089", "The theme archive unpacks to at least %1 bytes; a theme may unpack to at most %2.",
-                     {std::to_string(held.bytes), std::to_string(allowed.maxBytes)});
+        SetErrorText("0089",
+                     member.empty() ? "The theme archive unpacks to at least %1 bytes; a theme may unpack to at "
+                                      "most %2."
+                                    : "The theme archive unpacks to at least %1 bytes; a theme may unpack to at "
+                                      "most %2. The limit is passed at the member \"%3\".",
+                     {std::to_string(held.bytes), std::to_string(allowed.maxBytes), member});
 }
 
 int Theme::ParseArchive(const std::string& path, bool& fellBack)

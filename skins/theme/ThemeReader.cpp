@@ -1,7 +1,7 @@
 #include "theme/ThemeReader.h"
 
 #include "TarFormat.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeLimits.h"
 #include "theme/ThemeValues.h"
 
 #include <algorithm>

@@ -476,8 +476,9 @@ void Win32Window::ApplyRegion(bool redraw)
     if (!hwnd || !surface)
         return;
     HRGN region = Surface()->MakeRegion();
-    if (region)
-        SetWindowRgn(hwnd, region, redraw);  // the system owns it from here
+    // Without a shape the window is its rectangle, also after a window that
+    // had one (the system owns the region from here).
+    SetWindowRgn(hwnd, region, redraw);
 }
 
 // --- platform operations -------------------------------------------------------------

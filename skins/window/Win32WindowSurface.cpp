@@ -1,7 +1,7 @@
 #include "window/Win32WindowSurface.h"
 
+#include "ThemeLimits.h"
 #include "gfx/Win32Bitmap.h"
-#include "theme/ThemeLimits.h"
 
 #include <algorithm>
 #include <vector>
@@ -235,10 +235,16 @@ HRGN Win32WindowSurface::MakeRegion() const
     const Win32Bitmap* mask = static_cast<const Win32Bitmap*>(background_);
     if (!mask || !mask->GetMask())
         return nullptr;
+    // The opaque runs of each row; a row whose runs equal the row above's
+    // makes that band one row taller instead of adding rectangles, as the
+    // system's region merges them.
     std::vector<RECT> runs;
+    size_t band = 0;  // where the rectangles of the row above start
+    const int width = mask->Width();
     for (int y = 0; y < mask->Height(); ++y) {
         const uint8_t* row = mask->MaskRow(y);
-        int x = 0, width = mask->Width();
+        const size_t rowStart = runs.size();
+        int x = 0;
         while (x < width) {
             // Skip transparent (set) bits a byte at a time where possible.
             if ((x & 7) == 0 && row[x >> 3] == 0xFF) {
@@ -261,6 +267,21 @@ HRGN Win32WindowSurface::MakeRegion() const
             }
             runs.push_back(RECT{start, y, x, y + 1});
         }
+        const size_t count = runs.size() - rowStart;
+        bool same = y > 0 && rowStart - band == count;
+        for (size_t i = 0; same && i < count; ++i)
+            same = runs[band + i].left == runs[rowStart + i].left && runs[band + i].right == runs[rowStart + i].right;
+        if (same) {
+            runs.resize(rowStart);
+            for (size_t i = band; i < rowStart; ++i)
+                runs[i].bottom = y + 1;
+        } else {
+            band = rowStart;
+        }
+        // Too fine a shape: the window keeps its rectangle and shows every
+        // pixel of its picture.
+        if (runs.size() > size_t(theme_limits::kMaxShapeRects))
+            return nullptr;
     }
     std::vector<char> data(sizeof(RGNDATAHEADER) + runs.size() * sizeof(RECT));
     RGNDATA* region = reinterpret_cast<RGNDATA*>(data.data());

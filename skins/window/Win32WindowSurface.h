@@ -29,8 +29,10 @@ public:
 
     // Copies rect of the back buffer onto dc at the same place.
     void Paint(HDC dc, const RECT& rect);
-    // The shape of the window from the background's mask; null without one.
-    // One region made from the mask's runs, not a region per pixel.
+    // The shape of the window from the background's mask; null without one,
+    // and null for a shape of more rectangles than a window's shape may have
+    // (theme_limits::kMaxShapeRects): such a window stays rectangular. One
+    // region made from the mask's runs, not a region per pixel.
     HRGN MakeRegion() const;
     void SetPalette(HPALETTE palette) { palette_ = palette; }
     void SetWindow(HWND window) { window_ = window; }

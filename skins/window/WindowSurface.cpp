@@ -8,10 +8,34 @@ WindowSurface::~WindowSurface() { FreeComposed(); }
 
 void WindowSurface::FreeComposed()
 {
-    if (composed_)
+    if (composed_ && !shared_)
         delete background_;
     background_ = nullptr;
     composed_ = false;
+    shared_ = false;
+}
+
+// The panel drawn last covers the whole window with the whole of its bitmap:
+// nothing below it shows (transparent pixels included), so the composition
+// would be a copy of that bitmap, and the bitmap itself serves. Only when it
+// is also the first panel's bitmap, whose transparent colour the composed
+// background takes. A copy of a 4096 x 4096 bitmap is 48 MB more of fresh
+// memory, which costs the user more than half a second.
+Bitmap* WindowSurface::CoveringBitmap(const std::vector<Panel*>& sorted, const Panel* first, int width, int height)
+{
+    for (const Panel* panel : sorted) {
+        if (panel->IsHidden())
+            continue;
+        Bitmap* bitmap = panel->GetBitmap();
+        SkinPoint size;
+        if (bitmap)
+            bitmap->GetSize(size);
+        const SkinRect& part = panel->GetRect();
+        bool covers = bitmap && bitmap == first->GetBitmap() && part.left == 0 && part.top == 0 &&
+                      part.right == width && part.bottom == height && size.x == width && size.y == height;
+        return covers ? bitmap : nullptr;
+    }
+    return nullptr;
 }
 
 void WindowSurface::SetBackground(Bitmap* bitmap)
@@ -47,6 +71,19 @@ int WindowSurface::Compose(std::vector<Panel*>& panels)
     int width = area.right - area.left, height = area.bottom - area.top;
     if (!any || width <= 0 || height <= 0)
         return 2;
+    Panel* first = panels.front();
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](const Panel* a, const Panel* b) { return a->GetZOrder() > b->GetZOrder(); });
+    if (Bitmap* covering = CoveringBitmap(panels, first, width, height)) {
+        background_ = covering;
+        composed_ = shared_ = true;
+        rect_ = SkinRect{0, 0, width, height};
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+            if (!(*it)->IsHidden())
+                (*it)->OffsetControls(SkinPoint{(*it)->GetPos().x - area.left, (*it)->GetPos().y - area.top});
+        }
+        return 0;
+    }
     Bitmap* made = NewBitmap(width, height, "Background");
     SkinPoint size;
     if (made)
@@ -59,15 +96,12 @@ int WindowSurface::Compose(std::vector<Panel*>& panels)
     composed_ = true;
     rect_ = SkinRect{0, 0, width, height};
     SkinColor trans;
-    Bitmap* first = panels.empty() ? nullptr : panels.front()->GetBitmap();
-    if (first)
-        first->GetTransColor(trans);  // black when it has none
-    if (first)
+    if (first->GetBitmap()) {
+        first->GetBitmap()->GetTransColor(trans);  // black when it has none
         background_->SetTransColor(trans);
+    }
     background_->ClearMask(rect_);
 
-    std::stable_sort(panels.begin(), panels.end(),
-                     [](const Panel* a, const Panel* b) { return a->GetZOrder() > b->GetZOrder(); });
     // From the lowest z-order up, so a higher panel replaces what lies below
     // it, transparent pixels included.
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {

@@ -50,9 +50,11 @@ protected:
     // A blank, opaque bitmap of the platform's kind.
     virtual Bitmap* NewBitmap(int width, int height, const std::string& name) = 0;
     void FreeComposed();
+    static Bitmap* CoveringBitmap(const std::vector<Panel*>& sorted, const Panel* first, int width, int height);
 
     Bitmap* background_ = nullptr;
     SkinRect rect_{0, 0, 0, 0};
     bool composed_ = false;
+    bool shared_ = false;  // the composition is a panel's own bitmap (not owned)
     bool suspendFlush_ = false;
 };

@@ -45,13 +45,6 @@ bool StartsWithFolder(const CString& path, const CString& folder)
 
 }  // namespace
 
-std::wstring WidePath(LPCSTR path)
-{
-    std::wstring wide;
-    WideFromCodePage(path ? path : "", CP_ACP, &wide);
-    return wide;
-}
-
 CString CommonParentOf(const std::vector<CString>& rows)
 {
     CString common;

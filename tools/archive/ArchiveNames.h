@@ -7,10 +7,6 @@
 #include <string>
 #include <vector>
 
-// A path or name of the dialogs' texts (the system's characters) in UTF-16,
-// for the wide file calls that take what lies below it.
-std::wstring WidePath(LPCSTR path);
-
 // The folder the stored names start at: the rows' common parent folder, with
 // its trailing backslash, so that a folder row keeps its own name
 // ("Music\a.mp3") and files of one folder keep theirs. Empty when the rows

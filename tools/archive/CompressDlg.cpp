@@ -167,15 +167,15 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
                 m_nFiles = 0;
                 // The folder's own entry, so that an empty one is in the
                 // archive too (a drive's root has no name to store).
-                going = (name.IsEmpty() || AddOne(WidePath(rows[i]), WidePath(name))) &&
-                        WalkFolder(WidePath(rows[i]), WidePath(name),
+                going = (name.IsEmpty() || AddOne(WideFromAnsi(rows[i]), WideFromAnsi(name))) &&
+                        WalkFolder(WideFromAnsi(rows[i]), WideFromAnsi(name),
                                    [this](const std::wstring& path, const std::wstring& stored, bool folder) {
                                        if (!folder)
                                            m_progress.SetPos(++m_nFiles);
                                        return AddOne(path, stored);
                                    });
             } else {
-                going = AddOne(WidePath(rows[i]), WidePath(name));
+                going = AddOne(WideFromAnsi(rows[i]), WideFromAnsi(name));
             }
         }
         if (going && !m_nCancel) {
@@ -322,7 +322,7 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         if (!name.IsEmpty())
             AddTgzEntry(engine, row, name, true);
         // tar.gz names go in by the system's characters, as they always did.
-        WalkFolder(WidePath(row), WidePath(name), [this, engine](const std::wstring& path, const std::wstring& stored, bool folder) {
+        WalkFolder(WideFromAnsi(row), WideFromAnsi(name), [this, engine](const std::wstring& path, const std::wstring& stored, bool folder) {
             AddTgzEntry(engine, CodePageFromWide(path, CP_ACP).c_str(), CodePageFromWide(stored, CP_ACP).c_str(),
                         folder);
             return true;

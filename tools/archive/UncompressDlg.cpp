@@ -173,7 +173,7 @@ CString CUncompressDlg::Folder() const
 int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries, TarRefusedList* refused)
 {
     const CString folder = Folder();
-    const std::wstring wideFolder = WidePath(folder);
+    const std::wstring wideFolder = WideFromAnsi(folder);
     ULONGLONG total = 0;
     std::vector<CString> existing;
     // Two entries whose names differ only in case are one file here: the
@@ -225,7 +225,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         m_zip.Open(archive, CZipArchive::openReadOnly);
         // Every entry is weighed and placed before anything is written.
         const CString folder = Folder();
-        const size_t folderLength = WidePath(folder).size();
+        const size_t folderLength = WideFromAnsi(folder).size();
         std::vector<UnpackEntry> entries;
         TarRefusedList refused;
         for (int i = 0; i < m_zip.GetEntryCount(); ++i) {
@@ -265,7 +265,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
             if (m_nCancel)
                 break;
             // A file kept by the user's answer, or one come since the question.
-            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(WidePath(folder) + L"\\" + entry.path)))
+            if (entry.skip || (plan != IDYES && !entry.folder && IsThere(WideFromAnsi(folder) + L"\\" + entry.path)))
                 continue;
             if (m_zip.ExtractEntry(entry.index, folder, 0xFFFF))
                 continue;

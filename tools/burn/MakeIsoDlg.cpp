@@ -6,7 +6,6 @@
 #include "ImageMakerCommand.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
-#include "TempNames.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
 
@@ -99,16 +98,20 @@ void CMakeIsoDlg::OnOK()
 
     // The image maker writes under a name of its own beside the image: a run
     // that fails or is stopped leaves neither a broken image under the
-    // user's name nor a lost older file that had it.
-    m_workingImage = ReserveWorkingName(static_cast<LPCSTR>(m_strImage));
-    if (m_workingImage.empty()) {
+    // user's name nor a lost older file that had it, and one that Kova's end
+    // cut short leaves a name the next start removes.
+    m_save = SaveBesideRun();
+    if (KovaFiles().BeginSaveBeside(m_strImage, &m_save) <= 0 || !m_save.beside) {
+        // Without a name beside, a failed run would cut the user's name short.
+        if (!m_save.beside)
+            m_save = SaveBesideRun();
         EndRun(kOperationFailed);
         return;
     }
     ImageMakerFields fields;
     fields.dialog = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetSafeHwnd()));
     fields.progressBar = static_cast<uint32_t>(reinterpret_cast<UINT_PTR>(GetDlgItem(IDC_DISC_PROGRESS_BAR)->GetSafeHwnd()));
-    fields.image = m_workingImage;
+    fields.image = m_save.made;
     fields.folder = static_cast<LPCSTR>(m_strFolder);
     fields.label = static_cast<LPCSTR>(m_strLabel);
     fields.fileCount = m_nFiles;
@@ -167,34 +170,21 @@ LRESULT CMakeIsoDlg::OnMakerEnd(WPARAM wParam, LPARAM)
     return 0;
 }
 
-std::string CMakeIsoDlg::ReserveWorkingName(const std::string& image)
-{
-    std::string folder = image;
-    size_t slash = folder.find_last_of("\\/");
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
-    // Only a name: the image maker makes the file itself, and an empty one
-    // left there would go into an image made of this folder.
-    return KovaMakeTempName(folder.c_str());
-}
-
 bool CMakeIsoDlg::PlaceImage()
 {
     // The image maker has said its last word; it lets go of the file before
     // the file takes the image's name.
-    if (!m_maker.WaitForExit(kStopWaitMs) || m_workingImage.empty())
+    if (!m_maker.WaitForExit(kStopWaitMs) || m_save.made.empty())
         return false;
     // Beside the image, on its volume: a rename, never a copy over the old one.
-    if (!::MoveFileExA(m_workingImage.c_str(), m_strImage, MOVEFILE_REPLACE_EXISTING))
-        return false;
-    m_workingImage.clear();
-    return true;
+    return KovaFiles().EndSaveBeside(&m_save, 1) > 0;
 }
 
 void CMakeIsoDlg::DiscardWorkingImage()
 {
-    if (!m_workingImage.empty())
-        ::DeleteFileA(m_workingImage.c_str());
-    m_workingImage.clear();
+    // One the image maker still holds stays noted for the next start.
+    if (!m_save.made.empty())
+        KovaFiles().EndSaveBeside(&m_save, -1);
 }
 
 void CMakeIsoDlg::EndRun(WPARAM result)

@@ -8,6 +8,7 @@
 
 #include "ImageMakerRun.h"
 #include "KovaFx.h"
+#include "helpers/PathHelpers.h"
 
 class CMakeIsoDlg : public CDialog {
 public:
@@ -34,9 +35,9 @@ public:
     int m_nElapsed = 0;
     // The text of the last command line started.
     std::string m_commandLine;
-    // The file the running image maker writes, beside the image; empty once
-    // it became the image or was discarded.
-    std::string m_workingImage;
+    // The image under a working name beside it (made: the file the running
+    // image maker writes, empty once it became the image or was discarded).
+    SaveBesideRun m_save;
 
 protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -49,8 +50,6 @@ protected:
     // A stop asked for and confirmed: the next question is answered 0.
     bool ConfirmStop();
     void EnableButtons(BOOL enable);
-    // A new empty file in the image's folder; empty when none can be made.
-    static std::string ReserveWorkingName(const std::string& image);
     // A finished image under its name, replacing an older file; false when it
     // could not be put there.
     bool PlaceImage();

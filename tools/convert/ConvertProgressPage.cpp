@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CConvertProgressPage, CDialog)
     ON_BN_CLICKED(IDC_PROG_PAUSE, OnPause)
     ON_CONTROL(STN_CLICKED, IDC_PROG_WAVE, OnWaveClicked)
     ON_MESSAGE(kNotifyBatchDone, OnBatchDone)
+    ON_MESSAGE(kNotifyItemEnded, OnItemEnded)
     ON_MESSAGE(kMsgShown, OnShown)
 END_MESSAGE_MAP()
 
@@ -145,6 +146,25 @@ void CConvertProgressPage::StartBatch()
 bool CConvertProgressPage::BeginSave()
 {
     CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
+    if (m_nSaveBeside == kSaveEachItem) {
+        m_items.clear();
+        for (int i = 0; i < jobs.GetSize(); ++i) {
+            ConvertJob* job = jobs[i];
+            // The converter is given only the jobs with a format, in order:
+            // its item numbers count these.
+            if (!job || !job->format)
+                continue;
+            ItemSave item;
+            if (!job->output || !*job->output || KovaFiles().BeginSaveBeside(job->output, &item.run) <= 0) {
+                EndSave(false);
+                return false;
+            }
+            job->SetShownOutput(job->output);
+            job->SetOutput(item.run.made.c_str());
+            m_items.push_back(item);
+        }
+        return true;
+    }
     // A merge's items all write the one output: the first names it.
     CString chosen = jobs[0]->output ? jobs[0]->output : "";
     m_save = SaveBesideRun();
@@ -159,7 +179,7 @@ bool CConvertProgressPage::BeginSave()
 
 bool CConvertProgressPage::EndSave(bool finished)
 {
-    if (m_save.target.empty())
+    if (m_save.target.empty() && m_items.empty())
         return finished;
     // The jobs name the user's file again: Back and Next run them anew.
     CArray<ConvertJob*, ConvertJob*>& jobs = KovaJobs().Jobs();
@@ -168,11 +188,47 @@ bool CConvertProgressPage::EndSave(bool finished)
             jobs[i]->SetOutput(jobs[i]->shownOutput);
             jobs[i]->SetShownOutput(nullptr);
         }
+    if (m_nSaveBeside == kSaveEachItem) {
+        // In a finished batch every item ended whole; in any other, an item
+        // not placed yet made no file of the user's: its working file goes,
+        // and the user's file of that name stays.
+        bool whole = finished;
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (finished)
+                PlaceItem(i);
+            else if (!m_items[i].run.made.empty())
+                KovaFiles().EndSaveBeside(&m_items[i].run, -1);
+            whole = whole && !m_items[i].refused;
+        }
+        m_items.clear();
+        return whole;
+    }
     const bool placed =
         finished && ::GetFileAttributesA(m_save.made.c_str()) != INVALID_FILE_ATTRIBUTES;
     const int result = KovaFiles().EndSaveBeside(&m_save, placed ? 1 : -1);
     m_save.target.clear();
     return result > 0;
+}
+
+void CConvertProgressPage::PlaceItem(size_t index)
+{
+    if (m_nSaveBeside != kSaveEachItem || index >= m_items.size())
+        return;
+    ItemSave& item = m_items[index];
+    if (item.run.made.empty())
+        return;
+    const bool made = ::GetFileAttributesA(item.run.made.c_str()) != INVALID_FILE_ATTRIBUTES;
+    // A refusal (the user's file changed meanwhile) has been said by name.
+    if (KovaFiles().EndSaveBeside(&item.run, made ? 1 : -1) <= 0)
+        item.refused = true;
+}
+
+LRESULT CConvertProgressPage::OnItemEnded(WPARAM index, LPARAM)
+{
+    // Sent by the converter once the item's file is closed, before the next
+    // item starts: the item is whole, whatever the rest of the batch does.
+    PlaceItem(static_cast<size_t>(index));
+    return 0;
 }
 
 void CConvertProgressPage::ShowStartError()

@@ -8,6 +8,8 @@
 #include "KovaFx.h"
 #include "helpers/PathHelpers.h"
 
+#include <vector>
+
 class CWaveDisplay;
 class CWizardDlg;
 struct NotifyTarget;
@@ -25,11 +27,14 @@ public:
     int m_nShowTarget = 1;
     int m_nShowSource = 1;
     int m_nOneFile = 0;
-    // Set by the opener when the batch writes one file the user named
-    // (extract, merge): it is written under a working name beside it and
-    // takes the user's name only when the batch finished, so a failed or
-    // stopped batch leaves the user's earlier file as it was.
-    int m_nSaveBeside = 0;
+    // Set by the opener when the batch writes files the user named: each is
+    // written under a working name beside it and takes the user's name only
+    // once whole, so a failed or stopped batch leaves the user's earlier file
+    // as it was. kSaveOneFile: the batch makes one file (extract, merge) and
+    // it is whole when the batch finished; kSaveEachItem: every item makes
+    // its own (convert), whole when the item ended.
+    enum { kSaveNone = 0, kSaveOneFile = 1, kSaveEachItem = 2 };
+    int m_nSaveBeside = kSaveNone;
     CWizardDlg* m_pWizard = nullptr;
 
     // Set once the converter reported the end of the batch.
@@ -47,6 +52,7 @@ protected:
     afx_msg void OnPause();
     afx_msg void OnWaveClicked();
     afx_msg LRESULT OnBatchDone(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnItemEnded(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnShown(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
@@ -64,8 +70,11 @@ private:
     // name; false when the name was refused (said already, or by the caller).
     bool BeginSave();
     // The working file takes the user's name (finished) or goes; true only
-    // when the user's file now holds the batch's output.
+    // when the user's file now holds the batch's output. With a file for each
+    // item, what no ended item placed goes.
     bool EndSave(bool finished);
+    // The item's working file, whole, takes its user's name.
+    void PlaceItem(size_t index);
 
     int m_nElapsed = 0;
     BYTE m_bRunning = 0;
@@ -74,6 +83,13 @@ private:
     CAnimateCtrl m_animation;
     CProgressCtrl m_progress;
     SaveBesideRun m_save;
+    // kSaveEachItem: one for each item the converter was given, in its
+    // order, and whether its file failed to take the user's name.
+    struct ItemSave {
+        SaveBesideRun run;
+        bool refused = false;
+    };
+    std::vector<ItemSave> m_items;
 };
 
 // The tool entries: a page for a wizard, and whether it saw its batch end.

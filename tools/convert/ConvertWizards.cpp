@@ -20,9 +20,9 @@ namespace {
 const int kWizardBitmap = 196;
 
 // The pages of the templates, made as the main frame's commands make them,
-// then the progress page with the names shown; saveBeside for a wizard
-// whose batch writes the one file the user named.
-INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templates, bool saveBeside)
+// then the progress page with the names shown, writing the files the user
+// named as saveBeside tells (CConvertProgressPage::m_nSaveBeside).
+INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templates, int saveBeside)
 {
     CWizardDlg wizard(parent);
     wizard.m_strTitle = title;
@@ -34,7 +34,7 @@ INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templat
     }
     UINT progressId = 0;
     CDialog* progress = NewConvertProgressPage(1, 1, 0, &progressId);
-    static_cast<CConvertProgressPage*>(progress)->m_nSaveBeside = saveBeside ? 1 : 0;
+    static_cast<CConvertProgressPage*>(progress)->m_nSaveBeside = saveBeside;
     pages.emplace_back(progress);
     wizard.AddPage(title, pages.back().get(), progressId);
     return wizard.DoModal();
@@ -44,7 +44,8 @@ INT_PTR RunPages(CWnd* parent, LPCSTR title, std::initializer_list<UINT> templat
 
 INT_PTR RunConvertWizard(CWnd* parent)
 {
-    return RunPages(parent, "Convert file", {CConvertPage::IDD, CConvertListPage::IDD}, false);
+    return RunPages(parent, "Convert file", {CConvertPage::IDD, CConvertListPage::IDD},
+                    CConvertProgressPage::kSaveEachItem);
 }
 
 INT_PTR RunExtractWizard(CWnd* parent)
@@ -60,14 +61,14 @@ INT_PTR RunExtractWizard(CWnd* parent)
         KovaJobs().ClearJobList();
         jobs.Add(new ConvertJob(source));
     }
-    return RunPages(parent, "Extract from file", {CExtractPage::IDD}, true);
+    return RunPages(parent, "Extract from file", {CExtractPage::IDD}, CConvertProgressPage::kSaveOneFile);
 }
 
 INT_PTR RunMergeWizard(CWnd* parent)
 {
     if (KovaJobs().Jobs().GetSize() == 0)
         return IDCANCEL;
-    return RunPages(parent, "Merge to file", {CMergePage::IDD}, true);
+    return RunPages(parent, "Merge to file", {CMergePage::IDD}, CConvertProgressPage::kSaveOneFile);
 }
 
 CDialog* NewWizardPage(UINT templateId, CWizardDlg* wizard)

@@ -229,7 +229,7 @@ std::string CRipDlg::MakeOutputPath(CdDeviceInfo* device, int track)
     return path + "." + m_ripExt;
 }
 
-std::string CRipDlg::CreateOutputFile(int track)
+std::string CRipDlg::ChooseOutputName(int track, bool* cut)
 {
     for (int attempt = 1; attempt < 100; ++attempt) {
         // Another rip's file of this name (a disc without CDDB data gives
@@ -249,18 +249,59 @@ std::string CRipDlg::CreateOutputFile(int track)
         std::string path = m_ripFolder + name + suffix + "." + m_ripExt;
         if (MakePath(GetParentFolder(path.c_str())) != 0)
             return std::string();
-        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(file);
-            if (name != m_ripName)
-                m_shortened.push_back(path);
-            return path;
-        }
-        DWORD error = ::GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+        if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        // Only a name that surely holds nothing: a file that cannot be asked
+        // about may be there.
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND)
             return std::string();
+        *cut = name != m_ripName;
+        return path;
     }
     return std::string();
+}
+
+bool CRipDlg::PlaceTrack()
+{
+    if (m_save.made.empty())
+        return false;
+    // Written in place (no room for a name beside), it is there already.
+    if (!m_save.beside) {
+        m_save.made.clear();
+        if (m_cut)
+            m_shortened.push_back(m_outputPath);
+        return true;
+    }
+    // Another rip may have made a file of the name meanwhile: it stays, and
+    // the track takes the next free name.
+    if (::GetFileAttributesA(m_save.target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        std::string path = ChooseOutputName(m_track, &m_cut);
+        if (path.empty())
+            return false;
+        m_outputPath = path;
+        m_save.target = path;
+        m_save.before = StampOf(path.c_str());
+    }
+    const bool placed = KovaFiles().EndSaveBeside(&m_save, 1) > 0;
+    if (placed) {
+        m_save.made.clear();
+        if (m_cut)
+            m_shortened.push_back(m_outputPath);
+    }
+    return placed;
+}
+
+void CRipDlg::DiscardTrack()
+{
+    if (m_save.made.empty())
+        return;
+    // Written in place (no room for a name beside): a new file of this rip's own.
+    if (!m_save.beside)
+        ::DeleteFileA(m_save.made.c_str());
+    else
+        KovaFiles().EndSaveBeside(&m_save, -1);
+    // One still held stays noted: the next start removes it.
+    m_save.made.clear();
 }
 
 bool CRipDlg::CheckFolder()
@@ -338,8 +379,12 @@ int CRipDlg::StartJob()
     const FileTypeInfo* type = fileTypes.Types()[static_cast<int>(m_format.GetItemData(m_format.GetCurSel()))];
     if ((type->kind & kTypeMedia) && !fileTypes.IsPluginTypeUsable(m_outputPath.c_str()))
         return -1;
-    m_outputPath = CreateOutputFile(track);
+    m_outputPath = ChooseOutputName(track, &m_cut);
     if (m_outputPath.empty())
+        return -1;
+    m_track = track;
+    m_save = SaveBesideRun();
+    if (KovaFiles().BeginSaveBeside(m_outputPath.c_str(), &m_save) <= 0)
         return -1;
     ::ResetEvent(m_hWaitRip);
     return StartTrack(track - 1);
@@ -353,7 +398,7 @@ int CRipDlg::StartTrack(int engineTrack)
     encoder->informat.size = kSizeWord;
     encoder->informat.encoding = kEncSigned;
     encoder->informat.channels = 2;
-    bool ready = encoder->WriteToFile(m_outputPath.c_str()) == 0;
+    bool ready = encoder->WriteToFile(m_save.made.c_str()) == 0;
     if (ready) {
         encoder->outformat.channels = m_pFormat->channels;
         encoder->outformat.size = m_pFormat->bits / 8;
@@ -365,7 +410,7 @@ int CRipDlg::StartTrack(int engineTrack)
     m_pEncoder = encoder;
     if (!ready || !m_pDevices->EnsureCdEngine()) {
         FinishEncoder(false);
-        ::DeleteFileA(m_outputPath.c_str());
+        DiscardTrack();
         return -1;
     }
     m_pPipe = new PcmEncodePipe(encoder);
@@ -389,7 +434,7 @@ int CRipDlg::StartTrack(int engineTrack)
                               &m_command)) {
         // Nothing reads the track: its new file goes.
         FinishEncoder(false);
-        ::DeleteFileA(m_outputPath.c_str());
+        DiscardTrack();
         return -1;
     }
     m_nEngineBusy = 1;
@@ -426,7 +471,7 @@ bool CRipDlg::FinishEncoder(bool keep)
         written = false;
     if (m_nTag) {
         std::string type = m_pFormat->type;
-        m_pEncoder->outformat.filename = &m_outputPath[0];
+        m_pEncoder->outformat.filename = &m_save.made[0];
         m_pEncoder->outformat.filetype = &type[0];
         m_pEncoder->WriteAudioMetaData(m_pFormat->id3v1, 1);
         m_pEncoder->outformat.filename = nullptr;
@@ -449,8 +494,10 @@ LRESULT CRipDlg::OnEngineEnd(WPARAM wParam, LPARAM)
     if (!FinishEncoder(done))
         done = false;
     // A failed track leaves no half file under the name of a whole one.
+    if (done && !PlaceTrack())
+        done = false;
     if (!done) {
-        ::DeleteFileA(m_outputPath.c_str());
+        DiscardTrack();
         m_nFailed = 1;
     }
     ++m_nJob;
@@ -485,7 +532,7 @@ int CRipDlg::Stop()
     // The file goes: what the encoder has not taken yet is dropped.
     FinishEncoder(false);
     if (running)
-        ::DeleteFileA(m_outputPath.c_str());
+        DiscardTrack();
     ::DeleteFileA(m_temp1.c_str());
     ::DeleteFileA(m_temp2.c_str());
     ::SetEvent(m_hWaitRip);

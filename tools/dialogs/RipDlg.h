@@ -10,6 +10,7 @@
 
 #include "CdEngineCommand.h"
 #include "DiscOperation.h"
+#include "helpers/PathHelpers.h"
 #include "combo/RecentEntryCombo.h"
 
 class CAudrel;
@@ -37,10 +38,15 @@ public:
     // the pattern's name and the format's extension; empty when it cannot be
     // made. Fills the tags of the output format as the track gets them.
     std::string MakeOutputPath(CdDeviceInfo* device, int track);
-    // Creates the track's file under the first of its names that no file has
-    // yet (the name, then with " NN", " NN (2)", ...), cut to the path limit;
-    // the rip writes only into files it created. Empty when none can be made.
-    std::string CreateOutputFile(int track);
+    // The first of the track's names that no file has yet (the name, then
+    // with " NN", " NN (2)", ...), cut to the path limit (*cut then set); the
+    // rip never writes over a file. Empty when none can be made.
+    std::string ChooseOutputName(int track, bool* cut);
+    // The whole track's working file takes its name (the next free one, when
+    // a file came under it meanwhile); false when it could not.
+    bool PlaceTrack();
+    // The running track's working file goes: it made no file of the user's.
+    void DiscardTrack();
 
     CString m_strFolder;
     CString m_strPattern;
@@ -49,7 +55,13 @@ public:
     MediaFileInfo* m_pFormat;
     CAudrel* m_pEncoder = nullptr;
     PcmEncodePipe* m_pPipe = nullptr;  // the running track's encoding thread
+    // The running track's name, and its working file beside it: a rip that
+    // fails, is stopped or is cut short by Kova's end leaves no part of a
+    // track under a track's name.
     std::string m_outputPath;
+    SaveBesideRun m_save;
+    int m_track = 0;
+    bool m_cut = false;
     std::string m_temp1, m_temp2;
     int m_nRipping = 0;
     int m_nStopped = 0;

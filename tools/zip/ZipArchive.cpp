@@ -225,17 +225,19 @@ void CZipArchive::CheckForError(int zlibResult)
 
 void CZipArchive::EndStream()
 {
-    if (m_iStreamKind == 1)
+    if (m_bDeflating)
         deflateEnd(&m_info.m_stream);
-    else if (m_iStreamKind == -1)
-        inflateEnd(&m_info.m_stream);
-    m_iStreamKind = 0;
+    m_bDeflating = false;
     m_info.m_stream = z_stream();
+    m_reader.End();
 }
 
 void CZipArchive::NewStream()
 {
-    EndStream();
+    if (m_bDeflating)
+        deflateEnd(&m_info.m_stream);
+    m_bDeflating = false;
+    m_info.m_stream = z_stream();
     if (m_bDetectZlibMemoryLeaks) {
         m_info.m_stream.zalloc = Alloc;
         m_info.m_stream.zfree = Free;
@@ -245,25 +247,14 @@ void CZipArchive::NewStream()
 
 void CZipArchive::StartDeflate(int level)
 {
-    if (m_iStreamKind == 1 && m_iStreamLevel == level) {
+    if (m_bDeflating && m_iStreamLevel == level) {
         CheckForError(deflateReset(&m_info.m_stream));
         return;
     }
     NewStream();
     CheckForError(deflateInit2(&m_info.m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY));
-    m_iStreamKind = 1;
+    m_bDeflating = true;
     m_iStreamLevel = level;
-}
-
-void CZipArchive::StartInflate()
-{
-    if (m_iStreamKind == -1) {
-        CheckForError(inflateReset(&m_info.m_stream));
-        return;
-    }
-    NewStream();
-    CheckForError(inflateInit2(&m_info.m_stream, -MAX_WBITS));
-    m_iStreamKind = -1;
 }
 
 void CZipArchive::Open(LPCSTR path, int mode, int volumeSize)
@@ -418,8 +409,6 @@ bool CZipArchive::StartNewEntry(CZipEntryHeader& header, int level, const CFileS
     CZipEntryHeader* entry = m_centralDir.CurrentEntry();
     entry->WriteLocal(&m_storage);
 
-    m_info.m_iComprLeft = 0;
-    m_info.m_iBufferLeft = 0;
     m_info.m_uCrc32 = 0;
     m_iMethod = entry->m_uMethod;
     m_iFileOpened = 1;
@@ -510,19 +499,18 @@ bool CZipArchive::OpenEntry(int index)
     m_centralDir.OpenEntry(index);
     CZipEntryHeader* entry = m_centralDir.CurrentEntry();
     m_iMethod = entry->m_uMethod;
+    m_info.m_pBuffer.Allocate(streamBufferSize);
+    if (m_bDetectZlibMemoryLeaks)
+        m_reader.SetAllocator(Alloc, Free, this);
+    else
+        m_reader.SetAllocator(Z_NULL, Z_NULL, Z_NULL);
     // Other methods, stored data that is not its own size, and a deflated
     // entry that claims to unpack to a thousand times its size (a bomb, not an
     // archive somebody made of their files) are refused alike.
-    if (!ZipEntryExtractable(*entry))
+    int started = m_reader.Start(*entry);
+    if (started == kZipDataRefused)
         ThrowError(CZipException::internalBadZipFile);
-    m_info.m_pBuffer.Allocate(streamBufferSize);
-    if (m_iMethod == 8)
-        StartInflate();
-    m_info.m_stream.next_in = nullptr;
-    m_info.m_stream.avail_in = 0;
-    m_info.m_iComprLeft = static_cast<int>(entry->m_uComprSize);
-    m_info.m_iBufferLeft = static_cast<int>(entry->m_uUncomprSize);
-    m_info.m_uCrc32 = 0;
+    CheckForError(started);
     m_iFileOpened = -1;
     return true;
 }
@@ -542,18 +530,9 @@ DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
 {
     if (m_iFileOpened != -1)
         return 0;
-    ZipDataState state;
-    state.method = static_cast<uint16_t>(m_iMethod);
-    state.compressedLeft = static_cast<uint32_t>(m_info.m_iComprLeft);
-    state.uncompressedLeft = static_cast<uint32_t>(m_info.m_iBufferLeft);
-    state.crc = m_info.m_uCrc32;
     uint32_t got = 0;
-    int result = ReadZipData(m_info.m_stream, state, reinterpret_cast<unsigned char*>(m_info.m_pBuffer.Data()),
-                             streamBufferSize, static_cast<unsigned char*>(buffer), size, &got, FillFromStorage,
-                             &m_storage);
-    m_info.m_iComprLeft = static_cast<int>(state.compressedLeft);
-    m_info.m_iBufferLeft = static_cast<int>(state.uncompressedLeft);
-    m_info.m_uCrc32 = state.crc;
+    int result = m_reader.Read(reinterpret_cast<unsigned char*>(m_info.m_pBuffer.Data()), streamBufferSize,
+                               static_cast<unsigned char*>(buffer), size, &got, FillFromStorage, &m_storage);
     if (result == kZipDataDamaged || result == kZipDataReadFailed)
         ThrowError(CZipException::internalBadZipFile);
     CheckForError(result);
@@ -563,14 +542,14 @@ DWORD CZipArchive::ReadEntry(void* buffer, DWORD size)
 void CZipArchive::CheckEntryCrc()
 {
     // An entry closed before its end gets no comparison.
-    if (m_info.m_iBufferLeft == 0 && m_info.m_uCrc32 != m_centralDir.CurrentEntry()->m_uCrc32)
+    if (m_reader.CrcDiffers())
         ThrowError(CZipException::internalBadCrc);
 }
 
 void CZipArchive::EndEntry()
 {
     // Only an entry read to its end stands at its data descriptor.
-    m_centralDir.CloseEntry(m_info.m_iBufferLeft == 0 && m_info.m_iComprLeft == 0);
+    m_centralDir.CloseEntry(m_reader.AllTaken());
     m_iFileOpened = 0;
 }
 

@@ -16,9 +16,7 @@
 #include <string>
 
 struct CZipStreamState {
-    z_stream m_stream = {};
-    int m_iBufferLeft = 0;  // uncompressed bytes still to deliver
-    int m_iComprLeft = 0;   // compressed bytes still to read, or waiting in the buffer
+    z_stream m_stream = {};  // deflate, while an entry is added
     DWORD m_uCrc32 = 0;
     CZipByteBuffer m_pBuffer;
 };
@@ -123,8 +121,7 @@ private:
     // more than the small files it would compress.
     void NewStream();  // ends the old one; the allocator by the tracking flag
     void StartDeflate(int level);
-    void StartInflate();
-    void EndStream();
+    void EndStream();  // the deflate state and the reader's inflate state
     // The CRC comparison of an entry read to its end, and the entry's release.
     void CheckEntryCrc();
     bool CanOpenNewEntry() const;
@@ -141,7 +138,8 @@ private:
     signed char m_iFileOpened = 0;
     CZipCentralDirectory m_centralDir;
     int m_iMethod = 0;
-    int m_iStreamKind = 0;  // 0 none, 1 deflate, -1 inflate
+    bool m_bDeflating = false;
+    ZipDataReader m_reader;  // an extracted entry's data (the archive library's one reader)
     int m_iStreamLevel = 0;
     CZipByteBuffer m_fileBuffer;  // the caller-sized chunks of AddFile and ExtractEntry
     CString m_szSpaceChecked;     // the folder whose free space took the whole archive

@@ -1,7 +1,7 @@
 #include "app/UIApp.h"
 
+#include "app/AnsiNames.h"
 #include "audrel.h"
-#include "shell/ShellItemGuard.h"
 
 #include <cstdlib>
 #include <cstring>

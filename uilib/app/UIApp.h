@@ -60,6 +60,13 @@ public:
     // goes here, so that a name the ANSI code page cannot hold reaches its
     // own file.
     virtual int ShellFileOperationW(LPCWSTR, LPCWSTR, int, BOOL) { return -1; }
+    // A working name beside a user's file that a copy is about to write (to
+    // replace that file only once whole), kept where the next start finds it
+    // until it was placed or removed. The library keeps no such note. Wide,
+    // as the folder of a pasted file may have a name the ANSI code page
+    // cannot hold.
+    virtual void NoteWorkingFile(LPCWSTR) {}
+    virtual void ForgetWorkingFile(LPCWSTR) {}
     // Every shell file operation of the library runs through here, so that a
     // test sees the flags and can keep the user's trash out of it.
     virtual int RunShellOperation(SHFILEOPSTRUCTA& op) { return ::SHFileOperationA(&op); }

@@ -43,6 +43,29 @@ public:
     int m_nListItem;
 };
 
+// The keys of one OLE drag over a drop target, which the drop carries to
+// whoever takes it: that decides a copy from a move by them (Ctrl copies).
+// The buttons are up at the drop: it carries the last drag-over's keys with
+// the button of the enter, which tells which one dragged. Each drag starts
+// with nothing of the last one: a drag with Ctrl, then one without it that
+// ends before any drag-over, is not a copy.
+class CDD_DragKeys {
+public:
+    void Enter(DWORD dwKeyState)
+    {
+        m_dwEnter = dwKeyState;
+        m_dwOver = 0;
+    }
+    void Over(DWORD dwKeyState) { m_dwOver = dwKeyState; }
+    DWORD AtDrop() const { return m_dwOver | (m_dwEnter & (MK_LBUTTON | MK_RBUTTON)); }
+    // The drag is over: dropped or left.
+    void End() { m_dwEnter = m_dwOver = 0; }
+
+private:
+    DWORD m_dwEnter = 0;
+    DWORD m_dwOver = 0;
+};
+
 // Sends a drag message to the control, then, when it answers 0, to its parent.
 inline LRESULT SendDragMessage(HWND hControl, UINT message, WPARAM wParam, LPARAM lParam = 0)
 {

@@ -1,6 +1,6 @@
 #include "list/LocaleInfo.h"
 
-#include "shell/TokenScanner.h"
+#include "list/TokenScanner.h"
 
 #include <cstring>
 #include <memory>

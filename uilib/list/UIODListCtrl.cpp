@@ -113,11 +113,11 @@ int CUIODListCtrl::AddItem(int nImage)
     return AddRow(new CUIStrListCtrlData(GetColumnCount()), nImage);
 }
 
-int CUIODListCtrl::AddRow(CUIListCtrlData* pData, int nImage)
+int CUIODListCtrl::AddRow(CUIListCtrlData* pData, int nImage, int nAt)
 {
     LVITEMA row = {};
     row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE;
-    row.iItem = INT_MAX;  // after the last: the list takes its count
+    row.iItem = nAt;  // past the last: the list takes its count
     row.pszText = LPSTR_TEXTCALLBACKA;
     row.iImage = nImage;
     row.lParam = reinterpret_cast<LPARAM>(pData);

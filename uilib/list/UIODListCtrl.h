@@ -10,10 +10,11 @@
 
 #include "KovaFx.h"
 #include "dragdrop/DropTargetInfo.h"
-#include "dragdrop/ListCtrlDropTarget.h"
 #include "list/ListCtrlData.h"
+#include "list/ListCtrlDropTarget.h"
 #include "list/UIODHeaderCtrl.h"
 
+#include <climits>
 #include <unordered_map>
 #include <vector>
 
@@ -291,8 +292,9 @@ protected:
     // WindowProc); otherwise the insert is sent.
     int InsertRow(LVITEMA* pItem);
     // Adds a text-callback row holding the data, which the list owns from
-    // then on (deleted at once when the row is refused); its index or -1.
-    int AddRow(CUIListCtrlData* pData, int nImage);
+    // then on (deleted at once when the row is refused), at the index given
+    // (past the last row: after it); its index or -1.
+    int AddRow(CUIListCtrlData* pData, int nImage, int nAt = INT_MAX);
     void EnsureColumnArrays(int nColumns);
     CWnd* FrameForMenus();
     void UpdateHeaderSort();

@@ -3,7 +3,7 @@
 // block, the text and right-button formats, the allowed effects).
 #include "list/UIODListCtrl.h"
 
-#include "shell/ClipboardFormats.h"
+#include "dragdrop/ClipboardFormats.h"
 
 #include <shellapi.h>
 

@@ -5,6 +5,7 @@
 #include <intshcut.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "shell/ShellFolderTreeCtrl.h"
 
+#include "CodePages.h"
 #include "app/UIApp.h"
-#include "shell/ClipboardFormats.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "shell/ShellItemGuard.h"
 
 #include <cstdio>
@@ -521,7 +522,7 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
     // whole path also renamed a parent of the same name (C:\Music\Music).
     const int slash = oldPath.ReverseFind('\\');
     const CString newPath = (slash >= 0 ? oldPath.Left(slash + 1) : CString()) + pszNewText;
-    if (RefuseTakenName(WideFormOf(oldPath).c_str(), WideFormOf(newPath).c_str()))
+    if (RefuseTakenName(WideFromAnsi(oldPath).c_str(), WideFromAnsi(newPath).c_str()))
         return FALSE;
     // The change the rename causes is the tree's own: the watcher swallows
     // it. The byte is cleared first, since the watcher may see the change
@@ -642,7 +643,7 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         // What may not be moved is not cut: the paste would move it.
         if (RefuseUnless(item, nOperation == UI_TRANSFER_CUT ? SFGAO_CANMOVE : SFGAO_CANCOPY))
             return -1;
-        return app->SetTransferList(nOperation, std::vector<std::wstring>{WideFormOf(path)}) ? 0 : -1;
+        return app->SetTransferList(nOperation, std::vector<std::wstring>{WideFromAnsi(path)}) ? 0 : -1;
     }
     case 7:
     case 8: {
@@ -654,7 +655,7 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         // The folder lands inside the target under its own name (the target
         // alone merged the folder's contents into it), by the copy options.
         ShellTransfer transfer;
-        const int count = PlanShellTransfer({WideFormOf(path)}, WideFormOf(pszTarget).c_str(), move, transfer);
+        const int count = PlanShellTransfer({WideFromAnsi(path)}, WideFromAnsi(pszTarget).c_str(), move, transfer);
         if (count < 0)
             return -1;
         if (count > 0 &&

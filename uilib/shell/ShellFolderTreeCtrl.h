@@ -6,9 +6,9 @@
 // with up to 32 watcher threads, one per fixed, network or RAM drive.
 #pragma once
 
+#include "shell/ShellDropHelper.h"
 #include "shell/ShellTreeCtrl.h"
 #include "shell/WatcherThread.h"
-#include "shelllist/ShellDropHelper.h"
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "shell/ShellItemGuard.h"
 
 #include "CodePages.h"
-
 #include "app/UIApp.h"
 #include "shell/PidlManager.h"
+#include "TempNames.h"
 
 #include <cstring>
 #include <cwchar>
@@ -32,7 +32,7 @@ bool SameFolder(const std::wstring& a, int nCsidl)
 
 BOOL IsProtectedRootPath(LPCSTR pszPath)
 {
-    return IsProtectedRootPath(WideFormOf(pszPath).c_str());
+    return IsProtectedRootPath(WideFromAnsi(pszPath).c_str());
 }
 
 BOOL IsProtectedRootPath(LPCWSTR pszPath)
@@ -80,7 +80,7 @@ ULONG AskShellCapabilities(IShellFolder* pParent, LPCITEMIDLIST pidlRel, ULONG u
 
 ULONG AskPathCapabilities(LPCSTR pszPath, ULONG ulWanted)
 {
-    return AskPathCapabilities(WideFormOf(pszPath).c_str(), ulWanted);
+    return AskPathCapabilities(WideFromAnsi(pszPath).c_str(), ulWanted);
 }
 
 ULONG AskPathCapabilities(LPCWSTR pszPath, ULONG ulWanted)
@@ -99,7 +99,7 @@ ULONG AskPathCapabilities(LPCWSTR pszPath, ULONG ulWanted)
 
 BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCSTR pszPath)
 {
-    return MayActOnItem(ulCapability, pParent, pidlRel, WideFormOf(pszPath).c_str());
+    return MayActOnItem(ulCapability, pParent, pidlRel, WideFromAnsi(pszPath).c_str());
 }
 
 BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCWSTR pszPath)
@@ -123,47 +123,6 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName)
     CString text;
     text.Format(UITranslate(key), pszName ? pszName : "");
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-}
-
-BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
-{
-    out.Empty();
-    if (!pszWide)
-        return FALSE;
-    // No best fit either (the one conversion refuses it): "\u0101" made "a"
-    // would name another file as surely as "?".
-    bool lossless = false;
-    const std::wstring wide(pszWide);
-    const std::string narrow = CodePageFromWide(wide, CP_ACP, &lossless);
-    // What the code page composes or folds on the way back is no round trip.
-    std::wstring back;
-    if (!lossless || !WideFromCodePage(narrow, CP_ACP, &back) || back != wide)
-        return FALSE;
-    out = narrow.c_str();
-    return TRUE;
-}
-
-std::wstring WideFormOf(LPCSTR pszText)
-{
-    const int chars = pszText && *pszText ? ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0) : 0;
-    if (chars <= 1)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(chars), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, pszText, -1, &wide[0], chars);
-    wide.resize(static_cast<size_t>(chars - 1));
-    return wide;
-}
-
-BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out)
-{
-    if (AnsiFormOf(pszWide, out))
-        return TRUE;
-    // The short form names the same file and no other: it holds no wildcard.
-    WCHAR shortPath[2 * MAX_PATH] = L"";
-    const DWORD length = pszWide ? ::GetShortPathNameW(pszWide, shortPath, ARRAYSIZE(shortPath)) : 0;
-    if (length == 0 || length >= ARRAYSIZE(shortPath) || !AnsiFormOf(shortPath, out))
-        return FALSE;
-    return TRUE;
 }
 
 void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName)
@@ -258,6 +217,23 @@ bool SameVolume(const std::wstring& path, const std::wstring& volume)
     return !volume.empty() && lstrcmpiW(VolumeOf(path).c_str(), volume.c_str()) == 0;
 }
 
+// The extension of the path's name for a working name beside it, which is
+// ASCII: empty when the name has none or one of other characters.
+std::string AsciiExtensionOf(const std::wstring& path)
+{
+    const size_t dot = path.rfind(L'.');
+    const size_t slash = path.rfind(L'\\');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return std::string();
+    std::string ext;
+    for (size_t i = dot + 1; i < path.size(); i++) {
+        if (path[i] > 0x7f)
+            return std::string();
+        ext += static_cast<char>(path[i]);
+    }
+    return ext;
+}
+
 // A name for a message: the message box is ANSI, so a character the code
 // page cannot hold shows as "?" there.
 CString Shown(const std::wstring& name)
@@ -304,6 +280,31 @@ BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder,
     return TransferFitsOnTarget(names, pszFolder, move);
 }
 
+void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
+{
+    CUIApp* app = UIGetApp();
+    for (size_t i = 0; i < plan.working.size() && i < plan.sources.size(); i++) {
+        const std::wstring& made = plan.working[i];
+        if (made.empty())
+            continue;
+        WIN32_FILE_ATTRIBUTE_DATA copy, source;
+        const bool there = ::GetFileAttributesExW(made.c_str(), GetFileExInfoStandard, &copy) != FALSE;
+        const bool sourceThere = ::GetFileAttributesExW(plan.sources[i].c_str(), GetFileExInfoStandard, &source) != FALSE;
+        // A move is whole once its source is gone; a copy when it holds all of it.
+        const bool whole = there && (bMove ? !sourceThere
+                                           : sourceThere && copy.nFileSizeLow == source.nFileSizeLow &&
+                                                 copy.nFileSizeHigh == source.nFileSizeHigh);
+        bool placed = whole && ::MoveFileExW(made.c_str(), plan.destinations[i].c_str(), MOVEFILE_REPLACE_EXISTING);
+        // A moved file that could not take its name is its only copy: it
+        // stays under the working name rather than go.
+        const bool gone = placed || !there || (!(bMove && whole) && ::DeleteFileW(made.c_str()));
+        if (gone && app)
+            app->ForgetWorkingFile(made.c_str());
+        if (!placed && there && pFirst && pFirst->IsEmpty())
+            *pFirst = Shown(plan.sources[i]);
+    }
+}
+
 void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
 {
     for (size_t i = 0; i < plan.destinations.size() && i < plan.sources.size(); i++) {
@@ -327,7 +328,7 @@ void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
 
 BOOL IsSamePath(LPCSTR a, LPCSTR b)
 {
-    return IsSamePath(WideFormOf(a).c_str(), WideFormOf(b).c_str());
+    return IsSamePath(WideFromAnsi(a).c_str(), WideFromAnsi(b).c_str());
 }
 
 BOOL IsSamePath(LPCWSTR a, LPCWSTR b)
@@ -354,7 +355,7 @@ BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
 
 BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder)
 {
-    return IsPathBelow(WideFormOf(pszPath).c_str(), WideFormOf(pszFolder).c_str());
+    return IsPathBelow(WideFromAnsi(pszPath).c_str(), WideFromAnsi(pszFolder).c_str());
 }
 
 BOOL IsPathBelow(LPCWSTR pszPath, LPCWSTR pszFolder)
@@ -376,6 +377,9 @@ int PlanShellTransfer(const std::vector<std::wstring>& sources, LPCWSTR pszTarge
     // "Replace" and "ask" are the file operation's own (the application
     // gives it the flags); "skip" leaves out what the target holds already.
     const BOOL skip = app && app->GetProfileInt("Settings", "CopySkip", 0) != 0;
+    // Asked, the file operation itself says whether a file is replaced: it
+    // is given the user's file.
+    const BOOL ask = app && app->GetProfileInt("Settings", "CopyAsk", 0) != 0;
     const ULONG capability = bMove ? SFGAO_CANMOVE : SFGAO_CANCOPY;
     for (const std::wstring& source : sources) {
         const size_t slash = source.rfind(L'\\');
@@ -401,19 +405,34 @@ int PlanShellTransfer(const std::vector<std::wstring>& sources, LPCWSTR pszTarge
             out = ShellTransfer();
             return -1;
         }
+        const DWORD there = ::GetFileAttributesW(destination.c_str());
+        const DWORD sourceKind = ::GetFileAttributesW(source.c_str());
+        // A file that replaces a file of the user's is written beside it and
+        // takes its name only once whole: the shell's copy stops at a full
+        // disk with the file it was writing cut short.
+        std::wstring working;
+        if (!ask && there != INVALID_FILE_ATTRIBUTES && !(there & FILE_ATTRIBUTE_DIRECTORY) &&
+            sourceKind != INVALID_FILE_ATTRIBUTES && !(sourceKind & FILE_ATTRIBUTE_DIRECTORY))
+            working = KovaMakeTempNameW(target, AsciiExtensionOf(destination).c_str());
         AddName(out.from, source);
-        AddName(out.to, destination);
+        AddName(out.to, working.empty() ? destination : working);
         out.count++;
         out.sources.push_back(source);
         out.destinations.push_back(destination);
-        out.existed.push_back(Exists(destination));
+        out.existed.push_back(there != INVALID_FILE_ATTRIBUTES);
+        out.working.push_back(working);
     }
     // What the target's disk cannot hold is refused before anything is
     // written: the shell's copy stops at a full disk with the file it was
-    // writing cut short, and a file it was replacing cut short with it.
+    // writing cut short.
     if (out.count > 0 && !TransferFitsOnTarget(out.sources, target.c_str(), bMove)) {
         out = ShellTransfer();
         return -1;
     }
+    // Noted once the transfer is sure to run: a Kova ended meanwhile leaves
+    // names the next start removes.
+    for (const std::wstring& working : out.working)
+        if (!working.empty() && app)
+            app->NoteWorkingFile(working.c_str());
     return out.count;
 }

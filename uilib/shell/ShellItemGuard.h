@@ -7,6 +7,7 @@
 #pragma once
 
 #include "KovaFx.h"
+#include "app/AnsiNames.h"
 
 #include <shlobj.h>
 
@@ -46,18 +47,6 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName);
 // made of dots and blanks alone ("." and ".." name the folder and its parent).
 BOOL IsPlainFileName(LPCSTR pszName);
 
-// The ANSI form of a wide name or path, for what takes ANSI paths; FALSE
-// (and out empty) when a character of it has none in the ANSI code page.
-// The replacement the code page would put there ("?") is a wildcard to the
-// shell's file operation: such a path reaches other files, or none.
-BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
-// An ANSI text in wide characters.
-std::wstring WideFormOf(LPCSTR pszText);
-// The ANSI path by which what takes ANSI paths alone (the player, the
-// format readers) reaches the file: its own ANSI form, else its short (8.3)
-// form when the volume keeps one the code page holds. FALSE (out empty)
-// when there is neither: then the file cannot be handed on.
-BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out);
 // Tells the user that the item cannot be acted on here: its name holds
 // characters the ANSI code page cannot hold (the action, as for
 // ShowActionRefused; 0 for opening it).
@@ -84,6 +73,9 @@ struct ShellTransfer {
     // Each planned item: its path, its destination, whether that was there before.
     std::vector<std::wstring> sources, destinations;
     std::vector<bool> existed;
+    // A file replacing a file of the user's is written under a working name
+    // beside it (empty: the item goes to its destination itself).
+    std::vector<std::wstring> working;
 };
 
 // Plans copying (or moving) the sources into the target folder, each under
@@ -103,6 +95,12 @@ BOOL TransferFitsOnTarget(const std::vector<std::wstring>& sources, LPCWSTR pszT
 // carries the drop out: a move within one disk, a copy across, Shift
 // moving and Ctrl copying.
 BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder, DWORD dwKeyState);
+
+// After the transfer, failed or not: each file written under a working name
+// takes its destination's name when whole (the user's file it replaces goes
+// only then), else goes itself; the user's file stays as it was. pFirst
+// receives the first item's source that did not replace its file.
+void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst);
 
 // After a transfer that failed: removes the files it made and did not finish
 // (a destination that was not there before and is not the whole source; for

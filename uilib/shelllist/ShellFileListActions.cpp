@@ -2,9 +2,12 @@
 // cut, copy, paste, copy to, move to, drag and drop, menus, the status text).
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include "app/UIApp.h"
+#include "dragdrop/ClipboardFormats.h"
+#include "list/LocaleInfo.h"
 #include "ole/DataSource.h"
-#include "shell/ClipboardFormats.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shell/ShellItemGuard.h"
 #include "tree/UITreeCtrl.h"
@@ -66,11 +69,6 @@ bool PathIsFolder(LPCSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool PathExists(LPCSTR path)
-{
-    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The file-system path of a folder, empty for one without: the desktop's
 // namespace root answers with the folder behind it, but shows the computer
 // and the other namespace items too, and is no folder of the file system.
@@ -97,6 +95,16 @@ BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
     // list; a file goes to the application's commands, which take ANSI
     // paths, by its short form when the volume keeps one.
     ShellListItem* rec = item >= 0 && path.IsEmpty() ? GetShellItem(item) : nullptr;
+    // A match of Find is named by its path alone: one the ANSI code page
+    // cannot hold is opened by the shell or refused as such a file is.
+    const CShellResultData* found = item >= 0 && path.IsEmpty() ? GetResult(item) : nullptr;
+    if (found && !m_settings.DoubleClickInWebView() && app) {
+        const CString name(found->m_path.c_str());
+        if (app->IsPlayableFile(name) || app->IsPlayListFile(name) || app->IsArchiveFile(name)) {
+            ShowNameRefused(0, found->m_path.c_str());
+            return TRUE;
+        }
+    }
     if (rec && PathIsFolder(ItemWidePath(rec))) {
         CWnd* tree = app ? app->GetFolderTree() : nullptr;
         if (tree && tree->GetSafeHwnd())
@@ -162,7 +170,12 @@ BOOL CShellFileListCtrl::ExecuteItem(int nItem, LPCSTR pszVerb)
     sei.fMask = SEE_MASK_INVOKEIDLIST;
     sei.hwnd = GetSafeHwnd();
     ShellListItem* rec = nItem >= 0 ? GetShellItem(nItem) : nullptr;
-    sei.lpIDList = rec ? const_cast<LPITEMIDLIST>(AbsoluteList(rec)) : nullptr;
+    // A match of Find by its path as the file system spells it.
+    const CShellResultData* found = nItem >= 0 && !rec ? GetResult(nItem) : nullptr;
+    CPidl parsed(found ? found->m_path.c_str() : nullptr, nullptr);
+    sei.lpIDList = rec ? const_cast<LPITEMIDLIST>(AbsoluteList(rec)) : parsed.Get();
+    if (!sei.lpIDList)
+        return FALSE;
     sei.lpVerb = pszVerb;
     sei.nShow = SW_SHOW;
     return ::ShellExecuteExA(&sei);
@@ -206,12 +219,15 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     // A result of Find shows its whole path: the label's last part is the
     // new name, in the folder it is in (a label naming another folder is no
     // rename).
+    CShellResultData* found = GetShellItem(nItem) == nullptr ? GetResult(nItem) : nullptr;
     const bool isResult = GetShellItem(nItem) == nullptr;
     CString label = text;
     if (isResult && label.ReverseFind('\\') >= 0) {
-        const CString ansiPath = GetItemPath(nItem);
         const int slash = label.ReverseFind('\\');
-        if (label.Left(slash + 1).CompareNoCase(ansiPath.Left(ansiPath.ReverseFind('\\') + 1)) != 0)
+        const std::wstring folder = WideFromAnsi(label.Left(slash + 1));
+        if (path.size() < folder.size() || path.rfind(L'\\') + 1 != folder.size() ||
+            ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path.c_str(), static_cast<int>(folder.size()),
+                             folder.c_str(), -1) != CSTR_EQUAL)
             return FALSE;
         label = label.Mid(slash + 1);
     }
@@ -224,7 +240,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     }
     WCHAR drive[_MAX_DRIVE] = L"", dir[_MAX_DIR] = L"", title[_MAX_FNAME] = L"", ext[_MAX_EXT] = L"";
     _wsplitpath(path.c_str(), drive, dir, title, ext);
-    std::wstring name = WideFormOf(label);
+    std::wstring name = WideFromAnsi(label);
     // With extensions hidden the label is the title alone, unless the shell
     // showed this item's extension anyway (a type it does not know): then
     // the label already carries it.
@@ -260,8 +276,11 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     if (isResult) {
         // A result's row is no folder's item to read again: it takes the new path.
         m_bNotifyOnChange = true;
-        if (done)
+        if (done) {
+            if (found)
+                found->m_path = target;
             CUIODListCtrl::SetItemText(nItem, 0, static_cast<LPCSTR>(CString(target.c_str())));
+        }
         return FALSE;
     }
     // The renamed item stays the selected one under its new name; after a
@@ -386,10 +405,16 @@ LRESULT CShellFileListCtrl::OnPropertiesMsg(WPARAM, LPARAM)
     sei.lpVerb = "properties";
     // The item by its item-ID list: every name has one.
     ShellListItem* rec = GetShellItem(item);
+    const CShellResultData* found = rec ? nullptr : GetResult(item);
+    CPidl parsed(found ? found->m_path.c_str() : nullptr, nullptr);
     if (rec)
         sei.lpIDList = const_cast<LPITEMIDLIST>(AbsoluteList(rec));
+    else if (found)
+        sei.lpIDList = parsed.Get();
     else
         sei.lpFile = path;
+    if (found && !sei.lpIDList)
+        return 1;
     sei.nShow = SW_SHOW;
     ::ShellExecuteExA(&sei);
     return 1;
@@ -450,14 +475,14 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         const BOOL move = app->m_nTransferMode == UI_TRANSFER_CUT;
         ShellTransfer transfer;
-        const int count = PlanShellTransfer(sources, WideFormOf(target).c_str(), move, transfer);
+        const int count = PlanShellTransfer(sources, WideFromAnsi(target).c_str(), move, transfer);
         if (count < 0)
             return -1;
         if (count > 0) {
             m_bNotifyOnChange = false;
-            if (app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0) {
+            const bool failed = app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0;
+            if (!FinishTransfer(transfer, move, failed)) {
                 m_bNotifyOnChange = true;
-                ReportFailedTransfer(transfer, move);
                 Refresh();  // what a part of the operation did
                 return -1;
             }
@@ -473,17 +498,16 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         ShellTransfer transfer;
         const int count =
-            PlanShellTransfer(selection, WideFormOf(pszTarget).c_str(), nOperation == UI_FILEOP_MOVETO, transfer);
+            PlanShellTransfer(selection, WideFromAnsi(pszTarget).c_str(), nOperation == UI_FILEOP_MOVETO, transfer);
         if (count < 0)
             return -1;
         // Every item skipped as the user asked is done, not failed.
         if (count == 0)
             return 0;
-        if (app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(),
-                                     nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0) {
-            ReportFailedTransfer(transfer, nOperation == UI_FILEOP_MOVETO);
+        const bool failed = app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(),
+                                                     nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0;
+        if (!FinishTransfer(transfer, nOperation == UI_FILEOP_MOVETO, failed))
             return -1;
-        }
         SetFocus();
         return 0;
     }
@@ -492,19 +516,23 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
     }
 }
 
-void CShellFileListCtrl::ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove)
+bool CShellFileListCtrl::FinishTransfer(const ShellTransfer& transfer, BOOL bMove, bool failed)
 {
     // The shell stops at the first file it cannot write and leaves that
-    // file cut short: it goes, and the user hears which one.
+    // file cut short: it goes, and the user hears which one; a file of the
+    // user's it was to replace stays as it was.
     CString first;
-    RemovePartialCopies(transfer, bMove, &first);
+    PlaceReplacingCopies(transfer, bMove, &first);
+    if (failed)
+        RemovePartialCopies(transfer, bMove, &first);
     if (first.IsEmpty())
-        return;
+        return !failed;
     CString text;
     text.Format(UITranslate(bMove ? "%s could not be moved whole: the part written was removed."
                                   : "%s could not be copied whole: the part written was removed."),
                 static_cast<LPCSTR>(first));
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -654,12 +682,55 @@ LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
 void CShellFileListCtrl::ShowResults()
 {
     m_bResults = TRUE;
+    m_nWidestResult = 0;
     // The rows hold their texts (the caller's AddItem and SetItemText):
     // nothing of them is asked of a folder, and they sort by their files.
     DeleteAllItems();
+    // The rows come in where the order the header shows puts them.
+    UpdateHeaderSort();
     // The folder shown before is not watched meanwhile: its change would
     // refill the list over the results.
     PublishWatchPath();
+}
+
+void CShellFileListCtrl::AddResults(const std::vector<ShellFoundFile>& files)
+{
+    const int columns = GetColumnCount();
+    if (!m_bResults || files.empty() || columns == 0 || !GetSafeHwnd())
+        return;
+    const int widest = WidestPath(files);
+    if (widest > m_nWidestResult)
+        m_nWidestResult = widest;
+    CUILocaleInfo* locale = CUILocaleInfo::Get();
+    SetRedraw(FALSE);
+    for (const ShellFoundFile& file : files) {
+        auto* data = new CShellResultData(columns);
+        data->m_path = file.path;
+        data->m_ullBytes = file.ullBytes;
+        data->m_ftWritten = file.ftWritten;
+        // The row shows the path itself (OnGetDispInfoWide); the text kept
+        // beside it is for what reads the list in ANSI.
+        data->SetText(0, CString(file.path.c_str()));
+        if (columns > 1)
+            data->SetText(1, FormatFileSize(file.ullBytes));
+        if (columns > 2)
+            data->SetText(2, file.type);
+        if (columns > 3)
+            data->SetText(3, locale->FormatFileTime(file.ftWritten));
+        // After the last row that does not sort after it.
+        int low = 0, high = GetItemCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            const CShellResultData* there = GetResult(middle);
+            if (there && CompareResults(data, there, m_nSortCol, m_bSortAsc) < 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        AddRow(data, file.nIcon, low);
+    }
+    SetRedraw(TRUE);
+    Invalidate();
 }
 
 void CShellFileListCtrl::LeaveResults()

@@ -31,6 +31,12 @@ public:
         ::GetTextExtentPoint32A(m_hDC, text, text.GetLength(), &size);
         return size.cx;
     }
+    int Width(const std::wstring& text) const
+    {
+        SIZE size = {};
+        ::GetTextExtentPoint32W(m_hDC, text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
 
 private:
     HWND m_hWnd;
@@ -110,6 +116,18 @@ int CShellFileListCtrl::TextWidth(const CString& text)
     return CTextMeasure(m_hWnd).Width(text);
 }
 
+int CShellFileListCtrl::WidestPath(const std::vector<ShellFoundFile>& files)
+{
+    const CTextMeasure measure(m_hWnd);
+    int widest = 0;
+    for (const ShellFoundFile& file : files) {
+        const int width = measure.Width(file.path);
+        if (width > widest)
+            widest = width;
+    }
+    return widest;
+}
+
 void CShellFileListCtrl::NoteShownName(const CString& name)
 {
     // Each name is measured once, when it is first shown: asking the shell
@@ -144,7 +162,11 @@ void CShellFileListCtrl::FitNameColumn()
     // now. Further down, a name counts once it has been shown (above); a
     // row of no folder (a search's result) holds its text already.
     const int page = GetTopIndex() + GetCountPerPage() + 1;
-    const int count = GetItemCount();
+    // A search's matches were measured as they came: thousands of them
+    // measured again at its end held the window.
+    const int count = m_bResults ? 0 : GetItemCount();
+    if (m_bResults && m_nWidestResult > m_nWidestName)
+        m_nWidestName = m_nWidestResult;
     for (int row = 0; row < count; row++) {
         CString name;
         if (ShellListItem* rec = GetShellItem(row)) {

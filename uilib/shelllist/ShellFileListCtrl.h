@@ -10,9 +10,9 @@
 #include "KovaFx.h"
 #include "list/UIODListCtrl.h"
 #include "shell/PidlManager.h"
+#include "shell/ShellDropHelper.h"
 #include "shell/ShellItemGuard.h"
 #include "shell/WatcherThread.h"
-#include "shelllist/ShellDropHelper.h"
 
 #include <atomic>
 #include <memory>
@@ -87,6 +87,28 @@ struct ShellListItem {
     LPITEMIDLIST pidlAbs;   // the listed folder's list and the item; null until asked (AbsoluteList)
     ULONG ulAttribs;
     ShellItemDisplayCache* pCache;
+};
+
+// One of Find's matches as its row shows it: the file's path as the file
+// system spells it (a name the ANSI code page cannot hold is a file all the
+// same), its icon, size, type and time written.
+struct ShellFoundFile {
+    std::wstring path;
+    int nIcon = -1;
+    CString type;
+    ULONGLONG ullBytes = 0;
+    FILETIME ftWritten = {};
+};
+
+// The row of a match: its texts, and the path and facts it was found with,
+// which it is ordered by and acted on through.
+class CShellResultData : public CUIStrListCtrlData {
+    DECLARE_DYNAMIC(CShellResultData)
+public:
+    explicit CShellResultData(int nColumns) : CUIStrListCtrlData(nColumns) {}
+    std::wstring m_path;
+    ULONGLONG m_ullBytes = 0;
+    FILETIME m_ftWritten = {};
 };
 
 class CShellFileListCtrl : public CUIODListCtrl {
@@ -215,6 +237,13 @@ public:
     // command (LeaveResults) show it again, as does any folder shown next.
     void ShowResults();
     BOOL IsShowingResults() const { return m_bResults; }
+    // Adds the matches' rows, each where the list's order puts it, in one
+    // paint: a row added and drawn at a time cost a millisecond, and a
+    // sort of all of them at the search's end held the window.
+    void AddResults(const std::vector<ShellFoundFile>& files);
+    // The order of two matches' rows in a column, negated for descending;
+    // equal values go by their paths.
+    static int CompareResults(const CShellResultData* a, const CShellResultData* b, int nColumn, BOOL bAscending);
     // Back from the results to a folder: the one the folder tree selects
     // for it (so that the tree and the address box follow), else the kept one.
     void LeaveResults();
@@ -234,6 +263,8 @@ public:
     BOOL HasFileSystemFolder();
     void CollectPatternMatches();
     ShellListItem* GetShellItem(int nItem) const;
+    // The row's match, null for a row that is not one.
+    CShellResultData* GetResult(int nItem) const;
     // The record's file-system path; empty for an item that has none, or
     // one the ANSI code page cannot hold.
     CString ItemFileSystemPath(ShellListItem* pItem);
@@ -317,11 +348,15 @@ protected:
     // A name is first shown: the name column grows when it is wider.
     void NoteShownName(const CString& name);
     int TextWidth(const CString& text);
+    // The width of the widest of the matches' paths, as the rows show them.
+    int WidestPath(const std::vector<ShellFoundFile>& files);
     // The name column's width for a name this wide, within the pane.
     int NameColumnWidth(int nTextWidth);
-    // After a copy or move that failed: the file it left cut short goes,
-    // and the user is told which.
-    void ReportFailedTransfer(const ShellTransfer& transfer, BOOL bMove);
+    // After a copy or move (failed: the shell said so): a copy that
+    // replaces a file of the user's takes its name when whole; the file it
+    // left cut short goes, and the user is told which. True when every
+    // item is where it was to go.
+    bool FinishTransfer(const ShellTransfer& transfer, BOOL bMove, bool failed);
     // The rows of those whose file or folder is no longer on disk go.
     void DeleteRowsGoneFromDisk(const std::vector<int>& rows);
     BOOL ItemAllows(int nItem, ULONG ulCapability);
@@ -422,6 +457,7 @@ protected:
     CString m_strFolderPath;
     bool IsFileSystemFolder() const { return !m_strFolderPath.IsEmpty(); }
     int m_nWidestName = 0;             // the widest name shown since the name column was fitted
+    int m_nWidestResult = 0;           // the widest path of the matches listed
     BOOL m_bFitPosted = FALSE;
     BOOL m_bInitialized = FALSE;
     bool m_bSystemImages = false;

@@ -3,6 +3,8 @@
 // display cache; the sizes and dates of files; the paths of items.
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include "list/LocaleInfo.h"
 #include "shell/ShellItemGuard.h"
 
@@ -142,14 +144,16 @@ void CShellFileListCtrl::DisplayRecord(ShellListItem* rec, LVITEMA& item)
                 cache->Set(0, text);
                 NoteShownName(text);
             }
-        } else if (col == 1 && IsFileSystemFolder()) {
-            // A file's size in the one form Find's rows show too; the date
-            // column is the folder's own, not formatted here.
-            if (!cache->Get(1, text)) {
-                WIN32_FILE_ATTRIBUTE_DATA facts;
-                if (ReadFileFacts(ItemWidePath(rec), facts))
-                    text = SizeText(facts);
-                cache->Set(1, text);
+        } else if ((col == 1 || col == 3) && IsFileSystemFolder()) {
+            // A file's size and a file's or folder's time in the one form
+            // Find's rows show them too, read from the file system as Find
+            // reads them: the folder's own date text left out the seconds.
+            if (!cache->Get(col, text)) {
+                CString size, date;
+                SizeAndDateOfPath(ItemWidePath(rec), size, date);
+                cache->Set(1, size);
+                cache->Set(3, date);
+                text = col == 1 ? size : date;
             }
         } else if (!cache->Get(col, text)) {
             // A file's type is named by its type's registration, the same
@@ -381,7 +385,9 @@ std::wstring CShellFileListCtrl::GetItemWidePath(int nItem)
         return std::wstring();
     if (ShellListItem* rec = GetShellItem(nItem))
         return ItemWidePath(rec);
-    return WideFormOf(GetItemText(nItem, 0));
+    if (const CShellResultData* found = GetResult(nItem))
+        return found->m_path;
+    return WideFromAnsi(GetItemText(nItem, 0));
 }
 
 std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
@@ -392,7 +398,9 @@ std::wstring CShellFileListCtrl::GetItemTextWide(int nItem, int nCol)
     ShellListItem* rec = data && !RowHoldsTexts(data) ? GetShellItem(nItem) : nullptr;
     if (nCol == 0 && rec && m_pFolder)
         return ShownNameWide(rec);
-    return WideFormOf(GetItemText(nItem, nCol));
+    if (nCol == 0 && data && data->IsKindOf(RUNTIME_CLASS(CShellResultData)))
+        return static_cast<const CShellResultData*>(data)->m_path;
+    return WideFromAnsi(GetItemText(nItem, nCol));
 }
 
 const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
@@ -413,11 +421,11 @@ const std::wstring& CShellFileListCtrl::ShownNameWide(ShellListItem* rec)
         ascii = static_cast<unsigned char>(*p) < 0x80 && *p != '?';
     LPWSTR wide = nullptr;
     if (ascii)
-        cache->wideName = WideFormOf(text);
+        cache->wideName = WideFromAnsi(text);
     else if (SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_NORMAL, &wide)) && wide)
         cache->wideName = wide;
     else
-        cache->wideName = WideFormOf(text);
+        cache->wideName = WideFromAnsi(text);
     ::CoTaskMemFree(wide);
     cache->wideNameKnown = true;
     return cache->wideName;
@@ -457,8 +465,10 @@ BOOL CShellFileListCtrl::OnGetDispInfoWide(NMLVDISPINFOW* pDispInfo)
     auto* rec = data && !RowHoldsTexts(data) ? reinterpret_cast<ShellListItem*>(data->GetExtData()) : nullptr;
     if (wide.iSubItem == 0 && rec && m_pFolder)
         shown = ShownNameWide(rec);
+    else if (wide.iSubItem == 0 && data && data->IsKindOf(RUNTIME_CLASS(CShellResultData)))
+        shown = static_cast<const CShellResultData*>(data)->m_path;  // the file's name, whatever the ANSI code page holds
     else if (item.pszText && item.pszText != LPSTR_TEXTCALLBACKA)
-        shown = WideFormOf(item.pszText);
+        shown = WideFromAnsi(item.pszText);
     lstrcpynW(wide.pszText, shown.c_str(), wide.cchTextMax);
     return handled;
 }
@@ -492,7 +502,12 @@ CString CShellFileListCtrl::GetItemPath(int nItem)
     if (nItem < 0 || nItem >= GetItemCount())
         return CString();
     ShellListItem* rec = GetShellItem(nItem);
-    if (!rec)
-        return GetItemText(nItem, 0);
-    return ItemFileSystemPath(rec);
+    if (rec)
+        return ItemFileSystemPath(rec);
+    CString path;
+    if (const CShellResultData* found = GetResult(nItem))
+        AnsiFormOf(found->m_path.c_str(), path);
+    else
+        path = GetItemText(nItem, 0);
+    return path;
 }

@@ -276,6 +276,12 @@ ShellListItem* CShellFileListCtrl::GetShellItem(int nItem) const
     return data ? reinterpret_cast<ShellListItem*>(data->GetExtData()) : nullptr;
 }
 
+CShellResultData* CShellFileListCtrl::GetResult(int nItem) const
+{
+    CUIListCtrlData* data = GetListCtrlData(nItem);
+    return data && data->IsKindOf(RUNTIME_CLASS(CShellResultData)) ? static_cast<CShellResultData*>(data) : nullptr;
+}
+
 BOOL CShellFileListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     // The records go all at once (FreeItems): a notification for each of a

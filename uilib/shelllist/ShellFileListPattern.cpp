@@ -2,6 +2,8 @@
 // pattern is set (its sub-folders and the files whose names match).
 #include "shelllist/ShellFileListCtrl.h"
 
+#include "CodePages.h"
+
 #include <cstring>
 #include <cwchar>
 
@@ -61,7 +63,7 @@ void CShellFileListCtrl::CollectPatternMatches()
 
 std::wstring CShellFileListCtrl::UpperWide(LPCSTR text)
 {
-    std::wstring wide = WideFormOf(text);
+    std::wstring wide = WideFromAnsi(text);
     if (!wide.empty())
         ::CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
     return wide;

@@ -31,6 +31,60 @@ int CShellFileListCtrl::CompareRecords(const ShellListItem* a, const ShellListIt
     return bAscending ? order : -order;
 }
 
+IMPLEMENT_DYNAMIC(CShellResultData, CUIStrListCtrlData)
+
+namespace {
+
+int CompareWideTexts(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) - 2;
+}
+
+int CALLBACK CompareResultRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
+{
+    auto* list = reinterpret_cast<const CShellFileListCtrl*>(lParamSort);
+    auto* a = reinterpret_cast<CUIListCtrlData*>(lParam1);
+    auto* b = reinterpret_cast<CUIListCtrlData*>(lParam2);
+    const bool resultA = a && a->IsKindOf(RUNTIME_CLASS(CShellResultData));
+    const bool resultB = b && b->IsKindOf(RUNTIME_CLASS(CShellResultData));
+    if (!resultA || !resultB)
+        return resultA ? 1 : resultB ? -1 : 0;
+    return CShellFileListCtrl::CompareResults(static_cast<CShellResultData*>(a), static_cast<CShellResultData*>(b),
+                                              list->GetSortColumn(), list->GetSortAscending());
+}
+
+}  // namespace
+
+int CShellFileListCtrl::CompareResults(const CShellResultData* a, const CShellResultData* b, int nColumn,
+                                       BOOL bAscending)
+{
+    // A match's row is ordered by what it was found with, as it shows it:
+    // the files are not read again (10,000 of them took half a second).
+    int order = 0;
+    switch (nColumn) {
+    case 0:
+        order = CompareWideTexts(a->m_path, b->m_path);
+        break;
+    case 1:
+        order = a->m_ullBytes == b->m_ullBytes ? 0 : a->m_ullBytes < b->m_ullBytes ? -1 : 1;
+        break;
+    case 2:
+        order = ::CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a->GetTextPtr(2), -1, b->GetTextPtr(2), -1) - 2;
+        break;
+    case 3: {
+        const LONG time = ::CompareFileTime(&a->m_ftWritten, &b->m_ftWritten);
+        order = time < 0 ? -1 : time > 0 ? 1 : 0;
+        break;
+    }
+    default:
+        break;
+    }
+    // Equal values keep the paths' order.
+    if (order == 0)
+        return (bAscending ? 1 : -1) * CompareWideTexts(a->m_path, b->m_path);
+    return bAscending ? order : -order;
+}
+
 BOOL CShellFileListCtrl::RowHoldsTexts(const CUIListCtrlData* pData)
 {
     return pData->IsKindOf(RUNTIME_CLASS(CUIStrListCtrlData));
@@ -66,22 +120,17 @@ BOOL CShellFileListCtrl::SortsByOwnValuesWhenRowsAsk() const
 
 BOOL CShellFileListCtrl::SortsByOwnValues() const
 {
-    // Find's results have no folder to ask: every column is theirs.
-    if (m_bResults)
-        return TRUE;
     return SortsByOwnValuesWhenRowsAsk() && RowsAskForTexts();
 }
 
 namespace {
 
 // A row's value in the sort column: folders before files, then the size in
-// bytes, the time of the last write, or the text shown (the type's name; a
-// result's path for the name).
+// bytes, the time of the last write, or the text shown (the type's name).
 struct OwnSortKey {
     bool file = false;
     ULONGLONG number = 0;
     CString text;
-    CString path;  // a result's: what equal values are ordered by
 };
 
 struct OwnSortInfo {
@@ -114,8 +163,7 @@ int CALLBACK CompareOwnValues(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
         order = ka->second.number < kb->second.number ? -1 : 1;
     // Equal values keep the names' order.
     if (order == 0)
-        return ra && rb ? CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending)
-                        : (info->bAscending ? 1 : -1) * CompareTexts(ka->second.path, kb->second.path);
+        return CShellFileListCtrl::CompareRecords(ra, rb, 0, info->bAscending);
     return info->bAscending ? order : -order;
 }
 
@@ -123,6 +171,20 @@ int CALLBACK CompareOwnValues(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)
 
 void CShellFileListCtrl::Sort()
 {
+    if (m_bResults) {
+        // The matches' rows come in where their order puts them: the end of
+        // a search has nothing to sort, and a sort of thousands held the window.
+        const int count = GetItemCount();
+        bool inOrder = true;
+        for (int row = 1; row < count && inOrder; row++)
+            inOrder = CompareResultRows(reinterpret_cast<LPARAM>(GetListCtrlData(row - 1)),
+                                        reinterpret_cast<LPARAM>(GetListCtrlData(row)),
+                                        reinterpret_cast<LPARAM>(this)) <= 0;
+        if (!inOrder)
+            SortItems(CompareResultRows, reinterpret_cast<DWORD_PTR>(this));
+        UpdateHeaderSort();
+        return;
+    }
     if (!SortsByOwnValues()) {
         CUIODListCtrl::Sort();
         return;
@@ -133,20 +195,12 @@ void CShellFileListCtrl::Sort()
     for (int row = 0; row < count; row++) {
         CUIListCtrlData* data = GetListCtrlData(row);
         ShellListItem* rec = GetShellItem(row);
-        if (!data || (!rec && !m_bResults))
+        if (!data || !rec)
             continue;
         OwnSortKey key;
-        // A result's row holds its path as its text; an item's is read by
-        // its wide path, which every name has.
+        // Read by its wide path, which every name has.
         WIN32_FILE_ATTRIBUTE_DATA fd;
-        bool known = false;
-        if (rec) {
-            known = ReadFileFacts(ItemWidePath(rec), fd) != FALSE;
-        } else {
-            key.path = GetItemText(row, 0);
-            known = ReadFileFacts(key.path, fd) != FALSE;
-        }
-        if (known) {
+        if (ReadFileFacts(ItemWidePath(rec), fd)) {
             key.file = !(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
             if (m_nSortCol == 1 && key.file)
                 key.number = (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;

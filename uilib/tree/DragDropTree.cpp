@@ -39,7 +39,7 @@ DROPEFFECT CDD_TreeCtrlDropTarget::OnDragEnter(CWnd* pWnd, COleDataObject* pData
     m_pTree->StartScrollTimer();
     POINT pt = point;
     CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, 0, dwKeyState, m_pTree->GetDropHighlight());
-    m_dwEnterKeyState = dwKeyState;
+    m_keys.Enter(dwKeyState);
     SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_ENTER, reinterpret_cast<WPARAM>(&info));
     return info.m_dropEffect;
 }
@@ -48,7 +48,7 @@ DROPEFFECT CDD_TreeCtrlDropTarget::OnDragOver(CWnd* pWnd, COleDataObject* pDataO
 {
     if (!m_pTree || !pWnd)
         return DROPEFFECT_NONE;
-    m_dwOverKeyState = dwKeyState;
+    m_keys.Over(dwKeyState);
     POINT pt = point;
     CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, 0, dwKeyState);
     return m_pTree->DragOverItem(&info);
@@ -62,15 +62,14 @@ DROPEFFECT CDD_TreeCtrlDropTarget::OnDropEx(CWnd* pWnd, COleDataObject* pDataObj
     m_pTree->StopScrollTimer();
     DROPEFFECT done = DROPEFFECT_NONE;
     if (HTREEITEM item = m_pTree->GetDropHighlight()) {
-        // The buttons are up at the drop; those of the enter tell which one
-        // dragged (a right-button drop offers a choice).
-        const DWORD keys = m_dwOverKeyState | (m_dwEnterKeyState & (MK_LBUTTON | MK_RBUTTON));
+        // A right-button drop offers a choice: the keys tell which button dragged.
         POINT pt = point;
-        CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, keys, item);
+        CDD_OleDropTargetInfo info(pWnd->GetSafeHwnd(), &pt, pDataObject, dropEffect, m_keys.AtDrop(), item);
         if (SendDragMessage(pWnd->GetSafeHwnd(), WM_APP_OLE_DD_DROP, reinterpret_cast<WPARAM>(&info)) != 0)
             done = info.m_dropEffect;
     }
     m_pTree->ClearDropHighlight();
+    m_keys.End();
     return done;
 }
 
@@ -81,6 +80,7 @@ BOOL CDD_TreeCtrlDropTarget::OnDrop(CWnd* pWnd, COleDataObject* pDataObject, DRO
 
 void CDD_TreeCtrlDropTarget::OnDragLeave(CWnd* pWnd)
 {
+    m_keys.End();
     if (!m_pTree || !pWnd)
         return;
     m_pTree->StopScrollTimer();

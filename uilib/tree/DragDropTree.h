@@ -29,8 +29,7 @@ public:
     void OnDragLeave(CWnd* pWnd) override;
 
     CUIDragDropTree* m_pTree;
-    DWORD m_dwEnterKeyState = 0;
-    DWORD m_dwOverKeyState = 0;
+    CDD_DragKeys m_keys;
 };
 
 // The drag menu (resource 208) and its commands.

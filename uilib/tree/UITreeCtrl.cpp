@@ -1,7 +1,7 @@
 #include "tree/UITreeCtrl.h"
 
 #include "app/UIApp.h"
-#include "shell/ClipboardFormats.h"
+#include "dragdrop/ClipboardFormats.h"
 
 #include <vector>
 

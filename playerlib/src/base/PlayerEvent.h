@@ -108,6 +108,8 @@ class TextEvent : public PlayerEvent {
 public:
     TextEvent(int32_t code, const char* text) : PlayerEvent(code), text(text ? text : "") {}
     std::string text;
+    // An ErrorText whose unit has shown the text in a box of its own already.
+    bool shown = false;
 };
 
 class MediaInfoEvent : public PlayerEvent {

@@ -118,7 +118,9 @@ void PipelineUnit::ReportError(const char* format, ...)
     std::string* boxed = new (std::nothrow) std::string(text);
     if (boxed && !Thread::StartDetached(ShowErrorBox, boxed))
         delete boxed;
-    PostEvent(new TextEvent(kEventErrorText, text));
+    TextEvent* said = new TextEvent(kEventErrorText, text);
+    said->shown = true;
+    PostEvent(said);
     PostEvent(new PlayerEvent(kEventError));
 }
 

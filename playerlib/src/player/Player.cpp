@@ -666,8 +666,10 @@ int Player::Dispatch(PlayerEvent* event)
         result = OnUiQuitDone();
         break;
     case kEventMediaInfo:
-        if (!IsStale(event))
+        if (!IsStale(event)) {
+            itemRead_ = true;
             OnMediaInfo(event);
+        }
         break;
     case kEventMediaTime:
         if (!IsStale(event))

@@ -227,6 +227,9 @@ private:
     uint32_t lastPipeline_ = 0;
     // Items in a row that could not be opened: a list of them ends, never loops.
     int32_t openFailures_ = 0;
+    // The current pipeline's decoder has read its item (its MediaInfo came):
+    // an error before that is one of an item that cannot be read.
+    bool itemRead_ = false;
     UnitRegistry* lmcRegistry_ = nullptr;
     UnitRegistry* pmiRegistry_ = nullptr;
     UnitRegistry* pmoRegistry_ = nullptr;

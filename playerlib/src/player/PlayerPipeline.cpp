@@ -291,6 +291,7 @@ Player::BuildResult Player::BuildPipeline(const ItemCopy& item)
     }
     currentOutput_ = output;
     currentPipeline_ = pipeline;
+    itemRead_ = false;
     return BuildResult::Built;
 }
 
@@ -464,16 +465,25 @@ void Player::OnTrackEnd(bool error)
     // may have freed it and listed a new item at its address.
     uint32_t ended = 0;
     int32_t jobMode = 0;
+    PlayListItem* endedItem = nullptr;
     {
         CriticalSectionLock hold(playlist_->ItemLock());
-        if (PlayListItem* current = playlist_->GetCurrentItem(&ended))
+        if (PlayListItem* current = playlist_->GetCurrentItem(&ended)) {
             jobMode = current->jobMode;
+            endedItem = current;
+        }
     }
     if (SetState(kStateStopped))
         RelayNew(new (std::nothrow) PlayerEvent(kEventStopped));
     RelayNew(new (std::nothrow) PlayerEvent(kEventTrackEnd));
 
     if (error) {
+        // A unit of the item's pipeline failed before its decoder read the
+        // item (no MediaInfo came; an application's cancel comes after the
+        // pipeline went): the item cannot be read, as one whose input would
+        // not open, and is reported so (relayed only while it is listed).
+        if (currentOutput_ && !itemRead_ && endedItem)
+            AcceptEvent(new (std::nothrow) ItemEvent(kEventItemOpenFailed, endedItem, ended, playlist_));
         batchFailed_ = true;
         AbandonConversion();
         // Stopped here rather than through the queue: a Stop posted now would

@@ -1,5 +1,6 @@
 // Theme bitmaps: loading, the transparency mask and the clipped copies.
 #include "BmpFile.h"
+#include "MediaFiles.h"
 
 #include "TestEnv.h"
 
@@ -38,6 +39,54 @@ TEST(BitmapLoad, ReadsEveryDepthAsItsColours)
         EXPECT_EQ(kRed, PixelOf(*bitmap, 0, 0));
         EXPECT_EQ(kMagenta, PixelOf(*bitmap, 2, 2));
         EXPECT_EQ(kRed, PixelOf(*bitmap, 7, 5));
+    }
+}
+
+// Pictures larger than the loader reads at once, bottom-up and top-down, in
+// 24 and 8 bits: every row lands where the picture has it.
+TEST(BitmapLoad, LargePicturesKeepEveryRowInPlace)
+{
+    struct Case {
+        int width, height, bits;
+        bool topDown;
+    };
+    for (const Case& c : {Case{700, 600, 24, false}, Case{700, 600, 24, true}, Case{1100, 1000, 8, false}}) {
+        SCOPED_TRACE(std::to_string(c.bits) + (c.topDown ? " top-down" : " bottom-up"));
+        Picture p(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                p.At(x, y) = c.bits == 8 ? Rgb(x % 16 * 16, y % 16 * 16, 40) : Rgb(x % 251, y % 241, (x + 3 * y) % 256);
+        std::unique_ptr<Win32Bitmap> bitmap;
+        if (c.topDown) {
+            // The file's rows from the top: the picture's own order.
+            std::string rows;
+            const int stride = (c.width * 3 + 3) & ~3;
+            for (int y = 0; y < c.height; ++y) {
+                std::string row(size_t(stride), '\0');
+                for (int x = 0; x < c.width; ++x) {
+                    const SkinColor& at = p.At(x, y);
+                    row.replace(size_t(x) * 3, 3, {char(at.blue), char(at.green), char(at.red)});
+                }
+                rows += row;
+            }
+            BmpSpec spec;
+            spec.width = c.width;
+            spec.height = -c.height;
+            spec.pixels = rows;
+            const std::string path = kova::testing::ScratchDir() + "topdown.bmp";
+            kova::testing::WriteFile(path, MakeBmp(spec));
+            bitmap = std::make_unique<Win32Bitmap>("pic");
+            ASSERT_EQ(0, bitmap->LoadBitmapFromDisk(path));
+        } else {
+            bitmap = LoadPicture(p, nullptr, "pic", c.bits);
+            ASSERT_TRUE(bitmap);
+        }
+        std::vector<SkinColor> shown(p.pixels.size());
+        ASSERT_TRUE(bitmap->ReadPixels(SkinRect{0, 0, c.width, c.height}, shown.data()));
+        int wrong = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            wrong += !(shown[i] == p.pixels[i]);
+        EXPECT_EQ(0, wrong);
     }
 }
 

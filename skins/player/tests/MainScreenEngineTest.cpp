@@ -55,6 +55,18 @@ bool Eventually(const std::function<bool()>& condition, DWORD limitMs = kBound)
     return true;
 }
 
+// Sent as the shell drops a file: a DROPFILES block.
+void DropOn(HWND window, const std::string& path)
+{
+    size_t size = sizeof(DROPFILES) + path.size() + 2;
+    HGLOBAL block = GlobalAlloc(GHND, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
+    files->pFiles = sizeof(DROPFILES);
+    memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+    GlobalUnlock(block);
+    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+}
+
 std::string ProgramFolder()
 {
     char path[MAX_PATH] = {};
@@ -340,15 +352,7 @@ TEST_F(MainScreenEngineTest, ADroppedThemeIsInstalledThroughThePlayer)
         kova::testing::ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(IDYES);
 
-        // Sent as the shell drops files: a DROPFILES block.
-        HWND hwnd = Screen()->HostWindow()->GetHandle();
-        size_t size = sizeof(DROPFILES) + dropped.size() + 2;
-        HGLOBAL block = GlobalAlloc(GHND, size);
-        auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-        files->pFiles = sizeof(DROPFILES);
-        memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), dropped.c_str(), dropped.size() + 1);
-        GlobalUnlock(block);
-        SendMessageA(hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        DropOn(Screen()->HostWindow()->GetHandle(), dropped);
 
         // The player copies the file and hands the install to the window.
         ASSERT_TRUE(Eventually([&] { return datdir().compare(0, home.size(), home) == 0; })) << datdir();
@@ -360,6 +364,37 @@ TEST_F(MainScreenEngineTest, ADroppedThemeIsInstalledThroughThePlayer)
         EXPECT_NE(GetFileAttributesA(dropped.c_str()), INVALID_FILE_ATTRIBUTES) << "the user's file stays";
         EXPECT_EQ(0, context->playlist->CountItems()) << "the theme is no song";
         EXPECT_TRUE(Screen()->IsLoaded());
+    }
+}
+
+// A .dat file that is neither a sound nor a theme: the sound format that
+// claims the extension cannot read it. That is said once (the unit's box, not
+// a second box of the window's), and the file leaves the play list, so a
+// later drop does not try it again.
+TEST_F(MainScreenEngineTest, ADroppedFileThatNeitherPlaysNorInstallsIsSaidOnceAndNotKept)
+{
+    PlayerEngine engine;
+    EngineContext* context = engine.GetContext();
+    ASSERT_TRUE(context);
+    context->settings->FillDefaults();
+    context->settings->SetString(SettingName::kHome, MakeHome("unreadhome").c_str());
+    context->settings->SetString(SettingName::kDatdir, "");
+    ASSERT_TRUE(engine.CreatePlayer());
+    ASSERT_TRUE(engine.StartPlayer());
+    ASSERT_TRUE(Eventually([] { return g_screen && g_screen->IsRunning(); }));
+    const std::string dropped = kova::testing::ScratchDir() + "noise.dat";
+    ASSERT_TRUE(kova::testing::WriteFile(dropped, std::string(4000, 'n')));
+    for (int drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE("drop " + std::to_string(drop));
+        kova::testing::ClearMessageBoxes();
+        DropOn(Screen()->HostWindow()->GetHandle(), dropped);
+        EXPECT_TRUE(Eventually([&] { return context->playlist->CountItems() == 0; }))
+            << context->playlist->CountItems() << " rows stay";
+        ASSERT_TRUE(kova::testing::WaitForMessageBoxes(1));
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(1u, boxes.size()) << boxes.back().text;
+        EXPECT_EQ(dropped + ":Read media file Error!", boxes[0].text);
+        EXPECT_NE(GetFileAttributesA(dropped.c_str()), INVALID_FILE_ATTRIBUTES) << "the user's file stays";
     }
 }
 

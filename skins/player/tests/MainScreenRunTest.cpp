@@ -4,8 +4,9 @@
 #include "PlayerFixture.h"
 
 #include "TarArchive.h"
+#include "ThemeLimits.h"
 #include "store/ThemeStore.h"
-#include "theme/ThemeLimits.h"
+#include "ThemeArchiveLimits.h"
 #include "theme/tests/ArchiveFixture.h"
 #include "window/Win32Window.h"
 

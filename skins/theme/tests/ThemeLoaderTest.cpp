@@ -696,7 +696,7 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
              WriteTgz(path, {{"stfile.txt", markup}, {"bg.bmp", "", int64_t(8000) << 20}});
              return path;
          },
-         "0089", "a theme may unpack to at most", false},
+         "0089", "a theme may unpack to at most 268435456. The limit is passed at the member \"bg.bmp\".", false},
         {"tgz-entries", [&] {
              std::vector<TarMember> members{{"stfile.txt", markup}};
              for (int i = 0; i < 2000; ++i)
@@ -729,7 +729,12 @@ TEST_F(HostileThemeTest, EachIsRefusedWithItsKeyAndTheShownThemeStays)
         // Files the markup names, together more than a theme may write to
         // its temporary folder (97 MB of one bitmap by 100 KB).
         {"zip-used", file("used.zip", MakeZip({{"stfile.txt", markup}, {"bg.bmp", std::string(97u << 20, '\0')}})),
-         "0089", "a theme may unpack to at most 100663296", false},
+         "0089", "a theme may unpack to at most 100663296. The limit is passed at the member \"bg.bmp\".", false},
+        // A member inside every limit that declares more than 1000 times its
+        // packed size (20 MB of zeros deflate to 20 KB): a bound passed by
+        // that member, not a damaged archive.
+        {"zip-ratio", file("ratio.zip", MakeZip({{"stfile.txt", markup}, {"bg.bmp", std::string(20u << 20, '\0')}})),
+         "0089", "member \"bg.bmp\" unpacks to 20971520 bytes from ", false},
         // A volume with 1 MB to spare past what it keeps free: a 2 MB theme
         // does not fit.
         {"full-disk", file("full.zip", MakeZip({{"stfile.txt", markup}, {"bg.bmp", std::string(2u << 20, 'k')}})),
@@ -953,6 +958,59 @@ TEST_F(ThemeArchiveTest, OneThemeLoadsAlikeAsFolderZipAndTarGz)
     EXPECT_TRUE(MessageBoxes().empty());
     // The temporary folders went with the loads.
     EXPECT_EQ(0, Entries(temp.Path()));
+}
+
+// A theme packed as people pack a folder (tar czf sub.tgz themes, zip -r,
+// tar czf of "." with a subfolder) is no damaged archive: it loads from the
+// one folder all of it lies in. A markup beside other folders is not taken,
+// and the box says where it was found.
+TEST_F(ThemeArchiveTest, AThemePackedWithItsFolderLoadsFromThatFolder)
+{
+    if (!HaveHostTool("sh") || !HaveHostTool("zip") || !HaveHostTool("tar"))
+        GTEST_SKIP() << "sh, zip and tar pack the archives";
+    InstallDefault(std::string(kPrelude) + InWindow(Button("Default")));
+    const std::string top = ScratchDir() + "packed";
+    CreateDirectoryA(top.c_str(), nullptr);
+    CreateDirectoryA((top + "\\themes").c_str(), nullptr);
+    WriteThemeFolder(top + "\\themes\\ok", std::string(kPrelude) + InWindow(Button("Own")));
+    CreateDirectoryA((top + "\\themes\\ok\\extra").c_str(), nullptr);
+    kova::testing::WriteFile(top + "\\themes\\ok\\extra\\notes.txt", "notes");
+    auto pack = [&](const std::string& line) {
+        EXPECT_NE(std::string::npos, Host("cd " + HostPath(top) + " && " + line).find("rc=0")) << line;
+    };
+    pack("tar czf sub.tgz themes");
+    pack("zip -qr sub.zip themes");
+    pack("cd themes/ok && tar czf ../../dot.tgz .");
+    CreateDirectoryA((top + "\\themes\\notes").c_str(), nullptr);
+    kova::testing::WriteFile(top + "\\themes\\notes\\readme.txt", "readme");
+    pack("tar czf beside.tgz themes");
+    pack("zip -qr beside.zip themes");
+    const struct {
+        const char* name;
+        bool loads;
+    } rows[] = {{"sub.tgz", true}, {"sub.zip", true}, {"dot.tgz", true}, {"beside.tgz", false}, {"beside.zip", false}};
+    for (const auto& row : rows) {
+        const std::string path = top + "\\" + row.name;
+        SCOPED_TRACE(path);
+        ClearMessageBoxes();
+        TestTheme fresh(context.get());
+        const int result = fresh.LoadTheme(path, "MainWindow");
+        auto boxes = MessageBoxes();
+        if (row.loads) {
+            EXPECT_EQ(0, result) << fresh.ErrorText();
+            EXPECT_TRUE(fresh.HostWindow()->HasControl("Own"));
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(Theme::LoadedDefault, result);
+        EXPECT_TRUE(fresh.HostWindow()->HasControl("Default"));
+        ASSERT_EQ(1u, boxes.size());
+        EXPECT_NE(std::string::npos,
+                  boxes[0].text.find(path + " holds its files in the folder \"themes/ok/\" beside other files and "
+                                            "folders: a theme's files must be at the top of the archive"))
+            << boxes[0].text;
+        EXPECT_EQ(std::string::npos, boxes[0].text.find("damaged")) << boxes[0].text;
+    }
 }
 
 // Only the markup and the files it names are written to the temporary

@@ -246,4 +246,85 @@ TEST(ThemeRunTest, EveryKindOfBitmapShowsAsThePictureItHolds)
     window.join();
 }
 
+// A picture whose every other pixel is the transparent colour shows with a
+// hole at each of those pixels, up to as fine a shape as a window may have;
+// a finer one shows its whole picture in its rectangle. (The window's shape
+// was made as one region of a rectangle a run: the 512 x 512 picture's took
+// the system minutes, and its window did not show.) The finer one follows the
+// shaped one in the same window, so it must also drop that window's shape.
+TEST(ThemeRunTest, ACheckerboardOfTransparentPixelsShowsItsPicture)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        bool shaped;
+    };
+    const Case cases[] = {{"fine.bmp", 128, 64, true}, {"finer.bmp", 512, 512, false}};
+    auto context = MakeContext(kova::testing::ScratchDir() + "home");
+    ShownTheme theme(context.get());
+    std::thread window;
+    struct Ended {
+        ShownTheme& theme;
+        std::thread& window;
+        ~Ended()
+        {
+            if (window.joinable()) {
+                theme.Close();
+                window.join();
+            }
+        }
+    } ended{theme, window};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                picture.At(x, y) = (x + y) % 2 == 0 ? kMagenta : Rgb(x % 256, y % 256, 90);
+        std::string folder = kova::testing::ScratchDir() + "checker-" + c.name;
+        CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteBmp(folder + "\\" + c.name, picture));
+        std::string rect = "0,0," + std::to_string(c.width) + "," + std::to_string(c.height);
+        kova::testing::WriteFile(folder + "\\stfile.txt",
+                                 "<Bitmap Name=\"pic\" File=\"" + std::string(c.name) +
+                                     "\" TransColor=\"#FF00FF\"/>\n<Window Name=\"MainWindow\"><Panel Name=\"p\" "
+                                     "ZOrder=\"1\" Rect=\"" + rect + "\" Pos=\"0,0\" Bitmap=\"pic\"/></Window>\n");
+        ASSERT_EQ(0, theme.LoadTheme(folder, "MainWindow")) << theme.ErrorText();
+        if (!window.joinable()) {
+            window = std::thread([&] {
+                SkinPoint at{20, 20};
+                theme.Run(at);
+            });
+            ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(theme.shown, 60000));
+        }
+        HWND hwnd = theme.HostWindow()->GetHandle();
+        // The picture's pixels where the window is drawn (all of it without
+        // a shape; outside its shape a window shows what lies below).
+        auto differences = [&] {
+            WindowPixels shown(hwnd, WindowPixels::Painted);
+            int wrong = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const SkinColor& want = picture.At(x, y);
+                    if ((!c.shaped || (x + y) % 2 != 0) && shown.At(x, y) != RGB(want.red, want.green, want.blue))
+                        ++wrong;
+                }
+            return wrong;
+        };
+        PumpUntil([&] { return differences() == 0; });
+        EXPECT_EQ(0, differences());
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        if (c.shaped) {
+            ASSERT_NE(ERROR, GetWindowRgn(hwnd, shape));
+            int wrong = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    wrong += bool(PtInRegion(shape, x, y)) != ((x + y) % 2 != 0);
+            EXPECT_EQ(0, wrong) << "pixels on the wrong side of the window's shape";
+        } else {
+            EXPECT_EQ(ERROR, GetWindowRgn(hwnd, shape)) << "the window kept a shape";
+        }
+        DeleteObject(shape);
+    }
+}
+
 }  // namespace

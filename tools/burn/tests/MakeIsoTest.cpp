@@ -3,6 +3,7 @@
 // the middle, image makers that fail, die or cannot start, Escape while one
 // runs, and images asked for inside the folder imaged.
 #include "DialogFixture.h"
+#include "KovaAppFixture.h"
 #include "ImageMakerFixture.h"
 #include "MakeIsoDlg.h"
 #include "TestEnv.h"
@@ -65,7 +66,7 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
     // The image maker writes beside the image, under a name of its own.
     std::string working;
     script.Do("running", [&] {
-        working = dialog.m_workingImage;
+        working = dialog.m_save.made;
         EXPECT_EQ(kova::testing::ScratchDir(), working.substr(0, working.find_last_of('\\') + 1));
         EXPECT_NE(image, working);
         EXPECT_EQ("&Stop", Text(&dialog, IDOK));
@@ -182,6 +183,37 @@ TEST_F(MakeIso, AStopInTheMiddleFailsAtOnceAndTheNextQuestionIsAnsweredNo)
     EXPECT_EQ(std::vector<std::string>{"Are you sure?"}, BoxTexts());
     EXPECT_THAT(maker.Log(), HasSubstr(" 0\nstopped\n"));
     EXPECT_FALSE(Exists(kova::testing::ScratchDir() + "stopped.iso"));
+}
+
+// While the image maker writes, its working image is noted for the next
+// start, so that a Kova ended meanwhile leaves no file of its own for good;
+// a stopped run removes the file and the note, and the user's older file
+// stays as it was.
+TEST_F(MakeIso, TheWorkingImageIsNotedWhileItIsWritten)
+{
+    std::string folder = MakeTree("noted", {{"1", 10}, {"2", 10}, {"3", 10}, {"4", 10}, {"5", 10}});
+    std::string image = kova::testing::ScratchDir() + "noted.iso";
+    kova::testing::WriteFile(image, "the older image");
+    maker.Scenario("delay 150\n");
+    Answer(IDYES);
+    CMakeIsoDlg dialog;
+    Open(dialog, folder, image);
+    std::string working;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("the first file", [&] { return maker.Logged("ask 1 400"); });
+    script.Do("noted, then stop", [&] {
+        working = dialog.m_save.made;
+        EXPECT_TRUE(Exists(working)) << working;
+        EXPECT_THAT(kova::appfixture::NotedWorkingFiles(), testing::Contains(working));
+        Begin(&dialog);
+    });
+    script.Wait("the image maker's end", [&] { return maker.Logged("stopped") && Enabled(&dialog, IDOK); });
+    script.Do("exit", [&] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
+    script.Run(&dialog);
+    EXPECT_EQ("the older image", kova::testing::ReadFile(image));
+    EXPECT_FALSE(Exists(working));
+    EXPECT_THAT(kova::appfixture::NotedWorkingFiles(), Not(testing::Contains(working)));
 }
 
 // A run that does not end whole leaves the file the user had under the

@@ -108,8 +108,11 @@ public:
     {
         wizard.m_strTitle = title;
         page.m_pWizard = progress.m_pWizard = &wizard;
-        // As the wizards open it: extract and merge write the one file named.
-        progress.m_nSaveBeside = std::is_same<Page, CExtractPage>::value || std::is_same<Page, CMergePage>::value;
+        // As the wizards open it: extract and merge write the one file named,
+        // the list page's batch a file for each item.
+        progress.m_nSaveBeside = std::is_same<Page, CExtractPage>::value || std::is_same<Page, CMergePage>::value
+                                     ? CConvertProgressPage::kSaveOneFile
+                                     : CConvertProgressPage::kSaveEachItem;
         wizard.AddPage(title, &page, Page::IDD);
         wizard.AddPage(title, &progress, CConvertProgressPage::IDD);
     }

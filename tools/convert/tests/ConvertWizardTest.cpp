@@ -20,6 +20,7 @@
 #include "ToolsResource.h"
 #include "PlayerEngine.h"
 #include "SoxTool.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 #include "tools/ToolEntries.h"
 #include "wizard/WizardDlg.h"
@@ -211,6 +212,17 @@ INSTANTIATE_TEST_SUITE_P(Targets, ConvertWizardOutput, ::testing::ValuesIn(kOutp
 // makes: whether it lets the batch start, and what it says.
 class ListPageQuestion : public ConvertWizardTest {
 protected:
+    // The working files of the scratch folder's subfolder that the next start
+    // would remove.
+    static std::vector<std::string> NotedIn(const std::string& folder)
+    {
+        std::vector<std::string> noted;
+        for (const std::string& path : kova::appfixture::NotedWorkingFiles())
+            if (path.rfind(Path(folder + "\\"), 0) == 0)
+                noted.push_back(path);
+        return noted;
+    }
+
     struct Outcome {
         int answer;
         std::vector<std::string> boxes;
@@ -361,6 +373,78 @@ TEST_F(ListPageQuestion, ARunningBatchKeepsBackShut)
     EXPECT_EQ(IDOK, script.Run(&wizard, 30000));
     EXPECT_FALSE(progress.IsDone());
     EXPECT_EQ(0, KovaJobs().ConvertState());
+}
+
+// Each item of a batch writes under a working name beside the file the user
+// named and takes that name once it ended whole: an item whose source breaks
+// off, one whose output cannot start, and one the user stops leave the file
+// the user had byte for byte and nothing of their own, while an item that
+// finished before them replaced its file. Every item was written straight
+// into the user's file, and a failed one removed it.
+TEST_F(ListPageQuestion, OnlyAnItemThatEndedWholeReplacesTheUsersFile)
+{
+    MakeSource("good.wav", 0.5);
+    MakeSource("whole.wav", 2.0);
+    MakeSource("long.wav", 120.0);
+    const std::string whole = kova::testing::ReadFile(Path("whole.wav"));
+    ASSERT_TRUE(kova::testing::WriteFile(Path("cut.wav"), whole.substr(0, whole.size() / 2)));
+    struct Case {
+        const char* why;
+        std::vector<std::pair<std::string, std::string>> jobs;  // the last one's output fails
+        bool stop;
+        const char* box;  // a text the box of the failure holds
+    } cases[] = {
+        {"a source that breaks off", {{"good.wav", "out\\good.wav"}, {"cut.wav", "out\\cut.wav"}}, false, "cut.wav"},
+        {"an output that cannot start",
+         {{"good.wav", "out\\good.wav"}, {"good.wav", "out\\good.ul"}},
+         false,
+         "out\\good.ul:Init output Error!"},
+        {"a stop", {{"good.wav", "out\\good.wav"}, {"long.wav", "out\\long.mp3"}}, true, nullptr},
+    };
+    const std::string earlier = "the user's own file";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const auto& job : c.jobs)
+            ASSERT_TRUE(kova::testing::WriteFile(Path(job.second), earlier));
+        KovaJobs().ClearJobList();
+        for (const auto& job : c.jobs)
+            AddJob(job.first, job.second);
+        TakeBoxes();
+        WizardOf<CConvertListPage> w("Convert file");
+        script = ModalScript();
+        script.Wait("the list page", [&] { return w.page.GetSafeHwnd() && w.page.IsWindowVisible(); });
+        script.Do("Next", [&] { EXPECT_TRUE(PressNext(w.wizard)); });
+        if (c.stop) {
+            script.Wait("the last item under way", [&] {
+                return Text(&w.progress, IDC_PROG_TARGET) == Path(c.jobs.back().second) &&
+                       ::SendMessageA(Item(&w.progress, IDC_PROG_BAR), PBM_GETPOS, 0, 0) > 0;
+            });
+            script.Do("the working file is noted; Pause", [&] {
+                const std::vector<std::string> working = KovaTempNamesIn(Path("out").c_str());
+                ASSERT_EQ(1u, working.size());
+                EXPECT_EQ(std::vector<std::string>{Path("out\\" + working[0])}, NotedIn("out"));
+                Click(&w.progress, IDC_PROG_PAUSE);
+            });
+        } else {
+            script.Wait("the batch ends and says why", [&] {
+                return Text(&w.progress, IDC_PROG_STATUS) == "Convert error!" && !kova::testing::MessageBoxes().empty();
+            });
+        }
+        script.Do("End", [&] { Click(&w.wizard, IDOK); });
+        EXPECT_EQ(IDOK, script.Run(&w.wizard, 60000));
+        EXPECT_FALSE(w.progress.IsDone());
+        // The item before the failure is the converted source.
+        EXPECT_EQ(SoxDecode("good.wav"), SoxDecode("out/good.wav"));
+        EXPECT_EQ(earlier, kova::testing::ReadFile(Path(c.jobs.back().second)));
+        EXPECT_EQ(std::vector<std::string>(), KovaTempNamesIn(Path("out").c_str()));
+        EXPECT_EQ(std::vector<std::string>(), NotedIn("out"));
+        const std::vector<std::string> boxes = TakeBoxes();
+        if (c.box) {
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_NE(std::string::npos, boxes[0].find(c.box)) << boxes[0];
+            EXPECT_EQ(std::string::npos, boxes[0].find("~~rrrp~")) << boxes[0];
+        }
+    }
 }
 
 // The type and folder page's question before the list (0x4C8): what makes it

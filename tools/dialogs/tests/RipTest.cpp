@@ -8,6 +8,7 @@
 #include "RipDlg.h"
 #include "RipNames.h"
 #include "SoxTool.h"
+#include "TempNames.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
@@ -222,6 +223,47 @@ TEST_F(Rip, AStopInTheSecondTrackKeepsTheFirstAndRefusesLatePcm)
     ASSERT_EQ(2, std::sscanf(tail.c_str(), "msg 424 0\nripped %ld bytes, %d blocks refused", &bytes, &refused)) << tail;
     EXPECT_GE(refused, 2);
     EXPECT_THAT(tail, HasSubstr(" blocks refused\nend 420 0\n"));
+}
+
+// A track being ripped is written under a working name beside its own,
+// noted for the next start: a Kova that ended in the middle of a track leaves
+// no part of it under the track's name, as it did, and the next start removes
+// what it left. A stop removes the working file and its note.
+TEST_F(Rip, ATrackUnderWayIsNoFileOfItsNameYet)
+{
+    Source(0, 0.3);
+    Source(1, 20.0);
+    pcm = "block 4096\n" + pcm.substr(pcm.find('\n') + 1);
+    Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0) + pcm);
+    Jobs({1, 2});
+    QueueAnswers({IDYES});
+    CRipDlg dialog(devices.get());
+    auto noted = [&] {
+        std::vector<std::string> inFolder;
+        for (const std::string& path : kova::appfixture::NotedWorkingFiles())
+            if (path.rfind(folder + "\\", 0) == 0)
+                inFolder.push_back(path.substr(folder.size() + 1));
+        return inFolder;
+    };
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(dialog, "", "(.wav)"); });
+    script.Wait("the second track under way", [&] {
+        return engine.CountLogLines("msg 420") == 2 && !KovaTempNamesIn(folder.c_str()).empty() &&
+               kova::testing::ReadFile(folder + "\\" + KovaTempNamesIn(folder.c_str())[0]).size() > 4096;
+    });
+    script.Do("no track02 yet; stop", [&] {
+        EXPECT_EQ(folder + "\\track02.wav", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        EXPECT_FALSE(PathExists(folder + "\\track02.wav"));
+        EXPECT_EQ(KovaTempNamesIn(folder.c_str()), noted());
+        Press(&dialog, IDOK);
+    });
+    script.Wait("the engine's end", [&] { return engine.CountLogLines("end 420") == 2; });
+    script.Do("exit", [&] { Press(&dialog, IDCANCEL); });
+    script.Run(&dialog);
+    EXPECT_TRUE(DataChunk(folder + "\\track01.wav") == DataChunk(sources[0]));
+    EXPECT_FALSE(PathExists(folder + "\\track02.wav"));
+    EXPECT_EQ(std::vector<std::string>{}, KovaTempNamesIn(folder.c_str()));
+    EXPECT_EQ(std::vector<std::string>{}, noted());
 }
 
 namespace {

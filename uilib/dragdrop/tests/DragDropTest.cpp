@@ -9,10 +9,11 @@
 #include "OleEnvironment.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "dragdrop/DragDropImage.h"
-#include "dragdrop/ListCtrlDropTarget.h"
+#include "list/ListCtrlDropTarget.h"
 #include "list/UIODListCtrl.h"
-#include "shell/ClipboardFormats.h"
+#include "shell/ShellDropHelper.h"
 #include "tree/UITreeCtrl.h"
 
 #include <atomic>
@@ -271,6 +272,18 @@ public:
     }
 };
 
+// What a drag over the list offers: a text in the library's format.
+struct TextDrag {
+    TextDrag()
+    {
+        CClipboardFormats::Instance().CacheObject(&source, &text, CClipboardFormats::kText);
+        data.Attach(source.GetIDataObject(TRUE), TRUE);
+    }
+    CCF_String text{"x"};
+    COleDataSource source;
+    COleDataObject data;
+};
+
 class ListDropFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -297,11 +310,8 @@ protected:
 // parent took is reported to the source as taken.
 TEST_F(ListDropFixture, EventsReachTheParentWithTheItem)
 {
-    COleDataSource source;
-    CCF_String text("x");
-    CClipboardFormats::Instance().CacheObject(&source, &text, CClipboardFormats::kText);
-    COleDataObject data;
-    data.Attach(source.GetIDataObject(TRUE), TRUE);
+    TextDrag drag;
+    COleDataObject& data = drag.data;
     CDD_ListCtrlDropTarget target(&list_);
     parent_.effect = DROPEFFECT_MOVE;
     EXPECT_EQ(target.OnDragEnter(&list_, &data, MK_LBUTTON, RowPoint(0)), static_cast<DROPEFFECT>(DROPEFFECT_MOVE));
@@ -325,6 +335,40 @@ TEST_F(ListDropFixture, EventsReachTheParentWithTheItem)
     target.OnDragLeave(&list_);
     EXPECT_EQ(parent_.seen.back().message, static_cast<UINT>(WM_APP_OLE_DD_LEAVE));
     EXPECT_FALSE(parent_.seen.back().data);
+}
+
+// A drop carries the keys of its own drag: a drag with Ctrl (a copy), ended
+// by a drop or by leaving the list, then a drag without Ctrl that ends before
+// any drag-over, reaches the file list's parent as a move, not as a copy.
+TEST_F(ListDropFixture, EachDragDropsWithItsOwnKeys)
+{
+    struct Case {
+        const char* how;
+        bool dropped;  // the Ctrl drag ends by a drop, else by leaving
+    };
+    for (const Case& c : {Case{"dropped", true}, Case{"left", false}}) {
+        SCOPED_TRACE(c.how);
+        TextDrag drag;
+        COleDataObject& data = drag.data;
+        CDD_ListCtrlDropTarget target(&list_);
+        parent_.seen.clear();
+        target.OnDragEnter(&list_, &data, MK_LBUTTON | MK_CONTROL, RowPoint(0));
+        target.OnDragOver(&list_, &data, MK_LBUTTON | MK_CONTROL, RowPoint(1));
+        if (c.dropped) {
+            ASSERT_TRUE(target.OnDrop(&list_, &data, DROPEFFECT_COPY, RowPoint(1)));
+            EXPECT_EQ(CShellDropHelper::EffectForKeys(parent_.seen.back().keys),
+                      static_cast<DWORD>(DROPEFFECT_COPY));
+        } else {
+            target.OnDragLeave(&list_);
+        }
+
+        target.OnDragEnter(&list_, &data, MK_LBUTTON, RowPoint(0));
+        ASSERT_TRUE(target.OnDrop(&list_, &data, DROPEFFECT_MOVE, RowPoint(2)));
+        const DragParent::Seen& drop = parent_.seen.back();
+        ASSERT_EQ(drop.message, static_cast<UINT>(WM_APP_OLE_DD_DROP));
+        EXPECT_EQ(drop.keys, static_cast<DWORD>(MK_LBUTTON));  // the button of the enter, no Ctrl
+        EXPECT_TRUE(CShellDropHelper::EffectForKeys(drop.keys) & DROPEFFECT_MOVE);
+    }
 }
 
 // ---------------------------------------------------------------------------

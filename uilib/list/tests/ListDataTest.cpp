@@ -6,7 +6,7 @@
 #include "TestUIApp.h"
 #include "list/ListCtrlData.h"
 #include "list/LocaleInfo.h"
-#include "shell/TokenScanner.h"
+#include "list/TokenScanner.h"
 
 #include <memory>
 #include <string>

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "OleTestSupport.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "ole/DataObject.h"
 #include "ole/DataSource.h"
-#include "shell/ClipboardFormats.h"
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 // the services fake, and the directory watcher against outside changes.
 #include <gtest/gtest.h>
 
+#include "CodePages.h"
 #include "OleTestSupport.h"
 #include "Churn.h"
 #include "Pump.h"
@@ -305,7 +306,7 @@ protected:
         kova::testing::ClearMessageBoxes();
     }
     std::string Path(const std::string& name) const { return root_ + "\\" + name; }
-    std::wstring WPath(const std::string& name) const { return WideFormOf(Path(name).c_str()); }
+    std::wstring WPath(const std::string& name) const { return WideFromAnsi(Path(name).c_str()); }
     void Make(const std::string& name, size_t bytes) { ASSERT_TRUE(WriteFile(Path(name), std::string(bytes, 'x'))); }
     void MakeFolder(const std::string& name) { ::CreateDirectoryA(Path(name).c_str(), nullptr); }
     // The row of the item whose path ends in the name; -1 when none.
@@ -767,12 +768,14 @@ TEST_F(ShellListFixture, CutPasteTwiceAndCopyPasteTwice)
     EXPECT_FALSE(list_.GetItemState(Row("tune.mp3"), LVIS_CUT) & LVIS_CUT);
     theUIApp.SetCurrentFolder(target.c_str());
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0);
-    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0) << "the transfer list stays";
-    EXPECT_NE(::GetFileAttributesA((target + "\\tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_NE(::GetFileAttributesA(Path("tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_FALSE(theUIApp.shellOps.empty());
     EXPECT_EQ(theUIApp.shellOps.back().func, static_cast<UINT>(FO_COPY));
     EXPECT_EQ(theUIApp.shellOps.back().to, target + "\\tune.mp3" + std::string(1, '\0'));
+    // The second replaces the first copy: by way of a working name beside it.
+    EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0) << "the transfer list stays";
+    EXPECT_EQ(kova::testing::ReadFile(target + "\\tune.mp3"), std::string(8, 'x'));
+    EXPECT_EQ(KovaTempNamesIn(target.c_str()), std::vector<std::string>{});
+    EXPECT_NE(::GetFileAttributesA(Path("tune.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
 
     list_.SetItemState(-1, 0, LVIS_SELECTED);
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), -1) << "nothing selected";
@@ -2201,6 +2204,47 @@ TEST_F(ShellListFixture, TransfersOfEveryNameReachThatFileAlone)
     }
 }
 
+// A file that replaces the user's file in a folder whose name the ANSI code
+// page cannot hold is written under a working name in that folder itself
+// (its "?" form names no folder) and takes the user's file's name only when
+// whole; a copy cut short goes and the user's file stays as it was.
+TEST_F(ShellListFixture, AReplacingCopyInAFolderBeyondTheCodePageIsWrittenBesideTheFileThere)
+{
+    const std::wstring folder = WidePath(root_, L"\u65e5\u672c");
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring users = folder + L"\\song.kv1";
+    ASSERT_TRUE(MakeWide(users, "older"));
+    ASSERT_TRUE(MakeWide(WPath("song.kv1"), "the newer song"));
+    const auto workingLeft = [&] {
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileW((folder + L"\\~~rrrp~*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        ::FindClose(find);
+        return true;
+    };
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole" : "cut short");
+        ShellTransfer plan;
+        ASSERT_EQ(PlanShellTransfer({WPath("song.kv1")}, folder.c_str(), FALSE, plan), 1);
+        ASSERT_EQ(plan.working.size(), 1u);
+        const std::wstring& working = plan.working[0];
+        ASSERT_EQ(Utf8(working.substr(0, folder.size() + 1)), Utf8(folder + L"\\"));
+        EXPECT_TRUE(KovaIsTempName(working.c_str() + folder.size() + 1)) << Utf8(working);
+        EXPECT_EQ(Utf8(working.substr(working.size() - 4)), ".kv1");
+        if (whole)
+            ASSERT_EQ(theUIApp.ShellFileOperationW(plan.from.c_str(), plan.to.c_str(), 2, TRUE), 0);
+        else
+            ASSERT_TRUE(MakeWide(working, "the ne"));
+        EXPECT_EQ(ReadWide(users), "older") << "not written before it is whole";
+        CString first;
+        PlaceReplacingCopies(plan, FALSE, &first);
+        EXPECT_EQ(ReadWide(users), whole ? "the newer song" : "older");
+        EXPECT_EQ(std::string(static_cast<LPCSTR>(first)), whole ? std::string() : Path("song.kv1"));
+        EXPECT_FALSE(workingLeft());
+    }
+}
+
 // Paste, copy to and move to onto a disk without room for the file: the
 // user hears which file and why, the target holds no cut-short copy and
 // the user's own file of that name there stays as it was; a move keeps
@@ -2263,6 +2307,61 @@ TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAs
     EXPECT_EQ(list_.FileOperation(target.c_str(), UI_FILEOP_COPYTO), 0);
     EXPECT_EQ(kova::testing::ReadFile(target + "\\small.bin"), std::string(1000, 'x'));
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// A paste of several files that fills the disk part-way (each file of one
+// byte takes a whole block, so the free space counted in bytes holds them
+// all): the copies made whole stay, the one cut short goes and the user
+// hears which and why, and a file of the user's that it was to replace stays
+// as it was.
+TEST_F(ShellListFixture, APasteThatFillsTheDiskPartWayRemovesOnlyItsCutShortCopy)
+{
+    SmallVolume volume(1024);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string target = volume.Root() + "Part";
+    ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+    ASSERT_TRUE(volume.Fill(96 * 1024)) << volume.FreeBytes();
+    // Three blocks: more than the last free one, and the one a file of the
+    // user's of that name holds.
+    const std::string last(2 * 4096 + 1, 'L');
+    ASSERT_TRUE(WriteFile(Path("last.bin"), last));
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    for (bool usersFile : {false, true}) {
+        SCOPED_TRACE(usersFile ? "over the user's file" : "a new name");
+        if (usersFile)
+            ASSERT_TRUE(WriteFile(target + "\\last.bin", "the user's own"));
+        // As many files of one byte as leave one block free.
+        const long long blocks = volume.FreeBytes() / 4096;
+        ASSERT_GT(blocks, 8);
+        std::vector<std::wstring> transfer;
+        std::vector<std::string> names;
+        for (long long i = 0; i + 1 < blocks; i++) {
+            names.push_back("f" + std::to_string(i) + ".bin");
+            ASSERT_TRUE(WriteFile(Path(names.back()), std::string(1, static_cast<char>('a' + i % 26))));
+            transfer.push_back(WPath(names.back()));
+        }
+        transfer.push_back(WPath("last.bin"));
+        ASSERT_TRUE(theUIApp.SetTransferList(UI_TRANSFER_COPY, transfer));
+        theUIApp.SetCurrentFolder(target.c_str());
+        kova::testing::ClearMessageBoxes();
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, Path("last.bin") + " could not be copied whole: the part written was removed.");
+        for (const std::string& name : names)
+            EXPECT_EQ(kova::testing::ReadFile(target + "\\" + name), kova::testing::ReadFile(Path(name))) << name;
+        if (usersFile)
+            EXPECT_EQ(kova::testing::ReadFile(target + "\\last.bin"), "the user's own");
+        else
+            EXPECT_EQ(::GetFileAttributesA((target + "\\last.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(KovaTempNamesIn(target.c_str()).empty());
+        for (const std::string& name : names) {
+            ::DeleteFileA((target + "\\" + name).c_str());
+            ::DeleteFileA(Path(name).c_str());
+        }
+        theUIApp.SetTransferList(0, nullptr);
+    }
 }
 
 // A drop the list's disk cannot hold is refused before the shell writes a
@@ -2376,7 +2475,7 @@ TEST_F(ShellListInput, ADriveIsNeverDeletedRenamedOrMoved)
     EXPECT_TRUE(PumpUntil([] { return !kova::testing::MessageBoxes().empty(); }, 5000));
     EXPECT_FALSE(list_.OnRename(row, 0, "Renamed"));
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), -1);
-    theUIApp.selection = {WideFormOf(drive.Root().c_str())};
+    theUIApp.selection = {WideFromAnsi(drive.Root().c_str())};
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_MOVETO), -1);
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), -1);
 

@@ -8,7 +8,7 @@
 #include "InputScript.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
-#include "shell/ClipboardFormats.h"
+#include "dragdrop/ClipboardFormats.h"
 #include "tree/UITreeCtrl.h"
 #include "tree/UITreeView.h"
 

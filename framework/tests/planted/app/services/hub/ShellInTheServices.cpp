@@ -1,0 +1,2 @@
+// Planted: the services take the shell, whose folder they may include from
+#include "KovaApp.h"

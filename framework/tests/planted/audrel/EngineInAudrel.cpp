@@ -1,0 +1,2 @@
+// Planted: the conversion library takes the engine above it
+#include "PlayerEngine.h"

@@ -1,0 +1,2 @@
+// Planted: the CDDB library takes the explorer UI library
+#include "app/UIApp.h"

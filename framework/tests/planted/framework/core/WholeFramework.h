@@ -1,0 +1,2 @@
+// Planted: the framework's core takes the whole framework
+#include "KovaFx.h"

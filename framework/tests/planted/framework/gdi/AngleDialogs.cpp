@@ -1,0 +1,2 @@
+// Planted: the framework's GDI folder takes dialogs in angle brackets
+#include <dlg/Dialog.h>

@@ -1,0 +1,2 @@
+// Planted: the engine takes the tools
+#include "CdEngineClient.h"

@@ -1,0 +1,2 @@
+// Planted: a test outside tools/ takes the ZIP classes in angle brackets
+#include <ZipStorage.h>

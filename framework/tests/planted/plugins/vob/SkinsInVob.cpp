@@ -1,0 +1,2 @@
+// Planted: the VOB plug-in takes the skins
+#include "theme/Theme.h"

@@ -1,0 +1,2 @@
+// Planted: a circle: the pictures take the theme, which takes the pictures
+#include "theme/Theme.h"

@@ -1,0 +1,2 @@
+// Planted: a test outside tools/ takes the shell
+#include "KovaApp.h"

@@ -1,0 +1,2 @@
+// Planted: the skins take the explorer UI library
+#include "list/UIODListCtrl.h"

@@ -1,0 +1,2 @@
+// Planted: product code takes the test support
+#include "Pump.h"

@@ -1,0 +1,2 @@
+// Planted: a tool takes the shell's header by its bare name
+#include "KovaApp.h"

@@ -1,0 +1,2 @@
+// Planted: a tool takes the shell's header in angle brackets
+#include <KovaApp.h>

@@ -1,0 +1,2 @@
+// Planted: a tool's test takes the shell, not app/testing
+#include "frame/MainFrame.h"

@@ -1,0 +1,19 @@
+// Names between the wide forms the shell gives and the ANSI forms the
+// framework takes: the application object, the folder tree and the file
+// list pass every name through here.
+#pragma once
+
+#include "KovaFx.h"
+
+#include <string>
+
+// The ANSI form of a wide name or path, for what takes ANSI paths; FALSE
+// (and out empty) when a character of it has none in the ANSI code page.
+// The replacement the code page would put there ("?") is a wildcard to the
+// shell's file operation: such a path reaches other files, or none.
+BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
+// The ANSI path by which what takes ANSI paths alone (the player, the
+// format readers) reaches the file: its own ANSI form, else its short (8.3)
+// form when the volume keeps one the code page holds. FALSE (out empty)
+// when there is neither: then the file cannot be handed on.
+BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out);
