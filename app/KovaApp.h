@@ -166,10 +166,13 @@ public:
     int EndSaveBeside(SaveBesideRun* run, int result);
     // The working names beside the users' files that this run may have made
     // files of, noted in the profile until they are placed or removed.
-    void NoteWorkingFile(LPCSTR path) override;
-    void ForgetWorkingFile(LPCSTR path) override;
+    // Noted wide: a folder's name may be beyond the ANSI code page.
+    void NoteWorkingFile(LPCWSTR path) override;
+    void ForgetWorkingFile(LPCWSTR path) override;
+    void NoteWorkingFile(LPCSTR path);
+    void ForgetWorkingFile(LPCSTR path);
     // The noted ones, in full, in no order.
-    std::vector<std::string> NotedWorkingFiles();
+    std::vector<std::wstring> NotedWorkingFiles();
     // Removes every noted working file still there: what a run that ended
     // before its rename left in a user's folder. The number removed.
     int DeleteLeftWorkingFiles();
@@ -195,12 +198,19 @@ public:
     // ---- file operations (helpers/FileOperations.cpp)
     static char* AppendToNameList(char* list, LPCSTR name, int* size);
     int ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions) override;
+    int ShellFileOperationW(LPCWSTR from, LPCWSTR to, int operation, int useCopyOptions) override;
     // The times (0: leave it) of every file below the folder; the paths of
     // the files whose times could not be set are added to failed.
     int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
                      CStringArray* failed = nullptr);
+    // The same by wide names: every file below, whatever the ANSI code page
+    // holds of its name.
+    int SetFileTimes(const std::wstring& folder, const CTime& creation, const CTime& modification,
+                     const CTime& access, CStringArray* failed = nullptr);
     // False when the file is not there (any more) or its times cannot be set.
     bool ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
+    bool ApplyFileTimes(const std::wstring& path, const CTime& creation, const CTime& modification,
+                        const CTime& access);
     int DeleteFolderTree(LPCSTR folder);
     // Removes from the temporary folder every file and folder named as
     // KovaMakeTempName (TempNames.h) names them, and the noted working files
@@ -253,7 +263,7 @@ public:
     BOOL IsPlayListFile(LPCSTR path) override;
     BOOL IsArchiveFile(LPCSTR path) override;
     int GetPathInfo(LPCSTR path, UIPathInfo& info) override;
-    int GetSelectionList(CStringArray& paths) override;
+    int GetSelectionList(std::vector<std::wstring>& paths) override;
     CWnd* GetFolderTree() override;
     void RefreshFolderTree(BOOL bQuiet) override;
 

@@ -2,7 +2,9 @@
 // deletion of folder trees.
 #include "KovaApp.h"
 
+#include "CodePages.h"
 #include "helpers/PathHelpers.h"
+#include "shell/ShellItemGuard.h"
 #include "TempNames.h"
 #include "startup/SingleInstance.h"
 
@@ -10,6 +12,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <wchar.h>
 
 char* CKovaApp::AppendToNameList(char* list, LPCSTR name, int* size)
 {
@@ -29,13 +32,36 @@ char* CKovaApp::AppendToNameList(char* list, LPCSTR name, int* size)
     return grown;
 }
 
+namespace {
+
+// A double-NUL list of ANSI names in wide characters.
+std::wstring WideNameList(const char* list)
+{
+    std::wstring wide;
+    for (const char* name = list; name && *name; name += strlen(name) + 1) {
+        wide += WideFromAnsi(name);
+        wide.push_back(L'\0');
+    }
+    wide.push_back(L'\0');
+    return wide;
+}
+
+}  // namespace
+
 int CKovaApp::ShellFileOperation(const char* from, const char* to, int operation, int useCopyOptions)
+{
+    if (!from || !*from || !to || !*to)
+        return -1;
+    return ShellFileOperationW(WideNameList(from).c_str(), WideNameList(to).c_str(), operation, useCopyOptions);
+}
+
+int CKovaApp::ShellFileOperationW(LPCWSTR from, LPCWSTR to, int operation, int useCopyOptions)
 {
     // An empty list, or an operation other than move and copy, does nothing
     // and must not report success: callers take 0 as "done".
     if (!from || !*from || !to || !*to || (operation != 1 && operation != 2))
         return -1;
-    SHFILEOPSTRUCTA op = {};
+    SHFILEOPSTRUCTW op = {};
     op.wFunc = operation == 1 ? FO_MOVE : FO_COPY;
     op.pFrom = from;
     op.pTo = to;
@@ -45,7 +71,8 @@ int CKovaApp::ShellFileOperation(const char* from, const char* to, int operation
     op.fFlags |= FOF_ALLOWUNDO | FOF_MULTIDESTFILES;
     // Through the library's seam, where every shell operation of the
     // explorer runs: a test sees the flags and keeps any question away.
-    int result = RunShellOperation(op);
+    // Names that all have an ANSI form go on through the ANSI seam.
+    int result = RunShellOperationW(op);
     if (result == 0 && op.fAnyOperationsAborted)
         return -1;
     return result;
@@ -54,31 +81,47 @@ int CKovaApp::ShellFileOperation(const char* from, const char* to, int operation
 int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
                            CStringArray* failed)
 {
-    CString pattern = CString(folder) + "\\*.*";
-    CFileFind find;
-    BOOL more = find.FindFile(pattern);
-    while (more) {
-        more = find.FindNextFile();
-        if (find.IsDots())
+    return SetFileTimes(WideFromAnsi(folder), creation, modification, access, failed);
+}
+
+int CKovaApp::SetFileTimes(const std::wstring& folder, const CTime& creation, const CTime& modification,
+                           const CTime& access, CStringArray* failed)
+{
+    // Wide names: the ANSI form of a name the code page cannot hold has a
+    // "?", which names another file of the folder, or none.
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
             continue;
         // A link or junction, to a folder or to a file, leads out of the
         // tree: setting times through it would change what lies elsewhere.
-        if (find.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT))
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             continue;
-        if (find.IsDirectory())
-            SetFileTimes(find.GetFilePath(), creation, modification, access, failed);
-        else if (!ApplyFileTimes(find.GetFilePath(), creation, modification, access) && failed)
-            failed->Add(find.GetFilePath());
-    }
+        const std::wstring path = folder + L"\\" + found.cFileName;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            SetFileTimes(path, creation, modification, access, failed);
+        else if (!ApplyFileTimes(path, creation, modification, access) && failed)
+            failed->Add(CString(path.c_str()));
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
     return 0;
 }
 
 bool CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access)
 {
+    return path && ApplyFileTimes(WideFromAnsi(path), creation, modification, access);
+}
+
+bool CKovaApp::ApplyFileTimes(const std::wstring& path, const CTime& creation, const CTime& modification,
+                              const CTime& access)
+{
     if (creation.GetTime() == 0 && modification.GetTime() == 0 && access.GetTime() == 0)
         return true;
     CFileStatus status;
-    if (!CFile::GetStatus(path, status))
+    if (path.empty() || !CFile::GetStatus(path.c_str(), status))
         return false;
     // A time of 0 is not written at all: the file keeps its own to the last
     // fraction of a second, not a copy rounded to whole seconds.
@@ -86,7 +129,7 @@ bool CKovaApp::ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& m
     status.m_mtime = modification;
     status.m_atime = access;
     try {
-        CFile::SetStatus(path, status);
+        CFile::SetStatus(path.c_str(), status);
     } catch (CFileException* e) {
         e->Delete();
         return false;

@@ -2,6 +2,8 @@
 // when it was not written: Save As and the recorder's save.
 #include "KovaApp.h"
 
+#include "CodePages.h"
+
 #include "helpers/PathHelpers.h"
 #include "NameRules.h"
 #include "TempNames.h"
@@ -170,33 +172,46 @@ const char kWorkingFiles[] = "Working files";
 }  // namespace
 
 // In the registry only: a profile file would be one more file in the
-// system's folder, for a note.
-void CKovaApp::NoteWorkingFile(LPCSTR path)
+// system's folder, for a note. The registry keeps its value names in UTF-16,
+// so a path the ANSI code page cannot hold is noted as it is and read back
+// the same; a note made by its ANSI form reads back as that form's wide one.
+void CKovaApp::NoteWorkingFile(LPCWSTR path)
 {
     if (HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr) {
-        ::RegSetValueExA(key, path, 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+        ::RegSetValueExW(key, path, 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(WCHAR));
         ::RegCloseKey(key);
     }
+}
+
+void CKovaApp::ForgetWorkingFile(LPCWSTR path)
+{
+    if (HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr) {
+        ::RegDeleteValueW(key, path);
+        ::RegCloseKey(key);
+    }
+}
+
+void CKovaApp::NoteWorkingFile(LPCSTR path)
+{
+    NoteWorkingFile(WideFromAnsi(path).c_str());
 }
 
 void CKovaApp::ForgetWorkingFile(LPCSTR path)
 {
-    if (HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr) {
-        ::RegDeleteValueA(key, path);
-        ::RegCloseKey(key);
-    }
+    ForgetWorkingFile(WideFromAnsi(path).c_str());
 }
 
-std::vector<std::string> CKovaApp::NotedWorkingFiles()
+std::vector<std::wstring> CKovaApp::NotedWorkingFiles()
 {
-    std::vector<std::string> noted;
+    std::vector<std::wstring> noted;
     HKEY key = m_pszRegistryKey ? GetSectionKey(kWorkingFiles) : nullptr;
     if (!key)
         return noted;
     for (DWORD index = 0;; ++index) {
-        char name[MAX_PATH + 1];
-        DWORD length = sizeof name;
-        const LONG status = ::RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        // A value name is at most 16383 characters.
+        WCHAR name[16384];
+        DWORD length = ARRAYSIZE(name);
+        const LONG status = ::RegEnumValueW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS)
             break;
         if (status == ERROR_SUCCESS)
@@ -209,14 +224,14 @@ std::vector<std::string> CKovaApp::NotedWorkingFiles()
 int CKovaApp::DeleteLeftWorkingFiles()
 {
     int removed = 0;
-    for (const std::string& path : NotedWorkingFiles()) {
+    for (const std::wstring& path : NotedWorkingFiles()) {
         // Only a file of the working files' own name: the note is Kova's, and
         // a note that is not a working name is nobody's to act on.
-        const size_t slash = path.find_last_of('\\');
-        const bool named = slash != std::string::npos && KovaIsTempName(path.c_str() + slash + 1);
-        const DWORD attributes = ::GetFileAttributesA(path.c_str());
+        const size_t slash = path.find_last_of(L'\\');
+        const bool named = slash != std::wstring::npos && KovaIsTempName(path.c_str() + slash + 1);
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (named && attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (!::DeleteFileA(path.c_str()))
+            if (!::DeleteFileW(path.c_str()))
                 continue;  // held still: noted for the next start
             ++removed;
         }

@@ -35,18 +35,17 @@ void CMainFrame::OnMoveTo()
 void CMainFrame::CopyMoveSelection(int operation)
 {
     const bool copy = operation == UI_FILEOP_COPYTO;
-    // A file whose name the ANSI code page cannot hold has no path to copy
-    // by: refused by name, not left out unsaid.
-    if (IsFileListFocused() &&
-        !static_cast<CShellFileListCtrl*>(GetFileList())->SelectionHasPaths(copy ? SFGAO_CANCOPY : SFGAO_CANMOVE))
-        return;
-    if (CollectSelection() == 0)
+    // Every selected item by its wide path: a file whose name the ANSI code
+    // page cannot hold is copied as itself.
+    CollectSelection();
+    if (m_selectionWide.empty())
         return;
     CSelectDirDlg dialog(this);
     dialog.m_strTitle = UITranslate(copy ? "Copy to" : "Move to");
     const CString failure = UITranslate(copy ? "Copy file failed." : "Move file failed.");
-    dialog.m_strFile = CString(UITranslate("File:")) + " " + m_selection[0];
-    if (m_selection.GetSize() > 1)
+    // The dialog's texts are ANSI: such a name shows as near as they can.
+    dialog.m_strFile = CString(UITranslate("File:")) + " " + CString(m_selectionWide[0].c_str());
+    if (m_selectionWide.size() > 1)
         dialog.m_strFile += " ...";
     dialog.m_strSource = CString(UITranslate("From:")) + " " + m_strCurrentFolder;
     if (dialog.DoModal() != IDOK)
@@ -65,21 +64,25 @@ void CMainFrame::CopyMoveSelection(int operation)
 
 void CMainFrame::OnChangeTime()
 {
-    if (CollectSelection() == 0)
+    // Every selected item by its wide path: a file whose name the ANSI code
+    // page cannot hold gets its times as any other.
+    CollectSelection();
+    const std::vector<std::wstring> selection = m_selectionWide;
+    if (selection.empty())
         return;
     // A drive's (or a share's) root would take one Yes to restamp every file
     // on it: refused before anything is asked, as delete and move refuse it.
-    for (int i = 0; i < m_selection.GetSize(); ++i)
-        if (IsProtectedRootPath(m_selection[i])) {
+    for (const std::wstring& path : selection)
+        if (IsProtectedRootPath(path.c_str())) {
             CString text;
-            text.Format(UITranslate("%s cannot be changed."), static_cast<LPCSTR>(m_selection[i]));
+            text.Format(UITranslate("%s cannot be changed."), static_cast<LPCSTR>(CString(path.c_str())));
             AfxMessageBox(text, MB_OK | MB_ICONSTOP);
             return;
         }
     CKovaApp* app = KovaGetApp();
     CTimeStampDlg dialog(this);
     CFileStatus status;
-    if (CFile::GetStatus(m_selection[0], status)) {
+    if (CFile::GetStatus(selection[0].c_str(), status)) {
         dialog.m_strOldCreation = status.m_ctime.Format(kTimeFormat);
         dialog.m_strOldModification = status.m_mtime.Format(kTimeFormat);
         dialog.m_strOldAccess = status.m_atime.Format(kTimeFormat);
@@ -90,8 +93,8 @@ void CMainFrame::OnChangeTime()
         // Nothing to show as old: the pickers start at now.
         dialog.m_creation = dialog.m_modification = dialog.m_access = CTime::GetCurrentTime();
     }
-    dialog.m_strTitle = m_selection[0];
-    if (m_selection.GetSize() > 1)
+    dialog.m_strTitle = CString(selection[0].c_str());
+    if (selection.size() > 1)
         dialog.m_strTitle += " ...";
     if (dialog.DoModal() != IDOK)
         return;
@@ -104,14 +107,14 @@ void CMainFrame::OnChangeTime()
     // A file another program took away (or whose times the system refused)
     // since the user chose it is named afterwards: the times were not set.
     CStringArray failed;
-    for (int i = 0; i < m_selection.GetSize(); ++i) {
-        const CString& path = m_selection[i];
-        if (FolderExists(path)) {
-            CString question = path + " :" + UITranslate("Change all files under the directory?");
+    for (const std::wstring& path : selection) {
+        const CString shown(path.c_str());
+        if (FolderExists(path.c_str())) {
+            CString question = shown + " :" + UITranslate("Change all files under the directory?");
             if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
                 app->SetFileTimes(path, creation, modification, access, &failed);
         } else if (!app->ApplyFileTimes(path, creation, modification, access)) {
-            failed.Add(path);
+            failed.Add(shown);
         }
         RefreshFocusedPane();
     }

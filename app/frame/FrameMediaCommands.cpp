@@ -5,6 +5,7 @@
 // from the focused pane when it runs.
 #include "frame/MainFrame.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
 #include "Player.h"
 #include "PlayerEngine.h"
@@ -116,6 +117,9 @@ int PeekSelection(CMainFrame* frame, CString& first)
         if (item < 0)
             return 0;
         first = list->GetItemPath(item);
+        // A name the ANSI code page cannot hold is handed on by its short form.
+        if (first.IsEmpty())
+            ReachableAnsiPath(list->GetItemWidePath(item).c_str(), first);
         return first.IsEmpty() ? 0 : static_cast<int>(list->GetSelectedCount());
     }
     if (frame->IsFolderTreeFocused()) {
@@ -154,18 +158,19 @@ bool SelectionHasRoot(CMainFrame* frame)
     return false;
 }
 
-// Whether the focused file list's selection holds an item whose path only
-// its wide form can hold: Copy to and Move to are offered for it, to say
-// why they refuse it.
-bool SelectionHasWideOnlyPath(CMainFrame* frame)
+// The first selected item's wide path when the focused file list's
+// selection starts with one whose name the ANSI code page cannot hold (which
+// PeekSelection does not count); empty otherwise. Copy to, Move to and Change
+// Time reach such a file by this path.
+std::wstring PeekWideSelection(CMainFrame* frame)
 {
     if (!frame->IsFileListFocused())
-        return false;
+        return std::wstring();
     auto* list = static_cast<CShellFileListCtrl*>(frame->GetFileList());
-    for (int item = list->GetNextItem(-1, LVNI_SELECTED); item >= 0; item = list->GetNextItem(item, LVNI_SELECTED))
-        if (list->GetItemPath(item).IsEmpty() && !list->GetItemWidePath(item).empty())
-            return true;
-    return false;
+    const int item = list->GetNextItem(-1, LVNI_SELECTED);
+    if (item < 0 || !list->GetItemPath(item).IsEmpty())
+        return std::wstring();
+    return list->GetItemWidePath(item);
 }
 
 }  // namespace
@@ -198,12 +203,21 @@ CPlayListView* CMainFrame::GetFocusedList()
 int CMainFrame::CollectSelection()
 {
     m_selection.RemoveAll();
+    m_selectionWide.clear();
     if (IsFileListFocused()) {
         CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
         for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED)) {
             CString path = list->GetItemPath(i);
+            const std::wstring wide = list->GetItemWidePath(i);
+            // What takes ANSI paths alone (the player, the format readers)
+            // reaches a name the code page cannot hold by its short form;
+            // a file without one is left out of those commands.
+            if (path.IsEmpty())
+                ReachableAnsiPath(wide.c_str(), path);
             if (!path.IsEmpty())
                 m_selection.Add(path);
+            if (!wide.empty())
+                m_selectionWide.push_back(wide);
         }
     } else if (IsFolderTreeFocused()) {
         CString path = static_cast<CShellFolderTreeCtrl*>(GetFolderTree())->GetSelectedPath();
@@ -218,6 +232,10 @@ int CMainFrame::CollectSelection()
                 m_selection.Add(path);
         }
     }
+    // The tree and the lists hold ANSI paths alone.
+    if (!IsFileListFocused())
+        for (int i = 0; i < m_selection.GetSize(); ++i)
+            m_selectionWide.push_back(WideFromAnsi(m_selection[i]));
     return static_cast<int>(m_selection.GetSize());
 }
 
@@ -614,7 +632,7 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
         break;
     case 42908:
     case 42909:
-        enable = (any || SelectionHasWideOnlyPath(this)) && !SelectionHasRoot(this);
+        enable = (any || !PeekWideSelection(this).empty()) && !SelectionHasRoot(this);
         break;
     case ID_BURN_DATA:
         enable = any && (listFocused || writable);
@@ -622,9 +640,11 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
     case ID_NEW_FOLDER:
         enable = !listFocused && IsPathWritable(m_strCurrentFolder);
         break;
-    case 42903:
-        enable = writable && !SelectionHasRoot(this);
+    case 42903: {
+        const std::wstring wide = any ? std::wstring() : PeekWideSelection(this);
+        enable = (writable || (!wide.empty() && IsPathWritable(wide.c_str()))) && !SelectionHasRoot(this);
         break;
+    }
     case ID_ADD_TO_FAVORITE:
     case 42910:
         enable = playable;

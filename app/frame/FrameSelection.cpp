@@ -70,14 +70,14 @@ int CKovaApp::GetPathInfo(LPCSTR path, UIPathInfo& info)
     return 0;
 }
 
-int CKovaApp::GetSelectionList(CStringArray& paths)
+int CKovaApp::GetSelectionList(std::vector<std::wstring>& paths)
 {
-    paths.RemoveAll();
+    paths.clear();
     CMainFrame* frame = KovaGetMainFrame();
     if (!frame)
         return 0;
-    paths.Append(frame->m_selection);
-    return static_cast<int>(paths.GetSize());
+    paths = frame->m_selectionWide;
+    return static_cast<int>(paths.size());
 }
 
 CWnd* CKovaApp::GetFolderTree()

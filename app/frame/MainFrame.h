@@ -159,7 +159,9 @@ public:
     bool HasCdWriterOrSays();
 
     // ---- the selection, the media and tool commands (FrameMediaCommands.cpp)
-    // Refills the selection list from the focused pane; its size.
+    // Refills the selection list from the focused pane; its size. The wide
+    // list holds every selected item, also one whose name the ANSI code page
+    // cannot hold (which the ANSI list leaves out).
     int CollectSelection();
     bool IsFileListFocused();
     bool IsFolderTreeFocused();
@@ -201,6 +203,7 @@ public:
     CWnd* m_pWizard = nullptr;
     CString m_strText;
     CStringArray m_selection;
+    std::vector<std::wstring> m_selectionWide;
     CSystemTray m_tray;
     // The find dialog's dates, kept for its next run (0: none).
     CTime m_findFrom;

@@ -1,5 +1,7 @@
 #include "KovaAppFixture.h"
 
+#include "CodePages.h"
+
 #include "KovaApp.h"
 
 namespace {
@@ -48,7 +50,10 @@ void DeleteTempFiles()
 
 std::vector<std::string> NotedWorkingFiles()
 {
-    return App().NotedWorkingFiles();
+    std::vector<std::string> noted;
+    for (const std::wstring& path : App().NotedWorkingFiles())
+        noted.push_back(CodePageFromWide(path, CP_ACP));
+    return noted;
 }
 
 bool WaitForConverter(DWORD limitMs)

@@ -643,7 +643,11 @@ protected:
         ::SetFocus(wnd);
         return uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return ::GetFocus() == wnd; }, 3000);
     }
-    std::string Transfer() { return theApp.m_pTransferList ? theApp.m_pTransferList : ""; }
+    // The first path of the transfer list (all of them ANSI here).
+    std::string Transfer()
+    {
+        return theApp.m_pTransferList ? static_cast<LPCSTR>(CString(theApp.m_pTransferList)) : "";
+    }
     static std::string Clipboard()
     {
         std::string text;

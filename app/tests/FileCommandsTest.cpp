@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePages.h"
 #include "Pump.h"
 #include "DialogScript.h"
 #include "ScratchDrive.h"
@@ -21,6 +22,7 @@
 #include "helpers/PathHelpers.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
+#include "shell/ShellItemGuard.h"
 #include "shelllist/ShellFileListCtrl.h"
 
 namespace {
@@ -325,38 +327,114 @@ TEST_F(FileCommands, EmptyTargetKeepsTheDialogAndAFailureIsShown)
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<unsigned>(MB_ICONSTOP));
 }
 
-// Copy to and Move to of a file whose name the ANSI code page cannot hold:
-// the application's commands take ANSI paths, so the file is refused by
-// name before any dialog, not left out of the copy unsaid.
-TEST_F(FileCommands, CopyAndMoveToRefuseANameBeyondTheCodePageByName)
+// Copy to, Move to and Change Time of a file whose name the ANSI code page
+// cannot hold reach that file by its wide path (its ANSI form holds "?", a
+// wildcard that names the sibling): its bytes arrive under its own name, its
+// time changes, and the sibling stays as it was.
+TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
 {
-    const std::wstring name = L"caf\u00e9 \u65e5\u672c.txt";
-    const std::wstring path = std::wstring(source.begin(), source.end()) + L"\\" + name;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    ::CloseHandle(file);
-    // The folders go by ANSI names at the end of each case: this one first.
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;
+    } cases[] = {
+        {L"caf\u00e9 \u65e5\u672c.txt", L"caf\u00e9 ab.txt"},            // ANSI form "café ??.txt"
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442.txt", L"abcdef.txt"},     // Cyrillic
+        {L"e\u0301te\u0301.txt", L"eatec.txt"},                           // combining marks
+    };
+    const std::wstring from = WideFromAnsi(source.c_str()), to = WideFromAnsi(target.c_str());
+    const auto write = [](const std::wstring& path, const std::string& bytes) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        const bool ok = file != INVALID_HANDLE_VALUE &&
+                        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(file);
+        return ok;
+    };
+    const auto read = [](const std::wstring& path) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::string("(none)");
+        char bytes[64];
+        DWORD got = 0;
+        ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+        ::CloseHandle(file);
+        return std::string(bytes, got);
+    };
+    const auto writeTime = [](const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+        return static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+               data.ftLastWriteTime.dwLowDateTime;
+    };
+    // The folders go by ANSI names at the end of each case: these first.
+    std::vector<std::wstring> made;
     struct Remove {
-        const std::wstring& path;
-        ~Remove() { ::DeleteFileW(path.c_str()); }
-    } remove{path};
-    ASSERT_NO_FATAL_FAILURE(Open(source, 3));
-    list->SetItemState(-1, 0, LVIS_SELECTED);
-    for (int i = 0; i < list->GetItemCount(); ++i)
-        if (list->GetItemWidePath(i) == path)
-            list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-    ASSERT_EQ(list->GetSelectedCount(), 1u);
-    for (const UINT command : {ID_COPY_TO, ID_MOVE_TO}) {
-        kova::testing::ClearMessageBoxes();
-        Command(command);
-        const auto boxes = kova::testing::MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        const std::string tail = command == ID_COPY_TO
-                                     ? " cannot be copied: its name holds characters Kova cannot pass on."
-                                     : " cannot be moved: its name holds characters Kova cannot pass on.";
-        ASSERT_GT(boxes[0].text.size(), tail.size());
-        EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
-        EXPECT_NE(::GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+        std::vector<std::wstring>& paths;
+        ~Remove()
+        {
+            for (const std::wstring& path : paths)
+                ::DeleteFileW(path.c_str());
+        }
+    } remove{made};
+    for (const auto& c : cases)
+        for (const std::wstring& name : {std::wstring(c.name), std::wstring(c.sibling)}) {
+            ASSERT_TRUE(write(from + L"\\" + name, name == c.name ? "mine" : "sibling"));
+            made.push_back(from + L"\\" + name);
+            made.push_back(to + L"\\" + name);
+        }
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2 + 2 * static_cast<int>(std::size(cases))));
+    for (const auto& c : cases) {
+        const std::wstring file = from + L"\\" + c.name, sibling = from + L"\\" + c.sibling;
+        const std::wstring copied = to + L"\\" + c.name;
+        SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
+        const auto select = [&] {
+            list->SetItemState(-1, 0, LVIS_SELECTED);
+            for (int i = 0; i < list->GetItemCount(); ++i)
+                if (list->GetItemWidePath(i) == file)
+                    list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+            ASSERT_EQ(list->GetSelectedCount(), 1u);
+            theApp.SetFocusedPane(list);
+        };
+        for (const UINT command : {ID_COPY_TO, ID_MOVE_TO}) {
+            ASSERT_NO_FATAL_FAILURE(select());
+            kova::testing::ClearMessageBoxes();
+            Then([&](HWND dialog) {
+                SetText(dialog, IDC_SELDIR_TARGET, target);
+                Click(dialog, IDOK);
+            });
+            Command(command);
+            EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+            EXPECT_EQ(read(copied), "mine");
+            EXPECT_EQ(read(to + L"\\" + c.sibling), "(none)");
+            EXPECT_EQ(read(sibling), "sibling");
+            EXPECT_EQ(read(file), command == ID_COPY_TO ? "mine" : "(none)");
+            if (command == ID_MOVE_TO)
+                ASSERT_TRUE(::MoveFileW(copied.c_str(), file.c_str()));
+            else
+                ::DeleteFileW(copied.c_str());
+            list->Refresh();
+        }
+
+        // Change Time: the file's write time, not the sibling's.
+        const unsigned long long siblingTime = writeTime(sibling);
+        ASSERT_NO_FATAL_FAILURE(select());
+        Then([&](HWND dialog) {
+            SetPicker(dialog, IDC_STAMP_MODIFY_DATE, 2005, 6, 7, 0, 0, 0);
+            SetPicker(dialog, IDC_STAMP_MODIFY_TIME, 2005, 6, 7, 8, 9, 10);
+            Click(dialog, IDOK);
+        });
+        Command(ID_CHANGE_TIME);
+        FILETIME local = {};
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+        ::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+        SYSTEMTIME t = {};
+        ::FileTimeToSystemTime(&local, &t);
+        EXPECT_EQ(t.wYear * 10000 + t.wMonth * 100 + t.wDay, 20050607);
+        EXPECT_EQ(t.wHour * 10000 + t.wMinute * 100 + t.wSecond, 80910);
+        EXPECT_EQ(writeTime(sibling), siblingTime);
+        EXPECT_EQ(read(file), "mine");
+        EXPECT_TRUE(kova::testing::MessageBoxes().empty());
     }
 }
 
@@ -702,7 +780,19 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
     theApp.BuildFileTypeTable();
     for (const char* name : {"tune.mp3", "list.m3u", "pack.zip"})
         ASSERT_TRUE(WriteFile(source + "\\" + name, "x"));
-    ASSERT_NO_FATAL_FAILURE(Open(source, 5));
+    // A name the ANSI code page cannot hold: the player opens ANSI paths,
+    // and reaches it by its short form.
+    const std::wstring wide = WideFromAnsi(source.c_str()) + L"\\\u65e5\u672c.mp3";
+    HANDLE made = ::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(made, "wide", 4, &written, nullptr);
+    ::CloseHandle(made);
+    struct Remove {
+        const std::wstring& path;
+        ~Remove() { ::DeleteFileW(path.c_str()); }
+    } remove{wide};
+    ASSERT_NO_FATAL_FAILURE(Open(source, 6));
     static std::vector<WPARAM> s_commands;
     static WNDPROC s_previous;
     struct Record {
@@ -728,6 +818,23 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
         list->OnDblClick(&header);
         EXPECT_EQ(s_commands, c.commands) << c.name;
     }
+    s_commands.clear();
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        if (list->GetItemWidePath(i) == wide)
+            list->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list->GetSelectedCount(), 1u);
+    NMHDR header = {list->GetSafeHwnd(), 0, NM_DBLCLK};
+    kova::testing::ClearMessageBoxes();
+    list->OnDblClick(&header);
+    EXPECT_EQ(s_commands, std::vector<WPARAM>{ID_PLAY});
+    EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+    // The path the play command takes opens that file, with no "?" in it.
+    theApp.SetFocusedPane(list);
+    ASSERT_EQ(frame->CollectSelection(), 1);
+    const std::string played = static_cast<LPCSTR>(frame->m_selection[0]);
+    EXPECT_EQ(played.find('?'), std::string::npos) << played;
+    EXPECT_EQ(ReadFile(played), "wide") << played;
     ::SetWindowLongPtrA(frame->GetSafeHwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_previous));
 }
 

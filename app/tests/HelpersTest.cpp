@@ -702,6 +702,38 @@ TEST(FileOperations, StartUpRemovesTheWorkingFileAnEndedSaveLeftAndNothingLikeIt
         EXPECT_EQ("the user's own", ReadFile(other)) << other;
 }
 
+// A paste that replaces a user's file in a folder whose name the ANSI code
+// page cannot hold notes its working name there as it is: the next start
+// removes that file, and not the user's look-alike beside it.
+TEST(FileOperations, StartUpRemovesAWorkingFileNotedInAFolderBeyondTheCodePage)
+{
+    const std::string temp = MakeFolder("left-temp-wide");
+    TemporaryFolder scoped(temp);
+    const std::string base = MakeFolder("left-wide");
+    const std::wstring folder = std::wstring(base.begin(), base.end()) + L"\\\u65e5\u672c";
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring working = KovaMakeTempNameW(folder, "mp3");
+    ASSERT_FALSE(working.empty());
+    const std::wstring other = folder + L"\\~~rrrp~1x.mp3";
+    for (const std::wstring& path : {working, other}) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        ::CloseHandle(file);
+    }
+    theApp.NoteWorkingFile(working.c_str());
+
+    HANDLE own = ::CreateMutexA(nullptr, TRUE, nullptr);
+    ASSERT_NE(nullptr, own);
+    theApp.m_hInstanceMutex = own;
+    EXPECT_EQ(1, theApp.DeleteTempFiles());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(working.c_str()));
+    EXPECT_EQ(0, theApp.DeleteTempFiles());
+    theApp.m_hInstanceMutex = nullptr;
+    ::CloseHandle(own);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(other.c_str()));
+    EXPECT_TRUE(theApp.NotedWorkingFiles().empty());
+}
+
 namespace {
 
 // The shell's question on this thread, answered by a timer: it records the

@@ -1,12 +1,14 @@
 // The workspace lists on the real main frame and engine: rows from WAV
 // fixtures, the engine playlist behind them, the list files, the totals.
 #include "ShellFixture.h"
+#include "CodePages.h"
 #include "SmallVolume.h"
 
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "shell/ShellItemGuard.h"
 #include "TilePicture.h"
 #include "bars/UIStatusBar.h"
 #include "res/Resource.h"
@@ -141,8 +143,7 @@ protected:
         theApp.DeleteFolderTree(folder_.c_str());
         theApp.m_pEngine = nullptr;
         delete engine_;
-        free(theApp.m_pTransferList);
-        theApp.m_pTransferList = nullptr;
+        theApp.SetTransferList(0, nullptr);
         kova::testing::SetMessageBoxAnswer(IDOK);
     }
     // A file of the case's folder.
@@ -235,9 +236,8 @@ TEST_F(PlayListViewTest, AddingFollowsEachListsRules)
     }
 
     // Pasting a film into the burning list obeys the same rule.
-    std::string block = b + '\0' + avi + '\0' + '\0';
-    theApp.m_pTransferList = static_cast<char*>(malloc(block.size()));
-    memcpy(theApp.m_pTransferList, block.data(), block.size());
+    ASSERT_TRUE(theApp.SetTransferList(UI_TRANSFER_COPY, std::vector<std::wstring>{WideFromAnsi(b.c_str()),
+                                                                                    WideFromAnsi(avi.c_str())}));
     kova::testing::SetMessageBoxAnswer(IDYES);
     view(2)->SendMessage(WM_COMMAND, ID_PASTE);
     EXPECT_EQ(RowPaths(view(2)), (std::vector<std::string>{b, b}));

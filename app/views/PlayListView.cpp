@@ -1,5 +1,6 @@
 #include "views/PlayListView.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
@@ -9,6 +10,7 @@
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "res/Resource.h"
+#include "shell/ShellItemGuard.h"
 
 #include <memory>
 #include <stdlib.h>
@@ -660,23 +662,11 @@ void CPlayListView::OnCopy()
     CListCtrl& list = List();
     if (list.GetSelectedCount() == 0)
         return;
-    std::vector<CString> paths;
-    size_t bytes = 1;  // the block's final NUL
-    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED)) {
-        paths.push_back(list.GetItemText(row, kColPath));
-        bytes += static_cast<size_t>(paths.back().GetLength()) + 1;
-    }
-    CKovaApp* app = KovaGetApp();
-    char* block = static_cast<char*>(calloc(bytes + 1, 1));
-    if (!block)
-        return;
-    char* at = block;
-    for (const CString& path : paths) {
-        memcpy(at, static_cast<LPCSTR>(path), static_cast<size_t>(path.GetLength()));
-        at += path.GetLength() + 1;
-    }
-    // The same buffer the explorer's panes copy into and paste from.
-    app->SetTransferList(UI_TRANSFER_COPY, block);
+    std::vector<std::wstring> paths;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0; row = list.GetNextItem(row, LVNI_SELECTED))
+        paths.push_back(WideFromAnsi(list.GetItemText(row, kColPath)));
+    // The same list the explorer's panes copy into and paste from.
+    KovaGetApp()->SetTransferList(UI_TRANSFER_COPY, paths);
 }
 
 void CPlayListView::OnPaste()
@@ -685,7 +675,14 @@ void CPlayListView::OnPaste()
     if (!app->m_pTransferList)
         return;
     CWaitCursor wait;
-    for (const char* path = app->m_pTransferList; *path; path += strlen(path) + 1) {
+    for (const std::wstring& wide : app->GetTransferPaths()) {
+        // The rows hold the paths the player opens, which are ANSI: a name
+        // the code page cannot hold comes by its short form, when it has one.
+        CString path;
+        if (!ReachableAnsiPath(wide.c_str(), path)) {
+            ShowNameRefused(0, wide.c_str());
+            continue;
+        }
         if (m_nKind == kBurningList && !app->IsBurnableFile(path))
             continue;
         AddItemRow(path, 1);

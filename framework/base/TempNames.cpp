@@ -55,47 +55,45 @@ std::string KovaTempFolder()
     return result;
 }
 
-std::string KovaMakeTempName(const char* folder, const char* ext)
+namespace {
+
+// The one loop for both forms of a folder: the name itself ("~~rrrp~N" and
+// the extension) is ASCII, so it reads alike in either.
+template <class Path>
+Path MakeNameIn(Path base, const char* ext)
 {
-    std::string base = folder && *folder ? folder : KovaTempFolder();
+    using Char = typename Path::value_type;
     if (base.empty())
-        return std::string();
-    if (base.back() != '\\' && base.back() != '/')
-        base += '\\';
+        return Path();
+    if (base.back() != Char('\\') && base.back() != Char('/'))
+        base += Char('\\');
+    const Path dot(1, Char('.'));
     for (unsigned tries = 0; tries < kNumbers; ++tries) {
         char number[32];
         snprintf(number, sizeof number, "%s%u", kPrefix, NextNumber());
-        std::string stem = base + number;
-        std::string name = ext && *ext ? stem + "." + ext : stem;
+        const Path stem = base + Path(number, number + strlen(number));
+        const Path name = ext && *ext ? stem + dot + Path(ext, ext + strlen(ext)) : stem;
         if (name.size() >= MAX_PATH)
-            return std::string();
+            return Path();
         // A name is free only when no sibling shares its number: callers
         // make companions of one name ("~~rrrp~7" and "~~rrrp~7.wav").
-        if (AnythingNamed(stem) || AnythingNamed(stem + ".*"))
+        if (AnythingNamed(stem) || AnythingNamed(stem + dot + Path(1, Char('*'))))
             continue;
         return name;
     }
-    return std::string();
+    return Path();
 }
 
-std::wstring KovaMakeTempNameW(const std::wstring& folder)
+}  // namespace
+
+std::string KovaMakeTempName(const char* folder, const char* ext)
 {
-    std::wstring base = folder;
-    if (base.empty())
-        return std::wstring();
-    if (base.back() != L'\\' && base.back() != L'/')
-        base += L'\\';
-    for (unsigned tries = 0; tries < kNumbers; ++tries) {
-        char number[32];
-        snprintf(number, sizeof number, "%s%u", kPrefix, NextNumber());
-        std::wstring stem = base + std::wstring(number, number + strlen(number));
-        if (stem.size() >= MAX_PATH)
-            return std::wstring();
-        if (AnythingNamed(stem) || AnythingNamed(stem + L".*"))
-            continue;
-        return stem;
-    }
-    return std::wstring();
+    return MakeNameIn(std::string(folder && *folder ? folder : KovaTempFolder()), ext);
+}
+
+std::wstring KovaMakeTempNameW(const std::wstring& folder, const char* ext)
+{
+    return MakeNameIn(folder, ext);
 }
 
 std::string KovaMakeTempFolder()
@@ -130,6 +128,18 @@ bool KovaIsTempName(const char* name)
     if (*p != '.' || p[1] == '\0')
         return false;
     return strchr(p + 1, '.') == nullptr && strpbrk(p + 1, "\\/") == nullptr;
+}
+
+bool KovaIsTempName(const wchar_t* name)
+{
+    // Such a name is ASCII: anything else is not one.
+    std::string narrow;
+    for (; name && *name; ++name) {
+        if (*name > 0x7f)
+            return false;
+        narrow += static_cast<char>(*name);
+    }
+    return KovaIsTempName(narrow.c_str());
 }
 
 std::vector<std::string> KovaTempNamesIn(const char* folder)

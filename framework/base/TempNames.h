@@ -15,8 +15,9 @@
 // process never hands out one number twice. Empty when no name can be made.
 std::string KovaMakeTempName(const char* folder = nullptr, const char* ext = nullptr);
 // The same in a folder named in UTF-16 (a name beyond the ANSI code page),
-// for the wide file calls; no extension.
-std::wstring KovaMakeTempNameW(const std::wstring& folder);
+// for the wide file calls; the name in it is ASCII as above (the extension
+// one the caller gives in ASCII). No temporary folder when it is empty.
+std::wstring KovaMakeTempNameW(const std::wstring& folder, const char* ext = nullptr);
 
 // A new, empty folder of such a name in the temporary folder, made; empty
 // when none could be made.
@@ -24,6 +25,7 @@ std::string KovaMakeTempFolder();
 
 // True when the file name (no folder) is one KovaMakeTempName makes.
 bool KovaIsTempName(const char* name);
+bool KovaIsTempName(const wchar_t* name);
 
 // The names (no folder) of the files and folders in the folder that bear
 // such a name; empty when there are none or the folder cannot be read.

@@ -1,6 +1,7 @@
 #include "core/File.h"
 
 #include <cstring>
+#include <string>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -241,12 +242,23 @@ BOOL CFile::GetStatus(LPCWSTR lpszFileName, CFileStatus& rStatus)
 
 void CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status)
 {
-    DWORD current = GetFileAttributesA(lpszFileName);
+    // The name as the system reads an ANSI one.
+    const int chars = lpszFileName ? MultiByteToWideChar(CP_ACP, 0, lpszFileName, -1, nullptr, 0) : 0;
+    std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 1), L'\0');
+    if (chars > 0)
+        MultiByteToWideChar(CP_ACP, 0, lpszFileName, -1, &wide[0], chars);
+    SetStatus(wide.c_str(), status);
+}
+
+void CFile::SetStatus(LPCWSTR lpszFileName, const CFileStatus& status)
+{
+    const CString shown(lpszFileName ? lpszFileName : L"");
+    DWORD current = GetFileAttributesW(lpszFileName);
     if (current == INVALID_FILE_ATTRIBUTES)
-        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), shown);
     // A read-only file refuses new times: lift the flag first, apply the status's own last.
     if (current & FILE_ATTRIBUTE_READONLY)
-        SetFileAttributesA(lpszFileName, current & ~FILE_ATTRIBUTE_READONLY);
+        SetFileAttributesW(lpszFileName, current & ~FILE_ATTRIBUTE_READONLY);
 
     FILETIME created, accessed, written;
     bool hasC = status.m_ctime.GetTime() != 0 && status.m_ctime.GetAsFileTime(created);
@@ -254,7 +266,7 @@ void CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status)
     bool hasW = status.m_mtime.GetTime() != 0 && status.m_mtime.GetAsFileTime(written);
     LONG err = NO_ERROR;
     if (hasC || hasA || hasW) {
-        HANDLE h = CreateFileA(lpszFileName, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        HANDLE h = CreateFileW(lpszFileName, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             err = static_cast<LONG>(GetLastError());
@@ -265,9 +277,9 @@ void CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status)
         }
     }
     DWORD wanted = status.m_attribute ? status.m_attribute : FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileAttributesA(lpszFileName, wanted & ~FILE_ATTRIBUTE_DIRECTORY) && err == NO_ERROR)
+    if (!SetFileAttributesW(lpszFileName, wanted & ~FILE_ATTRIBUTE_DIRECTORY) && err == NO_ERROR)
         err = static_cast<LONG>(GetLastError());
-    CFileException::ThrowOsError(err, lpszFileName);
+    CFileException::ThrowOsError(err, shown);
 }
 
 void CFile::Rename(LPCSTR lpszOldName, LPCSTR lpszNewName)

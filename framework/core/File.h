@@ -72,6 +72,7 @@ public:
     // Times that are 0 are left as they are; the attribute is applied as given.
     // Throws CFileException when the file cannot be changed.
     static void SetStatus(LPCSTR lpszFileName, const CFileStatus& status);
+    static void SetStatus(LPCWSTR lpszFileName, const CFileStatus& status);
     static void Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
     static void Remove(LPCSTR lpszFileName);
 

@@ -204,6 +204,13 @@ BOOL COleDataObject::GetFileNames(CStringArray& names)
     return GetDataBlock(CF_HDROP, block) && AfxReadDropFiles(block, names);
 }
 
+BOOL COleDataObject::GetFileNames(std::vector<std::wstring>& names)
+{
+    names.clear();
+    COleDataBlock block;
+    return GetDataBlock(CF_HDROP, block) && AfxReadDropFiles(block, names);
+}
+
 BOOL COleDataObject::GetIdListArray(CLIPFORMAT cfFormat, COleDataBlock& block)
 {
     if (GetDataBlock(cfFormat, block) && AfxCheckIdListArray(block))
@@ -213,9 +220,9 @@ BOOL COleDataObject::GetIdListArray(CLIPFORMAT cfFormat, COleDataBlock& block)
 }
 
 // ---- the system's layouts ----------------------------------------------------
-BOOL AfxReadDropFiles(const COleDataBlock& block, CStringArray& names)
+BOOL AfxReadDropFiles(const COleDataBlock& block, std::vector<std::wstring>& names)
 {
-    names.RemoveAll();
+    names.clear();
     const DROPFILES* header = block.At<DROPFILES>(0);
     if (!header || header->pFiles < sizeof(DROPFILES) || header->pFiles >= block.GetSize())
         return FALSE;
@@ -227,7 +234,7 @@ BOOL AfxReadDropFiles(const COleDataBlock& block, CStringArray& names)
         for (;;) {
             const void* c = block.Range(offset + length * unit, 1, unit);
             if (!c) {
-                names.RemoveAll();
+                names.clear();
                 return FALSE;
             }
             WCHAR value = 0;
@@ -242,17 +249,28 @@ BOOL AfxReadDropFiles(const COleDataBlock& block, CStringArray& names)
         if (header->fWide) {
             std::wstring chars(length, L'\0');
             std::memcpy(&chars[0], start, length * sizeof(WCHAR));
-            int bytes = ::WideCharToMultiByte(CP_ACP, 0, chars.data(), static_cast<int>(length), nullptr, 0, nullptr,
-                                              nullptr);
-            std::string narrow(bytes, '\0');
-            ::WideCharToMultiByte(CP_ACP, 0, chars.data(), static_cast<int>(length), &narrow[0], bytes, nullptr,
-                                  nullptr);
-            names.Add(CString(narrow.c_str(), bytes));
+            names.push_back(chars);
         } else {
-            names.Add(CString(reinterpret_cast<const char*>(start), static_cast<int>(length)));
+            const std::string narrow(reinterpret_cast<const char*>(start), length);
+            const int chars = ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(length), nullptr, 0);
+            std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+            if (chars > 0)
+                ::MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(length), &wide[0], chars);
+            names.push_back(wide);
         }
         offset += (length + 1) * unit;
     }
+}
+
+BOOL AfxReadDropFiles(const COleDataBlock& block, CStringArray& names)
+{
+    names.RemoveAll();
+    std::vector<std::wstring> wide;
+    if (!AfxReadDropFiles(block, wide))
+        return FALSE;
+    for (const std::wstring& name : wide)
+        names.Add(CString(name.c_str()));
+    return TRUE;
 }
 
 BOOL AfxCheckIdListArray(const COleDataBlock& block)

@@ -10,6 +10,9 @@
 
 #include <ole2.h>
 
+#include <string>
+#include <vector>
+
 // The effect of a drag: DROPEFFECT_NONE, _COPY, _MOVE, _LINK, _SCROLL.
 typedef DWORD DROPEFFECT;
 
@@ -79,6 +82,9 @@ public:
     // every list in it lie inside the block.
     BOOL GetText(CString& text, CLIPFORMAT cfFormat = CF_TEXT);
     BOOL GetFileNames(CStringArray& names);
+    // The same in wide characters: names the ANSI code page cannot hold as
+    // they are (the ANSI form above has "?" for them).
+    BOOL GetFileNames(std::vector<std::wstring>& names);
     BOOL GetIdListArray(CLIPFORMAT cfFormat, COleDataBlock& block);
 
     static const int kMaxFormats = 1024;
@@ -94,5 +100,6 @@ private:
 
 // Checks a DROPFILES block and reads its names (bounded by the block).
 BOOL AfxReadDropFiles(const COleDataBlock& block, CStringArray& names);
+BOOL AfxReadDropFiles(const COleDataBlock& block, std::vector<std::wstring>& names);
 // Checks an item-ID list array (CIDA): count, offsets and every list inside.
 BOOL AfxCheckIdListArray(const COleDataBlock& block);

@@ -19,3 +19,15 @@ BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
     out = narrow.c_str();
     return TRUE;
 }
+
+BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out)
+{
+    if (AnsiFormOf(pszWide, out))
+        return TRUE;
+    // The short form names the same file and no other: it holds no wildcard.
+    WCHAR shortPath[2 * MAX_PATH] = L"";
+    const DWORD length = pszWide ? ::GetShortPathNameW(pszWide, shortPath, ARRAYSIZE(shortPath)) : 0;
+    if (length == 0 || length >= ARRAYSIZE(shortPath) || !AnsiFormOf(shortPath, out))
+        return FALSE;
+    return TRUE;
+}

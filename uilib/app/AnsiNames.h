@@ -12,3 +12,8 @@
 // The replacement the code page would put there ("?") is a wildcard to the
 // shell's file operation: such a path reaches other files, or none.
 BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
+// The ANSI path by which what takes ANSI paths alone (the player, the
+// format readers) reaches the file: its own ANSI form, else its short (8.3)
+// form when the volume keeps one the code page holds. FALSE (out empty)
+// when there is neither: then the file cannot be handed on.
+BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out);

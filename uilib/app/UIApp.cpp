@@ -4,6 +4,7 @@
 #include "audrel.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -17,12 +18,38 @@ CUIApp::~CUIApp()
     SetTransferList(0, nullptr);
 }
 
-void CUIApp::SetTransferList(int nMode, LPSTR pList)
+void CUIApp::SetTransferList(int nMode, LPWSTR pList)
 {
     if (m_pTransferList != pList)
         free(m_pTransferList);
     m_pTransferList = pList;
     m_nTransferMode = nMode;
+}
+
+BOOL CUIApp::SetTransferList(int nMode, const std::vector<std::wstring>& paths)
+{
+    size_t chars = 1;  // the empty name that ends the list
+    for (const std::wstring& path : paths)
+        chars += path.size() + 1;
+    auto* list = static_cast<LPWSTR>(malloc(chars * sizeof(WCHAR)));
+    if (!list)
+        return FALSE;
+    LPWSTR at = list;
+    for (const std::wstring& path : paths) {
+        std::memcpy(at, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+        at += path.size() + 1;
+    }
+    *at = L'\0';
+    SetTransferList(nMode, list);
+    return TRUE;
+}
+
+std::vector<std::wstring> CUIApp::GetTransferPaths() const
+{
+    std::vector<std::wstring> paths;
+    for (LPCWSTR p = m_pTransferList; p && *p; p += wcslen(p) + 1)
+        paths.emplace_back(p);
+    return paths;
 }
 
 namespace {

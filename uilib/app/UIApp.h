@@ -7,6 +7,9 @@
 
 #include "KovaFx.h"
 
+#include <string>
+#include <vector>
+
 class CLang;
 
 // What the application tells of a path (CUIApp::GetPathInfo).
@@ -53,11 +56,17 @@ public:
     // Copies (2), moves (1), deletes (3) or renames (4) the NUL-separated
     // sources to the destinations; the SHFileOperation result (0 done).
     virtual int ShellFileOperation(LPCSTR, LPCSTR, int, BOOL) { return -1; }
+    // The same with wide names: every copy and move of the explorer's items
+    // goes here, so that a name the ANSI code page cannot hold reaches its
+    // own file.
+    virtual int ShellFileOperationW(LPCWSTR, LPCWSTR, int, BOOL) { return -1; }
     // A working name beside a user's file that a copy is about to write (to
     // replace that file only once whole), kept where the next start finds it
-    // until it was placed or removed. The library keeps no such note.
-    virtual void NoteWorkingFile(LPCSTR) {}
-    virtual void ForgetWorkingFile(LPCSTR) {}
+    // until it was placed or removed. The library keeps no such note. Wide,
+    // as the folder of a pasted file may have a name the ANSI code page
+    // cannot hold.
+    virtual void NoteWorkingFile(LPCWSTR) {}
+    virtual void ForgetWorkingFile(LPCWSTR) {}
     // Every shell file operation of the library runs through here, so that a
     // test sees the flags and can keep the user's trash out of it.
     virtual int RunShellOperation(SHFILEOPSTRUCTA& op) { return ::SHFileOperationA(&op); }
@@ -76,8 +85,9 @@ public:
     virtual CWnd* GetFolderTree() { return nullptr; }
     // Fills the folder tree again; bQuiet: its watcher reports nothing of it.
     virtual void RefreshFolderTree(BOOL bQuiet) {}
-    // The paths of the main frame's selection, as its last command collected them.
-    virtual int GetSelectionList(CStringArray& paths) { return 0; }
+    // The paths of the main frame's selection, as its last command collected
+    // them (wide: every name the shell shows).
+    virtual int GetSelectionList(std::vector<std::wstring>& paths) { return 0; }
     // The text of the main frame's status-bar pane with this indicator, shown at once.
     virtual BOOL SetStatusPaneText(UINT nIndicator, LPCSTR pszText);
     // What the status bar says of what the explorer shows (a folder, or a
@@ -85,10 +95,16 @@ public:
     // first pane; the selected file's pane is emptied.
     void ShowListedStatus(const UIPathInfo& info);
 
-    // The cut or copied paths: NUL-terminated, ended by an empty one (owned).
-    void SetTransferList(int nMode, LPSTR pList);
+    // The cut or copied paths: NUL-terminated, ended by an empty one (owned,
+    // from malloc). Wide, so that a name the ANSI code page cannot hold is
+    // pasted as itself.
+    void SetTransferList(int nMode, LPWSTR pList);
+    // The same made of these paths; FALSE (the old list kept) when memory fails.
+    BOOL SetTransferList(int nMode, const std::vector<std::wstring>& paths);
+    // The paths of the transfer list, in order.
+    std::vector<std::wstring> GetTransferPaths() const;
     int m_nTransferMode = 0;
-    LPSTR m_pTransferList = nullptr;
+    LPWSTR m_pTransferList = nullptr;
     CString m_strCurrentFolder;
 
     CString m_strWndClass;          // empty: frames use the framework's class

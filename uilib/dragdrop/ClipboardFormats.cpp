@@ -1,5 +1,7 @@
 #include "dragdrop/ClipboardFormats.h"
 
+#include "app/AnsiNames.h"
+#include "CodePages.h"
 #include "ole/DataObject.h"
 #include "ole/DataSource.h"
 
@@ -287,19 +289,33 @@ void CCF_ShellIDList::Serialize(CArchive& ar)
 
 void CCF_HDROP::AddFile(LPCSTR pszName)
 {
-    m_names.SetAtGrow(m_nFiles, pszName);
-    ++m_nFiles;
+    m_names.push_back(WideFromAnsi(pszName));
+}
+
+void CCF_HDROP::AddFile(LPCWSTR pszName)
+{
+    m_names.emplace_back(pszName ? pszName : L"");
 }
 
 void CCF_HDROP::Serialize(CArchive& ar)
 {
     if (!ar.IsStoring())
         return;
-    ar << static_cast<DWORD>(sizeof(DROPFILES)) << static_cast<LONG>(m_ptDrop.x) << static_cast<LONG>(m_ptDrop.y)
-       << m_bNonClient << static_cast<DWORD>(0);
-    for (int i = 0; i < m_nFiles; ++i) {
-        const CString& name = m_names[i];
-        ar.Write(static_cast<LPCSTR>(name), static_cast<UINT>(name.GetLength() + 1));
+    std::vector<CString> ansi;
+    bool wide = false;
+    for (const std::wstring& name : m_names) {
+        ansi.emplace_back();
+        wide = wide || !AnsiFormOf(name.c_str(), ansi.back());
     }
+    ar << static_cast<DWORD>(sizeof(DROPFILES)) << static_cast<LONG>(m_ptDrop.x) << static_cast<LONG>(m_ptDrop.y)
+       << m_bNonClient << static_cast<DWORD>(wide ? 1 : 0);
+    if (wide) {
+        for (const std::wstring& name : m_names)
+            ar.Write(name.c_str(), static_cast<UINT>((name.size() + 1) * sizeof(WCHAR)));
+        ar << static_cast<WORD>(0);
+        return;
+    }
+    for (const CString& name : ansi)
+        ar.Write(static_cast<LPCSTR>(name), static_cast<UINT>(name.GetLength() + 1));
     ar << static_cast<BYTE>(0);
 }

@@ -7,6 +7,9 @@
 
 #include <shlobj.h>
 
+#include <string>
+#include <vector>
+
 class COleDataSource;
 
 class CClipboardFormats : public CObject {
@@ -133,21 +136,23 @@ private:
     CArray<LPITEMIDLIST, LPITEMIDLIST> m_lists;
 };
 
+// The files of a drag. Names the ANSI code page holds are stored in ANSI, as
+// every reader takes them; when one of them it cannot hold, all are stored
+// wide (DROPFILES.fWide), so that each names its own file.
 class CCF_HDROP : public CObject {
     DECLARE_SERIAL(CCF_HDROP)
 public:
     void Serialize(CArchive& ar) override;
     void AddFile(LPCSTR pszName);
+    void AddFile(LPCWSTR pszName);
     void SetDropPoint(POINT pt, BOOL bNonClient)
     {
         m_ptDrop = pt;
         m_bNonClient = bNonClient;
     }
-    const CStringArray& GetNames() const { return m_names; }
 
 private:
-    CStringArray m_names;
-    LONG m_nFiles = 0;
+    std::vector<std::wstring> m_names;
     POINT m_ptDrop = {0, 0};
     DWORD m_bNonClient = 0;
 };

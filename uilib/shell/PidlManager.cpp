@@ -36,13 +36,23 @@ BOOL WidenPath(LPCSTR pszPath, WCHAR (&wide)[MAX_PATH + 1])
     return n > 0;
 }
 
+HRESULT ParseIn(IShellFolder* pFolder, LPCWSTR pszPath, LPITEMIDLIST* ppidl)
+{
+    // The parser may write into the name it reads: it gets a copy.
+    WCHAR wide[MAX_PATH + 1];
+    if (!pszPath || lstrlenW(pszPath) > MAX_PATH)
+        return E_INVALIDARG;
+    lstrcpynW(wide, pszPath, MAX_PATH + 1);
+    ULONG eaten = 0;
+    return pFolder->ParseDisplayName(nullptr, nullptr, wide, &eaten, ppidl, nullptr);
+}
+
 HRESULT ParseIn(IShellFolder* pFolder, LPCSTR pszPath, LPITEMIDLIST* ppidl)
 {
     WCHAR wide[MAX_PATH + 1];
     if (!WidenPath(pszPath, wide))
         return E_INVALIDARG;
-    ULONG eaten = 0;
-    return pFolder->ParseDisplayName(nullptr, nullptr, wide, &eaten, ppidl, nullptr);
+    return ParseIn(pFolder, wide, ppidl);
 }
 
 }  // namespace
@@ -50,13 +60,9 @@ HRESULT ParseIn(IShellFolder* pFolder, LPCSTR pszPath, LPITEMIDLIST* ppidl)
 // ---- CPidl -----------------------------------------------------------------
 CPidl::CPidl(LPCSTR pszPath, IShellFolder* pFolder)
 {
-    IShellFolder* pDesktop = nullptr;
-    if (!pFolder && SUCCEEDED(::SHGetDesktopFolder(&pDesktop)))
-        pFolder = pDesktop;
-    if (pFolder && FAILED(ParseIn(pFolder, pszPath, &m_pidl)))
-        m_pidl = nullptr;
-    if (pDesktop)
-        pDesktop->Release();
+    WCHAR wide[MAX_PATH + 1];
+    if (WidenPath(pszPath, wide))
+        m_pidl = CPidl(static_cast<LPCWSTR>(wide), pFolder).Detach();
 }
 
 CPidl::CPidl(LPCWSTR pszPath, IShellFolder* pFolder)
@@ -64,10 +70,7 @@ CPidl::CPidl(LPCWSTR pszPath, IShellFolder* pFolder)
     IShellFolder* pDesktop = nullptr;
     if (!pFolder && SUCCEEDED(::SHGetDesktopFolder(&pDesktop)))
         pFolder = pDesktop;
-    std::wstring path(pszPath ? pszPath : L"");
-    ULONG eaten = 0;
-    if (!pFolder || path.empty() ||
-        FAILED(pFolder->ParseDisplayName(nullptr, nullptr, &path[0], &eaten, &m_pidl, nullptr)))
+    if (pFolder && FAILED(ParseIn(pFolder, pszPath, &m_pidl)))
         m_pidl = nullptr;
     if (pDesktop)
         pDesktop->Release();

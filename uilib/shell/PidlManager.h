@@ -20,7 +20,7 @@ public:
     explicit CPidl(LPITEMIDLIST pidl) : m_pidl(pidl) {}
     // Parses a path in the folder (the desktop when none is given); empty on failure.
     CPidl(LPCSTR pszPath, IShellFolder* pFolder);
-    // The same of a path as the file system spells it.
+    // The same for a wide path: a name the ANSI code page cannot hold.
     CPidl(LPCWSTR pszPath, IShellFolder* pFolder);
     virtual ~CPidl();
     CPidl(const CPidl&) = delete;

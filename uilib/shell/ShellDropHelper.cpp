@@ -27,9 +27,9 @@ struct LandingStamp {
     bool there = false;
     WIN32_FILE_ATTRIBUTE_DATA data = {};
 
-    explicit LandingStamp(LPCSTR path)
+    explicit LandingStamp(const std::wstring& path)
     {
-        there = ::GetFileAttributesExA(path, GetFileExInfoStandard, &data) != FALSE;
+        there = ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != FALSE;
     }
     bool operator==(const LandingStamp& other) const
     {
@@ -135,18 +135,18 @@ BOOL CShellDropHelper::Drop(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder,
     effect = allowed;
     // Where the dragged files land, as they are before the drop: a file of
     // the same name the folder held already is no sign that one arrived.
-    CStringArray landing;
+    std::vector<std::wstring> landing;
     const BOOL known = LandingPaths(pInfo, pFolder ? pFolder : m_pDesktop, pidl, landing);
     std::vector<LandingStamp> before;
-    for (int i = 0; known && i < landing.GetSize(); i++)
+    for (size_t i = 0; known && i < landing.size(); i++)
         before.emplace_back(landing[i]);
     // What the folder's disk cannot hold is not dropped: the shell's copy
     // stops at a full disk with the file cut short.
-    CStringArray names;
-    CString folder;
+    std::vector<std::wstring> names;
+    std::wstring folder;
     if (known && pInfo->m_pDataObject->GetFileNames(names) &&
-        SUCCEEDED(m_pidls.GetDisplayName(pidl, folder, pFolder ? pFolder : m_pDesktop, SHGDN_FORPARSING)) &&
-        !DropFitsOnTarget(names, folder, pInfo->m_dwKeyState)) {
+        FolderPath(pidl, pFolder ? pFolder : m_pDesktop, folder) &&
+        !DropFitsOnTarget(names, folder.c_str(), pInfo->m_dwKeyState)) {
         target->DragLeave();
         if (data)
             data->Release();
@@ -161,7 +161,7 @@ BOOL CShellDropHelper::Drop(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder,
     DWORD done = SUCCEEDED(hr) ? OneEffect(effect & allowed, asked) : DROPEFFECT_NONE;
     if (done != DROPEFFECT_NONE && known) {
         bool arrived = false;
-        for (int i = 0; i < landing.GetSize() && !arrived; i++)
+        for (size_t i = 0; i < landing.size() && !arrived; i++)
             arrived = !(LandingStamp(landing[i]) == before[static_cast<size_t>(i)]);
         if (!arrived)
             done = DROPEFFECT_NONE;
@@ -185,23 +185,34 @@ DWORD CShellDropHelper::OneEffect(DWORD dwEffects, DWORD dwAsked)
     return DROPEFFECT_NONE;
 }
 
-BOOL CShellDropHelper::LandingPaths(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl,
-                                    CStringArray& paths)
+BOOL CShellDropHelper::FolderPath(LPCITEMIDLIST pidl, IShellFolder* pFolder, std::wstring& path)
 {
-    paths.RemoveAll();
-    CStringArray names;
-    CString folder;
+    path.clear();
+    LPWSTR wide = nullptr;
+    if (SUCCEEDED(m_pidls.GetDisplayNameWide(pidl, pFolder, SHGDN_FORPARSING, &wide)) && wide)
+        path = wide;
+    ::CoTaskMemFree(wide);
+    return !path.empty();
+}
+
+BOOL CShellDropHelper::LandingPaths(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl,
+                                    std::vector<std::wstring>& paths)
+{
+    paths.clear();
+    std::vector<std::wstring> names;
+    std::wstring folder;
     // Without dropped file names, or a target folder of no path, the shell's
-    // answer is all there is to go by.
-    if (!pInfo->m_pDataObject || !pInfo->m_pDataObject->GetFileNames(names) || names.GetSize() == 0 ||
-        FAILED(m_pidls.GetDisplayName(pidl, folder, pFolder, SHGDN_FORPARSING)) || folder.GetLength() < 2 ||
-        (folder[1] != ':' && folder.Left(2) != "\\\\"))
+    // answer is all there is to go by. The names are wide: one the ANSI code
+    // page cannot hold is weighed as itself.
+    if (!pInfo->m_pDataObject || !pInfo->m_pDataObject->GetFileNames(names) || names.empty() ||
+        !FolderPath(pidl, pFolder, folder) || folder.size() < 2 ||
+        (folder[1] != L':' && folder.compare(0, 2, L"\\\\") != 0))
         return FALSE;
-    if (folder[folder.GetLength() - 1] != '\\')
-        folder += '\\';
-    for (int i = 0; i < names.GetSize(); i++) {
-        const int slash = names[i].ReverseFind('\\');
-        paths.Add(folder + names[i].Mid(slash + 1));
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    for (const std::wstring& name : names) {
+        const size_t slash = name.rfind(L'\\');
+        paths.push_back(folder + (slash == std::wstring::npos ? name : name.substr(slash + 1)));
     }
     return TRUE;
 }

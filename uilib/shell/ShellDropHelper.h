@@ -7,6 +7,9 @@
 #include "dragdrop/DropTargetInfo.h"
 #include "shell/PidlManager.h"
 
+#include <string>
+#include <vector>
+
 class CShellDropHelper {
 public:
     CShellDropHelper();
@@ -34,8 +37,11 @@ public:
 protected:
     // The paths in the target folder the dragged files land on, by their
     // names; FALSE when the drag names no files or the folder has no path.
-    BOOL LandingPaths(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl, CStringArray& paths);
+    BOOL LandingPaths(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl,
+                      std::vector<std::wstring>& paths);
     IDropTarget* GetDropTarget(CDD_OleDropTargetInfo* pInfo, IShellFolder* pFolder, LPCITEMIDLIST pidl);
+    // The target's file-system path, wide; FALSE for none.
+    BOOL FolderPath(LPCITEMIDLIST pidl, IShellFolder* pFolder, std::wstring& path);
 
     CPidlManager m_pidls;
     IShellFolder* m_pDesktop = nullptr;

@@ -643,13 +643,7 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         // What may not be moved is not cut: the paste would move it.
         if (RefuseUnless(item, nOperation == UI_TRANSFER_CUT ? SFGAO_CANMOVE : SFGAO_CANCOPY))
             return -1;
-        std::vector<char> list = ShellNameList(path);
-        auto* owned = static_cast<LPSTR>(::malloc(list.size()));
-        if (!owned)
-            return -1;
-        std::memcpy(owned, list.data(), list.size());
-        app->SetTransferList(nOperation, owned);
-        return 0;
+        return app->SetTransferList(nOperation, std::vector<std::wstring>{WideFromAnsi(path)}) ? 0 : -1;
     }
     case 7:
     case 8: {
@@ -660,14 +654,12 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         // The folder lands inside the target under its own name (the target
         // alone merged the folder's contents into it), by the copy options.
-        CStringArray sources;
-        sources.Add(path);
         ShellTransfer transfer;
-        const int count = PlanShellTransfer(sources, pszTarget, move, transfer);
+        const int count = PlanShellTransfer({WideFromAnsi(path)}, WideFromAnsi(pszTarget).c_str(), move, transfer);
         if (count < 0)
             return -1;
         if (count > 0 &&
-            app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? FO_MOVE : FO_COPY, TRUE) != 0)
+            app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(), move ? FO_MOVE : FO_COPY, TRUE) != 0)
             return -1;
         SetFocus();
         return 0;

@@ -1,5 +1,6 @@
 #include "shell/ShellItemGuard.h"
 
+#include "CodePages.h"
 #include "app/UIApp.h"
 #include "shell/PidlManager.h"
 #include "TempNames.h"
@@ -10,48 +11,53 @@
 
 namespace {
 
-// The path without the backslashes that end it, upper-cased for comparing.
-std::string Trimmed(LPCSTR pszPath)
+// The path without the backslashes that end it.
+std::wstring Trimmed(LPCWSTR pszPath)
 {
-    std::string path(pszPath ? pszPath : "");
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/'))
+    std::wstring path(pszPath ? pszPath : L"");
+    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/'))
         path.pop_back();
     return path;
 }
 
-bool SameFolder(const std::string& a, int nCsidl)
+bool SameFolder(const std::wstring& a, int nCsidl)
 {
-    char special[MAX_PATH] = "";
-    if (!::SHGetSpecialFolderPathA(nullptr, special, nCsidl, FALSE) || !special[0])
+    WCHAR special[MAX_PATH] = L"";
+    if (!::SHGetSpecialFolderPathW(nullptr, special, nCsidl, FALSE) || !special[0])
         return false;
-    return lstrcmpiA(a.c_str(), Trimmed(special).c_str()) == 0;
+    return lstrcmpiW(a.c_str(), Trimmed(special).c_str()) == 0;
 }
 
 }  // namespace
 
 BOOL IsProtectedRootPath(LPCSTR pszPath)
 {
+    return IsProtectedRootPath(WideFromAnsi(pszPath).c_str());
+}
+
+BOOL IsProtectedRootPath(LPCWSTR pszPath)
+{
     if (!pszPath || !*pszPath)
         return TRUE;
     // "C:\Music\.." is the drive's root too: the path as the file system reads it.
-    char full[MAX_PATH] = "";
-    const DWORD length = ::GetFullPathNameA(pszPath, sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full)
+    WCHAR full[2 * MAX_PATH] = L"";
+    const DWORD length = ::GetFullPathNameW(pszPath, ARRAYSIZE(full), full, nullptr);
+    if (length == 0 || length >= ARRAYSIZE(full))
         return TRUE;
-    std::string path = Trimmed(full);
-    if (path.compare(0, 4, "\\\\?\\") == 0) {
+    std::wstring path = Trimmed(full);
+    if (path.compare(0, 4, L"\\\\?\\") == 0) {
         path.erase(0, 4);
-        if (path.compare(0, 4, "UNC\\") == 0)
-            path.replace(0, 4, "\\\\");
+        if (path.compare(0, 4, L"UNC\\") == 0)
+            path.replace(0, 4, L"\\\\");
     }
-    if (path.size() >= 2 && path[1] == ':') {
+    if (path.size() >= 2 && path[1] == L':') {
         if (path.size() == 2)
             return TRUE;  // a drive's root
-    } else if (path.compare(0, 2, "\\\\") == 0) {
+    } else if (path.compare(0, 2, L"\\\\") == 0) {
         // \\server and \\server\share are roots; a folder of the share is not.
         int parts = 0;
         for (size_t at = 2; at < path.size(); at++)
-            if (path[at] == '\\')
+            if (path[at] == L'\\')
                 parts++;
         if (parts < 2)
             return TRUE;
@@ -74,6 +80,11 @@ ULONG AskShellCapabilities(IShellFolder* pParent, LPCITEMIDLIST pidlRel, ULONG u
 
 ULONG AskPathCapabilities(LPCSTR pszPath, ULONG ulWanted)
 {
+    return AskPathCapabilities(WideFromAnsi(pszPath).c_str(), ulWanted);
+}
+
+ULONG AskPathCapabilities(LPCWSTR pszPath, ULONG ulWanted)
+{
     CPidl pidl(pszPath, nullptr);
     if (!pidl.Get() || CPidlManager::CountItems(pidl.Get()) == 0)
         return 0;
@@ -87,6 +98,11 @@ ULONG AskPathCapabilities(LPCSTR pszPath, ULONG ulWanted)
 }
 
 BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCSTR pszPath)
+{
+    return MayActOnItem(ulCapability, pParent, pidlRel, WideFromAnsi(pszPath).c_str());
+}
+
+BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCWSTR pszPath)
 {
     if (IsProtectedRootPath(pszPath))
         return FALSE;
@@ -143,74 +159,101 @@ BOOL IsPlainFileName(LPCSTR pszName)
 
 namespace {
 
-CString FullPath(LPCSTR path)
+std::wstring FullPath(LPCWSTR path)
 {
-    char full[MAX_PATH] = "";
-    const DWORD length = ::GetFullPathNameA(path ? path : "", sizeof full, full, nullptr);
-    CString result = length && length < sizeof full ? full : (path ? path : "");
-    result.TrimRight('\\');
-    return result;
+    WCHAR full[2 * MAX_PATH] = L"";
+    const DWORD length = ::GetFullPathNameW(path ? path : L"", ARRAYSIZE(full), full, nullptr);
+    return Trimmed(length && length < ARRAYSIZE(full) ? full : (path ? path : L""));
 }
 
-void AddName(std::string& list, LPCSTR name)
+void AddName(std::wstring& list, const std::wstring& name)
 {
     if (!list.empty())
         list.pop_back();  // the NUL that ended the list
     list.append(name);
-    list.push_back('\0');
-    list.push_back('\0');
+    list.push_back(L'\0');
+    list.push_back(L'\0');
+}
+
+bool Exists(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // The bytes a copy of the file or folder writes: its files' sizes, all the
 // way down (a link to a folder is copied as the link).
-ULONGLONG BytesToCopy(const std::string& path)
+ULONGLONG BytesToCopy(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA facts;
-    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &facts))
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &facts))
         return 0;
     if (!(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return (static_cast<ULONGLONG>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow;
     if (facts.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return 0;
     ULONGLONG total = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((path + "\\*").c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return 0;
     do {
-        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0)
-            total += BytesToCopy(path + "\\" + found.cFileName);
-    } while (::FindNextFileA(find, &found));
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0)
+            total += BytesToCopy(path + L"\\" + found.cFileName);
+    } while (::FindNextFileW(find, &found));
     ::FindClose(find);
     return total;
 }
 
-std::string VolumeOf(const std::string& path)
+std::wstring VolumeOf(const std::wstring& path)
 {
-    char volume[MAX_PATH] = "";
-    if (!::GetVolumePathNameA(path.c_str(), volume, sizeof volume))
-        return std::string();
+    WCHAR volume[2 * MAX_PATH] = L"";
+    if (!::GetVolumePathNameW(path.c_str(), volume, ARRAYSIZE(volume)))
+        return std::wstring();
     return Trimmed(volume);
 }
 
-bool SameVolume(const std::string& path, const std::string& volume)
+bool SameVolume(const std::wstring& path, const std::wstring& volume)
 {
-    return !volume.empty() && lstrcmpiA(VolumeOf(path).c_str(), volume.c_str()) == 0;
+    return !volume.empty() && lstrcmpiW(VolumeOf(path).c_str(), volume.c_str()) == 0;
+}
+
+// The extension of the path's name for a working name beside it, which is
+// ASCII: empty when the name has none or one of other characters.
+std::string AsciiExtensionOf(const std::wstring& path)
+{
+    const size_t dot = path.rfind(L'.');
+    const size_t slash = path.rfind(L'\\');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return std::string();
+    std::string ext;
+    for (size_t i = dot + 1; i < path.size(); i++) {
+        if (path[i] > 0x7f)
+            return std::string();
+        ext += static_cast<char>(path[i]);
+    }
+    return ext;
+}
+
+// A name for a message: the message box is ANSI, so a character the code
+// page cannot hold shows as "?" there.
+CString Shown(const std::wstring& name)
+{
+    return CString(name.c_str());
 }
 
 }  // namespace
 
-BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove)
+BOOL TransferFitsOnTarget(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove)
 {
     ULARGE_INTEGER available = {};
-    if (!pszTarget || !::GetDiskFreeSpaceExA(pszTarget, &available, nullptr, nullptr))
+    if (!pszTarget || !::GetDiskFreeSpaceExW(pszTarget, &available, nullptr, nullptr))
         return TRUE;  // a disk that does not say is left to the shell
     // A move within one disk writes nothing. What a copy would replace is
     // not counted as freed: the file replaced stays whole only if the new
     // one fits beside it.
-    const std::string volume = VolumeOf(pszTarget);
+    const std::wstring volume = VolumeOf(pszTarget);
     ULONGLONG needed = 0;
-    for (const std::string& source : sources) {
+    for (const std::wstring& source : sources) {
         if (bMove && SameVolume(source, volume))
             continue;
         needed += BytesToCopy(source);
@@ -219,49 +262,46 @@ BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTar
         CString text;
         text.Format(UITranslate(bMove ? "%s cannot be moved: the target disk has not enough free space."
                                       : "%s cannot be copied: the target disk has not enough free space."),
-                    source.c_str());
+                    static_cast<LPCSTR>(Shown(source)));
         AfxMessageBox(text, MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState)
+BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder, DWORD dwKeyState)
 {
-    std::vector<std::string> sources;
-    const std::string volume = VolumeOf(pszFolder ? pszFolder : "");
+    const std::wstring volume = VolumeOf(pszFolder ? pszFolder : L"");
     bool sameVolume = !volume.empty();
-    for (int i = 0; i < names.GetSize(); i++) {
-        sources.push_back(static_cast<LPCSTR>(names[i]));
-        sameVolume = sameVolume && SameVolume(sources.back(), volume);
-    }
+    for (const std::wstring& name : names)
+        sameVolume = sameVolume && SameVolume(name, volume);
     // The shell moves within a disk and copies across; Shift moves, Ctrl copies.
     const BOOL move = (dwKeyState & MK_SHIFT) || (!(dwKeyState & MK_CONTROL) && sameVolume);
-    return TransferFitsOnTarget(sources, pszFolder, move);
+    return TransferFitsOnTarget(names, pszFolder, move);
 }
 
 void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
 {
     CUIApp* app = UIGetApp();
     for (size_t i = 0; i < plan.working.size() && i < plan.sources.size(); i++) {
-        const std::string& made = plan.working[i];
+        const std::wstring& made = plan.working[i];
         if (made.empty())
             continue;
         WIN32_FILE_ATTRIBUTE_DATA copy, source;
-        const bool there = ::GetFileAttributesExA(made.c_str(), GetFileExInfoStandard, &copy) != FALSE;
-        const bool sourceThere = ::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source) != FALSE;
+        const bool there = ::GetFileAttributesExW(made.c_str(), GetFileExInfoStandard, &copy) != FALSE;
+        const bool sourceThere = ::GetFileAttributesExW(plan.sources[i].c_str(), GetFileExInfoStandard, &source) != FALSE;
         // A move is whole once its source is gone; a copy when it holds all of it.
         const bool whole = there && (bMove ? !sourceThere
                                            : sourceThere && copy.nFileSizeLow == source.nFileSizeLow &&
                                                  copy.nFileSizeHigh == source.nFileSizeHigh);
-        bool placed = whole && ::MoveFileExA(made.c_str(), plan.destinations[i].c_str(), MOVEFILE_REPLACE_EXISTING);
+        bool placed = whole && ::MoveFileExW(made.c_str(), plan.destinations[i].c_str(), MOVEFILE_REPLACE_EXISTING);
         // A moved file that could not take its name is its only copy: it
         // stays under the working name rather than go.
-        const bool gone = placed || !there || (!(bMove && whole) && ::DeleteFileA(made.c_str()));
+        const bool gone = placed || !there || (!(bMove && whole) && ::DeleteFileW(made.c_str()));
         if (gone && app)
             app->ForgetWorkingFile(made.c_str());
         if (!placed && there && pFirst && pFirst->IsEmpty())
-            *pFirst = plan.sources[i].c_str();
+            *pFirst = Shown(plan.sources[i]);
     }
 }
 
@@ -272,23 +312,28 @@ void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
         if (plan.existed[i])
             continue;
         WIN32_FILE_ATTRIBUTE_DATA made, source;
-        if (!::GetFileAttributesExA(plan.destinations[i].c_str(), GetFileExInfoStandard, &made) ||
+        if (!::GetFileAttributesExW(plan.destinations[i].c_str(), GetFileExInfoStandard, &made) ||
             (made.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         // A move that failed keeps its source: the copy beside it goes only
         // when it is not the whole file.
-        if (!::GetFileAttributesExA(plan.sources[i].c_str(), GetFileExInfoStandard, &source))
+        if (!::GetFileAttributesExW(plan.sources[i].c_str(), GetFileExInfoStandard, &source))
             continue;  // moved whole
         if (!bMove && made.nFileSizeLow == source.nFileSizeLow && made.nFileSizeHigh == source.nFileSizeHigh)
             continue;  // copied whole
-        if (::DeleteFileA(plan.destinations[i].c_str()) && pFirst && pFirst->IsEmpty())
-            *pFirst = plan.sources[i].c_str();
+        if (::DeleteFileW(plan.destinations[i].c_str()) && pFirst && pFirst->IsEmpty())
+            *pFirst = Shown(plan.sources[i]);
     }
 }
 
 BOOL IsSamePath(LPCSTR a, LPCSTR b)
 {
-    return FullPath(a).CompareNoCase(FullPath(b)) == 0;
+    return IsSamePath(WideFromAnsi(a).c_str(), WideFromAnsi(b).c_str());
+}
+
+BOOL IsSamePath(LPCWSTR a, LPCWSTR b)
+{
+    return lstrcmpiW(FullPath(a).c_str(), FullPath(b).c_str()) == 0;
 }
 
 BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
@@ -310,19 +355,24 @@ BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
 
 BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder)
 {
-    const CString inside = FullPath(pszFolder) + "\\";
-    const CString full = FullPath(pszPath);
-    return full.GetLength() > inside.GetLength() && full.Left(inside.GetLength()).CompareNoCase(inside) == 0;
+    return IsPathBelow(WideFromAnsi(pszPath).c_str(), WideFromAnsi(pszFolder).c_str());
 }
 
-int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out)
+BOOL IsPathBelow(LPCWSTR pszPath, LPCWSTR pszFolder)
+{
+    const std::wstring inside = FullPath(pszFolder) + L"\\";
+    const std::wstring full = FullPath(pszPath);
+    return full.size() > inside.size() && lstrcmpiW(full.substr(0, inside.size()).c_str(), inside.c_str()) == 0;
+}
+
+int PlanShellTransfer(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove, ShellTransfer& out)
 {
     out = ShellTransfer();
-    CString target(pszTarget ? pszTarget : "");
-    if (target.IsEmpty())
+    std::wstring target(pszTarget ? pszTarget : L"");
+    if (target.empty())
         return -1;
-    if (target[target.GetLength() - 1] != '\\')
-        target += '\\';
+    if (target.back() != L'\\')
+        target += L'\\';
     CUIApp* app = UIGetApp();
     // "Replace" and "ask" are the file operation's own (the application
     // gives it the flags); "skip" leaves out what the target holds already.
@@ -331,61 +381,57 @@ int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove,
     // is given the user's file.
     const BOOL ask = app && app->GetProfileInt("Settings", "CopyAsk", 0) != 0;
     const ULONG capability = bMove ? SFGAO_CANMOVE : SFGAO_CANCOPY;
-    for (int i = 0; i < sources.GetSize(); i++) {
-        const CString& source = sources[i];
-        const int slash = source.ReverseFind('\\');
-        const CString destination = target + (slash < 0 ? source : source.Mid(slash + 1));
-        const bool refused = !MayActOnItem(capability, nullptr, nullptr, source);
-        if (!refused && skip && ::GetFileAttributesA(destination) != INVALID_FILE_ATTRIBUTES)
+    for (const std::wstring& source : sources) {
+        const size_t slash = source.rfind(L'\\');
+        const std::wstring destination = target + (slash == std::wstring::npos ? source : source.substr(slash + 1));
+        const bool refused = !MayActOnItem(capability, nullptr, nullptr, source.c_str());
+        if (!refused && skip && Exists(destination))
             continue;
         // A file copied onto itself is emptied by the copy; a folder moved
         // into itself has nowhere to go.
-        if (!refused && IsSamePath(source, destination)) {
+        if (!refused && IsSamePath(source.c_str(), destination.c_str())) {
             // The user pasted where the item already is: say so, the item
             // itself could be copied anywhere else.
             CString text;
             text.Format(UITranslate(bMove ? "%s cannot be moved: the source and target are the same folder."
                                           : "%s cannot be copied: the source and target are the same folder."),
-                        static_cast<LPCSTR>(source));
+                        static_cast<LPCSTR>(Shown(source)));
             AfxMessageBox(text, MB_OK | MB_ICONSTOP);
             out = ShellTransfer();
             return -1;
         }
-        if (refused || IsPathBelow(destination, source)) {
-            ShowActionRefused(capability, source);
+        if (refused || IsPathBelow(destination.c_str(), source.c_str())) {
+            ShowActionRefused(capability, Shown(source));
             out = ShellTransfer();
             return -1;
         }
-        const DWORD there = ::GetFileAttributesA(destination);
-        const DWORD sourceKind = ::GetFileAttributesA(source);
+        const DWORD there = ::GetFileAttributesW(destination.c_str());
+        const DWORD sourceKind = ::GetFileAttributesW(source.c_str());
         // A file that replaces a file of the user's is written beside it and
         // takes its name only once whole: the shell's copy stops at a full
         // disk with the file it was writing cut short.
-        std::string working;
+        std::wstring working;
         if (!ask && there != INVALID_FILE_ATTRIBUTES && !(there & FILE_ATTRIBUTE_DIRECTORY) &&
-            sourceKind != INVALID_FILE_ATTRIBUTES && !(sourceKind & FILE_ATTRIBUTE_DIRECTORY)) {
-            const int dot = destination.ReverseFind('.');
-            const CString ext = dot > destination.ReverseFind('\\') ? destination.Mid(dot + 1) : CString();
-            working = KovaMakeTempName(target, ext.IsEmpty() ? nullptr : static_cast<LPCSTR>(ext));
-        }
+            sourceKind != INVALID_FILE_ATTRIBUTES && !(sourceKind & FILE_ATTRIBUTE_DIRECTORY))
+            working = KovaMakeTempNameW(target, AsciiExtensionOf(destination).c_str());
         AddName(out.from, source);
-        AddName(out.to, working.empty() ? static_cast<LPCSTR>(destination) : working.c_str());
+        AddName(out.to, working.empty() ? destination : working);
         out.count++;
-        out.sources.push_back(static_cast<LPCSTR>(source));
-        out.destinations.push_back(static_cast<LPCSTR>(destination));
+        out.sources.push_back(source);
+        out.destinations.push_back(destination);
         out.existed.push_back(there != INVALID_FILE_ATTRIBUTES);
         out.working.push_back(working);
     }
     // What the target's disk cannot hold is refused before anything is
     // written: the shell's copy stops at a full disk with the file it was
     // writing cut short.
-    if (out.count > 0 && !TransferFitsOnTarget(out.sources, target, bMove)) {
+    if (out.count > 0 && !TransferFitsOnTarget(out.sources, target.c_str(), bMove)) {
         out = ShellTransfer();
         return -1;
     }
     // Noted once the transfer is sure to run: a Kova ended meanwhile leaves
     // names the next start removes.
-    for (const std::string& working : out.working)
+    for (const std::wstring& working : out.working)
         if (!working.empty() && app)
             app->NoteWorkingFile(working.c_str());
     return out.count;

@@ -21,6 +21,7 @@
 // ("C:", "C:\"), a share's root ("\\server\share"), the desktop's own folder,
 // or a path that names nothing (empty, or not a file-system path).
 BOOL IsProtectedRootPath(LPCSTR pszPath);
+BOOL IsProtectedRootPath(LPCWSTR pszPath);
 
 // The capability bits the item's folder grants it, out of those wanted; 0
 // for an item without a folder (a namespace root) or when the folder fails.
@@ -29,11 +30,13 @@ ULONG AskShellCapabilities(IShellFolder* pParent, LPCITEMIDLIST pidlRel, ULONG u
 // The same for an item named by its path: parsed through the desktop and
 // asked of the folder that holds it.
 ULONG AskPathCapabilities(LPCSTR pszPath, ULONG ulWanted);
+ULONG AskPathCapabilities(LPCWSTR pszPath, ULONG ulWanted);
 
 // Whether the action (one capability bit) may run on the item: it has a
 // file-system path that is not a protected root, and its folder grants the
 // capability. A null folder means the item is named by its path alone.
 BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCSTR pszPath);
+BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlRel, LPCWSTR pszPath);
 
 // Tells the user, in a message box, that the action cannot be done to the
 // item (its name or path).
@@ -55,20 +58,24 @@ BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath);
 
 // Whether two paths name the same file or folder (letter case aside).
 BOOL IsSamePath(LPCSTR a, LPCSTR b);
+BOOL IsSamePath(LPCWSTR a, LPCWSTR b);
 // Whether the path lies inside the folder (not the folder itself).
 BOOL IsPathBelow(LPCSTR pszPath, LPCSTR pszFolder);
+BOOL IsPathBelow(LPCWSTR pszPath, LPCWSTR pszFolder);
 
 // A copy or a move of items into a folder, as the shell's file operation
 // reads it: each list holds names ended by a NUL and ends with one more.
+// Wide, so that every name reaches its own file, whatever the ANSI code
+// page holds.
 struct ShellTransfer {
-    std::string from, to;
+    std::wstring from, to;
     int count = 0;
     // Each planned item: its path, its destination, whether that was there before.
-    std::vector<std::string> sources, destinations;
+    std::vector<std::wstring> sources, destinations;
     std::vector<bool> existed;
     // A file replacing a file of the user's is written under a working name
     // beside it (empty: the item goes to its destination itself).
-    std::vector<std::string> working;
+    std::vector<std::wstring> working;
 };
 
 // Plans copying (or moving) the sources into the target folder, each under
@@ -79,15 +86,15 @@ struct ShellTransfer {
 // left out. The number of items planned.
 // An item that does not fit on the target's disk (beside what it would
 // replace) refuses the whole transfer too.
-int PlanShellTransfer(const CStringArray& sources, LPCSTR pszTarget, BOOL bMove, ShellTransfer& out);
+int PlanShellTransfer(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove, ShellTransfer& out);
 
 // Whether copying (moving) the files and folders into the target folder fits
 // on its disk; when not, the user is told which item does not, and why.
-BOOL TransferFitsOnTarget(const std::vector<std::string>& sources, LPCSTR pszTarget, BOOL bMove);
+BOOL TransferFitsOnTarget(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove);
 // The same for files dropped into the folder with these keys, as the shell
 // carries the drop out: a move within one disk, a copy across, Shift
 // moving and Ctrl copying.
-BOOL DropFitsOnTarget(const CStringArray& names, LPCSTR pszFolder, DWORD dwKeyState);
+BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder, DWORD dwKeyState);
 
 // After the transfer, failed or not: each file written under a working name
 // takes its destination's name when whole (the user's file it replaces goes

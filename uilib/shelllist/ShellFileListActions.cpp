@@ -69,11 +69,6 @@ bool PathIsFolder(LPCSTR path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool PathExists(LPCSTR path)
-{
-    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The file-system path of a folder, empty for one without: the desktop's
 // namespace root answers with the folder behind it, but shows the computer
 // and the other namespace items too, and is no folder of the file system.
@@ -96,24 +91,9 @@ BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
     CString path = GetItemPath(item);
     CUIApp* app = UIGetApp();
     CWnd* main = AfxGetMainWnd();
-    if (app && !path.IsEmpty() && (app->IsPlayableFile(path) || app->IsPlayListFile(path))) {
-        if (main)
-            main->SendMessage(WM_COMMAND, ID_PLAY);
-        return TRUE;
-    }
-    if (app && !path.IsEmpty() && app->IsArchiveFile(path)) {
-        if (main)
-            main->SendMessage(WM_COMMAND, ID_COMPRESS);
-        return TRUE;
-    }
-    if (!path.IsEmpty() && PathIsFolder(path)) {
-        if (CWnd* tree = app ? app->GetFolderTree() : nullptr)
-            tree->SendMessage(WM_SHELLLIST_OPENFOLDER, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(path)));
-        return TRUE;
-    }
-    // A name the ANSI code page cannot hold has no path to hand on: a folder
-    // opens by its item-ID list, a file through the shell when the click
-    // setting opens files; the application's commands take paths alone.
+    // A name the ANSI code page cannot hold: a folder opens by its item-ID
+    // list; a file goes to the application's commands, which take ANSI
+    // paths, by its short form when the volume keeps one.
     ShellListItem* rec = item >= 0 && path.IsEmpty() ? GetShellItem(item) : nullptr;
     // A match of Find is named by its path alone: one the ANSI code page
     // cannot hold is opened by the shell or refused as such a file is.
@@ -131,7 +111,26 @@ BOOL CShellFileListCtrl::OnDblClick(NMHDR* pHdr)
             tree->SendMessage(WM_SHELLLIST_SELECTFOLDER, reinterpret_cast<WPARAM>(m_pidls.CopyPidl(AbsoluteList(rec))));
         return TRUE;
     }
-    if (rec && !m_settings.DoubleClickInWebView() && app &&
+    if (rec)
+        ReachableAnsiPath(ItemWidePath(rec).c_str(), path);
+    if (app && !path.IsEmpty() && (app->IsPlayableFile(path) || app->IsPlayListFile(path))) {
+        if (main)
+            main->SendMessage(WM_COMMAND, ID_PLAY);
+        return TRUE;
+    }
+    if (app && !path.IsEmpty() && app->IsArchiveFile(path)) {
+        if (main)
+            main->SendMessage(WM_COMMAND, ID_COMPRESS);
+        return TRUE;
+    }
+    if (!path.IsEmpty() && PathIsFolder(path)) {
+        if (CWnd* tree = app ? app->GetFolderTree() : nullptr)
+            tree->SendMessage(WM_SHELLLIST_OPENFOLDER, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(path)));
+        return TRUE;
+    }
+    // No short form either: what the application would open is refused by
+    // name; other files open through the shell when the click setting says so.
+    if (rec && path.IsEmpty() && !m_settings.DoubleClickInWebView() && app &&
         (app->IsPlayableFile(CString(ShownNameWide(rec).c_str())) ||
          app->IsPlayListFile(CString(ShownNameWide(rec).c_str())) ||
          app->IsArchiveFile(CString(ShownNameWide(rec).c_str())))) {
@@ -338,20 +337,6 @@ BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, CString* pRefused)
     return TRUE;
 }
 
-BOOL CShellFileListCtrl::SelectionHasPaths(ULONG ulCapability)
-{
-    for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
-        if (!GetItemPath(item).IsEmpty())
-            continue;
-        const std::wstring wide = GetItemWidePath(item);
-        if (!wide.empty()) {
-            ShowNameRefused(ulCapability, wide.c_str());
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
 BOOL CShellFileListCtrl::HasFileSystemFolder()
 {
     CUIApp* app = UIGetApp();
@@ -455,26 +440,19 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             ShowActionRefused(capability, refused);
             return -1;
         }
-        // The paste takes ANSI paths: an item whose path the code page cannot
-        // hold is refused now, not left out of the paste unsaid.
-        if (!SelectionHasPaths(capability))
-            return -1;
-        std::string paths;
+        // Each item by its wide path: a name the ANSI code page cannot hold
+        // is pasted as itself.
+        std::vector<std::wstring> paths;
         for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
-            const CString path = GetItemPath(item);
-            if (!path.IsEmpty()) {
-                paths.append(static_cast<LPCSTR>(path));
-                paths.push_back('\0');
-            }
+            const std::wstring path = GetItemWidePath(item);
+            if (!path.empty())
+                paths.push_back(path);
         }
+        if (!app->SetTransferList(nOperation, paths))
+            return -1;
         if (nOperation == UI_FILEOP_CUT)
             for (int item = GetNextItem(-1, LVNI_SELECTED); item >= 0; item = GetNextItem(item, LVNI_SELECTED))
                 SetItemState(item, LVIS_CUT, LVIS_CUT);
-        auto* list = static_cast<LPSTR>(malloc(paths.size() + 1));
-        if (!list)
-            return -1;
-        std::memcpy(list, paths.c_str(), paths.size() + 1);
-        app->SetTransferList(nOperation, list);
         return 0;
     }
     case UI_FILEOP_PASTE: {
@@ -486,24 +464,23 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         const CString target = app->GetCurrentFolder();
         if (target.IsEmpty() || !HasFileSystemFolder() || !PathIsFolder(target))
             return -1;
-        CStringArray sources;
-        for (LPCSTR p = app->m_pTransferList; *p; p += std::strlen(p) + 1) {
-            CString source(p);
+        std::vector<std::wstring> sources;
+        for (const std::wstring& source : app->GetTransferPaths()) {
             // A source a cut's paste moved away is not asked for again.
-            if (source.Find('\\') < 0 || !PathExists(source))
+            if (source.find(L'\\') == std::wstring::npos || !PathExists(source))
                 continue;
-            sources.Add(source);
+            sources.push_back(source);
         }
-        if (sources.GetSize() == 0)
+        if (sources.empty())
             return -1;
         const BOOL move = app->m_nTransferMode == UI_TRANSFER_CUT;
         ShellTransfer transfer;
-        const int count = PlanShellTransfer(sources, target, move, transfer);
+        const int count = PlanShellTransfer(sources, WideFromAnsi(target).c_str(), move, transfer);
         if (count < 0)
             return -1;
         if (count > 0) {
             m_bNotifyOnChange = false;
-            const bool failed = app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0;
+            const bool failed = app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(), move ? 1 : 2, TRUE) != 0;
             if (!FinishTransfer(transfer, move, failed)) {
                 m_bNotifyOnChange = true;
                 Refresh();  // what a part of the operation did
@@ -516,18 +493,19 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
     }
     case UI_FILEOP_COPYTO:
     case UI_FILEOP_MOVETO: {
-        CStringArray selection;
-        if (!pszTarget || !*pszTarget || app->GetSelectionList(selection) == 0 || selection.GetSize() == 0)
+        std::vector<std::wstring> selection;
+        if (!pszTarget || !*pszTarget || app->GetSelectionList(selection) == 0 || selection.empty())
             return -1;
         ShellTransfer transfer;
-        const int count = PlanShellTransfer(selection, pszTarget, nOperation == UI_FILEOP_MOVETO, transfer);
+        const int count =
+            PlanShellTransfer(selection, WideFromAnsi(pszTarget).c_str(), nOperation == UI_FILEOP_MOVETO, transfer);
         if (count < 0)
             return -1;
         // Every item skipped as the user asked is done, not failed.
         if (count == 0)
             return 0;
-        const bool failed = app->ShellFileOperation(transfer.from.c_str(), transfer.to.c_str(),
-                                                    nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0;
+        const bool failed = app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(),
+                                                     nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0;
         if (!FinishTransfer(transfer, nOperation == UI_FILEOP_MOVETO, failed))
             return -1;
         SetFocus();
@@ -644,22 +622,18 @@ DROPEFFECT CShellFileListCtrl::OnBeginDrag(const int* pItems, COleDataSource* pD
             continue;
         last = rec;
         ids.Add(rec->pidlRel);
-        // The file list and the text are ANSI: a path the code page cannot
-        // hold would name other files there. Such an item is not dragged.
+        // The file list carries each name wide when the ANSI code page cannot
+        // hold it; the text is ANSI, and such a name stays out of it rather
+        // than stand there with a "?" that names other files.
         LPWSTR wide = nullptr;
-        CString path;
-        const bool named = SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_FORPARSING, &wide)) &&
-                           wide && *wide;
-        const bool ansi = named && AnsiFormOf(wide, path);
-        if (named && !ansi)
-            ShowNameRefused(SFGAO_CANCOPY, wide);
+        if (SUCCEEDED(m_pidls.GetDisplayNameWide(rec->pidlRel, rec->pFolder, SHGDN_FORPARSING, &wide)) && wide &&
+            *wide) {
+            files.AddFile(static_cast<LPCWSTR>(wide));
+            CString path;
+            if (AnsiFormOf(wide, path))
+                text += path + "\r\n";
+        }
         ::CoTaskMemFree(wide);
-        if (named && !ansi)
-            return DROPEFFECT_NONE;
-        if (path.IsEmpty())
-            continue;
-        files.AddFile(path);
-        text += path + "\r\n";
     }
     if (!last)
         return DROPEFFECT_NONE;

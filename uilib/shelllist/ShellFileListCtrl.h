@@ -260,11 +260,6 @@ public:
     // pRefused receives the first item that does not. Asks nothing of the
     // user: the menus' enabling uses it, and each action checks again.
     BOOL SelectionAllows(ULONG ulCapability, CString* pRefused = nullptr);
-    // Whether every selected item has an ANSI path, which the application's
-    // commands (copy to, move to, the transfer list) take; the first that
-    // has none is refused with a message naming the action (one of the
-    // capabilities above).
-    BOOL SelectionHasPaths(ULONG ulCapability);
     // Whether the list shows a folder of the file system, which paste and
     // New folder can write into: not a folder without a path (the computer,
     // the desktop's namespace) and not a search's results.

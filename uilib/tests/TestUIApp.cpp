@@ -124,6 +124,20 @@ int CTestUIApp::ShellFileOperation(LPCSTR sources, LPCSTR destinations, int op, 
     return RunShellOperation(fo);
 }
 
+int CTestUIApp::ShellFileOperationW(LPCWSTR sources, LPCWSTR destinations, int op, BOOL)
+{
+    if (!sources || !*sources || !destinations || !*destinations)
+        return 0;
+    static const UINT kFuncs[] = {0, FO_MOVE, FO_COPY, FO_DELETE, FO_RENAME};
+    SHFILEOPSTRUCTW fo = {};
+    fo.hwnd = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    fo.wFunc = op >= 1 && op <= 4 ? kFuncs[op] : FO_COPY;
+    fo.pFrom = sources;
+    fo.pTo = destinations;
+    fo.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_MULTIDESTFILES | FOF_ALLOWUNDO;
+    return RunShellOperationW(fo);
+}
+
 int CTestUIApp::RunShellOperation(SHFILEOPSTRUCTA& op)
 {
     shellOps.push_back({op.wFunc, op.fFlags, NameList(op.pFrom), NameList(op.pTo)});
@@ -139,10 +153,8 @@ int CTestUIApp::RunShellOperation(SHFILEOPSTRUCTA& op)
     return result;
 }
 
-int CTestUIApp::GetSelectionList(CStringArray& paths)
+int CTestUIApp::GetSelectionList(std::vector<std::wstring>& paths)
 {
-    paths.RemoveAll();
-    for (const std::string& path : selection)
-        paths.Add(path.c_str());
-    return static_cast<int>(paths.GetSize());
+    paths = selection;
+    return static_cast<int>(paths.size());
 }

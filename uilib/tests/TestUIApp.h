@@ -28,7 +28,7 @@ public:
     std::set<std::string> playableExts, playListExts, archiveExts;  // lower case, with the dot
     CWnd* folderTree = nullptr;
     int treeRefreshes = 0;
-    std::vector<std::string> selection;
+    std::vector<std::wstring> selection;
     CWnd* focusedPane = nullptr;
     std::string statusText;
 
@@ -38,13 +38,14 @@ public:
     BOOL IsArchiveFile(LPCSTR path) override { return HasExt(archiveExts, path); }
     int GetPathInfo(LPCSTR path, UIPathInfo& info) override;
     int ShellFileOperation(LPCSTR sources, LPCSTR destinations, int op, BOOL useCopyOptions) override;
+    int ShellFileOperationW(LPCWSTR sources, LPCWSTR destinations, int op, BOOL useCopyOptions) override;
     int RunShellOperation(SHFILEOPSTRUCTA& op) override;
     // Names the ANSI code page cannot hold are recorded in UTF-8.
     int RunShellOperationW(SHFILEOPSTRUCTW& op) override;
     void SetFocusedPane(CWnd* pane) override { focusedPane = pane; }
     CWnd* GetFolderTree() override { return folderTree; }
     void RefreshFolderTree(BOOL) override { treeRefreshes++; }
-    int GetSelectionList(CStringArray& paths) override;
+    int GetSelectionList(std::vector<std::wstring>& paths) override;
     BOOL SetStatusPaneText(UINT, LPCSTR text) override
     {
         statusText = text ? text : "";

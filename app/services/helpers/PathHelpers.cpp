@@ -1,6 +1,7 @@
 #include "PathHelpers.h"
 
 #include "ModalHold.h"
+#include "shell/ShellItemGuard.h"
 #include "tools/ToolEntries.h"
 
 #include <shlobj.h>
@@ -199,6 +200,27 @@ bool IsPathWritable(const char* path)
     default:
         return false;
     }
+}
+
+bool FolderExists(const wchar_t* path)
+{
+    CString ansi;
+    if (!path)
+        return false;
+    if (AnsiFormOf(path, ansi))
+        return FolderExists(ansi);
+    // No drive's root is beyond the code page: the item's own attributes.
+    const DWORD attributes = ::GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool IsPathWritable(const wchar_t* path)
+{
+    CString ansi;
+    if (AnsiFormOf(path, ansi))
+        return IsPathWritable(ansi);
+    const DWORD attributes = path ? ::GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 unsigned long long GetFileSize(const char* path)

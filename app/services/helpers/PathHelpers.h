@@ -50,6 +50,10 @@ int ToForwardSlashes(char* text);
 bool FileExists(const char* path);
 bool FolderExists(const char* path);
 bool IsPathWritable(const char* path);
+// The same for a wide path: a name the ANSI code page cannot hold is asked
+// of its own file (its ANSI form, with "?", names others or none).
+bool FolderExists(const wchar_t* path);
+bool IsPathWritable(const wchar_t* path);
 // The size of the file found, all of it past 4 GB too; 0 for a folder or a
 // missing file.
 unsigned long long GetFileSize(const char* path);

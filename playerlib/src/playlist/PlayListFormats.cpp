@@ -18,7 +18,9 @@ struct FormatRow {
     const char* description;
 };
 
-const FormatRow kM3uFormats[] = {{"m3u", "M3U Playlist Format"}, {"gqmpeg", "M3U Playlist Format"}};
+// "m3u8" is the M3U other players write in UTF-8, which the reader takes as such.
+const FormatRow kM3uFormats[] = {
+    {"m3u", "M3U Playlist Format"}, {"gqmpeg", "M3U Playlist Format"}, {"m3u8", "M3U Playlist Format"}};
 const FormatRow kPlsFormats[] = {{"pls", "PLS Playlist Format"}};
 
 template <size_t N>
@@ -157,7 +159,7 @@ int M3UPlayList::WritePlayList(const char* url, PlayListFormatInfo* info, const 
 {
     if (!WriteArgumentsGiven(url, info, items))
         return kResultBadArgument;
-    // "gqmpeg" lists are read only.
+    // "gqmpeg" and "m3u8" lists are read only.
     if (strcasecmp(info->extension.c_str(), "m3u") != 0)
         return kResultNoFormat;
     std::string text;

@@ -677,8 +677,8 @@ TEST_F(ShellTreeFixture, CopyToLandsInsideTheTarget)
     EXPECT_EQ(tree_.FileOperation(nullptr, UI_TRANSFER_CUT), 0);
     EXPECT_EQ(theUIApp.m_nTransferMode, UI_TRANSFER_CUT);
     ASSERT_NE(theUIApp.m_pTransferList, nullptr);
-    EXPECT_STREQ(theUIApp.m_pTransferList, (base + "\\A").c_str());
-    EXPECT_EQ(theUIApp.m_pTransferList[base.size() + 3], '\0');
+    EXPECT_STREQ(CString(theUIApp.m_pTransferList), (base + "\\A").c_str());
+    EXPECT_EQ(theUIApp.m_pTransferList[base.size() + 3], L'\0');
     tree_.SelectItem(nullptr);
     EXPECT_EQ(tree_.FileOperation((base + "\\T").c_str(), 7), -1);
 }

@@ -4,6 +4,7 @@
 // the services fake, and the directory watcher against outside changes.
 #include <gtest/gtest.h>
 
+#include "CodePages.h"
 #include "OleTestSupport.h"
 #include "Churn.h"
 #include "Pump.h"
@@ -21,6 +22,7 @@
 #include "ole/DataObject.h"
 #include "shelllist/IEShellListView.h"
 #include "shell/ShellFolderTreeCtrl.h"
+#include "shell/ShellItemGuard.h"
 #include "shell/WatcherThread.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "tree/UITreeCtrl.h"
@@ -304,6 +306,7 @@ protected:
         kova::testing::ClearMessageBoxes();
     }
     std::string Path(const std::string& name) const { return root_ + "\\" + name; }
+    std::wstring WPath(const std::string& name) const { return WideFromAnsi(Path(name).c_str()); }
     void Make(const std::string& name, size_t bytes) { ASSERT_TRUE(WriteFile(Path(name), std::string(bytes, 'x'))); }
     void MakeFolder(const std::string& name) { ::CreateDirectoryA(Path(name).c_str(), nullptr); }
     // The row of the item whose path ends in the name; -1 when none.
@@ -786,7 +789,7 @@ TEST_F(ShellListFixture, CopyToSkipsWhatIsThereWithCopySkip)
     MakeFolder("Target");
     ASSERT_TRUE(WriteFile(Path("Target\\two.mp3"), "old"));
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
-    theUIApp.selection = {Path("one.mp3"), Path("two.mp3")};
+    theUIApp.selection = {WPath("one.mp3"), WPath("two.mp3")};
     theUIApp.WriteProfileInt("Settings", "CopySkip", 1);
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), 0);
     EXPECT_EQ(kova::testing::ReadFile(Path("Target\\one.mp3")), "x");
@@ -800,7 +803,7 @@ TEST_F(ShellListFixture, CopyToSkipsWhatIsThereWithCopySkip)
     EXPECT_EQ(::GetFileAttributesA(Path("one.mp3").c_str()), INVALID_FILE_ATTRIBUTES);
     // Every item skipped as asked: done, and the shell is not called.
     theUIApp.WriteProfileInt("Settings", "CopySkip", 1);
-    theUIApp.selection = {Path("Target\\two.mp3")};
+    theUIApp.selection = {WPath("Target\\two.mp3")};
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), 0);
     EXPECT_EQ(theUIApp.shellOps.size(), 2u);
     theUIApp.selection.clear();
@@ -2065,9 +2068,9 @@ TEST_F(ShellListFixture, EveryNameShowsWholeWithItsSizeAndSortsByIt)
         EXPECT_EQ(Utf8(CellText(list_, row, 0)), Utf8(cases[row].name)) << "row " << row;
 }
 
-// Delete, rename and copy of a row whose name the ANSI code page cannot hold
-// reach that file alone, or are refused with a message: the sibling its
-// ANSI form would match as a wildcard stays as it was.
+// Delete and rename of a row whose name the ANSI code page cannot hold
+// reach that file alone: the sibling its ANSI form would match as a
+// wildcard stays as it was.
 TEST_F(ShellListFixture, ActionsOnANameBeyondTheCodePageTouchThatFileAlone)
 {
     const struct {
@@ -2098,27 +2101,147 @@ TEST_F(ShellListFixture, ActionsOnANameBeyondTheCodePageTouchThatFileAlone)
         ASSERT_TRUE(::MoveFileW(renamed.c_str(), file.c_str()));
         list_.Refresh();
 
-        // Copy: the paste takes ANSI paths, so the copy is refused, and said.
-        kova::testing::ClearMessageBoxes();
+        // Delete: the file goes, with its row; the sibling stays.
         row = RowShowing(list_, c.name);
         ASSERT_GE(row, 0);
         list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
         list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), -1);
-        EXPECT_EQ(theUIApp.m_pTransferList, nullptr);
-        const auto boxes = kova::testing::MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        const std::string tail = " cannot be copied: its name holds characters Kova cannot pass on.";
-        ASSERT_GT(boxes[0].text.size(), tail.size());
-        EXPECT_EQ(boxes[0].text.substr(boxes[0].text.size() - tail.size()), tail);
-
-        // Delete: the file goes, with its row; the sibling stays.
         list_.SendMessage(WM_UILIST_DELETE);
         EXPECT_EQ(ReadWide(file), "(none)");
         EXPECT_EQ(ReadWide(sibling), "sibling");
         EXPECT_EQ(RowShowing(list_, c.name), -1);
         EXPECT_GE(RowShowing(list_, c.sibling), 0);
         ASSERT_TRUE(::DeleteFileW(sibling.c_str()));
+    }
+}
+
+// Copy, cut, paste, copy to, move to and the drag's file list of a row, for
+// names of every kind: each reaches the row's own file (its bytes arrive
+// under its own name) and never the sibling its ANSI form would match as a
+// wildcard, which stays byte for byte.
+TEST_F(ShellListFixture, TransfersOfEveryNameReachThatFileAlone)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;  // what the name's "?" form matches
+    } cases[] = {
+        {L"plain ab.kv1", L"plain cd.kv1"},
+        {L"caf\u00e9.kv1", L"cafe.kv1"},                                  // Latin-1
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442.kv1", L"abcdef.kv1"},     // Cyrillic
+        {L"\u65e5\u672c\u8a9e.kv1", L"abc.kv1"},                          // CJK
+        {L"caf\u00e9 \u65e5\u672c.kv1", L"caf\u00e9 ab.kv1"},             // ANSI form "café ??.kv1"
+        {L"e\u0301te\u0301.kv1", L"eatec.kv1"},                           // combining marks
+    };
+    list_.SetFlags(true, false, false);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        const std::string copies = "copies" + std::to_string(n), moves = "moves" + std::to_string(n);
+        n++;
+        MakeFolder(copies);
+        MakeFolder(moves);
+        const std::wstring file = WidePath(root_, c.name), sibling = WidePath(root_, c.sibling);
+        ASSERT_TRUE(MakeWide(file, "mine"));
+        ASSERT_TRUE(MakeWide(sibling, "sibling"));
+        const auto select = [&] {
+            ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+            const int row = RowShowing(list_, c.name);
+            ASSERT_GE(row, 0);
+            list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        };
+        const auto expectOnly = [&](const std::string& folder, const char* what) {
+            EXPECT_EQ(ReadWide(WidePath(Path(folder), c.name)), "mine") << what;
+            EXPECT_EQ(ReadWide(WidePath(Path(folder), c.sibling)), "(none)") << what;
+            EXPECT_EQ(ReadWide(sibling), "sibling") << what;
+        };
+
+        // The drag's file list names the file itself.
+        ASSERT_NO_FATAL_FAILURE(select());
+        COleDataSource source;
+        std::vector<int> items = list_.SelectedIndexes();
+        EXPECT_NE(list_.OnBeginDrag(items.data(), &source), 0u);
+        FORMATETC fe = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium = {};
+        ASSERT_TRUE(SUCCEEDED(source.GetIDataObject(FALSE)->GetData(&fe, &medium)));
+        WCHAR dragged[MAX_PATH] = L"";
+        ASSERT_EQ(::DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0xFFFFFFFF, nullptr, 0), 1u);
+        ::DragQueryFileW(static_cast<HDROP>(medium.hGlobal), 0, dragged, MAX_PATH);
+        ::ReleaseStgMedium(&medium);
+        EXPECT_EQ(Utf8(dragged), Utf8(file));
+
+        // Copy and paste: a copy beside the file in another folder.
+        ASSERT_NO_FATAL_FAILURE(select());
+        kova::testing::ClearMessageBoxes();
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_COPY), 0);
+        theUIApp.SetCurrentFolder(Path(copies).c_str());
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0);
+        theUIApp.SetCurrentFolder(root_.c_str());
+        expectOnly(copies, "copy and paste");
+        EXPECT_EQ(ReadWide(file), "mine");
+
+        // Cut and paste: the file moves.
+        ASSERT_NO_FATAL_FAILURE(select());
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), 0);
+        theUIApp.SetCurrentFolder(Path(moves).c_str());
+        EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), 0);
+        theUIApp.SetCurrentFolder(root_.c_str());
+        expectOnly(moves, "cut and paste");
+        EXPECT_EQ(ReadWide(file), "(none)");
+
+        // Move to brings it back, copy to copies it again (over the first copy).
+        ASSERT_TRUE(MakeWide(WidePath(Path(copies), c.name), "older"));
+        theUIApp.selection = {WidePath(Path(moves), c.name)};
+        EXPECT_EQ(list_.FileOperation(root_.c_str(), UI_FILEOP_MOVETO), 0);
+        EXPECT_EQ(ReadWide(file), "mine");
+        EXPECT_EQ(ReadWide(WidePath(Path(moves), c.name)), "(none)");
+        theUIApp.selection = {file};
+        EXPECT_EQ(list_.FileOperation(Path(copies).c_str(), UI_FILEOP_COPYTO), 0);
+        expectOnly(copies, "copy to");
+        EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+        ::DeleteFileW(file.c_str());
+        ::DeleteFileW(sibling.c_str());
+    }
+}
+
+// A file that replaces the user's file in a folder whose name the ANSI code
+// page cannot hold is written under a working name in that folder itself
+// (its "?" form names no folder) and takes the user's file's name only when
+// whole; a copy cut short goes and the user's file stays as it was.
+TEST_F(ShellListFixture, AReplacingCopyInAFolderBeyondTheCodePageIsWrittenBesideTheFileThere)
+{
+    const std::wstring folder = WidePath(root_, L"\u65e5\u672c");
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring users = folder + L"\\song.kv1";
+    ASSERT_TRUE(MakeWide(users, "older"));
+    ASSERT_TRUE(MakeWide(WPath("song.kv1"), "the newer song"));
+    const auto workingLeft = [&] {
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileW((folder + L"\\~~rrrp~*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            return false;
+        ::FindClose(find);
+        return true;
+    };
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole" : "cut short");
+        ShellTransfer plan;
+        ASSERT_EQ(PlanShellTransfer({WPath("song.kv1")}, folder.c_str(), FALSE, plan), 1);
+        ASSERT_EQ(plan.working.size(), 1u);
+        const std::wstring& working = plan.working[0];
+        ASSERT_EQ(Utf8(working.substr(0, folder.size() + 1)), Utf8(folder + L"\\"));
+        EXPECT_TRUE(KovaIsTempName(working.c_str() + folder.size() + 1)) << Utf8(working);
+        EXPECT_EQ(Utf8(working.substr(working.size() - 4)), ".kv1");
+        if (whole)
+            ASSERT_EQ(theUIApp.ShellFileOperationW(plan.from.c_str(), plan.to.c_str(), 2, TRUE), 0);
+        else
+            ASSERT_TRUE(MakeWide(working, "the ne"));
+        EXPECT_EQ(ReadWide(users), "older") << "not written before it is whole";
+        CString first;
+        PlaceReplacingCopies(plan, FALSE, &first);
+        EXPECT_EQ(ReadWide(users), whole ? "the newer song" : "older");
+        EXPECT_EQ(std::string(static_cast<LPCSTR>(first)), whole ? std::string() : Path("song.kv1"));
+        EXPECT_FALSE(workingLeft());
     }
 }
 
@@ -2165,7 +2288,7 @@ TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAs
             theUIApp.SetCurrentFolder(target.c_str());
             result = list_.FileOperation(nullptr, UI_FILEOP_PASTE);
         } else {
-            theUIApp.selection = {Path("big.bin")};
+            theUIApp.selection = {WPath("big.bin")};
             result = list_.FileOperation(target.c_str(), c.operation);
         }
         EXPECT_EQ(result, -1);
@@ -2179,7 +2302,7 @@ TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAs
     // What fits is copied as before.
     ::DeleteFileA(landed.c_str());
     Make("small.bin", 1000);
-    theUIApp.selection = {Path("small.bin")};
+    theUIApp.selection = {WPath("small.bin")};
     kova::testing::ClearMessageBoxes();
     EXPECT_EQ(list_.FileOperation(target.c_str(), UI_FILEOP_COPYTO), 0);
     EXPECT_EQ(kova::testing::ReadFile(target + "\\small.bin"), std::string(1000, 'x'));
@@ -2211,17 +2334,15 @@ TEST_F(ShellListFixture, APasteThatFillsTheDiskPartWayRemovesOnlyItsCutShortCopy
         // As many files of one byte as leave one block free.
         const long long blocks = volume.FreeBytes() / 4096;
         ASSERT_GT(blocks, 8);
-        std::string transfer;
+        std::vector<std::wstring> transfer;
         std::vector<std::string> names;
         for (long long i = 0; i + 1 < blocks; i++) {
             names.push_back("f" + std::to_string(i) + ".bin");
             ASSERT_TRUE(WriteFile(Path(names.back()), std::string(1, static_cast<char>('a' + i % 26))));
-            transfer += Path(names.back()) + '\0';
+            transfer.push_back(WPath(names.back()));
         }
-        transfer += Path("last.bin") + '\0' + '\0';
-        char* list = static_cast<char*>(malloc(transfer.size()));
-        memcpy(list, transfer.data(), transfer.size());
-        theUIApp.SetTransferList(UI_TRANSFER_COPY, list);
+        transfer.push_back(WPath("last.bin"));
+        ASSERT_TRUE(theUIApp.SetTransferList(UI_TRANSFER_COPY, transfer));
         theUIApp.SetCurrentFolder(target.c_str());
         kova::testing::ClearMessageBoxes();
         EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
@@ -2354,7 +2475,7 @@ TEST_F(ShellListInput, ADriveIsNeverDeletedRenamedOrMoved)
     EXPECT_TRUE(PumpUntil([] { return !kova::testing::MessageBoxes().empty(); }, 5000));
     EXPECT_FALSE(list_.OnRename(row, 0, "Renamed"));
     EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_CUT), -1);
-    theUIApp.selection = {drive.Root()};
+    theUIApp.selection = {WideFromAnsi(drive.Root().c_str())};
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_MOVETO), -1);
     EXPECT_EQ(list_.FileOperation(Path("Target").c_str(), UI_FILEOP_COPYTO), -1);
 

@@ -182,6 +182,7 @@ TEST(PlayListFiles, WrittenListsReadBack)
         Free(&read);
     }
     EXPECT_EQ(manager.WritePlayList(Url(folder + "out.gqmpeg").c_str(), nullptr), kResultNoFormat);
+    EXPECT_EQ(manager.WritePlayList(Url(folder + "out.m3u8").c_str(), nullptr), kResultNoFormat);
     EXPECT_EQ(manager.WritePlayList(Url(folder + "out.txt").c_str(), nullptr), kResultNoFormat);
     EXPECT_EQ(manager.WritePlayList(Url(folder + "noextension").c_str(), nullptr), kResultNoFormat);
     EXPECT_EQ(manager.WritePlayList(Url(folder + "no\\such\\folder\\x.m3u").c_str(), nullptr),

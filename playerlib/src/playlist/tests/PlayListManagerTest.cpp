@@ -278,13 +278,15 @@ TEST_F(PlayListManagerTest, ItemsAreNamedBySerialsThatNeverRepeat)
 TEST_F(PlayListManagerTest, FormatsAreRegisteredByName)
 {
     PlayListManager manager(context_.get());
-    for (const char* extension : {"m3u", "M3U", "pls", "PLS", "gqmpeg", "GQMPEG"})
+    for (const char* extension : {"m3u", "M3U", "pls", "PLS", "gqmpeg", "GQMPEG", "m3u8", "M3U8"})
         EXPECT_TRUE(manager.IsPlayListExtension(extension)) << extension;
     EXPECT_FALSE(manager.IsPlayListExtension("mp3"));
     EXPECT_FALSE(manager.IsPlayListExtension(nullptr));
-    const char* expected[][2] = {
-        {"m3u", "M3U Playlist Format"}, {"gqmpeg", "M3U Playlist Format"}, {"pls", "PLS Playlist Format"}};
-    for (int i = 0; i < 3; ++i) {
+    const char* expected[][2] = {{"m3u", "M3U Playlist Format"},
+                                 {"gqmpeg", "M3U Playlist Format"},
+                                 {"m3u8", "M3U Playlist Format"},
+                                 {"pls", "PLS Playlist Format"}};
+    for (int i = 0; i < 4; ++i) {
         PlayListFormatInfo info;
         ASSERT_EQ(manager.GetPlayListFormat(&info, i), kResultOk);
         EXPECT_EQ(info.extension, expected[i][0]);
@@ -292,7 +294,7 @@ TEST_F(PlayListManagerTest, FormatsAreRegisteredByName)
         EXPECT_NE(info.format, nullptr);
     }
     PlayListFormatInfo info;
-    EXPECT_EQ(manager.GetPlayListFormat(&info, 3), kResultPastTheEnd);
+    EXPECT_EQ(manager.GetPlayListFormat(&info, 4), kResultPastTheEnd);
     EXPECT_EQ(manager.GetPlayListFormat(nullptr, 0), kResultBadArgument);
 }
 
