@@ -14,12 +14,17 @@
 #                     CDDB and CD engine libraries) other than tests: read as
 #                     text, windows.h alone is some 5 s of CPU a source,
 #                     loaded precompiled 1 s;
+#   kova_pch_win_test GoogleTest, GoogleMock and windows.h, for the tests of
+#                     that code (the player engine's, the conversion
+#                     library's, the skins', the CDDB's, the tools');
 #   kova_pch_test     GoogleTest and GoogleMock, for the other tests.
 # A precompiled header is forced into every source of its target, so
 # portable code, which must not see windows.h, never gets it: only a target
 # that takes the framework's usage requirements, or is Windows code (links
 # the framework's base or a Windows system library, and is no portable core),
-# does. The native build has none of this: its cores compile as they are,
+# does. The test harness (kova_testsupport, kova_testmain) is Windows code
+# that every test links, so it does not count: a test of portable code keeps
+# windows.h out. The native build has none of this: its cores compile as they are,
 # under the sanitizers.
 #
 # GCC uses a precompiled header only where the compile settings it depends on
@@ -43,6 +48,9 @@ endif()
 # the framework's base, kova_base) is Windows code.
 set(KOVA_PCH_WINDOWS_LIBRARIES kova_base kernel32 user32 gdi32 ole32 oleaut32 uuid shell32 shlwapi
     comctl32 comdlg32 winmm ws2_32 dsound dxguid winspool advapi32)
+# The test harness every test program links (see above): what it links does
+# not make a test Windows code.
+set(KOVA_PCH_TEST_HARNESS kova_testsupport kova_testmain)
 
 # kova_pch_links(target OUT_FX OUT_TEST OUT_WIN): whether the target is
 # compiled with the framework's and with GoogleTest's usage requirements, and
@@ -80,7 +88,7 @@ function(kova_pch_links target out_fx out_test out_win)
     if(aliased)
       set(item ${aliased})
     endif()
-    if(item IN_LIST seen)
+    if(item IN_LIST seen OR item IN_LIST KOVA_PCH_TEST_HARNESS)
       continue()
     endif()
     list(APPEND seen ${item})
@@ -160,6 +168,7 @@ function(kova_pch_apply)
   kova_pch_header(kovafx ${fx} fx_header)
   kova_pch_header(kova_pch_fx_test ${gtest} ${fx} fx_test_header)
   kova_pch_header(kova_pch_win ${win} win_header)
+  kova_pch_header(kova_pch_win_test ${gtest} ${win} win_test_header)
   kova_pch_header(kova_pch_test ${gtest} test_header)
   target_precompile_headers(kovafx PRIVATE ${fx_header})
   kova_pch_unity(kovafx)
@@ -182,6 +191,8 @@ function(kova_pch_apply)
       set(donor kovafx)
     elseif(win AND NOT test)
       set(donor kova_pch_win)
+    elseif(win)
+      set(donor kova_pch_win_test)
     elseif(test)
       set(donor kova_pch_test)
     else()
@@ -205,6 +216,8 @@ function(kova_pch_apply)
         target_precompile_headers(${donor} PRIVATE ${fx_test_header})
       elseif(win AND NOT test)
         target_precompile_headers(${donor} PRIVATE ${win_header})
+      elseif(win)
+        target_precompile_headers(${donor} PRIVATE ${win_test_header})
       else()
         target_precompile_headers(${donor} PRIVATE ${test_header})
       endif()
