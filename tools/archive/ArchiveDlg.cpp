@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CodePages.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
 #include "MessageWait.h"
@@ -25,17 +24,15 @@ CArchiveDlg::CArchiveDlg(LPCSTR caption, CWnd* pParent) : CDialog(IDD_ARCHIVE, p
 
 void CArchiveDlg::NoteWorkingName(void*, const std::wstring& path, bool taken)
 {
-    // The notes are kept in the system's characters: a folder beyond them
-    // cannot be noted.
-    bool lossless = false;
-    const std::string name = CodePageFromWide(path, CP_ACP, &lossless);
+    // The notes are kept wide: a working name in a folder beyond the ANSI
+    // code page is noted as it is.
     CUIApp* app = UIGetApp();
-    if (!lossless || !app)
+    if (!app)
         return;
     if (taken)
-        app->NoteWorkingFile(name.c_str());
+        app->NoteWorkingFile(path.c_str());
     else
-        app->ForgetWorkingFile(name.c_str());
+        app->ForgetWorkingFile(path.c_str());
 }
 
 bool CArchiveDlg::KeepAnswering(void*)

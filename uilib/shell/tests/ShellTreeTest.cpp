@@ -728,8 +728,9 @@ TEST_F(ShellTreeFixture, ASelectedFolderRemovedOutsideSelectsTheNearestFolderAbo
         ASSERT_EQ(GoTo(base + "\\a\\one"), 1);
         ASSERT_EQ(SelectedPath(), base + "\\a\\one");
         ASSERT_TRUE(::RemoveDirectoryA((base + "\\a\\one").c_str()));
-        if (!*c.selected)
+        if (!*c.selected) {
             ASSERT_TRUE(::RemoveDirectoryA((base + "\\a\\two").c_str()) && ::RemoveDirectoryA((base + "\\a").c_str()));
+        }
         const std::string expected = *c.selected ? base + "\\" + c.selected : base;
         EXPECT_TRUE(uitest::PumpUntil(parent_.GetSafeHwnd(), [&] { return SelectedPath() == expected; }))
             << SelectedPath();

@@ -2277,8 +2277,9 @@ TEST_F(ShellListFixture, ATransferThatDoesNotFitSaysWhichFileAndLeavesTheDisksAs
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ::DeleteFileA(landed.c_str());
-        if (c.usersFile)
+        if (c.usersFile) {
             ASSERT_TRUE(WriteFile(landed, "the user's own"));
+        }
         kova::testing::ClearMessageBoxes();
         theUIApp.SetCurrentFolder(root_.c_str());
         int result = 0;
@@ -2329,8 +2330,9 @@ TEST_F(ShellListFixture, APasteThatFillsTheDiskPartWayRemovesOnlyItsCutShortCopy
     ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
     for (bool usersFile : {false, true}) {
         SCOPED_TRACE(usersFile ? "over the user's file" : "a new name");
-        if (usersFile)
+        if (usersFile) {
             ASSERT_TRUE(WriteFile(target + "\\last.bin", "the user's own"));
+        }
         // As many files of one byte as leave one block free.
         const long long blocks = volume.FreeBytes() / 4096;
         ASSERT_GT(blocks, 8);
