@@ -70,6 +70,10 @@ LRESULT CDiscWriteDlg::OnEngineEnd(WPARAM wParam, LPARAM)
 
 LRESULT CDiscWriteDlg::OnEngineProgress(WPARAM wParam, LPARAM)
 {
+    // A stopped engine goes on reporting until it ends: its steps would
+    // cover the end the dialog has shown already.
+    if (!m_nBusy || StopPending())
+        return 0;
     const MSG* msg = GetCurrentMessage();
     SetDlgItemText(IDC_DISC_STATUS_TEXT, ProgressText(msg->message, wParam, m_nTesting));
     return 0;

@@ -165,6 +165,8 @@ TEST_F(Image, AFailedOrStoppedReadLeavesTheEarlierImageAsItWas)
         }
         script.Wait("the end", [&] { return dialog.m_nBusy == 0 && Enabled(&dialog, IDC_IMAGE_CREATE); });
         script.Do("exit", [&] {
+            // The engine reports a step after the end, as a stopped one can.
+            dialog.SendMessage(kEngineReading, 0, 0);
             EXPECT_EQ("Image " + raw + " failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
             Press(&dialog, IDCANCEL);
         });
