@@ -55,7 +55,10 @@
 #                                   204-character name)
 #                                   skins_showcase skins_theme_harness: the
 #                                   default theme's main window, with its
-#                                   equalizer open, and its compact window;
+#                                   equalizer open, and its compact window,
+#                                   and its main window from the same
+#                                   pictures stored top-down (theme-topdown)
+#                                   and with core headers (theme-core);
 #                                   skins_player_harness: the player window
 #                                   playing a tone with the default theme,
 #                                   and the error box of a hostile saved theme;
@@ -109,27 +112,132 @@ picture() {
   kova_grab "$display" 0 0 "${KOVA_SHOT_WIDTH:-880}" "${KOVA_SHOT_HEIGHT:-640}" "$1"
 }
 
+# shoot EXE PICTURE SHOT [ARG...]: runs the program once, as EXE SHOT MARKER
+# ARG..., and takes PICTURE.png once it has made MARKER.
+shoot() {
+  local name="$1" png="$2" shot="$3" marker pid
+  shift 3
+  marker="$(mktemp -u /tmp/kova-showcase.XXXXXX)"
+  "$root/scripts/kova-wine" "${wine_flag[@]}" "$bin/$name.exe" "$shot" "Z:${marker//\//\\}" "$@" &
+  pid=$!
+  for _ in $(seq 300); do
+    [ -f "$marker" ] && break
+    sleep 0.1
+  done
+  if [ -f "$marker" ]; then
+    picture "$out/$png.png"
+    echo "screenshot: $out/$png.png"
+  else
+    echo "screenshot: $name never showed $png" >&2
+  fi
+  rm -f "$marker"
+  wait "$pid" || true
+}
+
 # photograph EXE SHOT...: runs the program once per picture.
 photograph() {
-  local name="$1" shot marker pid
+  local name="$1" shot
   shift
   for shot in "$@"; do
-    marker="$(mktemp -u /tmp/kova-showcase.XXXXXX)"
-    "$root/scripts/kova-wine" "${wine_flag[@]}" "$bin/$name.exe" "$shot" "Z:${marker//\//\\}" &
-    pid=$!
-    for _ in $(seq 300); do
-      [ -f "$marker" ] && break
-      sleep 0.1
-    done
-    if [ -f "$marker" ]; then
-      picture "$out/$shot.png"
-      echo "screenshot: $out/$shot.png"
-    else
-      echo "screenshot: $name never showed $shot" >&2
-    fi
-    rm -f "$marker"
-    wait "$pid" || true
+    shoot "$name" "$shot" "$shot"
   done
+}
+
+# theme_variant FORM OUT: the default theme beside the programs rewritten
+# into OUT (a tar.gz), every bitmap holding the same picture in another of the
+# forms a theme may carry. FORM "topdown": rows stored from the top (negative
+# height), in 24, 32 and 8 bits by turns; "core": the old 12-byte core header
+# with its 3-byte colour table, in 8, 4 or 1 bits, the fewest that hold the
+# bitmap's colours. The picture is the default theme's, so the photograph is
+# compared with theme-main's: a bitmap read the wrong way up or with the wrong
+# table shows at once.
+theme_variant() {
+  python3 - "$bin/layout/Kova.dat" "$1" "$2" <<'PY'
+import io, struct, sys, tarfile
+
+source, form, target = sys.argv[1:4]
+
+def pixels(data):
+    """The picture of an uncompressed 24-bit bitmap: width, height, rows of
+    (b, g, r) from the top."""
+    offset = struct.unpack_from('<I', data, 10)[0]
+    size, width, height, _, bits, compression = struct.unpack_from('<IiiHHI', data, 14)
+    if size != 40 or bits != 24 or compression != 0:
+        sys.exit(f'theme_variant: expected 24-bit bitmaps in {source}')
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for r in range(abs(height)):
+        start = offset + r * stride
+        rows.append([tuple(data[start + 3 * x:start + 3 * x + 3]) for x in range(width)])
+    if height > 0:
+        rows.reverse()
+    return width, abs(height), rows
+
+def packed(indices, bits):
+    """One row of palette indices at 1, 4 or 8 bits, padded to 4 bytes."""
+    out, acc, used = bytearray(), 0, 0
+    for i in indices:
+        acc = (acc << bits) | i
+        used += bits
+        if used == 8:
+            out.append(acc)
+            acc, used = 0, 0
+    if used:
+        out.append(acc << (8 - used))
+    while len(out) % 4:
+        out.append(0)
+    return bytes(out)
+
+def direct(rows, bits):
+    out = []
+    for row in rows:
+        line = b''.join(bytes(p) + (b'\xff' if bits == 32 else b'') for p in row)
+        out.append(line + b'\0' * (-len(line) % 4))
+    return out
+
+def bmp(header, table, lines):
+    body = header + table + b''.join(lines)
+    return b'BM' + struct.pack('<IHHI', 14 + len(body), 0, 0, 14 + len(header) + len(table)) + body
+
+def rewrite(data, turn):
+    width, height, rows = pixels(data)
+    colours = sorted({p for row in rows for p in row})
+    if form == 'topdown':
+        bits = (24, 32, 8)[turn % 3]
+        if bits == 8 and len(colours) > 256:
+            bits = 24
+        if bits == 8:
+            index = {c: i for i, c in enumerate(colours)}
+            table = b''.join(bytes(c) + b'\0' for c in colours)
+            lines = [packed([index[p] for p in row], 8) for row in rows]
+        else:
+            table, lines = b'', direct(rows, bits)
+        header = struct.pack('<IiiHHIIiiII', 40, width, -height, 1, bits, 0, 0, 2835, 2835,
+                             len(colours) if bits == 8 else 0, 0)
+        return bmp(header, table, lines), f'top-down {bits} bits'
+    bits = 1 if len(colours) <= 2 else 4 if len(colours) <= 16 else 8
+    if len(colours) > 256:
+        sys.exit('theme_variant: a bitmap of more than 256 colours has no core form')
+    index = {c: i for i, c in enumerate(colours)}
+    table = b''.join(bytes(c) for c in colours) + b'\0\0\0' * ((1 << bits) - len(colours))
+    lines = [packed([index[p] for p in row], bits) for row in reversed(rows)]
+    header = struct.pack('<IHHHH', 12, width, height, 1, bits)
+    return bmp(header, table, lines), f'core header {bits} bits, {len(colours)} colours'
+
+with tarfile.open(source) as theme, tarfile.open(target, 'w:gz') as out:
+    turn = 0
+    for member in theme.getmembers():
+        data = theme.extractfile(member).read() if member.isfile() else None
+        if data is not None and member.name.lower().endswith('.bmp'):
+            data, how = rewrite(data, turn)
+            turn += 1
+            print(f'theme_variant: {member.name}: {how}')
+        if data is not None:
+            member.size = len(data)
+            out.addfile(member, io.BytesIO(data))
+        else:
+            out.addfile(member)
+PY
 }
 
 for program in "${programs[@]}"; do
@@ -149,7 +257,14 @@ for program in "${programs[@]}"; do
       photograph kova_filecmds_showcase selectdir timestamp editmenu treemenu longname
       KOVA_SHOT_WIDTH=1280 KOVA_SHOT_HEIGHT=700 photograph kova_filecmds_showcase find ;;
     skins_showcase) photograph skins_showcase skin pressed dragged ;;
-    skins_theme_harness) photograph skins_theme_harness theme-main theme-equalizer theme-compact ;;
+    skins_theme_harness)
+      photograph skins_theme_harness theme-main theme-equalizer theme-compact
+      variants="$(mktemp -d /tmp/kova-theme-variants.XXXXXX)"
+      for form in topdown core; do
+        theme_variant "$form" "$variants/$form.tgz"
+        shoot skins_theme_harness "theme-$form" theme-main "Z:${variants//\//\\}\\$form.tgz"
+      done
+      rm -rf "$variants" ;;
     skins_player_harness) photograph skins_player_harness player-playing player-error ;;
     kova_tools_showcase) photograph kova_tools_showcase options folded ;;
     kova_disc_showcase) photograph kova_disc_showcase info blank copy image rip ;;

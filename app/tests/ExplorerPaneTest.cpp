@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +100,69 @@ TEST_F(ExplorerPanes, TheStartFolderIsInSightOnceTheFrameIsShown)
     ASSERT_TRUE(tree->GetItemRect(tree->GetSelectedItem(), &row, TRUE));
     EXPECT_GE(row.top, client.top);
     EXPECT_LE(row.bottom, client.bottom) << "row " << row.top << "-" << row.bottom << " below " << client.bottom;
+    host->frame()->ShowWindow(SW_HIDE);
+}
+
+// In a frame 760 or 800 pixels wide (the screenshots' and a small screen's),
+// the list's size, type and date columns stand whole beside the names, which
+// take what they leave: the date column ends inside the list and each date
+// shown fits it, in a folder of short names and in one where a single name is
+// wider than the pane.
+TEST_F(ExplorerPanes, SizeTypeAndDateStayWholeInView)
+{
+    const std::string shortNames = CaseFolder("short");
+    const std::string longName = CaseFolder("long");
+    std::string wide = "A live recording of the whole evening concert in the old town hall";
+    while (wide.size() < 150)
+        wide += " and more";
+    const struct {
+        std::string folder;
+        std::vector<std::string> files;
+        bool crowded;  // a name wider than the pane
+    } folders[] = {
+        {shortNames, {"Morning song.mp3", "Notes.txt", "Songs.m3u"}, false},
+        {longName, {wide.substr(0, 150) + ".mp3", "Short.mp3", "Notes.txt"}, true},
+    };
+    for (const auto& f : folders)
+        for (const std::string& file : f.files)
+            ASSERT_TRUE(kova::testing::WriteFile(f.folder + "\\" + file, "RIFF"));
+    ASSERT_NO_FATAL_FAILURE(OpenAt(start));
+    host->frame()->ShowWindow(SW_SHOW);
+    for (int frameWidth : {760, 800}) {
+        host->frame()->SetWindowPos(nullptr, 40, 30, frameWidth, 560, SWP_NOZORDER | SWP_NOACTIVATE);
+        for (const auto& f : folders) {
+            SCOPED_TRACE(std::to_string(frameWidth) + " wide: " + f.folder);
+            ASSERT_EQ(tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(f.folder.c_str())), 1);
+            ASSERT_TRUE(PumpUntil([&] { return ItemCount(list) == static_cast<int>(f.files.size()); }, 10000));
+            // The rows shown are painted and their names measured; a long
+            // one widens its column after the paint.
+            list->UpdateWindow();
+            PumpUntil([] { return true; }, 0);
+            CRect client;
+            list->GetClientRect(&client);
+            auto width = [&](int col) { return static_cast<int>(list->SendMessage(LVM_GETCOLUMNWIDTH, col)); };
+            RECT date = {LVIR_BOUNDS, 3, 0, 0};
+            ASSERT_TRUE(list->SendMessage(LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&date)));
+            EXPECT_LE(date.right, client.right) << "the date column is cut at the list's edge; the name column is "
+                                                << width(0) << " of " << client.Width() << " pixels";
+            for (int row = 0; row < ItemCount(list); ++row) {
+                char text[128] = "";
+                LVITEMA item = {};
+                item.iSubItem = 3;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                list->SendMessage(LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+                ASSERT_NE(text[0], 0) << "row " << row << " shows no date";
+                // The list keeps a margin on either side of a cell's text.
+                const int needs =
+                    static_cast<int>(list->SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text))) + 12;
+                EXPECT_GE(width(3), needs) << text;
+            }
+            if (f.crowded) {
+                EXPECT_EQ(width(0), client.Width() - width(1) - width(2) - width(3)) << "the names take what is left";
+            }
+        }
+    }
     host->frame()->ShowWindow(SW_HIDE);
 }
 

@@ -259,6 +259,9 @@ TEST_F(FindFiles, TheRowsOfTheMatches)
             folderSize = static_cast<LPCSTR>(list->GetItemText(i, 1));
     }
     EXPECT_EQ(folderSize, "127 KB");
+    // A frame 800 pixels wide: the pane holds the size, type and time
+    // columns whole, and some room for the paths.
+    frame->SetWindowPos(nullptr, 40, 30, 800, 600, SWP_NOZORDER | SWP_NOACTIVATE);
     Then([&](HWND dialog) {
         SetText(dialog, IDC_FIND_NAME, "*.bin");
         ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);

@@ -95,19 +95,25 @@ void CShellFileListCtrl::AutoSizeColumns()
 int CShellFileListCtrl::NameColumnWidth(int nTextWidth)
 {
     // Room for the icon and the margins the list keeps around a label; no
-    // wider than the pane leaves beside the other columns, which stay in
-    // view whatever one long name asks. A pane too narrow for all keeps a
-    // third of its width for the names.
+    // wider than the pane leaves beside the other columns, which stay whole
+    // in view whatever one long name asks. The names keep at least their
+    // icon and the column's title: only a pane too narrow even for that
+    // pushes the others out. (A third of the pane kept for the names pushed
+    // the date out of an 800-pixel frame's list.)
     CRect client;
     GetClientRect(&client);
-    const int width = nTextWidth + ::GetSystemMetrics(SM_CXSMICON) + 4 * ::GetSystemMetrics(SM_CXEDGE) + 12;
+    const int margins = ::GetSystemMetrics(SM_CXSMICON) + 4 * ::GetSystemMetrics(SM_CXEDGE) + 12;
+    const int width = nTextWidth + margins;
     if (client.Width() <= 0)
         return width;
     int room = client.Width();
     for (int col = 1; col < GetColumnCount(); col++)
         room -= GetColumnWidth(col);
-    if (room < client.Width() / 3)
-        room = client.Width() / 3;
+    CString title;
+    GetHeaderText(&m_HeaderCtrl, 0, title);
+    const int least = TextWidth(title) + margins;
+    if (room < least)
+        room = least;
     return width > room ? room : width;
 }
 
@@ -200,7 +206,7 @@ void CShellFileListCtrl::FitColumns()
     const int first = GetTopIndex();
     const int last = GetItemCount() < first + GetCountPerPage() + 1 ? GetItemCount() : first + GetCountPerPage() + 1;
     // Any date is as wide as this one in the user's format: the rows further
-    // down, not asked for now, fit too.
+    // down, not asked for now (or a search's, not measured now), fit too.
     SYSTEMTIME widest = {2000, 12, 0, 28, 20, 58, 58, 0};
     FILETIME sample = {};
     ::SystemTimeToFileTime(&widest, &sample);
@@ -214,7 +220,7 @@ void CShellFileListCtrl::FitColumns()
             if (cell > width)
                 width = cell;
         }
-        if (col == 3 && !m_bResults && IsFileSystemFolder()) {
+        if (col == 3 && (m_bResults || IsFileSystemFolder())) {
             const int date = measure.Width(CUILocaleInfo::Get()->FormatFileTime(sample));
             if (date > width)
                 width = date;

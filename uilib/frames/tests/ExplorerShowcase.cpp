@@ -181,8 +181,6 @@ public:
         if (tree && static_cast<CIEShellTreeView*>(tree)->GetTreeCtrl())
             static_cast<CIEShellTreeView*>(tree)->GetTreeCtrl()->SendMessage(0x83ED, 0,
                                                                              reinterpret_cast<LPARAM>(jazz.c_str()));
-        if (CShellFileListCtrl* list = static_cast<CIEShellListView*>(GetListPane())->GetShellListCtrl())
-            list->SetColumnWidth(0, 170);
         return 0;
     }
     afx_msg LRESULT OnShowOpen(WPARAM, LPARAM)

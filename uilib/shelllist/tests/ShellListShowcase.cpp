@@ -79,10 +79,8 @@ public:
         list->SetEnumFlags(SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
         const std::string root = MakeSample();
         UIGetApp()->SetCurrentFolder(root.c_str());
+        // The columns as the list fits them: the picture shows its own widths.
         list->SetFolderFromPath(root.c_str(), TRUE);
-        // The name column fits its names; the others get room to show theirs.
-        for (int col = 1; col < list->GetColumnCount(); col++)
-            list->SetColumnWidth(col, 110);
         if (__argc > 1 && std::string(__argv[1]) == "shelllist-sorted") {
             // Two clicks on "Filesize": largest first.
             NMLISTVIEW click = {};
