@@ -20,7 +20,6 @@
 #include "DiscTools.h"
 #include "EngineFixture.h"
 #include "ModalScript.h"
-#include "ScopedMci.h"
 #include "ScriptedDisc.h"
 #include "ScriptedEcho.h"
 #include "ShellFixture.h"
@@ -92,7 +91,7 @@ TEST(CddbSwitch, UntickedInOptionsTheNextDiscAsksNoServer)
     ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
     KovaDriveTypeHandler previousDrive = KovaSetDriveTypeHandler(DriveG);
     ScopedEcho echo;
-    ScopedMci mci(DiscInG);
+    DiscInG disc;
     char windows[MAX_PATH];
     ::GetWindowsDirectoryA(windows, MAX_PATH);
     const std::string cache = std::string(windows) + "\\cdplayer.ini";

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ModalScript.h"
+#include "Pump.h"
 #include "ShellFixture.h"
 #include "TestKovaApp.h"
 #include "frame/ExplorerViews.h"
@@ -32,20 +33,11 @@ CMainFrame* NewMainFrame()
     return frame;
 }
 
-// Pumps this thread's messages until the window is gone or the bound passes.
+// Pumps this thread's messages until the window is gone or the bound passes;
+// the WM_QUIT its end posts is taken on the way.
 bool PumpUntilGone(HWND window, DWORD ms)
 {
-    for (DWORD start = ::GetTickCount(); ::IsWindow(window) && ::GetTickCount() - start < ms;) {
-        MSG msg;
-        while (::IsWindow(window) && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                continue;  // the main window's end asks the loop to stop: not this one's
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return !::IsWindow(window);
+    return PumpUntil([&] { return !::IsWindow(window); }, ms) != FALSE;
 }
 
 TEST(CloseDuringDialog, TheFrameWaitsForTheDialogsHandlerAndTheFloatingWindowStartsNoGuide)

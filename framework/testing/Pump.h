@@ -9,6 +9,23 @@
 
 #include "MessageWait.h"
 
+namespace pump_detail {
+// The wait as the test's thread loop: a WM_QUIT met is taken and the wait
+// goes on for what is left of ms.
+inline KovaWaitEnd Run(KovaWait& wait, DWORD ms)
+{
+    const DWORD start = ::GetTickCount();
+    wait.takesQuit = true;
+    for (;;) {
+        DWORD spent = ::GetTickCount() - start;
+        wait.boundMs = spent < ms ? ms - spent : 0;
+        KovaWaitEnd end = KovaWaitMessages(wait);
+        if (end != KovaWaitEnd::Quit)
+            return end;
+    }
+}
+}  // namespace pump_detail
+
 // TRUE as soon as done() holds; FALSE when it still does not after ms. What
 // is queued runs before the condition is looked at, but the bound is looked
 // at between any two messages: on a busy machine a stream of posts (a folder
@@ -18,17 +35,19 @@
 // taken: the test is the thread's loop.
 inline BOOL PumpUntil(const std::function<bool()>& done, DWORD ms = 5000)
 {
-    const DWORD start = ::GetTickCount();
     KovaWait wait;
     wait.until = done;
-    wait.takesQuit = true;
-    for (;;) {
-        DWORD spent = ::GetTickCount() - start;
-        wait.boundMs = spent < ms ? ms - spent : 0;
-        KovaWaitEnd end = KovaWaitMessages(wait);
-        if (end != KovaWaitEnd::Quit)
-            return end == KovaWaitEnd::Met;
-    }
+    return pump_detail::Run(wait, ms) == KovaWaitEnd::Met;
+}
+
+// TRUE as soon as the handle is signalled (an event set, a thread ended), FALSE
+// when it is not after ms; messages are pumped meanwhile as in PumpUntil, and
+// the handle wakes the wait at once. A semaphore's count or a mutex is taken.
+inline BOOL PumpUntilSignalled(HANDLE handle, DWORD ms = 5000)
+{
+    KovaWait wait;
+    wait.handle = handle;
+    return pump_detail::Run(wait, ms) == KovaWaitEnd::Signalled;
 }
 
 namespace pump_detail {

@@ -11,6 +11,7 @@
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
 #include "PointerInput.h"
+#include "Pump.h"
 #include "RegistrySettings.h"
 #include "SettingsStore.h"
 #include "TestEnv.h"
@@ -46,13 +47,7 @@ void* NewWatchedScreen(EngineContext* context)
 // holds or the bound runs out.
 bool Eventually(const std::function<bool()>& condition, DWORD limitMs = kBound)
 {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > limitMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
+    return PumpUntil(condition, limitMs) != FALSE;
 }
 
 // Sent as the shell drops a file: a DROPFILES block.

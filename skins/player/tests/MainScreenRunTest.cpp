@@ -13,6 +13,7 @@
 #include "MediaUrl.h"
 #include "Mutex.h"
 #include "PointerInput.h"
+#include "Pump.h"
 #include "RegistrySettings.h"
 #include "SmallVolume.h"
 #include "SoxTool.h"
@@ -267,15 +268,15 @@ protected:
     // Looks again (bounded) until the window's state holds.
     bool Until(const std::function<bool()>& condition, DWORD limitMs = 2000)
     {
-        DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > limitMs)
-                return false;
-            // Sent: answered once the window handled the input before it.
-            SendMessageA(hwnd, WM_NULL, 0, 0);
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        return true;
+        return PumpUntil(
+                   [&] {
+                       if (condition())
+                           return true;
+                       // Sent: answered once the window handled the input before it.
+                       SendMessageA(hwnd, WM_NULL, 0, 0);
+                       return condition();
+                   },
+                   limitMs) != FALSE;
     }
     // Files dropped as the shell drops them: a DROPFILES block of ANSI names.
     bool Drop(const std::vector<std::string>& paths)

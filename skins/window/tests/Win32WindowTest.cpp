@@ -7,6 +7,7 @@
 #include "gfx/tests/BmpFile.h"
 
 #include "PointerInput.h"
+#include "Pump.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -382,19 +383,6 @@ TEST(SkinWindowInput, ClickReachesTheControlUnderThePointer)
     EXPECT_TRUE(has(ControlEvent::ButtonUp));
 }
 
-// Runs this thread's messages until the thread has ended (bounded).
-bool PumpUntilEnded(HANDLE thread, DWORD ms)
-{
-    for (DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
-        if (MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
-            return true;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-    }
-    return false;
-}
-
 void PumpPending()
 {
     MSG msg;
@@ -438,7 +426,7 @@ TEST(SkinWindowInput, AShownWindowComesToTheFrontOnce)
 
     // The player's own thread shows it, not the explorer's.
     HANDLE thread = CreateThread(nullptr, 0, ShowFromAnotherThread, &w.window, 0, nullptr);
-    ASSERT_TRUE(PumpUntilEnded(thread, 10000));
+    ASSERT_TRUE(PumpUntilSignalled(thread, 10000));
     CloseHandle(thread);
     PumpPending();
     // As the list view does at the button's release.
@@ -452,14 +440,14 @@ TEST(SkinWindowInput, AShownWindowComesToTheFrontOnce)
     // still be taking its own messages of the show).
     SetWindowPos(explorer, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(explorer);
-    bool over = false;
-    for (DWORD start = GetTickCount(); !over && GetTickCount() - start < 5000;) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        PumpPending();
-        over = topmostAt() == explorer;
-        if (!over)
+    bool over = PumpUntil(
+        [&] {
+            if (topmostAt() == explorer)
+                return true;
             SetWindowPos(explorer, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    }
+            return false;
+        },
+        5000);
     EXPECT_TRUE(over) << topmostAt() << " over the explorer; the player is " << w.Handle();
     DestroyWindow(explorer);
     UnregisterClassA(wc.lpszClassName, wc.hInstance);

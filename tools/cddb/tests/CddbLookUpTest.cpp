@@ -14,7 +14,6 @@
 #include "CddbLookUp.h"
 #include "EngineFixture.h"
 #include "HostReach.h"
-#include "ScopedMci.h"
 #include "ScriptedDisc.h"
 #include "ScriptedEcho.h"
 #include "tools/ToolEntries.h"
@@ -48,7 +47,7 @@ TEST(CddbLookUp, TitlesOfTheDiscFromTheServer)
 {
     KovaDriveTypeHandler previousDrive = KovaSetDriveTypeHandler(DriveG);
     ScopedEcho echo;
-    ScopedMci mci(DiscInG);
+    DiscInG disc;
     // The CD Player cache of the test prefix must not answer for the server;
     // a disc read once is kept there.
     char windows[MAX_PATH];

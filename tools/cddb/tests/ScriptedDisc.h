@@ -4,7 +4,13 @@
 
 #include <windows.h>
 
+#include "ScriptedCdDrive.h"
+
 // For KovaSetDriveTypeHandler.
 UINT DriveG(const char* root);
-// For ScopedMci.
-unsigned long DiscInG(const char* command, char* reply, unsigned size);
+
+// The drive with the disc in it, while it lives.
+class DiscInG : public ScriptedCdDrive {
+public:
+    DiscInG();
+};

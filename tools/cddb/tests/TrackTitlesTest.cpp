@@ -2,6 +2,7 @@
 // worker thread, against device records filled as a look-up leaves them.
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "CdTrackTitles.h"
 #include "CddbLookUp.h"
 #include "EngineFixture.h"
+#include "Pump.h"
 #include "tools/ToolEntries.h"
 
 namespace {
@@ -61,21 +63,6 @@ protected:
 private:
     KovaDriveTypeHandler m_previousDrive = nullptr;
 };
-
-// Pumps the main thread's messages until the flag is set; false after the bound.
-bool PumpUntil(const std::atomic<bool>& done, DWORD boundMs)
-{
-    DWORD start = ::GetTickCount();
-    while (!done.load()) {
-        if (::GetTickCount() - start > boundMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageA(&msg);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -129,7 +116,7 @@ TEST_F(TrackTitles, AnotherThreadAsksTheMainThread)
         result = GetCdTrackInfo(title, nullptr, 2, nullptr, nullptr, sizeof title);
         done = true;
     });
-    EXPECT_TRUE(PumpUntil(done, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
     worker.join();
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(title, "A second track with a long title");
@@ -145,8 +132,7 @@ TEST_F(TrackTitles, AThreadTheMainThreadDoesNotServeGivesUpAndLeavesItsBuffers)
     EXPECT_EQ(result, -1);
     EXPECT_STREQ(title, "G:");
     // The late request is answered into its own copy, not the gone buffer.
-    std::atomic<bool> never{false};
-    PumpUntil(never, 300);
+    PumpUntil([] { return false; }, 300);
     EXPECT_STREQ(title, "G:");
 }
 
@@ -164,7 +150,7 @@ TEST_F(TrackTitles, AThreadAskingDuringARescanIsRefusedAndTheRecordsStayWhole)
         asked = true;
     });
     devices->RescanCdDevices();
-    EXPECT_TRUE(PumpUntil(asked, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return asked.load(); }, 10000));
     worker.join();
     EXPECT_EQ(result, -1);
     EXPECT_STREQ(title, "G:");

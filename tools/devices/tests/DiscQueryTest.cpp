@@ -8,7 +8,7 @@
 #include "CdDevices.h"
 #include "CdQueries.h"
 #include "EngineFixture.h"
-#include "ScopedMci.h"
+#include "ScriptedCdDrive.h"
 #include "TestEnv.h"
 #include "tools/ToolEntries.h"
 
@@ -21,31 +21,13 @@ UINT DrivesEandG(const char* root)
     return root[0] == 'E' || root[0] == 'G' ? DRIVE_CDROM : DRIVE_FIXED;
 }
 
-bool g_mciHasDisc = true;
-std::vector<std::string> g_mciLines;
-unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
-{
-    g_mciLines.push_back(command);
-    std::string line = command;
-    const char* answer = "";
-    if (line.find("media present") != std::string::npos)
-        answer = g_mciHasDisc ? "true" : "false";
-    else if (line.find("number of tracks") != std::string::npos)
-        answer = "12";
-    else if (line.find("length") != std::string::npos)
-        answer = "74:12:33";
-    if (reply && size)
-        std::snprintf(reply, size, "%s", answer);
-    return 0;
-}
-
 class DiscQuery : public testing::Test {
 protected:
     void SetUp() override
     {
         m_previousDrive = KovaSetDriveTypeHandler(DrivesEandG);
-        g_mciLines.clear();
-        g_mciHasDisc = true;
+        // Twelve tracks of 6:11, 74:12 in all.
+        mci.Disc({371, 371, 371, 371, 371, 371, 371, 371, 371, 371, 371, 371});
         engine.WriteScenario(
             "greet 0\nreply 41F a~'!b~'!2~'!1:0:0~'!KOVA~'!CD-RW~'!1.0~'!1:1:0~'!ACME~'!DVD-RW~'!2.0~'!\n"
             "reply 42A x~'!y~'!52~'!48~'!\n");
@@ -59,12 +41,12 @@ protected:
         KovaSetDriveTypeHandler(m_previousDrive);
     }
 
+    ScriptedCdDrive mci;
     EngineFixture engine;
     std::unique_ptr<CdDevices> devices;
 
 private:
     KovaDriveTypeHandler m_previousDrive = nullptr;
-    ScopedMci m_mci{ScriptedMci};
 };
 
 }  // namespace
@@ -127,7 +109,12 @@ TEST_F(DiscQuery, DiscRefreshJoinsMciAndTheEngineReply)
         device->discType[0] = '\0';
         device->discSpeed = -1;
         device->blank = 1;
-        g_mciHasDisc = c.mciDisc;
+        // The drive still counts the tracks when it tells of no disc.
+        mci.Set([&] {
+            mci.answers.clear();
+            if (!c.mciDisc)
+                mci.answers["status media present"] = "false";
+        });
         EXPECT_EQ(RefreshDiscInfo(devices.get(), device), 0);
         EXPECT_EQ(device->mediaPresent, c.mediaPresent);
         EXPECT_EQ(device->rewritable, c.rewritable);
@@ -141,7 +128,7 @@ TEST_F(DiscQuery, DiscRefreshJoinsMciAndTheEngineReply)
         EXPECT_EQ(device->blank, c.blank);
         EXPECT_EQ(device->trackCount, 12);
     }
-    EXPECT_THAT(g_mciLines, testing::Contains(testing::StartsWith("open E: type cdaudio shareable alias cd")));
+    EXPECT_THAT(mci.log, testing::Contains(testing::StartsWith("open E: type cdaudio shareable alias cd")));
 }
 
 TEST_F(DiscQuery, TextsAndSpeedItemsOfTheBurnOptions)

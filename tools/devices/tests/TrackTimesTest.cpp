@@ -5,31 +5,13 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "CdQueries.h"
-#include "ScopedMci.h"
+#include "ScriptedCdDrive.h"
 #include "TestEnv.h"
 
 namespace {
-
-std::string g_position, g_length;
-std::vector<std::string> g_lines;
-unsigned long ScriptedMci(const char* command, char* reply, unsigned size)
-{
-    g_lines.push_back(command);
-    std::string line = command;
-    const std::string* answer = nullptr;
-    if (line.find("position track") != std::string::npos)
-        answer = &g_position;
-    else if (line.find("length track") != std::string::npos)
-        answer = &g_length;
-    if (reply && size)
-        std::snprintf(reply, size, "%s", answer ? answer->c_str() : "");
-    return 0;
-}
 
 // A track file as a drive lists it: RIFF header, then the start and length
 // as frames, seconds, minutes (and a zero byte) at 36 and 40.
@@ -53,11 +35,20 @@ protected:
     void SetUp() override
     {
         ::DeleteFileA("R:\\track03.cda");
-        g_lines.clear();
-        g_position = g_length = "";
     }
     void TearDown() override { ::DeleteFileA("R:\\track03.cda"); }
-    ScopedMci mci{ScriptedMci};
+    // Answers only what the case gives of track 3.
+    void Track3(const std::string& position, const std::string& length)
+    {
+        mci.Set([&] {
+            mci.answers.clear();
+            if (!position.empty())
+                mci.answers["status position track 3"] = position;
+            if (!length.empty())
+                mci.answers["status length track 3"] = length;
+        });
+    }
+    ScriptedCdDrive mci;
 };
 
 TEST_F(TrackTimes, ComeFromTheTrackFileElseFromMci)
@@ -88,8 +79,7 @@ TEST_F(TrackTimes, ComeFromTheTrackFileElseFromMci)
         if (!c.file.empty()) {
             ASSERT_TRUE(kova::testing::WriteFile("R:\\track03.cda", c.file)) << c.what;
         }
-        g_position = c.position;
-        g_length = c.length;
+        Track3(c.position, c.length);
         CdTrackTimes times;
         EXPECT_EQ(c.result, GetCdTrackTimes("R:\\", 3, &times)) << c.what;
         EXPECT_EQ(3, times.track) << c.what;
@@ -100,16 +90,15 @@ TEST_F(TrackTimes, ComeFromTheTrackFileElseFromMci)
         EXPECT_EQ(c.seconds * 176400, times.lengthBytes) << c.what;
     }
     // MCI is asked on the drive for that track.
-    ASSERT_FALSE(g_lines.empty());
-    EXPECT_EQ(0u, g_lines.front().find("open R: type cdaudio shareable alias cd"));
-    EXPECT_NE(std::string::npos, g_lines[1].find(" position track 3 wait"));
+    ASSERT_GE(mci.log.size(), 2u);
+    EXPECT_EQ(0u, mci.log.front().find("open R: type cdaudio shareable alias cd"));
+    EXPECT_NE(std::string::npos, mci.log[1].find(" position track 3 wait"));
 }
 
 TEST_F(TrackTimes, NeedACdDriveAndATrackNumber)
 {
     ASSERT_TRUE(kova::testing::WriteFile("R:\\track03.cda", TrackFile(0, 2, 0, 3, 0, 0)));
-    g_position = "00:02:00";
-    g_length = "03:00:00";
+    Track3("00:02:00", "03:00:00");
     struct Case {
         const char* drive;
         int track;
@@ -118,7 +107,7 @@ TEST_F(TrackTimes, NeedACdDriveAndATrackNumber)
         CdTrackTimes times;
         EXPECT_EQ(-1, GetCdTrackTimes(c.drive, c.track, &times)) << c.drive << " " << c.track;
     }
-    EXPECT_TRUE(g_lines.empty());
+    EXPECT_TRUE(mci.log.empty());
     CdTrackTimes times;
     EXPECT_EQ(0, GetCdTrackTimes("R:", 3, &times));
     EXPECT_STREQ("00:02.00", times.start);

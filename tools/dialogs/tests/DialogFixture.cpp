@@ -41,7 +41,6 @@ bool NoScsiAddress(const char*, CdScsiAddress*)
 
 }  // namespace
 
-int DiscDialogTest::s_mciTracks = 0;
 
 void QueueAnswers(std::initializer_list<int> answers, int fallback)
 {
@@ -98,10 +97,9 @@ void DiscDialogTest::SetUp()
     QueueAnswers({});
     OnBox(nullptr);
     ClearBoxes();
-    s_mciTracks = 0;
     PutTracks({});
     CdSetScsiAddressHandler(NoScsiAddress);
-    m_mci.reset(new ScopedAudioCd(s_mciTracks));
+    mci.reset(new ScriptedCdDrive);
     baseScenario =
         "greet 0\n"
         "reply 41F a~'!b~'!2~'!1:0:0~'!KOVA~'!CD-RW 52~'!1.0~'!1:1:0~'!ACME~'!DVD-RW~'!2.0~'!\n"
@@ -125,7 +123,7 @@ void DiscDialogTest::TearDown()
     KovaSetMessageBoxHandler(g_recorder);
     g_recorder = nullptr;
     PutTracks({});
-    m_mci.reset();
+    mci.reset();
     CdSetScsiAddressHandler(nullptr);
     KovaJobs().ClearJobList();
     // A dialog that asked for a disc opened the tray; the user closed it

@@ -16,7 +16,7 @@
 #include "EngineFixture.h"
 #include "KovaFx.h"
 #include "ModalScript.h"
-#include "ScopedMci.h"
+#include "ScriptedCdDrive.h"
 
 // Message boxes: each answer is taken from the queue (the default when it is
 // empty); texts are recorded by the test environment as always.
@@ -35,10 +35,6 @@ bool PathExists(const std::string& path);
 char* MallocText(const char* text);
 
 class DiscDialogTest : public testing::Test {
-public:
-    // What MCI says of the number of tracks.
-    static int s_mciTracks;
-
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -66,7 +62,7 @@ protected:
     std::unique_ptr<CdDevices> devices;
     std::string baseScenario;
     ModalScript script;
-
-private:
-    std::unique_ptr<ScopedAudioCd> m_mci;
+    // The MCI drive behind R: and S:; it holds a disc without tracks until
+    // the case puts one in.
+    std::unique_ptr<ScriptedCdDrive> mci;
 };

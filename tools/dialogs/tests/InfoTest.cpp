@@ -83,7 +83,7 @@ TEST_F(Info, AnAudioCdShowsItsDriveDiscAndTitledTracks)
 {
     Scenario(DiscReply("1:0:0", 1, "CD-DA", 10, 0));
     PutTracks({1, 2, 3});
-    s_mciTracks = 3;
+    mci->Disc({191, 192, 193});
     devices->SetLookUp(FoundTitles);
     CCdInfoDlg dialog(devices.get());
     dialog.m_pRunRip = RecordRip;
@@ -109,7 +109,8 @@ TEST_F(Info, RowsRipTheirOwnTracksWhenATrackHasNoRow)
     // Track 2 is on no list: its file is missing and MCI does not know it.
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0));
     PutTracks({1, 3});
-    s_mciTracks = 3;
+    mci->Disc({191, 192, 193});
+    mci->Set([&] { mci->refused = {"status position track 2", "status length track 2"}; });
     CCdInfoDlg dialog(devices.get());
     dialog.m_pRunRip = RecordRip;
     script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
@@ -173,7 +174,7 @@ TEST_F(Info, ARescanThatFindsNothingLeavesNoDeviceBehind)
 {
     Scenario(DiscReply("1:0:0", 0, "CD-DA", 0, 0));
     PutTracks({1});
-    s_mciTracks = 1;
+    mci->Disc({191});
     CCdInfoDlg dialog(devices.get());
     dialog.m_pRunRip = RecordRip;
     script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });

@@ -32,6 +32,8 @@ std::string WavHeader(unsigned frames)
 
 LocalEngine::LocalEngine(const char* folderName, const std::string& scenario)
 {
+    // The tracks the disc showcase writes the files of: 3:10, 4:20, 5:30.
+    m_mci.Disc({190, 260, 330});
     char temp[MAX_PATH];
     ::GetTempPathA(MAX_PATH, temp);
     m_folder = std::string(temp) + folderName;

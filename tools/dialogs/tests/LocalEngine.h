@@ -13,7 +13,7 @@
 #include "CdDevices.h"
 #include "CdEngineClient.h"
 #include "EngineMainWindow.h"
-#include "ScopedMci.h"
+#include "ScriptedCdDrive.h"
 
 class LocalEngine {
 public:
@@ -26,9 +26,7 @@ public:
     const std::string& Folder() const { return m_folder; }
 
 private:
-    static constexpr int kTracks = 3;
-
-    ScopedAudioCd m_mci{kTracks};
+    ScriptedCdDrive m_mci;
     std::string m_folder;
     // The window goes before the client: the engine ends once it is gone.
     std::unique_ptr<CdEngineClient> m_client;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "Pump.h"
 #include "TestEnv.h"
 
 namespace {
@@ -78,15 +79,5 @@ int EngineFixture::CountLogLines(const char* prefix) const
 
 bool EngineFixture::WaitForEngine(DWORD boundMs)
 {
-    DWORD start = ::GetTickCount();
-    while (!m_client->EngineWindow()) {
-        DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= boundMs)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, boundMs - elapsed, QS_ALLINPUT);
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageA(&msg);
-    }
-    return true;
+    return PumpUntil([&] { return m_client->EngineWindow() != nullptr; }, boundMs) != FALSE;
 }

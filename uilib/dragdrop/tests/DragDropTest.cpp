@@ -7,6 +7,7 @@
 
 #include "InputScript.h"
 #include "OleEnvironment.h"
+#include "Pump.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "dragdrop/ClipboardFormats.h"
@@ -442,11 +443,7 @@ protected:
             hand();
             finished = true;
         });
-        const DWORD start = ::GetTickCount();
-        while ((!finished || !done()) && ::GetTickCount() - start < 10000) {
-            Pump();
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
+        PumpUntil([&] { return finished && done(); }, 10000);
         t.join();
         Pump();
     }

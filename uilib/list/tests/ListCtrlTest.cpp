@@ -5,6 +5,7 @@
 
 #include <shlobj.h>
 
+#include "Pump.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
 #include "WindowPixels.h"
@@ -435,13 +436,7 @@ TEST(ListThreads, AnotherThreadsRowsAreMadeByTheListsThread)
     } work = {&list, fromWorker, done};
     HANDLE worker = ::CreateThread(nullptr, 0, Work::Run, &work, 0, nullptr);
     ASSERT_NE(worker, nullptr);
-    const DWORD deadline = ::GetTickCount() + 10000;
-    while (::MsgWaitForMultipleObjects(1, &done, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0 &&
-           ::GetTickCount() < deadline) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageA(&msg);
-    }
+    PumpUntilSignalled(done, 10000);
     EXPECT_EQ(::WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
     ::UnhookWindowsHookEx(hook);
     ::CloseHandle(worker);

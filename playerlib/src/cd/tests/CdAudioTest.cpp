@@ -23,7 +23,7 @@ CdInfo Blank()
 
 TEST(CdOpen, OpensOnlyWhenADeviceIsInstalled)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     unsigned long error = 1;
     EXPECT_EQ(CdOpen("D:", "D:12_34", &error), 0);
     EXPECT_EQ(error, 0u);
@@ -42,7 +42,7 @@ TEST(CdOpen, OpensOnlyWhenADeviceIsInstalled)
 
 TEST(CdOpen, AnAliasThatDoesNotFitTheCommandIsNeverSent)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     std::string device(200, 'D');  // a damaged CDROM setting
     EXPECT_EQ(CdOpen(device.c_str(), (device + "1_2").c_str()), -1);
     EXPECT_TRUE(drive.Commands("open").empty());
@@ -52,7 +52,7 @@ TEST(CdOpen, AnAliasThatDoesNotFitTheCommandIsNeverSent)
 
 TEST(CdStatus, ReadsPositionTrackAndMode)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180, 240, 200});
     drive.positionFrames = drive.tracks[1].startFrames + 75 * 65 + 12;  // track 2 at 1:05:12
     struct Case {
@@ -73,7 +73,7 @@ TEST(CdStatus, ReadsPositionTrackAndMode)
 
 TEST(CdStatus, NoDiscAndSilentDrivesReadAsEmpty)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180});
     drive.present = false;
     CdStatus status;
@@ -90,7 +90,7 @@ TEST(CdStatus, NoDiscAndSilentDrivesReadAsEmpty)
 
 TEST(CdStatus, AFailedTmsfQueryNeverParsesTheEarlierReply)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180, 240});
     drive.positionFrames = drive.tracks[1].startFrames + 75 * 10;
     drive.tmsfPositionFails = true;
@@ -107,7 +107,7 @@ TEST(CdStatus, AFailedTmsfQueryNeverParsesTheEarlierReply)
 
 TEST(CdReadInfo, BuildsTheTableOfContents)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180, 240, 200});
     drive.tracks[2].audio = false;
     drive.positionFrames = 150;
@@ -129,7 +129,7 @@ TEST(CdReadInfo, BuildsTheTableOfContents)
 
 TEST(CdReadInfo, AnEmptyDriveChangesNothingButPresence)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180});
     drive.present = false;
     CdInfo info = Blank();
@@ -144,7 +144,7 @@ TEST(CdReadInfo, AnEmptyDriveChangesNothingButPresence)
 
 TEST(CdReadInfo, MoreTracksThanTheTableHoldsAreCut)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     std::vector<int> lengths(120, 30);
     drive.tracks.clear();
     int frame = 150;
@@ -160,7 +160,7 @@ TEST(CdReadInfo, MoreTracksThanTheTableHoldsAreCut)
 
 TEST(CdReadInfo, AStartBeforeThePreviousTrackIsReportedOutsideTheLock)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180, 240});
     drive.tracks[1].startFrames = 100;
     kova::testing::ClearMessageBoxes();
@@ -180,7 +180,7 @@ TEST(CdReadInfo, AStartBeforeThePreviousTrackIsReportedOutsideTheLock)
 
 TEST(CdPlay, CommandsForTracksAndOffsets)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({60, 60, 60, 60, 60, 60, 60, 60, 60, 60});
     struct Case {
         int track, last, offset;  // offset < 0: CdPlayTracks
@@ -207,7 +207,7 @@ TEST(CdPlay, CommandsForTracksAndOffsets)
 
 TEST(CdPlay, TransportCommandsWait)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     CdStop("cd");
     CdPause("cd");
     CdResume("cd");

@@ -200,7 +200,7 @@ protected:
         return open.substr(at, open.size() - at - 5);
     }
 
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     RecordingPlayer player;
     std::unique_ptr<EngineContext> context;
     std::vector<int32_t> codes;
@@ -328,18 +328,18 @@ TEST_F(CdOutput, TheItemEndsOnceWhenTheDriveLeavesTheTrack)
     struct Case {
         const char* what;
         const char* item;
-        std::function<void(ScriptedDrive&)> then;
+        std::function<void(ScriptedCdDrive&)> then;
         bool aliasesClosed;
         bool plays = true;
     } cases[] = {
-        {"plays into the next track", "D:\\Track02.cda", [](ScriptedDrive& d) { d.Advance(240 * 75); }, true},
+        {"plays into the next track", "D:\\Track02.cda", [](ScriptedCdDrive& d) { d.Advance(240 * 75); }, true},
         {"plays the last track to the end of the disc", "D:\\Track06.cda",
-         [](ScriptedDrive& d) { d.Advance(60 * 75); }, true},
-        {"the disc is taken out", "D:\\Track02.cda", [](ScriptedDrive& d) { d.Set([&] { d.present = false; }); },
+         [](ScriptedCdDrive& d) { d.Advance(60 * 75); }, true},
+        {"the disc is taken out", "D:\\Track02.cda", [](ScriptedCdDrive& d) { d.Set([&] { d.present = false; }); },
          true},
-        {"the drive stops answering", "D:\\Track02.cda", [](ScriptedDrive& d) { d.Set([&] { d.silent = true; }); },
+        {"the drive stops answering", "D:\\Track02.cda", [](ScriptedCdDrive& d) { d.Set([&] { d.silent = true; }); },
          false},
-        {"a track the disc does not have", "D:\\Track100.cda", [](ScriptedDrive&) {}, true, false},
+        {"a track the disc does not have", "D:\\Track100.cda", [](ScriptedCdDrive&) {}, true, false},
     };
     for (const Case& c : cases) {
         drive.Set([&] {

@@ -114,7 +114,7 @@ protected:
 // by Next or Previous while paused, must leave the drive paused as the player says.
 TEST_F(PlayerRoad, ACdTrackReachedWhilePausedLeavesTheDrivePaused)
 {
-    ScriptedDrive drive;
+    ScriptedCdDrive drive;
     drive.Disc({180, 240, 200});
     context->settings->SetString("CDROM", "D:");
     ASSERT_TRUE(RegisterCDOuputDevice());

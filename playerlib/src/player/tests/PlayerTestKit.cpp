@@ -7,6 +7,7 @@
 #include "PlayListManager.h"
 #include "UnitRegistry.h"
 #include "PlayListItem.h"
+#include "Pump.h"
 
 namespace playertest {
 
@@ -127,16 +128,12 @@ void PlayerFixture::Add(Player* player, const std::vector<std::string>& urls)
 
 bool PlayerFixture::WaitFor(const std::function<bool()>& condition, DWORD limitMs)
 {
-    for (DWORD until = GetTickCount() + limitMs; GetTickCount() < until;) {
-        PumpMessages();
-        {
-            MutexLock hold(record.lock);
-            if (condition())
-                return true;
-        }
-        Sleep(2);
-    }
-    return false;
+    return PumpUntil(
+               [&] {
+                   MutexLock hold(record.lock);
+                   return condition();
+               },
+               limitMs) != FALSE;
 }
 
 void PlayerFixture::Settle(Player* player)
@@ -146,11 +143,7 @@ void PlayerFixture::Settle(Player* player)
     for (int round = 0; round < 2; ++round) {
         HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         player->AcceptEvent(new MarkerEvent(done));
-        for (DWORD until = GetTickCount() + 30000; GetTickCount() < until;) {
-            if (MsgWaitForMultipleObjects(1, &done, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0)
-                break;
-            PumpMessages();
-        }
+        PumpUntilSignalled(done, 30000);
         EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
         CloseHandle(done);
     }
