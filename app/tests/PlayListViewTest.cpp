@@ -2,7 +2,9 @@
 // fixtures, the engine playlist behind them, the list files, the totals.
 #include "ShellFixture.h"
 #include "CodePages.h"
+#include "MessageBoxSeam.h"
 #include "SmallVolume.h"
+#include "TempNames.h"
 
 #include "Player.h"
 #include "PlayerEngine.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -729,14 +732,17 @@ TEST_F(PlayListViewTest, AListThatCannotBeSavedIsToldAndAReadOnlyListStays)
         ASSERT_EQ(view(tab)->List().GetItemCount(), 1);
         // A name of each tab's own: a file one left would make the dialog ask.
         const std::string full = volume.Root() + "full" + std::to_string(tab) + ".m3u";
-        for (const std::string& name : {full, Path("nul.m3u")}) {
+        // A device's name is told as Save As tells it.
+        for (const auto& told : {std::make_pair(full, ":Create file error!"),
+                                 std::make_pair(Path("nul.m3u"), ":a name that cannot be a file here")}) {
+            const std::string& name = told.first;
             SCOPED_TRACE(std::to_string(tab) + " " + name);
             kova::testing::ClearMessageBoxes();
             ASSERT_TRUE(SaveListAs(view(tab), name));
             std::vector<std::string> said;
             for (const auto& box : MessageBoxes())
                 said.push_back(box.text);
-            EXPECT_EQ(said, std::vector<std::string>{name + ":Create file error!"});
+            EXPECT_EQ(said, std::vector<std::string>{name + told.second});
         }
         EXPECT_EQ(::GetFileAttributesA(full.c_str()), INVALID_FILE_ATTRIBUTES);
     }
@@ -770,6 +776,87 @@ TEST_F(PlayListViewTest, AListThatCannotBeSavedIsToldAndAReadOnlyListStays)
     ::SetFileAttributesA(favorites.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(kova::testing::ReadFile(favorites), kept);
     StartFrame();
+}
+
+// What the message box seam saw of the working files when a box showed: the
+// ones in a folder and the notes for the next start.
+struct AtTheBox {
+    std::string folder;
+    std::vector<std::string> there;
+    std::vector<std::string> noted;
+};
+AtTheBox* g_atTheBox = nullptr;
+KovaMessageBoxHandler g_recordBox = nullptr;
+int LookAtWorkingFiles(HWND owner, const char* text, const char* caption, UINT type)
+{
+    for (const std::string& name : KovaTempNamesIn(g_atTheBox->folder.c_str()))
+        g_atTheBox->there.push_back(g_atTheBox->folder + name);
+    for (const std::wstring& noted : theApp.NotedWorkingFiles())
+        g_atTheBox->noted.push_back(CodePageFromWide(noted, CP_ACP));
+    return g_recordBox(owner, text, caption, type);
+}
+
+// A new save over a list the user saved before that fails part-way, on a full
+// volume or at the rename (another program holds the list file open), leaves
+// the earlier list byte for byte and no file of Kova's beside it. While the
+// new list is there under its working name, that name is noted for the next
+// start: a Kova ended while the user reads why (or in the middle of the
+// write) would leave it for good.
+TEST_F(PlayListViewTest, AFailedSaveKeepsTheEarlierListAndNotesItsWorkingName)
+{
+    SmallVolume volume(256);
+    if (!volume.ok())
+        GTEST_SKIP() << volume.why();
+    const std::string first = Fixture("s1.wav", 1), second = Fixture("s2.wav", 1);
+    const std::string earlier = first + "\r\n";
+    ASSERT_GE(view(0)->AddFile(first.c_str(), 1), 0);
+    ASSERT_EQ(view(0)->AddFile(second.c_str(), 1), 1);
+    const std::vector<std::wstring> notedBefore = theApp.NotedWorkingFiles();
+    struct Case {
+        const char* what;
+        bool full;         // else the list file is held open
+        const char* told;  // after the list's name, or alone
+        bool named;
+    } cases[] = {
+        {"a full volume", true, ":Create file error!", true},
+        {"a list file held open", false, "Error!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = c.full ? volume.Root() : folder_ + "\\";
+        const std::string list = folder + "party.m3u";
+        ASSERT_TRUE(kova::testing::WriteFile(list, earlier));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.full) {
+            ASSERT_TRUE(volume.Fill(0)) << volume.FreeBytes();
+        } else {
+            held = ::CreateFileA(list.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        AtTheBox seen;
+        seen.folder = folder;
+        g_atTheBox = &seen;
+        g_recordBox = KovaSetMessageBoxHandler(LookAtWorkingFiles);
+        kova::testing::ClearMessageBoxes();
+        const bool typed = SaveListAs(view(0), list);
+        KovaSetMessageBoxHandler(g_recordBox);
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        ASSERT_TRUE(typed);
+        std::vector<std::string> said;
+        for (const auto& box : MessageBoxes())
+            said.push_back(box.text);
+        EXPECT_EQ(said, std::vector<std::string>{(c.named ? list : std::string()) + c.told});
+        EXPECT_EQ(kova::testing::ReadFile(list), earlier);
+        EXPECT_EQ(KovaTempNamesIn(folder.c_str()), std::vector<std::string>());
+        EXPECT_EQ(theApp.NotedWorkingFiles(), notedBefore);
+        // Whatever was left there when the user was told is noted.
+        for (const std::string& there : seen.there)
+            EXPECT_NE(std::find(seen.noted.begin(), seen.noted.end(), there), seen.noted.end()) << there;
+        if (!c.full) {
+            EXPECT_EQ(seen.there.size(), 1u);
+        }
+    }
 }
 
 // The main player as Kova.exe starts it, playing to the WAV-file output with

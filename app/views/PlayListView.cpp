@@ -5,7 +5,6 @@
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
 #include "helpers/PathHelpers.h"
-#include "TempNames.h"
 #include "helpers/TimeHelpers.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
@@ -432,17 +431,18 @@ int CPlayListView::WriteListFile(LPCSTR path)
     const DWORD attributes = ::GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return -1;
-    // The engine takes the format from the extension: the name beside is an
-    // M3U name too.
-    std::string beside = KovaMakeTempName(GetParentFolder(path), "m3u");
-    if (beside.empty())
-        return -1;
-    if (Engine()->WritePlayList(m_pPlayer, beside.c_str()) != 0 ||
-        !::MoveFileExA(beside.c_str(), path, MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFileA(beside.c_str());
-        return -1;
-    }
-    return 0;
+    // Written under a working name beside the list file, noted until it has
+    // the list file's name or is gone, so that a Kova ended meanwhile leaves
+    // no file of its own for good. The engine takes the format from the
+    // extension, which the working name keeps.
+    CKovaApp* app = KovaGetApp();
+    SaveBesideRun run;
+    const int begun = app->BeginSaveBeside(path, &run);
+    if (begun <= 0)
+        return begun;
+    const int written = Engine()->WritePlayList(m_pPlayer, run.made.c_str()) == 0 ? 1 : -1;
+    const int placed = app->EndSaveBeside(&run, written);
+    return placed > 0 ? 0 : placed;
 }
 
 void CPlayListView::ClearList()
@@ -643,11 +643,11 @@ void CPlayListView::OnSaveList()
             // is told (a full disk, a name that is a device).
             if (m_nKind == kPlaylist) {
                 lstrcpynA(m_szListFile, name, MAX_PATH);
-                if (SaveList() != 0)
+                if (SaveList() == -1)
                     ShowPathMessage(name, "Create file error!");
                 return;
             }
-            if (m_pPlayer && WriteListFile(name) != 0)
+            if (m_pPlayer && WriteListFile(name) == -1)
                 ShowPathMessage(name, "Create file error!");
             return;
         }

@@ -53,6 +53,7 @@ public:
 
     // The bound player's list as an M3U file: written whole beside the path
     // and renamed over it, so that a full disk leaves the old file as it was.
+    // 0; -1 when not written; -2 when not written and the user was told why.
     int WriteListFile(LPCSTR path);
 
     int AddFile(LPCSTR path, int flag);

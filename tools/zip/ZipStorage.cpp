@@ -112,6 +112,42 @@ void CZipVolumeStorage::RemoveWorking(const CString& beside)
         TellWorkingName(WideFromAnsi(beside), false);
 }
 
+CString CZipVolumeStorage::TakeWorkingName(LPCSTR path)
+{
+    CString folder = ZipPath::GetFilePath(path);
+    std::string beside = KovaMakeTempName(folder.IsEmpty() ? "." : static_cast<LPCSTR>(folder));
+    if (beside.empty())
+        CFileException::ThrowOsError(ERROR_FILE_EXISTS, path);
+    TellWorkingName(WideFromAnsi(beside.c_str()), true);
+    return beside.c_str();
+}
+
+void CZipVolumeStorage::RemoveParts()
+{
+    for (const auto& part : m_parts)
+        RemoveWorking(part.first);
+    m_parts.clear();
+}
+
+void CZipVolumeStorage::PlaceParts(LPCSTR path)
+{
+    // The last volume takes the archive's own name. A file of that name, or
+    // of a volume's, that was there before is replaced only now that the
+    // whole set is written.
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        const CString& working = m_parts[i].first;
+        const CString target = i + 1 == m_parts.size() ? GetVolumeName(true, path) : m_parts[i].second;
+        if (!MoveFileExA(working, target, MOVEFILE_REPLACE_EXISTING)) {
+            LONG error = static_cast<LONG>(GetLastError());
+            m_parts.erase(m_parts.begin(), m_parts.begin() + static_cast<std::ptrdiff_t>(i));
+            RemoveParts();
+            CFileException::ThrowOsError(error, target);
+        }
+        TellWorkingName(WideFromAnsi(working), false);
+    }
+    m_parts.clear();
+}
+
 void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
 {
     m_pWriteBuffer.Allocate(m_iWriteBufferSize);
@@ -133,14 +169,9 @@ void CZipVolumeStorage::Open(LPCSTR path, int mode, int volumeSize)
         // Written beside the target under a name of its own, the new archive
         // takes the target's name only when it is closed whole: an archive
         // already there stays as it is until then, and after any failure.
-        CString folder = ZipPath::GetFilePath(path);
-        std::string beside = KovaMakeTempName(folder.IsEmpty() ? "." : static_cast<LPCSTR>(folder));
-        if (beside.empty())
-            CFileException::ThrowOsError(ERROR_FILE_EXISTS, path);
-        m_szBeside = beside.c_str();
-        TellWorkingName(WideFromAnsi(beside.c_str()), true);
+        m_szBeside = TakeWorkingName(path);
         CFileException error;
-        if (!m_file.Open(beside.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
+        if (!m_file.Open(m_szBeside, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error)) {
             RemoveWorking(m_szBeside);
             m_szBeside.Empty();
             throw new CFileException(error.m_cause, error.m_lOsError, path);
@@ -383,9 +414,18 @@ void CZipVolumeStorage::NextVolume(int bytesNeeded)
         m_file.SetFilePath(path);
         Flush();
     } else {
+        // Each volume file is written under a working name beside its own
+        // and placed with the others once the archive is closed whole: a
+        // failure or a stop half-way leaves the files of those names as they
+        // were. A volume that got nothing is made again under its name.
         CString name = GetVolumeName(false, path);
         m_iCurrentVolSize = m_iVolumeSize;
-        OpenFile(name, CFile::modeCreate | CFile::modeReadWrite, true);
+        if (m_parts.empty() || m_parts.back().second != name)
+            m_parts.emplace_back(TakeWorkingName(path), name);
+        CFileException error;
+        if (!m_file.Open(m_parts.back().first, CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite,
+                         &error))
+            throw new CFileException(error.m_cause, error.m_lOsError, name);
         // The archive's own name stays the base of every volume's name.
         m_file.SetFilePath(path);
     }
@@ -398,6 +438,7 @@ void CZipVolumeStorage::Close(bool afterException)
     if (afterException) {
         m_file.Abort();
         RemoveWorking(beside);
+        RemoveParts();
     } else {
         if (m_file.m_hFile != INVALID_HANDLE_VALUE) {
             try {
@@ -405,6 +446,7 @@ void CZipVolumeStorage::Close(bool afterException)
             } catch (CException*) {
                 m_file.Abort();
                 RemoveWorking(beside);
+                RemoveParts();
                 throw;
             }
             CString path = m_file.GetFilePath();
@@ -417,20 +459,16 @@ void CZipVolumeStorage::Close(bool afterException)
                 }
                 TellWorkingName(WideFromAnsi(beside), false);
             }
-            if ((m_bNewSpan && m_iSpanMode == volumeFiles) || m_bRenameLastVolume) {
-                CString last = GetVolumeName(true, path);
-                DeleteFileA(last);
-                CFile::Rename(GetVolumeName(false, path), last);
-            }
+            PlaceParts(path);
         }
     }
+    RemoveParts();
     m_pWriteBuffer.Release();
     m_iBytesInWriteBuffer = 0;
     m_iBytesWritten = 0;
     m_iCurrentVolume = -1;
     m_iSpanMode = notSpanned;
     m_bNewSpan = false;
-    m_bRenameLastVolume = false;
 }
 
 bool CZipVolumeStorage::PatchBuffered(ULONGLONG position, const char* data, int size)
@@ -444,7 +482,6 @@ bool CZipVolumeStorage::PatchBuffered(ULONGLONG position, const char* data, int 
 
 void CZipVolumeStorage::EndSpan()
 {
-    m_bRenameLastVolume = m_iSpanMode == volumeFiles;
     m_iSpanMode = notSpanned;
     m_bNewSpan = false;
 }

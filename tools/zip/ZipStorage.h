@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ZipBuffer.h"
 #include "core/File.h"
@@ -99,18 +101,26 @@ private:
     // Deletes a working file this storage made and lets its name go once it
     // is gone.
     void RemoveWorking(const CString& beside);
+    // A working name beside the archive, told as taken.
+    CString TakeWorkingName(LPCSTR path);
+    // The volume files of a new spanned archive: removed after a failure, or
+    // given their names (the last the archive's) once it is whole.
+    void RemoveParts();
+    void PlaceParts(LPCSTR path);
 
     int m_iVolumeSize = 0;
     int m_iBytesInWriteBuffer = 0;
     int m_iCurrentVolSize = 0;
     bool m_bNewSpan = false;
-    bool m_bRenameLastVolume = false;
     CZipByteBuffer m_pWriteBuffer;
     DWORD m_iBytesWritten = 0;
     int m_iCurrentVolume = -1;
     bool m_bFlushFailed = false;
     ULONGLONG m_uFailedFlushAt = 0;
     CString m_szBeside;  // the file a new archive is written to until it is closed
+    // A new spanned archive's volume files so far: each one's working name and
+    // its own name.
+    std::vector<std::pair<CString, CString>> m_parts;
 };
 
 // Path helpers shared by the archive and its storage.

@@ -214,6 +214,139 @@ TEST_F(ZipFaults, ANewArchiveThatFailsLeavesWhatHadItsName)
     EXPECT_FALSE(LeftOvers());
 }
 
+// The working names the storage holds (taken and not let go yet), and what
+// was there and held when the n-th write of the archive failed.
+std::vector<std::wstring> g_held;
+void HoldName(void*, const std::wstring& path, bool taken)
+{
+    if (taken)
+        g_held.push_back(path);
+    else
+        g_held.erase(std::remove(g_held.begin(), g_held.end(), path), g_held.end());
+}
+int g_writesLeft = -1;
+std::vector<std::string> g_workingAtFault;
+std::vector<std::wstring> g_heldAtFault;
+
+std::vector<std::string> WorkingFiles()
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("~~rrrp~*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Every working file there is held, and its full name is what was told.
+void ExpectHeld(const std::vector<std::string>& there, const std::vector<std::wstring>& held)
+{
+    EXPECT_EQ(there.size(), held.size());
+    for (const std::wstring& path : held) {
+        const std::string narrow(path.begin(), path.end());
+        const std::string name = narrow.substr(narrow.find_last_of('\\') + 1);
+        EXPECT_NE(std::find(there.begin(), there.end(), name), there.end()) << narrow;
+    }
+}
+
+void FailTheNthWrite(int io, ULONGLONG, UINT)
+{
+    if (io != zipArchiveWrite || g_writesLeft < 0 || g_writesLeft-- != 0)
+        return;
+    g_workingAtFault = WorkingFiles();
+    g_heldAtFault = g_held;
+    throw new CFileException(CFileException::diskFull, ERROR_DISK_FULL, "archive");
+}
+
+// A spanned archive of volume files that fails or is stopped half-way leaves
+// the files that had its volumes' names and its own name byte for byte, and
+// no volume of its own: each is written under a working name, held (so that
+// a program ended meanwhile can find it) until the whole set is placed.
+TEST_F(ZipFaults, ASpannedArchiveThatFailsLeavesTheEarlierVolumes)
+{
+    const std::vector<std::string> names = {"backup.000", "backup.001", "backup.007", "backup.zip"};
+    struct Case {
+        const char* what;
+        int failingWrite;  // the archive write that fails (-1: none)
+        bool atClose;      // the failing write is the first at close
+    } cases[] = {
+        {"disk full in the second volume", 2, false},
+        {"disk full at close", 0, true},
+        {"stopped after a file", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : names)
+            ASSERT_TRUE(WriteFile(name, "the user's " + name));
+        g_held.clear();
+        g_workingAtFault.clear();
+        g_heldAtFault.clear();
+        CZipArchive zip;
+        zip.SetWorkingNameCallback(HoldName);
+        zip.Open("backup.zip", CZipArchive::createSpanned, 100000);
+        ZipSetIoFault(FailTheNthWrite);
+        if (c.atClose) {
+            ASSERT_TRUE(zip.AddFile("big.bin"));
+            g_writesLeft = c.failingWrite;
+            EXPECT_NE(0, ZipErrorOf([&] { zip.Close(); }));
+        } else if (c.failingWrite >= 0) {
+            g_writesLeft = c.failingWrite;
+            EXPECT_NE(0, ZipErrorOf([&] { zip.AddFile("big.bin"); }));
+        } else {
+            ASSERT_TRUE(zip.AddFile("big.bin"));
+            g_workingAtFault = WorkingFiles();
+            g_heldAtFault = g_held;
+            zip.Close(true);
+        }
+        ZipSetIoFault(nullptr);
+        g_writesLeft = -1;
+        EXPECT_TRUE(zip.IsClosed());
+        // Half-way there were volumes of its own, each held.
+        EXPECT_GE(g_workingAtFault.size(), 2u);
+        ExpectHeld(g_workingAtFault, g_heldAtFault);
+        for (const std::string& name : names)
+            EXPECT_TRUE(ReadFile(name) == "the user's " + name) << name;
+        EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
+        EXPECT_EQ(g_held, std::vector<std::wstring>());
+    }
+
+    // Whole, it takes the names of its volumes (the last the archive's own);
+    // a file of a volume's name it did not need stays as it was.
+    CZipArchive zip;
+    zip.SetWorkingNameCallback(HoldName);
+    zip.Open("backup.zip", CZipArchive::createSpanned, 100000);
+    ASSERT_TRUE(zip.AddFile("big.bin"));
+    ASSERT_TRUE(zip.AddFile("small.txt"));
+    zip.Close();
+    EXPECT_EQ(WorkingFiles(), std::vector<std::string>());
+    EXPECT_EQ(g_held, std::vector<std::wstring>());
+    EXPECT_EQ(ReadFile("backup.000").substr(0, 4), std::string("PK\7\10", 4));
+    for (const char* name : {"backup.000", "backup.001", "backup.002", "backup.003"})
+        EXPECT_EQ(ReadFile(name).size(), 100000u) << name;
+    EXPECT_FALSE(Exists("backup.004"));
+    EXPECT_EQ(ReadFile("backup.007"), "the user's backup.007");
+    EXPECT_EQ(Describe("backup.zip", "whole").size(), 2u);
+    // Info-ZIP joins a split archive whose volumes are named .z01, .z02, ...
+    // and the last .zip: the same set under those names joins into an
+    // archive that unzip tests clean and that holds the same bytes.
+    if (HaveUnzip() && HaveHostTool("zip")) {
+        MakeFolder("split");
+        for (int volume = 0; volume < 4; ++volume) {
+            const std::string from = "backup.00" + std::to_string(volume);
+            ASSERT_TRUE(CopyFileA(from.c_str(), ("split\\set.z0" + std::to_string(volume + 1)).c_str(), FALSE));
+        }
+        ASSERT_TRUE(CopyFileA("backup.zip", "split\\set.zip", FALSE));
+        std::string joined =
+            Shell("cd " + Host("split") + " && zip -s 0 set.zip --out joined.zip && unzip -t joined.zip");
+        EXPECT_NE(joined.find("No errors detected"), std::string::npos) << joined;
+        EXPECT_EQ(Describe("split\\joined.zip", "joined"), Describe("backup.zip", "whole-again"));
+    }
+}
+
 // An archive written record by record: local headers with the bytes given at
 // their offsets (what is not given stays a hole of zeros, so gigabytes cost
 // nothing on disk), the directory and the end record after them.
