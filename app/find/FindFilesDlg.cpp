@@ -36,6 +36,11 @@ const DWORD kMsBetweenLooks = 30;
 // search. A count, not a time: on a busy machine a look of some
 // milliseconds ended before it reached the click.
 const int kMessagesPerLook = 64;
+// How many matches the walk finds before they go into the list: a row costs
+// more to add than to find, so the rows of one look's walk, added at the look,
+// held the window two or three times as long as the walk. Added as they come,
+// they count within the time between two looks.
+const size_t kMatchesPerPart = 32;
 
 ULONGLONG AsNumber(const FILETIME& time)
 {
@@ -64,6 +69,15 @@ BOOL DayBound(CDateTimeCtrl& picker, bool endOfDay, ULONGLONG* bound, CTime* kep
 bool Contains(const char* text, const CString& part)
 {
     return text && strstr(text, part) != nullptr;
+}
+
+// The extension by which the rows of a type share their look (".mp3" gives
+// "MP3").
+std::string TypeKey(const std::wstring& path)
+{
+    CString ext = GetPathExt(CString(path.c_str()));
+    ext.MakeUpper();
+    return static_cast<LPCSTR>(ext);
 }
 
 }  // namespace
@@ -401,53 +415,61 @@ BOOL CFindFilesDlg::SearchFolder(const std::wstring& folder, LPCSTR patterns)
             if ((m_nSizeOp == 1 && kb < m_nSizeKb) || (m_nSizeOp == 2 && kb != m_nSizeKb) ||
                 (m_nSizeOp == 3 && kb > m_nSizeKb))
                 continue;
-            MatchFile(base + L"\\" + found.cFileName, found);
+            if (!MatchFile(base + L"\\" + found.cFileName, found)) {
+                ::FindClose(find);
+                return FALSE;
+            }
         } while (::FindNextFileW(find, &found));
         ::FindClose(find);
     }
     return TRUE;
 }
 
-void CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found)
+BOOL CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found)
 {
     CKovaApp* app = KovaGetApp();
     // The kinds go by the extension, which the ANSI form keeps whatever
     // else of the name it loses.
     const CString named(path.c_str());
     if (m_bMediaOnly && !app->IsPlayableFile(named) && !app->IsPlayListFile(named))
-        return;
+        return TRUE;
     const bool tagCriteria = !m_strTitleText.IsEmpty() || !m_strArtist.IsEmpty() || !m_strGenre.IsEmpty() || m_nYear;
     if (!m_strComment.IsEmpty() || tagCriteria) {
         if (tagCriteria && !IsMp3Name(named))
-            return;
+            return TRUE;
         // The engine opens files by ANSI paths: a name that has none has no
         // tag to read here, and a path with "?" in it would be another file's.
         CString ansi;
         if (!AnsiFormOf(path.c_str(), ansi))
-            return;
+            return TRUE;
         std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
         if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(ansi, info.get()) != 0)
-            return;
+            return TRUE;
         const ID3Info* tag = info->id3v1;
         // The record's own comment describes the format for some types; the
         // tag's is what the user wrote: either may hold the text.
         if (!m_strComment.IsEmpty() && !Contains(info->comment, m_strComment) &&
             !(tag && Contains(tag->comment, m_strComment)))
-            return;
+            return TRUE;
         if (tagCriteria) {
             if (!tag)
-                return;
+                return TRUE;
             if (!m_strTitleText.IsEmpty() && !Contains(tag->title, m_strTitleText))
-                return;
+                return TRUE;
             if (!m_strArtist.IsEmpty() && !Contains(tag->artist, m_strArtist))
-                return;
+                return TRUE;
             if (!m_strGenre.IsEmpty() && (!tag->genre || m_strGenre != tag->genre))
-                return;
+                return TRUE;
             if (m_nYear && (tag->year == 0 || tag->year != m_nYear))
-                return;
+                return TRUE;
         }
     }
 
+    // A type not met before costs the shell's answers for its name and its
+    // icon, tens of milliseconds under Wine: the waiting messages are served
+    // first, so the walk before them and those answers are no single hold.
+    if (m_looks.find(TypeKey(path)) == m_looks.end() && !ServeWaitingMessages())
+        return FALSE;
     const RowLook look = LookOf(path);
     ShellFoundFile match;
     match.path = path;
@@ -457,6 +479,9 @@ void CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& 
     match.ullBytes = (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     match.ftWritten = found.ftLastWriteTime;
     m_matches.push_back(match);
+    if (m_matches.size() >= kMatchesPerPart)
+        ListMatches();
+    return TRUE;
 }
 
 void CFindFilesDlg::ListMatches()
@@ -489,12 +514,10 @@ void CFindFilesDlg::ShowMatchesStatus()
 
 CFindFilesDlg::RowLook CFindFilesDlg::LookOf(const std::wstring& path)
 {
-    const CString named(path.c_str());
-    CString ext = GetPathExt(named);
-    ext.MakeUpper();
-    const std::string key = static_cast<LPCSTR>(ext);
+    const std::string key = TypeKey(path);
     auto known = m_looks.find(key);
     if (known == m_looks.end()) {
+        const CString ext(key.c_str());
         RowLook look = {0, CString(), ext.IsEmpty() || CShellFileListCtrl::TypeSharesItsIcon("." + key)};
         // The registered name of the type, else the shell's, as the list's
         // own rows show it.

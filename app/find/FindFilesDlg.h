@@ -5,10 +5,11 @@
 // thread and serves the waiting messages between folders and, inside a
 // folder, every few hundredths of a second, so "&Stop", "&Exit" and a click
 // in the dialog reach it while it runs, even inside a folder of many
-// thousand files. The matches found between two such looks go into the list
-// together, and folders and files are walked by their names as the file
-// system spells them: a name the ANSI code page cannot hold is listed and
-// acted on as itself.
+// thousand files. The matches go into the list a few dozen together, as they
+// are found, so that adding their rows counts in the time between two looks.
+// Folders and files are walked by their names as the file system spells
+// them: a name the ANSI code page cannot hold is listed and acted on as
+// itself.
 #pragma once
 
 #include "KovaFx.h"
@@ -56,8 +57,10 @@ public:
 protected:
     // False stops the search at every level.
     BOOL SearchFolder(const std::wstring& folder, LPCSTR patterns);
-    void MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found);
-    // The matches found since the last look go into the list.
+    // False when the search stops: the queue, served before a new type's
+    // questions to the shell, asked it to.
+    BOOL MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found);
+    // The matches found and not listed yet go into the list.
     void ListMatches();
     std::vector<ShellFoundFile> m_matches;
     // Whether the search stops before this waiting message is served: it was

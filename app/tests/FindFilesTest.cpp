@@ -840,7 +840,28 @@ namespace {
 // dialog every 20 ms to answer and keeps the longest wait; then the same
 // search stopped by "&Stop" halfway, timed from the press to the search's
 // end. Prints the figures.
-class FindBench : public FindFiles {};
+class FindBench : public FindFiles {
+protected:
+    static const int kFolders = 20, kPerFolder = 500;
+    void SetUp() override
+    {
+        // Made before the frame: the folder tree watches the drive and takes
+        // in twenty new folders by a refresh of its own, which a search
+        // started at once met as a hold of a tenth of a second, not Find's.
+        many = kova::testing::ScratchPath("find-bench-many");
+        RemoveScratchTree(many);
+        ASSERT_TRUE(audreltest::Shell("mkdir find-bench-many && cd find-bench-many && for d in $(seq -w 1 " +
+                                      std::to_string(kFolders) + "); do mkdir d$d; (cd d$d && for i in $(seq -w 1 " +
+                                      std::to_string(kPerFolder) + "); do printf x > hit$i.mp3; done); done"));
+        FindFiles::SetUp();
+    }
+    void TearDown() override
+    {
+        FindFiles::TearDown();
+        RemoveScratchTree(many);
+    }
+    std::string many;
+};
 
 struct Asker {
     HWND dialog = nullptr;
@@ -880,12 +901,6 @@ struct Asker {
 
 TEST_F(FindBench, DISABLED_TenThousandMatches)
 {
-    const int kFolders = 20, kPerFolder = 500;
-    const std::string many = root + "\\many";
-    const std::string unixMany = "'" + root.substr(kova::testing::ScratchDir().size()) + "/many'";
-    ASSERT_TRUE(audreltest::Shell("mkdir " + unixMany + " && cd " + unixMany + " && for d in $(seq -w 1 " +
-                                  std::to_string(kFolders) + "); do mkdir d$d; (cd d$d && for i in $(seq -w 1 " +
-                                  std::to_string(kPerFolder) + "); do printf x > hit$i.mp3; done); done"));
     struct Run {
         DWORD ms = 0;
         int rows = 0;
@@ -934,7 +949,6 @@ TEST_F(FindBench, DISABLED_TenThousandMatches)
     printf("  stop            : pressed at %d rows, the search ended %lu ms later, %d rows listed (goal: 100 ms)\n",
            kFolders * kPerFolder / 2, static_cast<unsigned long>(runs[1].stopMs), runs[1].rows);
     EXPECT_EQ(runs[0].rows, kFolders * kPerFolder);
-    EXPECT_TRUE(audreltest::Shell("rm -rf " + unixMany));
 }
 
 }  // namespace
