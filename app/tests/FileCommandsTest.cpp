@@ -330,7 +330,7 @@ TEST_F(FileCommands, EmptyTargetKeepsTheDialogAndAFailureIsShown)
 // Copy to, Move to and Change Time of a file whose name the ANSI code page
 // cannot hold reach that file by its wide path (its ANSI form holds "?", a
 // wildcard that names the sibling): its bytes arrive under its own name, its
-// time changes, and the sibling stays as it was.
+// time changes, and the sibling stays as it was; a failure names it whole.
 TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
 {
     const struct {
