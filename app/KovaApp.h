@@ -202,11 +202,11 @@ public:
     // The times (0: leave it) of every file below the folder; the paths of
     // the files whose times could not be set are added to failed.
     int SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
-                     CStringArray* failed = nullptr);
+                     std::vector<std::wstring>* failed = nullptr);
     // The same by wide names: every file below, whatever the ANSI code page
     // holds of its name.
     int SetFileTimes(const std::wstring& folder, const CTime& creation, const CTime& modification,
-                     const CTime& access, CStringArray* failed = nullptr);
+                     const CTime& access, std::vector<std::wstring>* failed = nullptr);
     // False when the file is not there (any more) or its times cannot be set.
     bool ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     bool ApplyFileTimes(const std::wstring& path, const CTime& creation, const CTime& modification,

@@ -79,13 +79,13 @@ int CKovaApp::ShellFileOperationW(LPCWSTR from, LPCWSTR to, int operation, int u
 }
 
 int CKovaApp::SetFileTimes(LPCSTR folder, const CTime& creation, const CTime& modification, const CTime& access,
-                           CStringArray* failed)
+                           std::vector<std::wstring>* failed)
 {
     return SetFileTimes(WideFromAnsi(folder), creation, modification, access, failed);
 }
 
 int CKovaApp::SetFileTimes(const std::wstring& folder, const CTime& creation, const CTime& modification,
-                           const CTime& access, CStringArray* failed)
+                           const CTime& access, std::vector<std::wstring>* failed)
 {
     // Wide names: the ANSI form of a name the code page cannot hold has a
     // "?", which names another file of the folder, or none.
@@ -104,7 +104,7 @@ int CKovaApp::SetFileTimes(const std::wstring& folder, const CTime& creation, co
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             SetFileTimes(path, creation, modification, access, failed);
         else if (!ApplyFileTimes(path, creation, modification, access) && failed)
-            failed->Add(CString(path.c_str()));
+            failed->push_back(path);
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);
     return 0;

@@ -3,7 +3,9 @@
 // list, and Find.
 #include "frame/MainFrame.h"
 
+#include "CodePages.h"
 #include "KovaApp.h"
+#include "app/AnsiNames.h"
 #include "filecmds/SelectDirDlg.h"
 #include "filecmds/TimeStampDlg.h"
 #include "find/FindFilesDlg.h"
@@ -74,9 +76,8 @@ void CMainFrame::OnChangeTime()
     // on it: refused before anything is asked, as delete and move refuse it.
     for (const std::wstring& path : selection)
         if (IsProtectedRootPath(path.c_str())) {
-            CString text;
-            text.Format(UITranslate("%s cannot be changed."), static_cast<LPCSTR>(CString(path.c_str())));
-            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            AfxMessageBox(MessageNaming(UITranslate("%s cannot be changed."), path.c_str()).c_str(),
+                          MB_OK | MB_ICONSTOP);
             return;
         }
     CKovaApp* app = KovaGetApp();
@@ -106,31 +107,32 @@ void CMainFrame::OnChangeTime()
     const CTime access = dialog.IsSet(CTimeStampDlg::kAccess) ? dialog.m_access : unset;
     // A file another program took away (or whose times the system refused)
     // since the user chose it is named afterwards: the times were not set.
-    CStringArray failed;
+    std::vector<std::wstring> failed;
     for (const std::wstring& path : selection) {
-        const CString shown(path.c_str());
         if (FolderExists(path.c_str())) {
-            CString question = shown + " :" + UITranslate("Change all files under the directory?");
-            if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            const std::wstring question =
+                path + WideFromAnsi(CString(" :") + UITranslate("Change all files under the directory?"));
+            if (AfxMessageBox(question.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
                 app->SetFileTimes(path, creation, modification, access, &failed);
         } else if (!app->ApplyFileTimes(path, creation, modification, access)) {
-            failed.Add(shown);
+            failed.push_back(path);
         }
         RefreshFocusedPane();
     }
-    if (failed.GetSize() == 0)
+    if (failed.empty())
         return;
-    CString text, line;
-    const int shown = failed.GetSize() < 10 ? static_cast<int>(failed.GetSize()) : 10;
-    for (int i = 0; i < shown; ++i) {
-        line.Format(UITranslate("%s cannot be changed."), static_cast<LPCSTR>(failed[i]));
+    // Named as they are on disk: the ANSI form would show "?" for a
+    // character beyond the code page.
+    std::wstring text;
+    const size_t shown = failed.size() < 10 ? failed.size() : 10;
+    for (size_t i = 0; i < shown; ++i) {
         if (i)
-            text += "\n";
-        text += line;
+            text += L"\n";
+        text += MessageNaming(UITranslate("%s cannot be changed."), failed[i].c_str());
     }
-    if (failed.GetSize() > shown)
-        text += "\n...";
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    if (failed.size() > shown)
+        text += L"\n...";
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void CMainFrame::OnNewFolder()

@@ -330,7 +330,7 @@ TEST_F(FileCommands, EmptyTargetKeepsTheDialogAndAFailureIsShown)
 // Copy to, Move to and Change Time of a file whose name the ANSI code page
 // cannot hold reach that file by its wide path (its ANSI form holds "?", a
 // wildcard that names the sibling): its bytes arrive under its own name, its
-// time changes, and the sibling stays as it was.
+// time changes, and the sibling stays as it was; a failure names it whole.
 TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
 {
     const struct {
@@ -435,6 +435,23 @@ TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
         EXPECT_EQ(writeTime(sibling), siblingTime);
         EXPECT_EQ(read(file), "mine");
         EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+
+        // Taken away while the dialog is open: named afterwards as it is on
+        // disk, not by its ANSI form.
+        const std::wstring away = from + L"\\away.txt";
+        ASSERT_NO_FATAL_FAILURE(select());
+        Then([&](HWND dialog) {
+            EXPECT_TRUE(::MoveFileW(file.c_str(), away.c_str()));
+            SetPicker(dialog, IDC_STAMP_MODIFY_DATE, 2006, 6, 7, 0, 0, 0);
+            Click(dialog, IDOK);
+        });
+        Command(ID_CHANGE_TIME);
+        ASSERT_TRUE(::MoveFileW(away.c_str(), file.c_str()));
+        const auto boxes = kova::testing::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].wide, file + L" cannot be changed.");
+        EXPECT_EQ(writeTime(sibling), siblingTime);
+        list->Refresh();
     }
 }
 

@@ -4,14 +4,26 @@
 
 #include "MessageBoxSeam.h"
 
+namespace {
+
+// A box shown while a dialog runs (a failed validation) belongs to the
+// dialog: the system disables it under the box.
+HWND BoxOwner()
+{
+    HWND owner = AfxGetSafeOwner(nullptr);
+    return owner ? owner : ::GetActiveWindow();
+}
+
+}  // namespace
+
 int AfxMessageBox(LPCSTR lpszText, UINT nType, UINT)
 {
-    // A box shown while a dialog runs (a failed validation) belongs to the
-    // dialog: the system disables it under the box.
-    HWND owner = AfxGetSafeOwner(nullptr);
-    if (!owner)
-        owner = ::GetActiveWindow();
-    return KovaMessageBox(owner, lpszText, AfxGetAppName(), nType);
+    return KovaMessageBox(BoxOwner(), lpszText, AfxGetAppName(), nType);
+}
+
+int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT)
+{
+    return KovaMessageBoxWide(BoxOwner(), lpszText, AfxGetAppName(), nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

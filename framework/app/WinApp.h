@@ -105,6 +105,9 @@ CWinApp* AfxGetApp();
 LPCSTR AfxGetAppName();
 // Shows a message box through the seam, captioned with the application's name.
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The same for a text that names a user's file: wide, so a name beyond the
+// ANSI code page shows as it is on disk.
+int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 BOOL AfxOleInit();
 void AfxEnableControlContainer();

@@ -1,5 +1,6 @@
 #include "MessageBoxSeam.h"
 
+#include "CodePages.h"
 #include "ModalHold.h"
 
 #include <cstdio>
@@ -26,17 +27,31 @@ KovaMessageBoxHandler ProcessHandler()
         return nullptr;
     return reinterpret_cast<KovaMessageBoxHandler>(static_cast<UINT_PTR>(_strtoui64(value, nullptr, 16)));
 }
+
+KovaMessageBoxHandler CurrentHandler()
+{
+    KovaMessageBoxHandler handler = g_handler;
+    return handler ? handler : ProcessHandler();
+}
 }  // namespace
 
 int KovaMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     ModalHold hold;
-    KovaMessageBoxHandler handler = g_handler;
-    if (!handler)
-        handler = ProcessHandler();
-    if (handler)
-        return handler(owner, text, caption, type);
+    if (KovaMessageBoxHandler handler = CurrentHandler())
+        return handler(owner, text, caption, type, WideFromAnsi(text).c_str());
     return MessageBoxA(owner, text, caption, type);
+}
+
+int KovaMessageBoxWide(HWND owner, const wchar_t* text, const char* caption, UINT type)
+{
+    ModalHold hold;
+    const std::wstring wide(text ? text : L"");
+    if (KovaMessageBoxHandler handler = CurrentHandler())
+        return handler(owner, CodePageFromWide(wide, CP_ACP).c_str(), caption, type, wide.c_str());
+    // A null caption is the system's own ("Error"), as for the ANSI box.
+    const std::wstring title = WideFromAnsi(caption);
+    return MessageBoxW(owner, wide.c_str(), caption ? title.c_str() : nullptr, type);
 }
 
 KovaMessageBoxHandler KovaSetMessageBoxHandler(KovaMessageBoxHandler handler)

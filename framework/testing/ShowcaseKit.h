@@ -98,7 +98,7 @@ void StartShotWhenUp(Dialog* dialog, void (*start)(Dialog*), UINT delayMs = 300)
 
 // The message box handler of a showcase: every question is answered yes, so
 // that the operations the pictures show start.
-inline int ShowcaseAnswersYes(HWND, const char*, const char*, UINT type)
+inline int ShowcaseAnswersYes(HWND, const char*, const char*, UINT type, const wchar_t*)
 {
     UINT kind = type & MB_TYPEMASK;
     return kind == MB_YESNO || kind == MB_YESNOCANCEL ? IDYES : IDOK;

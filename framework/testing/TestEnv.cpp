@@ -28,10 +28,10 @@ std::condition_variable g_boxShown;
 std::vector<RecordedMessageBox> g_boxes;
 int g_answer = IDOK;
 
-int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+int RecordMessageBox(HWND owner, const char* text, const char* caption, UINT type, const wchar_t* wide)
 {
     std::lock_guard<std::mutex> lock(g_boxLock);
-    g_boxes.push_back({text ? text : "", caption ? caption : "", type, owner});
+    g_boxes.push_back({text ? text : "", caption ? caption : "", type, owner, wide ? wide : L""});
     g_boxShown.notify_all();
     return g_answer;
 }

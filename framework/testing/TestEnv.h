@@ -45,6 +45,7 @@ struct RecordedMessageBox {
     std::string caption;
     unsigned type;
     void* owner;  // the owner window handed to the box (the system disables it)
+    std::wstring wide;  // the text as the box shows it: names beyond the ANSI code page whole
 };
 
 // Message boxes shown since the last ClearMessageBoxes, in order (thread-safe).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CodePages.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
 #include "MessageWait.h"
@@ -103,17 +104,32 @@ int CArchiveDlg::ShowError(LPCSTR text)
     return AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
-void CArchiveDlg::AppendList(CString& text, const std::vector<CString>& items, size_t total)
+int CArchiveDlg::ShowError(const std::wstring& text)
+{
+    return AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+}
+
+void CArchiveDlg::AppendList(std::wstring& text, const std::vector<std::wstring>& items, size_t total)
 {
     const size_t shown = 20;
     total = std::max(total, items.size());
     for (size_t i = 0; i < items.size() && i < shown; ++i)
-        text += "\n" + items[i];
+        text += L"\n" + items[i];
     if (total > shown) {
         CString more;
         more.Format("\n... (%d %s)", static_cast<int>(total - shown), UITranslate("more"));
-        text += more;
+        text += WideFromAnsi(more);
     }
+}
+
+void CArchiveDlg::AppendList(CString& text, const std::vector<CString>& items, size_t total)
+{
+    std::vector<std::wstring> wide;
+    for (const CString& item : items)
+        wide.push_back(WideFromAnsi(item));
+    std::wstring list;
+    AppendList(list, wide, total);
+    text += CodePageFromWide(list, CP_ACP).c_str();
 }
 
 namespace {

@@ -175,7 +175,7 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
     const CString folder = Folder();
     const std::wstring wideFolder = WideFromAnsi(folder);
     ULONGLONG total = 0;
-    std::vector<CString> existing;
+    std::vector<std::wstring> existing;
     // Two entries whose names differ only in case are one file here: the
     // later one finds the earlier there, as it would a file of the user's.
     std::set<std::wstring> names;
@@ -194,7 +194,7 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
             ::CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
         bool again = !names.insert(name).second;
         if (again || IsThere(wideFolder + L"\\" + entry.path))
-            existing.push_back(CodePageFromWide(entry.path, CP_ACP).c_str());
+            existing.push_back(entry.path);
     }
     ULONGLONG usable = UsableBytes(folder);
     if (total > usable) {
@@ -205,10 +205,12 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         return IDNO;
     // Nothing of the user's is replaced unasked: Yes replaces them, No keeps
     // them and unpacks the rest, Cancel leaves this archive alone.
-    CString text = CString(archive) + ":" + UITranslate("These files are in the folder already:");
+    // The entries by the names they take on disk, which the ANSI code page
+    // may not hold.
+    std::wstring text = WideFromAnsi(CString(archive) + ":" + UITranslate("These files are in the folder already:"));
     AppendList(text, existing);
-    text += CString("\n") + UITranslate("Replace them? (No keeps them and unpacks the rest.)");
-    int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+    text += WideFromAnsi(CString("\n") + UITranslate("Replace them? (No keeps them and unpacks the rest.)"));
+    int answer = AfxMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
     return answer == IDYES ? IDYES : answer == IDNO ? IDNO : IDCANCEL;
 }
 

@@ -31,3 +31,27 @@ BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out)
         return FALSE;
     return TRUE;
 }
+
+std::wstring MessageNaming(LPCSTR pszFormat, LPCWSTR pszName)
+{
+    const std::wstring format = WideFromAnsi(pszFormat);
+    std::wstring text;
+    bool named = false;
+    for (size_t at = 0; at < format.size(); at++) {
+        if (format[at] == L'%' && at + 1 < format.size()) {
+            if (format[at + 1] == L'%') {
+                text += L'%';
+                at++;
+                continue;
+            }
+            if (format[at + 1] == L's' && !named) {
+                text += pszName ? pszName : L"";
+                named = true;
+                at++;
+                continue;
+            }
+        }
+        text += format[at];
+    }
+    return text;
+}

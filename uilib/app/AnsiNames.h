@@ -17,3 +17,8 @@ BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
 // form when the volume keeps one the code page holds. FALSE (out empty)
 // when there is neither: then the file cannot be handed on.
 BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out);
+// A message of the ANSI code page (a translated text) with its "%s" standing
+// as a wide name, for the wide message box: the user reads the name the file
+// has on disk, where the ANSI text would hold "?" for each character the code
+// page has no form for. "%%" stands as "%", as in a formatted text.
+std::wstring MessageNaming(LPCSTR pszFormat, LPCWSTR pszName);

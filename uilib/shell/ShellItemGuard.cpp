@@ -1,6 +1,7 @@
 #include "shell/ShellItemGuard.h"
 
 #include "CodePages.h"
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "shell/PidlManager.h"
 #include "TempNames.h"
@@ -113,6 +114,11 @@ BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlR
 
 void ShowActionRefused(ULONG ulCapability, LPCSTR pszName)
 {
+    ShowActionRefused(ulCapability, WideFromAnsi(pszName).c_str());
+}
+
+void ShowActionRefused(ULONG ulCapability, LPCWSTR pszName)
+{
     const char* key = "%s cannot be copied.";
     if (ulCapability & SFGAO_CANDELETE)
         key = "%s cannot be deleted.";
@@ -120,9 +126,7 @@ void ShowActionRefused(ULONG ulCapability, LPCSTR pszName)
         key = "%s cannot be renamed.";
     else if (ulCapability & SFGAO_CANMOVE)
         key = "%s cannot be moved.";
-    CString text;
-    text.Format(UITranslate(key), pszName ? pszName : "");
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(MessageNaming(UITranslate(key), pszName).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName)
@@ -136,10 +140,7 @@ void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName)
         key = "%s cannot be renamed: its name holds characters Kova cannot pass on.";
     else if (ulCapability & SFGAO_CANMOVE)
         key = "%s cannot be moved: its name holds characters Kova cannot pass on.";
-    // The box is ANSI: the name as near as it can show it.
-    CString text;
-    text.Format(UITranslate(key), static_cast<LPCSTR>(CString(pszName ? pszName : L"")));
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    AfxMessageBox(MessageNaming(UITranslate(key), pszName).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 BOOL IsPlainFileName(LPCSTR pszName)
@@ -234,13 +235,6 @@ std::string AsciiExtensionOf(const std::wstring& path)
     return ext;
 }
 
-// A name for a message: the message box is ANSI, so a character the code
-// page cannot hold shows as "?" there.
-CString Shown(const std::wstring& name)
-{
-    return CString(name.c_str());
-}
-
 }  // namespace
 
 BOOL TransferFitsOnTarget(const std::vector<std::wstring>& sources, LPCWSTR pszTarget, BOOL bMove)
@@ -259,11 +253,9 @@ BOOL TransferFitsOnTarget(const std::vector<std::wstring>& sources, LPCWSTR pszT
         needed += BytesToCopy(source);
         if (needed <= available.QuadPart)
             continue;
-        CString text;
-        text.Format(UITranslate(bMove ? "%s cannot be moved: the target disk has not enough free space."
-                                      : "%s cannot be copied: the target disk has not enough free space."),
-                    static_cast<LPCSTR>(Shown(source)));
-        AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+        const char* key = bMove ? "%s cannot be moved: the target disk has not enough free space."
+                                : "%s cannot be copied: the target disk has not enough free space.";
+        AfxMessageBox(MessageNaming(UITranslate(key), source.c_str()).c_str(), MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     return TRUE;
@@ -280,7 +272,7 @@ BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder,
     return TransferFitsOnTarget(names, pszFolder, move);
 }
 
-void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
+void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, std::wstring* pFirst)
 {
     CUIApp* app = UIGetApp();
     for (size_t i = 0; i < plan.working.size() && i < plan.sources.size(); i++) {
@@ -300,12 +292,12 @@ void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst
         const bool gone = placed || !there || (!(bMove && whole) && ::DeleteFileW(made.c_str()));
         if (gone && app)
             app->ForgetWorkingFile(made.c_str());
-        if (!placed && there && pFirst && pFirst->IsEmpty())
-            *pFirst = Shown(plan.sources[i]);
+        if (!placed && there && pFirst && pFirst->empty())
+            *pFirst = plan.sources[i];
     }
 }
 
-void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
+void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, std::wstring* pFirst)
 {
     for (size_t i = 0; i < plan.destinations.size() && i < plan.sources.size(); i++) {
         // Only what this transfer made: a file that was there before is the user's.
@@ -321,8 +313,8 @@ void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst)
             continue;  // moved whole
         if (!bMove && made.nFileSizeLow == source.nFileSizeLow && made.nFileSizeHigh == source.nFileSizeHigh)
             continue;  // copied whole
-        if (::DeleteFileW(plan.destinations[i].c_str()) && pFirst && pFirst->IsEmpty())
-            *pFirst = Shown(plan.sources[i]);
+        if (::DeleteFileW(plan.destinations[i].c_str()) && pFirst && pFirst->empty())
+            *pFirst = plan.sources[i];
     }
 }
 
@@ -346,10 +338,9 @@ BOOL RefuseTakenName(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
         ::GetFullPathNameW(pszNewPath, ARRAYSIZE(newFull), newFull, nullptr) && lstrcmpiW(oldFull, newFull) == 0)
         return FALSE;
     LPCWSTR name = wcsrchr(pszNewPath, L'\\');
-    CString text;
-    text.Format(UITranslate("%s cannot be renamed: a file or folder of that name is there already."),
-                static_cast<LPCSTR>(CString(name ? name + 1 : pszNewPath)));
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    const char* key = "%s cannot be renamed: a file or folder of that name is there already.";
+    const std::wstring text = MessageNaming(UITranslate(key), name ? name + 1 : pszNewPath);
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
     return TRUE;
 }
 
@@ -392,16 +383,14 @@ int PlanShellTransfer(const std::vector<std::wstring>& sources, LPCWSTR pszTarge
         if (!refused && IsSamePath(source.c_str(), destination.c_str())) {
             // The user pasted where the item already is: say so, the item
             // itself could be copied anywhere else.
-            CString text;
-            text.Format(UITranslate(bMove ? "%s cannot be moved: the source and target are the same folder."
-                                          : "%s cannot be copied: the source and target are the same folder."),
-                        static_cast<LPCSTR>(Shown(source)));
-            AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+            const char* key = bMove ? "%s cannot be moved: the source and target are the same folder."
+                                    : "%s cannot be copied: the source and target are the same folder.";
+            AfxMessageBox(MessageNaming(UITranslate(key), source.c_str()).c_str(), MB_OK | MB_ICONSTOP);
             out = ShellTransfer();
             return -1;
         }
         if (refused || IsPathBelow(destination.c_str(), source.c_str())) {
-            ShowActionRefused(capability, Shown(source));
+            ShowActionRefused(capability, source.c_str());
             out = ShellTransfer();
             return -1;
         }

@@ -41,6 +41,7 @@ BOOL MayActOnItem(ULONG ulCapability, IShellFolder* pParent, LPCITEMIDLIST pidlR
 // Tells the user, in a message box, that the action cannot be done to the
 // item (its name or path).
 void ShowActionRefused(ULONG ulCapability, LPCSTR pszName);
+void ShowActionRefused(ULONG ulCapability, LPCWSTR pszName);
 
 // Whether a new name is one the file system takes for a name beside the old
 // one: not empty, no path separator or wildcard (\ / : * ? " < > |), and not
@@ -100,10 +101,10 @@ BOOL DropFitsOnTarget(const std::vector<std::wstring>& names, LPCWSTR pszFolder,
 // takes its destination's name when whole (the user's file it replaces goes
 // only then), else goes itself; the user's file stays as it was. pFirst
 // receives the first item's source that did not replace its file.
-void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst);
+void PlaceReplacingCopies(const ShellTransfer& plan, BOOL bMove, std::wstring* pFirst);
 
 // After a transfer that failed: removes the files it made and did not finish
 // (a destination that was not there before and is not the whole source; for
 // a move, any copy whose source is still there). Never a file that was there
 // before. pFirst receives the first such item's source.
-void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, CString* pFirst);
+void RemovePartialCopies(const ShellTransfer& plan, BOOL bMove, std::wstring* pFirst);

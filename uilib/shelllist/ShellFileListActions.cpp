@@ -4,6 +4,7 @@
 
 #include "CodePages.h"
 
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "dragdrop/ClipboardFormats.h"
 #include "list/LocaleInfo.h"
@@ -235,7 +236,7 @@ BOOL CShellFileListCtrl::OnRename(int nItem, int nCol, const CString& text)
     if (path.empty() || !IsPlainFileName(label))
         return FALSE;
     if (!ItemAllows(nItem, SFGAO_CANRENAME)) {
-        ShowActionRefused(SFGAO_CANRENAME, CString(path.c_str()));
+        ShowActionRefused(SFGAO_CANRENAME, path.c_str());
         return FALSE;
     }
     WCHAR drive[_MAX_DRIVE] = L"", dir[_MAX_DIR] = L"", title[_MAX_FNAME] = L"", ext[_MAX_EXT] = L"";
@@ -319,7 +320,7 @@ BOOL CShellFileListCtrl::ItemAllows(int nItem, ULONG ulCapability)
     return MayActOnItem(ulCapability, rec ? rec->pFolder : nullptr, rec ? rec->pidlRel : nullptr, path);
 }
 
-BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, CString* pRefused)
+BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, std::wstring* pRefused)
 {
     int item = GetNextItem(-1, LVNI_SELECTED);
     if (item < 0)
@@ -327,9 +328,9 @@ BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, CString* pRefused)
     for (; item >= 0; item = GetNextItem(item, LVNI_SELECTED)) {
         if (!ItemAllows(item, ulCapability)) {
             if (pRefused) {
-                *pRefused = GetItemPath(item);
-                if (pRefused->IsEmpty())
-                    *pRefused = GetItemText(item, 0);
+                *pRefused = GetItemWidePath(item);
+                if (pRefused->empty())
+                    *pRefused = GetItemTextWide(item, 0);
             }
             return FALSE;
         }
@@ -351,9 +352,9 @@ LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
         return 0;
     // One item the shell may not delete (a drive, the desktop, what the
     // folder refuses) stops the whole delete: the user chose them together.
-    CString refused;
+    std::wstring refused;
     if (!SelectionAllows(SFGAO_CANDELETE, &refused)) {
-        ShowActionRefused(SFGAO_CANDELETE, refused);
+        ShowActionRefused(SFGAO_CANDELETE, refused.c_str());
         return 1;
     }
     CNameList paths;
@@ -435,9 +436,9 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         // What may not be moved is not cut: the paste would move it.
         const ULONG capability = nOperation == UI_FILEOP_CUT ? SFGAO_CANMOVE : SFGAO_CANCOPY;
-        CString refused;
+        std::wstring refused;
         if (!SelectionAllows(capability, &refused)) {
-            ShowActionRefused(capability, refused);
+            ShowActionRefused(capability, refused.c_str());
             return -1;
         }
         // Each item by its wide path: a name the ANSI code page cannot hold
@@ -521,17 +522,15 @@ bool CShellFileListCtrl::FinishTransfer(const ShellTransfer& transfer, BOOL bMov
     // The shell stops at the first file it cannot write and leaves that
     // file cut short: it goes, and the user hears which one; a file of the
     // user's it was to replace stays as it was.
-    CString first;
+    std::wstring first;
     PlaceReplacingCopies(transfer, bMove, &first);
     if (failed)
         RemovePartialCopies(transfer, bMove, &first);
-    if (first.IsEmpty())
+    if (first.empty())
         return !failed;
-    CString text;
-    text.Format(UITranslate(bMove ? "%s could not be moved whole: the part written was removed."
-                                  : "%s could not be copied whole: the part written was removed."),
-                static_cast<LPCSTR>(first));
-    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    const char* key = bMove ? "%s could not be moved whole: the part written was removed."
+                            : "%s could not be copied whole: the part written was removed.";
+    AfxMessageBox(MessageNaming(UITranslate(key), first.c_str()).c_str(), MB_OK | MB_ICONSTOP);
     return false;
 }
 

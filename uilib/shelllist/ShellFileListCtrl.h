@@ -259,7 +259,7 @@ public:
     // none is a drive's root or a namespace root; FALSE without a selection.
     // pRefused receives the first item that does not. Asks nothing of the
     // user: the menus' enabling uses it, and each action checks again.
-    BOOL SelectionAllows(ULONG ulCapability, CString* pRefused = nullptr);
+    BOOL SelectionAllows(ULONG ulCapability, std::wstring* pRefused = nullptr);
     // Whether the list shows a folder of the file system, which paste and
     // New folder can write into: not a folder without a path (the computer,
     // the desktop's namespace) and not a search's results.

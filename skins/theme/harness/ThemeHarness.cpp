@@ -48,7 +48,7 @@ int g_ticks = 0;
 // A box the load shows is printed and answered as its default button would
 // be (OK, No), so an unattended run reports it instead of waiting on a box
 // nobody sees.
-int PrintBox(HWND, const char* text, const char* caption, UINT type)
+int PrintBox(HWND, const char* text, const char* caption, UINT type, const wchar_t*)
 {
     std::printf("box \"%s\": %s\n", caption ? caption : "", text ? text : "");
     std::fflush(stdout);

@@ -1100,11 +1100,11 @@ struct AtTheQuestion {
         KovaSetMessageBoxHandler(recording);
         action = nullptr;
     }
-    static int Answer(HWND owner, const char* text, const char* caption, UINT type)
+    static int Answer(HWND owner, const char* text, const char* caption, UINT type, const wchar_t* wide)
     {
         if (action && !done && std::strstr(text, "These files are in the folder already:"))
             done = action();
-        return recording(owner, text, caption, type);
+        return recording(owner, text, caption, type, wide);
     }
 };
 std::function<bool()> AtTheQuestion::action;
@@ -1263,33 +1263,53 @@ std::string ReadWide(const std::wstring& path)
 
 }  // namespace
 
-// Names beyond the ANSI code page (both of these read "??.txt" there, which a
-// wildcard would take for "ab.txt") are weighed by their own names: a file of
-// the user's under one of them is asked about and kept on No, two of them are
-// not one file, and the sibling stays. Their ANSI forms once made the user's
-// file go unasked and unwritten with "Uncompressed Ok.", and two different
-// names one.
+// The text of each box as the user reads it, in UTF-8: names beyond the ANSI
+// code page whole.
+std::vector<std::string> ShownBoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& box : kova::testing::MessageBoxes()) {
+        const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, box.wide.data(), static_cast<int>(box.wide.size()), nullptr,
+                                                0, nullptr, nullptr);
+        std::string text(static_cast<size_t>(bytes), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, box.wide.data(), static_cast<int>(box.wide.size()), &text[0], bytes, nullptr,
+                              nullptr);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// Names beyond the ANSI code page (the CJK ones both read "??.txt" there,
+// which a wildcard would take for "ab.txt") are weighed by their own names: a
+// file of the user's under one of them is asked about by that name and kept
+// on No, two of them are not one file, and the siblings stay. Their ANSI forms
+// once made the user's file go unasked and unwritten with "Uncompressed Ok.",
+// and two different names one; then the question named "??.txt".
 TEST_F(Uncompress, NamesBeyondTheCodePageAreAskedAboutByTheirOwnNames)
 {
-    const std::string japan = "\xe6\x97\xa5\xe6\x9c\xac.txt", china = "\xe4\xb8\xad\xe6\x96\x87.txt";
-    WriteFile(ScratchPath("wide.sh"), "mkdir -p wide && cd wide && printf japan > '" + japan + "' && printf china > '" +
-                                          china + "' && tar -czf ../wide.tgz *.txt\n");
+    const std::string latin = "caf\xc3\xa9.txt", cyrillic = "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt",
+                      japan = "\xe6\x97\xa5\xe6\x9c\xac.txt", china = "\xe4\xb8\xad\xe6\x96\x87.txt";
+    const std::pair<std::string, std::string> members[] = {
+        {latin, "latin"}, {cyrillic, "cyrillic"}, {japan, "japan"}, {china, "china"}};
+    std::string maker = "mkdir -p wide && cd wide";
+    for (const auto& member : members)
+        maker += " && printf " + member.second + " > '" + member.first + "'";
+    WriteFile(ScratchPath("wide.sh"), maker + " && tar -czf ../wide.tgz *.txt\n");
     ASSERT_TRUE(audreltest::Shell("sh wide.sh"));
-    struct Case {
-        bool usersFile;
-        size_t boxes;
-        std::string japanAfter;
-    } cases[] = {{false, 0, "japan"}, {true, 1, "the user's"}};
+    // The siblings the "?" forms would match as wildcards.
+    const char* const siblings[] = {"ab.txt", "abcdef.txt"};
+    const char* const cases[] = {nullptr, latin.c_str(), cyrillic.c_str(), japan.c_str()};  // the user's file
     int n = 0;
-    for (const Case& c : cases) {
+    for (const char* usersName : cases) {
         script = ModalScript();
-        SCOPED_TRACE(c.usersFile);
+        SCOPED_TRACE(usersName ? usersName : "no file of the user's");
         const std::string folder = ScratchPath("wide-out" + std::to_string(n++));
         ::CreateDirectoryA(folder.c_str(), nullptr);
         const std::wstring wide = WideOfUtf8(folder + "\\");
-        ASSERT_TRUE(WriteFile(folder + "\\ab.txt", "sibling"));
-        if (c.usersFile) {
-            FILE* file = _wfopen((wide + WideOfUtf8(japan)).c_str(), L"wb");
+        for (const char* sibling : siblings)
+            ASSERT_TRUE(WriteFile(folder + "\\" + sibling, "sibling"));
+        if (usersName) {
+            FILE* file = _wfopen((wide + WideOfUtf8(usersName)).c_str(), L"wb");
             ASSERT_TRUE(file);
             std::fputs("the user's", file);
             std::fclose(file);
@@ -1301,16 +1321,19 @@ TEST_F(Uncompress, NamesBeyondTheCodePageAreAskedAboutByTheirOwnNames)
         RunOnce(dialog, folder, "Uncompressed Ok.");
         script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
-        std::vector<std::string> boxes = BoxTexts();
-        ASSERT_EQ(c.boxes, boxes.size()) << testing::PrintToString(boxes);
-        if (c.usersFile) {
-            EXPECT_EQ(ScratchPath("wide.tgz") + ":These files are in the folder already:\n??.txt\n"
-                                                "Replace them? (No keeps them and unpacks the rest.)",
+        const std::vector<std::string> boxes = ShownBoxTexts();
+        ASSERT_EQ(usersName ? 1u : 0u, boxes.size()) << testing::PrintToString(boxes);
+        if (usersName) {
+            EXPECT_EQ(ScratchPath("wide.tgz") + ":These files are in the folder already:\n" + usersName +
+                          "\nReplace them? (No keeps them and unpacks the rest.)",
                       boxes[0]);
         }
-        EXPECT_EQ(c.japanAfter, ReadWide(wide + WideOfUtf8(japan)));
-        EXPECT_EQ("china", ReadWide(wide + WideOfUtf8(china)));
-        EXPECT_EQ("sibling", ReadFile(folder + "\\ab.txt"));
+        for (const auto& member : members) {
+            const bool users = usersName && member.first == usersName;
+            EXPECT_EQ(users ? "the user's" : member.second, ReadWide(wide + WideOfUtf8(member.first))) << member.first;
+        }
+        for (const char* sibling : siblings)
+            EXPECT_EQ("sibling", ReadFile(folder + "\\" + sibling)) << sibling;
     }
     kova::testing::SetMessageBoxAnswer(IDYES);
 }

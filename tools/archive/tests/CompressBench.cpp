@@ -18,7 +18,7 @@ LARGE_INTEGER g_start, g_end, g_frequency;
 bool g_started = false;
 bool g_done = false;
 
-int AnswerYes(HWND, const char* text, const char*, UINT)
+int AnswerYes(HWND, const char* text, const char*, UINT, const wchar_t*)
 {
     std::fprintf(stderr, "message: %s\n", text);
     return IDYES;

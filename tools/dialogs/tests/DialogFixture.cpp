@@ -21,7 +21,7 @@ int g_fallback = IDOK;
 KovaMessageBoxHandler g_recorder = nullptr;
 std::function<void(const std::string&)> g_onBox;
 
-int AnswerFromQueue(HWND owner, const char* text, const char* caption, UINT type)
+int AnswerFromQueue(HWND owner, const char* text, const char* caption, UINT type, const wchar_t* wide)
 {
     if (g_onBox)
         g_onBox(text ? text : "");
@@ -31,7 +31,7 @@ int AnswerFromQueue(HWND owner, const char* text, const char* caption, UINT type
         g_answers.pop_front();
     }
     kova::testing::SetMessageBoxAnswer(answer);
-    return g_recorder(owner, text, caption, type);
+    return g_recorder(owner, text, caption, type, wide);
 }
 
 bool NoScsiAddress(const char*, CdScsiAddress*)

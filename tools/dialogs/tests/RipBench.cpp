@@ -23,7 +23,7 @@ bool g_started = false;
 bool g_seenRipping = false;
 bool g_inDrive = false;
 
-int AnswerOk(HWND, const char* text, const char*, UINT)
+int AnswerOk(HWND, const char* text, const char*, UINT, const wchar_t*)
 {
     std::fprintf(stderr, "message: %s\n", text);
     return IDOK;

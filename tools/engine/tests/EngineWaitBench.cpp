@@ -11,7 +11,7 @@
 
 namespace {
 
-int SwallowBox(HWND, const char*, const char*, UINT)
+int SwallowBox(HWND, const char*, const char*, UINT, const wchar_t*)
 {
     return IDOK;
 }

@@ -124,7 +124,7 @@ std::deque<int> g_boxAnswers;
 std::deque<std::string> g_saveAnswers;
 KovaMessageBoxHandler g_recordBoxes = nullptr;
 
-int AnswerInTurn(HWND owner, const char* text, const char* caption, UINT type)
+int AnswerInTurn(HWND owner, const char* text, const char* caption, UINT type, const wchar_t* wide)
 {
     int answer = IDOK;
     if (!g_boxAnswers.empty()) {
@@ -137,7 +137,7 @@ int AnswerInTurn(HWND owner, const char* text, const char* caption, UINT type)
         ::SetTimer(nullptr, 0, 50, AnswerSaveDialog);
     }
     kova::testing::SetMessageBoxAnswer(answer);
-    return g_recordBoxes(owner, text, caption, type);
+    return g_recordBoxes(owner, text, caption, type, wide);
 }
 
 class Recorder : public testing::Test {

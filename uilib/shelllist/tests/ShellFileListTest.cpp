@@ -2204,6 +2204,53 @@ TEST_F(ShellListFixture, TransfersOfEveryNameReachThatFileAlone)
     }
 }
 
+// A refusal names the file as it is on disk: a paste of an item where it
+// is names that item whole, where the box once showed "?" for each character
+// beyond the ANSI code page; the file and the sibling its "?" form would
+// match stay as they were.
+TEST_F(ShellListFixture, ARefusalNamesTheFileAsItIsOnDisk)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;  // what the name's "?" form matches
+    } cases[] = {
+        {L"caf\u00e9.kv1", L"cafe.kv1"},                               // Latin-1
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442.kv1", L"abcdef.kv1"},  // Cyrillic
+        {L"\u65e5\u672c\u8a9e.kv1", L"abc.kv1"},                       // CJK
+        {L"caf\u00e9 \u65e5\u672c.kv1", L"caf\u00e9 ab.kv1"},          // ANSI form "café ??.kv1"
+    };
+    const struct {
+        int transfer;
+        const char* refusal;
+    } transfers[] = {
+        {UI_FILEOP_COPY, " cannot be copied: the source and target are the same folder."},
+        {UI_FILEOP_CUT, " cannot be moved: the source and target are the same folder."},
+    };
+    for (const auto& c : cases) {
+        const std::wstring file = WidePath(root_, c.name), sibling = WidePath(root_, c.sibling);
+        ASSERT_TRUE(MakeWide(file, "mine"));
+        ASSERT_TRUE(MakeWide(sibling, "sibling"));
+        for (const auto& t : transfers) {
+            SCOPED_TRACE(Utf8(c.name) + t.refusal);
+            ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+            const int row = RowShowing(list_, c.name);
+            ASSERT_GE(row, 0);
+            list_.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            list_.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            ASSERT_EQ(list_.FileOperation(nullptr, t.transfer), 0);
+            kova::testing::ClearMessageBoxes();
+            EXPECT_EQ(list_.FileOperation(nullptr, UI_FILEOP_PASTE), -1);
+            const auto boxes = kova::testing::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(Utf8(boxes[0].wide), Utf8(file) + t.refusal);
+            EXPECT_EQ(ReadWide(file), "mine");
+            EXPECT_EQ(ReadWide(sibling), "sibling");
+        }
+        ASSERT_TRUE(::DeleteFileW(file.c_str()));
+        ASSERT_TRUE(::DeleteFileW(sibling.c_str()));
+    }
+}
+
 // A file that replaces the user's file in a folder whose name the ANSI code
 // page cannot hold is written under a working name in that folder itself
 // (its "?" form names no folder) and takes the user's file's name only when
@@ -2237,10 +2284,10 @@ TEST_F(ShellListFixture, AReplacingCopyInAFolderBeyondTheCodePageIsWrittenBeside
         else
             ASSERT_TRUE(MakeWide(working, "the ne"));
         EXPECT_EQ(ReadWide(users), "older") << "not written before it is whole";
-        CString first;
+        std::wstring first;
         PlaceReplacingCopies(plan, FALSE, &first);
         EXPECT_EQ(ReadWide(users), whole ? "the newer song" : "older");
-        EXPECT_EQ(std::string(static_cast<LPCSTR>(first)), whole ? std::string() : Path("song.kv1"));
+        EXPECT_EQ(Utf8(first), whole ? std::string() : Utf8(WPath("song.kv1")));
         EXPECT_FALSE(workingLeft());
     }
 }

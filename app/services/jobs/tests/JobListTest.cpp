@@ -289,7 +289,7 @@ TEST_F(JobListTest, ConvertFileRunsOneJobOfItsOwn)
 
 namespace {
 
-int PrintBox(HWND, const char* text, const char* caption, UINT type)
+int PrintBox(HWND, const char* text, const char* caption, UINT type, const wchar_t*)
 {
     std::fprintf(stderr, "box [%s] %s (stop %d)\n", caption, text, (type & MB_ICONSTOP) == MB_ICONSTOP ? 1 : 0);
     std::fflush(stderr);

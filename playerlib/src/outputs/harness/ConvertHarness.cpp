@@ -40,7 +40,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 // What the units would show the user goes to the console instead.
-int PrintBox(HWND, const char* text, const char*, UINT)
+int PrintBox(HWND, const char* text, const char*, UINT, const wchar_t*)
 {
     fprintf(stderr, "%s\n", text ? text : "");
     return IDOK;

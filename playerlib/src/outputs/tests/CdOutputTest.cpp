@@ -62,11 +62,11 @@ public:
 std::atomic<int> g_boxesUnderLock{0};
 KovaMessageBoxHandler g_recorder = nullptr;
 
-int CheckedBox(HWND owner, const char* text, const char* caption, UINT type)
+int CheckedBox(HWND owner, const char* text, const char* caption, UINT type, const wchar_t* wide)
 {
     if (!CdLockFree())
         g_boxesUnderLock++;
-    return g_recorder(owner, text, caption, type);
+    return g_recorder(owner, text, caption, type, wide);
 }
 
 // The length of every track of the standard disc, in seconds.
