@@ -753,14 +753,16 @@ TEST_F(ArchiveDialogs, TheDialogAnswersWhileABigArchivePacksAndStopsHalfWay)
         EXPECT_LT(asker.longest, 500u);
         EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
         EXPECT_EQ(notedBefore, kova::appfixture::NotedWorkingFiles());
+        // Names only: a failure prints no archive of megabytes.
+        std::map<std::string, std::string> left = TreeOf(folder);
+        std::vector<std::string> names;
+        for (const auto& entry : left)
+            names.push_back(entry.first);
+        EXPECT_EQ(std::vector<std::string>{c.name}, names);
         if (c.stop) {
-            EXPECT_EQ(old, ReadFile(archive));
-            EXPECT_EQ((std::map<std::string, std::string>{{c.name, old}}), TreeOf(folder));
+            EXPECT_TRUE(left[c.name] == old) << "the earlier archive was replaced";
         } else {
-            // The new archive alone, under its name.
-            std::map<std::string, std::string> left = TreeOf(folder);
-            EXPECT_EQ(1u, left.size());
-            EXPECT_NE(old, left[c.name]);
+            EXPECT_TRUE(left[c.name] != old) << "the earlier archive stayed";
             std::string listing;
             EXPECT_TRUE(audreltest::Shell(std::string(c.name[6] == 'z' ? "unzip -tq '" : "tar -tzf '") +
                                               UnixPath(archive) + "'",
