@@ -75,7 +75,15 @@ bool WriteZeros(gzFile file, uint64_t count)
     return true;
 }
 
-int CopyMember(FILE* source, gzFile archive, uint64_t size, unsigned char* buffer)
+// What the writing of one archive has done so far, told to its progress.
+struct WriteCount {
+    const TarWriteProgress& progress;
+    size_t member;
+    uint64_t bytes;
+    bool Tell() const { return !progress || progress(member, bytes); }
+};
+
+int CopyMember(FILE* source, gzFile archive, uint64_t size, unsigned char* buffer, WriteCount& count)
 {
     while (size > 0) {
         size_t step = size < kCopyChunk ? static_cast<size_t>(size) : kCopyChunk;
@@ -84,6 +92,9 @@ int CopyMember(FILE* source, gzFile archive, uint64_t size, unsigned char* buffe
         if (gzwrite(archive, buffer, static_cast<unsigned>(step)) != static_cast<int>(step))
             return kTarWriteFailed;
         size -= step;
+        count.bytes += step;
+        if (!count.Tell())
+            return kTarStopped;
     }
     return kTarOk;
 }
@@ -99,7 +110,8 @@ bool WriteBlocks(gzFile archive, const std::vector<unsigned char>& blocks)
     return gzwrite(archive, blocks.data(), static_cast<unsigned>(blocks.size())) == static_cast<int>(blocks.size());
 }
 
-int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, std::vector<unsigned char>& headers)
+int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, std::vector<unsigned char>& headers,
+                WriteCount& count)
 {
     uint64_t now = static_cast<uint64_t>(std::time(nullptr));
     // Stored as UTF-8, as GNU tar reads a name beyond ASCII.
@@ -123,18 +135,26 @@ int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, s
         return kTarBadFormat;
     if (!WriteBlocks(archive, headers))
         return kTarWriteFailed;
-    int result = CopyMember(source.get(), archive, static_cast<uint64_t>(size), buffer);
+    int result = CopyMember(source.get(), archive, static_cast<uint64_t>(size), buffer, count);
     if (result != kTarOk)
         return result;
     return WriteZeros(archive, TarPadding(static_cast<uint64_t>(size))) ? kTarOk : kTarWriteFailed;
 }
 
-int WriteMembers(gzFile archive, const std::vector<TarSource>& sources, size_t* failedAt)
+int WriteMembers(gzFile archive, const std::vector<TarSource>& sources, size_t* failedAt,
+                 const TarWriteProgress& progress)
 {
     std::vector<unsigned char> buffer(kCopyChunk);
     std::vector<unsigned char> headers;
+    WriteCount count = {progress, 0, 0};
     for (size_t i = 0; i < sources.size(); ++i) {
-        int result = WriteMember(archive, sources[i], buffer.data(), headers);
+        count.member = i;
+        if (!count.Tell())
+            return kTarStopped;
+        int result = WriteMember(archive, sources[i], buffer.data(), headers, count);
+        // A stop is no failure of the entry it came in.
+        if (result == kTarStopped)
+            return result;
         if (result != kTarOk) {
             *failedAt = i;
             return result;
@@ -477,7 +497,7 @@ int TarArchive::WriteTgz(const std::string& archive, const std::vector<TarSource
         DeleteFileA(partial.c_str());
         return kTarCannotCreate;
     }
-    int result = WriteMembers(file, sources, &failed);
+    int result = WriteMembers(file, sources, &failed, writeProgress);
     if (gzclose(file) != Z_OK && result == kTarOk)
         result = kTarWriteFailed;
     if (result == kTarOk && !MoveFileExA(partial.c_str(), archive.c_str(), MOVEFILE_REPLACE_EXISTING))

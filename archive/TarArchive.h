@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TarFormat.h"
@@ -45,6 +46,9 @@ public:
     // is whole ("<archive>.part", else "<archive>.2.part", ...: the first name
     // no file has); empty when none can be made.
     static std::string ReserveWorkingName(const std::string& archive);
+    // Told while WriteTgz writes (TarWriteProgress); a stop it asks for
+    // abandons the archive as a failure does, and WriteTgz answers kTarStopped.
+    void SetWriteProgress(TarWriteProgress progress) { writeProgress = std::move(progress); }
     // The theme loader's unpack step: a theme data file into the folder. Our
     // data files are plain ZIP or tar.gz archives, so nothing is converted
     // first. 0; 12 when the file cannot be opened (an empty path included);
@@ -151,4 +155,5 @@ protected:
     std::string misplacedMarkup;
     bool replaceExisting = true;
     TarRefusedList refused;
+    TarWriteProgress writeProgress;
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 enum TarArchiveResult : int {
     kTarOk = 0,
+    kTarStopped = 4,  // the writer's progress asked it to stop
     kTarNoRoom = 7,  // more bytes or members than the unpacking allows
     kTarCannotCreate = 9,
     kTarCannotOpen = 12,
@@ -20,6 +22,11 @@ enum TarArchiveResult : int {
     kTarReadFailed = 58,
     kTarCannotDelete = 61,
 };
+
+// Told by the tar.gz writer before each member (its position in the list)
+// and after each chunk of a member's data (the bytes of data written so far,
+// all members counted); false stops the writing.
+using TarWriteProgress = std::function<bool(size_t member, uint64_t bytes)>;
 
 const size_t kTarBlock = 512;
 // Longest name the 100-byte name field holds with its terminating NUL.

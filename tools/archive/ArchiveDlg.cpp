@@ -4,11 +4,29 @@
 
 #include "CodePages.h"
 #include "app/UIApp.h"
+#include "app/WinThread.h"
 #include "hub/AppServices.h"
 #include "MessageWait.h"
 #include "ToolsResource.h"
 #include "helpers/DialogHelpers.h"
 #include "helpers/PathHelpers.h"
+
+namespace {
+
+// The worker's messages to its dialog: a call sent to run on the window's
+// thread, what it shows now (posted once until taken), and its end.
+const UINT kMsgWorkerCall = WM_APP + 0x163;
+const UINT kMsgWorkerShown = WM_APP + 0x164;
+const UINT kMsgWorkerEnded = WM_APP + 0x165;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CArchiveDlg, CDialog)
+    ON_WM_DESTROY()
+    ON_MESSAGE(kMsgWorkerCall, OnWorkerCall)
+    ON_MESSAGE(kMsgWorkerShown, OnWorkerShown)
+    ON_MESSAGE(kMsgWorkerEnded, OnWorkerEnded)
+END_MESSAGE_MAP()
 
 void CArchivePathList::OnBrowseButton(int)
 {
@@ -19,28 +37,200 @@ void CArchivePathList::OnBrowseButton(int)
 CArchiveDlg::CArchiveDlg(LPCSTR caption, CWnd* pParent) : CDialog(IDD_ARCHIVE, pParent), m_strCaption(caption)
 {
     m_list.m_pOwner = this;
-    m_zip.SetProgressCallback(KeepAnswering, this);
+    m_zip.SetProgressCallback(KeepGoing, this);
     m_zip.SetWorkingNameCallback(NoteWorkingName, this);
 }
 
-void CArchiveDlg::NoteWorkingName(void*, const std::wstring& path, bool taken)
+void CArchiveDlg::NoteWorkingName(void* dialog, const std::wstring& path, bool taken)
 {
-    // The notes are kept wide: a working name in a folder beyond the ANSI
-    // code page is noted as it is.
-    CUIApp* app = UIGetApp();
-    if (!app)
-        return;
-    if (taken)
-        app->NoteWorkingFile(path.c_str());
+    // The notes are the application's, kept on the window's thread; they are
+    // kept wide: a working name in a folder beyond the ANSI code page is
+    // noted as it is.
+    auto note = [&] {
+        CUIApp* app = UIGetApp();
+        if (!app)
+            return;
+        if (taken)
+            app->NoteWorkingFile(path.c_str());
+        else
+            app->ForgetWorkingFile(path.c_str());
+    };
+    if (dialog)
+        static_cast<CArchiveDlg*>(dialog)->OnWindowThread(note);
     else
-        app->ForgetWorkingFile(path.c_str());
+        note();
 }
 
-bool CArchiveDlg::KeepAnswering(void*)
+bool CArchiveDlg::KeepGoing(void* dialog)
 {
-    // The dialog answers (its "&Finish" among it) between the chunks of a
-    // long file; the end of the program ends the file.
-    return KovaServePending();
+    return !static_cast<CArchiveDlg*>(dialog)->StopAsked();
+}
+
+bool CArchiveDlg::StartWork(std::function<void()> work)
+{
+    if (m_worker)
+        return false;
+    m_stop = false;
+    m_closeWhenEnded = false;
+    {
+        std::lock_guard<std::mutex> hold(m_shownLock);
+        m_barPos = m_barRange = -1;
+    }
+    m_work = std::move(work);
+    CWinThread* thread = AfxBeginThread(RunWork, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!thread) {
+        m_work = nullptr;
+        return false;
+    }
+    // Kept until the dialog has waited for its end.
+    thread->m_bAutoDelete = FALSE;
+    m_worker = thread;
+    m_workerId = thread->m_nThreadID;
+    thread->ResumeThread();
+    return true;
+}
+
+UINT CArchiveDlg::RunWork(LPVOID param)
+{
+    auto* dialog = static_cast<CArchiveDlg*>(param);
+    dialog->m_work();
+    // The dialog lives until it has waited for this thread.
+    ::PostMessageA(dialog->m_hWnd, kMsgWorkerEnded, 0, 0);
+    return 0;
+}
+
+void CArchiveDlg::JoinWorker()
+{
+    if (!m_worker)
+        return;
+    // The worker may be handing a call over: the sent messages are served.
+    KovaWait wait;
+    wait.handle = m_worker->m_hThread;
+    wait.sentOnly = true;
+    KovaWaitMessages(wait);
+    delete m_worker;
+    m_worker = nullptr;
+    m_workerId = 0;
+    m_work = nullptr;
+}
+
+LRESULT CArchiveDlg::OnWorkerEnded(WPARAM, LPARAM)
+{
+    if (!m_worker)
+        return 0;
+    JoinWorker();
+    ApplyShown();
+    WorkEnded();
+    if (m_closeWhenEnded)
+        CDialog::OnCancel();
+    return 0;
+}
+
+void CArchiveDlg::OnDestroy()
+{
+    // Gone from under a running worker (the program ends): the worker stops,
+    // and nothing more is asked of a window that is going.
+    if (m_worker) {
+        m_stop = true;
+        m_closing = true;
+        JoinWorker();
+    }
+    CDialog::OnDestroy();
+}
+
+void CArchiveDlg::OnWindowThread(const std::function<void()>& call)
+{
+    if (!OnWorker()) {
+        call();
+        return;
+    }
+    ::SendMessageA(m_hWnd, kMsgWorkerCall, 0, reinterpret_cast<LPARAM>(&call));
+}
+
+LRESULT CArchiveDlg::OnWorkerCall(WPARAM, LPARAM call)
+{
+    (*reinterpret_cast<const std::function<void()>*>(call))();
+    return 0;
+}
+
+int CArchiveDlg::Ask(LPCSTR text, UINT type)
+{
+    int answer = IDCANCEL;
+    OnWindowThread([&] {
+        if (!m_closing)
+            answer = AfxMessageBox(text, type);
+    });
+    return answer;
+}
+
+int CArchiveDlg::Ask(const std::wstring& text, UINT type)
+{
+    int answer = IDCANCEL;
+    OnWindowThread([&] {
+        if (!m_closing)
+            answer = AfxMessageBox(text.c_str(), type);
+    });
+    return answer;
+}
+
+void CArchiveDlg::ShowProgress(int pos, int range)
+{
+    {
+        // Told again and again while a member's chunks go in: only a change
+        // is shown, so that the dialog's queue runs empty between changes
+        // (its timers and its painting come only then).
+        std::lock_guard<std::mutex> hold(m_shownLock);
+        if (pos == m_barPos && range == m_barRange)
+            return;
+        m_barPos = pos;
+        m_barRange = range;
+        m_shown.progressNew = true;
+        m_shown.pos = pos;
+        m_shown.range = range;
+    }
+    Show();
+}
+
+void CArchiveDlg::Show()
+{
+    if (!OnWorker()) {
+        ApplyShown();
+        return;
+    }
+    // One post at a time: a worker that shows faster than the dialog takes
+    // it never fills the queue, and the dialog shows the latest.
+    std::lock_guard<std::mutex> hold(m_shownLock);
+    if (!m_shownPosted) {
+        m_shownPosted = true;
+        ::PostMessageA(m_hWnd, kMsgWorkerShown, 0, 0);
+    }
+}
+
+LRESULT CArchiveDlg::OnWorkerShown(WPARAM, LPARAM)
+{
+    ApplyShown();
+    return 0;
+}
+
+void CArchiveDlg::ApplyShown()
+{
+    Shown shown;
+    {
+        std::lock_guard<std::mutex> hold(m_shownLock);
+        shown = m_shown;
+        m_shown = Shown();
+        m_shownPosted = false;
+    }
+    if (!GetSafeHwnd())
+        return;
+    if (shown.progressNew) {
+        HWND bar = ::GetDlgItem(m_hWnd, IDC_ARCHIVE_PROGRESS);
+        ::SendMessageA(bar, PBM_SETRANGE32, 0, shown.range);
+        ::SendMessageA(bar, PBM_SETPOS, shown.pos, 0);
+        ::ShowWindow(bar, shown.range > 0 ? SW_SHOW : SW_HIDE);
+    }
+    if (shown.statusNew)
+        SetDlgItemText(IDC_ARCHIVE_STATUS, shown.status);
 }
 
 void CArchiveDlg::DoDataExchange(CDataExchange* pDX)
@@ -79,6 +269,11 @@ void CArchiveDlg::AddRowsFromJobs(bool archivesOnly)
 void CArchiveDlg::OnCancel()
 {
     m_nCancel = 1;
+    if (m_worker) {
+        m_stop = true;
+        m_closeWhenEnded = true;
+        return;
+    }
     CDialog::OnCancel();
 }
 
@@ -96,17 +291,22 @@ std::vector<CString> CArchiveDlg::Rows() const
 
 void CArchiveDlg::ShowStatus(LPCSTR text)
 {
-    SetDlgItemText(IDC_ARCHIVE_STATUS, text);
+    {
+        std::lock_guard<std::mutex> hold(m_shownLock);
+        m_shown.statusNew = true;
+        m_shown.status = text;
+    }
+    Show();
 }
 
 int CArchiveDlg::ShowError(LPCSTR text)
 {
-    return AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+    return Ask(text, MB_OK | MB_ICONSTOP);
 }
 
 int CArchiveDlg::ShowError(const std::wstring& text)
 {
-    return AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+    return Ask(text, MB_OK | MB_ICONSTOP);
 }
 
 void CArchiveDlg::AppendList(std::wstring& text, const std::vector<std::wstring>& items, size_t total)

@@ -42,9 +42,9 @@ const char* TgzFailure(int code)
     }
 }
 
-// A new empty file in the archive's folder under a temporary name of Kova's;
-// empty when none can be made.
-std::string ReserveWorkingFile(const CString& archive)
+// A new empty file in the archive's folder under a temporary name of Kova's,
+// noted through the dialog; empty when none can be made.
+std::string ReserveWorkingFile(const CString& archive, CArchiveDlg* dialog)
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::string name = KovaMakeTempName(GetParentFolder(archive));
@@ -52,7 +52,7 @@ std::string ReserveWorkingFile(const CString& archive)
             break;
         // Noted before it is there: a Kova ended from here on leaves a name
         // the next start removes.
-        CArchiveDlg::NoteWorkingName(nullptr, WideFromAnsi(name.c_str()), true);
+        CArchiveDlg::NoteWorkingName(dialog, WideFromAnsi(name.c_str()), true);
         // Created new: a file that came under that name meanwhile is left be.
         HANDLE file = ::CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -60,7 +60,7 @@ std::string ReserveWorkingFile(const CString& archive)
             return name;
         }
         DWORD error = ::GetLastError();
-        CArchiveDlg::NoteWorkingName(nullptr, WideFromAnsi(name.c_str()), false);
+        CArchiveDlg::NoteWorkingName(dialog, WideFromAnsi(name.c_str()), false);
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
@@ -84,6 +84,9 @@ BOOL CCompressDlg::OnInitDialog()
 
 void CCompressDlg::OnBrowse()
 {
+    // The worker packs into the archive named when it began.
+    if (Working())
+        return;
     UpdateData(TRUE);
     if (!KovaFileDialogs().DoFileDialog(this, kTypeArchive, TRUE, UITranslate("Please input a file name"), m_strTarget,
                                         "zip", nullptr))
@@ -125,32 +128,37 @@ bool CCompressDlg::Check()
 
 void CCompressDlg::OnOK()
 {
-    if (!Check())
+    if (Working() || !Check())
         return;
     m_nCancel = 0;
     GetDlgItem(IDOK)->EnableWindow(FALSE);
     m_target.SaveHistory(TRUE);
-    // The rows are read once: the list stays usable while the archive pumps
-    // messages, and an edit there must not shift the work under it.
+    // The rows are read once: the list stays usable while the worker packs,
+    // and an edit there must not shift the work under it.
     std::vector<CString> rows = Rows();
     m_unlisted.clear();
-    {
-        CWaitCursor wait;
-        if (ArchiveKindOf(m_strTarget) == kArchiveTarGz)
-            CompressTgz(rows);
-        else
-            CompressZip(rows);
+    PlayerEngine* engine = KovaPlayers().Engine();
+    const bool tgz = ArchiveKindOf(m_strTarget) == kArchiveTarGz;
+    if (!StartWork([this, rows, engine, tgz] {
+            if (tgz)
+                CompressTgz(rows, engine);
+            else
+                CompressZip(rows);
+        })) {
+        ShowError(UITranslate("Error!"));
+        WorkEnded();
     }
-    if (GetSafeHwnd())
-        GetDlgItem(IDOK)->EnableWindow(TRUE);
+}
+
+void CCompressDlg::WorkEnded()
+{
+    GetDlgItem(IDOK)->EnableWindow(TRUE);
     m_nCancel = 1;
 }
 
 bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
 {
-    m_progress.SetRange32(0, static_cast<int>(rows.size()));
-    m_progress.SetPos(0);
-    m_progress.ShowWindow(SW_SHOW);
+    ShowProgress(0, static_cast<int>(rows.size()));
     ShowStatus(UITranslate("Compressing ..."));
     bool done = false;
     try {
@@ -158,31 +166,32 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
         m_own.Set(m_strTarget, m_zip.WorkingPath());
         m_strBase = CommonParentOf(rows);
         bool going = true;
+        int range = static_cast<int>(rows.size());
         for (size_t i = 0; going && i < rows.size(); ++i) {
-            m_progress.SetPos(static_cast<int>(i));
-            if (m_nCancel)
+            ShowProgress(static_cast<int>(i), range);
+            if (StopAsked())
                 break;
             CString name = StoredNameOf(rows[i], m_strBase);
             if (FolderExists(rows[i])) {
                 int files = 0;
                 KovaFiles().GetFolderSize(rows[i], nullptr, &files);
-                m_progress.SetRange32(0, files);
-                m_progress.SetPos(0);
+                range = files;
+                ShowProgress(0, range);
                 m_nFiles = 0;
                 // The folder's own entry, so that an empty one is in the
                 // archive too (a drive's root has no name to store).
                 going = (name.IsEmpty() || AddOne(WideFromAnsi(rows[i]), WideFromAnsi(name))) &&
                         WalkFolder(WideFromAnsi(rows[i]), WideFromAnsi(name),
-                                   [this](const std::wstring& path, const std::wstring& stored, bool folder) {
+                                   [this, range](const std::wstring& path, const std::wstring& stored, bool folder) {
                                        if (!folder)
-                                           m_progress.SetPos(++m_nFiles);
+                                           ShowProgress(++m_nFiles, range);
                                        return AddOne(path, stored);
                                    });
             } else {
                 going = AddOne(WideFromAnsi(rows[i]), WideFromAnsi(name));
             }
         }
-        if (going && !m_nCancel) {
+        if (going && !StopAsked()) {
             m_zip.Close();
             done = true;
         } else {
@@ -194,12 +203,10 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
         m_zip.Close(true);
         ReportZipError(error, m_strTarget);
     }
-    if (!GetSafeHwnd())
-        return done;
-    m_progress.ShowWindow(SW_HIDE);
+    ShowProgress(0, 0);
     if (done)
         ShowStatus(ReportUnlisted() ? CString() : m_strTarget + ":" + UITranslate("Compressed Ok."));
-    else if (!m_nCancel)
+    else if (!StopAsked())
         ShowStatus("");
     return done;
 }
@@ -214,8 +221,8 @@ bool CCompressDlg::AddOne(const std::wstring& path, const std::wstring& name)
     ShowStatus(shown);
     if (m_zip.AddFileAs(path, name, -1, 0xFFFF))
         return true;
-    // A cancel or the end of the program while the archive pumped messages.
-    if (m_nCancel || m_zip.IsClosed())
+    // A stop asked while the file went in.
+    if (StopAsked() || m_zip.IsClosed())
         return false;
     ShowError(shown + ":" + UITranslate("Error!"));
     return false;
@@ -250,7 +257,7 @@ bool CCompressDlg::WalkFolder(std::wstring folder, const std::wstring& name, con
     if (find == INVALID_HANDLE_VALUE) {
         // Its entry is in, what it holds is not: the user is told, not "Ok."
         m_unlisted.push_back(CodePageFromWide(folder, CP_ACP).c_str());
-        return !m_nCancel;
+        return !StopAsked();
     }
     do {
         std::wstring entry = found.cFileName;
@@ -264,11 +271,11 @@ bool CCompressDlg::WalkFolder(std::wstring folder, const std::wstring& name, con
             ::FindClose(find);
             return false;
         }
-    } while (!m_nCancel && ::FindNextFileW(find, &found));
+    } while (!StopAsked() && ::FindNextFileW(find, &found));
     ::FindClose(find);
     // Files first, then each subfolder's entry and its tree.
     for (const std::wstring& sub : subfolders) {
-        if (m_nCancel)
+        if (StopAsked())
             return false;
         std::wstring path = folder + L"\\" + sub;
         if (!visit(path, Below(name, sub), true))
@@ -276,7 +283,7 @@ bool CCompressDlg::WalkFolder(std::wstring folder, const std::wstring& name, con
         if (!IsFolderLink(path) && !WalkFolder(path, Below(name, sub), visit))
             return false;
     }
-    return !m_nCancel;
+    return !StopAsked();
 }
 
 bool CCompressDlg::ReportUnlisted()
@@ -295,9 +302,8 @@ void CCompressDlg::AddTgzEntry(PlayerEngine* engine, const CString& path, const 
         engine->AddArchiveEntry(path, Slashed(name) + (folder ? "/" : ""));
 }
 
-void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
+void CCompressDlg::CompressTgz(const std::vector<CString>& rows, PlayerEngine* engine)
 {
-    PlayerEngine* engine = KovaPlayers().Engine();
     if (!engine) {
         ShowError(UITranslate("Error!"));
         ShowStatus("");
@@ -308,7 +314,7 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
     // temporary names that no file had: the walk leaves it out, nothing of
     // the user's is written over, and a file of theirs named like the archive
     // ("music.tgz.part") goes in as any other.
-    std::string working = ReserveWorkingFile(m_strTarget);
+    std::string working = ReserveWorkingFile(m_strTarget, this);
     if (working.empty()) {
         ShowError(m_strTarget + ":" + UITranslate(TgzFailure(kTarCannotCreate)));
         ShowStatus("");
@@ -318,6 +324,8 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
     m_strBase = CommonParentOf(rows);
     // Every row goes in: a folder with its own entry and its whole tree.
     for (const CString& row : rows) {
+        if (StopAsked())
+            break;
         CString name = StoredNameOf(row, m_strBase);
         if (!FolderExists(row)) {
             AddTgzEntry(engine, row, name, false);
@@ -333,14 +341,28 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows)
         });
     }
     ShowStatus(UITranslate("Compressing ..."));
-    const bool written = engine->WriteTgzArchive(m_strTarget, working.c_str());
-    // Placed or removed by the engine; one it could not remove stays noted.
+    // The bar counts the entries gone in; a stop asked is looked at between
+    // the chunks of each.
+    const int entries = static_cast<int>(engine->ArchiveFiles().size());
+    ShowProgress(0, entries);
+    const bool written = !StopAsked() && engine->WriteTgzArchive(m_strTarget, working.c_str(), [this, entries](size_t member, uint64_t) {
+        ShowProgress(static_cast<int>(member), entries);
+        return !StopAsked();
+    });
+    ShowProgress(0, 0);
+    // Placed or removed by the engine (a stop before it began leaves it to us);
+    // one it could not remove stays noted.
+    if (!written && StopAsked())
+        ::DeleteFileA(working.c_str());
     if (::GetFileAttributesA(working.c_str()) == INVALID_FILE_ATTRIBUTES)
         NoteWorkingName(this, WideFromAnsi(working.c_str()), false);
     if (written) {
         ShowStatus(ReportUnlisted() ? CString() : m_strTarget + ":" + UITranslate("Compressed Ok."));
         return;
     }
+    // Stopped: nothing to tell, the earlier archive is as it was.
+    if (StopAsked())
+        return;
     // The entry it failed at, or the archive itself, and why.
     size_t failed = engine->ArchiveFailedEntry();
     const std::vector<std::string>& files = engine->ArchiveFiles();

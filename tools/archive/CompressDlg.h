@@ -1,8 +1,9 @@
 // The compress dialog: packs the listed files and folders, folders with their
 // whole tree, into a tar.gz archive through the engine (".tgz" or ".tar.gz")
 // or a ZIP archive (any other extension). Names are stored below the rows'
-// common parent folder. A failure or "&Finish" part-way abandons the
-// unfinished archive: nothing half-written is left under the archive's name.
+// common parent folder. The packing runs on the dialog's worker. A failure or
+// "&Finish" part-way abandons the unfinished archive: nothing half-written is
+// left under the archive's name, and an earlier archive of that name stays.
 #pragma once
 
 #include "ArchiveDlg.h"
@@ -28,17 +29,18 @@ public:
     bool Check();
 
     CProgressCtrl m_progress;
-    int m_nFiles = 0;  // files of the folder being added so far
+    int m_nFiles = 0;  // files of the folder being added so far (the worker's)
 
 protected:
     afx_msg void OnBrowse();
+    void WorkEnded() override;
     DECLARE_MESSAGE_MAP()
 
-    // False when the work stopped: cancelled, or a file could not be added
-    // (then it was reported and the archive abandoned).
+    // On the worker. False when the work stopped: a stop was asked, or a file
+    // could not be added (then it was reported and the archive abandoned).
     bool CompressZip(const std::vector<CString>& rows);
     bool AddOne(const std::wstring& path, const std::wstring& name);
-    void CompressTgz(const std::vector<CString>& rows);
+    void CompressTgz(const std::vector<CString>& rows, PlayerEngine* engine);
     // One entry for the tar.gz archive unless it is the archive's own file.
     void AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder);
 
@@ -46,7 +48,7 @@ protected:
     // each subfolder (its entry, then its tree; a link to a folder is not
     // followed), stored below the folder's own name. visit(path, stored name,
     // is a folder) answers false to stop the walk, which then answers false;
-    // so does a cancel. A folder that cannot be listed goes to m_unlisted.
+    // so does a stop asked. A folder that cannot be listed goes to m_unlisted.
     // The walk lists with the wide calls: names beyond the ANSI code page
     // reach the visit as they are.
     using EntryVisit = std::function<bool(const std::wstring&, const std::wstring&, bool)>;

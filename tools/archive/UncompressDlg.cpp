@@ -33,6 +33,9 @@ BOOL CUncompressDlg::OnInitDialog()
 
 void CUncompressDlg::OnBrowse()
 {
+    // The worker unpacks into the folder named when it began.
+    if (Working())
+        return;
     UpdateData(TRUE);
     CSelectDirDlg chooser(this);
     chooser.m_strTitle = UITranslate("Select a directory");
@@ -68,6 +71,8 @@ bool CUncompressDlg::Check()
 
 void CUncompressDlg::OnOK()
 {
+    if (Working())
+        return;
     m_nCancel = 0;
     if (!Check())
         return;
@@ -80,26 +85,33 @@ void CUncompressDlg::OnOK()
     ShowStatus(UITranslate("Uncompressing ..."));
     std::vector<CString> rows = Rows();
     m_nUnpacked = 0;
-    {
-        CWaitCursor wait;
-        PlayerEngine* engine = KovaPlayers().Engine();
-        for (const CString& row : rows) {
-            if (m_nCancel)
-                break;
-            ArchiveKind kind = ArchiveKindOf(row);
-            if (kind == kArchiveTarGz) {
-                if (ExtractTgz(row, engine))
-                    ++m_nUnpacked;
-            } else if (kind == kArchiveZip) {
-                if (ExtractZip(row))
-                    ++m_nUnpacked;
-            } else {
-                ShowError(row + ":" + UITranslate("Not a zip or tgz archive!"));
-            }
+    PlayerEngine* engine = KovaPlayers().Engine();
+    if (!StartWork([this, rows, engine] { Uncompress(rows, engine); })) {
+        ShowError(UITranslate("Error!"));
+        WorkEnded();
+    }
+}
+
+void CUncompressDlg::Uncompress(const std::vector<CString>& rows, PlayerEngine* engine)
+{
+    for (const CString& row : rows) {
+        if (StopAsked())
+            break;
+        ArchiveKind kind = ArchiveKindOf(row);
+        if (kind == kArchiveTarGz) {
+            if (ExtractTgz(row, engine))
+                ++m_nUnpacked;
+        } else if (kind == kArchiveZip) {
+            if (ExtractZip(row))
+                ++m_nUnpacked;
+        } else {
+            ShowError(row + ":" + UITranslate("Not a zip or tgz archive!"));
         }
     }
-    if (!GetSafeHwnd())
-        return;
+}
+
+void CUncompressDlg::WorkEnded()
+{
     if (m_nUnpacked > 0) {
         CString text;
         text.Format("%d %s %s", m_nUnpacked, UITranslate("file(s)"), UITranslate("Uncompressed Ok."));
@@ -210,7 +222,7 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
     std::wstring text = WideFromAnsi(CString(archive) + ":" + UITranslate("These files are in the folder already:"));
     AppendList(text, existing);
     text += WideFromAnsi(CString("\n") + UITranslate("Replace them? (No keeps them and unpacks the rest.)"));
-    int answer = AfxMessageBox(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    int answer = Ask(text, MB_YESNOCANCEL | MB_ICONQUESTION);
     return answer == IDYES ? IDYES : answer == IDNO ? IDNO : IDCANCEL;
 }
 
@@ -264,14 +276,13 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         }
         bool whole = true;
         for (const UnpackEntry& entry : entries) {
-            if (m_nCancel)
+            if (StopAsked())
                 break;
             // A file kept by the user's answer, or one come since the question.
             if (entry.skip || (plan != IDYES && !entry.folder && IsThere(WideFromAnsi(folder) + L"\\" + entry.path)))
                 continue;
             if (m_zip.ExtractEntry(entry.index, folder, 0xFFFF))
                 continue;
-            // The program is ending: the archive pumped its quit message.
             if (m_zip.IsClosed())
                 return false;
             // A level of its path became a link after the entries were weighed.
@@ -290,7 +301,7 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         }
         m_zip.Close();
         ReportRefused(archive, refused);
-        if (!whole && !m_nCancel)
+        if (!whole && !StopAsked())
             ShowError(CString(archive) + ":" + UITranslate("Error!"));
         return whole;
     } catch (CException* error) {

@@ -8,7 +8,9 @@
 // or of another compression method) are named. Files are made by the names
 // the archive means, with the wide file calls. Before anything of an archive
 // is written its declared size is weighed against the folder's free space,
-// and the user is asked before files already there are replaced.
+// and the user is asked before files already there are replaced. The
+// archives are unpacked on the dialog's worker, one after the other; a stop
+// asked comes between two entries of a ZIP archive, and after a tar.gz one.
 #pragma once
 
 #include "ArchiveDlg.h"
@@ -30,10 +32,13 @@ public:
     // The rows exist and the folder is completed (made when missing).
     bool Check();
 
-    int m_nUnpacked = 0;  // archives unpacked by the last run
+    int m_nUnpacked = 0;  // archives unpacked by the last run (the worker's until it ends)
 
 protected:
     afx_msg void OnBrowse();
+    void WorkEnded() override;
+    // The rows one after the other, on the worker.
+    void Uncompress(const std::vector<CString>& rows, PlayerEngine* engine);
     DECLARE_MESSAGE_MAP()
 
     // One file or folder an archive would make, by its path below the folder.

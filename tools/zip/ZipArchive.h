@@ -98,8 +98,8 @@ public:
 
     // The disk-change callback for archives spanned over removable disks.
     void SetSpanCallback(CZipVolumeStorage::ChangeVolumeFunc callback, void* userData = nullptr);
-    // Told before each chunk AddFile reads (its window serves its messages
-    // there, so that a long file keeps it answering); false ends the file,
+    // Told before each chunk AddFile reads (the worker that adds a long file
+    // looks there whether it was asked to stop); false ends the file,
     // AddFile then returns false with the entry still open. The callback may
     // close the archive: AddFile then returns false as well.
     typedef bool (*ProgressFunc)(void* userData);

@@ -672,7 +672,7 @@ int PlayerEngine::ClearArchiveFiles()
     return 0;
 }
 
-bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working)
+bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working, const TarWriteProgress& progress)
 {
     archiveFailedAt_ = archiveFiles_.size();
     archiveResult_ = kTarCannotCreate;
@@ -682,6 +682,7 @@ bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working)
     for (size_t i = 0; i < archiveFiles_.size(); ++i)
         entries.push_back({archiveFiles_[i], archiveNames_[i].empty() ? TarBaseName(archiveFiles_[i]) : archiveNames_[i]});
     TarArchive tar;
+    tar.SetWriteProgress(progress);
     archiveResult_ = tar.WriteTgz(archive, entries, &archiveFailedAt_, working ? working : "");
     return archiveResult_ == kTarOk;
 }

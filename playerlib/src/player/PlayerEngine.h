@@ -129,8 +129,11 @@ public:
     // failure ArchiveResult gives its code and ArchiveFailedEntry the position
     // of the entry it came with (the list's size for the archive itself).
     // The archive is written under `working` until it is whole (see
-    // TarArchive::ReserveWorkingName; one is made when it is null).
-    bool WriteTgzArchive(const char* archive, const char* working = nullptr);
+    // TarArchive::ReserveWorkingName; one is made when it is null). The
+    // progress, when given, is told as the members go in and may stop the
+    // writing (ArchiveResult is then kTarStopped).
+    bool WriteTgzArchive(const char* archive, const char* working = nullptr,
+                         const TarWriteProgress& progress = nullptr);
     // A ZIP or tar.gz archive (told apart by its content) into the folder, a
     // tar.gz one with its folders; what it left out is in ArchiveRefused.
     // Nothing is written when its files hold more than maxBytes (ArchiveResult

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -417,6 +418,9 @@ TEST_F(ArchiveDialogs, ARowThatCannotGoInIsNamedWithItsReason)
         script.Do("compress", [&] {
             ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), archive.c_str());
             Press(&dialog, IDOK);
+        });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] {
             EXPECT_EQ("", Text(&dialog, IDC_ARCHIVE_STATUS));
             Press(&dialog, IDCANCEL);
         });
@@ -516,6 +520,7 @@ TEST_F(ArchiveDialogs, AZipErrorIsShownAndTheDialogComesBack)
         ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), archive.c_str());
         Press(&dialog, IDOK);
     });
+    script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
     script.Do("after the failure", [&] {
         EXPECT_EQ(1u, BoxTexts().size());
         EXPECT_TRUE(Enabled(&dialog, IDOK));
@@ -638,6 +643,132 @@ TEST_F(ArchiveDialogs, AStoppedArchiveKeepsTheEarlierOneAndLeavesNoWorkingName)
         EXPECT_EQ(old, ReadFile(archive));
         EXPECT_EQ((std::map<std::string, std::string>{{c.name, old}}), TreeOf(folder));
         EXPECT_EQ(notedBefore, kova::appfixture::NotedWorkingFiles());
+    }
+}
+
+// Another thread that asks the dialog (WM_NULL) again and again, as the
+// system asks a window whether it hangs, and keeps the longest wait for an
+// answer.
+struct Asker {
+    HWND dialog = nullptr;
+    HANDLE quit = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = nullptr;
+    std::atomic<DWORD> longest{0};
+    std::atomic<int> asks{0};
+    // Off once the test's own step ends the dialog: its closing is not timed.
+    std::atomic<bool> timing{true};
+
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* a = static_cast<Asker*>(self);
+        // A question every 10 ms, until told to quit.
+        do {
+            const DWORD before = ::GetTickCount();
+            DWORD_PTR answer = 0;
+            ::SendMessageTimeoutA(a->dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+            const DWORD took = ::GetTickCount() - before;
+            if (!a->timing)
+                continue;
+            if (took > a->longest)
+                a->longest = took;
+            ++a->asks;
+        } while (::WaitForSingleObject(a->quit, 10) == WAIT_TIMEOUT);
+        return 0;
+    }
+    void Start(HWND window)
+    {
+        dialog = window;
+        thread = ::CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    }
+    // After the dialog has gone: a question to it then comes back at once.
+    void Stop()
+    {
+        ::SetEvent(quit);
+        if (thread) {
+            ::WaitForSingleObject(thread, 10000);
+            ::CloseHandle(thread);
+            thread = nullptr;
+        }
+    }
+    ~Asker()
+    {
+        Stop();
+        ::CloseHandle(quit);
+    }
+};
+
+// While a big archive of either kind packs, the dialog answers at once and
+// its progress bar moves; "&Finish" half-way stops the packing, and the
+// user's earlier archive stays byte for byte, with no working file beside it
+// and no note of one. The packing once ran on the dialog's own thread: a
+// tar.gz held the dialog deaf until it was written, over the earlier archive.
+TEST_F(ArchiveDialogs, TheDialogAnswersWhileABigArchivePacksAndStopsHalfWay)
+{
+    const std::string tree = MakeTree("answering", 6, 1500000);
+    const std::string old = "the user's archive of last week";
+    const std::vector<std::string> notedBefore = kova::appfixture::NotedWorkingFiles();
+    struct Case {
+        const char* name;
+        bool stop;  // "&Finish" half-way, else packed whole
+    } cases[] = {{"whole.zip", false}, {"whole.tgz", false}, {"stopped.zip", true}, {"stopped.tgz", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script = ModalScript();
+        kova::testing::ClearMessageBoxes();
+        const std::string folder = ScratchPath(std::string("answer_") + c.name);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        const std::string archive = folder + "\\" + c.name;
+        ASSERT_TRUE(WriteFile(archive, old));
+        Jobs({tree});
+        Asker asker;
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            asker.Start(dialog.GetSafeHwnd());
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), archive.c_str());
+            Press(&dialog, IDOK);
+        });
+        // The bar has moved while the packing still runs.
+        script.Wait("under way", [&] {
+            return !Enabled(&dialog, IDOK) &&
+                   ::SendMessageA(Item(&dialog, IDC_ARCHIVE_PROGRESS), PBM_GETPOS, 0, 0) >= 2;
+        });
+        if (c.stop) {
+            script.Do("finish half-way", [&] {
+                asker.timing = false;
+                Press(&dialog, IDCANCEL);
+            });
+        } else {
+            script.Wait("done", [&] { return Text(&dialog, IDC_ARCHIVE_STATUS).find("Compressed Ok.") != std::string::npos; });
+            script.Do("finish", [&] {
+                asker.timing = false;
+                Press(&dialog, IDCANCEL);
+            });
+        }
+        EXPECT_EQ(IDCANCEL, script.Run(&dialog, 60000));
+        asker.Stop();
+        EXPECT_GT(asker.asks, 1);
+        // The dialog's own work between two questions is a few milliseconds;
+        // the bound leaves room for a machine loaded past its cores, and is
+        // far below the seconds the packing takes.
+        EXPECT_LT(asker.longest, 500u);
+        EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+        EXPECT_EQ(notedBefore, kova::appfixture::NotedWorkingFiles());
+        // Names only: a failure prints no archive of megabytes.
+        std::map<std::string, std::string> left = TreeOf(folder);
+        std::vector<std::string> names;
+        for (const auto& entry : left)
+            names.push_back(entry.first);
+        EXPECT_EQ(std::vector<std::string>{c.name}, names);
+        if (c.stop) {
+            EXPECT_TRUE(left[c.name] == old) << "the earlier archive was replaced";
+        } else {
+            EXPECT_TRUE(left[c.name] != old) << "the earlier archive stayed";
+            std::string listing;
+            EXPECT_TRUE(audreltest::Shell(std::string(c.name[6] == 'z' ? "unzip -tq '" : "tar -tzf '") +
+                                              UnixPath(archive) + "'",
+                                          &listing))
+                << listing;
+        }
     }
 }
 
@@ -884,9 +1015,9 @@ TEST_F(Uncompress, AnArchiveLargerThanTheFreeSpaceWritesNothing)
         script.Do("uncompress", [&] {
             ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
             Press(&dialog, IDOK);
-            EXPECT_TRUE(Enabled(&dialog, IDOK));
-            Press(&dialog, IDCANCEL);
         });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
@@ -1363,8 +1494,9 @@ TEST_F(Uncompress, FilesAlreadyThereAreReplacedOnlyWhenTheUserSaysSo)
         script.Do("uncompress", [&] {
             ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
             Press(&dialog, IDOK);
-            Press(&dialog, IDCANCEL);
         });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
         script.Run(&dialog);
         std::vector<std::string> boxes = BoxTexts();
         ASSERT_EQ(1u, boxes.size()) << testing::PrintToString(boxes);
@@ -1398,8 +1530,9 @@ TEST_F(Uncompress, ADamagedEntryLeavesTheUsersFileAndNoWorkingName)
     script.Do("uncompress", [&] {
         ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
         Press(&dialog, IDOK);
-        Press(&dialog, IDCANCEL);
     });
+    script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+    script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
     script.Run(&dialog);
     EXPECT_THAT(BoxTexts(), testing::Contains(HasSubstr("damaged.zip:")));
     EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", "whole"}, {"keep.txt", mine}}), TreeOf(folder));

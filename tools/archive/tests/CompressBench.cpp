@@ -24,10 +24,24 @@ int AnswerYes(HWND, const char* text, const char*, UINT, const wchar_t*)
     return IDYES;
 }
 
+// Looks every 10 ms whether the worker has ended: the button comes back.
+void CALLBACK Watch(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = g_dialog->GetSafeHwnd();
+    if (!dialog || !::IsWindowEnabled(::GetDlgItem(dialog, IDOK)))
+        return;
+    ::KillTimer(nullptr, timer);
+    ::QueryPerformanceCounter(&g_end);
+    char status[512] = "";
+    ::GetDlgItemTextA(dialog, IDC_ARCHIVE_STATUS, status, sizeof status);
+    g_done = std::string(status).find("Compressed Ok.") != std::string::npos;
+    g_dialog->EndDialog(IDOK);
+}
+
 void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    // Runs once: "&Compress" keeps the messages running while it works, and
-    // the work ends inside this call.
+    // Runs once: "&Compress" hands the work to the dialog's worker and
+    // returns; the end shows as the button coming back.
     if (g_started || !g_dialog->GetSafeHwnd())
         return;
     g_started = true;
@@ -36,11 +50,7 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD)
     ::SetDlgItemTextA(dialog, IDC_ARCHIVE_TARGET, g_archive.c_str());
     ::QueryPerformanceCounter(&g_start);
     g_dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
-    ::QueryPerformanceCounter(&g_end);
-    char status[512] = "";
-    ::GetDlgItemTextA(dialog, IDC_ARCHIVE_STATUS, status, sizeof status);
-    g_done = std::string(status).find("Compressed Ok.") != std::string::npos;
-    g_dialog->EndDialog(IDOK);
+    ::SetTimer(nullptr, 0, 10, Watch);
 }
 
 }  // namespace
