@@ -692,11 +692,21 @@ TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
         SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
         HTREEITEM item = nullptr;
         std::string shown;
-        for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child; child = tree->GetNextSiblingItem(child)) {
-            shown += static_cast<LPCSTR>(CString(textOf(child).c_str())) + std::string("|");
-            if (textOf(child) == c.name)
-                item = child;
-        }
+        // The folders were made behind the tree's back: it shows them once
+        // its watcher has told it, and may fill the item again meanwhile.
+        PumpUntil(
+            [&] {
+                shown.clear();
+                tree->Expand(tree->GetSelectedItem(), TVE_EXPAND);
+                for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child;
+                     child = tree->GetNextSiblingItem(child)) {
+                    shown += static_cast<LPCSTR>(CString(textOf(child).c_str())) + std::string("|");
+                    if (textOf(child) == c.name)
+                        item = child;
+                }
+                return item != nullptr;
+            },
+            10000);
         ASSERT_NE(item, nullptr) << "the tree shows " << shown;
 
         // Chosen in the tree, as a click chooses it: its one file is listed.
