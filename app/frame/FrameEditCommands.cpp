@@ -230,7 +230,7 @@ void CMainFrame::OnUpdatePaneCommand(CCmdUI* pCmdUI)
         CKovaApp* app = KovaGetApp();
         auto* shown = static_cast<CShellFileListCtrl*>(GetFileList());
         enable = (list || tree) && shown && app->m_pTransferList && app->m_pTransferList[0] &&
-                 shown->HasFileSystemFolder() && IsPathWritable(m_strCurrentFolder);
+                 shown->HasFileSystemFolder() && IsPathWritable(shown->GetFolderWidePath().c_str());
         break;
     }
     case ID_SELECT_ALL:

@@ -53,7 +53,8 @@ void CMainFrame::CopyMoveSelection(int operation)
     if (dialog.DoModal() != IDOK)
         return;
     auto* list = static_cast<CShellFileListCtrl*>(GetFileList());
-    if (!list || list->FileOperation(dialog.m_strTarget, operation) == -1) {
+    // The target goes wide: a folder picked beyond the ANSI code page.
+    if (!list || list->TransferSelectionTo(dialog.m_targetWide, operation) == -1) {
         AfxMessageBox(failure, MB_OK | MB_ICONSTOP);
         return;
     }

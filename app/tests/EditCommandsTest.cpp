@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePages.h"
 #include "Pump.h"
 #include "CmdUIProbe.h"
 #include "InputScript.h"
@@ -25,6 +26,7 @@
 #include "ShellFixture.h"
 #include "TestEnv.h"
 #include "TestKovaApp.h"
+#include "bars/UIStatusBar.h"
 #include "res/Resource.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
@@ -611,6 +613,124 @@ TEST_F(EditCommands, TheStatusBarCountsTheDesktopsRows)
         << status << " for " << folders << " folders and " << files << " files listed";
     if (files)
         EXPECT_NE(status.find(" " + std::to_string(files) + " file(s)"), std::string::npos) << status;
+}
+
+// Folders whose names the ANSI code page may not hold, each beside a sibling
+// that the "?" of its ANSI form would match: the tree shows each by its name
+// on disk, selecting it lists its file and counts it in the status bar, the
+// file's pane names the file chosen there, and a paste lands in that folder
+// alone.
+TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;
+    } cases[] = {
+        {L"\u00c5ngstr\u00f6m", L"Angstrom"},                  // Latin-1: the code page holds it
+        {L"caf\u00e9 \u65e5\u672c", L"caf\u00e9 ab"},          // ANSI form "café ??"
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442", L"abcdef"},  // Cyrillic
+        {L"\u65e5\u672c\u8a9e", L"abc"},                       // CJK
+        {L"e\u0301te\u0301", L"eatec"},                        // combining marks
+    };
+    const std::wstring base = WideFromAnsi(other.c_str());
+    const auto write = [](const std::wstring& path, const std::string& bytes) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        const bool ok = file != INVALID_HANDLE_VALUE &&
+                        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        ::CloseHandle(file);
+        return ok;
+    };
+    const auto read = [](const std::wstring& path) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::string("(none)");
+        char bytes[64];
+        DWORD got = 0;
+        ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+        ::CloseHandle(file);
+        return std::string(bytes, got);
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(::CreateDirectoryW((base + L"\\" + c.name).c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW((base + L"\\" + c.sibling).c_str(), nullptr));
+        ASSERT_TRUE(write(base + L"\\" + c.name + L"\\" + c.name + L".txt", "inside"));
+    }
+    ASSERT_TRUE(WriteFile(root + "\\p.txt", "pasted"));
+    // Wide operations run quietly, inside the scratch folders only.
+    const std::wstring scratch = WideFromAnsi(root.c_str()) + L"\\";
+    theApp.shellOperationW = [&](SHFILEOPSTRUCTW& op) {
+        for (LPCWSTR names : {op.pFrom, op.pTo})
+            for (LPCWSTR name = names; name && *name; name += wcslen(name) + 1)
+                if (_wcsnicmp(name, scratch.c_str(), scratch.size()) != 0)
+                    return static_cast<int>(ERROR_ACCESS_DENIED);
+        SHFILEOPSTRUCTW quiet = op;
+        quiet.fFlags = static_cast<FILEOP_FLAGS>((op.fFlags & ~FOF_ALLOWUNDO) | FOF_NOCONFIRMATION | FOF_SILENT |
+                                                 FOF_NOERRORUI | FOF_NOCONFIRMMKDIR);
+        const int result = ::SHFileOperationW(&quiet);
+        op.fAnyOperationsAborted = quiet.fAnyOperationsAborted;
+        return result;
+    };
+    struct Reset {
+        ~Reset() { theApp.shellOperationW = nullptr; }
+    } reset;
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(other));
+    auto* bar = static_cast<CUIStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR));
+    ASSERT_NE(bar, nullptr);
+    const auto textOf = [&](HTREEITEM item) {
+        WCHAR text[MAX_PATH] = L"";
+        TVITEMW shown = {};
+        shown.mask = TVIF_HANDLE | TVIF_TEXT;
+        shown.hItem = item;
+        shown.pszText = text;
+        shown.cchTextMax = MAX_PATH;
+        tree->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&shown));
+        return std::wstring(text);
+    };
+    for (const auto& c : cases) {
+        const std::wstring folder = base + L"\\" + c.name, file = std::wstring(c.name) + L".txt";
+        SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
+        HTREEITEM item = nullptr;
+        std::string shown;
+        // The folders were made behind the tree's back: it shows them once
+        // its watcher has told it, and may fill the item again meanwhile.
+        PumpUntil(
+            [&] {
+                shown.clear();
+                tree->Expand(tree->GetSelectedItem(), TVE_EXPAND);
+                for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child;
+                     child = tree->GetNextSiblingItem(child)) {
+                    shown += static_cast<LPCSTR>(CString(textOf(child).c_str())) + std::string("|");
+                    if (textOf(child) == c.name)
+                        item = child;
+                }
+                return item != nullptr;
+            },
+            10000);
+        ASSERT_NE(item, nullptr) << "the tree shows " << shown;
+
+        // Chosen in the tree, as a click chooses it: its one file is listed.
+        tree->SelectItem(item);
+        theApp.SetFocusedPane(tree);
+        EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1 && list->GetItemTextWide(0, 0) == file; }, 10000))
+            << list->GetItemCount();
+        const std::string counts = static_cast<LPCSTR>(bar->GetPaneText(0));
+        EXPECT_EQ(counts.find(" 1 file(s)"), 0u) << counts;
+        list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        const std::wstring pane = bar->GetPaneTextWide(ID_INDICATOR_FILE);
+        EXPECT_EQ(pane.substr(0, file.size() + 1), file + L" ") << static_cast<LPCSTR>(CString(pane.c_str()));
+
+        // Pasted there: in it, not beside it nor in the sibling.
+        ASSERT_TRUE(theApp.SetTransferList(UI_TRANSFER_COPY, {WideFromAnsi((root + "\\p.txt").c_str())}));
+        theApp.SetFocusedPane(list);
+        EXPECT_EQ(Enabled(ID_PASTE), 1);
+        Command(ID_PASTE);
+        EXPECT_EQ(read(folder + L"\\p.txt"), "pasted");
+        EXPECT_EQ(read(base + L"\\" + c.sibling + L"\\p.txt"), "(none)");
+        EXPECT_EQ(read(base + L"\\p.txt"), "(none)");
+        EXPECT_EQ(read(folder + L"\\" + file), "inside");
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(other));
+    }
 }
 
 // The Edit menu's keys, typed: on a pane they do what the menu item does on

@@ -455,6 +455,93 @@ TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
     }
 }
 
+// Copy to and Move to a folder picked in the dialog's tree, whatever its
+// name, beside a sibling that the "?" of its ANSI form would match: the tree
+// shows the folder by its name, and the file lands in that folder alone.
+TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;
+    } cases[] = {
+        {L"\u00c5ngstr\u00f6m", L"Angstrom"},                  // Latin-1: the code page holds it
+        {L"caf\u00e9 \u65e5\u672c", L"caf\u00e9 ab"},          // ANSI form "café ??"
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442", L"abcdef"},  // Cyrillic
+        {L"\u65e5\u672c\u8a9e", L"abc"},                       // CJK
+        {L"e\u0301te\u0301", L"eatec"},                        // combining marks
+    };
+    const std::wstring to = WideFromAnsi(target.c_str()), from = WideFromAnsi(source.c_str());
+    const auto read = [](const std::wstring& path) {
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::string("(none)");
+        char bytes[64];
+        DWORD got = 0;
+        ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
+        ::CloseHandle(file);
+        return std::string(bytes, got);
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(::CreateDirectoryW((to + L"\\" + c.name).c_str(), nullptr));
+        ASSERT_TRUE(::CreateDirectoryW((to + L"\\" + c.sibling).c_str(), nullptr));
+    }
+    ASSERT_NO_FATAL_FAILURE(Open(source, 2));
+    for (const auto& c : cases) {
+        const std::wstring folder = to + L"\\" + c.name;
+        SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
+        for (const UINT command : {ID_COPY_TO, ID_MOVE_TO}) {
+            ASSERT_NO_FATAL_FAILURE(Select({"a.txt"}));
+            kova::testing::ClearMessageBoxes();
+            std::string shown;
+            bool found = false;
+            Then([&](HWND dialog) {
+                auto* tree =
+                    static_cast<CShellFolderTreeCtrl*>(CWnd::FromHandlePermanent(::GetDlgItem(dialog, IDC_SELDIR_TREE)));
+                ASSERT_NE(tree, nullptr);
+                PumpUntil([] { return true; }, 0);  // the dialog's own opening
+                ::SendDlgItemMessageA(dialog, IDC_SELDIR_TREE, WM_SHELLTREE_GOTOPATH, 0,
+                                      reinterpret_cast<LPARAM>(target.c_str()));
+                PumpUntil([&] { return _stricmp(tree->GetSelectedPath(), target.c_str()) == 0; }, 5000);
+                HTREEITEM item = nullptr;
+                for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child;
+                     child = tree->GetNextSiblingItem(child)) {
+                    WCHAR text[MAX_PATH] = L"";
+                    TVITEMW asked = {};
+                    asked.mask = TVIF_HANDLE | TVIF_TEXT;
+                    asked.hItem = child;
+                    asked.pszText = text;
+                    asked.cchTextMax = MAX_PATH;
+                    tree->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&asked));
+                    shown += static_cast<LPCSTR>(CString(text)) + std::string("|");
+                    if (std::wstring(text) == c.name)
+                        item = child;
+                }
+                found = item != nullptr;
+                if (item) {
+                    // The combo shows the folder picked, in the ANSI form its text takes.
+                    tree->SelectItem(item);
+                    PumpUntil([&] { return Text(dialog, IDC_SELDIR_TARGET) == static_cast<LPCSTR>(CString(folder.c_str())); },
+                              5000);
+                }
+                Click(dialog, item ? IDOK : IDCANCEL);
+            });
+            Command(command);
+            ASSERT_TRUE(found) << "the dialog's tree shows " << shown;
+            EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+            EXPECT_EQ(read(folder + L"\\a.txt"), "alpha");
+            EXPECT_EQ(read(to + L"\\" + c.sibling + L"\\a.txt"), "(none)");
+            EXPECT_EQ(read(to + L"\\a.txt"), "(none)");
+            EXPECT_EQ(read(from + L"\\a.txt"), command == ID_COPY_TO ? "alpha" : "(none)");
+            if (command == ID_MOVE_TO)
+                ASSERT_TRUE(::MoveFileW((folder + L"\\a.txt").c_str(), (from + L"\\a.txt").c_str()));
+            else
+                ::DeleteFileW((folder + L"\\a.txt").c_str());
+            list->Refresh();
+            ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 2; }, 10000));
+        }
+    }
+}
+
 // "&New dir" in the select dialog: a name with a drive is made as it is,
 // whatever the base; any other name goes under the typed folder. The made
 // folder tops the combo and becomes the target.

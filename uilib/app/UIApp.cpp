@@ -1,6 +1,7 @@
 #include "app/UIApp.h"
 
 #include "app/AnsiNames.h"
+#include "bars/UIStatusBar.h"
 #include "audrel.h"
 
 #include <cstdlib>
@@ -101,6 +102,16 @@ BOOL CUIApp::SetStatusPaneText(UINT nIndicator, LPCSTR pszText)
     if (pane < 0 || !bar->SetPaneText(pane, pszText ? pszText : "", TRUE))
         return FALSE;
     bar->UpdateWindow();
+    return TRUE;
+}
+
+BOOL CUIApp::SetStatusPaneText(UINT nIndicator, const std::wstring& text)
+{
+    CFrameWnd* frame = GetMainFrame();
+    CControlBar* found = frame ? frame->GetControlBar(AFX_IDW_STATUS_BAR) : nullptr;
+    if (!found || !found->IsKindOf(RUNTIME_CLASS(CUIStatusBar)) || !found->GetSafeHwnd())
+        return SetStatusPaneText(nIndicator, CString(text.c_str()));
+    static_cast<CUIStatusBar*>(found)->SetPaneTextWide(nIndicator, text, true);
     return TRUE;
 }
 

@@ -90,6 +90,9 @@ public:
     virtual int GetSelectionList(std::vector<std::wstring>& paths) { return 0; }
     // The text of the main frame's status-bar pane with this indicator, shown at once.
     virtual BOOL SetStatusPaneText(UINT nIndicator, LPCSTR pszText);
+    // The same for a text the ANSI code page may not hold (a file's name):
+    // the frame's own status bar shows it as it is, any other its ANSI form.
+    BOOL SetStatusPaneText(UINT nIndicator, const std::wstring& text);
     // What the status bar says of what the explorer shows (a folder, or a
     // search's matches): its folders, its files and their size, in the
     // first pane; the selected file's pane is emptied.

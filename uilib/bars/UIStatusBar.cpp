@@ -2,6 +2,8 @@
 
 #include "app/UIApp.h"
 
+#include "CodePages.h"
+
 IMPLEMENT_SERIAL(CStatusBarPane, CObject, 1)
 IMPLEMENT_DYNCREATE(CUIStatusBar, CStatusBar)
 IMPLEMENT_DYNCREATE(CProgressBar, CProgressCtrl)
@@ -151,9 +153,45 @@ void CUIStatusBar::SetPaneText(UINT id, const char* text, bool update)
     int index = PaneIndex(id);
     if (index < 0)
         return;
+    if (CStatusBarPane* pane = GetPane(GetItemID(index) ? GetItemID(index) : FirstPaneID()))
+        pane->m_wideText.clear();
     CStatusBar::SetPaneText(index, text, update);
     if (update)
         UpdateWindow();
+}
+
+void CUIStatusBar::SetPaneTextWide(UINT id, const std::wstring& text, bool update)
+{
+    int index = PaneIndex(id);
+    if (index < 0)
+        return;
+    const CString ansi(text.c_str());
+    CStatusBarPane* pane = GetPane(GetItemID(index) ? GetItemID(index) : FirstPaneID());
+    // The control redraws the pane only when its ANSI text changes: a wide
+    // text of the same ANSI form is drawn anew.
+    const bool redraw = pane && pane->m_wideText != text && GetPaneText(index) == ansi;
+    CStatusBar::SetPaneText(index, ansi, update);
+    if (pane)
+        pane->m_wideText = text;
+    if (redraw) {
+        CRect rect;
+        GetItemRect(index, &rect);
+        InvalidateRect(&rect);
+    }
+    if (update)
+        UpdateWindow();
+}
+
+std::wstring CUIStatusBar::GetPaneTextWide(UINT id) const
+{
+    const int index = PaneIndex(id);
+    if (index < 0)
+        return std::wstring();
+    const CString ansi = GetPaneText(index);
+    const CStatusBarPane* pane = GetPane(GetItemID(index) ? GetItemID(index) : FirstPaneID());
+    if (pane && !pane->m_wideText.empty() && CString(pane->m_wideText.c_str()) == ansi)
+        return pane->m_wideText;
+    return WideFromAnsi(ansi);
 }
 
 void CUIStatusBar::DrawItem(LPDRAWITEMSTRUCT dis)
@@ -174,7 +212,11 @@ void CUIStatusBar::DrawItem(LPDRAWITEMSTRUCT dis)
     auto text = reinterpret_cast<LPCSTR>(dis->itemData);
     if (text && *text) {
         int oldMode = dc->SetBkMode(TRANSPARENT);
-        dc->DrawText(text, -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
+        const UINT format = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX;
+        if (!pane->m_wideText.empty() && CString(pane->m_wideText.c_str()) == text)
+            ::DrawTextW(dis->hDC, pane->m_wideText.c_str(), -1, &rc, format);
+        else
+            dc->DrawText(text, -1, &rc, format);
         dc->SetBkMode(oldMode);
     }
     dc->SetBkColor(oldBack);

@@ -10,6 +10,8 @@
 #include "KovaFx.h"
 #include "bars/StatusBar.h"
 
+#include <string>
+
 class CStatusBarPane : public CObject {
     DECLARE_SERIAL(CStatusBarPane)
 public:
@@ -22,6 +24,9 @@ public:
     UINT m_nStyle = 0;
     BOOL m_bActive = FALSE;
     CArray<int, int> m_iconList;  // indexes into the bar's pane icons, left to right
+    // The pane's text as given wide; shown while the pane's ANSI text is its
+    // ANSI form (a name the code page cannot hold shows as itself).
+    std::wstring m_wideText;
 };
 
 class CUIStatusBar : public CStatusBar {
@@ -38,6 +43,10 @@ public:
     void SavePanes();
     // id 0 is the first pane; a pane that is not shown is left alone.
     void SetPaneText(UINT id, const char* text, bool update);
+    // The same for a text the ANSI code page may not hold.
+    void SetPaneTextWide(UINT id, const std::wstring& text, bool update);
+    // The text the pane draws (id 0: the first pane).
+    std::wstring GetPaneTextWide(UINT id) const;
     void SetScrollPane(UINT id) { m_nScrollPane = id; }
     void SetScrollingText(const CString& text);
     void StartScrolling();

@@ -1,6 +1,7 @@
 #include "shell/ShellFolderTreeCtrl.h"
 
 #include "CodePages.h"
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "dragdrop/ClipboardFormats.h"
 #include "shell/ShellItemGuard.h"
@@ -371,9 +372,14 @@ BOOL CShellFolderTreeCtrl::GetItemNames(HTREEITEM hItem, CString& name, CString&
 
 CString CShellFolderTreeCtrl::ParsingName(HTREEITEM hItem)
 {
+    // Never with a "?" for a character the code page lacks: renamed or
+    // dropped by that name, a wildcard reaches the folder's siblings.
     CString name;
-    if (ShellTreeItem* record = GetShellItem(hItem))
-        m_pidls.GetDisplayName(record->pidlAbs, name, nullptr, SHGDN_FORPARSING);
+    LPWSTR wide = nullptr;
+    ShellTreeItem* record = GetShellItem(hItem);
+    if (record && SUCCEEDED(m_pidls.GetDisplayNameWide(record->pidlAbs, nullptr, SHGDN_FORPARSING, &wide)) && wide)
+        ReachableAnsiPath(wide, name);
+    ::CoTaskMemFree(wide);
     return name;
 }
 
@@ -581,17 +587,16 @@ BOOL CShellFolderTreeCtrl::MoveFolder(HTREEITEM hSource, HTREEITEM hTarget)
         return FALSE;
     // The target must be a folder of the file system: a move "into" the
     // computer or the desktop's namespace names no place on disk.
-    CString from, to;
-    GetItemPath(from, hSource);
-    GetItemPath(to, hTarget);
-    const DWORD target = to.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(to);
-    if (from.IsEmpty() || target == INVALID_FILE_ATTRIBUTES || !(target & FILE_ATTRIBUTE_DIRECTORY) ||
-        IsSamePath(from, to) || IsPathBelow(to, from)) {
-        ShowActionRefused(SFGAO_CANMOVE, from);
+    // Both wide: a folder moved by its short form would keep that as its name.
+    const std::wstring from = GetItemWidePath(hSource), to = GetItemWidePath(hTarget);
+    const DWORD target = to.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(to.c_str());
+    if (from.empty() || target == INVALID_FILE_ATTRIBUTES || !(target & FILE_ATTRIBUTE_DIRECTORY) ||
+        IsSamePath(from.c_str(), to.c_str()) || IsPathBelow(to.c_str(), from.c_str())) {
+        ShowActionRefused(SFGAO_CANMOVE, CString(from.c_str()));
         return FALSE;
     }
     // Done only when the folder left its place: the tree takes its item away then.
-    return RunFileOperation(FO_MOVE, from, to, 0) == 0 && ::GetFileAttributesA(from) == INVALID_FILE_ATTRIBUTES;
+    return RunFileOperationW(FO_MOVE, from, to, 0) == 0 && ::GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 BOOL CShellFolderTreeCtrl::CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent)
@@ -632,10 +637,10 @@ void CShellFolderTreeCtrl::OnTreeCommand(HTREEITEM hItem)
 int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
 {
     HTREEITEM item = GetSelectedItem();
-    CString path;
-    GetItemPath(path, item);
+    // Wide: the folder copied by its short form would be named so.
+    const std::wstring path = GetItemWidePath(item);
     CUIApp* app = UIGetApp();
-    if (!item || path.IsEmpty() || !app)
+    if (!item || path.empty() || !app)
         return -1;
     switch (nOperation) {
     case UI_TRANSFER_CUT:
@@ -643,7 +648,7 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         // What may not be moved is not cut: the paste would move it.
         if (RefuseUnless(item, nOperation == UI_TRANSFER_CUT ? SFGAO_CANMOVE : SFGAO_CANCOPY))
             return -1;
-        return app->SetTransferList(nOperation, std::vector<std::wstring>{WideFromAnsi(path)}) ? 0 : -1;
+        return app->SetTransferList(nOperation, std::vector<std::wstring>{path}) ? 0 : -1;
     }
     case 7:
     case 8: {
@@ -655,7 +660,7 @@ int CShellFolderTreeCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         // The folder lands inside the target under its own name (the target
         // alone merged the folder's contents into it), by the copy options.
         ShellTransfer transfer;
-        const int count = PlanShellTransfer({WideFromAnsi(path)}, WideFromAnsi(pszTarget).c_str(), move, transfer);
+        const int count = PlanShellTransfer({path}, WideFromAnsi(pszTarget).c_str(), move, transfer);
         if (count < 0)
             return -1;
         if (count > 0 &&
@@ -719,8 +724,15 @@ DROPEFFECT CShellFolderTreeCtrl::OnBeginDragData(NMTREEVIEWA* pNMTreeView, COleD
                                                                                : parentRecord->pidlAbs);
     lists.Add(record->pidlRel);
     const CString name = ParsingName(item);
+    // The file list by the folder's own name: a short form would be the
+    // name of the copy a drop makes.
+    LPWSTR wide = nullptr;
+    std::wstring wideName;
+    if (SUCCEEDED(m_pidls.GetDisplayNameWide(record->pidlAbs, nullptr, SHGDN_FORPARSING, &wide)) && wide)
+        wideName = wide;
+    ::CoTaskMemFree(wide);
     CCF_HDROP drop;
-    drop.AddFile(name);
+    drop.AddFile(wideName.c_str());
     drop.SetDropPoint(pNMTreeView->ptDrag, FALSE);
     CCF_String text(name + "\r\n");
     formats.CacheObject(pDataSource, &text, CClipboardFormats::kText);

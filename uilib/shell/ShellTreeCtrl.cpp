@@ -1,5 +1,6 @@
 #include "shell/ShellTreeCtrl.h"
 
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "shell/ShellItemGuard.h"
 
@@ -148,15 +149,22 @@ LPCITEMIDLIST CShellTreeCtrl::GetItemPidl(HTREEITEM hItem) const
     return item ? item->pidlAbs : nullptr;
 }
 
-void CShellTreeCtrl::GetItemPath(CString& path, HTREEITEM hItem) const
+std::wstring CShellTreeCtrl::GetItemWidePath(HTREEITEM hItem) const
 {
-    path.Empty();
     if (!hItem)
         hItem = GetSelectedItem();
     LPCITEMIDLIST pidl = GetItemPidl(hItem);
-    char buffer[MAX_PATH] = {};
-    if (pidl && ::SHGetPathFromIDListA(pidl, buffer))
-        path = buffer;
+    WCHAR buffer[MAX_PATH] = L"";
+    if (!pidl || !::SHGetPathFromIDListW(pidl, buffer))
+        buffer[0] = 0;
+    return buffer;
+}
+
+void CShellTreeCtrl::GetItemPath(CString& path, HTREEITEM hItem) const
+{
+    // The ANSI form of a folder the code page cannot hold would hold "?",
+    // a wildcard that reaches its siblings: its short form, or nothing.
+    ReachableAnsiPath(GetItemWidePath(hItem).c_str(), path);
 }
 
 BOOL CShellTreeCtrl::IsFloppyItem(HTREEITEM hItem) const
@@ -220,8 +228,17 @@ HTREEITEM CShellTreeCtrl::AddFolderItem(HTREEITEM hParent, LPITEMIDLIST pidl, IS
     // folder), or going to it would end in "No path:".
     if (FAILED(pFolder->GetAttributesOf(1, &one, &attributes)) || !(attributes & (SFGAO_FOLDER | SFGAO_HASSUBFOLDER)))
         return nullptr;
+    // The control keeps its texts wide: a name the ANSI code page cannot
+    // hold is given to it as it is, and the ANSI one serves where it can.
+    LPWSTR wide = nullptr;
+    std::wstring wideName;
+    if (SUCCEEDED(m_pidls.GetDisplayNameWide(pidl, pFolder, SHGDN_INFOLDER, &wide)) && wide)
+        wideName = wide;
+    ::CoTaskMemFree(wide);
     CString name;
-    m_pidls.StrRetToCString(pFolder, pidl, SHGDN_INFOLDER, name);
+    const bool ansiName = AnsiFormOf(wideName.c_str(), name) != FALSE;
+    if (!ansiName)
+        m_pidls.StrRetToCString(pFolder, pidl, SHGDN_INFOLDER, name);
     ShellTreeItem* parent = GetShellItem(hParent);
     ShellTreeItem* record = NewShellItem();
     if (!record)
@@ -240,6 +257,13 @@ HTREEITEM CShellTreeCtrl::AddFolderItem(HTREEITEM hParent, LPITEMIDLIST pidl, IS
         record->pidlRel = nullptr;
         FreeShellItem(record);
         return nullptr;
+    }
+    if (!ansiName && !wideName.empty()) {
+        TVITEMW text = {};
+        text.mask = TVIF_HANDLE | TVIF_TEXT;
+        text.hItem = item;
+        text.pszText = const_cast<LPWSTR>(wideName.c_str());
+        SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&text));
     }
     if (!IsFloppyItem(item))
         ApplyItemAttributes(item, pFolder, pidl);
@@ -513,6 +537,20 @@ int CShellTreeCtrl::RunFileOperation(UINT func, LPCSTR pszFrom, LPCSTR pszTo, FI
     return result == 0 && op.fAnyOperationsAborted ? ERROR_CANCELLED : result;
 }
 
+int CShellTreeCtrl::RunFileOperationW(UINT func, const std::wstring& from, const std::wstring& to, FILEOP_FLAGS flags)
+{
+    const std::wstring fromList = from + L'\0', toList = to + L'\0';
+    SHFILEOPSTRUCTW op = {};
+    op.hwnd = m_hWnd;
+    op.wFunc = func;
+    op.pFrom = fromList.c_str();
+    op.pTo = toList.c_str();
+    op.fFlags = flags;
+    CUIApp* app = UIGetApp();
+    const int result = app ? app->RunShellOperationW(op) : ::SHFileOperationW(&op);
+    return result == 0 && op.fAnyOperationsAborted ? ERROR_CANCELLED : result;
+}
+
 LRESULT CShellTreeCtrl::OnDeleteMsg(WPARAM, LPARAM)
 {
     HTREEITEM item = GetSelectedItem();
@@ -529,9 +567,7 @@ BOOL CShellTreeCtrl::ItemAllows(HTREEITEM hItem, ULONG ulCapability)
     ShellTreeItem* record = GetShellItem(hItem);
     if (!hItem || hItem == GetRootItem() || !record || !record->pParentFolder)
         return FALSE;
-    CString path;
-    GetItemPath(path, hItem);
-    return MayActOnItem(ulCapability, record->pParentFolder, record->pidlRel, path);
+    return MayActOnItem(ulCapability, record->pParentFolder, record->pidlRel, GetItemWidePath(hItem).c_str());
 }
 
 BOOL CShellTreeCtrl::HasFileSystemFolder()

@@ -11,6 +11,7 @@
 
 #include <shlobj.h>
 
+#include <string>
 #include <vector>
 
 // The user data of each tree item, from the shell allocator.
@@ -36,8 +37,11 @@ public:
     void RefreshTree() override;
 
     virtual LPCITEMIDLIST GetItemPidl(HTREEITEM hItem) const;
-    // The file-system path of the item (0: the selected one); empty when it has none.
+    // The file-system path of the item (0: the selected one); empty when it
+    // has none, or none the ANSI code page can hold (nor a short form).
     virtual void GetItemPath(CString& path, HTREEITEM hItem = nullptr) const;
+    // The same as the file system spells it; empty when it has none.
+    std::wstring GetItemWidePath(HTREEITEM hItem = nullptr) const;
     virtual void SortChildren(HTREEITEM hItem, IShellFolder* pFolder);
     virtual void RefreshAll();
     virtual HTREEITEM AddFolderItem(HTREEITEM hParent, LPITEMIDLIST pidl, IShellFolder* pFolder);
@@ -89,6 +93,8 @@ protected:
     // Runs a file operation through the application's seam (the shell itself
     // without an application); aborted counts as failed.
     int RunFileOperation(UINT func, LPCSTR pszFrom, LPCSTR pszTo, FILEOP_FLAGS flags);
+    // The same for one source and one target named wide.
+    int RunFileOperationW(UINT func, const std::wstring& from, const std::wstring& to, FILEOP_FLAGS flags);
 
     UINT m_nEnumFlags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN;
     IMalloc* m_pMalloc = nullptr;

@@ -73,12 +73,21 @@ bool PathIsFolder(LPCSTR path)
 // The file-system path of a folder, empty for one without: the desktop's
 // namespace root answers with the folder behind it, but shows the computer
 // and the other namespace items too, and is no folder of the file system.
+std::wstring WideFileSystemPathOf(LPCITEMIDLIST pidlAbs)
+{
+    WCHAR path[MAX_PATH] = L"";
+    if (!pidlAbs || CPidlManager::CountItems(pidlAbs) == 0 || !::SHGetPathFromIDListW(pidlAbs, path))
+        path[0] = 0;
+    return path;
+}
+
+// The same for what takes ANSI paths: the folder's short form when the code
+// page cannot hold its name (its "?" would be a wildcard), else nothing.
 CString FileSystemPathOf(LPCITEMIDLIST pidlAbs)
 {
-    char path[MAX_PATH] = "";
-    if (!pidlAbs || CPidlManager::CountItems(pidlAbs) == 0 || !::SHGetPathFromIDListA(pidlAbs, path))
-        path[0] = 0;
-    return CString(path);
+    CString path;
+    ReachableAnsiPath(WideFileSystemPathOf(pidlAbs).c_str(), path);
+    return path;
 }
 
 }  // namespace
@@ -190,12 +199,15 @@ BOOL CShellFileListCtrl::OnSelChanged(int nItem, LRESULT* pResult)
     // the user's focus decides which pane the commands act on.
     if (!app)
         return FALSE;
-    CString path = GetItemPath(nItem);
+    // The application reads the file by a path it can take; the pane shows
+    // the file's own name, whatever the ANSI code page holds.
+    const std::wstring wide = GetItemWidePath(nItem);
+    CString path;
     UIPathInfo info = {};
-    if (path.IsEmpty() || app->GetPathInfo(path, info) != 0 || info.bFolder)
+    if (!ReachableAnsiPath(wide.c_str(), path) || app->GetPathInfo(path, info) != 0 || info.bFolder)
         return FALSE;
-    char title[MAX_PATH] = "", ext[MAX_PATH] = "";
-    _splitpath(path, nullptr, nullptr, title, ext);
+    const size_t slash = wide.find_last_of(L"\\/:");
+    const std::wstring name = slash == std::wstring::npos ? wide : wide.substr(slash + 1);
     CString size;
     size.Format("%lu", static_cast<unsigned long>(info.nSize));
     FormatNumber(size);
@@ -204,8 +216,8 @@ BOOL CShellFileListCtrl::OnSelChanged(int nItem, LRESULT* pResult)
     if (const struct tm* local = localtime(&t))
         strftime(when, sizeof when, "%m/%d/%Y %H:%M:%S", local);
     CString text;
-    text.Format("%s%s %s (%s)", title, ext, static_cast<LPCSTR>(size), when);
-    app->SetStatusPaneText(UI_STATUS_FILEPANE, text);
+    text.Format(" %s (%s)", static_cast<LPCSTR>(size), when);
+    app->SetStatusPaneText(UI_STATUS_FILEPANE, name + WideFromAnsi(text));
     *pResult = 1;
     return TRUE;
 }
@@ -340,10 +352,15 @@ BOOL CShellFileListCtrl::SelectionAllows(ULONG ulCapability, std::wstring* pRefu
 
 BOOL CShellFileListCtrl::HasFileSystemFolder()
 {
-    CUIApp* app = UIGetApp();
-    if (app && app->GetCurrentFolder().IsEmpty())
-        return FALSE;  // a search's results, or a folder of no path
-    return !FileSystemPathOf(m_pidlAbs).IsEmpty();
+    return !GetFolderWidePath().empty();
+}
+
+std::wstring CShellFileListCtrl::GetFolderWidePath()
+{
+    // A search's results, or a folder of no path, are no folder to write into.
+    if (m_bResults)
+        return std::wstring();
+    return WideFileSystemPathOf(m_pidlAbs);
 }
 
 LRESULT CShellFileListCtrl::OnDeleteMsg(WPARAM, LPARAM)
@@ -461,9 +478,15 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             (app->m_nTransferMode != UI_TRANSFER_COPY && app->m_nTransferMode != UI_TRANSFER_CUT))
             return -1;
         // A folder of no file-system path (the computer, the desktop's
-        // namespace) or a search's results take nothing.
-        const CString target = app->GetCurrentFolder();
-        if (target.IsEmpty() || !HasFileSystemFolder() || !PathIsFolder(target))
+        // namespace) or a search's results take nothing. The application's
+        // current folder, when it is the one the list shows, goes by the
+        // list's own wide path: its ANSI form is a short form, or nothing.
+        const std::wstring shown = GetFolderWidePath();
+        const CString current = app->GetCurrentFolder();
+        const std::wstring target = current.IsEmpty() || IsSamePath(current, FileSystemPathOf(m_pidlAbs))
+                                        ? shown
+                                        : WideFromAnsi(current);
+        if (shown.empty() || target.empty() || !PathIsFolder(target))
             return -1;
         std::vector<std::wstring> sources;
         for (const std::wstring& source : app->GetTransferPaths()) {
@@ -476,7 +499,7 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         const BOOL move = app->m_nTransferMode == UI_TRANSFER_CUT;
         ShellTransfer transfer;
-        const int count = PlanShellTransfer(sources, WideFromAnsi(target).c_str(), move, transfer);
+        const int count = PlanShellTransfer(sources, target.c_str(), move, transfer);
         if (count < 0)
             return -1;
         if (count > 0) {
@@ -493,28 +516,34 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
         return 0;
     }
     case UI_FILEOP_COPYTO:
-    case UI_FILEOP_MOVETO: {
-        std::vector<std::wstring> selection;
-        if (!pszTarget || !*pszTarget || app->GetSelectionList(selection) == 0 || selection.empty())
-            return -1;
-        ShellTransfer transfer;
-        const int count =
-            PlanShellTransfer(selection, WideFromAnsi(pszTarget).c_str(), nOperation == UI_FILEOP_MOVETO, transfer);
-        if (count < 0)
-            return -1;
-        // Every item skipped as the user asked is done, not failed.
-        if (count == 0)
-            return 0;
-        const bool failed = app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(),
-                                                     nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0;
-        if (!FinishTransfer(transfer, nOperation == UI_FILEOP_MOVETO, failed))
-            return -1;
-        SetFocus();
-        return 0;
-    }
+    case UI_FILEOP_MOVETO:
+        return TransferSelectionTo(pszTarget ? WideFromAnsi(pszTarget) : std::wstring(), nOperation);
     default:
         return -1;
     }
+}
+
+int CShellFileListCtrl::TransferSelectionTo(const std::wstring& target, int nOperation)
+{
+    CUIApp* app = UIGetApp();
+    if (!app || (nOperation != UI_FILEOP_COPYTO && nOperation != UI_FILEOP_MOVETO))
+        return -1;
+    std::vector<std::wstring> selection;
+    if (target.empty() || app->GetSelectionList(selection) == 0 || selection.empty())
+        return -1;
+    ShellTransfer transfer;
+    const int count = PlanShellTransfer(selection, target.c_str(), nOperation == UI_FILEOP_MOVETO, transfer);
+    if (count < 0)
+        return -1;
+    // Every item skipped as the user asked is done, not failed.
+    if (count == 0)
+        return 0;
+    const bool failed = app->ShellFileOperationW(transfer.from.c_str(), transfer.to.c_str(),
+                                                 nOperation == UI_FILEOP_COPYTO ? 2 : 1, TRUE) != 0;
+    if (!FinishTransfer(transfer, nOperation == UI_FILEOP_MOVETO, failed))
+        return -1;
+    SetFocus();
+    return 0;
 }
 
 bool CShellFileListCtrl::FinishTransfer(const ShellTransfer& transfer, BOOL bMove, bool failed)

@@ -270,8 +270,8 @@ void CShellFileListCtrl::Refresh()
         DeleteRowsGoneFromDisk(rows);
         return;
     }
-    CUIApp* app = UIGetApp();
-    if ((app && app->GetCurrentFolder().IsEmpty()) || !m_pFolder)
+    // A folder of no file-system path (the computer) is not read again.
+    if (GetFolderWidePath().empty() || !m_pFolder)
         return;
     m_bNotifyOnChange = false;
     SetRedraw(FALSE);

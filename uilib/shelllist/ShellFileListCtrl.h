@@ -254,6 +254,9 @@ public:
     void ReapplySmallImageList();
     // 0 done, -1 not done.
     virtual int FileOperation(LPCSTR pszTarget, int nOperation);
+    // Copy to or Move to (UI_FILEOP_COPYTO, UI_FILEOP_MOVETO) of the frame's
+    // selection into a folder named wide; 0 done, -1 not done.
+    int TransferSelectionTo(const std::wstring& target, int nOperation);
     // Whether every selected item lets the shell do the action (one of
     // SFGAO_CANDELETE, SFGAO_CANRENAME, SFGAO_CANMOVE, SFGAO_CANCOPY) and
     // none is a drive's root or a namespace root; FALSE without a selection.
@@ -264,6 +267,9 @@ public:
     // New folder can write into: not a folder without a path (the computer,
     // the desktop's namespace) and not a search's results.
     BOOL HasFileSystemFolder();
+    // That folder's path as the file system spells it; empty when the list
+    // shows none (paste goes there, whatever the ANSI code page holds).
+    std::wstring GetFolderWidePath();
     void CollectPatternMatches();
     ShellListItem* GetShellItem(int nItem) const;
     // The row's match, null for a row that is not one.

@@ -1,5 +1,6 @@
 #include "filecmds/SelectDirDlg.h"
 
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "filecmds/NewDirDlg.h"
 #include "helpers/DialogHelpers.h"
@@ -85,25 +86,43 @@ LRESULT CSelectDirDlg::OnTreeSelection(WPARAM wParam, LPARAM)
     // A virtual folder (the desktop's computer, the network) has no path to
     // copy into: the typed text stays. So does a text that names the
     // selected folder already, in its own spelling.
-    CString path = m_tree.GetSelectedPath();
-    CString shown;
-    m_target.GetWindowText(shown);
-    if (path.IsEmpty() || path.CompareNoCase(shown) == 0)
+    const std::wstring path = m_tree.GetItemWidePath(m_tree.GetSelectedItem());
+    const std::wstring shown = TypedTarget();
+    if (path.empty() ||
+        ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, path.c_str(), -1, shown.c_str(), -1) == CSTR_EQUAL)
         return 1;
     // While the dialog opens, the tree settles on an item of its own (its
     // top, when the folder given is still to be made): the folder given
     // stays until the user picks another.
     if (m_bOpening)
         return 1;
-    m_strTarget = path;
-    m_target.SetWindowText(path);
+    m_pickedWide = path;
+    m_targetWide = path;
+    m_strTarget = CString(path.c_str());
+    ::SetWindowTextW(m_target.GetSafeHwnd(), path.c_str());
     return 1;
+}
+
+std::wstring CSelectDirDlg::TypedTarget()
+{
+    WCHAR text[2 * MAX_PATH] = L"";
+    ::GetWindowTextW(m_target.GetSafeHwnd(), text, ARRAYSIZE(text));
+    std::wstring typed(text);
+    // A combo that keeps ANSI text gives the picked folder back with "?":
+    // it still stands for that folder.
+    if (!m_pickedWide.empty() && typed != m_pickedWide && CString(typed.c_str()) == CString(m_pickedWide.c_str()))
+        typed = m_pickedWide;
+    return typed;
 }
 
 void CSelectDirDlg::OnNewDir()
 {
     m_target.GetWindowText(m_strTarget);
-    CString base = m_strTarget;
+    // A folder beyond the ANSI code page by its short form: its "?" would
+    // name no folder to make the new one in.
+    CString base;
+    if (!ReachableAnsiPath(TypedTarget().c_str(), base))
+        base = m_strTarget;
     if (base.IsEmpty()) {
         char current[MAX_PATH] = "";
         if (_getcwd(current, sizeof current))
@@ -132,13 +151,18 @@ void CSelectDirDlg::OnNewDir()
 
 void CSelectDirDlg::OnOK()
 {
-    m_target.GetWindowText(m_strTarget);
-    if (m_strTarget.IsEmpty())
+    m_targetWide = TypedTarget();
+    if (m_targetWide.empty())
         return;
+    // What takes the folder in ANSI reaches it by its short form, never by
+    // a "?" in its name; the history keeps only what the code page holds.
+    const bool ansiName = AnsiFormOf(m_targetWide.c_str(), m_strTarget) != FALSE;
+    if (!ansiName)
+        ReachableAnsiPath(m_targetWide.c_str(), m_strTarget);
     CWinApp* app = AfxGetApp();
     app->WriteProfileInt(kSettings, "CopyReplace", IsDlgButtonChecked(IDC_SELDIR_REPLACE) ? 1 : 0);
     app->WriteProfileInt(kSettings, "CopySkip", IsDlgButtonChecked(IDC_SELDIR_SKIP) ? 1 : 0);
     app->WriteProfileInt(kSettings, "CopyAsk", IsDlgButtonChecked(IDC_SELDIR_ASK) ? 1 : 0);
-    m_target.SaveHistory(TRUE);
+    m_target.SaveHistory(ansiName ? TRUE : FALSE);
     EndDialog(IDOK);
 }

@@ -11,6 +11,8 @@
 #include "combo/RecentEntryCombo.h"
 #include "shell/ShellFolderTreeCtrl.h"
 
+#include <string>
+
 class CSelectDirDlg : public CDialog {
 public:
     explicit CSelectDirDlg(CWnd* pParent = nullptr);
@@ -19,7 +21,8 @@ public:
     void OnOK() override;
 
     CRecentEntryCombo m_target;   // 1034
-    CString m_strTarget;          // the folder chosen
+    CString m_strTarget;          // the folder chosen (a short form when the ANSI code page cannot hold it)
+    std::wstring m_targetWide;    // the same as the file system spells it
     CShellFolderTreeCtrl m_tree;  // 1000
     CString m_strTitle;
     CString m_strFile;    // 1083; the title shows there when it is empty
@@ -28,6 +31,11 @@ public:
 
 protected:
     BOOL m_bOpening = FALSE;  // the tree's own first selections are not the user's
+    // The folder last picked in the tree: the combo, an ANSI control, may
+    // keep its name only in the ANSI form, whose "?" is a wildcard.
+    std::wstring m_pickedWide;
+    // The combo's text, wide, as the picked folder when it shows that one.
+    std::wstring TypedTarget();
 
     DECLARE_MESSAGE_MAP()
 public:
