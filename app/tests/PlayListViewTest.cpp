@@ -787,13 +787,13 @@ struct AtTheBox {
 };
 AtTheBox* g_atTheBox = nullptr;
 KovaMessageBoxHandler g_recordBox = nullptr;
-int LookAtWorkingFiles(HWND owner, const char* text, const char* caption, UINT type)
+int LookAtWorkingFiles(HWND owner, const char* text, const char* caption, UINT type, const wchar_t* wide)
 {
     for (const std::string& name : KovaTempNamesIn(g_atTheBox->folder.c_str()))
         g_atTheBox->there.push_back(g_atTheBox->folder + name);
     for (const std::wstring& noted : theApp.NotedWorkingFiles())
         g_atTheBox->noted.push_back(CodePageFromWide(noted, CP_ACP));
-    return g_recordBox(owner, text, caption, type);
+    return g_recordBox(owner, text, caption, type, wide);
 }
 
 // A new save over a list the user saved before that fails part-way, on a full
