@@ -1750,4 +1750,54 @@ TEST_F(ArchiveDialogs, ATarGzHoldsNamesBeyondTheCodePageAsTheFilesHaveThem)
     EXPECT_TRUE(files == unpacked) << testing::PrintToString(unpacked);
 }
 
+// An entry left out of an unpacking is named as the archive names it, where
+// the ANSI code page cannot hold that name: a tar.gz link (Python's tarfile
+// stores the name in a pax record) and ZIP entries of an unsupported method
+// (its zipfile flags them UTF-8). The list once read "??.txt (a link)".
+TEST_F(Uncompress, EntriesLeftOutAreNamedByTheirOwnNames)
+{
+    if (!HaveHostTool("python3"))
+        GTEST_SKIP() << "python3 missing on the host";
+    ASSERT_TRUE(WriteFile(ScratchPath("a.txt"), Content("a.txt", 3000)));
+    ASSERT_TRUE(WriteFile(ScratchPath("leftout.py"),
+                          "import io, tarfile, zipfile\n"
+                          "a = open('a.txt', 'rb').read()\n"
+                          "with tarfile.open('leftout.tgz', 'w:gz', format=tarfile.PAX_FORMAT) as t:\n"
+                          "    t.add('a.txt')\n"
+                          "    for n in ('\\u041f\\u0440\\u0438\\u0432\\u0435\\u0442.txt', 'caf\\u00e9.txt'):\n"
+                          "        link = tarfile.TarInfo(n)\n"
+                          "        link.type = tarfile.SYMTYPE\n"
+                          "        link.linkname = 'a.txt'\n"
+                          "        t.addfile(link)\n"
+                          "with zipfile.ZipFile('leftout.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.writestr('a.txt', a)\n"
+                          "    for n in ('\\u65e5\\u672c\\u8a9e.txt', 'e\\u0301te\\u0301/\\u00e9.txt'):\n"
+                          "        z.writestr(n, a, compress_type=zipfile.ZIP_LZMA)\n"));
+    std::string made;
+    ASSERT_TRUE(audreltest::Shell("python3 leftout.py", &made)) << made;
+    struct Case {
+        const char* archive;
+        const char* refused;
+    } cases[] = {
+        {"leftout.tgz", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt (a link)\ncaf\xC3\xA9.txt (a link)"},
+        {"leftout.zip", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt (a compression method that is not supported)\n"
+                        "e\xCC\x81te\xCC\x81/\xC3\xA9.txt (a compression method that is not supported)"},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string folder = ScratchPath(std::string("leftout-") + c.archive);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        Jobs({ScratchPath(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, folder, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ((std::vector<std::string>{ScratchPath(c.archive) + ":These entries were left out:\n" + c.refused}),
+                  ShownBoxTexts());
+        EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", ReadFile(ScratchPath("a.txt"))}}), TreeOf(folder));
+    }
+}
+
 }  // namespace
