@@ -115,13 +115,13 @@ int WriteMember(gzFile archive, const TarSource& entry, unsigned char* buffer, s
 {
     uint64_t now = static_cast<uint64_t>(std::time(nullptr));
     // Stored as UTF-8, as GNU tar reads a name beyond ASCII.
-    std::string name = NarrowOf(WideFolder(entry.name), CP_UTF8);
-    if (IsFolderName(entry.name)) {
+    std::string name = NarrowOf(entry.name, CP_UTF8);
+    if (IsFolderName(name)) {
         if (!MakeTarMemberHeaders(name, 0, now, &headers))
             return kTarBadFormat;
         return WriteBlocks(archive, headers) ? kTarOk : kTarWriteFailed;
     }
-    FilePtr source(std::fopen(entry.path.c_str(), "rb"));
+    FilePtr source(_wfopen(entry.path.c_str(), L"rb"));
     if (!source)
         return kTarCannotOpen;
     if (_fseeki64(source.get(), 0, SEEK_END) != 0)
@@ -477,7 +477,7 @@ int TarArchive::WriteTgz(const std::string& archive, const std::vector<std::stri
 {
     std::vector<TarSource> entries;
     for (const std::string& path : sources)
-        entries.push_back({path, TarBaseName(path)});
+        entries.push_back({WideFolder(path), WideFolder(TarBaseName(path))});
     return WriteTgz(archive, entries, nullptr);
 }
 

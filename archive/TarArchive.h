@@ -22,11 +22,12 @@ enum TarLayout {
 };
 
 // A file or folder to go into an archive, with the name it is stored under
-// ("/" between folders; a folder's name ends in "/"), both in the ANSI code
-// page; the name goes into the archive as UTF-8.
+// ("/" between folders; a folder's name ends in "/"), both in UTF-16: the
+// file is opened by the wide calls, so that a name the ANSI code page cannot
+// hold is read, and the name goes into the archive as UTF-8.
 struct TarSource {
-    std::string path;
-    std::string name;
+    std::wstring path;
+    std::wstring name;
 };
 
 class TarArchive {

@@ -193,8 +193,9 @@ TEST_F(TarArchiveTest, WriteFailuresLeaveNoArchiveAndKeepTheOldOne)
     ASSERT_TRUE(WriteFile(ScratchDir() + "a.txt", "a"));
     EXPECT_EQ(kTarCannotOpen, archive.WriteTgz(tgz, {ScratchDir() + "a.txt", ScratchDir() + "missing.txt"}));
     size_t failedAt = 0;
-    std::vector<TarSource> named = {{ScratchDir() + "a.txt", "a.txt"},
-                                    {ScratchDir() + "a.txt", std::string(kTarLongNameMax + 1, 'l')}};
+    const std::string a = ScratchDir() + "a.txt";
+    std::vector<TarSource> named = {{std::wstring(a.begin(), a.end()), L"a.txt"},
+                                    {std::wstring(a.begin(), a.end()), std::wstring(kTarLongNameMax + 1, L'l')}};
     EXPECT_EQ(kTarBadFormat, archive.WriteTgz(tgz, named, &failedAt));
     EXPECT_EQ(1u, failedAt);
     EXPECT_EQ(kTarCannotCreate, archive.WriteTgz(ScratchDir() + "no\\such\\x.tgz", {ScratchDir() + "a.txt"}));
@@ -1042,12 +1043,12 @@ TEST_F(TarArchiveTest, OurNamesBeyondAsciiAreGnuTarsNames)
     };
     std::string in = MakeFolder("ansi");
     MakeFolder("ansi\\na\xefve");
-    std::vector<TarSource> sources = {{in + "\\na\xefve", "na\xefve/"}};
+    std::vector<TarSource> sources = {{WideOf(in + "\\na\xefve", CP_ACP), L"na\u00efve/"}};
     for (const auto& name : names) {
         std::string path = in + "\\" + name.first;
         std::replace(path.begin(), path.end(), '/', '\\');
         ASSERT_TRUE(WriteFile(path, "bytes of " + name.second));
-        sources.push_back({path, name.first});
+        sources.push_back({WideOf(path, CP_ACP), WideOf(name.first, CP_ACP)});
     }
     std::string tgz = ScratchDir() + "ansi.tgz";
     ASSERT_EQ(kTarOk, archive.WriteTgz(tgz, sources, nullptr));

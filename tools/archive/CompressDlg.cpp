@@ -1,5 +1,7 @@
 #include "CompressDlg.h"
 
+#include <algorithm>
+
 #include "CodePages.h"
 
 #include "NameRules.h"
@@ -19,12 +21,6 @@ namespace {
 
 // Create mode never spans, so the volume size is only carried along.
 const int kVolumeSize = 1457500;
-
-CString Slashed(CString name)
-{
-    name.Replace('\\', '/');
-    return name;
-}
 
 // Why a tar.gz archive could not be written, by the engine's code.
 const char* TgzFailure(int code)
@@ -296,10 +292,13 @@ bool CCompressDlg::ReportUnlisted()
     return true;
 }
 
-void CCompressDlg::AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder)
+void CCompressDlg::AddTgzEntry(PlayerEngine* engine, const std::wstring& path, std::wstring name, bool folder)
 {
-    if (!m_own.IsOwn(path))
-        engine->AddArchiveEntry(path, Slashed(name) + (folder ? "/" : ""));
+    // The archive and its working file have names of the ANSI code page.
+    if (m_own.IsOwn(CodePageFromWide(path, CP_ACP).c_str()))
+        return;
+    std::replace(name.begin(), name.end(), L'\\', L'/');
+    engine->AddArchiveEntry(path, folder ? name + L"/" : name);
 }
 
 void CCompressDlg::CompressTgz(const std::vector<CString>& rows, PlayerEngine* engine)
@@ -326,17 +325,18 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows, PlayerEngine* e
     for (const CString& row : rows) {
         if (StopAsked())
             break;
-        CString name = StoredNameOf(row, m_strBase);
+        const std::wstring path = WideFromAnsi(row);
+        const std::wstring name = WideFromAnsi(StoredNameOf(row, m_strBase));
         if (!FolderExists(row)) {
-            AddTgzEntry(engine, row, name, false);
+            AddTgzEntry(engine, path, name, false);
             continue;
         }
-        if (!name.IsEmpty())
-            AddTgzEntry(engine, row, name, true);
-        // tar.gz names go in by the system's characters, as they always did.
-        WalkFolder(WideFromAnsi(row), WideFromAnsi(name), [this, engine](const std::wstring& path, const std::wstring& stored, bool folder) {
-            AddTgzEntry(engine, CodePageFromWide(path, CP_ACP).c_str(), CodePageFromWide(stored, CP_ACP).c_str(),
-                        folder);
+        if (!name.empty())
+            AddTgzEntry(engine, path, name, true);
+        // Handed on wide, as the walk found them: a name the ANSI code page
+        // cannot hold is read and stored as the file has it.
+        WalkFolder(path, name, [this, engine](const std::wstring& file, const std::wstring& stored, bool folder) {
+            AddTgzEntry(engine, file, stored, folder);
             return true;
         });
     }
@@ -365,8 +365,8 @@ void CCompressDlg::CompressTgz(const std::vector<CString>& rows, PlayerEngine* e
         return;
     // The entry it failed at, or the archive itself, and why.
     size_t failed = engine->ArchiveFailedEntry();
-    const std::vector<std::string>& files = engine->ArchiveFiles();
-    CString what = failed < files.size() ? CString(files[failed].c_str()) : m_strTarget;
-    ShowError(what + ":" + UITranslate(TgzFailure(engine->ArchiveResult())));
+    const std::vector<std::wstring>& files = engine->ArchiveFiles();
+    const std::wstring what = failed < files.size() ? files[failed] : WideFromAnsi(m_strTarget);
+    ShowError(what + WideFromAnsi(CString(":") + UITranslate(TgzFailure(engine->ArchiveResult()))));
     ShowStatus("");
 }

@@ -41,8 +41,9 @@ protected:
     bool CompressZip(const std::vector<CString>& rows);
     bool AddOne(const std::wstring& path, const std::wstring& name);
     void CompressTgz(const std::vector<CString>& rows, PlayerEngine* engine);
-    // One entry for the tar.gz archive unless it is the archive's own file.
-    void AddTgzEntry(PlayerEngine* engine, const CString& path, const CString& name, bool folder);
+    // One entry for the tar.gz archive unless it is the archive's own file;
+    // the path and the stored name ("\" between levels) as the files have them.
+    void AddTgzEntry(PlayerEngine* engine, const std::wstring& path, std::wstring name, bool folder);
 
     // The walk of a folder's tree for either kind of archive: each file, then
     // each subfolder (its entry, then its tree; a link to a folder is not

@@ -195,7 +195,7 @@ int CUncompressDlg::CheckPlan(LPCSTR archive, std::vector<UnpackEntry>& entries,
         if (LeadsThroughLink(wideFolder, entry.path)) {
             entry.skip = true;
             if (refused)
-                refused->Add(static_cast<LPCSTR>(entry.stored), kTarRefusedThroughLink);
+                refused->Add(CodePageFromWide(entry.stored, CP_UTF8), kTarRefusedThroughLink);
             continue;
         }
         if (entry.folder)
@@ -241,29 +241,31 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
         const CString folder = Folder();
         const size_t folderLength = WideFromAnsi(folder).size();
         std::vector<UnpackEntry> entries;
+        // Refused entries by their UTF-8 names, as a tar.gz member's are.
         TarRefusedList refused;
         for (int i = 0; i < m_zip.GetEntryCount(); ++i) {
             CZipEntryHeader header;
             if (!m_zip.GetEntryInfo(header, i))
                 continue;
             // Named as the archive stores it, as a tar.gz member is.
-            CString stored = m_zip.GetStoredName(i);
+            const std::wstring stored = m_zip.GetStoredName(i);
+            const std::string storedUtf8 = CodePageFromWide(stored, CP_UTF8);
             ZipEntryProblem problem = m_zip.EntryProblem(i);
             if (problem != kZipEntryFine) {
-                refused.Add(static_cast<LPCSTR>(stored), RefusalOf(problem));
+                refused.Add(storedUtf8, RefusalOf(problem));
                 continue;
             }
             EntryLevel why;
             std::wstring target = CZipArchive::SafeTarget(folder, m_zip.GetEntryName(i), &why);
             if (target.empty()) {
-                refused.Add(static_cast<LPCSTR>(stored), why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
+                refused.Add(storedUtf8, why == kEntryLevelOutside ? kTarRefusedOutside : kTarRefusedName);
                 continue;
             }
             // "./": the folder itself, already there.
             if (target.size() <= folderLength)
                 continue;
             if (!CZipArchive::TargetFits(folder, target, header.IsDirectory())) {
-                refused.Add(static_cast<LPCSTR>(stored), kTarRefusedTooLong);
+                refused.Add(storedUtf8, kTarRefusedTooLong);
                 continue;
             }
             entries.push_back({target.substr(folderLength + 1), stored, header.m_uUncomprSize,
@@ -287,12 +289,12 @@ bool CUncompressDlg::ExtractZip(LPCSTR archive)
                 return false;
             // A level of its path became a link after the entries were weighed.
             if (m_zip.LastEntryThroughLink() || m_zip.LastEntryTooLong()) {
-                refused.Add(static_cast<LPCSTR>(entry.stored),
+                refused.Add(CodePageFromWide(entry.stored, CP_UTF8),
                             m_zip.LastEntryTooLong() ? kTarRefusedTooLong : kTarRefusedThroughLink);
                 continue;
             }
             if (m_zip.LastEntryProblem() != kZipEntryFine) {
-                refused.Add(static_cast<LPCSTR>(entry.stored), RefusalOf(m_zip.LastEntryProblem()));
+                refused.Add(CodePageFromWide(entry.stored, CP_UTF8), RefusalOf(m_zip.LastEntryProblem()));
                 continue;
             }
             // An entry that could not be written (a read-only file in the
@@ -332,25 +334,20 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
         ShowStatus("");
         return false;
     }
-    // The names are UTF-8: shown, and looked for in the folder, as the system
-    // spells them.
+    // The names are UTF-8: looked for in the folder and shown by their own
+    // characters.
     std::vector<UnpackEntry> entries;
     for (const TarArchive::PlannedEntry& p : planned) {
-        // A member's path is UTF-8: made by its own characters, shown as the
-        // system's code page spells it.
         std::wstring path;
         WideFromCodePage(p.path, CP_UTF8, &path);
-        entries.push_back({path, TarNameForDisplay(p.path).c_str(), p.size, p.folder, -1, false});
+        entries.push_back({path, path, p.size, p.folder, -1, false});
     }
     // Refusals are named once, from the unpacking, which meets them again.
     int plan = CheckPlan(archive, entries, nullptr);
     if (plan == IDCANCEL)
         return false;
     bool done = engine->ExtractArchive(archive, folder, usable, plan == IDYES);
-    TarRefusedList refused = engine->ArchiveRefused();
-    for (TarRefusedMember& member : refused.listed)
-        member.name = TarNameForDisplay(member.name);
-    ReportRefused(archive, refused);
+    ReportRefused(archive, engine->ArchiveRefused());
     if (!done) {
         if (engine->ArchiveResult() == kTarNoRoom)
             ShowNoRoom(archive, tar.Totals().bytes, UsableBytes(folder));
@@ -365,14 +362,20 @@ void CUncompressDlg::ReportRefused(LPCSTR archive, const TarRefusedList& refused
 {
     if (refused.total == 0)
         return;
-    std::vector<CString> lines;
+    // The names (UTF-8) by their own characters, which the ANSI code page
+    // may not hold.
+    std::vector<std::wstring> lines;
     for (size_t i = 0; i < refused.listed.size() && i < 20; ++i) {
-        CString name = refused.listed[i].name.c_str();
-        if (name.GetLength() > 120)
-            name = name.Left(117) + "...";
-        lines.push_back(name + " (" + UITranslate(TarRefusalText(refused.listed[i].why)) + ")");
+        std::wstring name;
+        WideFromCodePage(refused.listed[i].name, CP_UTF8, &name);
+        if (name.size() > 120) {
+            // A character beyond UTF-16's first plane is cut whole.
+            const bool pair = name[116] >= 0xD800 && name[116] <= 0xDBFF;
+            name = name.substr(0, pair ? 116 : 117) + L"...";
+        }
+        lines.push_back(name + WideFromAnsi(CString(" (") + UITranslate(TarRefusalText(refused.listed[i].why)) + ")"));
     }
-    CString text = CString(archive) + ":" + UITranslate("These entries were left out:");
+    std::wstring text = WideFromAnsi(CString(archive) + ":" + UITranslate("These entries were left out:"));
     AppendList(text, lines, refused.total);
     ShowError(text);
 }

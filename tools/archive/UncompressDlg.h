@@ -44,7 +44,7 @@ protected:
     // One file or folder an archive would make, by its path below the folder.
     struct UnpackEntry {
         std::wstring path;  // "\" between levels, made by the wide file calls
-        CString stored;  // as the archive names it
+        std::wstring stored;  // as the archive names it
         ULONGLONG size;  // as the archive declares it
         bool folder;
         int index;  // the ZIP entry's number

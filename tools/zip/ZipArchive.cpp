@@ -308,17 +308,17 @@ std::wstring CZipArchive::GetEntryName(int index) const
     return name;
 }
 
-CString CZipArchive::GetStoredName(int index) const
+std::wstring CZipArchive::GetStoredName(int index) const
 {
     if (IsClosed() || !m_centralDir.IsValidIndex(index))
-        return CString();
+        return std::wstring();
     std::wstring name = GetEntryName(index);
     // Bytes that are no text in their code page are shown as the system reads them.
     if (name.empty())
-        return const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index)->m_szFileName;
+        return WideFromAnsi(const_cast<CZipCentralDirectory&>(m_centralDir).GetHeader(index)->m_szFileName);
     if (m_bSlashChange)
         std::replace(name.begin(), name.end(), L'\\', L'/');
-    return CodePageFromWide(name, CP_ACP).c_str();
+    return name;
 }
 
 bool CZipArchive::GetEntryInfo(CZipEntryHeader& info, int index) const

@@ -48,9 +48,9 @@ public:
     // or a name whose bytes are no text in its code page.
     std::wstring GetEntryName(int index) const;
     // The entry's name as the archive stores it ("/" between its levels),
-    // in the system's characters: how a refusal names it, as it names a
-    // tar.gz member. Empty for an invalid index.
-    CString GetStoredName(int index) const;
+    // in UTF-16 as GetEntryName reads it: how a refusal names it, as it names
+    // a tar.gz member. Empty for an invalid index.
+    std::wstring GetStoredName(int index) const;
     // Why the entry is left out of an unpacking (a link, a device, encrypted,
     // Zip64, another compression method), by its central record and, for
     // Zip64's sizes, its local header; kZipEntryFine for one that unpacks.

@@ -13,6 +13,7 @@
 #include "EncodingOutput.h"
 #include "audrel.h"
 #include "CdTrackInfo.h"
+#include "CodePages.h"
 #include "DirectSoundOutput.h"
 #include "EngineContext.h"
 #include "EngineResult.h"
@@ -651,14 +652,14 @@ int PlayerEngine::AddArchiveFile(const char* path)
 {
     if (!path)
         return 2;
-    archiveFiles_.push_back(path);
-    archiveNames_.push_back(std::string());
+    archiveFiles_.push_back(WideFromAnsi(path));
+    archiveNames_.push_back(WideFromAnsi(TarBaseName(path).c_str()));
     return 0;
 }
 
-int PlayerEngine::AddArchiveEntry(const char* path, const char* name)
+int PlayerEngine::AddArchiveEntry(const std::wstring& path, const std::wstring& name)
 {
-    if (!path || !name || !*name)
+    if (name.empty())
         return 2;
     archiveFiles_.push_back(path);
     archiveNames_.push_back(name);
@@ -680,7 +681,7 @@ bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working, con
         return false;
     std::vector<TarSource> entries;
     for (size_t i = 0; i < archiveFiles_.size(); ++i)
-        entries.push_back({archiveFiles_[i], archiveNames_[i].empty() ? TarBaseName(archiveFiles_[i]) : archiveNames_[i]});
+        entries.push_back({archiveFiles_[i], archiveNames_[i]});
     TarArchive tar;
     tar.SetWriteProgress(progress);
     archiveResult_ = tar.WriteTgz(archive, entries, &archiveFailedAt_, working ? working : "");

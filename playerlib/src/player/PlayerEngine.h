@@ -122,8 +122,9 @@ public:
 
     int AddArchiveFile(const char* path);
     // A file, or a folder when the name ends in "/", stored under the name
-    // given ("/" between its folders).
-    int AddArchiveEntry(const char* path, const char* name);
+    // given ("/" between its folders); both wide, for names the ANSI code page
+    // cannot hold.
+    int AddArchiveEntry(const std::wstring& path, const std::wstring& name);
     int ClearArchiveFiles();
     // Every listed entry into one new tar.gz archive; true on success. After a
     // failure ArchiveResult gives its code and ArchiveFailedEntry the position
@@ -140,7 +141,7 @@ public:
     // is then 7); files of the folder with a member's name are replaced only
     // when `replace` is true.
     bool ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes = UINT64_MAX, bool replace = true);
-    const std::vector<std::string>& ArchiveFiles() const { return archiveFiles_; }
+    const std::vector<std::wstring>& ArchiveFiles() const { return archiveFiles_; }
     int ArchiveResult() const { return archiveResult_; }
     size_t ArchiveFailedEntry() const { return archiveFailedAt_; }
     const TarRefusedList& ArchiveRefused() const { return archiveRefused_; }
@@ -154,8 +155,8 @@ private:
     EngineContext* context_ = nullptr;
     Player* mainPlayer_ = nullptr;
     Player* converter_ = nullptr;
-    std::vector<std::string> archiveFiles_;
-    std::vector<std::string> archiveNames_;  // empty: the file's base name
+    std::vector<std::wstring> archiveFiles_;
+    std::vector<std::wstring> archiveNames_;
     int archiveResult_ = 0;
     size_t archiveFailedAt_ = 0;
     TarRefusedList archiveRefused_;

@@ -1819,4 +1819,118 @@ TEST_F(ArchiveDialogs, ANameTheOemCodePageCannotHoldIsStoredAsUtf8)
     EXPECT_EQ("in UTF-8named/\xC5\x93uvre \xE2\x82\xAC.txt\n", unzipped);
 }
 
+// A file's name, wide and as the peers spell it (UTF-8).
+struct WideName {
+    const wchar_t* wide;
+    const char* utf8;
+};
+
+// A tar.gz of a folder whose names the ANSI code page cannot hold (a letter
+// it has, Cyrillic, CJK, combining marks; a folder of them with a file in it)
+// is written whole: GNU tar lists each by its UTF-8 name, byte for byte, and
+// unpacks the files with their bytes. Handed on in ANSI, the names read "?",
+// the first such file could not be opened and no archive was written.
+TEST_F(ArchiveDialogs, ATarGzHoldsNamesBeyondTheCodePageAsTheFilesHaveThem)
+{
+    const WideName names[] = {
+        {L"caf\u00E9.txt", "caf\xC3\xA9.txt"},
+        {L"\u041F\u0440\u0438\u0432\u0435\u0442.txt", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt"},
+        {L"\u65E5\u672C\u8A9E.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
+        {L"e\u0301te\u0301.txt", "e\xCC\x81te\xCC\x81.txt"},
+        {L"\u30D5\u30A9\u30EB\u30C0/", "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80/"},
+        {L"\u30D5\u30A9\u30EB\u30C0/\u0416.txt", "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80/\xD0\x96.txt"},
+    };
+    const std::string root = ScratchPath("wide-pack");
+    ASSERT_TRUE(::CreateDirectoryA(root.c_str(), nullptr));
+    const std::wstring wideRoot(root.begin(), root.end());
+    std::vector<std::string> listed = {"wide-pack/"};
+    std::map<std::wstring, std::string> files;
+    for (const WideName& name : names) {
+        listed.push_back(std::string("wide-pack/") + name.utf8);
+        std::wstring path = wideRoot + L"\\" + name.wide;
+        if (path.back() == L'/') {
+            path.pop_back();
+            ASSERT_TRUE(::CreateDirectoryW(path.c_str(), nullptr)) << name.utf8;
+            continue;
+        }
+        std::replace(path.begin(), path.end(), L'/', L'\\');
+        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << name.utf8;
+        const std::string bytes = Content(name.utf8, 3000);
+        DWORD wrote = 0;
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+        ::CloseHandle(file);
+        files[std::wstring(L"wide-pack/") + name.wide] = bytes;
+    }
+    const std::string archive = ScratchPath("wide-pack.tgz");
+    Jobs({root});
+    CCompressDlg dialog("Compress file");
+    RunOnce(dialog, archive, "Compressed");
+    script.Do("finish", [&] {
+        EXPECT_EQ(archive + ":Compressed Ok.", Text(&dialog, IDC_ARCHIVE_STATUS));
+        Press(&dialog, IDCANCEL);
+    });
+    script.Run(&dialog);
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(ShownBoxTexts());
+    std::string listing;
+    ASSERT_TRUE(audreltest::Shell("LC_ALL=C.UTF-8 tar -tzf '" + UnixPath(archive) + "'", &listing)) << listing;
+    EXPECT_THAT(Lines(listing), testing::UnorderedElementsAreArray(listed));
+    const std::string peer = ScratchPath("wide-pack.peer");
+    ASSERT_TRUE(::CreateDirectoryA(peer.c_str(), nullptr));
+    ASSERT_TRUE(audreltest::Shell("LC_ALL=C.UTF-8 tar -xzf '" + UnixPath(archive) + "' -C '" + UnixPath(peer) + "'"));
+    std::map<std::wstring, std::string> unpacked;
+    ListTreeW(std::wstring(peer.begin(), peer.end()), L"", &unpacked);
+    EXPECT_TRUE(files == unpacked) << testing::PrintToString(unpacked);
+}
+
+// An entry left out of an unpacking is named as the archive names it, where
+// the ANSI code page cannot hold that name: a tar.gz link (Python's tarfile
+// stores the name in a pax record) and ZIP entries of an unsupported method
+// (its zipfile flags them UTF-8). The list once read "??.txt (a link)".
+TEST_F(Uncompress, EntriesLeftOutAreNamedByTheirOwnNames)
+{
+    if (!HaveHostTool("python3"))
+        GTEST_SKIP() << "python3 missing on the host";
+    ASSERT_TRUE(WriteFile(ScratchPath("a.txt"), Content("a.txt", 3000)));
+    ASSERT_TRUE(WriteFile(ScratchPath("leftout.py"),
+                          "import io, tarfile, zipfile\n"
+                          "a = open('a.txt', 'rb').read()\n"
+                          "with tarfile.open('leftout.tgz', 'w:gz', format=tarfile.PAX_FORMAT) as t:\n"
+                          "    t.add('a.txt')\n"
+                          "    for n in ('\\u041f\\u0440\\u0438\\u0432\\u0435\\u0442.txt', 'caf\\u00e9.txt'):\n"
+                          "        link = tarfile.TarInfo(n)\n"
+                          "        link.type = tarfile.SYMTYPE\n"
+                          "        link.linkname = 'a.txt'\n"
+                          "        t.addfile(link)\n"
+                          "with zipfile.ZipFile('leftout.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    z.writestr('a.txt', a)\n"
+                          "    for n in ('\\u65e5\\u672c\\u8a9e.txt', 'e\\u0301te\\u0301/\\u00e9.txt'):\n"
+                          "        z.writestr(n, a, compress_type=zipfile.ZIP_LZMA)\n"));
+    std::string made;
+    ASSERT_TRUE(audreltest::Shell("python3 leftout.py", &made)) << made;
+    struct Case {
+        const char* archive;
+        const char* refused;
+    } cases[] = {
+        {"leftout.tgz", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt (a link)\ncaf\xC3\xA9.txt (a link)"},
+        {"leftout.zip", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt (a compression method that is not supported)\n"
+                        "e\xCC\x81te\xCC\x81/\xC3\xA9.txt (a compression method that is not supported)"},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        const std::string folder = ScratchPath(std::string("leftout-") + c.archive);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        Jobs({ScratchPath(c.archive)});
+        CUncompressDlg dialog("Uncompress file");
+        RunOnce(dialog, folder, "Uncompressed Ok.");
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ((std::vector<std::string>{ScratchPath(c.archive) + ":These entries were left out:\n" + c.refused}),
+                  ShownBoxTexts());
+        EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", ReadFile(ScratchPath("a.txt"))}}), TreeOf(folder));
+    }
+}
+
 }  // namespace
