@@ -672,6 +672,10 @@ TEST_F(MediaCommands, ChangesOnAFullVolumeLeaveTheFilesAsTheyWere)
                              LVIS_SELECTED);
     theApp.SetFocusedPane(list());
     Command(ID_INFO);
+    // The question, then the failure: the converter's report of a full disk
+    // shows its box from a thread of its own, which may come after the
+    // command has returned.
+    kova::testing::WaitForMessageBoxes(2, 10000);
 
     EXPECT_TRUE(ReadFile(file) == original) << ReadFile(file).size() << " bytes of " << original.size();
     std::vector<std::string> boxes;

@@ -156,6 +156,10 @@ void ModalScript::Tick()
             act();
         }
         m_busy = outerBusy;
+        // The next step waits from here: what the action took (a command
+        // that starts an operation in another process, a nested dialog) is
+        // not the next event's time.
+        m_stepStart = ::GetTickCount();
         if (!Alive())
             return;
     }

@@ -61,7 +61,12 @@ TEST_F(Copy, TwoDrivesTestThenWriteTwoCopies)
         EXPECT_FALSE(Enabled(&dialog, IDCANCEL));
         EXPECT_TRUE(Visible(&dialog, IDC_COPY_SECOND_BAR));
     });
-    script.Wait("three writes", [&] { return engine.CountLogLines("end 42D") == 3 && dialog.m_nBusy == 0; });
+    // Each of the engine's operations ends in its own time: a step for each
+    // end, so that no bound has to hold the whole copy.
+    script.Wait("the read", [&] { return engine.CountLogLines("end 42C") == 1; });
+    script.Wait("the test", [&] { return engine.CountLogLines("end 42D") >= 1; });
+    script.Wait("the first copy", [&] { return engine.CountLogLines("end 42D") >= 2; });
+    script.Wait("the second copy", [&] { return engine.CountLogLines("end 42D") == 3 && dialog.m_nBusy == 0; });
     script.Do("read back", [&] {
         EXPECT_EQ("Copying finished.", Text(&dialog, IDC_DISC_STATUS_TEXT));
         EXPECT_EQ("Progress (2/2)", Text(&dialog, IDC_HOST_PROGRESS));
