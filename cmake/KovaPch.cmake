@@ -35,8 +35,8 @@
 #
 # Loading a precompiled header is itself the larger part of a small source's
 # compile (an empty source takes 2.4 s with the tests' header, 5 s with the
-# framework's and the tests' together), so the targets that use one (but
-# kova_pch_win, see below) are unity builds: their sources compile in batches, each batch one translation unit
+# framework's and the tests' together), so the targets that use one are
+# unity builds: their sources compile in batches, each batch one translation unit
 # that loads the header once. A batch of eight still leaves enough of them to
 # keep two cores busy. Sources of one target therefore share a namespace scope
 # in the build: their file-local names must differ.
@@ -223,12 +223,10 @@ function(kova_pch_apply)
       endif()
     endif()
     target_precompile_headers(${target} REUSE_FROM ${donor})
-    # The Windows code without the framework keeps a translation unit a
-    # source: its sources repeat file-local helpers under one name (the skin
-    # controls' I()), which one batch would define twice.
-    if(NOT donor STREQUAL "kova_pch_win")
-      kova_pch_unity(${target})
-    endif()
+    # A source whose file-local helper has the name of another source's in
+    # its target keeps a translation unit of its own (SKIP_UNITY_BUILD_INCLUSION
+    # where the target is made): one batch would define the helper twice.
+    kova_pch_unity(${target})
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_pch_apply)
