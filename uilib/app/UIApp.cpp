@@ -1,7 +1,6 @@
 #include "app/UIApp.h"
 
 #include "app/AnsiNames.h"
-#include "bars/UIStatusBar.h"
 #include "audrel.h"
 
 #include <cstdlib>
@@ -109,9 +108,9 @@ BOOL CUIApp::SetStatusPaneText(UINT nIndicator, const std::wstring& text)
 {
     CFrameWnd* frame = GetMainFrame();
     CControlBar* found = frame ? frame->GetControlBar(AFX_IDW_STATUS_BAR) : nullptr;
-    if (!found || !found->IsKindOf(RUNTIME_CLASS(CUIStatusBar)) || !found->GetSafeHwnd())
+    if (!found || !found->GetSafeHwnd() ||
+        !found->SendMessage(WM_UI_SETPANETEXTWIDE, nIndicator, reinterpret_cast<LPARAM>(&text)))
         return SetStatusPaneText(nIndicator, CString(text.c_str()));
-    static_cast<CUIStatusBar*>(found)->SetPaneTextWide(nIndicator, text, true);
     return TRUE;
 }
 

@@ -25,6 +25,11 @@ struct UIPathInfo {
 // Transfer modes of the application's cut and copy.
 enum { UI_TRANSFER_CUT = 2, UI_TRANSFER_COPY = 3 };
 
+// Asks the frame's status bar to show a wide text in a pane: wParam the
+// pane's indicator, lParam the text (const std::wstring*); TRUE once shown.
+// A message, since the bars are above the application in the library.
+inline constexpr UINT WM_UI_SETPANETEXTWIDE = 0x87C0;
+
 class CUIApp : public CWinApp {
     DECLARE_DYNAMIC(CUIApp)
 public:

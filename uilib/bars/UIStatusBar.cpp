@@ -35,6 +35,7 @@ BEGIN_MESSAGE_MAP(CUIStatusBar, CStatusBar)
     ON_WM_LBUTTONDOWN()
     ON_WM_SETCURSOR()
     ON_WM_CONTEXTMENU()
+    ON_MESSAGE(WM_UI_SETPANETEXTWIDE, OnSetPaneTextWide)
 END_MESSAGE_MAP()
 
 CUIStatusBar::CUIStatusBar()
@@ -158,6 +159,12 @@ void CUIStatusBar::SetPaneText(UINT id, const char* text, bool update)
     CStatusBar::SetPaneText(index, text, update);
     if (update)
         UpdateWindow();
+}
+
+LRESULT CUIStatusBar::OnSetPaneTextWide(WPARAM wParam, LPARAM lParam)
+{
+    SetPaneTextWide(static_cast<UINT>(wParam), *reinterpret_cast<const std::wstring*>(lParam), true);
+    return TRUE;
 }
 
 void CUIStatusBar::SetPaneTextWide(UINT id, const std::wstring& text, bool update)

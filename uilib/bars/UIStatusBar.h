@@ -87,6 +87,7 @@ public:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    afx_msg LRESULT OnSetPaneTextWide(WPARAM wParam, LPARAM lParam);
 };
 
 class CProgressBar : public CProgressCtrl {
