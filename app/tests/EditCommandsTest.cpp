@@ -634,22 +634,12 @@ TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
     };
     const std::wstring base = WideFromAnsi(other.c_str());
     const auto write = [](const std::wstring& path, const std::string& bytes) {
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        const bool ok = file != INVALID_HANDLE_VALUE &&
-                        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-        ::CloseHandle(file);
-        return ok;
+        return kova::testing::WriteFile(path, bytes);
     };
+    // "(none)" where no file is.
     const auto read = [](const std::wstring& path) {
-        HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
-            return std::string("(none)");
-        char bytes[64];
-        DWORD got = 0;
-        ::ReadFile(file, bytes, sizeof bytes, &got, nullptr);
-        ::CloseHandle(file);
-        return std::string(bytes, got);
+        return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string("(none)")
+                                                                             : kova::testing::ReadFile(path);
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(::CreateDirectoryW((base + L"\\" + c.name).c_str(), nullptr));

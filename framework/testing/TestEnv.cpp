@@ -206,19 +206,18 @@ std::string ScratchPath(const std::string& name)
     return ScratchDir() + name;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes)
+namespace {
+bool WriteOpened(FILE* f, const std::string& bytes)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadOpened(FILE* f)
 {
     std::string out;
-    FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return out;
     char buf[65536];
@@ -228,6 +227,29 @@ std::string ReadFile(const std::string& path)
     std::fclose(f);
     return out;
 }
+}  // namespace
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    return WriteOpened(std::fopen(path.c_str(), "wb"), bytes);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    return ReadOpened(std::fopen(path.c_str(), "rb"));
+}
+
+#ifdef _WIN32
+bool WriteFile(const std::wstring& path, const std::string& bytes)
+{
+    return WriteOpened(_wfopen(path.c_str(), L"wb"), bytes);
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    return ReadOpened(_wfopen(path.c_str(), L"rb"));
+}
+#endif
 
 namespace {
 char g_waitNote[512];

@@ -38,6 +38,11 @@ long long WaitNoteAgeMs();
 bool WriteFile(const std::string& path, const std::string& bytes);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+#ifdef _WIN32
+// The same for names the ANSI code page may not hold.
+bool WriteFile(const std::wstring& path, const std::string& bytes);
+std::string ReadFile(const std::wstring& path);
+#endif
 
 #ifdef _WIN32
 struct RecordedMessageBox {
