@@ -622,25 +622,12 @@ TEST_F(EditCommands, TheStatusBarCountsTheDesktopsRows)
 // alone.
 TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
 {
-    const struct {
-        const wchar_t* name;
-        const wchar_t* sibling;
-    } cases[] = {
-        {L"\u00c5ngstr\u00f6m", L"Angstrom"},                  // Latin-1: the code page holds it
-        {L"caf\u00e9 \u65e5\u672c", L"caf\u00e9 ab"},          // ANSI form "café ??"
-        {L"\u041f\u0440\u0438\u0432\u0435\u0442", L"abcdef"},  // Cyrillic
-        {L"\u65e5\u672c\u8a9e", L"abc"},                       // CJK
-        {L"e\u0301te\u0301", L"eatec"},                        // combining marks
-    };
+    const auto& cases = kFolderNamesAndSiblings;
     const std::wstring base = WideFromAnsi(other.c_str());
     const auto write = [](const std::wstring& path, const std::string& bytes) {
         return kova::testing::WriteFile(path, bytes);
     };
-    // "(none)" where no file is.
-    const auto read = [](const std::wstring& path) {
-        return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string("(none)")
-                                                                             : kova::testing::ReadFile(path);
-    };
+    const auto read = ReadOrNone;
     for (const auto& c : cases) {
         ASSERT_TRUE(::CreateDirectoryW((base + L"\\" + c.name).c_str(), nullptr));
         ASSERT_TRUE(::CreateDirectoryW((base + L"\\" + c.sibling).c_str(), nullptr));

@@ -345,11 +345,7 @@ TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
     const auto write = [](const std::wstring& path, const std::string& bytes) {
         return kova::testing::WriteFile(path, bytes);
     };
-    // "(none)" where no file is.
-    const auto read = [](const std::wstring& path) {
-        return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string("(none)")
-                                                                             : kova::testing::ReadFile(path);
-    };
+    const auto read = ReadOrNone;
     const auto writeTime = [](const std::wstring& path) {
         WIN32_FILE_ATTRIBUTE_DATA data = {};
         ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
@@ -450,22 +446,9 @@ TEST_F(FileCommands, CopyMoveToAndChangeTimeReachANameBeyondTheCodePage)
 // shows the folder by its name, and the file lands in that folder alone.
 TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
 {
-    const struct {
-        const wchar_t* name;
-        const wchar_t* sibling;
-    } cases[] = {
-        {L"\u00c5ngstr\u00f6m", L"Angstrom"},                  // Latin-1: the code page holds it
-        {L"caf\u00e9 \u65e5\u672c", L"caf\u00e9 ab"},          // ANSI form "café ??"
-        {L"\u041f\u0440\u0438\u0432\u0435\u0442", L"abcdef"},  // Cyrillic
-        {L"\u65e5\u672c\u8a9e", L"abc"},                       // CJK
-        {L"e\u0301te\u0301", L"eatec"},                        // combining marks
-    };
+    const auto& cases = kFolderNamesAndSiblings;
     const std::wstring to = WideFromAnsi(target.c_str()), from = WideFromAnsi(source.c_str());
-    // "(none)" where no file is.
-    const auto read = [](const std::wstring& path) {
-        return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string("(none)")
-                                                                             : kova::testing::ReadFile(path);
-    };
+    const auto read = ReadOrNone;
     for (const auto& c : cases) {
         ASSERT_TRUE(::CreateDirectoryW((to + L"\\" + c.name).c_str(), nullptr));
         ASSERT_TRUE(::CreateDirectoryW((to + L"\\" + c.sibling).c_str(), nullptr));

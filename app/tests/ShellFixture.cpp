@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "TestEnv.h"
 #include "TestKovaApp.h"
 #include "frame/ExplorerViews.h"
 #include "res/Resource.h"
@@ -86,4 +87,10 @@ DocumentFrameHost::~DocumentFrameHost()
     }
     tmpl_->RemoveDocument(&doc_);
     delete tmpl_;
+}
+
+std::string ReadOrNone(const std::wstring& path)
+{
+    return ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? std::string("(none)")
+                                                                         : kova::testing::ReadFile(path);
 }
