@@ -1933,4 +1933,55 @@ TEST_F(Uncompress, EntriesLeftOutAreNamedByTheirOwnNames)
     }
 }
 
+// What cannot go in is named by its own name where the ANSI code page cannot
+// hold it: a file another program holds locked, and a folder whose listing
+// passes the system's limit, in both kinds of archive. The ZIP archive's
+// messages once read "café ??.txt:Error!" and the folder list "??????ddd...".
+TEST_F(ArchiveDialogs, WhatCannotGoInIsNamedByItsOwnName)
+{
+    const std::string held = ScratchPath("wide-held");
+    ASSERT_TRUE(::CreateDirectoryA(held.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(held + "\\plain.txt", "plain"));
+    const std::string lockedName = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.txt";
+    const std::wstring locked = WideOfUtf8(held + "\\" + lockedName);
+    HANDLE hold = ::CreateFileW(locked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+    // A subfolder whose listing's "\\*" passes 259 characters (counted in
+    // UTF-16, as the system counts).
+    const std::string walk = ScratchPath("wide-walk");
+    const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    const std::string leaf = cyrillic + std::string(259 - walk.size() - 1 - 6, 'd');
+    ASSERT_TRUE(WriteFile(ScratchPath("wide-walk.sh"), "mkdir -p 'wide-walk/" + leaf + "' && printf top > wide-walk/top.txt"
+                                                       " && printf inner > 'wide-walk/" + leaf + "/inner.txt'\n"));
+    ASSERT_TRUE(audreltest::Shell("sh wide-walk.sh"));
+    struct Case {
+        std::string row;
+        const char* archive;
+        std::string box;  // as the user reads it, in UTF-8
+    } cases[] = {
+        {held, "wide-held.zip", held + "\\" + lockedName + ":Error!"},
+        {held, "wide-held.tgz", held + "\\" + lockedName + ":The file cannot be read!"},
+        {walk, "wide-walk.zip", ScratchPath("wide-walk.zip") +
+                                    ":These folders could not be read and were left out:\n" + walk + "\\" + leaf},
+        {walk, "wide-walk.tgz", ScratchPath("wide-walk.tgz") +
+                                    ":These folders could not be read and were left out:\n" + walk + "\\" + leaf},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        Jobs({c.row});
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), ScratchPath(c.archive).c_str());
+            Press(&dialog, IDOK);
+        });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ(std::vector<std::string>{c.box}, ShownBoxTexts());
+    }
+    ::CloseHandle(hold);
+}
+
 }  // namespace
