@@ -5,12 +5,14 @@
 #include "CodePages.h"
 
 #include "NameRules.h"
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
 #include "PlayerEngine.h"
 #include "TarArchive.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
+#include "shell/ShellItemGuard.h"
 #include "TempNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlg, CArchiveDlg)
@@ -87,8 +89,17 @@ void CCompressDlg::OnBrowse()
     if (!KovaFileDialogs().DoFileDialog(this, kTypeArchive, TRUE, UITranslate("Please input a file name"), m_strTarget,
                                         "zip", nullptr))
         return;
-    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i)
-        m_target.AddString(KovaFileDialogs().Results()[i]);
+    // The archive is written through ANSI paths: a folder the code page
+    // cannot hold by its short form, never by a "?" in its name, which
+    // would write elsewhere or nowhere.
+    for (const std::wstring& chosen : KovaFileDialogs().WideResults()) {
+        CString target;
+        if (!ReachableAnsiTarget(chosen.c_str(), target)) {
+            ShowNameRefused(0, chosen.c_str());
+            continue;
+        }
+        m_target.AddString(target);
+    }
 }
 
 void CCompressDlg::BrowseForRow()
