@@ -1564,7 +1564,16 @@ TEST_F(Uncompress, EntriesKovaCannotMakeAreNamedAndTheRestComesOut)
                           "    z.writestr('a.txt', a)\n"
                           "    with z.open('b.txt', 'w', force_zip64=True) as f:\n"
                           "        f.write(b)\n"
-                          "    z.writestr('c.txt', c)\n"));
+                          "    z.writestr('c.txt', c)\n"
+                          // Some releases of zipfile put the sizes themselves
+                          // beside the Zip64 field in the local header (an
+                          // entry any reader takes whole), others the marks that
+                          // send the reader to the field: the marks are set, so
+                          // the archive is the same whichever python3 runs.
+                          "o = zipfile.ZipFile('zip64.zip').getinfo('b.txt').header_offset\n"
+                          "d = bytearray(open('zip64.zip', 'rb').read())\n"
+                          "d[o + 18:o + 26] = b'\\xff' * 8\n"
+                          "open('zip64.zip', 'wb').write(d)\n"));
     std::string made;
     ASSERT_TRUE(audreltest::Shell(
         "mkdir L && cp a.txt c.txt L/ && ln -s a.txt L/b.txt && "
