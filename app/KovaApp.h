@@ -220,6 +220,8 @@ public:
 
     CArray<FileTypeInfo*, FileTypeInfo*> m_fileTypes;
     CStringArray m_dialogResults;
+    // The same names as the file system spells them (see COutputFileDialog::WidePathOf).
+    std::vector<std::wstring> m_dialogWideResults;
     CImageList m_largeTypeIcons;
     CImageList m_smallTypeIcons;
     CMap<int, int, int, int> m_typeIconIndex;

@@ -60,6 +60,7 @@ public:
         return m_app.DoFileDialog(owner, kindMask, save, caption, initialPath, defaultExt, format);
     }
     const CStringArray& Results() override { return m_app.m_dialogResults; }
+    const std::vector<std::wstring>& WideResults() override { return m_app.m_dialogWideResults; }
     int ChooseOutputFormat(MediaFileInfo* format, LPCSTR ext) override { return m_app.ChooseOutputFormat(format, ext); }
 
 private:

@@ -38,8 +38,11 @@ static void PrepareDialog(CKovaApp* app, COutputFileDialog& dlg, std::string& fi
 static void TakeResults(CKovaApp* app, const COutputFileDialog& dlg)
 {
     POSITION pos = dlg.GetStartPosition();
-    while (pos)
-        app->m_dialogResults.Add(dlg.GetNextPathName(pos));
+    while (pos) {
+        const CString path = dlg.GetNextPathName(pos);
+        app->m_dialogResults.Add(path);
+        app->m_dialogWideResults.push_back(dlg.WidePathOf(path));
+    }
     if (app->m_dialogResults.GetSize() > 0) {
         CString folder = GetPathDrive(app->m_dialogResults[0]) + GetPathDir(app->m_dialogResults[0]);
         CKovaApp::TrimSlashes(folder);
@@ -58,6 +61,7 @@ BOOL CKovaApp::DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption
     PrepareDialog(this, dlg, filter, folder, kindMask, initialPath, defaultExt, format);
     INT_PTR result = dlg.DoModal();
     m_dialogResults.RemoveAll();
+    m_dialogWideResults.clear();
     if (result == IDOK)
         TakeResults(this, dlg);
     return result == IDOK;
@@ -78,6 +82,7 @@ INT_PTR CKovaApp::DoOpenFilesDialog(CWnd* owner, int kindMask, int mode, DWORD f
     // however many were chosen.
     INT_PTR result = dlg.DoModal();
     m_dialogResults.RemoveAll();
+    m_dialogWideResults.clear();
     if (result == IDOK) {
         TakeResults(this, dlg);
         if (buffer && bufferSize > 0) {

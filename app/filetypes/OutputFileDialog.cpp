@@ -3,7 +3,13 @@
 #include "KovaApp.h"
 #include "res/Resource.h"
 
+#include "CodePages.h"
+
+#include <dlgs.h>
+#include <shlobj.h>
 #include <string.h>
+
+#include <vector>
 
 IMPLEMENT_DYNAMIC(COutputFileDialog, CFileDialog)
 
@@ -86,4 +92,67 @@ void COutputFileDialog::OnOption()
     CString headline = m_strSelectedExt + " " + UITranslate("Output format");
     m_pFormat->SetPath(headline);
     KovaGetApp()->ChooseOutputFormat(m_pFormat, m_strSelectedExt);
+}
+
+BOOL COutputFileDialog::OnFileNameOK()
+{
+    m_folderWide.clear();
+    m_typedWide.clear();
+    HWND dialog = ::GetParent(m_hWnd);
+    // The folder as an item-ID list, which no code page touches.
+    LRESULT size = ::SendMessageA(dialog, CDM_GETFOLDERIDLIST, 0, 0);
+    if (size > 0) {
+        std::vector<BYTE> list(static_cast<size_t>(size), 0);
+        WCHAR folder[MAX_PATH] = L"";
+        if (::SendMessageA(dialog, CDM_GETFOLDERIDLIST, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(list.data())) >
+                0 &&
+            ::SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(list.data()), folder))
+            m_folderWide = folder;
+    }
+    // The name box: a combo on some systems, an edit on others.
+    HWND box = ::GetDlgItem(dialog, cmb13);
+    if (!box)
+        box = ::GetDlgItem(dialog, edt1);
+    if (box) {
+        WCHAR typed[2 * MAX_PATH] = L"";
+        ::GetWindowTextW(box, typed, ARRAYSIZE(typed));
+        m_typedWide = typed;
+    }
+    return CFileDialog::OnFileNameOK();
+}
+
+std::wstring COutputFileDialog::WidePathOf(const CString& path) const
+{
+    const std::wstring given = WideFromAnsi(path);
+    if (m_folderWide.empty())
+        return given;
+    // A wide path stands for the ANSI one when the dialog would have given
+    // that for it.
+    auto stands = [&](const std::wstring& wide) { return CString(CodePageFromWide(wide, CP_ACP).c_str()) == path; };
+    std::wstring folder = m_folderWide;
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    // The name as typed (bare, or a path whose last level it is), with the
+    // default extension the dialog adds; the typed name first: the code page
+    // may fold a letter it has no form for into one it has ("\u0101" into
+    // "a") as well as into "?".
+    std::wstring typed = m_typedWide;
+    if (typed.size() >= 2 && typed.front() == L'"' && typed.back() == L'"')
+        typed = typed.substr(1, typed.size() - 2);
+    const size_t cut = typed.find_last_of(L"\\/:");
+    if (cut != std::wstring::npos)
+        typed = typed.substr(cut + 1);
+    std::vector<std::wstring> names;
+    if (!typed.empty()) {
+        names.push_back(typed);
+        if (m_ofn.lpstrDefExt && *m_ofn.lpstrDefExt)
+            names.push_back(typed + L"." + WideFromAnsi(m_ofn.lpstrDefExt));
+    }
+    const int slash = path.ReverseFind('\\');
+    names.push_back(WideFromAnsi(path.Mid(slash + 1)));
+    for (const std::wstring& name : names) {
+        if (stands(folder + name))
+            return folder + name;
+    }
+    return given;
 }

@@ -6,6 +6,8 @@
 
 #include "KovaFx.h"
 
+#include <string>
+
 class MediaFileInfo;
 
 class COutputFileDialog : public CFileDialog {
@@ -18,6 +20,14 @@ public:
     BOOL m_bShowOption;
     CString m_strSelectedExt;  // the extension of the selected filter
 
+    // A chosen path as the file system spells it. The dialog gives its names
+    // in the ANSI code page, which puts "?" for every character it has no
+    // form for (a wildcard, which names other files or none); the folder the
+    // dialog was in when the choice was made and the name typed are kept
+    // wide, and stand for the path they are the ANSI form of. A path they do
+    // not give back comes as the dialog gave it.
+    std::wstring WidePathOf(const CString& path) const;
+
 protected:
     BOOL OnInitDialog() override;
     void OnInitDone() override;
@@ -27,4 +37,8 @@ protected:
 
 private:
     void TakeSelectedExt();
+    // The choice, wide, as it is made.
+    BOOL OnFileNameOK() override;
+    std::wstring m_folderWide;
+    std::wstring m_typedWide;
 };

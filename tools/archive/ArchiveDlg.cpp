@@ -322,16 +322,6 @@ void CArchiveDlg::AppendList(std::wstring& text, const std::vector<std::wstring>
     }
 }
 
-void CArchiveDlg::AppendList(CString& text, const std::vector<CString>& items, size_t total)
-{
-    std::vector<std::wstring> wide;
-    for (const CString& item : items)
-        wide.push_back(WideFromAnsi(item));
-    std::wstring list;
-    AppendList(list, wide, total);
-    text += CodePageFromWide(list, CP_ACP).c_str();
-}
-
 namespace {
 
 // What each cause of CZipException means to the user, by its code.

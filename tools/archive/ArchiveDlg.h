@@ -85,7 +85,6 @@ protected:
     // A list a screen can show, one item a line after the text: the first
     // twenty, then how many more there are.
     static void AppendList(std::wstring& text, const std::vector<std::wstring>& items, size_t total = 0);
-    static void AppendList(CString& text, const std::vector<CString>& items, size_t total = 0);
     // An error the ZIP classes raised: the archive has been abandoned already;
     // the report names the archive and what went wrong. The error is deleted.
     void ReportZipError(CException* error, LPCSTR archive);

@@ -5,12 +5,14 @@
 #include "CodePages.h"
 
 #include "NameRules.h"
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
 #include "PlayerEngine.h"
 #include "TarArchive.h"
 #include "ToolsResource.h"
 #include "helpers/PathHelpers.h"
+#include "shell/ShellItemGuard.h"
 #include "TempNames.h"
 
 BEGIN_MESSAGE_MAP(CCompressDlg, CArchiveDlg)
@@ -87,8 +89,17 @@ void CCompressDlg::OnBrowse()
     if (!KovaFileDialogs().DoFileDialog(this, kTypeArchive, TRUE, UITranslate("Please input a file name"), m_strTarget,
                                         "zip", nullptr))
         return;
-    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i)
-        m_target.AddString(KovaFileDialogs().Results()[i]);
+    // The archive is written through ANSI paths: a folder the code page
+    // cannot hold by its short form, never by a "?" in its name, which
+    // would write elsewhere or nowhere.
+    for (const std::wstring& chosen : KovaFileDialogs().WideResults()) {
+        CString target;
+        if (!ReachableAnsiTarget(chosen.c_str(), target)) {
+            ShowNameRefused(0, chosen.c_str());
+            continue;
+        }
+        m_target.AddString(target);
+    }
 }
 
 void CCompressDlg::BrowseForRow()
@@ -209,7 +220,7 @@ bool CCompressDlg::CompressZip(const std::vector<CString>& rows)
 
 bool CCompressDlg::AddOne(const std::wstring& path, const std::wstring& name)
 {
-    // Texts and the archive's own names are the system's characters.
+    // The status line and the archive's own names are the system's characters.
     CString shown = CodePageFromWide(path, CP_ACP).c_str();
     // The archive being written, met in the walk of a folder it lies in.
     if (m_own.IsOwn(shown))
@@ -220,7 +231,8 @@ bool CCompressDlg::AddOne(const std::wstring& path, const std::wstring& name)
     // A stop asked while the file went in.
     if (StopAsked() || m_zip.IsClosed())
         return false;
-    ShowError(shown + ":" + UITranslate("Error!"));
+    // Named as the file is, which the ANSI code page may not hold.
+    ShowError(path + WideFromAnsi(CString(":") + UITranslate("Error!")));
     return false;
 }
 
@@ -252,7 +264,7 @@ bool CCompressDlg::WalkFolder(std::wstring folder, const std::wstring& name, con
     HANDLE find = pattern.size() < kPathLimit ? ::FindFirstFileW(pattern.c_str(), &found) : INVALID_HANDLE_VALUE;
     if (find == INVALID_HANDLE_VALUE) {
         // Its entry is in, what it holds is not: the user is told, not "Ok."
-        m_unlisted.push_back(CodePageFromWide(folder, CP_ACP).c_str());
+        m_unlisted.push_back(folder);
         return !StopAsked();
     }
     do {
@@ -286,7 +298,8 @@ bool CCompressDlg::ReportUnlisted()
 {
     if (m_unlisted.empty())
         return false;
-    CString text = m_strTarget + ":" + UITranslate("These folders could not be read and were left out:");
+    // The folders by the names they have, which the ANSI code page may not hold.
+    std::wstring text = WideFromAnsi(m_strTarget + ":" + UITranslate("These folders could not be read and were left out:"));
     AppendList(text, m_unlisted);
     ShowError(text);
     return true;

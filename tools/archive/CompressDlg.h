@@ -60,5 +60,5 @@ protected:
 
     CString m_strBase;  // the rows' common parent: stored names start below it
     ArchiveOwnFiles m_own;
-    std::vector<CString> m_unlisted;  // folders whose contents are not in the archive
+    std::vector<std::wstring> m_unlisted;  // folders whose contents are not in the archive
 };

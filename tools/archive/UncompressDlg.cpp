@@ -5,6 +5,7 @@
 #include "CodePages.h"
 #include "CompressDlg.h"
 #include "NameRules.h"
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "hub/AppServices.h"
 #include "PlayerEngine.h"
@@ -13,6 +14,7 @@
 #include "filecmds/SelectDirDlg.h"
 #include "helpers/PathHelpers.h"
 #include "list/LocaleInfo.h"
+#include "shell/ShellItemGuard.h"
 
 BEGIN_MESSAGE_MAP(CUncompressDlg, CArchiveDlg)
     ON_BN_CLICKED(IDC_ARCHIVE_BROWSE, OnBrowse)
@@ -42,7 +44,17 @@ void CUncompressDlg::OnBrowse()
     chooser.m_strTarget = m_strTarget;
     if (chooser.DoModal() != IDOK)
         return;
-    m_strTarget = chooser.m_strTarget;
+    // The unpacking takes ANSI paths: a folder the code page cannot hold by
+    // its short form. One the tools cannot be given (no short form, or "?"
+    // where the folder box, an ANSI control, lost a typed letter) is named,
+    // and the target stays: a "?" is a wildcard, which names another folder
+    // or none.
+    CString folder;
+    if (!ReachableAnsiTarget(chooser.m_targetWide.c_str(), folder)) {
+        ShowNameRefused(0, chooser.m_targetWide.c_str());
+        return;
+    }
+    m_strTarget = folder;
     m_target.SetWindowText(m_strTarget);
 }
 

@@ -17,6 +17,10 @@ BOOL AnsiFormOf(LPCWSTR pszWide, CString& out);
 // form when the volume keeps one the code page holds. FALSE (out empty)
 // when there is neither: then the file cannot be handed on.
 BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out);
+// The same for a file that may be still to be made (an archive to write):
+// when it is not there, its folder is reached as above and its own name
+// must have an ANSI form. FALSE (out empty) when either has none.
+BOOL ReachableAnsiTarget(LPCWSTR pszWide, CString& out);
 // A message of the ANSI code page (a translated text) with its "%s" standing
 // as a wide name, for the wide message box: the user reads the name the file
 // has on disk, where the ANSI text would hold "?" for each character the code

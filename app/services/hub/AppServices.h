@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "helpers/PathHelpers.h"
 #include "records/ConvertJob.h"
@@ -102,6 +104,9 @@ public:
                               LPCSTR defaultExt, MediaFileInfo* format) = 0;
     // Every name the last dialog gave.
     virtual const CStringArray& Results() = 0;
+    // The same, as the file system spells them: a name the ANSI code page
+    // cannot hold is whole here, where Results() has "?" for its characters.
+    virtual const std::vector<std::wstring>& WideResults() = 0;
     // 0 on OK, -1 on cancel.
     virtual int ChooseOutputFormat(MediaFileInfo* format, LPCSTR ext) = 0;
 

@@ -30,6 +30,9 @@
 
 #include <zlib.h>
 
+#include <dlgs.h>
+#include <shlobj.h>
+
 using audreltest::UnixPath;
 using kova::testing::ReadFile;
 using kova::testing::ScratchDir;
@@ -1561,7 +1564,16 @@ TEST_F(Uncompress, EntriesKovaCannotMakeAreNamedAndTheRestComesOut)
                           "    z.writestr('a.txt', a)\n"
                           "    with z.open('b.txt', 'w', force_zip64=True) as f:\n"
                           "        f.write(b)\n"
-                          "    z.writestr('c.txt', c)\n"));
+                          "    z.writestr('c.txt', c)\n"
+                          // Some releases of zipfile put the sizes themselves
+                          // beside the Zip64 field in the local header (an
+                          // entry any reader takes whole), others the marks that
+                          // send the reader to the field: the marks are set, so
+                          // the archive is the same whichever python3 runs.
+                          "o = zipfile.ZipFile('zip64.zip').getinfo('b.txt').header_offset\n"
+                          "d = bytearray(open('zip64.zip', 'rb').read())\n"
+                          "d[o + 18:o + 26] = b'\\xff' * 8\n"
+                          "open('zip64.zip', 'wb').write(d)\n"));
     std::string made;
     ASSERT_TRUE(audreltest::Shell(
         "mkdir L && cp a.txt c.txt L/ && ln -s a.txt L/b.txt && "
@@ -1930,6 +1942,179 @@ TEST_F(Uncompress, EntriesLeftOutAreNamedByTheirOwnNames)
         EXPECT_EQ((std::vector<std::string>{ScratchPath(c.archive) + ":These entries were left out:\n" + c.refused}),
                   ShownBoxTexts());
         EXPECT_EQ((std::map<std::string, std::string>{{"a.txt", ReadFile(ScratchPath("a.txt"))}}), TreeOf(folder));
+    }
+}
+
+// What cannot go in is named by its own name where the ANSI code page cannot
+// hold it: a file another program holds locked, and a folder whose listing
+// passes the system's limit, in both kinds of archive. The ZIP archive's
+// messages once read "café ??.txt:Error!" and the folder list "??????ddd...".
+TEST_F(ArchiveDialogs, WhatCannotGoInIsNamedByItsOwnName)
+{
+    const std::string held = ScratchPath("wide-held");
+    ASSERT_TRUE(::CreateDirectoryA(held.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(held + "\\plain.txt", "plain"));
+    const std::string lockedName = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC.txt";
+    const std::wstring locked = WideOfUtf8(held + "\\" + lockedName);
+    HANDLE hold = ::CreateFileW(locked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+    // A subfolder whose listing's "\\*" passes 259 characters (counted in
+    // UTF-16, as the system counts).
+    const std::string walk = ScratchPath("wide-walk");
+    const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    const std::string leaf = cyrillic + std::string(259 - walk.size() - 1 - 6, 'd');
+    ASSERT_TRUE(WriteFile(ScratchPath("wide-walk.sh"), "mkdir -p 'wide-walk/" + leaf + "' && printf top > wide-walk/top.txt"
+                                                       " && printf inner > 'wide-walk/" + leaf + "/inner.txt'\n"));
+    ASSERT_TRUE(audreltest::Shell("sh wide-walk.sh"));
+    struct Case {
+        std::string row;
+        const char* archive;
+        std::string box;  // as the user reads it, in UTF-8
+    } cases[] = {
+        {held, "wide-held.zip", held + "\\" + lockedName + ":Error!"},
+        {held, "wide-held.tgz", held + "\\" + lockedName + ":The file cannot be read!"},
+        {walk, "wide-walk.zip", ScratchPath("wide-walk.zip") +
+                                    ":These folders could not be read and were left out:\n" + walk + "\\" + leaf},
+        {walk, "wide-walk.tgz", ScratchPath("wide-walk.tgz") +
+                                    ":These folders could not be read and were left out:\n" + walk + "\\" + leaf},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(c.archive);
+        kova::testing::ClearMessageBoxes();
+        Jobs({c.row});
+        CCompressDlg dialog("Compress file");
+        script.Do("compress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), ScratchPath(c.archive).c_str());
+            Press(&dialog, IDOK);
+        });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        EXPECT_EQ(std::vector<std::string>{c.box}, ShownBoxTexts());
+    }
+    ::CloseHandle(hold);
+}
+
+// The system's save dialog, driven as a user does from a thread timer: the
+// folder typed goes there, then the archive's name is typed.
+struct SaveDialogDriver {
+    static std::wstring folder, name;
+    static int step;
+    static DWORD start;
+    static bool done;
+
+    static BOOL CALLBACK Find(HWND hwnd, LPARAM found)
+    {
+        char caption[64] = "";
+        ::GetWindowTextA(hwnd, caption, sizeof caption);
+        if (::IsWindowVisible(hwnd) && std::strcmp(caption, "Please input a file name") == 0) {
+            *reinterpret_cast<HWND*>(found) = hwnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    // The folder the dialog shows, by its item-ID list.
+    static std::wstring Shown(HWND dialog)
+    {
+        LRESULT size = ::SendMessageA(dialog, CDM_GETFOLDERIDLIST, 0, 0);
+        if (size <= 0)
+            return std::wstring();
+        std::vector<BYTE> list(static_cast<size_t>(size), 0);
+        WCHAR path[MAX_PATH] = L"";
+        ::SendMessageA(dialog, CDM_GETFOLDERIDLIST, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(list.data()));
+        ::SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(list.data()), path);
+        return path;
+    }
+    static void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND dialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&dialog));
+        const bool late = ::GetTickCount() - start > 10000;
+        if (!dialog || (step == 1 && _wcsicmp(Shown(dialog).c_str(), folder.c_str()) != 0)) {
+            if (late) {
+                ::KillTimer(nullptr, timer);
+                if (dialog)
+                    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+            return;
+        }
+        HWND box = ::GetDlgItem(dialog, cmb13) ? ::GetDlgItem(dialog, cmb13) : ::GetDlgItem(dialog, edt1);
+        ::SetWindowTextW(box, step == 0 ? folder.c_str() : name.c_str());
+        ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+        if (++step == 2) {
+            done = true;
+            ::KillTimer(nullptr, timer);
+        }
+    }
+};
+std::wstring SaveDialogDriver::folder, SaveDialogDriver::name;
+int SaveDialogDriver::step;
+DWORD SaveDialogDriver::start;
+bool SaveDialogDriver::done;
+
+// An archive named in the save dialog inside a folder beyond the ANSI code
+// page is written there, by its name: the dialog's ANSI answer read
+// "café ??\\wide.zip", which named no folder (or, as a wildcard, the
+// sibling "café ab"). A name the tools cannot be given is refused by name.
+TEST_F(ArchiveDialogs, AnArchiveChosenInAFolderBeyondTheCodePageIsWrittenThere)
+{
+    const std::string source = ScratchPath("chosen-source.txt");
+    ASSERT_TRUE(WriteFile(source, "packed"));
+    const std::wstring folder = WideOfUtf8(ScratchPath("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"));
+    const std::wstring sibling = WideOfUtf8(ScratchPath("caf\xC3\xA9 ab"));
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(sibling.c_str(), nullptr));
+    struct Case {
+        const wchar_t* typed;
+        const char* box;  // what the user is told, in UTF-8; empty for none
+    } cases[] = {
+        {L"wide", ""},
+        {L"\u041F\u0440\u0438\u0432\u0435\u0442.zip", " cannot be opened: its name holds characters Kova cannot pass on."},
+    };
+    for (const Case& c : cases) {
+        script = ModalScript();
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.typed)));
+        kova::testing::ClearMessageBoxes();
+        Jobs({source});
+        CCompressDlg dialog("Compress file");
+        SaveDialogDriver::folder = folder;
+        SaveDialogDriver::name = c.typed;
+        SaveDialogDriver::step = 0;
+        SaveDialogDriver::done = false;
+        std::string chosen;
+        script.Do("browse", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), "");
+            SaveDialogDriver::start = ::GetTickCount();
+            ::SetTimer(nullptr, 0, 50, &SaveDialogDriver::Poll);
+            Press(&dialog, IDC_ARCHIVE_BROWSE);
+            chosen = Text(&dialog, IDC_ARCHIVE_TARGET);
+            if (!chosen.empty())
+                Press(&dialog, IDOK);
+        });
+        script.Wait("ended", [&] { return Enabled(&dialog, IDOK); });
+        script.Do("finish", [&] { Press(&dialog, IDCANCEL); });
+        script.Run(&dialog);
+        ASSERT_TRUE(SaveDialogDriver::done);
+        EXPECT_EQ(std::string::npos, chosen.find('?')) << chosen;
+        const std::wstring written = folder + L"\\" + c.typed;
+        if (*c.box) {
+            const std::vector<std::string> boxes = ShownBoxTexts();
+            ASSERT_EQ(1u, boxes.size());
+            EXPECT_EQ(ScratchPath("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC") + "\\\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.zip" + c.box,
+                      boxes[0]);
+            EXPECT_EQ("", chosen);
+            continue;
+        }
+        EXPECT_TRUE(ShownBoxTexts().empty()) << testing::PrintToString(ShownBoxTexts());
+        EXPECT_NE("(none)", ReadWide(written + L".zip"));
+        std::string listing;
+        ASSERT_TRUE(WriteFile(ScratchPath("list-chosen.sh"), "unzip -Z1 'caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC/wide.zip'\n"));
+        ASSERT_TRUE(audreltest::Shell("sh list-chosen.sh", &listing)) << listing;
+        EXPECT_EQ("chosen-source.txt\n", listing);
+        std::map<std::wstring, std::string> inSibling;
+        ListTreeW(sibling, L"", &inSibling);
+        EXPECT_TRUE(inSibling.empty());
     }
 }
 

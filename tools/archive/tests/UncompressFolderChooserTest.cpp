@@ -32,6 +32,7 @@ void Press(HWND window, int id)
 struct ChooserReader {
     static HWND owner;
     static std::string folder, text, selected;
+    static std::wstring typed;  // typed into the folder box before "&Ok" when not empty
     static bool there, seen;
     static DWORD start;
 
@@ -60,14 +61,45 @@ struct ChooserReader {
         text = Text(chooser, IDC_SELDIR_TARGET);
         selected = path;
         seen = true;
+        if (!typed.empty())
+            ::SetWindowTextW(::GetDlgItem(chooser, IDC_SELDIR_TARGET), typed.c_str());
         ::PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(chooser, IDOK)));
     }
 };
 HWND ChooserReader::owner;
 std::string ChooserReader::folder, ChooserReader::text, ChooserReader::selected;
+std::wstring ChooserReader::typed;
 bool ChooserReader::there, ChooserReader::seen;
 DWORD ChooserReader::start;
+
+// Opens the uncompress dialog showing the folder, presses "Browse..." with the
+// reader answering the chooser, and gives back the folder the dialog shows then.
+std::string BrowseFrom(const std::string& shown, bool there, const std::wstring& typed)
+{
+    KovaJobs().ClearJobList();
+    CUncompressDlg dialog("Uncompress file");
+    ChooserReader::folder = shown;
+    ChooserReader::there = there;
+    ChooserReader::seen = false;
+    ChooserReader::text.clear();
+    ChooserReader::selected.clear();
+    ChooserReader::typed = typed;
+    std::string after;
+    ModalScript script;
+    script.Do("browse", [&] {
+        HWND owner = dialog.GetSafeHwnd();
+        ChooserReader::owner = owner;
+        ::SetDlgItemTextA(owner, IDC_ARCHIVE_TARGET, shown.c_str());
+        ChooserReader::start = ::GetTickCount();
+        ::SetTimer(nullptr, 0, 20, &ChooserReader::Poll);
+        Press(owner, IDC_ARCHIVE_BROWSE);
+        after = Text(owner, IDC_ARCHIVE_TARGET);
+        Press(owner, IDCANCEL);
+    });
+    script.Run(&dialog);
+    return after;
+}
 
 // The chooser's folder text is the folder the dialog shows and its tree
 // selects it; a folder not made yet is kept as typed. "&Ok" brings the
@@ -87,26 +119,7 @@ TEST(UncompressFolderChooser, OpensOnTheFolderShownAndGivesBackTheOneChosen)
     kova::testing::ClearMessageBoxes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KovaJobs().ClearJobList();
-        CUncompressDlg dialog("Uncompress file");
-        ChooserReader::folder = c.folder;
-        ChooserReader::there = c.there;
-        ChooserReader::seen = false;
-        ChooserReader::text.clear();
-        ChooserReader::selected.clear();
-        std::string after;
-        ModalScript script;
-        script.Do("browse", [&] {
-            HWND owner = dialog.GetSafeHwnd();
-            ChooserReader::owner = owner;
-            ::SetDlgItemTextA(owner, IDC_ARCHIVE_TARGET, c.folder.c_str());
-            ChooserReader::start = ::GetTickCount();
-            ::SetTimer(nullptr, 0, 20, &ChooserReader::Poll);
-            Press(owner, IDC_ARCHIVE_BROWSE);
-            after = Text(owner, IDC_ARCHIVE_TARGET);
-            Press(owner, IDCANCEL);
-        });
-        script.Run(&dialog);
+        const std::string after = BrowseFrom(c.folder, c.there, std::wstring());
         ASSERT_TRUE(ChooserReader::seen);
         EXPECT_EQ(c.folder, ChooserReader::text) << "the chooser's folder text";
         if (c.there) {
@@ -115,6 +128,29 @@ TEST(UncompressFolderChooser, OpensOnTheFolderShownAndGivesBackTheOneChosen)
         EXPECT_EQ(c.folder, after) << "the folder chosen comes back";
     }
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// A folder typed with letters the ANSI code page cannot hold (the folder box
+// keeps "?" for them) cannot be handed to the unpacking: it is named as the
+// box holds it, and the folder the dialog showed stays. The "?" form, a
+// wildcard, once became the target.
+TEST(UncompressFolderChooser, AFolderThatCannotBeGivenOnIsNamedAndTheTargetStays)
+{
+    const std::string shown = kova::testing::ScratchPath("chooser-wide");
+    ::CreateDirectoryA(shown.c_str(), nullptr);
+    const std::string leaf = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    const std::string utf8 = shown + "\\" + leaf;
+    std::wstring typed(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &typed[0], static_cast<int>(typed.size()));
+    typed.resize(typed.size() - 1);
+    kova::testing::ClearMessageBoxes();
+    const std::string after = BrowseFrom(shown, true, typed);
+    ASSERT_TRUE(ChooserReader::seen);
+    EXPECT_EQ(shown, after);
+    const auto& boxes = kova::testing::MessageBoxes();
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(std::wstring(shown.begin(), shown.end()) + L"\\?????? cannot be opened: its name holds characters Kova cannot pass on.",
+              boxes[0].wide);
 }
 
 }  // namespace
