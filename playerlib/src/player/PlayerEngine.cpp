@@ -688,7 +688,8 @@ bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working, con
     return archiveResult_ == kTarOk;
 }
 
-bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes, bool replace)
+bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes, bool replace,
+                                  const std::function<bool()>& keepGoing)
 {
     archiveRefused_ = TarRefusedList();
     archiveResult_ = kTarCannotOpen;
@@ -696,6 +697,7 @@ bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint6
         return false;
     TarArchive tar;
     tar.SetReplaceExisting(replace);
+    tar.SetKeepGoing(keepGoing);
     UnpackLimits limits;
     limits.maxBytes = maxBytes;
     archiveResult_ = tar.ExtractArchive(archive, folder, kTarTree, limits);
