@@ -234,7 +234,13 @@ void PlayerEngine::QuitAndDelete(Player* player, const char* line, bool whenQuit
     if (player->IsStarted() && (whenQuitting || !player->IsQuitting())) {
         if (context_ && context_->log)
             context_->log->Error(line);
-        player->Quit();
+        // A loop that hangs still works on the player: it is left, not
+        // deleted under it, and Kova goes on to its end.
+        if (!player->Quit()) {
+            if (context_ && context_->log)
+                context_->log->Error("The player did not quit in time");
+            return;
+        }
     }
     // The visualiser belongs to the application.
     player->SetWaveDisplay(nullptr);
