@@ -252,11 +252,24 @@ int MoveStaged(const std::wstring& from, const std::wstring& to, const std::stri
 
 class GzTarStream : public TarStream {
 public:
-    explicit GzTarStream(gzFile file) : file_(file) {}
-    int Read(unsigned char* data, unsigned size) override { return gzread(file_, data, size); }
+    explicit GzTarStream(gzFile file, const std::function<bool()>* keepGoing = nullptr)
+        : file_(file), keepGoing_(keepGoing)
+    {
+    }
+    // A stop asked meanwhile reads as a failed read: the unpacking ends there.
+    int Read(unsigned char* data, unsigned size) override
+    {
+        if (keepGoing_ && *keepGoing_ && !(*keepGoing_)()) {
+            stopped = true;
+            return -1;
+        }
+        return gzread(file_, data, size);
+    }
+    bool stopped = false;
 
 private:
     gzFile file_;
+    const std::function<bool()>* keepGoing_;
 };
 
 // Members become files of the staging folder under their UTF-8 names. The
@@ -855,7 +868,7 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
         return kTarCannotOpen;
     int result;
     {
-        GzTarStream in(file.get());
+        GzTarStream in(file.get(), &keepGoing_);
         // Theme archives are flat: a later member of one base name replaces the earlier.
         FolderSink out(staging, folder.size(), layout == kTarTree && !replaceExisting);
         WantedSink used(out, wanted, wantedBytes);
@@ -873,6 +886,8 @@ int TarArchive::ExtractTgz(const std::string& archive, const std::string& folder
             limitMember = used.current;
             result = kTarNoRoom;
         }
+        if (in.stopped)
+            result = kTarStopped;
     }
     if (result == kTarOk)
         result = MoveStaged(WideFolder(staging), WideFolder(folder), "", {replaceExisting, &extracted, &refused});

@@ -50,6 +50,10 @@ public:
     // Told while WriteTgz writes (TarWriteProgress); a stop it asks for
     // abandons the archive as a failure does, and WriteTgz answers kTarStopped.
     void SetWriteProgress(TarWriteProgress progress) { writeProgress = std::move(progress); }
+    // Asked before each chunk a tar.gz unpacking reads; false stops it part-way
+    // as a failure does (nothing of it lands in the folder), and the unpacking
+    // answers kTarStopped.
+    void SetKeepGoing(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
     // The theme loader's unpack step: a theme data file into the folder. Our
     // data files are plain ZIP or tar.gz archives, so nothing is converted
     // first. 0; 12 when the file cannot be opened (an empty path included);
@@ -157,4 +161,5 @@ protected:
     bool replaceExisting = true;
     TarRefusedList refused;
     TarWriteProgress writeProgress;
+    std::function<bool()> keepGoing_;
 };

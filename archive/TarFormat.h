@@ -13,7 +13,7 @@
 
 enum TarArchiveResult : int {
     kTarOk = 0,
-    kTarStopped = 4,  // the writer's progress asked it to stop
+    kTarStopped = 4,  // the writer's progress (or the unpacker's stop) asked it to stop
     kTarNoRoom = 7,  // more bytes or members than the unpacking allows
     kTarCannotCreate = 9,
     kTarCannotOpen = 12,

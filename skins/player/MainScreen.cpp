@@ -243,6 +243,10 @@ void MainScreen::LoadFirstTheme()
     if (!firstThemePending)
         return;
     if (firstThemeClaimed.exchange(true)) {
+        // Another thread claims the load only while there is no window
+        // thread (events reach a unit after its Init, which names the
+        // thread): on the window thread this finds the load done, and a
+        // window built before it ends would draw a theme half read.
         WaitForSingleObject(firstThemeLoaded, INFINITE);
         return;
     }

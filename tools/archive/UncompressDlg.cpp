@@ -358,7 +358,10 @@ bool CUncompressDlg::ExtractTgz(LPCSTR archive, PlayerEngine* engine)
     int plan = CheckPlan(archive, entries, nullptr);
     if (plan == IDCANCEL)
         return false;
-    bool done = engine->ExtractArchive(archive, folder, usable, plan == IDYES);
+    bool done = engine->ExtractArchive(archive, folder, usable, plan == IDYES, [this] { return !StopAsked(); });
+    // Stopped: nothing came out, nothing to tell.
+    if (!done && engine->ArchiveResult() == kTarStopped)
+        return false;
     ReportRefused(archive, engine->ArchiveRefused());
     if (!done) {
         if (engine->ArchiveResult() == kTarNoRoom)

@@ -348,7 +348,8 @@ void CBurnDlg::RunWrite(int test)
         if (prepared == kPrepareCalledOff || !m_nBusy)
             return;
         if (prepared != 0) {
-            AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
+            if (prepared != kPrepareSaid)
+                AfxMessageBox(UITranslate("Error!"), MB_OK | MB_ICONSTOP);
             EndOperation(kOperationFailed);
             return;
         }
@@ -449,6 +450,7 @@ LRESULT CBurnDlg::OnMakerAsk(WPARAM, LPARAM)
     // (DM_GETDEFID), from this thread; the image maker asks from its process.
     if (!::InSendMessage())
         return Default();
+    m_maker.Heard();
     // Once the preparation is called off, the image maker hears it at its
     // next question.
     return m_nPreparing ? kMakerGoOn : 0;

@@ -66,10 +66,13 @@ public:
     WPARAM m_nMakerResult = 0;
     int m_nFileCounter = 0;
     std::string m_makerCommand;
+    // How long the image maker may stay silent before it counts as hung.
+    DWORD m_nMakerQuietMs = kMakerQuietMs;
 
     // Content preparation (BurnPrepare.cpp): 0 done, -1 failed, kPrepareCalledOff
-    // when a Cancel ended it.
-    enum { kPrepareCalledOff = -2 };
+    // when a Cancel ended it, kPrepareSaid when it failed and the user has
+    // been told why.
+    enum { kPrepareCalledOff = -2, kPrepareSaid = -3 };
     int PrepareMusicCd();
     int PrepareDataCd();
 

@@ -252,7 +252,15 @@ int CBurnDlg::PrepareDataCd()
         return -1;
     }
     SendDlgItemMessage(IDC_BURN_SECOND_BAR, PBM_SETPOS, 0, 0);
-    ImageMakerRun::PumpResult result = m_maker.Pump(&m_nMakerRunning, &m_nPreparing);
+    ImageMakerRun::PumpResult result = m_maker.Pump(&m_nMakerRunning, &m_nPreparing, m_nMakerQuietMs);
+    if (result == ImageMakerRun::kSilent) {
+        // Hung: it is ended before its image is deleted with the rest.
+        m_maker.WaitForExit(0);
+        m_nMakerRunning = 0;
+        m_nPreparing = 0;
+        DiscMessage(this, "The image maker does not answer!", MB_OK | MB_ICONSTOP);
+        return kPrepareSaid;
+    }
     if (result == ImageMakerRun::kCalledOff || !m_nBusy) {
         // It answers 0 to its next question; its image is not touched before
         // it has gone.

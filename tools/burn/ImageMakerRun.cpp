@@ -42,13 +42,27 @@ bool ImageMakerRun::Running() const
     return m_process && ::WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT;
 }
 
-ImageMakerRun::PumpResult ImageMakerRun::Pump(const volatile int* busy, const volatile int* go)
+ImageMakerRun::PumpResult ImageMakerRun::Pump(const volatile int* busy, const volatile int* go, DWORD quietMs)
 {
     if (!*busy)
         return kEnded;
+    // Each question starts the quiet time again: an image maker that hangs
+    // (no question, no end, its process still there) cannot hold the run.
+    unsigned seen = m_heard;
+    DWORD lastHeard = ::GetTickCount();
+    bool silent = false;
     KovaWait wait;
     wait.handle = m_process;
-    wait.until = [busy, go] { return !*busy || (go && !*go); };
+    wait.until = [&, busy, go] {
+        if (!*busy || (go && !*go))
+            return true;
+        if (m_heard != seen) {
+            seen = m_heard;
+            lastHeard = ::GetTickCount();
+        }
+        silent = ::GetTickCount() - lastHeard >= quietMs;
+        return silent;
+    };
     // What the image maker posted before it ended is served before the wait
     // ends: its end message may be among it.
     KovaWaitEnd end = KovaWaitMessages(wait);
@@ -57,6 +71,8 @@ ImageMakerRun::PumpResult ImageMakerRun::Pump(const volatile int* busy, const vo
         Close();
     if (end == KovaWaitEnd::Quit)
         return kQuit;
+    if (silent && !ended && *busy && !(go && !*go))
+        return kSilent;
     if (ended)
         return *busy ? kDied : kEnded;
     return *busy ? kCalledOff : kEnded;

@@ -18,10 +18,14 @@ enum : UINT {
 };
 constexpr LRESULT kMakerGoOn = 0x400;
 constexpr WPARAM kMakerSuccess = 0x55AA;
+// How long the image maker may go without a question before it counts as
+// hung: it asks before each file, so this is the time one file may take to
+// read and write.
+constexpr DWORD kMakerQuietMs = 180000;
 
 class ImageMakerRun {
 public:
-    enum PumpResult { kEnded, kDied, kQuit, kCalledOff };
+    enum PumpResult { kEnded, kDied, kQuit, kCalledOff, kSilent };
 
     ImageMakerRun() = default;
     ~ImageMakerRun();
@@ -34,8 +38,12 @@ public:
     // cleared it, kDied when the process is gone and its messages are handled
     // with *busy still set, kQuit when the application quits (posted again),
     // kCalledOff when *go (if given) was cleared first: the caller still owes
-    // the process a WaitForExit.
-    PumpResult Pump(const volatile int* busy, const volatile int* go = nullptr);
+    // the process a WaitForExit. kSilent when it asked nothing for quietMs
+    // (its questions noted by Heard): the caller ends it (WaitForExit(0)) and
+    // says so.
+    PumpResult Pump(const volatile int* busy, const volatile int* go = nullptr, DWORD quietMs = kMakerQuietMs);
+    // The image maker asked its question: it is alive.
+    void Heard() { ++m_heard; }
     // After a stop: pumps until the process is gone. One that outlives the
     // bound is ended, so it holds no file the caller deletes next. True when
     // it ended on its own.
@@ -46,6 +54,7 @@ private:
     void Close();
 
     HANDLE m_process = nullptr;
+    unsigned m_heard = 0;
 };
 
 // The image maker walks the folder it is given while it writes the image: an

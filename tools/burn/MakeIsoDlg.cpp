@@ -123,7 +123,13 @@ void CMakeIsoDlg::OnOK()
     }
     SetDlgItemText(IDC_DISC_STATUS_TEXT, UITranslate("Preparing files ..."));
     m_nWaiting = 1;
-    if (m_maker.Pump(&m_nBusy) == ImageMakerRun::kDied)
+    ImageMakerRun::PumpResult result = m_maker.Pump(&m_nBusy, nullptr, m_nMakerQuietMs);
+    if (result == ImageMakerRun::kSilent) {
+        // Hung: ended, so that its working image can go.
+        m_maker.WaitForExit(0);
+        DiscMessage(this, "The image maker does not answer!", MB_OK | MB_ICONSTOP);
+    }
+    if (result == ImageMakerRun::kDied || result == ImageMakerRun::kSilent)
         EndRun(kOperationFailed);
     // After a stop the image maker still has to hear it: its files stay its
     // own until it is gone.
@@ -154,6 +160,7 @@ LRESULT CMakeIsoDlg::OnMakerAsk(WPARAM, LPARAM)
     // (DM_GETDEFID), from this thread; the image maker asks from its process.
     if (!::InSendMessage())
         return Default();
+    m_maker.Heard();
     return m_nBusy ? kMakerGoOn : 0;
 }
 

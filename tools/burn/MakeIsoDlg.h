@@ -26,6 +26,8 @@ public:
     CString m_strImage;
     // Where tarvex1.exe is; the application folder unless the opener says.
     CString m_strProgramFolder;
+    // How long the image maker may stay silent before it counts as hung.
+    DWORD m_nMakerQuietMs = kMakerQuietMs;
 
     CString m_strLabel;
     int m_nBusy = 0;

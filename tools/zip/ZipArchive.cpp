@@ -858,6 +858,16 @@ bool CZipArchive::ExtractEntry(int index, LPCSTR folder, int bufferSize)
         CZipByteBuffer& buffer = m_fileBuffer;
         buffer.Allocate(bufferSize);
         for (;;) {
+            // A stop asked while a big entry comes out ends it part-way: its
+            // working file goes, a file of its name stays as it was.
+            if (m_pProgress && !m_pProgress(m_pProgressData)) {
+                EndEntry();
+                file.Close();
+                m_szLastFolder.clear();
+                LetWorkingGo(beside, written);
+                RemoveMadeLevels(madeLevels);
+                return false;
+            }
             DWORD got = ReadEntry(buffer.Data(), static_cast<DWORD>(bufferSize));
             file.Write(buffer.Data(), got);
             if (got < static_cast<DWORD>(bufferSize))

@@ -101,7 +101,9 @@ public:
     // Told before each chunk AddFile reads (the worker that adds a long file
     // looks there whether it was asked to stop); false ends the file,
     // AddFile then returns false with the entry still open. The callback may
-    // close the archive: AddFile then returns false as well.
+    // close the archive: AddFile then returns false as well. ExtractEntry
+    // asks it before each chunk it writes: false leaves the entry out part-way
+    // (its working file removed) and ExtractEntry returns false.
     typedef bool (*ProgressFunc)(void* userData);
     void SetProgressCallback(ProgressFunc callback, void* userData = nullptr);
     // Told of every working name the archive takes beside a user's file and

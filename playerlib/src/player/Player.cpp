@@ -270,7 +270,10 @@ bool Player::Quit()
     wait.until = [this] { return loopEnded_; };
     wait.lookMs = 10;
     wait.sentOnly = true;
-    KovaWaitMessages(wait);
+    wait.boundMs = quitBoundMs_;
+    if (KovaWaitMessages(wait) != KovaWaitEnd::Met)
+        return false;
+    // The loop has marked its end: the thread returns at once.
     eventThread_->Join();
     return true;
 }

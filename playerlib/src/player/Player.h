@@ -93,8 +93,13 @@ public:
     // QuitPlayer and waits until the event thread has ended, dispatching this
     // thread's window messages meanwhile (the event thread may SendMessage to
     // its windows). A player that never started returns at once. True when the
-    // event thread has ended or never ran.
+    // event thread has ended or never ran; false when it was not told or has
+    // not ended within the quit bound (a unit that hangs, or never answers
+    // the quit): it is then left running, not waited for without end.
     bool Quit();
+    // How long Quit waits for the event thread (kQuitBoundMs unless a test says).
+    static constexpr DWORD kQuitBoundMs = 10000;
+    void SetQuitBound(DWORD ms) { quitBoundMs_ = ms; }
     // The semaphore QuitPlayer signals; the player owns it. For callers that run
     // the handshake themselves (Quit does all of it): hand it over, post
     // QuitPlayer, WaitPumpingMessages on it, then delete the player.
@@ -253,6 +258,7 @@ private:
     volatile bool quitting_ = false;
     volatile bool loopEnded_ = false;  // set before the quit semaphore is signalled
     volatile bool quitPosted_ = false;
+    DWORD quitBoundMs_ = kQuitBoundMs;
     // Queued by Quit; made with the loop.
     PlayerEvent* quitEvent_ = nullptr;
     // Set before the event thread is created; read by any thread that posts.

@@ -234,7 +234,13 @@ void PlayerEngine::QuitAndDelete(Player* player, const char* line, bool whenQuit
     if (player->IsStarted() && (whenQuitting || !player->IsQuitting())) {
         if (context_ && context_->log)
             context_->log->Error(line);
-        player->Quit();
+        // A loop that hangs still works on the player: it is left, not
+        // deleted under it, and Kova goes on to its end.
+        if (!player->Quit()) {
+            if (context_ && context_->log)
+                context_->log->Error("The player did not quit in time");
+            return;
+        }
     }
     // The visualiser belongs to the application.
     player->SetWaveDisplay(nullptr);
@@ -688,7 +694,8 @@ bool PlayerEngine::WriteTgzArchive(const char* archive, const char* working, con
     return archiveResult_ == kTarOk;
 }
 
-bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes, bool replace)
+bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes, bool replace,
+                                  const std::function<bool()>& keepGoing)
 {
     archiveRefused_ = TarRefusedList();
     archiveResult_ = kTarCannotOpen;
@@ -696,6 +703,7 @@ bool PlayerEngine::ExtractArchive(const char* archive, const char* folder, uint6
         return false;
     TarArchive tar;
     tar.SetReplaceExisting(replace);
+    tar.SetKeepGoing(keepGoing);
     UnpackLimits limits;
     limits.maxBytes = maxBytes;
     archiveResult_ = tar.ExtractArchive(archive, folder, kTarTree, limits);

@@ -139,8 +139,11 @@ public:
     // tar.gz one with its folders; what it left out is in ArchiveRefused.
     // Nothing is written when its files hold more than maxBytes (ArchiveResult
     // is then 7); files of the folder with a member's name are replaced only
-    // when `replace` is true.
-    bool ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes = UINT64_MAX, bool replace = true);
+    // when `replace` is true. keepGoing, when given, is asked as a tar.gz
+    // archive is read and may stop it part-way (ArchiveResult is then
+    // kTarStopped, and nothing of it is in the folder).
+    bool ExtractArchive(const char* archive, const char* folder, uint64_t maxBytes = UINT64_MAX, bool replace = true,
+                        const std::function<bool()>& keepGoing = nullptr);
     const std::vector<std::wstring>& ArchiveFiles() const { return archiveFiles_; }
     int ArchiveResult() const { return archiveResult_; }
     size_t ArchiveFailedEntry() const { return archiveFailedAt_; }

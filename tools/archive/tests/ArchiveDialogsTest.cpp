@@ -927,6 +927,66 @@ TEST_F(Uncompress, TarballsComeOutWithTheirFolders)
     }
 }
 
+// "&Finish" while one big entry comes out stops it part-way, of either kind:
+// the dialog is gone within about a second, nothing of the entry is left in
+// the folder, and the user's earlier file of its name, which the user agreed
+// to replace, is as it was. A stop once waited for the entry's end, and the
+// entry then took the user's file all the same.
+TEST_F(Uncompress, AStopDuringABigEntryEndsSoonAndLeavesTheUsersFile)
+{
+    // A quarter of a gigabyte of one random kilobyte over and over: packed
+    // small (though not past the ratio a ZIP entry may have), but seconds of
+    // writing to unpack. A plain ZIP entry: no Zip64 record, which Kova
+    // leaves out.
+    ASSERT_TRUE(audreltest::Shell("python3 -c 'import os, sys; sys.stdout.buffer.write(os.urandom(1024) * 262144)' "
+                                  "> big.dat && zip -q -1 -fz- big.zip big.dat && "
+                                  "tar -cf - big.dat | gzip -1 > big.tgz && rm big.dat"));
+    const std::string old = "the user's big.dat of last week";
+    const std::vector<std::string> notedBefore = kova::appfixture::NotedWorkingFiles();
+    for (const char* kind : {"big.zip", "big.tgz"}) {
+        SCOPED_TRACE(kind);
+        script = ModalScript();
+        kova::testing::ClearMessageBoxes();
+        const std::string folder = ScratchPath(std::string("stop-") + kind);
+        ::CreateDirectoryA(folder.c_str(), nullptr);
+        ASSERT_TRUE(WriteFile(folder + "\\big.dat", old));
+        // Anything beside the user's file: the entry's working file, or the
+        // tar.gz's staging folder.
+        auto names = [&] {
+            std::vector<std::string> found;
+            WIN32_FIND_DATAA data;
+            HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
+            if (find == INVALID_HANDLE_VALUE)
+                return found;
+            do {
+                if (std::strcmp(data.cFileName, ".") != 0 && std::strcmp(data.cFileName, "..") != 0)
+                    found.push_back(data.cFileName);
+            } while (::FindNextFileA(find, &data));
+            ::FindClose(find);
+            return found;
+        };
+        Jobs({ScratchPath(kind)});
+        CUncompressDlg dialog("Uncompress file");
+        DWORD stopped = 0;
+        script.Do("uncompress", [&] {
+            ::SetWindowTextA(Item(&dialog, IDC_ARCHIVE_TARGET), folder.c_str());
+            Press(&dialog, IDOK);
+        });
+        script.Wait("under way", [&] { return names().size() > 1; });
+        script.Do("finish part-way", [&] {
+            stopped = ::GetTickCount();
+            Press(&dialog, IDCANCEL);
+        });
+        EXPECT_EQ(IDCANCEL, script.Run(&dialog, 60000));
+        EXPECT_LT(::GetTickCount() - stopped, 1500u);
+        EXPECT_EQ(std::vector<std::string>{"big.dat"}, names());
+        EXPECT_TRUE(ReadFile(folder + "\\big.dat") == old) << "the user's file was replaced";
+        // The question before the user's file is replaced (Yes), and nothing after the stop.
+        EXPECT_EQ(1u, BoxTexts().size()) << testing::PrintToString(BoxTexts());
+        EXPECT_EQ(notedBefore, kova::appfixture::NotedWorkingFiles());
+    }
+}
+
 // Links and special files are named and left out, as are names that would
 // leave the target folder; everything else still comes out, and nothing is
 // written beside the folder.

@@ -677,6 +677,42 @@ TEST_F(Burn, AStalledImageMakerIsCalledOffAndEnded)
     EXPECT_FALSE(maker.Logged("stalled"));
 }
 
+// Hung rather than stopped: with no one pressing Cancel, the image maker that
+// asks nothing more is ended after its quiet time; the burn fails, says why
+// once, writes nothing, and its files go with the dialog.
+TEST_F(Burn, AHungImageMakerIsEndedAfterItsQuietTimeAndTheFailureSaid)
+{
+    std::string folder = MakeTree("hung", {{"1", 10}, {"2", 10}});
+    maker.Scenario("stall\n");
+    CBurnDlg dialog(devices.get(), kBurnData);
+    Open(dialog);
+    dialog.m_strFolder = folder.c_str();
+    dialog.m_nMakerQuietMs = 1500;
+    QueueAnswers({}, IDYES);
+    DWORD asked = 0, ended = 0;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("it asked once", [&] { return maker.Logged("ask 1 400"); });
+    script.Do("then nothing", [&] { asked = ::GetTickCount(); });
+    script.Wait("idle again", [&] { return dialog.m_nBusy == 0 && Enabled(&dialog, IDCANCEL); });
+    script.Do("exit", [&] {
+        ended = ::GetTickCount();
+        status = Text(&dialog, IDC_DISC_STATUS_TEXT);
+        tempFiles = dialog.m_tempFiles;
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog, 8000);
+    EXPECT_LT(ended - asked, 6000u);
+    EXPECT_EQ("Writing failed.", status);
+    EXPECT_EQ((std::vector<std::string>{"Are you ready?", "The image maker does not answer!"}), BoxTexts());
+    EXPECT_FALSE(maker.Logged("stalled"));
+    // Its image went with the dialog: the ended maker held it no more.
+    EXPECT_FALSE(tempFiles.empty());
+    for (const std::string& file : tempFiles)
+        EXPECT_FALSE(Exists(file)) << file;
+    EXPECT_EQ(0, engine.CountLogLines("msg 42D"));
+}
+
 TEST_F(Burn, LeavingWhileTheEngineWritesKeepsTheFilesUntilItsEnd)
 {
     struct Case {

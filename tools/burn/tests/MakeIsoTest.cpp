@@ -257,6 +257,39 @@ TEST_F(MakeIso, ImageMakersThatFailDieOrAreMissingEndInFailure)
     }
 }
 
+// An image maker that hangs (alive, but asking nothing more) is ended once
+// its quiet time has passed, with no one pressing anything: the run fails and
+// says why, and the user's file of the image's name stays as it was.
+TEST_F(MakeIso, AHungImageMakerIsEndedAfterItsQuietTimeAndTheFailureSaid)
+{
+    std::string folder = MakeTree("hung", {{"1", 10}, {"2", 10}});
+    std::string image = kova::testing::ScratchDir() + "hung image\\disc.iso";
+    ::CreateDirectoryA((kova::testing::ScratchDir() + "hung image").c_str(), nullptr);
+    kova::testing::WriteFile(image, "the older image");
+    maker.Scenario("stall\n");
+    CMakeIsoDlg dialog;
+    Open(dialog, folder, image);
+    dialog.m_nMakerQuietMs = 1500;
+    DWORD asked = 0, ended = 0;
+    script.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
+    script.Do("begin", [&] { Begin(&dialog); });
+    script.Wait("it asked once", [&] { return maker.Logged("ask 1 400"); });
+    script.Do("then nothing", [&] { asked = ::GetTickCount(); });
+    script.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+    script.Do("exit", [&] {
+        ended = ::GetTickCount();
+        EXPECT_EQ("Writing failed.", Text(&dialog, IDC_DISC_STATUS_TEXT));
+        dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Run(&dialog, 8000);
+    EXPECT_LT(ended - asked, 6000u);
+    EXPECT_EQ(std::vector<std::string>{"The image maker does not answer!"}, BoxTexts());
+    // Ended by the dialog, not gone of itself once the dialog had closed.
+    EXPECT_FALSE(maker.Logged("stalled"));
+    EXPECT_EQ("the older image", kova::testing::ReadFile(image));
+    EXPECT_EQ(std::vector<std::string>{"disc.iso"}, FolderNames(kova::testing::ScratchDir() + "hung image"));
+}
+
 TEST_F(MakeIso, EscapeWhileRunningAsksStopsAndClosesAfterTheImageMakersEnd)
 {
     std::string folder = MakeTree("escaped", {{"1", 10}, {"2", 10}, {"3", 10}, {"4", 10}});

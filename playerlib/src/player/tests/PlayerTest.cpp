@@ -31,6 +31,7 @@
 #include "Thread.h"
 #include "WaveDisplay.h"
 #include "PlayerTestKit.h"
+#include "Pump.h"
 
 namespace {
 
@@ -149,6 +150,15 @@ public:
     int AcceptEvent(PlayerEvent*) override { return 0; }
 };
 
+// A unit that takes every event and never answers the quit, as one hung in
+// its own work would.
+class SilentUi : public UiUnit {
+public:
+    explicit SilentUi(EngineContext*) {}
+    int Init(int) override { return 0; }
+    int AcceptEvent(PlayerEvent*) override { return 0; }
+};
+
 class PlayerTest : public PlayerFixture {
 protected:
     void SetUp() override
@@ -226,6 +236,45 @@ TEST_F(PlayerTest, QuitNeverWaitsForAPlayerThatDidNotStart)
     EXPECT_TRUE(player->Quit());
     players.clear();
     EXPECT_EQ(CountUi(kEventQuitUi), 0) << "a loop that never ran told its units to quit";
+}
+
+// A loop that cannot end (a unit never answers the quit) holds Quit only
+// for its bound: Quit says it failed, and the caller (the application on its
+// way out) goes on. Once the loop ends after all, Quit ends it for good.
+TEST_F(PlayerTest, QuitGivesUpOnALoopThatDoesNotEndWithinItsBound)
+{
+    Player* player = NewPlayer({}, -1, 0, false);
+    UnitRegistry* ui = new UnitRegistry;
+    AddUnitEntry(ui, "MainScreen", Make<UiUnit, SilentUi>);
+    player->RegisterUis(ui);
+    ASSERT_TRUE(player->Start());
+    player->SetQuitBound(500);
+    // On a thread of its own: a Quit that waited for ever fails the case
+    // rather than holding it.
+    struct Call {
+        Player* player;
+        std::atomic<int> result{-1};
+        static DWORD WINAPI Run(void* self)
+        {
+            auto* call = static_cast<Call*>(self);
+            call->result = call->player->Quit() ? 1 : 0;
+            return 0;
+        }
+    } call{player};
+    const DWORD start = ::GetTickCount();
+    HANDLE thread = ::CreateThread(nullptr, 0, Call::Run, &call, 0, nullptr);
+    ASSERT_TRUE(thread);
+    EXPECT_TRUE(PumpUntilSignalled(thread, 5000)) << "Quit waited past its bound";
+    const DWORD took = ::GetTickCount() - start;
+    // The silent unit's answer after all: the loop ends, and the thread with it.
+    Post(player, kEventUiQuitDone);
+    EXPECT_TRUE(PumpUntilSignalled(thread, 10000));
+    ::CloseHandle(thread);
+    EXPECT_EQ(0, call.result.load());
+    EXPECT_GE(took, 450u);
+    EXPECT_LT(took, 3000u);
+    EXPECT_TRUE(player->Quit());
+    players.clear();
 }
 
 TEST_F(PlayerTest, QuitServesMessagesTheEventThreadSendsToTheWaitingThread)
