@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "frame/ExplorerViews.h"
 #include "shell/ShellTreeView.h"
 #include "shelllist/IEShellListView.h"
@@ -366,15 +367,14 @@ int CMainFrame::PlayHandOverFile()
 
 int CMainFrame::PlayFile(LPCSTR file)
 {
-    CKovaApp* app = KovaGetApp();
     CPlayListView* playlist = GetPlayList(0);
     if (!playlist || !file || !*file)
         return -1;
-    if (!app->IsPlayableFile(file) && !app->IsPlayListFile(file))
+    if (!KovaFileTypes().IsPlayableFile(file) && !KovaFileTypes().IsPlayListFile(file))
         return -1;
     int index = playlist->AddFile(file, 1);
     if (index == -1) {
-        if (app->IsPlayableFile(file)) {
+        if (KovaFileTypes().IsPlayableFile(file)) {
             CStringArray refused;
             refused.Add(file);
             ReportUnplayable(refused);
@@ -467,9 +467,9 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             StartupTraceMark("cd menu");
             break;
         case kIcons:
-            if (app->m_smallTypeIcons.GetSafeHandle())
+            if (KovaFileTypes().SmallIcons()->GetSafeHandle())
                 break;
-            app->BuildTypeIconLists(&app->m_smallTypeIcons, &app->m_largeTypeIcons, &app->m_typeIconIndex);
+            KovaFileTypes().DrawIcons();
             for (int i = 0; i < kWorkspaceTabs; ++i)
                 if (CPlayListView* view = GetPlayList(i))
                     view->ShowTypeImages();
