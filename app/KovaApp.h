@@ -203,9 +203,9 @@ public:
     CString m_strProgramPath;  // the program file
     CString m_strAppFolder;    // no trailing backslash
 
-    // Start-up's own members; the disc tools add theirs beside them.
-    CString m_strEnginePath;            // the outside CD/DVD engine program
-    HWND m_hEngineWnd = nullptr;        // its window, once it announced it (0x41E)
+    // Start-up's own members; the disc tools' client and devices are the
+    // disc service's (KovaDiscs()).
+    HWND m_hEngineWnd = nullptr;        // the outside engine's window, once it announced it (0x41E)
     CWnd* m_pWizardFloat = nullptr;     // the floating wizard window, owned
     CArray<SkinEntry*, SkinEntry*> m_skins;
     CArray<LayoutEntry*, LayoutEntry*> m_layouts;
@@ -213,14 +213,7 @@ public:
     CString m_strOsName, m_strServicePack;
     DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
     CString m_strSkinName = "kova";
-    CString m_strAspiLibrary;
     HANDLE m_hInstanceMutex = nullptr;
-    // The command line's file, handed to the main window after start-up.
-    CString m_strStartFile;
-    // The disc tools' engine client (the frame hands it the greeting and the
-    // replies) and device list, made at start-up through the tool entries.
-    CdEngineClient* m_pCdEngine = nullptr;
-    CdDevices* m_pCdDevices = nullptr;
 
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();

@@ -1,11 +1,13 @@
 // The services CKovaApp lends the tools (hub/AppServices.h): the job list holds
 // its jobs itself and hands its batches to the application's converter, the
-// file-type table holds its rows and icons; the others forward to the application's own members and operations, which stay
-// the one state.
+// file-type table holds its rows and icons, the disc service the engine's
+// client and devices; the others forward to the application's own members
+// and operations, which stay the one state.
 #pragma once
 
 #include "KovaApp.h"
 #include "hub/AppServices.h"
+#include "discs/DiscHolder.h"
 #include "jobs/JobList.h"
 #include "types/FileTypeTable.h"
 
@@ -76,25 +78,10 @@ private:
     CKovaApp& m_app;
 };
 
-class KovaAppDiscs final : public KovaDiscService {
-public:
-    explicit KovaAppDiscs(CKovaApp& app) : m_app(app) {}
-    CdEngineClient* Client() override { return m_app.m_pCdEngine; }
-    CdDevices* Devices() override { return m_app.m_pCdDevices; }
-    void Set(CdEngineClient* client, CdDevices* devices) override
-    {
-        m_app.m_pCdEngine = client;
-        m_app.m_pCdDevices = devices;
-    }
-
-private:
-    CKovaApp& m_app;
-};
-
 // What the application object owns; made with it, installed while it lives.
 struct KovaAppServices {
     explicit KovaAppServices(CKovaApp& app)
-        : converter(app), jobs(converter), players(app), fileDialogs(app), files(app), discs(app)
+        : converter(app), jobs(converter), players(app), fileDialogs(app), files(app)
     {
         KovaInstallServices({&jobs, &players, &fileTypes, &fileDialogs, &files, &discs});
     }
@@ -108,5 +95,5 @@ struct KovaAppServices {
     KovaFileTypeTable fileTypes;
     KovaAppFileDialogs fileDialogs;
     KovaAppFiles files;
-    KovaAppDiscs discs;
+    KovaDiscHolder discs;
 };

@@ -409,13 +409,14 @@ LRESULT CMainFrame::OnEngineWindow(WPARAM wParam, LPARAM)
     CKovaApp* app = KovaGetApp();
     HWND engine = reinterpret_cast<HWND>(wParam);
     app->m_hEngineWnd = engine;
-    return app->m_pCdEngine ? app->m_pCdEngine->OnGreeting(engine) : static_cast<LRESULT>(kMsgEngineWindowAnswer);
+    CdEngineClient* client = KovaDiscs().Client();
+    return client ? client->OnGreeting(engine) : static_cast<LRESULT>(kMsgEngineWindowAnswer);
 }
 
 BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     // The engine's replies; any other block is not ours.
-    CdEngineClient* engine = KovaGetApp()->m_pCdEngine;
+    CdEngineClient* engine = KovaDiscs().Client();
     if (engine && engine->OnCopyData(pCopyDataStruct))
         return TRUE;
     return CUIExplorerFrameWnd::OnCopyData(pWnd, pCopyDataStruct);

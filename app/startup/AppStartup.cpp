@@ -337,8 +337,8 @@ int CKovaApp::ExitInstance()
         delete m_pWizardFloat;
         m_pWizardFloat = nullptr;
     }
-    if (m_pCdEngine)
-        m_pCdEngine->StopEngine();
+    if (CdEngineClient* engine = KovaDiscs().Client())
+        engine->StopEngine();
     else if (m_hEngineWnd)
         ::PostMessageA(m_hEngineWnd, WM_DESTROY, 0, 0);
     m_hEngineWnd = nullptr;
