@@ -1,8 +1,9 @@
 // CKovaApp: the one application object of Kova. It holds what every dialog
-// and tool reaches through the application pointer: the file-type table with its icons, the results of the last file dialog, the
+// and tool reaches through the application pointer: the results of the last file dialog, the
 // transfer list of cut, copy and paste, the engine and its players. Its
 // operations live beside their concern: convert/ (the converter the job
-// list of services/jobs/ hands its batches to), types/ (the type table, file dialogs and associations),
+// list of services/jobs/ hands its batches to), filetypes/ (file dialogs and associations; the type table
+// itself is the file-type service's, services/types/),
 // helpers/ (paths, texts, shell file operations). What needs nothing of the
 // object (the job records, the dialog, path and time helpers, the wizard) is
 // in services/, which the tools take without it.
@@ -93,34 +94,9 @@ public:
     // not run); serves the messages it sends meanwhile.
     bool WaitForConverter(DWORD limitMs);
 
-    // ---- the file-type table (types/FileTypes.cpp)
-    // Clean-up of left-over temporary files, the 26 rows, the icon lists.
+    // ---- the file-type table (the file-type service owns it: KovaFileTypes())
+    // Clean-up of left-over temporary files, then the table's rows and icons.
     int BuildFileTypeTable();
-    int BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int, int, int, int>* map);
-    BOOL IsPlayableFile(LPCSTR path) const;
-    BOOL IsPlayListFile(LPCSTR path) const;
-    BOOL IsArchiveFile(LPCSTR path) const;
-    BOOL IsBurnableFile(LPCSTR path) const;
-    BOOL IsCdTrackFile(LPCSTR path) const;
-    int GetCdTrackNumber(LPCSTR path) const;
-    int IsPluginTypeUsable(LPCSTR path) const;
-    int GetTypeIcon(LPCSTR path) const;
-    int FindTypeByFilter(LPCSTR text) const;
-    // The row of the path's extension, or -1.
-    int FindType(LPCSTR path) const;
-    int GetMediaPattern(CString& pattern) const;
-    int FillFileTypeList(CListCtrl* list, BOOL withChecks);
-    int FillYearCombo(CComboBox* combo);
-    int FillGenreCombo(CComboBox* combo);
-    // The filter of the file dialogs ("desc(.ext)\0*.ext\0...All files(*.*)\0*.*\0\0")
-    // and the 1-based pair of the default extension. With kTypeWritable in
-    // the mask and a record, only the types that can be written from it.
-    std::string BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index,
-                            const MediaFileInfo* from = nullptr) const;
-    // Whether a conversion of sound in the record's format into a file of
-    // the type (an extension) can be written: the writer takes that format
-    // once the type's own limits are applied to it (ResetOutputFormat).
-    BOOL CanWriteType(LPCSTR ext, const MediaFileInfo* from) const;
 
     // ---- file dialogs and the output format (types/FileDialogs.cpp)
     BOOL DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption, LPCSTR initialPath, LPCSTR defaultExt,
@@ -218,13 +194,9 @@ public:
     // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 
-    CArray<FileTypeInfo*, FileTypeInfo*> m_fileTypes;
     CStringArray m_dialogResults;
     // The same names as the file system spells them (see COutputFileDialog::WidePathOf).
     std::vector<std::wstring> m_dialogWideResults;
-    CImageList m_largeTypeIcons;
-    CImageList m_smallTypeIcons;
-    CMap<int, int, int, int> m_typeIconIndex;
     Player* m_pConverter = nullptr;
     int m_nPlayState = 0;     // 0 stopped, 1 playing, 2 paused
     PlayerEngine* m_pEngine = nullptr;
@@ -233,9 +205,9 @@ public:
     CString m_strProgramPath;  // the program file
     CString m_strAppFolder;    // no trailing backslash
 
-    // Start-up's own members; the disc tools add theirs beside them.
-    CString m_strEnginePath;            // the outside CD/DVD engine program
-    HWND m_hEngineWnd = nullptr;        // its window, once it announced it (0x41E)
+    // Start-up's own members; the disc tools' client and devices are the
+    // disc service's (KovaDiscs()).
+    HWND m_hEngineWnd = nullptr;        // the outside engine's window, once it announced it (0x41E)
     CWnd* m_pWizardFloat = nullptr;     // the floating wizard window, owned
     CArray<SkinEntry*, SkinEntry*> m_skins;
     CArray<LayoutEntry*, LayoutEntry*> m_layouts;
@@ -243,14 +215,7 @@ public:
     CString m_strOsName, m_strServicePack;
     DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
     CString m_strSkinName = "kova";
-    CString m_strAspiLibrary;
     HANDLE m_hInstanceMutex = nullptr;
-    // The command line's file, handed to the main window after start-up.
-    CString m_strStartFile;
-    // The disc tools' engine client (the frame hands it the greeting and the
-    // replies) and device list, made at start-up through the tool entries.
-    CdEngineClient* m_pCdEngine = nullptr;
-    CdDevices* m_pCdDevices = nullptr;
 
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
@@ -260,7 +225,7 @@ public:
 
     // ---- what the explorer's controls ask about the main frame and the
     // files they show (frame/FrameSelection.cpp): the library asks through
-    // its own virtuals, which the const type tests above do not override.
+    // its own virtuals; the type tests answer from the file-type service.
     BOOL IsPlayableFile(LPCSTR path) override;
     BOOL IsPlayListFile(LPCSTR path) override;
     BOOL IsArchiveFile(LPCSTR path) override;
@@ -291,7 +256,6 @@ private:
     // page saw the batch end, else -1.
     int ShowConvertProgress(LPCSTR title);
 
-    void ClearFileTypes();
     void ClearSkinLists();
     BOOL StartMainWindow();
 

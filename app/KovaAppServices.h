@@ -1,12 +1,15 @@
 // The services CKovaApp lends the tools (hub/AppServices.h): the job list holds
-// its jobs itself and hands its batches to the application's converter; the
-// others forward to the application's own members and operations, which stay
-// the one state.
+// its jobs itself and hands its batches to the application's converter, the
+// file-type table holds its rows and icons, the disc service the engine's
+// client and devices; the others forward to the application's own members
+// and operations, which stay the one state.
 #pragma once
 
 #include "KovaApp.h"
 #include "hub/AppServices.h"
+#include "discs/DiscHolder.h"
 #include "jobs/JobList.h"
+#include "types/FileTypeTable.h"
 
 // The converter player the job list hands its batches to.
 class KovaAppConverter final : public KovaJobConverter {
@@ -29,23 +32,6 @@ public:
     Player* MainPlayer() override { return m_app.m_pMainPlayer; }
     int InitPlayers() override { return m_app.InitPlayers(); }
     CWaveDisplay* WaveDisplay() override { return m_app.m_pWaveDisplay; }
-
-private:
-    CKovaApp& m_app;
-};
-
-class KovaAppFileTypes final : public KovaFileTypeService {
-public:
-    explicit KovaAppFileTypes(CKovaApp& app) : m_app(app) {}
-    const CArray<FileTypeInfo*, FileTypeInfo*>& Types() override { return m_app.m_fileTypes; }
-    BOOL IsPlayableFile(LPCSTR path) override { return m_app.IsPlayableFile(path); }
-    BOOL IsArchiveFile(LPCSTR path) override { return m_app.IsArchiveFile(path); }
-    BOOL IsCdTrackFile(LPCSTR path) override { return m_app.IsCdTrackFile(path); }
-    int GetCdTrackNumber(LPCSTR path) override { return m_app.GetCdTrackNumber(path); }
-    int IsPluginTypeUsable(LPCSTR path) override { return m_app.IsPluginTypeUsable(path); }
-    int FillFileTypeList(CListCtrl* list, BOOL withChecks) override { return m_app.FillFileTypeList(list, withChecks); }
-    int FillYearCombo(CComboBox* combo) override { return m_app.FillYearCombo(combo); }
-    int FillGenreCombo(CComboBox* combo) override { return m_app.FillGenreCombo(combo); }
 
 private:
     CKovaApp& m_app;
@@ -93,25 +79,10 @@ private:
     CKovaApp& m_app;
 };
 
-class KovaAppDiscs final : public KovaDiscService {
-public:
-    explicit KovaAppDiscs(CKovaApp& app) : m_app(app) {}
-    CdEngineClient* Client() override { return m_app.m_pCdEngine; }
-    CdDevices* Devices() override { return m_app.m_pCdDevices; }
-    void Set(CdEngineClient* client, CdDevices* devices) override
-    {
-        m_app.m_pCdEngine = client;
-        m_app.m_pCdDevices = devices;
-    }
-
-private:
-    CKovaApp& m_app;
-};
-
 // What the application object owns; made with it, installed while it lives.
 struct KovaAppServices {
     explicit KovaAppServices(CKovaApp& app)
-        : converter(app), jobs(converter), players(app), fileTypes(app), fileDialogs(app), files(app), discs(app)
+        : converter(app), jobs(converter), players(app), fileDialogs(app), files(app)
     {
         KovaInstallServices({&jobs, &players, &fileTypes, &fileDialogs, &files, &discs});
     }
@@ -122,8 +93,8 @@ struct KovaAppServices {
     KovaAppConverter converter;
     KovaJobList jobs;
     KovaAppPlayers players;
-    KovaAppFileTypes fileTypes;
+    KovaFileTypeTable fileTypes;
     KovaAppFileDialogs fileDialogs;
     KovaAppFiles files;
-    KovaAppDiscs discs;
+    KovaDiscHolder discs;
 };

@@ -4,6 +4,7 @@
 // ever deleted.
 #include "KovaApp.h"
 #include "base/MessageBoxSeam.h"
+#include "hub/AppServices.h"
 #include "settings/AppSettings.h"
 
 #include <shlobj.h>
@@ -157,9 +158,9 @@ int CKovaApp::GetRegisteredTypeName(LPCSTR ext, CString& name)
 
 int CKovaApp::CheckAssociation(int row, LPCSTR program)
 {
-    if (row < 0 || row >= m_fileTypes.GetSize() || !program)
+    if (row < 0 || row >= KovaFileTypes().Types().GetSize() || !program)
         return 0;
-    FileTypeInfo* type = m_fileTypes[row];
+    FileTypeInfo* type = KovaFileTypes().Types()[row];
     type->claimed = 0;
     int count = 0;
     CString value;
@@ -273,9 +274,9 @@ void UnclaimProgId(const FileTypeInfo* type, LPCSTR program)
 
 int CKovaApp::SetAssociation(int row, LPCSTR program)
 {
-    if (row < 0 || row >= m_fileTypes.GetSize() || !program)
+    if (row < 0 || row >= KovaFileTypes().Types().GetSize() || !program)
         return 0;
-    const FileTypeInfo* type = m_fileTypes[row];
+    const FileTypeInfo* type = KovaFileTypes().Types()[row];
     if (!type->claimed) {
         UnclaimExtension(type, ExtensionKey(type));
         UnclaimProgId(type, program);
@@ -290,11 +291,11 @@ int CKovaApp::CheckAllAssociations()
 {
     CString program = ProgramPath(this);
     int result = 0;
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
-        if (!IsAssociatedKind(m_fileTypes[i]->kind))
+    for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i) {
+        if (!IsAssociatedKind(KovaFileTypes().Types()[i]->kind))
             continue;
         CheckAssociation(i, program);
-        if (!m_fileTypes[i]->claimed)
+        if (!KovaFileTypes().Types()[i]->claimed)
             result = -1;
     }
     return result;
@@ -303,8 +304,8 @@ int CKovaApp::CheckAllAssociations()
 int CKovaApp::WriteAllAssociations()
 {
     CString program = ProgramPath(this);
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
-        if (IsAssociatedKind(m_fileTypes[i]->kind))
+    for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i) {
+        if (IsAssociatedKind(KovaFileTypes().Types()[i]->kind))
             SetAssociation(i, program);
     }
     // The shell caches associations and icons.
@@ -314,7 +315,7 @@ int CKovaApp::WriteAllAssociations()
 
 bool CKovaApp::ReclaimAssociations(CWnd* owner)
 {
-    if (!ReadSetting(KovaSettings::kClaimType) || m_fileTypes.GetSize() == 0)
+    if (!ReadSetting(KovaSettings::kClaimType) || KovaFileTypes().Types().GetSize() == 0)
         return false;
     if (CheckAllAssociations() == 0)
         return false;
@@ -322,8 +323,8 @@ bool CKovaApp::ReclaimAssociations(CWnd* owner)
                        UITranslate("Some files not been associated with me,reclaim them?"), "",
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i)
-        m_fileTypes[i]->claimed = 1;
+    for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i)
+        KovaFileTypes().Types()[i]->claimed = 1;
     WriteAllAssociations();
     return true;
 }

@@ -1,5 +1,6 @@
 // The application's file dialogs and the choice of an output format.
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 
 #include "helpers/PathHelpers.h"
 #include "tools/ToolEntries.h"
@@ -24,7 +25,7 @@ static void PrepareDialog(CKovaApp* app, COutputFileDialog& dlg, std::string& fi
                           LPCSTR initialPath, LPCSTR defaultExt, const MediaFileInfo* format = nullptr)
 {
     DWORD index = 1;
-    filter = app->BuildFilter(kindMask, defaultExt, &index, format);
+    filter = KovaFileTypes().BuildFilter(kindMask, defaultExt, &index, format);
     dlg.m_ofn.lpstrFilter = filter.data();
     dlg.m_ofn.nFilterIndex = index;
     folder = app->GetProfileString("Settings", "DefaultDir", app->m_strAppFolder);

@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "MessageWait.h"
 #include "PlayerEngine.h"
 #include "audrel.h"
@@ -130,10 +131,10 @@ BOOL CFindFilesDlg::OnInitDialog()
     m_sizeOp.SetCurSel(0);
     m_year.SubclassDlgItem(IDC_FIND_YEAR, this);
     m_year.AddString("");
-    app->FillYearCombo(&m_year);
+    KovaFileTypes().FillYearCombo(&m_year);
     m_year.SetCurSel(0);
     m_genre.SubclassDlgItem(IDC_FIND_GENRE, this);
-    app->FillGenreCombo(&m_genre);
+    KovaFileTypes().FillGenreCombo(&m_genre);
     m_genre.SetCurSel(0);
 
     m_animation.SubclassDlgItem(IDC_FIND_ANIMATION, this);
@@ -431,7 +432,7 @@ BOOL CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& 
     // The kinds go by the extension, which the ANSI form keeps whatever
     // else of the name it loses.
     const CString named(path.c_str());
-    if (m_bMediaOnly && !app->IsPlayableFile(named) && !app->IsPlayListFile(named))
+    if (m_bMediaOnly && !KovaFileTypes().IsPlayableFile(named) && !KovaFileTypes().IsPlayListFile(named))
         return TRUE;
     const bool tagCriteria = !m_strTitleText.IsEmpty() || !m_strArtist.IsEmpty() || !m_strGenre.IsEmpty() || m_nYear;
     if (!m_strComment.IsEmpty() || tagCriteria) {

@@ -234,13 +234,12 @@ void CMainFrame::OnUpdateCdDialog(CCmdUI* pCmdUI)
 
 void CMainFrame::OnRip()
 {
-    CKovaApp* app = KovaGetApp();
     CollectSelection();
     KovaJobService& jobs = KovaJobs();
     jobs.ClearJobList();
     for (int i = 0; i < m_selection.GetSize(); ++i)
         jobs.Add(std::make_unique<ConvertJob>(m_selection[i]));
-    if (jobs.Count() == 0 || !jobs.At(0)->source || !app->IsCdTrackFile(jobs.At(0)->source))
+    if (jobs.Count() == 0 || !jobs.At(0)->source || !KovaFileTypes().IsCdTrackFile(jobs.At(0)->source))
         return;
     if (KovaTools().RunRipDialog)
         KovaTools().RunRipDialog(this);

@@ -241,7 +241,6 @@ int CMainFrame::CollectSelection()
 
 int CMainFrame::AddSelectionToTab(int tab)
 {
-    CKovaApp* app = KovaGetApp();
     CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
     CPlayListView* view = GetPlayList(tab);
     if (!list || !view)
@@ -250,13 +249,13 @@ int CMainFrame::AddSelectionToTab(int tab)
     CStringArray refused;
     for (int i = list->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list->GetNextItem(i, LVNI_SELECTED)) {
         CString path = list->GetItemPath(i);
-        if (path.IsEmpty() || !app->IsPluginTypeUsable(path))
+        if (path.IsEmpty() || !KovaFileTypes().IsPluginTypeUsable(path))
             continue;
-        if (!app->IsPlayableFile(path) && !app->IsPlayListFile(path))
+        if (!KovaFileTypes().IsPlayableFile(path) && !KovaFileTypes().IsPlayListFile(path))
             continue;
         result = view->AddFile(path, 1);
         // A media file gets a row unless the engine cannot read it.
-        if (result == -1 && app->IsPlayableFile(path))
+        if (result == -1 && KovaFileTypes().IsPlayableFile(path))
             refused.Add(path);
     }
     ReportUnplayable(refused);
@@ -375,11 +374,10 @@ void CMainFrame::OnFormatConvert()
 
 void CMainFrame::OnExtract()
 {
-    CKovaApp* app = KovaGetApp();
     if (CollectSelection() == 0)
         return;
     const CString& first = m_selection[0];
-    if (!app->IsPluginTypeUsable(first) || !app->IsPlayableFile(first))
+    if (!KovaFileTypes().IsPluginTypeUsable(first) || !KovaFileTypes().IsPlayableFile(first))
         return;
     FillJobs(m_selection, 1);
     RunToolWizard(this, "Extract from file", kExtractBitmap, {kExtractPage}, 1, 1, 0);
@@ -396,7 +394,6 @@ void CMainFrame::OnMerge()
 
 void CMainFrame::OnCompress()
 {
-    CKovaApp* app = KovaGetApp();
     int count = CollectSelection();
     // The job list carries the file names to the dialog.
     KovaJobs().ClearJobList();
@@ -404,7 +401,7 @@ void CMainFrame::OnCompress()
         KovaJobs().Add(std::make_unique<ConvertJob>(m_selection[i]));
     if (count == 0 || !KovaTools().RunCompressDialog)
         return;
-    bool archive = app->IsArchiveFile(m_selection[0]) != FALSE;
+    bool archive = KovaFileTypes().IsArchiveFile(m_selection[0]) != FALSE;
     KovaTools().RunCompressDialog(this, archive ? 1 : 0, UITranslate(archive ? "Uncompress file" : "Compress file"));
 }
 
@@ -413,11 +410,10 @@ void CMainFrame::OnCompress()
 
 void CMainFrame::OnInfo()
 {
-    CKovaApp* app = KovaGetApp();
     if (CollectSelection() == 0)
         return;
     CString path = m_selection[0];
-    if (!app->IsPlayableFile(path)) {
+    if (!KovaFileTypes().IsPlayableFile(path)) {
         CWnd* pane = IsFileListFocused() ? GetFileList() : IsFolderTreeFocused() ? GetFolderTree() : nullptr;
         if (pane)
             pane->SendMessage(kMsgProperties);
@@ -510,9 +506,9 @@ void CMainFrame::OnSaveAs()
         return;
     CString source = m_selection[0];
     CString ext = GetPathExt(source);
-    if (!app->IsPluginTypeUsable(source))
+    if (!KovaFileTypes().IsPluginTypeUsable(source))
         return;
-    if (app->IsCdTrackFile(source)) {
+    if (KovaFileTypes().IsCdTrackFile(source)) {
         OnRip();
         return;
     }
@@ -532,7 +528,7 @@ void CMainFrame::OnSaveAs()
 int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* format)
 {
     CKovaApp* app = KovaGetApp();
-    if (!source || !target || !format || !app->IsPluginTypeUsable(target))
+    if (!source || !target || !format || !KovaFileTypes().IsPluginTypeUsable(target))
         return -1;
     // Windows names ignore case: "A.WAV" is "a.wav", and converting a file
     // onto itself would truncate the source it reads.
@@ -589,8 +585,8 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
     int count = PeekSelection(this, first);
     bool any = count > 0;
     bool listFocused = GetFocusedList() != nullptr;
-    bool playable = any && (app->IsPlayableFile(first) || app->IsPlayListFile(first));
-    bool burnable = any && app->IsBurnableFile(first);
+    bool playable = any && (KovaFileTypes().IsPlayableFile(first) || KovaFileTypes().IsPlayListFile(first));
+    bool burnable = any && KovaFileTypes().IsBurnableFile(first);
     bool writable = any && IsPathWritable(first);
 
     BOOL enable = TRUE;
@@ -619,11 +615,11 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
         pCmdUI->SetCheck(engine && player && engine->GetRepeatMode(player) != 0 ? 1 : 0);
         break;
     case ID_SAVE_AS:
-        enable = any && (burnable || app->IsCdTrackFile(first));
+        enable = any && (burnable || KovaFileTypes().IsCdTrackFile(first));
         break;
     case ID_COMPRESS:
         enable = any && KovaTools().RunCompressDialog != nullptr;
-        pCmdUI->SetText(UITranslate(any && app->IsArchiveFile(first) ? "Uncompre&ss ..." : "Compre&ss ..."));
+        pCmdUI->SetText(UITranslate(any && KovaFileTypes().IsArchiveFile(first) ? "Uncompre&ss ..." : "Compre&ss ..."));
         break;
     // The Edit commands on the panes have their own update
     // (FrameEditCommands.cpp).
@@ -659,7 +655,7 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
         enable = count > 1 && burnable && HasWizardPage(kMergePage);
         break;
     case ID_CD_RIP:
-        enable = any && app->IsCdTrackFile(first) && KovaTools().RunRipDialog != nullptr;
+        enable = any && KovaFileTypes().IsCdTrackFile(first) && KovaTools().RunRipDialog != nullptr;
         break;
     case ID_EDIT_CD_TEXT: {
         CPlayListView* focused = GetFocusedList();

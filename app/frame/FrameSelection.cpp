@@ -5,6 +5,7 @@
 #include "frame/MainFrame.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
 #include "views/PlayListView.h"
@@ -43,17 +44,17 @@ void CMainFrame::RefreshFocusedPane()
 
 BOOL CKovaApp::IsPlayableFile(LPCSTR path)
 {
-    return static_cast<const CKovaApp*>(this)->IsPlayableFile(path);
+    return KovaFileTypes().IsPlayableFile(path);
 }
 
 BOOL CKovaApp::IsPlayListFile(LPCSTR path)
 {
-    return static_cast<const CKovaApp*>(this)->IsPlayListFile(path);
+    return KovaFileTypes().IsPlayListFile(path);
 }
 
 BOOL CKovaApp::IsArchiveFile(LPCSTR path)
 {
-    return static_cast<const CKovaApp*>(this)->IsArchiveFile(path);
+    return KovaFileTypes().IsArchiveFile(path);
 }
 
 int CKovaApp::GetPathInfo(LPCSTR path, UIPathInfo& info)

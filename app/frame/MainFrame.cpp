@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "frame/ExplorerViews.h"
 #include "shell/ShellTreeView.h"
 #include "shelllist/IEShellListView.h"
@@ -366,15 +367,14 @@ int CMainFrame::PlayHandOverFile()
 
 int CMainFrame::PlayFile(LPCSTR file)
 {
-    CKovaApp* app = KovaGetApp();
     CPlayListView* playlist = GetPlayList(0);
     if (!playlist || !file || !*file)
         return -1;
-    if (!app->IsPlayableFile(file) && !app->IsPlayListFile(file))
+    if (!KovaFileTypes().IsPlayableFile(file) && !KovaFileTypes().IsPlayListFile(file))
         return -1;
     int index = playlist->AddFile(file, 1);
     if (index == -1) {
-        if (app->IsPlayableFile(file)) {
+        if (KovaFileTypes().IsPlayableFile(file)) {
             CStringArray refused;
             refused.Add(file);
             ReportUnplayable(refused);
@@ -409,13 +409,14 @@ LRESULT CMainFrame::OnEngineWindow(WPARAM wParam, LPARAM)
     CKovaApp* app = KovaGetApp();
     HWND engine = reinterpret_cast<HWND>(wParam);
     app->m_hEngineWnd = engine;
-    return app->m_pCdEngine ? app->m_pCdEngine->OnGreeting(engine) : static_cast<LRESULT>(kMsgEngineWindowAnswer);
+    CdEngineClient* client = KovaDiscs().Client();
+    return client ? client->OnGreeting(engine) : static_cast<LRESULT>(kMsgEngineWindowAnswer);
 }
 
 BOOL CMainFrame::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct)
 {
     // The engine's replies; any other block is not ours.
-    CdEngineClient* engine = KovaGetApp()->m_pCdEngine;
+    CdEngineClient* engine = KovaDiscs().Client();
     if (engine && engine->OnCopyData(pCopyDataStruct))
         return TRUE;
     return CUIExplorerFrameWnd::OnCopyData(pWnd, pCopyDataStruct);
@@ -467,9 +468,9 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
             StartupTraceMark("cd menu");
             break;
         case kIcons:
-            if (app->m_smallTypeIcons.GetSafeHandle())
+            if (KovaFileTypes().SmallIcons()->GetSafeHandle())
                 break;
-            app->BuildTypeIconLists(&app->m_smallTypeIcons, &app->m_largeTypeIcons, &app->m_typeIconIndex);
+            KovaFileTypes().DrawIcons();
             for (int i = 0; i < kWorkspaceTabs; ++i)
                 if (CPlayListView* view = GetPlayList(i))
                     view->ShowTypeImages();

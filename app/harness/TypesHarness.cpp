@@ -1,6 +1,7 @@
 // scripts/harness types PATH... | --filter MASK: what the file-type table says
 // of paths, and the filter of the file dialogs, outside the program.
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,12 +13,13 @@ namespace {
 
 void PrintType(const char* path)
 {
-    int row = theApp.FindType(path);
+    KovaFileTypeService& types = KovaFileTypes();
+    int row = types.FindType(path);
     printf("%s kind=%d playable=%d playlist=%d archive=%d burnable=%d cdtrack=%d track=%d icon=%d\n", path,
-           row < 0 ? 0 : theApp.m_fileTypes[row]->kind, theApp.IsPlayableFile(path) ? 1 : 0,
-           theApp.IsPlayListFile(path) ? 1 : 0, theApp.IsArchiveFile(path) ? 1 : 0,
-           theApp.IsBurnableFile(path) ? 1 : 0, theApp.IsCdTrackFile(path) ? 1 : 0, theApp.GetCdTrackNumber(path),
-           theApp.GetTypeIcon(path));
+           row < 0 ? 0 : types.Types()[row]->kind, types.IsPlayableFile(path) ? 1 : 0,
+           types.IsPlayListFile(path) ? 1 : 0, types.IsArchiveFile(path) ? 1 : 0,
+           types.IsBurnableFile(path) ? 1 : 0, types.IsCdTrackFile(path) ? 1 : 0, types.GetCdTrackNumber(path),
+           types.GetTypeIcon(path));
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
             return 2;
         }
         DWORD index = 0;
-        std::string filter = theApp.BuildFilter(static_cast<int>(mask), argc > 3 ? argv[3] : nullptr, &index);
+        std::string filter = KovaFileTypes().BuildFilter(static_cast<int>(mask), argc > 3 ? argv[3] : nullptr, &index);
         for (char& c : filter) {
             if (c == '\0')
                 c = '|';

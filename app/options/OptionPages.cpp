@@ -6,6 +6,7 @@
 #include "options/OptionSheet.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "guide/LangPageDlg.h"
 #include "helpers/PathHelpers.h"
 #include "settings/AppSettings.h"
@@ -237,7 +238,7 @@ void COptionPropertyPage1::OnOK()
     }
     CString pattern = "*.*";
     if (m_bShowMedia)
-        app->GetMediaPattern(pattern);
+        KovaFileTypes().GetMediaPattern(pattern);
     WriteSetting(KovaSettings::kFileTypes, pattern);
     CPropertyPage::OnOK();
 }
@@ -334,7 +335,7 @@ BOOL COptionPropertyPage3::OnInitDialog()
     m_bClaimType = ReadSetting(KovaSettings::kClaimType);
     app->CheckAllAssociations();
     m_types.SubclassDlgItem(kTypeList, this);
-    app->FillFileTypeList(&m_types, TRUE);
+    KovaFileTypes().FillFileTypeList(&m_types, TRUE);
     return CPropertyPage::OnInitDialog();
 }
 
@@ -357,9 +358,9 @@ void COptionPropertyPage3::OnOK()
     CKovaApp* app = KovaGetApp();
     WriteSetting(KovaSettings::kClaimType, m_bClaimType);
     for (int i = 0; i < m_types.GetItemCount(); ++i) {
-        int row = app->FindTypeByFilter(m_types.GetItemText(i, 0));
+        int row = KovaFileTypes().FindTypeByFilter(m_types.GetItemText(i, 0));
         if (row >= 0)
-            app->m_fileTypes[row]->claimed = ListView_GetCheckState(m_types.GetSafeHwnd(), i) ? 1 : 0;
+            KovaFileTypes().Types()[row]->claimed = ListView_GetCheckState(m_types.GetSafeHwnd(), i) ? 1 : 0;
     }
     app->WriteAllAssociations();
     CPropertyPage::OnOK();

@@ -1,7 +1,7 @@
 // CKovaApp's start-up and shutdown: one instance, the tables, the engine, the
 // main window with its players bound, and the file of the command line.
 #include "KovaApp.h"
-#include "hub/AppServices.h"
+#include "KovaAppServices.h"
 
 #include "audrel.h"
 #include "frame/ExplorerViews.h"
@@ -17,7 +17,7 @@
 #include "startup/SingleInstance.h"
 #include "startup/Splash.h"
 #include "startup/StartupTrace.h"
-#include "filetypes/TypeIconHold.h"
+#include "types/FileTypeTable.h"
 #include "tools/ToolEntries.h"
 #include "CdEngineClient.h"
 #include "views/PlayListView.h"
@@ -151,6 +151,14 @@ void CKovaApp::StartLanguage()
         m_pLang->SetLang("en");
         WriteProfileString(kSettings, "Working_language", "en");
     }
+}
+
+int CKovaApp::BuildFileTypeTable()
+{
+    DeleteTempFiles();
+    StartupTraceMark("temp files");
+    m_services->fileTypes.Build();
+    return 1;
 }
 
 void CKovaApp::StartTables()
@@ -329,8 +337,8 @@ int CKovaApp::ExitInstance()
         delete m_pWizardFloat;
         m_pWizardFloat = nullptr;
     }
-    if (m_pCdEngine)
-        m_pCdEngine->StopEngine();
+    if (CdEngineClient* engine = KovaDiscs().Client())
+        engine->StopEngine();
     else if (m_hEngineWnd)
         ::PostMessageA(m_hEngineWnd, WM_DESTROY, 0, 0);
     m_hEngineWnd = nullptr;
@@ -347,7 +355,7 @@ int CKovaApp::ExitInstance()
 
     KovaJobs().ClearJobList();
     ClearSkinLists();
-    ClearFileTypes();
+    m_services->fileTypes.Clear();
     delete m_pWaveDisplay;
     m_pWaveDisplay = nullptr;
     delete m_pLang;

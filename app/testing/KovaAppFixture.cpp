@@ -3,6 +3,7 @@
 #include "CodePages.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void UseRegistry(const char* key)
 
 void BuildFileTypes()
 {
-    if (App().m_fileTypes.GetSize() == 0)
+    if (KovaFileTypes().Types().GetSize() == 0)
         App().BuildFileTypeTable();
 }
 

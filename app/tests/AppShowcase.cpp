@@ -10,6 +10,7 @@
 // program (so does a minute).
 #include "DiscTools.h"
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "ShowcaseFrame.h"
 #include "frame/ExplorerViews.h"
 #include "frame/MainFrame.h"
@@ -191,17 +192,18 @@ public:
         CWnd* frame = new CWnd;
         frame->CreateEx(0, "#32770", "File types", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 30, 800, 550),
                         nullptr, 0);
-        m_fileTypes[19]->claimed = m_fileTypes[11]->claimed = m_fileTypes[8]->claimed = 1;
+        KovaFileTypeService& types = KovaFileTypes();
+        types.Types()[19]->claimed = types.Types()[11]->claimed = types.Types()[8]->claimed = 1;
         CListCtrl* small = new CListCtrl;
         small->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_NOCOLUMNHEADER, CRect(8, 8, 300, 500),
                       frame, 1);
-        FillFileTypeList(small, TRUE);
+        types.FillFileTypeList(small, TRUE);
         CListCtrl* large = new CListCtrl;
         large->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_ICON | LVS_SHAREIMAGELISTS, CRect(310, 8, 750, 500),
                       frame, 2);
-        large->SetImageList(&m_largeTypeIcons, LVSIL_NORMAL);
-        for (int i = 0; i < m_fileTypes.GetSize(); ++i)
-            large->InsertItem(i, m_fileTypes[i]->ext, i);
+        large->SetImageList(types.LargeIcons(), LVSIL_NORMAL);
+        for (int i = 0; i < types.Types().GetSize(); ++i)
+            large->InsertItem(i, types.Types()[i]->ext, i);
         m_pMainWnd = frame;
         return TRUE;
     }

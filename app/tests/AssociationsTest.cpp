@@ -132,8 +132,8 @@ TEST_F(AssociationsTest, ClaimAndUnclaimRoundTrip)
         }
         const std::string before = Dump(".wav") + Dump("WAVAudioFile") + Dump("Other.Wave");
         theApp.CheckAssociation(kWav, kProgram);
-        EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
-        theApp.m_fileTypes[kWav]->claimed = 1;
+        EXPECT_EQ(0, KovaFileTypes().Types()[kWav]->claimed);
+        KovaFileTypes().Types()[kWav]->claimed = 1;
         theApp.SetAssociation(kWav, kProgram);
         EXPECT_EQ("WAVAudioFile", Read(".wav"));
         EXPECT_EQ(c.extensionBefore ? "audio/wav" : "audio/x-wav", Read(".wav", "Content Type"));
@@ -146,18 +146,18 @@ TEST_F(AssociationsTest, ClaimAndUnclaimRoundTrip)
         EXPECT_EQ(0, theApp.GetRegisteredTypeName("wav", name));
         EXPECT_STREQ(description, name);
 
-        theApp.m_fileTypes[kWav]->claimed = 0;
+        KovaFileTypes().Types()[kWav]->claimed = 0;
         theApp.CheckAssociation(kWav, kProgram);
-        EXPECT_EQ(1, theApp.m_fileTypes[kWav]->claimed);
+        EXPECT_EQ(1, KovaFileTypes().Types()[kWav]->claimed);
         // Claimed again: what was there before is still what comes back.
         theApp.SetAssociation(kWav, kProgram);
         // Another program path is not us.
         theApp.CheckAssociation(kWav, "C:\\Other\\Kova.exe");
-        EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+        EXPECT_EQ(0, KovaFileTypes().Types()[kWav]->claimed);
 
         theApp.SetAssociation(kWav, kProgram);  // unclaimed now
         theApp.CheckAssociation(kWav, kProgram);
-        EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+        EXPECT_EQ(0, KovaFileTypes().Types()[kWav]->claimed);
         // Every key and value as it was, and nothing of Kova's left beside.
         EXPECT_EQ(before, Dump(".wav") + Dump("WAVAudioFile") + Dump("Other.Wave"));
         EXPECT_EQ(c.extensionBefore != nullptr, KeyThere(".wav"));
@@ -172,12 +172,12 @@ TEST_F(AssociationsTest, AForeignProgIdReadsUnclaimedAndSurvivesUnclaiming)
     Write(".wav", "audio/wav", "Content Type");
     Write("OtherPlayer.Wave\\shell\\open\\command", "\"C:\\Other\\play.exe\" \"%1\"");
     Write("WAVAudioFile\\shell\\open\\command", "\"C:\\Program Files\\Kova\\Kova.exe\" \"%1\"");
-    theApp.m_fileTypes[kWav]->claimed = 1;
+    KovaFileTypes().Types()[kWav]->claimed = 1;
     theApp.CheckAssociation(kWav, kProgram);
-    EXPECT_EQ(0, theApp.m_fileTypes[kWav]->claimed);
+    EXPECT_EQ(0, KovaFileTypes().Types()[kWav]->claimed);
 
     // What the options' type page does for every unchecked row.
-    theApp.m_fileTypes[kWav]->claimed = 0;
+    KovaFileTypes().Types()[kWav]->claimed = 0;
     theApp.SetAssociation(kWav, kProgram);
     EXPECT_EQ("OtherPlayer.Wave", Read(".wav"));
     EXPECT_EQ("audio/wav", Read(".wav", "Content Type"));
@@ -189,27 +189,27 @@ TEST_F(AssociationsTest, AForeignProgIdReadsUnclaimedAndSurvivesUnclaiming)
     EXPECT_EQ("\"C:\\Other\\play.exe\" \"%1\"", Read("MPEG3AudioFile\\shell\\open\\command"));
 
     // Claiming takes the extension over and keeps its content type.
-    theApp.m_fileTypes[kWav]->claimed = 1;
+    KovaFileTypes().Types()[kWav]->claimed = 1;
     theApp.SetAssociation(kWav, kProgram);
     EXPECT_EQ("WAVAudioFile", Read(".wav"));
     EXPECT_EQ("audio/wav", Read(".wav", "Content Type"));
     theApp.CheckAssociation(kWav, kProgram);
-    EXPECT_EQ(1, theApp.m_fileTypes[kWav]->claimed);
+    EXPECT_EQ(1, KovaFileTypes().Types()[kWav]->claimed);
 }
 
 TEST_F(AssociationsTest, AllTypesAreClaimedTogether)
 {
     EXPECT_EQ(-1, theApp.CheckAllAssociations());
-    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i)
-        theApp.m_fileTypes[i]->claimed = 1;
+    for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i)
+        KovaFileTypes().Types()[i]->claimed = 1;
     EXPECT_EQ(0, theApp.WriteAllAssociations());
     EXPECT_EQ(0, theApp.CheckAllAssociations());
     // Archives and images are never associated.
     EXPECT_EQ("<none>", Read(".zip"));
     EXPECT_EQ("<none>", Read(".iso"));
     EXPECT_EQ("PLSPlayListFile", Read(".pls"));
-    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i)
-        theApp.m_fileTypes[i]->claimed = 0;
+    for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i)
+        KovaFileTypes().Types()[i]->claimed = 0;
     theApp.WriteAllAssociations();
     EXPECT_EQ("<none>", Read(".pls"));
     EXPECT_EQ(-1, theApp.CheckAllAssociations());
@@ -231,7 +231,7 @@ TEST_F(AssociationsTest, DefaultIconNamesTheIconById)
 {
     char program[MAX_PATH] = "";
     ::GetModuleFileNameA(nullptr, program, sizeof program);
-    theApp.m_fileTypes[kWav]->claimed = 1;
+    KovaFileTypes().Types()[kWav]->claimed = 1;
     theApp.SetAssociation(kWav, program);
     std::string value = Read("WAVAudioFile\\DefaultIcon");
     size_t comma = value.rfind(',');
@@ -277,8 +277,8 @@ TEST_F(AssociationsTest, StartUpReclaimsOnlyWhenAskedAndAnsweredYes)
         ::SHDeleteKeyA(HKEY_CLASSES_ROOT, ".wav");
         ::SHDeleteKeyA(HKEY_CLASSES_ROOT, "WAVAudioFile");
         theApp.WriteProfileInt("Settings", "ClaimType", c.claimType);
-        for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i)
-            theApp.m_fileTypes[i]->claimed = c.allOursBefore ? 1 : 0;
+        for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i)
+            KovaFileTypes().Types()[i]->claimed = c.allOursBefore ? 1 : 0;
         theApp.WriteAllAssociations();
         kova::testing::ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(c.answer);

@@ -550,8 +550,8 @@ TEST_F(CdMenu, WithoutTheEngineEachDiscCommandSaysOnceThatItIsNotInstalled)
     ::CreateDirectoryA(bare.c_str(), nullptr);
     CdEngineClient client(frame->GetSafeHwnd(), bare.c_str());
     CdDevices devices(&client, bare.c_str());
-    CdDevices* savedDevices = theApp.m_pCdDevices;
-    theApp.m_pCdDevices = &devices;
+    CdDevices* savedDevices = KovaDiscs().Devices();
+    KovaDiscs().Set(KovaDiscs().Client(), &devices);
     InstallDiscTools();
     InstallBurnTools();
     std::string wav = kova::testing::ScratchDir() + "burn me too.wav";
@@ -578,7 +578,7 @@ TEST_F(CdMenu, WithoutTheEngineEachDiscCommandSaysOnceThatItIsNotInstalled)
         EXPECT_EQ(once, texts);
     }
     EXPECT_EQ(nullptr, client.EngineWindow());
-    theApp.m_pCdDevices = savedDevices;
+    KovaDiscs().Set(KovaDiscs().Client(), savedDevices);
     burning->List().DeleteAllItems();
     ::DeleteFileA(wav.c_str());
     ::RemoveDirectoryA(bare.c_str());

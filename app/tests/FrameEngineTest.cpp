@@ -30,7 +30,7 @@ TEST(FrameEngine, TheGreetingAndTheRepliesReachTheClientThroughTheFrame)
     MainFrameHost host;
     ASSERT_NE(host.frame(), nullptr);
     CdEngineClient client(host.frame()->GetSafeHwnd(), engine.Folder().c_str());
-    theApp.m_pCdEngine = &client;
+    KovaDiscs().Set(&client, KovaDiscs().Devices());
     theApp.m_hEngineWnd = nullptr;
 
     ASSERT_EQ(client.StartCdEngine(), 0);
@@ -58,7 +58,7 @@ TEST(FrameEngine, TheGreetingAndTheRepliesReachTheClientThroughTheFrame)
     EXPECT_EQ(client.LastReply(), before);
 
     client.StopEngine();
-    theApp.m_pCdEngine = nullptr;
+    KovaDiscs().Set(nullptr, KovaDiscs().Devices());
     theApp.m_hEngineWnd = nullptr;
 }
 

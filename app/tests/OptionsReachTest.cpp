@@ -109,7 +109,7 @@ protected:
     {
         ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
         // The media files' pattern comes from the table of types.
-        if (theApp.m_fileTypes.GetSize() == 0)
+        if (KovaFileTypes().Types().GetSize() == 0)
             theApp.BuildFileTypeTable();
         frame_ = host_.frame();
         ASSERT_NE(frame_, nullptr);

@@ -178,7 +178,7 @@ TEST_F(OptionsTest, OnlyChangedListSettingsAreWrittenAndAskForARefresh)
     EXPECT_EQ(1, Setting("ShowMedia"));
     EXPECT_EQ(1, Setting("NeedRefresh"));
     CString pattern;
-    theApp.GetMediaPattern(pattern);
+    KovaFileTypes().GetMediaPattern(pattern);
     EXPECT_EQ(std::string(pattern), Text("FileTypes"));
     EXPECT_NE(std::string::npos, Text("FileTypes").find("*.mp3;"));
 }
@@ -380,12 +380,12 @@ TEST_F(OptionsAssociationsTest, UncheckedRowsLeaveAForeignKeyAndSelectAllClaimsE
             EXPECT_TRUE(ListView_GetCheckState(list, i)) << i;
         PressOK(sheet);
     });
-    int wav = theApp.FindType("a.wav");
+    int wav = KovaFileTypes().FindType("a.wav");
     ASSERT_GE(wav, 0);
-    EXPECT_EQ(theApp.m_fileTypes[wav]->progId, ClassValue(".wav"));
-    int mp3 = theApp.FindType("a.mp3");
+    EXPECT_EQ(KovaFileTypes().Types()[wav]->progId, ClassValue(".wav"));
+    int mp3 = KovaFileTypes().FindType("a.mp3");
     ASSERT_GE(mp3, 0);
-    EXPECT_EQ(theApp.m_fileTypes[mp3]->progId, ClassValue(".mp3"));
+    EXPECT_EQ(KovaFileTypes().Types()[mp3]->progId, ClassValue(".mp3"));
 }
 
 // Claimed on the type page and unchecked there again, an extension another

@@ -22,18 +22,6 @@ struct UseRegistry {
 
 }  // namespace
 
-TestHostWindow::TestHostWindow()
-{
-    hwnd_ = ::CreateWindowExA(0, "STATIC", "Kova test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 480, 360,
-                              nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-}
-
-TestHostWindow::~TestHostWindow()
-{
-    if (hwnd_)
-        ::DestroyWindow(hwnd_);
-}
-
 void RemoveScratchTree(const std::string& path)
 {
     // Nothing outside the scratch folder, whatever a fixture hands in.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "HostWindow.h"
 #include "TestEnv.h"
 
 // The application of the tests: a CKovaApp whose shell file operations a
@@ -27,18 +28,6 @@ public:
 };
 
 extern TestKovaApp theApp;
-
-// A top-level window for controls under test; destroyed with the object.
-class TestHostWindow {
-public:
-    TestHostWindow();
-    ~TestHostWindow();
-    HWND hwnd() const { return hwnd_; }
-    CWnd* wnd() const { return CWnd::FromHandle(hwnd_); }
-
-private:
-    HWND hwnd_;
-};
 
 using kova::testing::ScratchPath;
 // Removes a folder of the scratch folder with all it holds, without asking:

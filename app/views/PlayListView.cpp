@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
 #include "helpers/PathHelpers.h"
@@ -156,11 +157,11 @@ void CPlayListView::OnInitialUpdate()
 
 void CPlayListView::ShowTypeImages()
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->m_smallTypeIcons.GetSafeHandle())
+    KovaFileTypeService& types = KovaFileTypes();
+    if (!types.SmallIcons()->GetSafeHandle())
         return;
-    List().SetImageList(&app->m_largeTypeIcons, LVSIL_NORMAL);
-    List().SetImageList(&app->m_smallTypeIcons, LVSIL_SMALL);
+    List().SetImageList(types.LargeIcons(), LVSIL_NORMAL);
+    List().SetImageList(types.SmallIcons(), LVSIL_SMALL);
 }
 
 void CPlayListView::TranslateColumns()
@@ -187,10 +188,10 @@ void CPlayListView::Bind(int kind, Player* player, LPCSTR listFile)
 
 int CPlayListView::TypeImage(LPCSTR path) const
 {
-    CKovaApp* app = KovaGetApp();
-    int icon = m_nKind == kBurningList ? static_cast<int>(kBurnRowIcon) : app->GetTypeIcon(path);
+    KovaFileTypeService& types = KovaFileTypes();
+    int icon = m_nKind == kBurningList ? static_cast<int>(kBurnRowIcon) : types.GetTypeIcon(path);
     int image = 0;
-    if (!app->m_typeIconIndex.Lookup(icon, image))
+    if (!types.IconImage(icon, image))
         image = 0;
     return image;
 }
@@ -286,16 +287,15 @@ bool CPlayListView::FillItemInfo(int row, bool loud)
 
 int CPlayListView::AddFile(LPCSTR path, int flag)
 {
-    CKovaApp* app = KovaGetApp();
     if (!path || !*path)
         return -1;
-    if (m_nKind == kBurningList && !app->IsBurnableFile(path) && !app->IsPlayListFile(path))
+    if (m_nKind == kBurningList && !KovaFileTypes().IsBurnableFile(path) && !KovaFileTypes().IsPlayListFile(path))
         return -1;
     CWaitCursor wait;
     int result = -1;
-    if (app->IsPlayableFile(path)) {
+    if (KovaFileTypes().IsPlayableFile(path)) {
         result = AddItemRow(path, flag);
-    } else if (app->IsPlayListFile(path)) {
+    } else if (KovaFileTypes().IsPlayListFile(path)) {
         // An added play list is only read: the tab keeps its own list file,
         // so "Sa&ve list" and an emptied list never touch what was dropped.
         DWORD attributes = ::GetFileAttributesA(path);
@@ -631,7 +631,7 @@ void CPlayListView::OnSaveList()
     if (app->DoFileDialog(this, 2, TRUE, Text("Please input the file name(s)"), m_szListFile, "m3u", nullptr) &&
         app->m_dialogResults.GetSize() > 0) {
         CString name = app->m_dialogResults[0];
-        if (app->IsPlayListFile(name)) {
+        if (KovaFileTypes().IsPlayListFile(name)) {
             const char* dot = strrchr(name, '.');
             if (!dot || lstrcmpiA(dot + 1, "m3u") != 0) {
                 ShowPathMessage(name, "Unsupported file format!");
@@ -683,7 +683,7 @@ void CPlayListView::OnPaste()
             ShowNameRefused(0, wide.c_str());
             continue;
         }
-        if (m_nKind == kBurningList && !app->IsBurnableFile(path))
+        if (m_nKind == kBurningList && !KovaFileTypes().IsBurnableFile(path))
             continue;
         AddItemRow(path, 1);
     }
@@ -737,7 +737,7 @@ int CPlayListView::PlayItem(int row)
     CString path;
     if (row >= 0)
         GetItemPath(row, path);
-    if (!app->IsPlayableFile(path))
+    if (!KovaFileTypes().IsPlayableFile(path))
         return -1;
     if (!FileExists(path)) {
         ShowPathMessage(path, "Error in getting file information!");

@@ -37,7 +37,8 @@ set(arrows
   skins>framework skins>archive skins>audrel skins>playerlib
   plugins>audrel
   framework/testing>framework
-  app/services>framework app/services>audrel app/services>playerlib app/services>uilib app/services>app/res
+  app/services>framework app/services>archive app/services>audrel app/services>playerlib app/services>uilib
+  app/services>app/res
   tools>framework tools>archive tools>audrel tools>playerlib tools>uilib tools>cddb tools>skins tools>app/res tools>app/services
   app>framework app>archive app>audrel app>playerlib app>uilib app>skins app>app/res app>app/services app>tools
   app/testing>framework app/testing>framework/testing app/testing>playerlib app/testing>app/services

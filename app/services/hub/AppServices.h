@@ -2,9 +2,10 @@
 // what its callers use together, and a tool asks for the one it needs
 // (KovaJobs(), KovaPlayers() ...), never for the application object or its
 // main window. The shell (CKovaApp) owns one object of each and installs them
-// when it is made. The job service holds the job list itself (jobs/JobList.h);
-// the others forward to the shell's members, so what the shell and its tests
-// set there is what the tools see.
+// when it is made. The job service holds the job list itself (jobs/JobList.h)
+// and the file-type service the type table (types/FileTypeTable.h); the
+// others forward to the shell's members, so what the shell and its tests set
+// there is what the tools see.
 #pragma once
 
 #include "KovaFx.h"
@@ -79,15 +80,40 @@ protected:
     ~KovaPlayerService() = default;
 };
 
-// The file-type table and what is asked of it.
+// The file-type table and what is asked of it: the rows (a row's claimed
+// mark is the Options page's and the associations' to change), the type
+// tests, the filters of the file dialogs, and the icon lists every list that
+// shows files draws their types with.
 class KovaFileTypeService {
 public:
     virtual const CArray<FileTypeInfo*, FileTypeInfo*>& Types() = 0;
+    // The row of the path's extension, or -1.
+    virtual int FindType(LPCSTR path) = 0;
+    // The row a list's "(.ext)description" or a filter's "description(.ext)" names, or -1.
+    virtual int FindTypeByFilter(LPCSTR text) = 0;
     virtual BOOL IsPlayableFile(LPCSTR path) = 0;
+    virtual BOOL IsPlayListFile(LPCSTR path) = 0;
     virtual BOOL IsArchiveFile(LPCSTR path) = 0;
+    virtual BOOL IsBurnableFile(LPCSTR path) = 0;
     virtual BOOL IsCdTrackFile(LPCSTR path) = 0;
     virtual int GetCdTrackNumber(LPCSTR path) = 0;
     virtual int IsPluginTypeUsable(LPCSTR path) = 0;
+    // The icon's resource id of the path's type, or -1.
+    virtual int GetTypeIcon(LPCSTR path) = 0;
+    // "*.ext;" for every playable and play-list type.
+    virtual int GetMediaPattern(CString& pattern) = 0;
+    // The filter of the file dialogs ("desc(.ext)\0*.ext\0...All files(*.*)\0*.*\0\0")
+    // and the 1-based pair of the default extension. With kTypeWritable in
+    // the mask and a record, only the types that can be written from it.
+    virtual std::string BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index,
+                                    const MediaFileInfo* from = nullptr) = 0;
+    // The icon lists, empty while start-up holds them back.
+    virtual CImageList* SmallIcons() = 0;
+    virtual CImageList* LargeIcons() = 0;
+    // The image of the lists that shows the icon (a resource id).
+    virtual bool IconImage(int icon, int& image) = 0;
+    // Draws the icon lists, to the images the rows already point at.
+    virtual void DrawIcons() = 0;
     virtual int FillFileTypeList(CListCtrl* list, BOOL withChecks) = 0;
     virtual int FillYearCombo(CComboBox* combo) = 0;
     virtual int FillGenreCombo(CComboBox* combo) = 0;

@@ -1,12 +1,11 @@
 // The file-type table: the rows, the type tests, the icon lists, the filters
 // and the lists that show the types.
-#include "KovaApp.h"
+#include "types/FileTypeTable.h"
 
 #include "NameRules.h"
 #include "PlayerEngine.h"
+#include "audrel.h"
 #include "helpers/PathHelpers.h"
-#include "startup/StartupTrace.h"
-#include "filetypes/TypeIconHold.h"
 #include "tools/ToolEntries.h"
 
 #include <ctype.h>
@@ -91,26 +90,39 @@ void KovaHoldTypeIcons(bool hold)
     g_holdTypeIcons = hold;
 }
 
-int CKovaApp::BuildFileTypeTable()
+KovaFileTypeTable::KovaFileTypeTable()
 {
-    DeleteTempFiles();
-    StartupTraceMark("temp files");
-    ClearFileTypes();
-    for (const TypeRow& row : kTypeRows)
-        m_fileTypes.Add(new FileTypeInfo(row.ext, row.progId, row.mime, row.description, row.icon, row.kind));
-    if (g_holdTypeIcons) {
-        m_smallTypeIcons.DeleteImageList();
-        m_largeTypeIcons.DeleteImageList();
-        MapTypeIcons(m_fileTypes, &m_typeIconIndex);
-    } else {
-        BuildTypeIconLists(&m_smallTypeIcons, &m_largeTypeIcons, &m_typeIconIndex);
-    }
-    return 1;
+    m_iconImages.InitHashTable(17);
 }
 
-int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int, int, int, int>* map)
+KovaFileTypeTable::~KovaFileTypeTable() { Clear(); }
+
+void KovaFileTypeTable::Clear()
 {
-    const int rows = static_cast<int>(m_fileTypes.GetSize());
+    for (int i = 0; i < m_types.GetSize(); ++i)
+        delete m_types[i];
+    m_types.RemoveAll();
+}
+
+void KovaFileTypeTable::Build()
+{
+    Clear();
+    for (const TypeRow& row : kTypeRows)
+        m_types.Add(new FileTypeInfo(row.ext, row.progId, row.mime, row.description, row.icon, row.kind));
+    if (g_holdTypeIcons) {
+        m_smallIcons.DeleteImageList();
+        m_largeIcons.DeleteImageList();
+        MapTypeIcons(m_types, &m_iconImages);
+    } else {
+        DrawIcons();
+    }
+}
+
+void KovaFileTypeTable::DrawIcons()
+{
+    CImageList* small = &m_smallIcons;
+    CImageList* large = &m_largeIcons;
+    const int rows = static_cast<int>(m_types.GetSize());
     const int cxSmall = ::GetSystemMetrics(SM_CXSMICON), cySmall = ::GetSystemMetrics(SM_CYSMICON);
     const int cxLarge = ::GetSystemMetrics(SM_CXICON), cyLarge = ::GetSystemMetrics(SM_CYICON);
     small->DeleteImageList();
@@ -123,7 +135,7 @@ int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int,
     large->Create(cxLarge, cyLarge, ILC_COLOR4 | ILC_MASK, rows, 1);
     small->SetImageCount(rows);
     large->SetImageCount(rows);
-    MapTypeIcons(m_fileTypes, map);
+    MapTypeIcons(m_types, &m_iconImages);
     HINSTANCE module = AfxGetResourceHandle();
     // Rows share icons: each is loaded once (every load makes and frees a
     // window-system object, a round trip to the Wine server).
@@ -133,7 +145,7 @@ int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int,
     };
     CArray<Loaded, const Loaded&> loaded;
     for (int i = 0; i < rows; ++i) {
-        int id = m_fileTypes[i]->icon;
+        int id = m_types[i]->icon;
         Loaded icon = {id, nullptr, nullptr};
         int at = 0;
         while (at < loaded.GetSize() && loaded[at].id != id)
@@ -158,57 +170,54 @@ int CKovaApp::BuildTypeIconLists(CImageList* small, CImageList* large, CMap<int,
         if (loaded[i].large)
             ::DestroyIcon(loaded[i].large);
     }
-    return 0;
 }
 
-int CKovaApp::FindType(LPCSTR path) const
+int KovaFileTypeTable::FindType(LPCSTR path)
 {
     // "music.tar.gz" ends in "gz" but is the tgz row's kind of file.
     CString ext = ArchiveKindOf(path) == kArchiveTarGz ? CString("tgz") : LowerExt(path);
     if (ext.IsEmpty())
         return -1;
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
-        if (ext == m_fileTypes[i]->ext)
+    for (int i = 0; i < m_types.GetSize(); ++i) {
+        if (ext == m_types[i]->ext)
             return i;
     }
     return -1;
 }
 
-namespace {
-
-int KindOf(const CKovaApp* app, LPCSTR path)
+int KovaFileTypeTable::KindOf(LPCSTR path)
 {
-    int row = app->FindType(path);
-    return row < 0 ? 0 : app->m_fileTypes[row]->kind;
+    int row = FindType(path);
+    return row < 0 ? 0 : m_types[row]->kind;
 }
 
-}  // namespace
+bool KovaFileTypeTable::IconImage(int icon, int& image) { return m_iconImages.Lookup(icon, image) != FALSE; }
 
-BOOL CKovaApp::IsPlayableFile(LPCSTR path) const
+BOOL KovaFileTypeTable::IsPlayableFile(LPCSTR path)
 {
-    return IsMp3Name(path) || (KindOf(this, path) & (kTypeAudio | kTypeMedia)) != 0;
+    return IsMp3Name(path) || (KindOf(path) & (kTypeAudio | kTypeMedia)) != 0;
 }
 
-BOOL CKovaApp::IsPlayListFile(LPCSTR path) const { return KindOf(this, path) == kTypePlayList; }
+BOOL KovaFileTypeTable::IsPlayListFile(LPCSTR path) { return KindOf(path) == kTypePlayList; }
 
-BOOL CKovaApp::IsArchiveFile(LPCSTR path) const { return ArchiveKindOf(path) != kArchiveNone; }
+BOOL KovaFileTypeTable::IsArchiveFile(LPCSTR path) { return ArchiveKindOf(path) != kArchiveNone; }
 
-BOOL CKovaApp::IsBurnableFile(LPCSTR path) const
+BOOL KovaFileTypeTable::IsBurnableFile(LPCSTR path)
 {
-    int kind = KindOf(this, path);
+    int kind = KindOf(path);
     if (kind == kTypeAudio)
         return TRUE;
     CString ext = LowerExt(path);
     return kind == kTypeMedia && (ext == "vob" || ext == "mpg" || ext == "ac3");
 }
 
-BOOL CKovaApp::IsCdTrackFile(LPCSTR path) const
+BOOL KovaFileTypeTable::IsCdTrackFile(LPCSTR path)
 {
     // A track is a "cda" file on a CD-ROM drive; a DVD's .vob there is a file.
     return LowerExt(path) == "cda" && FindType(path) >= 0 && KovaIsCdDrive(path);
 }
 
-int CKovaApp::GetCdTrackNumber(LPCSTR path) const
+int KovaFileTypeTable::GetCdTrackNumber(LPCSTR path)
 {
     if (!IsCdTrackFile(path))
         return -1;
@@ -220,7 +229,7 @@ int CKovaApp::GetCdTrackNumber(LPCSTR path) const
     return (title[length - 2] - '0') * 10 + (title[length - 1] - '0');
 }
 
-int CKovaApp::IsPluginTypeUsable(LPCSTR path) const
+int KovaFileTypeTable::IsPluginTypeUsable(LPCSTR path)
 {
     CAudrel audrel;
     char type[16] = "";
@@ -229,13 +238,13 @@ int CKovaApp::IsPluginTypeUsable(LPCSTR path) const
     return audrel.IsPluginFile(type) == 0 ? 0 : 1;
 }
 
-int CKovaApp::GetTypeIcon(LPCSTR path) const
+int KovaFileTypeTable::GetTypeIcon(LPCSTR path)
 {
     int row = FindType(path);
-    return row < 0 ? -1 : m_fileTypes[row]->icon;
+    return row < 0 ? -1 : m_types[row]->icon;
 }
 
-int CKovaApp::FindTypeByFilter(LPCSTR text) const
+int KovaFileTypeTable::FindTypeByFilter(LPCSTR text)
 {
     if (!text)
         return -1;
@@ -245,41 +254,41 @@ int CKovaApp::FindTypeByFilter(LPCSTR text) const
         return -1;
     CString ext(open + 2, static_cast<int>(close - open - 2));
     ext.MakeLower();
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
-        if (ext == m_fileTypes[i]->ext)
+    for (int i = 0; i < m_types.GetSize(); ++i) {
+        if (ext == m_types[i]->ext)
             return i;
     }
     return -1;
 }
 
-int CKovaApp::GetMediaPattern(CString& pattern) const
+int KovaFileTypeTable::GetMediaPattern(CString& pattern)
 {
     pattern.Empty();
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
-        if (m_fileTypes[i]->kind & (kTypeAudio | kTypePlayList | kTypeMedia))
-            pattern += CString("*.") + m_fileTypes[i]->ext + ";";
+    for (int i = 0; i < m_types.GetSize(); ++i) {
+        if (m_types[i]->kind & (kTypeAudio | kTypePlayList | kTypeMedia))
+            pattern += CString("*.") + m_types[i]->ext + ";";
     }
     return 0;
 }
 
-int CKovaApp::FillFileTypeList(CListCtrl* list, BOOL withChecks)
+int KovaFileTypeTable::FillFileTypeList(CListCtrl* list, BOOL withChecks)
 {
     DWORD style = LVS_EX_FULLROWSELECT | (withChecks ? LVS_EX_CHECKBOXES : 0);
     list->SetExtendedStyle(list->GetExtendedStyle() | style);
-    // The icons are the application's: a list view destroys the image lists
+    // The icons are the table's: a list view destroys the image lists
     // it was given unless it shares them.
     list->ModifyStyle(0, LVS_SHAREIMAGELISTS);
-    list->SetImageList(&m_smallTypeIcons, LVSIL_SMALL);
+    list->SetImageList(&m_smallIcons, LVSIL_SMALL);
     CRect client;
     list->GetClientRect(&client);
     list->InsertColumn(0, "", LVCFMT_LEFT, client.Width() - 25);
     int shown = kTypeAudio | (withChecks ? (kTypePlayList | kTypeMedia) : 0);
-    for (int i = 0; i < m_fileTypes.GetSize(); ++i) {
-        const FileTypeInfo* type = m_fileTypes[i];
+    for (int i = 0; i < m_types.GetSize(); ++i) {
+        const FileTypeInfo* type = m_types[i];
         if (!(type->kind & shown))
             continue;
         int image = -1;
-        m_typeIconIndex.Lookup(type->icon, image);
+        m_iconImages.Lookup(type->icon, image);
         CString text;
         text.Format("(.%s)%s", type->ext, type->description);
         int item = list->InsertItem(list->GetItemCount(), text, image);
@@ -290,7 +299,7 @@ int CKovaApp::FillFileTypeList(CListCtrl* list, BOOL withChecks)
     return 0;
 }
 
-int CKovaApp::FillYearCombo(CComboBox* combo)
+int KovaFileTypeTable::FillYearCombo(CComboBox* combo)
 {
     for (int year = 1980; year <= 2019; ++year) {
         char text[8];
@@ -300,7 +309,7 @@ int CKovaApp::FillYearCombo(CComboBox* combo)
     return 0;
 }
 
-int CKovaApp::FillGenreCombo(CComboBox* combo)
+int KovaFileTypeTable::FillGenreCombo(CComboBox* combo)
 {
     combo->AddString("");
     const char* const* names = PlayerEngine::GetGenreNames();
@@ -309,7 +318,12 @@ int CKovaApp::FillGenreCombo(CComboBox* combo)
     return 0;
 }
 
-BOOL CKovaApp::CanWriteType(LPCSTR ext, const MediaFileInfo* from) const
+namespace {
+
+// Whether a conversion of sound in the record's format into a file of the
+// type (an extension) can be written: the writer takes that format once the
+// type's own limits are applied to it (ResetOutputFormat).
+BOOL CanWriteType(LPCSTR ext, const MediaFileInfo* from)
 {
     if (!ext || !from)
         return FALSE;
@@ -324,13 +338,15 @@ BOOL CKovaApp::CanWriteType(LPCSTR ext, const MediaFileInfo* from) const
     return CAudrel::CanWriteType(target.type, target.channels, target.bits, target.rate) ? TRUE : FALSE;
 }
 
-std::string CKovaApp::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index, const MediaFileInfo* from) const
+}  // namespace
+
+std::string KovaFileTypeTable::BuildFilter(int kindMask, LPCSTR defaultExt, DWORD* index, const MediaFileInfo* from)
 {
     std::string filter;
     DWORD pair = 0;
     DWORD chosen = 0;
-    for (int i = 0; kindMask != -1 && i < m_fileTypes.GetSize(); ++i) {
-        const FileTypeInfo* type = m_fileTypes[i];
+    for (int i = 0; kindMask != -1 && i < m_types.GetSize(); ++i) {
+        const FileTypeInfo* type = m_types[i];
         if (!(type->kind & kindMask))
             continue;
         // A type offered to save into is one the conversion can write.

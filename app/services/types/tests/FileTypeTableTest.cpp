@@ -1,12 +1,12 @@
-// The file-type table: every type test on one table of paths, the filters,
-// the media pattern and the type list in a real list view.
+// The file-type table on its own: every type test on one table of paths, the
+// filters, the media pattern and the type list in a real list view.
 #include <gtest/gtest.h>
 
+#include "HostWindow.h"
 #include "TestEnv.h"
-#include "TestKovaApp.h"
 #include "WindowPixels.h"
 #include "tools/ToolEntries.h"
-#include "filetypes/TypeIconHold.h"
+#include "types/FileTypeTable.h"
 
 #include <commctrl.h>
 
@@ -26,11 +26,12 @@ protected:
     void SetUp() override
     {
         previous_ = KovaSetDriveTypeHandler(FakeDriveType);
-        theApp.BuildFileTypeTable();
+        table.Build();
     }
     void TearDown() override { KovaSetDriveTypeHandler(previous_); }
 
     KovaDriveTypeHandler previous_ = nullptr;
+    KovaFileTypeTable table;
 };
 
 }  // namespace
@@ -64,31 +65,31 @@ TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.mp3Name, IsMp3Name(c.path)) << c.path;
-        EXPECT_EQ(c.playable, theApp.IsPlayableFile(c.path) != FALSE) << c.path;
-        EXPECT_EQ(c.playList, theApp.IsPlayListFile(c.path) != FALSE) << c.path;
-        EXPECT_EQ(c.archive, theApp.IsArchiveFile(c.path) != FALSE) << c.path;
-        EXPECT_EQ(c.burnable, theApp.IsBurnableFile(c.path) != FALSE) << c.path;
-        EXPECT_EQ(c.cdTrack, theApp.IsCdTrackFile(c.path) != FALSE) << c.path;
-        EXPECT_EQ(c.track, theApp.GetCdTrackNumber(c.path)) << c.path;
-        EXPECT_EQ(c.icon, theApp.GetTypeIcon(c.path)) << c.path;
+        EXPECT_EQ(c.playable, table.IsPlayableFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.playList, table.IsPlayListFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.archive, table.IsArchiveFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.burnable, table.IsBurnableFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.cdTrack, table.IsCdTrackFile(c.path) != FALSE) << c.path;
+        EXPECT_EQ(c.track, table.GetCdTrackNumber(c.path)) << c.path;
+        EXPECT_EQ(c.icon, table.GetTypeIcon(c.path)) << c.path;
     }
 }
 
 TEST_F(TypesTest, TableRowsKeepTheirTextsAndOrder)
 {
-    ASSERT_EQ(26, theApp.m_fileTypes.GetSize());
-    const FileTypeInfo* voc = theApp.m_fileTypes[18];
+    ASSERT_EQ(26, table.Types().GetSize());
+    const FileTypeInfo* voc = table.Types()[18];
     EXPECT_STREQ("voc", voc->ext);
     EXPECT_STREQ("Creative auido file", voc->description);
     EXPECT_STREQ("VocAudioFile", voc->progId);
     EXPECT_STREQ("audio/x-voc", voc->mime);
-    EXPECT_STREQ("audio/xms-wma", theApp.m_fileTypes[20]->mime);
-    EXPECT_STREQ("rawcd", theApp.m_fileTypes[25]->ext);
-    EXPECT_EQ(kTypeImage, theApp.m_fileTypes[25]->kind);
-    EXPECT_EQ(0, theApp.m_fileTypes[0]->claimed);
+    EXPECT_STREQ("audio/xms-wma", table.Types()[20]->mime);
+    EXPECT_STREQ("rawcd", table.Types()[25]->ext);
+    EXPECT_EQ(kTypeImage, table.Types()[25]->kind);
+    EXPECT_EQ(0, table.Types()[0]->claimed);
     // Building again replaces the rows instead of adding to them.
-    theApp.BuildFileTypeTable();
-    EXPECT_EQ(26, theApp.m_fileTypes.GetSize());
+    table.Build();
+    EXPECT_EQ(26, table.Types().GetSize());
 }
 
 TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
@@ -101,7 +102,7 @@ TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
         "Creative auido file(.voc)\0*.voc\0Windows WAV file(.wav)\0*.wav\0"
         "Windows Media Audio(.wma)\0*.wma\0WVE file(.wve)\0*.wve\0All files(*.*)\0*.*\0";
     DWORD index = 0;
-    std::string filter = theApp.BuildFilter(kTypeAudio, "wav", &index);
+    std::string filter = table.BuildFilter(kTypeAudio, "wav", &index);
     EXPECT_EQ(std::string(kAudio, sizeof kAudio), filter);
     EXPECT_EQ(14u, index);
     // The tgz row's pattern takes the ".tar.gz" archives Kova writes as well.
@@ -120,7 +121,7 @@ TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
         {-1, "wav", 1, std::string(kNone, sizeof kNone)},
     };
     for (const Case& c : cases) {
-        filter = theApp.BuildFilter(c.mask, c.ext, &index);
+        filter = table.BuildFilter(c.mask, c.ext, &index);
         EXPECT_EQ(c.index, index) << c.mask << " " << (c.ext ? c.ext : "null");
         if (!c.filter.empty()) {
             EXPECT_EQ(c.filter, filter) << c.mask;
@@ -131,7 +132,7 @@ TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
 TEST_F(TypesTest, MediaPatternAndFilterLookUp)
 {
     CString pattern;
-    EXPECT_EQ(0, theApp.GetMediaPattern(pattern));
+    EXPECT_EQ(0, table.GetMediaPattern(pattern));
     EXPECT_STREQ("*.ac3;*.aif;*.au;*.avi;*.avr;*.cda;*.cdr;*.hcom;*.m3u;*.mp1;*.mp2;*.mp3;*.ogg;*.pls;*.raw;*.sb;"
                  "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;",
                  pattern);
@@ -143,27 +144,27 @@ TEST_F(TypesTest, MediaPatternAndFilterLookUp)
         {"(.nothing)", -1},             {"broken(.wav", -1},            {nullptr, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.row, theApp.FindTypeByFilter(c.text)) << (c.text ? c.text : "null");
+        EXPECT_EQ(c.row, table.FindTypeByFilter(c.text)) << (c.text ? c.text : "null");
 }
 
 TEST_F(TypesTest, TypeListInARealListView)
 {
     TestHostWindow host;
     for (BOOL withChecks : {FALSE, TRUE}) {
-        theApp.m_fileTypes[19]->claimed = 1;
+        table.Types()[19]->claimed = 1;
         CListCtrl list;
         list.Attach(::CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200,
                                       host.hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr));
-        ASSERT_EQ(0, theApp.FillFileTypeList(&list, withChecks));
+        ASSERT_EQ(0, table.FillFileTypeList(&list, withChecks));
         EXPECT_EQ(withChecks ? 22 : 16, list.GetItemCount());
         EXPECT_EQ(300 - 25, list.GetColumnWidth(0));
         EXPECT_NE(0u, list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
         EXPECT_EQ(withChecks != FALSE, (list.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0);
-        EXPECT_EQ(theApp.m_smallTypeIcons.GetSafeHandle(),
+        EXPECT_EQ(table.SmallIcons()->GetSafeHandle(),
                   reinterpret_cast<HIMAGELIST>(list.SendMessage(LVM_GETIMAGELIST, LVSIL_SMALL)));
         for (int item = 0; item < list.GetItemCount(); ++item) {
             int row = static_cast<int>(list.GetItemData(item));
-            const FileTypeInfo* type = theApp.m_fileTypes[row];
+            const FileTypeInfo* type = table.Types()[row];
             CString expected;
             expected.Format("(.%s)%s", type->ext, type->description);
             EXPECT_STREQ(expected, list.GetItemText(item, 0));
@@ -172,7 +173,7 @@ TEST_F(TypesTest, TypeListInARealListView)
             lvItem.iItem = item;
             list.GetItem(&lvItem);
             int image = -1;
-            ASSERT_TRUE(theApp.m_typeIconIndex.Lookup(type->icon, image)) << type->icon;
+            ASSERT_TRUE(table.IconImage(type->icon, image)) << type->icon;
             EXPECT_EQ(image, lvItem.iImage) << type->ext;
             if (withChecks) {
                 EXPECT_EQ(row == 19, ListView_GetCheckState(list.GetSafeHwnd(), item) != 0) << type->ext;
@@ -182,9 +183,9 @@ TEST_F(TypesTest, TypeListInARealListView)
     }
     // Every row's image exists in both lists, also after the list views that
     // showed them are gone.
-    EXPECT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
-    EXPECT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
-    theApp.m_fileTypes[19]->claimed = 0;
+    EXPECT_EQ(26, table.SmallIcons()->GetImageCount());
+    EXPECT_EQ(26, table.LargeIcons()->GetImageCount());
+    table.Types()[19]->claimed = 0;
 }
 
 namespace {
@@ -203,29 +204,29 @@ std::vector<COLORREF> SmallImagePixels(HIMAGELIST list, int image)
 TEST_F(TypesTest, RowsMadeBeforeTheIconListsPointAtTheirIcons)
 {
     KovaHoldTypeIcons(true);
-    theApp.BuildFileTypeTable();
+    table.Build();
     KovaHoldTypeIcons(false);
-    EXPECT_EQ(nullptr, theApp.m_smallTypeIcons.GetSafeHandle());
+    EXPECT_EQ(nullptr, table.SmallIcons()->GetSafeHandle());
     std::vector<int> early;
-    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i) {
+    for (int i = 0; i < table.Types().GetSize(); ++i) {
         int image = -1;
-        EXPECT_TRUE(theApp.m_typeIconIndex.Lookup(theApp.m_fileTypes[i]->icon, image)) << i;
+        EXPECT_TRUE(table.IconImage(table.Types()[i]->icon, image)) << i;
         early.push_back(image);
     }
-    theApp.BuildTypeIconLists(&theApp.m_smallTypeIcons, &theApp.m_largeTypeIcons, &theApp.m_typeIconIndex);
-    ASSERT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
-    ASSERT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
-    for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i) {
+    table.DrawIcons();
+    ASSERT_EQ(26, table.SmallIcons()->GetImageCount());
+    ASSERT_EQ(26, table.LargeIcons()->GetImageCount());
+    for (int i = 0; i < table.Types().GetSize(); ++i) {
         int image = -1;
-        theApp.m_typeIconIndex.Lookup(theApp.m_fileTypes[i]->icon, image);
+        table.IconImage(table.Types()[i]->icon, image);
         EXPECT_EQ(early[i], image) << i;
         // The row's own image shows the same icon as the one the map names.
-        EXPECT_TRUE(SmallImagePixels(theApp.m_smallTypeIcons, i) ==
-                    SmallImagePixels(theApp.m_smallTypeIcons, image))
-            << theApp.m_fileTypes[i]->ext;
+        EXPECT_TRUE(SmallImagePixels(*table.SmallIcons(), i) ==
+                    SmallImagePixels(*table.SmallIcons(), image))
+            << table.Types()[i]->ext;
     }
     // Rows of other icons show other pixels: "ac3" (503) and "avi" (517).
-    EXPECT_FALSE(SmallImagePixels(theApp.m_smallTypeIcons, 0) == SmallImagePixels(theApp.m_smallTypeIcons, 3));
+    EXPECT_FALSE(SmallImagePixels(*table.SmallIcons(), 0) == SmallImagePixels(*table.SmallIcons(), 3));
 }
 
 TEST_F(TypesTest, YearAndGenreCombos)
@@ -234,7 +235,7 @@ TEST_F(TypesTest, YearAndGenreCombos)
     CComboBox combo;
     combo.Attach(::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 100, 200, host.hwnd(),
                                    nullptr, ::GetModuleHandleA(nullptr), nullptr));
-    theApp.FillYearCombo(&combo);
+    table.FillYearCombo(&combo);
     ASSERT_EQ(40, combo.GetCount());
     CString text;
     combo.GetLBText(0, text);
@@ -242,7 +243,7 @@ TEST_F(TypesTest, YearAndGenreCombos)
     combo.GetLBText(39, text);
     EXPECT_STREQ("2019", text);
     combo.ResetContent();
-    theApp.FillGenreCombo(&combo);
+    table.FillGenreCombo(&combo);
     ASSERT_GT(combo.GetCount(), 80);
     combo.GetLBText(0, text);
     EXPECT_STREQ("", text);
@@ -257,9 +258,9 @@ TEST_F(TypesTest, PluginTypesNeedTheirLibrary)
 {
     kova::testing::ClearMessageBoxes();
     // A type the sound library reads needs no plug-in.
-    EXPECT_EQ(1, theApp.IsPluginTypeUsable("C:\\a.WAV"));
+    EXPECT_EQ(1, table.IsPluginTypeUsable("C:\\a.WAV"));
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
     // No Windows Media plug-in is installed: the user is told, the type is refused.
-    EXPECT_EQ(0, theApp.IsPluginTypeUsable("C:\\a.wma"));
+    EXPECT_EQ(0, table.IsPluginTypeUsable("C:\\a.wma"));
     EXPECT_EQ(1u, kova::testing::MessageBoxes().size());
 }
