@@ -49,6 +49,8 @@ TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
         {"C:\\Music\\x.mpg", false, false, false, false, false, false, -1, -1},
         {"C:\\Music\\x.WAV", false, true, false, false, true, false, -1, 501},
         {"C:\\Lists\\a.m3u", false, false, true, false, false, false, -1, 511},
+        // Another player's M3U in UTF-8 is a play list as well.
+        {"C:\\Lists\\b.M3U8", false, false, true, false, false, false, -1, 511},
         {"C:\\Packs\\a.tgz", false, false, false, true, false, false, -1, 500},
         {"C:\\Packs\\music.tar.gz", false, false, false, true, false, false, -1, 500},
         {"C:\\Packs\\MUSIC.TAR.GZ", false, false, false, true, false, false, -1, 500},
@@ -76,7 +78,7 @@ TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
 
 TEST_F(TypesTest, TableRowsKeepTheirTextsAndOrder)
 {
-    ASSERT_EQ(26, theApp.m_fileTypes.GetSize());
+    ASSERT_EQ(27, theApp.m_fileTypes.GetSize());
     const FileTypeInfo* voc = theApp.m_fileTypes[18];
     EXPECT_STREQ("voc", voc->ext);
     EXPECT_STREQ("Creative auido file", voc->description);
@@ -85,10 +87,12 @@ TEST_F(TypesTest, TableRowsKeepTheirTextsAndOrder)
     EXPECT_STREQ("audio/xms-wma", theApp.m_fileTypes[20]->mime);
     EXPECT_STREQ("rawcd", theApp.m_fileTypes[25]->ext);
     EXPECT_EQ(kTypeImage, theApp.m_fileTypes[25]->kind);
+    EXPECT_STREQ("m3u8", theApp.m_fileTypes[26]->ext);
+    EXPECT_EQ(kTypePlayList, theApp.m_fileTypes[26]->kind);
     EXPECT_EQ(0, theApp.m_fileTypes[0]->claimed);
     // Building again replaces the rows instead of adding to them.
     theApp.BuildFileTypeTable();
-    EXPECT_EQ(26, theApp.m_fileTypes.GetSize());
+    EXPECT_EQ(27, theApp.m_fileTypes.GetSize());
 }
 
 TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
@@ -133,7 +137,7 @@ TEST_F(TypesTest, MediaPatternAndFilterLookUp)
     CString pattern;
     EXPECT_EQ(0, theApp.GetMediaPattern(pattern));
     EXPECT_STREQ("*.ac3;*.aif;*.au;*.avi;*.avr;*.cda;*.cdr;*.hcom;*.m3u;*.mp1;*.mp2;*.mp3;*.ogg;*.pls;*.raw;*.sb;"
-                 "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;",
+                 "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;*.m3u8;",
                  pattern);
     struct Case {
         const char* text;
@@ -155,7 +159,7 @@ TEST_F(TypesTest, TypeListInARealListView)
         list.Attach(::CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200,
                                       host.hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr));
         ASSERT_EQ(0, theApp.FillFileTypeList(&list, withChecks));
-        EXPECT_EQ(withChecks ? 22 : 16, list.GetItemCount());
+        EXPECT_EQ(withChecks ? 23 : 16, list.GetItemCount());
         EXPECT_EQ(300 - 25, list.GetColumnWidth(0));
         EXPECT_NE(0u, list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
         EXPECT_EQ(withChecks != FALSE, (list.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0);
@@ -182,8 +186,8 @@ TEST_F(TypesTest, TypeListInARealListView)
     }
     // Every row's image exists in both lists, also after the list views that
     // showed them are gone.
-    EXPECT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
-    EXPECT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
+    EXPECT_EQ(27, theApp.m_smallTypeIcons.GetImageCount());
+    EXPECT_EQ(27, theApp.m_largeTypeIcons.GetImageCount());
     theApp.m_fileTypes[19]->claimed = 0;
 }
 
@@ -213,8 +217,8 @@ TEST_F(TypesTest, RowsMadeBeforeTheIconListsPointAtTheirIcons)
         early.push_back(image);
     }
     theApp.BuildTypeIconLists(&theApp.m_smallTypeIcons, &theApp.m_largeTypeIcons, &theApp.m_typeIconIndex);
-    ASSERT_EQ(26, theApp.m_smallTypeIcons.GetImageCount());
-    ASSERT_EQ(26, theApp.m_largeTypeIcons.GetImageCount());
+    ASSERT_EQ(27, theApp.m_smallTypeIcons.GetImageCount());
+    ASSERT_EQ(27, theApp.m_largeTypeIcons.GetImageCount());
     for (int i = 0; i < theApp.m_fileTypes.GetSize(); ++i) {
         int image = -1;
         theApp.m_typeIconIndex.Lookup(theApp.m_fileTypes[i]->icon, image);
