@@ -721,14 +721,19 @@ TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
 {
     CPlayListView* list = view(0);
     ASSERT_GE(list->AddFile(Fixture("s1.wav", 1).c_str(), 1), 0);
-    std::string pls = Path("chosen.pls");
-    kova::testing::ClearMessageBoxes();
-    ASSERT_TRUE(SaveListAs(list, pls));
-    ASSERT_EQ(MessageBoxes().size(), 1u);
-    EXPECT_EQ(MessageBoxes()[0].text, pls + ":Unsupported file format!");
-    EXPECT_EQ(::GetFileAttributesA(pls.c_str()), INVALID_FILE_ATTRIBUTES);
-    // Nor did the refused name become the tab's list file.
-    EXPECT_STRNE(list->GetListFile(), pls.c_str());
+    // Both are play lists Kova reads; an ".m3u8" written in the ANSI code
+    // page would be read back as UTF-8 by every player.
+    for (const char* name : {"chosen.pls", "chosen.m3u8"}) {
+        SCOPED_TRACE(name);
+        const std::string chosen = Path(name);
+        kova::testing::ClearMessageBoxes();
+        ASSERT_TRUE(SaveListAs(list, chosen));
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, chosen + ":Unsupported file format!");
+        EXPECT_EQ(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+        // Nor did the refused name become the tab's list file.
+        EXPECT_STRNE(list->GetListFile(), chosen.c_str());
+    }
 }
 
 // A cancelled Save list writes nothing to a list file the user chose: the
