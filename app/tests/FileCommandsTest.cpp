@@ -850,7 +850,7 @@ TEST_F(FileCommands, TheDialogsSpeakTheChosenLanguage)
 TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
 {
     theApp.BuildFileTypeTable();
-    for (const char* name : {"tune.mp3", "list.m3u", "pack.zip"})
+    for (const char* name : {"tune.mp3", "list.m3u", "other.m3u8", "pack.zip"})
         ASSERT_TRUE(WriteFile(source + "\\" + name, "x"));
     // A name the ANSI code page cannot hold: the player opens ANSI paths,
     // and reaches it by its short form.
@@ -864,7 +864,7 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
         const std::wstring& path;
         ~Remove() { ::DeleteFileW(path.c_str()); }
     } remove{wide};
-    ASSERT_NO_FATAL_FAILURE(Open(source, 6));
+    ASSERT_NO_FATAL_FAILURE(Open(source, 7));
     static std::vector<WPARAM> s_commands;
     static WNDPROC s_previous;
     struct Record {
@@ -882,7 +882,10 @@ TEST_F(FileCommands, ADoubleClickPlaysWhatTheApplicationCallsPlayable)
     const struct {
         const char* name;
         std::vector<WPARAM> commands;
-    } cases[] = {{"tune.mp3", {ID_PLAY}}, {"list.m3u", {ID_PLAY}}, {"pack.zip", {ID_COMPRESS}}};
+    } cases[] = {{"tune.mp3", {ID_PLAY}},
+                 {"list.m3u", {ID_PLAY}},
+                 {"other.m3u8", {ID_PLAY}},
+                 {"pack.zip", {ID_COMPRESS}}};
     for (const auto& c : cases) {
         s_commands.clear();
         Select({c.name});

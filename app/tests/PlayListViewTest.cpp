@@ -301,6 +301,47 @@ TEST_F(PlayListViewTest, ListsOtherPlayersWroteGiveTheFilesTheyMeanOrSaySo)
     EXPECT_EQ(RowPaths(view(0)), std::vector<std::string>{s1});
 }
 
+// Lists other players write in UTF-8 (an ".m3u8", or an ".m3u" of UTF-8
+// names) name files the ANSI code page cannot hold: each row is the file the
+// list means, reached by a path the player opens (no "?" in it, never the
+// sibling that "?" as a wildcard would match), shown by its own name, and
+// the song that plays is named so in the status bar.
+TEST_F(PlayListViewTest, NamesBeyondTheCodePageInListsShowAndReachTheirFiles)
+{
+    CUIStatusBar* bar = host_->frame()->GetStatusBar();
+    const std::wstring folder = WideFromAnsi(folder_.c_str()) + L"\\";
+    const std::string song = SilentWav(1);
+    for (const NameAndSibling& name : kFolderNamesAndSiblings) {
+        const std::wstring file = folder + name.name + L".wav";
+        ASSERT_TRUE(kova::testing::WriteFile(file, song));
+        ASSERT_TRUE(kova::testing::WriteFile(folder + name.sibling + L".wav", "sibling"));
+        for (const char* listName : {"names.m3u8", "names.m3u"}) {
+            SCOPED_TRACE(CodePageFromWide(file, CP_UTF8) + " in " + listName);
+            view(0)->ClearList();
+            kova::testing::ClearMessageBoxes();
+            const std::string list = Path(listName);
+            ASSERT_TRUE(kova::testing::WriteFile(
+                list, "#EXTM3U\r\n" + CodePageFromWide(std::wstring(name.name) + L".wav", CP_UTF8) + "\r\n"));
+            view(0)->AddFile(list.c_str(), 1);
+            ASSERT_EQ(view(0)->List().GetItemCount(), 1);
+            EXPECT_TRUE(MessageBoxes().empty());
+            ExpectInStep(view(0));
+            CString path;
+            view(0)->GetItemPath(0, path);
+            const std::string opened = static_cast<LPCSTR>(path);
+            EXPECT_EQ(opened.find('?'), std::string::npos) << opened;
+            EXPECT_TRUE(kova::testing::ReadFile(opened) == song) << opened;
+            EXPECT_EQ(view(0)->ShownPath(0), file);
+
+            CUIStatusBar::s_nScrollPos = 0;
+            view(0)->SendMessage(kNotifyItemStarted, 0);
+            bar->SendMessage(WM_TIMER, 1);
+            EXPECT_EQ(bar->GetPaneTextWide(bar->m_nScrollPane).substr(0, file.size()), file);
+            view(0)->SendMessage(kNotifyStopped);
+        }
+    }
+}
+
 TEST_F(PlayListViewTest, ReorderingMovesRowsWholeAndTheEngineFollows)
 {
     // A path of 259 characters, the longest a path buffer holds.
@@ -680,14 +721,19 @@ TEST_F(PlayListViewTest, SavingUnderAnotherListTypeIsRefused)
 {
     CPlayListView* list = view(0);
     ASSERT_GE(list->AddFile(Fixture("s1.wav", 1).c_str(), 1), 0);
-    std::string pls = Path("chosen.pls");
-    kova::testing::ClearMessageBoxes();
-    ASSERT_TRUE(SaveListAs(list, pls));
-    ASSERT_EQ(MessageBoxes().size(), 1u);
-    EXPECT_EQ(MessageBoxes()[0].text, pls + ":Unsupported file format!");
-    EXPECT_EQ(::GetFileAttributesA(pls.c_str()), INVALID_FILE_ATTRIBUTES);
-    // Nor did the refused name become the tab's list file.
-    EXPECT_STRNE(list->GetListFile(), pls.c_str());
+    // Both are play lists Kova reads; an ".m3u8" written in the ANSI code
+    // page would be read back as UTF-8 by every player.
+    for (const char* name : {"chosen.pls", "chosen.m3u8"}) {
+        SCOPED_TRACE(name);
+        const std::string chosen = Path(name);
+        kova::testing::ClearMessageBoxes();
+        ASSERT_TRUE(SaveListAs(list, chosen));
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, chosen + ":Unsupported file format!");
+        EXPECT_EQ(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+        // Nor did the refused name become the tab's list file.
+        EXPECT_STRNE(list->GetListFile(), chosen.c_str());
+    }
 }
 
 // A cancelled Save list writes nothing to a list file the user chose: the
@@ -966,6 +1012,28 @@ TEST_F(PlayListViewPlayback, APlayedRowReachesTheWavOutputUnchanged)
     }, 10000));
     std::string written = kova::testing::ReadFile(source + ".out.wav");
     std::string pcm = PcmOf(ToneWav(44100 / 2));
+    ASSERT_EQ(PcmOf(written).size(), pcm.size());
+    EXPECT_TRUE(PcmOf(written) == pcm);
+}
+
+// A song a UTF-8 list names beyond the ANSI code page plays: the player
+// opens it by the path its row holds and every sample reaches the output.
+TEST_F(PlayListViewPlayback, ASongNamedBeyondTheCodePagePlaysFromItsList)
+{
+    const std::wstring source = WideFromAnsi(folder_.c_str()) + L"\\\u65e5\u672c \u0416.wav";
+    ASSERT_TRUE(kova::testing::WriteFile(source, ToneWav(44100 / 4)));
+    const std::string list = Path("songs.m3u8");
+    ASSERT_TRUE(kova::testing::WriteFile(list, "\xEF\xBB\xBF\xE6\x97\xA5\xE6\x9C\xAC \xD0\x96.wav\r\n"));
+    CPlayListView* view0 = view(0);
+    ASSERT_EQ(view0->AddFile(list.c_str(), 1), 0);
+    ASSERT_EQ(view0->List().GetItemCount(), 1);
+    ASSERT_EQ(view0->PlayItem(0), 0);
+    HWND frame = host_->frame()->GetSafeHwnd();
+    ASSERT_TRUE(uitest::PumpUntil(frame, [&] { return Relayed(kEventPlayListEnd); }, 30000));
+    CString path;
+    view0->GetItemPath(0, path);
+    const std::string written = kova::testing::ReadFile(std::string(path) + ".out.wav");
+    const std::string pcm = PcmOf(ToneWav(44100 / 4));
     ASSERT_EQ(PcmOf(written).size(), pcm.size());
     EXPECT_TRUE(PcmOf(written) == pcm);
 }

@@ -844,7 +844,7 @@ bool CPlayListView::AskForFiles(CWnd* owner, int* first, CStringArray* rows)
     return true;
 }
 
-CString CPlayListView::PlayingText(int row)
+std::wstring CPlayListView::PlayingText(int row)
 {
     CListCtrl& list = List();
     CString artist = list.GetItemText(row, kColArtist);
@@ -855,12 +855,19 @@ CString CPlayListView::PlayingText(int row)
             text += " - ";
         text += title;
     }
-    if (artist.IsEmpty() && title.IsEmpty())
-        text = list.GetItemText(row, kColPath);
+    // Untagged, the song goes by its file's name as the row shows it.
+    std::wstring shown = artist.IsEmpty() && title.IsEmpty() ? ShownPath(row) : WideFromAnsi(text);
     CString year = list.GetItemText(row, kColYear);
     if (!year.IsEmpty())
-        text += "(" + year + ")";
-    return text;
+        shown += L"(" + WideFromAnsi(year) + L")";
+    return shown;
+}
+
+std::wstring CPlayListView::ShownPath(int row)
+{
+    // The row holds the path the player opens, the short form for a name
+    // the ANSI code page cannot hold; the user knows the file by its name.
+    return ShownNameOf(List().GetItemText(row, kColPath));
 }
 
 void CPlayListView::MarkPlaying(int n)

@@ -6,6 +6,8 @@
 
 #include "views/ListViewEx.h"
 
+#include <string>
+
 class Player;
 
 // The list's own label editor while a Burning-list cell is edited: it stays
@@ -82,8 +84,12 @@ public:
     // The totals line this view last built (written to the status bar only
     // while the view is the focused workspace list).
     const CString& GetTotalsText() const { return m_strTotals; }
-    // The status text of the row that plays ("Artist - Title(Year)").
-    CString PlayingText(int row);
+    // The status text of the row that plays ("Artist - Title(Year)", or the
+    // file's name when it has no tag).
+    std::wstring PlayingText(int row);
+    // The path a row shows: the file's own name, whichever form the player
+    // opens it by. The one name of a song in the lists and the status bar.
+    std::wstring ShownPath(int row);
 
     CListCtrl& List() { return GetListCtrl(); }
 

@@ -249,7 +249,11 @@ void CPlayListView::DrawItem(LPDRAWITEMSTRUCT dis)
             else if ((column.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
                 align = DT_CENTER;
             CRect box(left + offset, bounds.top, left + column.cx - offset, bounds.bottom);
-            ::DrawTextA(dis->hDC, text, -1, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            const UINT format = align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+            if (i == kColPath)
+                ::DrawTextW(dis->hDC, ShownPath(item).c_str(), -1, &box, format);
+            else
+                ::DrawTextA(dis->hDC, text, -1, &box, format);
         }
         left += column.cx;
     }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 bool WideFromCodePage(const std::string& text, unsigned codePage, std::wstring* wide)
 {
     wide->clear();
@@ -49,4 +51,41 @@ std::string CodePageFromWide(const std::wstring& text, unsigned codePage, bool* 
     if (lossless && usedDefault)
         *lossless = false;
     return result;
+}
+
+bool AnsiFormOfWide(const std::wstring& wide, std::string* ansi)
+{
+    ansi->clear();
+    // No best fit either (the one conversion refuses it): "\u0101" made "a"
+    // would name another file as surely as "?".
+    bool lossless = false;
+    std::string narrow = CodePageFromWide(wide, CP_ACP, &lossless);
+    // What the code page composes or folds on the way back is no round trip.
+    std::wstring back;
+    if (!lossless || !WideFromCodePage(narrow, CP_ACP, &back) || back != wide)
+        return false;
+    *ansi = std::move(narrow);
+    return true;
+}
+
+bool ReachableAnsiForm(const std::wstring& wide, std::string* ansi)
+{
+    if (AnsiFormOfWide(wide, ansi))
+        return true;
+    // The short form names the same file and no other: it holds no wildcard.
+    WCHAR shortPath[2 * MAX_PATH] = L"";
+    const DWORD length = ::GetShortPathNameW(wide.c_str(), shortPath, ARRAYSIZE(shortPath));
+    return length != 0 && length < ARRAYSIZE(shortPath) && AnsiFormOfWide(shortPath, ansi);
+}
+
+std::wstring ShownNameOf(const char* ansiPath)
+{
+    const std::wstring wide = WideFromAnsi(ansiPath);
+    // Only a short form has a "~" in it; the look-up costs a walk of the path,
+    // which a list's rows would pay at every paint.
+    if (wide.find(L'~') == std::wstring::npos)
+        return wide;
+    WCHAR longPath[2 * MAX_PATH] = L"";
+    const DWORD length = ::GetLongPathNameW(wide.c_str(), longPath, ARRAYSIZE(longPath));
+    return length != 0 && length < ARRAYSIZE(longPath) ? std::wstring(longPath, length) : wide;
 }

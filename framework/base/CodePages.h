@@ -19,3 +19,21 @@ std::string CodePageFromWide(const std::wstring& text, unsigned codePage, bool* 
 // included) in UTF-16 for the wide calls: WideFromCodePage, empty for bytes
 // that are no text in it.
 std::wstring WideFromAnsi(const char* text);
+
+// The ANSI form of a wide name or path, for what takes ANSI paths; false (and
+// *ansi empty) when a character of it has none in the ANSI code page, or the
+// code page would give back another name. The replacement the code page would
+// put there ("?") is a wildcard to the shell: such a path reaches other
+// files, or none.
+bool AnsiFormOfWide(const std::wstring& wide, std::string* ansi);
+
+// The ANSI path by which what takes ANSI paths alone (the player, its play
+// list reader, the format readers) reaches the file: its own ANSI form, else
+// its short (8.3) form when the volume keeps one the code page holds. False
+// (*ansi empty) when there is neither: then the file cannot be handed on.
+bool ReachableAnsiForm(const std::wstring& wide, std::string* ansi);
+
+// The name the user knows a file by, from the ANSI path that reaches it: the
+// path in UTF-16 with each short form in it made long again. A path that names
+// no file (a URL, a file gone) comes back as it is, in UTF-16.
+std::wstring ShownNameOf(const char* ansiPath);

@@ -4,32 +4,18 @@
 
 BOOL AnsiFormOf(LPCWSTR pszWide, CString& out)
 {
-    out.Empty();
-    if (!pszWide)
-        return FALSE;
-    // No best fit either (the one conversion refuses it): "\u0101" made "a"
-    // would name another file as surely as "?".
-    bool lossless = false;
-    const std::wstring wide(pszWide);
-    const std::string narrow = CodePageFromWide(wide, CP_ACP, &lossless);
-    // What the code page composes or folds on the way back is no round trip.
-    std::wstring back;
-    if (!lossless || !WideFromCodePage(narrow, CP_ACP, &back) || back != wide)
-        return FALSE;
-    out = narrow.c_str();
-    return TRUE;
+    std::string ansi;
+    const bool whole = pszWide && AnsiFormOfWide(pszWide, &ansi);
+    out = ansi.c_str();
+    return whole;
 }
 
 BOOL ReachableAnsiPath(LPCWSTR pszWide, CString& out)
 {
-    if (AnsiFormOf(pszWide, out))
-        return TRUE;
-    // The short form names the same file and no other: it holds no wildcard.
-    WCHAR shortPath[2 * MAX_PATH] = L"";
-    const DWORD length = pszWide ? ::GetShortPathNameW(pszWide, shortPath, ARRAYSIZE(shortPath)) : 0;
-    if (length == 0 || length >= ARRAYSIZE(shortPath) || !AnsiFormOf(shortPath, out))
-        return FALSE;
-    return TRUE;
+    std::string ansi;
+    const bool reached = pszWide && ReachableAnsiForm(pszWide, &ansi);
+    out = ansi.c_str();
+    return reached;
 }
 
 BOOL ReachableAnsiTarget(LPCWSTR pszWide, CString& out)

@@ -229,30 +229,54 @@ void CUIStatusBar::DrawItem(LPDRAWITEMSTRUCT dis)
     dc->SetBkColor(oldBack);
 }
 
+int CUIStatusBar::ScrollPaneChars(int extent, int length)
+{
+    const int average = length ? extent / length : 0;
+    if (!average)
+        return 0;
+    const int index = PaneIndex(m_nScrollPane);
+    // What the pane shows is its rectangle: a stretching pane is wider
+    // than its own width.
+    CRect pane(0, 0, 0, 0);
+    if (index >= 0)
+        GetItemRect(index, &pane);
+    return pane.Width() / average;
+}
+
 void CUIStatusBar::SetScrollingText(const CString& text)
 {
     if (text.IsEmpty())
         return;
+    m_wideScrollText.clear();
     m_strScrollText = text;
     CClientDC dc(this);
     CFont* old = dc.SelectObject(GetFont());
     CSize extent = dc.GetTextExtent(text);
     dc.SelectObject(old);
-    int average = extent.cx / text.GetLength();
-    int visible = 0;
-    if (average) {
-        int index = PaneIndex(m_nScrollPane);
-        // What the pane shows is its rectangle: a stretching pane is wider
-        // than its own width.
-        CRect pane(0, 0, 0, 0);
-        if (index >= 0)
-            GetItemRect(index, &pane);
-        int width = pane.Width();
-        visible = width / average;
-        while (m_strScrollText.GetLength() < visible)
-            m_strScrollText += ' ';
-    }
+    const int visible = ScrollPaneChars(extent.cx, text.GetLength());
+    while (m_strScrollText.GetLength() < visible)
+        m_strScrollText += ' ';
     m_strScrollText += "    ";
+    m_nVisibleChars = visible;
+    KillTimer(kPaneScrollTimer);
+}
+
+void CUIStatusBar::SetScrollingText(const std::wstring& text)
+{
+    if (text.empty())
+        return;
+    std::wstring padded = text;
+    CClientDC dc(this);
+    CFont* old = dc.SelectObject(GetFont());
+    SIZE extent = {};
+    ::GetTextExtentPoint32W(dc.GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), &extent);
+    dc.SelectObject(old);
+    const int visible = ScrollPaneChars(extent.cx, static_cast<int>(text.size()));
+    if (static_cast<int>(padded.size()) < visible)
+        padded.resize(static_cast<size_t>(visible), L' ');
+    padded += L"    ";
+    m_wideScrollText = padded;
+    m_strScrollText = CString(padded.c_str());
     m_nVisibleChars = visible;
     KillTimer(kPaneScrollTimer);
 }
@@ -266,6 +290,7 @@ void CUIStatusBar::StopScrolling()
 {
     KillTimer(kPaneScrollTimer);
     m_strScrollText.Empty();
+    m_wideScrollText.clear();
     SetPaneText(m_nScrollPane, "", true);
 }
 
@@ -290,6 +315,18 @@ UINT ScrollTextAt(const CString& text, UINT pos, UINT codePage, CString& shown)
     return pos + 1;
 }
 
+UINT ScrollWideTextAt(const std::wstring& text, UINT pos, std::wstring& shown)
+{
+    const size_t n = text.size();
+    if (pos >= n)
+        pos = 0;
+    // Half a character is none: a tick never starts on a low surrogate.
+    if (pos > 0 && text[pos] >= 0xDC00 && text[pos] <= 0xDFFF)
+        pos = pos + 1 >= n ? 0 : pos + 1;
+    shown = text.substr(pos) + text.substr(0, pos);
+    return pos + 1;
+}
+
 void CUIStatusBar::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kPaneScrollTimer) {
@@ -300,9 +337,15 @@ void CUIStatusBar::OnTimer(UINT_PTR nIDEvent)
                 CStatusBar::SetPaneText(index, "", TRUE);
             return;
         }
-        CString shown;
-        s_nScrollPos = ScrollTextAt(m_strScrollText, s_nScrollPos, s_nCodePage, shown);
-        SetPaneText(m_nScrollPane, shown, true);
+        if (!m_wideScrollText.empty()) {
+            std::wstring shown;
+            s_nScrollPos = ScrollWideTextAt(m_wideScrollText, s_nScrollPos, shown);
+            SetPaneTextWide(m_nScrollPane, shown, true);
+        } else {
+            CString shown;
+            s_nScrollPos = ScrollTextAt(m_strScrollText, s_nScrollPos, s_nCodePage, shown);
+            SetPaneText(m_nScrollPane, shown, true);
+        }
     }
     CStatusBar::OnTimer(nIDEvent);
 }

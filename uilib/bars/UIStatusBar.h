@@ -49,6 +49,9 @@ public:
     std::wstring GetPaneTextWide(UINT id) const;
     void SetScrollPane(UINT id) { m_nScrollPane = id; }
     void SetScrollingText(const CString& text);
+    // The same for a text the ANSI code page may not hold (a song's name):
+    // the pane scrolls it wide; m_strScrollText keeps its ANSI form.
+    void SetScrollingText(const std::wstring& text);
     void StartScrolling();
     void StopScrolling();
 
@@ -62,6 +65,7 @@ public:
 
     UINT m_nScrollPane = 0;
     CString m_strScrollText;
+    std::wstring m_wideScrollText;  // empty while the scrolling text is ANSI
     int m_nVisibleChars = 0;
     UINT m_nSavedFirstID = 0;
     UINT m_nFirstPaneStyle = SBPS_STRETCH;
@@ -78,6 +82,9 @@ public:
 
 protected:
     int PaneIndex(UINT id) const;  // -1 when the pane is not shown
+    // How many characters of a text this wide over this many fill the
+    // scrolling pane; 0 when the text has no width.
+    int ScrollPaneChars(int extent, int length);
     UINT FirstPaneID() const;
 
     DECLARE_MESSAGE_MAP()
@@ -105,3 +112,5 @@ public:
 // text[..pos), with pos moved off the trail byte of a double-byte
 // character. Returns the next position.
 UINT ScrollTextAt(const CString& text, UINT pos, UINT codePage, CString& shown);
+// The same for a wide text: pos moves off the second half of a surrogate pair.
+UINT ScrollWideTextAt(const std::wstring& text, UINT pos, std::wstring& shown);

@@ -51,6 +51,9 @@ const TypeRow kTypeRows[] = {
     {"zip", "ZIP file", 500, "ZIPFile", "dat/x-zip", kTypeArchive},
     {"iso", "ISO file", 500, "ISOFile", "dat/x-iso", kTypeImage},
     {"rawcd", "RawCD file", 500, "RawCDFile", "dat/x-rawcd", kTypeImage},
+    // The M3U other players write in UTF-8, which the list reader takes as
+    // such. Last, so that every earlier row keeps its index.
+    {"m3u8", "MP3 list file", 511, "M3U8PlayListFile", "audio/x-mpegurl", kTypePlayList},
 };
 
 CString LowerExt(const char* path)

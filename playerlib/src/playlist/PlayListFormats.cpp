@@ -7,6 +7,12 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "CodePages.h"
+#endif
+
 #include "EngineResult.h"
 #include "MediaUrl.h"
 #include "PlayListText.h"
@@ -79,10 +85,44 @@ bool IsFolder(const std::string& url)
     return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == S_IFDIR;
 }
 
+#ifdef _WIN32
+bool IsWideBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v';
+}
+
+// The ANSI path that reaches the file of an entry whose name the ANSI code
+// page cannot hold: the entry read as its writer meant it (blanks around it
+// are layout, "/" a separator, a relative name below the list's folder), made
+// whole and then short. A URL is no file to reach.
+bool ReachWideEntry(const std::string& utf8, const std::string& folder, std::string* ansi)
+{
+    std::wstring entry;
+    if (!WideFromCodePage(utf8, CP_UTF8, &entry))
+        return false;
+    size_t first = 0, last = entry.size();
+    while (first < last && IsWideBlank(entry[first]))
+        ++first;
+    while (last > first && IsWideBlank(entry[last - 1]))
+        --last;
+    entry = entry.substr(first, last - first);
+    if (entry.empty() || entry.find(L"://") != std::wstring::npos)
+        return false;
+    for (wchar_t& c : entry)
+        if (c == L'/')
+            c = L'\\';
+    const bool absolute = (entry.size() >= 3 && entry[1] == L':' && entry[2] == L'\\') || entry[0] == L'\\';
+    const std::wstring path = absolute ? entry : WideFromAnsi(folder.c_str()) + entry;
+    WCHAR full[2 * MAX_PATH] = L"";
+    const DWORD length = ::GetFullPathNameW(path.c_str(), ARRAYSIZE(full), full, nullptr);
+    return length != 0 && length < ARRAYSIZE(full) && ReachableAnsiForm(full, ansi);
+}
+#endif
+
 // Builds the items of parsed entries; the items are appended only when all of
 // them could be made, so a failed read leaves the caller's list as it was.
-// Entries left out for names the code page cannot hold go to refused (when
-// given).
+// Entries whose names the code page cannot hold go by their short forms;
+// those left out (no file of that name) go to refused (when given).
 int ReadEntries(const char* url, std::vector<PlayListItem*>* items, bool pls, std::vector<std::string>* refused)
 {
     if (!url || !items)
@@ -96,7 +136,15 @@ int ReadEntries(const char* url, std::vector<PlayListItem*>* items, bool pls, st
     if (result != kResultOk)
         return result;
     std::string folder = PlayListFolder(path);
-    std::vector<PlayListEntry> entries = ParsePlayListText(text, pls, refused);
+#ifdef _WIN32
+    const ReachEntry reach = [&folder](const std::string& utf8, std::string* ansi) {
+        return ReachWideEntry(utf8, folder, ansi);
+    };
+#else
+    // Built natively for the sanitizer runs only, with no short forms to go by.
+    const ReachEntry reach;
+#endif
+    std::vector<PlayListEntry> entries = ParsePlayListText(text, pls, refused, reach);
     std::vector<PlayListItem*> made;
     made.reserve(entries.size());
     for (const PlayListEntry& entry : entries) {

@@ -191,13 +191,15 @@ std::vector<PlayListEntry> ParsePlsText(const std::string& text)
     return entries;
 }
 
-std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::vector<std::string>* refused)
+std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::vector<std::string>* refused,
+                                             const ReachEntry& reach)
 {
     // Other players write their lists in UTF-8, often with the byte-order
     // mark, or in the ANSI code page as Kova does. Names go on in the ANSI
     // code page, in which the engine opens its files: a UTF-8 name it cannot
     // hold would come out with "?" in it, which names no file (or, as a
-    // wildcard, another one), so that entry is left out and named.
+    // wildcard, another one), so such an entry goes by the path that reaches
+    // its file (its short form), or is left out and named.
     const bool utf8 = SkipUtf8Mark(&text) || LooksLikeUtf8(text);
     std::vector<PlayListEntry> entries = pls ? ParsePlsText(text) : ParseM3uText(text);
     if (!utf8)
@@ -206,12 +208,16 @@ std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::ve
     for (PlayListEntry& entry : entries) {
         std::string location;
         std::string title;
+        std::string reached;
         if (!Utf8ToAnsi(entry.location, &location)) {
-            // Named as the code page shows it: the message that names it is
-            // shown in the code page as well.
-            if (refused)
-                refused->push_back(location);
-            continue;
+            if (!reach || !reach(entry.location, &reached)) {
+                // Named as the code page shows it: the message that names it
+                // is shown in the code page as well.
+                if (refused)
+                    refused->push_back(location);
+                continue;
+            }
+            location = reached;
         }
         // A title is only shown: the stand-in character does no harm there.
         Utf8ToAnsi(entry.title, &title);

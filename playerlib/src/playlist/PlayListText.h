@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,18 @@ std::vector<PlayListEntry> ParseM3uText(const std::string& text);
 // text has no section and no File key, the plain lines earlier versions wrote.
 std::vector<PlayListEntry> ParsePlsText(const std::string& text);
 
+// Finds the ANSI path that reaches the file an entry names whose name the
+// ANSI code page cannot hold (the entry as written, in UTF-8); false when
+// there is none.
+using ReachEntry = std::function<bool(const std::string& utf8, std::string* ansi)>;
+
 // The entries of a list file's bytes, M3U or PLS. A file written in UTF-8
 // (the byte-order mark, or well-formed UTF-8 beyond ASCII) has its entries in
-// the ANSI code page; an entry whose name the code page cannot hold is left
-// out and added to refused in the code page's stand-in form (refused may be
-// null).
-std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::vector<std::string>* refused);
+// the ANSI code page; an entry whose name the code page cannot hold takes the
+// path reach finds for it, else it is left out and added to refused in the
+// code page's stand-in form (reach may be empty, refused null).
+std::vector<PlayListEntry> ParsePlayListText(std::string text, bool pls, std::vector<std::string>* refused,
+                                             const ReachEntry& reach = ReachEntry());
 
 // The playlist's folder: its path up to and including the last backslash.
 std::string PlayListFolder(const std::string& playListPath);

@@ -50,6 +50,8 @@ TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
         {"C:\\Music\\x.mpg", false, false, false, false, false, false, -1, -1},
         {"C:\\Music\\x.WAV", false, true, false, false, true, false, -1, 501},
         {"C:\\Lists\\a.m3u", false, false, true, false, false, false, -1, 511},
+        // Another player's M3U in UTF-8 is a play list as well.
+        {"C:\\Lists\\b.M3U8", false, false, true, false, false, false, -1, 511},
         {"C:\\Packs\\a.tgz", false, false, false, true, false, false, -1, 500},
         {"C:\\Packs\\music.tar.gz", false, false, false, true, false, false, -1, 500},
         {"C:\\Packs\\MUSIC.TAR.GZ", false, false, false, true, false, false, -1, 500},
@@ -77,7 +79,7 @@ TEST_F(TypesTest, EveryTestOnOneTableOfPaths)
 
 TEST_F(TypesTest, TableRowsKeepTheirTextsAndOrder)
 {
-    ASSERT_EQ(26, table.Types().GetSize());
+    ASSERT_EQ(27, table.Types().GetSize());
     const FileTypeInfo* voc = table.Types()[18];
     EXPECT_STREQ("voc", voc->ext);
     EXPECT_STREQ("Creative auido file", voc->description);
@@ -86,10 +88,12 @@ TEST_F(TypesTest, TableRowsKeepTheirTextsAndOrder)
     EXPECT_STREQ("audio/xms-wma", table.Types()[20]->mime);
     EXPECT_STREQ("rawcd", table.Types()[25]->ext);
     EXPECT_EQ(kTypeImage, table.Types()[25]->kind);
+    EXPECT_STREQ("m3u8", table.Types()[26]->ext);
+    EXPECT_EQ(kTypePlayList, table.Types()[26]->kind);
     EXPECT_EQ(0, table.Types()[0]->claimed);
     // Building again replaces the rows instead of adding to them.
     table.Build();
-    EXPECT_EQ(26, table.Types().GetSize());
+    EXPECT_EQ(27, table.Types().GetSize());
 }
 
 TEST_F(TypesTest, FilterOfTheAudioRowsByteForByte)
@@ -134,7 +138,7 @@ TEST_F(TypesTest, MediaPatternAndFilterLookUp)
     CString pattern;
     EXPECT_EQ(0, table.GetMediaPattern(pattern));
     EXPECT_STREQ("*.ac3;*.aif;*.au;*.avi;*.avr;*.cda;*.cdr;*.hcom;*.m3u;*.mp1;*.mp2;*.mp3;*.ogg;*.pls;*.raw;*.sb;"
-                 "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;",
+                 "*.snd;*.vob;*.voc;*.wav;*.wma;*.wve;*.m3u8;",
                  pattern);
     struct Case {
         const char* text;
@@ -156,7 +160,7 @@ TEST_F(TypesTest, TypeListInARealListView)
         list.Attach(::CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 300, 200,
                                       host.hwnd(), nullptr, ::GetModuleHandleA(nullptr), nullptr));
         ASSERT_EQ(0, table.FillFileTypeList(&list, withChecks));
-        EXPECT_EQ(withChecks ? 22 : 16, list.GetItemCount());
+        EXPECT_EQ(withChecks ? 23 : 16, list.GetItemCount());
         EXPECT_EQ(300 - 25, list.GetColumnWidth(0));
         EXPECT_NE(0u, list.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
         EXPECT_EQ(withChecks != FALSE, (list.GetExtendedStyle() & LVS_EX_CHECKBOXES) != 0);
@@ -183,8 +187,8 @@ TEST_F(TypesTest, TypeListInARealListView)
     }
     // Every row's image exists in both lists, also after the list views that
     // showed them are gone.
-    EXPECT_EQ(26, table.SmallIcons()->GetImageCount());
-    EXPECT_EQ(26, table.LargeIcons()->GetImageCount());
+    EXPECT_EQ(27, table.SmallIcons()->GetImageCount());
+    EXPECT_EQ(27, table.LargeIcons()->GetImageCount());
     table.Types()[19]->claimed = 0;
 }
 
@@ -214,8 +218,8 @@ TEST_F(TypesTest, RowsMadeBeforeTheIconListsPointAtTheirIcons)
         early.push_back(image);
     }
     table.DrawIcons();
-    ASSERT_EQ(26, table.SmallIcons()->GetImageCount());
-    ASSERT_EQ(26, table.LargeIcons()->GetImageCount());
+    ASSERT_EQ(27, table.SmallIcons()->GetImageCount());
+    ASSERT_EQ(27, table.LargeIcons()->GetImageCount());
     for (int i = 0; i < table.Types().GetSize(); ++i) {
         int image = -1;
         table.IconImage(table.Types()[i]->icon, image);
