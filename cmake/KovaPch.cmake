@@ -24,8 +24,8 @@
 # the framework's base or a Windows system library, and is no portable core),
 # does. The test harness (kova_testsupport, kova_testmain) is Windows code
 # that every test links, so it does not count: a test of portable code keeps
-# windows.h out. The native build has none of this: its cores compile as they are,
-# under the sanitizers.
+# windows.h out. The native build has no precompiled header: its cores compile
+# as they are, under the sanitizers (its tests are batched, below).
 #
 # GCC uses a precompiled header only where the compile settings it depends on
 # match (the framework's -fno-delete-null-pointer-checks, GoogleTest's
@@ -40,9 +40,13 @@
 # that loads the header once. A batch of eight still leaves enough of them to
 # keep two cores busy. Sources of one target therefore share a namespace scope
 # in the build: their file-local names must differ.
-if(NOT WIN32)
-  return()
-endif()
+#
+# The native build has none of the precompiled headers, but its test programs
+# cost the same way: GoogleTest's templates under the sanitizers took 40-60 s
+# of CPU a test target, the native build 2,100 s in all, which on two cores
+# ran beside the Wine suite and doubled it. Its tests take the same lower
+# optimisation and the same batches as the Windows build's (where those very
+# sources are batched already); the portable cores keep their own settings.
 
 # The Windows system libraries our code links: a target that links one (or
 # the framework's base, kova_base) is Windows code.
@@ -153,7 +157,23 @@ endfunction()
 # for one shared from a header (-Wsubobject-linkage).
 function(kova_pch_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# The native build's tests: batched and optimised as the Windows build's are.
+function(kova_native_tests_apply)
+  kova_pch_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    kova_pch_links(${target} fx test win)
+    if(test)
+      kova_pch_test_optimization(${target})
+      kova_pch_unity(${target})
+    endif()
+  endforeach()
 endfunction()
 
 function(kova_pch_apply)
@@ -229,4 +249,8 @@ function(kova_pch_apply)
     kova_pch_unity(${target})
   endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_pch_apply)
+if(WIN32)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_pch_apply)
+else()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kova_native_tests_apply)
+endif()

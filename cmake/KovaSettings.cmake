@@ -73,6 +73,14 @@ else()
     add_compile_options(${KOVA_SANITIZE})
     add_link_options(${KOVA_SANITIZE})
   endif()
+  # A sanitizer's report needs the file and line of each frame, not the
+  # variables' locations: line tables alone cost a fraction of full debug
+  # information to compile and link.
+  if(KOVA_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    foreach(lang C CXX)
+      string(REGEX REPLACE "(^| )-g( |$)" " -gline-tables-only " CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    endforeach()
+  endif()
 endif()
 
 # kova_portable_core(name SOURCES...): plain C++ without windows.h, built in both

@@ -24,6 +24,13 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(CMAKE_DISABLE_FIND_PACKAGE_Python TRUE)
 add_subdirectory(${KOVA_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 unset(CMAKE_DISABLE_FIND_PACKAGE_Python)
+# GoogleTest is not what the native build tests: under the sanitizers at full
+# optimisation with debug information its one source took 160 s of CPU.
+if(NOT WIN32)
+  foreach(library gtest gmock gtest_main gmock_main)
+    target_compile_options(${library} PRIVATE -O1 -g0)
+  endforeach()
+endif()
 
 # Seconds a single test case may run before CTest fails it; nothing may hang CI.
 set(KOVA_TEST_TIMEOUT 60 CACHE STRING "Default per-test timeout in seconds")
