@@ -461,6 +461,7 @@ TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
             ASSERT_NO_FATAL_FAILURE(Select({"a.txt"}));
             kova::testing::ClearMessageBoxes();
             std::string shown;
+            std::wstring combo;
             bool found = false;
             Then([&](HWND dialog) {
                 auto* tree =
@@ -486,15 +487,15 @@ TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
                 }
                 found = item != nullptr;
                 if (item) {
-                    // The combo shows the folder picked, in the ANSI form its text takes.
+                    // The combo shows the folder picked by its name, as its edit draws it.
                     tree->SelectItem(item);
-                    PumpUntil([&] { return Text(dialog, IDC_SELDIR_TARGET) == static_cast<LPCSTR>(CString(folder.c_str())); },
-                              5000);
+                    PumpUntil([&] { return (combo = WideText(dialog, IDC_SELDIR_TARGET)) == folder; }, 5000);
                 }
                 Click(dialog, item ? IDOK : IDCANCEL);
             });
             Command(command);
             ASSERT_TRUE(found) << "the dialog's tree shows " << shown;
+            EXPECT_EQ(combo, folder) << "the folder the combo shows";
             EXPECT_TRUE(kova::testing::MessageBoxes().empty());
             EXPECT_EQ(read(folder + L"\\a.txt"), "alpha");
             EXPECT_EQ(read(to + L"\\" + c.sibling + L"\\a.txt"), "(none)");
