@@ -618,8 +618,8 @@ TEST_F(EditCommands, TheStatusBarCountsTheDesktopsRows)
 // Folders whose names the ANSI code page may not hold, each beside a sibling
 // that the "?" of its ANSI form would match: the tree shows each by its name
 // on disk, selecting it lists its file and counts it in the status bar, the
-// file's pane names the file chosen there, and a paste lands in that folder
-// alone.
+// file's pane names the file chosen there, and a paste and a new folder land
+// in that folder alone.
 TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
 {
     const auto& cases = kFolderNamesAndSiblings;
@@ -706,6 +706,18 @@ TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
         EXPECT_EQ(read(base + L"\\" + c.sibling + L"\\p.txt"), "(none)");
         EXPECT_EQ(read(base + L"\\p.txt"), "(none)");
         EXPECT_EQ(read(folder + L"\\" + file), "inside");
+
+        // A new folder goes in it too, whether or not the volume gives the
+        // folder a short name that ANSI code could reach it by.
+        const auto isFolder = [](const std::wstring& path) {
+            const DWORD attributes = ::GetFileAttributesW(path.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        };
+        Command(ID_NEW_FOLDER);
+        EXPECT_TRUE(isFolder(folder + L"\\New folder"));
+        EXPECT_FALSE(isFolder(base + L"\\" + c.sibling + L"\\New folder"));
+        EXPECT_FALSE(isFolder(base + L"\\New folder"));
+        list->SendMessage(LVM_CANCELEDITLABEL);
         ASSERT_NO_FATAL_FAILURE(SelectInTree(other));
     }
 }
