@@ -654,16 +654,7 @@ TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
     ASSERT_NO_FATAL_FAILURE(SelectInTree(other));
     auto* bar = static_cast<CUIStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR));
     ASSERT_NE(bar, nullptr);
-    const auto textOf = [&](HTREEITEM item) {
-        WCHAR text[MAX_PATH] = L"";
-        TVITEMW shown = {};
-        shown.mask = TVIF_HANDLE | TVIF_TEXT;
-        shown.hItem = item;
-        shown.pszText = text;
-        shown.cchTextMax = MAX_PATH;
-        tree->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&shown));
-        return std::wstring(text);
-    };
+    const auto textOf = [&](HTREEITEM item) { return TreeItemText(tree->GetSafeHwnd(), item); };
     for (const auto& c : cases) {
         const std::wstring folder = base + L"\\" + c.name, file = std::wstring(c.name) + L".txt";
         SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));

@@ -13,6 +13,7 @@
 #include "CodePages.h"
 #include "Pump.h"
 #include "DialogScript.h"
+#include "ModalScript.h"
 #include "ScratchDrive.h"
 #include "CmdUIProbe.h"
 #include "ShellFixture.h"
@@ -474,15 +475,9 @@ TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
                 HTREEITEM item = nullptr;
                 for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child;
                      child = tree->GetNextSiblingItem(child)) {
-                    WCHAR text[MAX_PATH] = L"";
-                    TVITEMW asked = {};
-                    asked.mask = TVIF_HANDLE | TVIF_TEXT;
-                    asked.hItem = child;
-                    asked.pszText = text;
-                    asked.cchTextMax = MAX_PATH;
-                    tree->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&asked));
-                    shown += static_cast<LPCSTR>(CString(text)) + std::string("|");
-                    if (std::wstring(text) == c.name)
+                    const std::wstring text = TreeItemText(tree->GetSafeHwnd(), child);
+                    shown += static_cast<LPCSTR>(CString(text.c_str())) + std::string("|");
+                    if (text == c.name)
                         item = child;
                 }
                 found = item != nullptr;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "ModalScript.h"
 #include "OleEnvironment.h"
 #include "Churn.h"
 #include "Pump.h"
@@ -556,16 +557,7 @@ TEST_F(ShellTreeFixture, ALabelRenamesTheFolderToTheNameTyped)
     const auto there = [&](const std::wstring& name) {
         return ::GetFileAttributesW((wideBase + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
     };
-    const auto label = [&](HTREEITEM item) {
-        WCHAR text[MAX_PATH] = L"";
-        TVITEMW asked = {};
-        asked.mask = TVIF_HANDLE | TVIF_TEXT;
-        asked.hItem = item;
-        asked.pszText = text;
-        asked.cchTextMax = MAX_PATH;
-        tree_.SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&asked));
-        return std::wstring(text);
-    };
+    const auto label = [&](HTREEITEM item) { return TreeItemText(tree_.GetSafeHwnd(), item); };
     // The user edits the label: the box shows (returned) what it holds, the
     // text typed ends the edit.
     const auto edit = [&](HTREEITEM item, const std::wstring& typed) {
