@@ -122,8 +122,9 @@ BOOL CFindFilesDlg::OnInitDialog()
     m_comment.LoadHistory("SearchComment", "History", FALSE);
     m_size.LoadHistory("SearchKb", "History", FALSE);
     // After a search the explorer shows no folder: the last one searched stays.
-    if (!m_strFolder.IsEmpty())
-        m_folder.SetWindowText(m_strFolder);
+    // Shown by its name: a folder beyond the ANSI code page is searched as itself.
+    if (!m_folderWide.empty())
+        m_folder.SetWideText(m_folderWide);
 
     m_sizeOp.SubclassDlgItem(IDC_FIND_SIZE_OP, this);
     for (const char* op : kSizeOperators)
@@ -187,7 +188,7 @@ void CFindFilesDlg::OnSearch()
     }
     if (!UpdateData(TRUE))
         return;
-    m_folder.GetWindowText(m_strFolder);
+    m_folderWide = m_folder.GetWideText();
     m_name.GetWindowText(m_strName);
     m_title.GetWindowText(m_strTitleText);
     m_artist.GetWindowText(m_strArtist);
@@ -234,7 +235,7 @@ void CFindFilesDlg::OnSearch()
     if (CShellFileListCtrl* list = ResultList())
         list->ShowResults();
     if (CMainFrame* frame = KovaGetMainFrame()) {
-        frame->m_strCurrentFolder = "";
+        frame->SetCurrentFolder(std::wstring());
         // The tree selects no folder while the results show: a click on the
         // folder it showed, or that folder typed in the address box, is a
         // choice of it again, which the list follows.
@@ -246,8 +247,8 @@ void CFindFilesDlg::OnSearch()
     ShowMatchesStatus();
 
     // No folder names none: searching from "\" would walk the whole drive.
-    if (!m_strFolder.IsEmpty())
-        SearchFolder(WideFromAnsi(m_strFolder), patterns);
+    if (!m_folderWide.empty())
+        SearchFolder(m_folderWide, patterns);
     m_bNoneFrom = m_bHasFrom ? 0 : 1;
     m_bNoneTo = m_bHasTo ? 0 : 1;
     EndSearch();

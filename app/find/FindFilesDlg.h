@@ -31,7 +31,8 @@ public:
     void OnCancel() override;
 
     // Inputs, and the state the caller keeps for the next run.
-    CString m_strFolder;
+    // The folder searched, as the file system spells it.
+    std::wstring m_folderWide;
     CString m_strTitle;
     int m_bSubdirs = 1;
     int m_bMediaOnly = 1;

@@ -16,7 +16,6 @@
 #include "shelllist/ShellFileListCtrl.h"
 #include "views/PlayListView.h"
 
-#include <direct.h>
 
 namespace {
 
@@ -139,16 +138,19 @@ void CMainFrame::OnChangeTime()
 void CMainFrame::OnNewFolder()
 {
     // Without a folder shown (a search's results) there is no place for it.
-    if (m_strCurrentFolder.IsEmpty())
+    // The folder as it is: its ANSI path is a short form, or nothing, when
+    // the code page cannot hold its name.
+    std::wstring base = m_currentFolderWide;
+    if (base.empty())
         return;
-    CString base = m_strCurrentFolder;
-    if (base[base.GetLength() - 1] != '\\')
-        base += "\\";
+    if (base.back() != L'\\')
+        base += L'\\';
     const CString text = UITranslate("New folder");
     CString name = text;
-    for (int i = 0; i < 100 && ::GetFileAttributesA(base + name) != INVALID_FILE_ATTRIBUTES; ++i)
+    for (int i = 0; i < 100 && ::GetFileAttributesW((base + WideFromAnsi(name)).c_str()) != INVALID_FILE_ATTRIBUTES; ++i)
         name.Format("%s%02d", static_cast<LPCSTR>(text), i);
-    if ((base + name).GetLength() > kMaxPathText || _mkdir(base + name) != 0)
+    const std::wstring made = base + WideFromAnsi(name);
+    if (made.size() > kMaxPathText || !::CreateDirectoryW(made.c_str(), nullptr))
         return;
     auto* list = static_cast<CShellFileListCtrl*>(GetFileList());
     if (!list)
@@ -180,7 +182,7 @@ void CMainFrame::OnFind()
     dialog.m_bNoneFrom = app->GetProfileInt(kSettings, "Searchnonebdate", 1);
     dialog.m_from = m_findFrom;
     dialog.m_to = m_findTo;
-    dialog.m_strFolder = m_strCurrentFolder;
+    dialog.m_folderWide = m_currentFolderWide;
     dialog.m_strTitle = UITranslate("Find");
     dialog.DoModal();
     app->WriteProfileInt(kSettings, "Searchsubdir", dialog.m_bSubdirs);

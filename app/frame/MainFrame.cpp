@@ -541,9 +541,10 @@ void CMainFrame::SaveWorkspace()
     }
     // The folder last selected in the tree is the explorer's current one.
     if (CWnd* tree = GetFolderTree()) {
-        CString selected = static_cast<CShellFolderTreeCtrl*>(tree)->GetSelectedPath();
-        if (!selected.IsEmpty())
-            m_strCurrentFolder = selected;
+        auto* folders = static_cast<CShellFolderTreeCtrl*>(tree);
+        const std::wstring selected = folders->GetItemWidePath(folders->GetSelectedItem());
+        if (!selected.empty())
+            SetCurrentFolder(selected);
     }
     // Closed before start-up opened the start folder, the window has no
     // folder of its own yet: the stored one is kept, not emptied.

@@ -21,6 +21,7 @@
 #include "tools/ToolEntries.h"
 #include "CdEngineClient.h"
 #include "views/PlayListView.h"
+#include "CodePages.h"
 
 #include <stdlib.h>
 #include <time.h>
@@ -313,7 +314,7 @@ void CKovaApp::OpenStartFolder()
     CMainFrame* frame = KovaGetMainFrame();
     if (!frame)
         return;
-    frame->m_strCurrentFolder = folder;
+    frame->SetCurrentFolder(WideFromAnsi(folder));
     // Start-up's tree is filled here, not at the views' first update.
     CWnd* pane = frame->GetTreePane();
     if (pane && pane->IsKindOf(RUNTIME_CLASS(CIEShellTreeView)) && !static_cast<CIEShellTreeView*>(pane)->IsFilled())

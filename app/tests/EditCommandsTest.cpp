@@ -618,8 +618,8 @@ TEST_F(EditCommands, TheStatusBarCountsTheDesktopsRows)
 // Folders whose names the ANSI code page may not hold, each beside a sibling
 // that the "?" of its ANSI form would match: the tree shows each by its name
 // on disk, selecting it lists its file and counts it in the status bar, the
-// file's pane names the file chosen there, and a paste lands in that folder
-// alone.
+// file's pane names the file chosen there, and a paste and a new folder land
+// in that folder alone.
 TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
 {
     const auto& cases = kFolderNamesAndSiblings;
@@ -654,16 +654,7 @@ TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
     ASSERT_NO_FATAL_FAILURE(SelectInTree(other));
     auto* bar = static_cast<CUIStatusBar*>(frame->GetControlBar(AFX_IDW_STATUS_BAR));
     ASSERT_NE(bar, nullptr);
-    const auto textOf = [&](HTREEITEM item) {
-        WCHAR text[MAX_PATH] = L"";
-        TVITEMW shown = {};
-        shown.mask = TVIF_HANDLE | TVIF_TEXT;
-        shown.hItem = item;
-        shown.pszText = text;
-        shown.cchTextMax = MAX_PATH;
-        tree->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&shown));
-        return std::wstring(text);
-    };
+    const auto textOf = [&](HTREEITEM item) { return TreeItemText(tree->GetSafeHwnd(), item); };
     for (const auto& c : cases) {
         const std::wstring folder = base + L"\\" + c.name, file = std::wstring(c.name) + L".txt";
         SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
@@ -706,6 +697,18 @@ TEST_F(EditCommands, AFolderOfAnyNameIsShownListedAndPastedIntoAsItself)
         EXPECT_EQ(read(base + L"\\" + c.sibling + L"\\p.txt"), "(none)");
         EXPECT_EQ(read(base + L"\\p.txt"), "(none)");
         EXPECT_EQ(read(folder + L"\\" + file), "inside");
+
+        // A new folder goes in it too, whether or not the volume gives the
+        // folder a short name that ANSI code could reach it by.
+        const auto isFolder = [](const std::wstring& path) {
+            const DWORD attributes = ::GetFileAttributesW(path.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        };
+        Command(ID_NEW_FOLDER);
+        EXPECT_TRUE(isFolder(folder + L"\\New folder"));
+        EXPECT_FALSE(isFolder(base + L"\\" + c.sibling + L"\\New folder"));
+        EXPECT_FALSE(isFolder(base + L"\\New folder"));
+        list->SendMessage(LVM_CANCELEDITLABEL);
         ASSERT_NO_FATAL_FAILURE(SelectInTree(other));
     }
 }

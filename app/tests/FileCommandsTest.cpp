@@ -13,6 +13,7 @@
 #include "CodePages.h"
 #include "Pump.h"
 #include "DialogScript.h"
+#include "ModalScript.h"
 #include "ScratchDrive.h"
 #include "CmdUIProbe.h"
 #include "ShellFixture.h"
@@ -461,6 +462,7 @@ TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
             ASSERT_NO_FATAL_FAILURE(Select({"a.txt"}));
             kova::testing::ClearMessageBoxes();
             std::string shown;
+            std::wstring combo;
             bool found = false;
             Then([&](HWND dialog) {
                 auto* tree =
@@ -473,28 +475,22 @@ TEST_F(FileCommands, CopyAndMoveToAFolderOfAnyNamePickedInTheTree)
                 HTREEITEM item = nullptr;
                 for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child;
                      child = tree->GetNextSiblingItem(child)) {
-                    WCHAR text[MAX_PATH] = L"";
-                    TVITEMW asked = {};
-                    asked.mask = TVIF_HANDLE | TVIF_TEXT;
-                    asked.hItem = child;
-                    asked.pszText = text;
-                    asked.cchTextMax = MAX_PATH;
-                    tree->SendMessage(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&asked));
-                    shown += static_cast<LPCSTR>(CString(text)) + std::string("|");
-                    if (std::wstring(text) == c.name)
+                    const std::wstring text = TreeItemText(tree->GetSafeHwnd(), child);
+                    shown += static_cast<LPCSTR>(CString(text.c_str())) + std::string("|");
+                    if (text == c.name)
                         item = child;
                 }
                 found = item != nullptr;
                 if (item) {
-                    // The combo shows the folder picked, in the ANSI form its text takes.
+                    // The combo shows the folder picked by its name, as its edit draws it.
                     tree->SelectItem(item);
-                    PumpUntil([&] { return Text(dialog, IDC_SELDIR_TARGET) == static_cast<LPCSTR>(CString(folder.c_str())); },
-                              5000);
+                    PumpUntil([&] { return (combo = WideText(dialog, IDC_SELDIR_TARGET)) == folder; }, 5000);
                 }
                 Click(dialog, item ? IDOK : IDCANCEL);
             });
             Command(command);
             ASSERT_TRUE(found) << "the dialog's tree shows " << shown;
+            EXPECT_EQ(combo, folder) << "the folder the combo shows";
             EXPECT_TRUE(kova::testing::MessageBoxes().empty());
             EXPECT_EQ(read(folder + L"\\a.txt"), "alpha");
             EXPECT_EQ(read(to + L"\\" + c.sibling + L"\\a.txt"), "(none)");

@@ -360,6 +360,37 @@ bool WriteWide(const std::wstring& path, const std::string& bytes)
     return done && written == bytes.size();
 }
 
+// Files and folders of names beyond the ANSI code page, removed (in order)
+// when the case ends: the scratch tree is removed by ANSI names.
+struct RemovedFirst {
+    std::vector<std::wstring> paths;
+    ~RemovedFirst()
+    {
+        for (const std::wstring& path : paths)
+            if (!::DeleteFileW(path.c_str()))
+                ::RemoveDirectoryW(path.c_str());
+    }
+};
+
+// The dialog's search for every file below the folder it shows, then its close.
+void SearchEveryFile(HWND dialog)
+{
+    SetText(dialog, IDC_FIND_NAME, "");
+    ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
+    ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_CHECKED);
+    Click(dialog, IDOK);
+    Click(dialog, IDCANCEL);
+}
+
+// The paths the result rows show, wide.
+std::set<std::wstring> ShownPaths(CListCtrl* list)
+{
+    std::set<std::wstring> shown;
+    for (int row = 0; row < list->GetItemCount(); ++row)
+        shown.insert(Shown(list, row, 0));
+    return shown;
+}
+
 // Names the ANSI code page cannot hold, in the file and in a folder on the
 // way: the search walks them as they are, each row shows its real path, and
 // a rename or a delete of the row reaches that file alone; the sibling that
@@ -380,15 +411,7 @@ TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
     ASSERT_TRUE(WriteWide(inner, "inner"));
     ASSERT_TRUE(WriteWide(other, "other"));
     // The scratch tree is removed by ANSI names: these go first.
-    struct Remove {
-        std::vector<std::wstring> paths;
-        ~Remove()
-        {
-            for (const std::wstring& path : paths)
-                if (!::DeleteFileW(path.c_str()))
-                    ::RemoveDirectoryW(path.c_str());
-        }
-    } remove{{mine, sibling, inner, other, renamed, folder, names}};
+    const RemovedFirst remove{{mine, sibling, inner, other, renamed, folder, names}};
     // The shell's operations run without its questions, and the paths they
     // were given are kept.
     std::vector<std::wstring> handed;
@@ -404,16 +427,10 @@ TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
     } restore;
     Then([&](HWND dialog) {
         SetText(dialog, IDC_FIND_FOLDER, root + "\\names");
-        SetText(dialog, IDC_FIND_NAME, "");
-        ::CheckDlgButton(dialog, IDC_FIND_MEDIA_ONLY, BST_UNCHECKED);
-        ::CheckDlgButton(dialog, IDC_FIND_SUBDIRS, BST_CHECKED);
-        Click(dialog, IDOK);
-        Click(dialog, IDCANCEL);
+        SearchEveryFile(dialog);
     });
     frame->SendMessage(WM_COMMAND, ID_FIND);
-    std::set<std::wstring> shown;
-    for (int row = 0; row < list->GetItemCount(); ++row)
-        shown.insert(Shown(list, row, 0));
+    const std::set<std::wstring> shown = ShownPaths(list);
     EXPECT_EQ(shown, std::set<std::wstring>({mine, sibling, inner, other}));
     EXPECT_EQ(Address(), "Search result(4)");
     int row = RowShowing(list, mine);
@@ -444,6 +461,59 @@ TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
     EXPECT_GE(RowShowing(list, sibling), 0);
     EXPECT_EQ(handed, std::vector<std::wstring>({other, mine})) << "the real paths, the rename's and the delete's";
     EXPECT_TRUE(kova::testing::MessageBoxes().empty());
+}
+
+// Find from the folder the explorer shows, whatever its name: the dialog's
+// folder box shows the folder by its name, and the search walks that folder
+// (its rows name the files by their real paths), not the sibling that the
+// "?" of its ANSI form would match.
+TEST_F(FindFiles, FindSearchesTheShownFolderOfAnyName)
+{
+    const std::wstring names = std::wstring(root.begin(), root.end()) + L"\\names";
+    ASSERT_TRUE(::CreateDirectoryW(names.c_str(), nullptr));
+    std::vector<std::wstring> made;
+    for (const auto& c : kFolderNamesAndSiblings)
+        for (const wchar_t* folder : {c.name, c.sibling}) {
+            ASSERT_TRUE(::CreateDirectoryW((names + L"\\" + folder).c_str(), nullptr));
+            ASSERT_TRUE(WriteWide(names + L"\\" + folder + L"\\inside.txt", "inside"));
+            made.push_back(names + L"\\" + folder + L"\\inside.txt");
+            made.push_back(names + L"\\" + folder);
+        }
+    made.push_back(names);
+    // The scratch tree is removed by ANSI names: these go first.
+    const RemovedFirst remove{made};
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(frame->GetFolderTree());
+    ASSERT_NE(tree, nullptr);
+    const std::string namesAnsi = root + "\\names";
+    for (const auto& c : kFolderNamesAndSiblings) {
+        const std::wstring folder = names + L"\\" + c.name;
+        SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
+        // The folder chosen in the tree, as a click chooses it.
+        tree->SendMessage(WM_SHELLTREE_GOTOPATH, 0, reinterpret_cast<LPARAM>(namesAnsi.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return _stricmp(tree->GetSelectedPath(), namesAnsi.c_str()) == 0; }, 5000));
+        HTREEITEM item = nullptr;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                tree->Expand(tree->GetSelectedItem(), TVE_EXPAND);
+                for (HTREEITEM child = tree->GetChildItem(tree->GetSelectedItem()); child && !item;
+                     child = tree->GetNextSiblingItem(child))
+                    if (tree->GetItemWidePath(child) == folder)
+                        item = child;
+                return item != nullptr;
+            },
+            10000));
+        tree->SelectItem(item);
+        ASSERT_TRUE(PumpUntil([&] { return list->GetItemCount() == 1 && !list->IsShowingResults(); }, 10000));
+        std::wstring searched;
+        Then([&](HWND dialog) {
+            searched = WideText(dialog, IDC_FIND_FOLDER);
+            SearchEveryFile(dialog);
+        });
+        frame->SendMessage(WM_COMMAND, ID_FIND);
+        EXPECT_EQ(searched, folder) << "the folder box";
+        EXPECT_EQ(ShownPaths(list), std::set<std::wstring>({folder + L"\\inside.txt"}));
+        EXPECT_EQ(Address(), "Search result(1)");
+    }
 }
 
 // One time, one text: a file and a folder written at the same moment show

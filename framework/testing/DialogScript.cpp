@@ -30,6 +30,19 @@ std::string Text(HWND dialog, int id)
     return ::ControlText(dialog, id);
 }
 
+std::wstring WideText(HWND dialog, int id)
+{
+    HWND control = ::GetDlgItem(dialog, id);
+    COMBOBOXINFO combo = {};
+    combo.cbSize = sizeof combo;
+    if (control && ::GetComboBoxInfo(control, &combo) && combo.hwndItem && combo.hwndItem != control)
+        control = combo.hwndItem;
+    WCHAR text[1024] = L"";
+    if (control)
+        ::GetWindowTextW(control, text, 1024);
+    return text;
+}
+
 void SetText(HWND dialog, int id, const std::string& text)
 {
     ::SetDlgItemTextA(dialog, id, text.c_str());

@@ -20,6 +20,9 @@ int Forget();
 
 // Control helpers for a step.
 std::string Text(HWND dialog, int id);
+// The text the control shows, wide (a drop-down combo's: its edit's): a
+// name beyond the ANSI code page as the user reads it.
+std::wstring WideText(HWND dialog, int id);
 void SetText(HWND dialog, int id, const std::string& text);
 void Click(HWND dialog, int id);
 bool Exists(HWND dialog);

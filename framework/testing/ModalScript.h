@@ -148,6 +148,20 @@ inline HWND FindThreadWindow(const std::string& title)
     return found.empty() ? nullptr : found.front();
 }
 
+// The label a tree control shows for an item, wide: a name beyond the ANSI
+// code page as the user reads it.
+inline std::wstring TreeItemText(HWND tree, HTREEITEM item)
+{
+    WCHAR text[MAX_PATH] = L"";
+    TVITEMW shown = {};
+    shown.mask = TVIF_HANDLE | TVIF_TEXT;
+    shown.hItem = item;
+    shown.pszText = text;
+    shown.cchTextMax = MAX_PATH;
+    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&shown));
+    return text;
+}
+
 inline std::string ControlText(HWND dialog, int id)
 {
     char text[1024] = "";

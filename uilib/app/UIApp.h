@@ -84,6 +84,10 @@ public:
     // (frames/UIFrameWnd.cpp).
     virtual CString GetCurrentFolder();
     virtual void SetCurrentFolder(LPCSTR pszFolder);
+    // The same as the file system spells it: where the ANSI one is a short
+    // form, or empty, for a folder whose name the code page cannot hold.
+    std::wstring GetCurrentFolderWide();
+    void SetCurrentFolder(const std::wstring& folder);
     // The pane (list or tree) the frame's commands concern.
     virtual void SetFocusedPane(CWnd*) {}
     // The main frame's folder tree (it opens folders on 0x83ED), or null.
@@ -114,6 +118,7 @@ public:
     int m_nTransferMode = 0;
     LPWSTR m_pTransferList = nullptr;
     CString m_strCurrentFolder;
+    std::wstring m_currentFolderWide;
 
     CString m_strWndClass;          // empty: frames use the framework's class
     UINT m_nIconID = 0;             // icon of that class; 0 = none

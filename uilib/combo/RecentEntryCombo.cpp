@@ -1,5 +1,9 @@
 #include "combo/RecentEntryCombo.h"
 
+#include "app/AnsiNames.h"
+
+#include "CodePages.h"
+
 IMPLEMENT_DYNAMIC(CRecentEntryCombo, CComboBox)
 
 CString CRecentEntryCombo::EntryKey(int n) const
@@ -64,11 +68,49 @@ int CRecentEntryCombo::AddString(LPCSTR pszText)
     return index;
 }
 
+HWND CRecentEntryCombo::EditWindow() const
+{
+    if (!m_hWnd)
+        return nullptr;
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    if (!::GetComboBoxInfo(m_hWnd, &info))
+        return nullptr;
+    return info.hwndItem != m_hWnd ? info.hwndItem : nullptr;
+}
+
+void CRecentEntryCombo::SetWideText(const std::wstring& text)
+{
+    if (HWND edit = EditWindow())
+        ::SetWindowTextW(edit, text.c_str());
+    else
+        SetWindowText(CString(text.c_str()));
+}
+
+std::wstring CRecentEntryCombo::GetWideText() const
+{
+    HWND edit = EditWindow();
+    if (!edit) {
+        CString text;
+        GetWindowText(text);
+        return WideFromAnsi(text);
+    }
+    const int length = ::GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const int got = ::GetWindowTextW(edit, &text[0], static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
 void CRecentEntryCombo::SaveHistory(BOOL bAddCurrent)
 {
     if (m_strSection.IsEmpty())
         return;
-    if (bAddCurrent) {
+    // A text the ANSI code page cannot hold is kept out of the history: it
+    // would come back with "?" in it.
+    CString shown;
+    const bool ansiText = AnsiFormOf(GetWideText().c_str(), shown) != FALSE;
+    if (bAddCurrent && ansiText) {
         CString current;
         GetWindowText(current);
         if (current.IsEmpty())
@@ -96,7 +138,7 @@ void CRecentEntryCombo::SaveHistory(BOOL bAddCurrent)
             break;
         app->WriteProfileString(m_strSection, key, nullptr);
     }
-    if (m_bSaveLast) {
+    if (m_bSaveLast && ansiText) {
         CString current;
         GetWindowText(current);
         app->WriteProfileString(m_strSection, LastKey(), current);

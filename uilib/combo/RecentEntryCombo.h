@@ -5,6 +5,8 @@
 
 #include "KovaFx.h"
 
+#include <string>
+
 class CRecentEntryCombo : public CComboBox {
     DECLARE_DYNAMIC(CRecentEntryCombo)
 public:
@@ -18,6 +20,13 @@ public:
     // entry (case ignored), and is selected. Without one it is appended.
     int AddString(LPCSTR pszText);
 
+    // The text shown, wide. The combo's own text is ANSI: a folder whose
+    // name the code page cannot hold would show (and come back) with "?",
+    // a wildcard. Its edit keeps the name whole. The history takes only
+    // what the code page holds (SaveHistory).
+    void SetWideText(const std::wstring& text);
+    std::wstring GetWideText() const;
+
     void SetMaxHistoryItems(int nMax) { m_nMaxHistoryItems = nMax; }
     // The key of the last text: the last-value key, else the prefix, else "Last".
     CString LastKey() const;
@@ -30,4 +39,6 @@ public:
 
 private:
     CString EntryKey(int n) const;
+    // The edit of a drop-down combo; null for a drop-down list.
+    HWND EditWindow() const;
 };

@@ -1,7 +1,10 @@
 #include "frames/UIFrameWnd.h"
 
+#include "app/AnsiNames.h"
 #include "app/UIApp.h"
 #include "bars/CoolBar.h"
+
+#include "CodePages.h"
 
 IMPLEMENT_DYNCREATE(CUIFrameWnd, CFrameWnd)
 
@@ -43,11 +46,30 @@ CString CUIApp::GetCurrentFolder()
     return m_strCurrentFolder;
 }
 
+std::wstring CUIApp::GetCurrentFolderWide()
+{
+    if (CUIFrameWnd* frame = MainUIFrame(m_pMainWnd))
+        return frame->m_currentFolderWide;
+    return m_currentFolderWide;
+}
+
 void CUIApp::SetCurrentFolder(LPCSTR pszFolder)
 {
-    m_strCurrentFolder = pszFolder ? pszFolder : "";
+    SetCurrentFolder(WideFromAnsi(pszFolder ? pszFolder : ""));
+}
+
+void CUIApp::SetCurrentFolder(const std::wstring& folder)
+{
+    m_currentFolderWide = folder;
+    ReachableAnsiPath(folder.c_str(), m_strCurrentFolder);
     if (CUIFrameWnd* frame = MainUIFrame(m_pMainWnd))
-        frame->m_strCurrentFolder = m_strCurrentFolder;
+        frame->SetCurrentFolder(folder);
+}
+
+void CUIFrameWnd::SetCurrentFolder(const std::wstring& folder)
+{
+    m_currentFolderWide = folder;
+    ReachableAnsiPath(folder.c_str(), m_strCurrentFolder);
 }
 
 UINT CUIFrameWnd::s_nMsgMouseWheel = RegisterOldWheelMessage();

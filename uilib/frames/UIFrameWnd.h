@@ -13,6 +13,8 @@
 #include "frames/WindowPlacement.h"
 #include "menus/CoolMenu.h"
 
+#include <string>
+
 class CCoolBar;
 class CMenuBar;
 
@@ -63,7 +65,13 @@ public:
     CMenuBar* GetMenuBar();
 
     CDialogBar m_wndFieldChooser;
-    CString m_strCurrentFolder;  // the folder the explorer shows; written by the application
+    // The folder the explorer shows, written by the application through
+    // SetCurrentFolder: as the file system spells it, and the ANSI path by
+    // which what takes ANSI paths reaches it (its short form when the code
+    // page cannot hold its name, else empty: never a "?" wildcard).
+    CString m_strCurrentFolder;
+    std::wstring m_currentFolderWide;
+    void SetCurrentFolder(const std::wstring& folder);
     UINT m_nToolbarID = 0;       // set by the derived frame before creation
     CCoolBar* m_pCoolBar = nullptr;  // owned
     CUIStatusBar m_wndStatusBar;

@@ -47,14 +47,6 @@ HRESULT ParseIn(IShellFolder* pFolder, LPCWSTR pszPath, LPITEMIDLIST* ppidl)
     return pFolder->ParseDisplayName(nullptr, nullptr, wide, &eaten, ppidl, nullptr);
 }
 
-HRESULT ParseIn(IShellFolder* pFolder, LPCSTR pszPath, LPITEMIDLIST* ppidl)
-{
-    WCHAR wide[MAX_PATH + 1];
-    if (!WidenPath(pszPath, wide))
-        return E_INVALIDARG;
-    return ParseIn(pFolder, wide, ppidl);
-}
-
 }  // namespace
 
 // ---- CPidl -----------------------------------------------------------------
@@ -383,6 +375,15 @@ HRESULT CPidlManager::StrRetToStr(STRRET* pStrRet, LPCITEMIDLIST pidl, LPSTR* pp
 }
 
 HRESULT CPidlManager::ParseDisplayName(LPCSTR pszPath, LPITEMIDLIST* ppidl, IShellFolder* pFolder)
+{
+    *ppidl = nullptr;
+    WCHAR wide[MAX_PATH + 1];
+    if (!WidenPath(pszPath, wide))
+        return E_INVALIDARG;
+    return ParseDisplayName(wide, ppidl, pFolder);
+}
+
+HRESULT CPidlManager::ParseDisplayName(LPCWSTR pszPath, LPITEMIDLIST* ppidl, IShellFolder* pFolder)
 {
     *ppidl = nullptr;
     IShellFolder* pDesktop = nullptr;

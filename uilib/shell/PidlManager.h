@@ -79,6 +79,8 @@ public:
     virtual HRESULT StrRetToStr(STRRET* pStrRet, LPCITEMIDLIST pidl, LPSTR* ppszOut);
     // Parses a path in the folder (the desktop when none); the list is the caller's.
     virtual HRESULT ParseDisplayName(LPCSTR pszPath, LPITEMIDLIST* ppidl, IShellFolder* pFolder);
+    // The same for a path the ANSI code page may not hold.
+    HRESULT ParseDisplayName(LPCWSTR pszPath, LPITEMIDLIST* ppidl, IShellFolder* pFolder);
     virtual HRESULT GetDisplayName(LPCITEMIDLIST pidl, CString& out, IShellFolder* pFolder, DWORD dwFlags);
     // The same name as the folder gives it, wide and unconverted, in a
     // string the caller frees with CoTaskMemFree: what a name compared for

@@ -514,28 +514,31 @@ void CShellFolderTreeCtrl::ShowContextMenu(HTREEITEM hItem, int x, int y)
 // ---------------------------------------------------------------------------
 // Folder operations through the shell
 
-BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
+BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCWSTR pszNewText)
 {
     // "..\x" moved the folder to its grandparent; a separator anywhere moves it.
     if (!IsPlainFileName(pszNewText))
         return FALSE;
     if (RefuseUnless(hItem, SFGAO_CANRENAME))
         return FALSE;
-    const CString oldPath = ParsingName(hItem);
-    if (oldPath.IsEmpty())
+    // Both paths wide: the folder and its new name as they are, whatever
+    // the ANSI code page holds (a short form renamed would give the folder
+    // that name).
+    const std::wstring oldPath = GetItemWidePath(hItem);
+    if (oldPath.empty())
         return FALSE;
     // The new name goes beside the old one: replacing the old text inside the
     // whole path also renamed a parent of the same name (C:\Music\Music).
-    const int slash = oldPath.ReverseFind('\\');
-    const CString newPath = (slash >= 0 ? oldPath.Left(slash + 1) : CString()) + pszNewText;
-    if (RefuseTakenName(WideFromAnsi(oldPath).c_str(), WideFromAnsi(newPath).c_str()))
+    const size_t slash = oldPath.rfind(L'\\');
+    const std::wstring newPath = (slash != std::wstring::npos ? oldPath.substr(0, slash + 1) : std::wstring()) + pszNewText;
+    if (RefuseTakenName(oldPath.c_str(), newPath.c_str()))
         return FALSE;
     // The change the rename causes is the tree's own: the watcher swallows
     // it. The byte is cleared first, since the watcher may see the change
     // before the shell returns.
     m_watch->bNotifyOnChange = 0;
-    if (RunFileOperation(FO_RENAME, oldPath, newPath, 0) != 0 ||
-        ::GetFileAttributesA(newPath) == INVALID_FILE_ATTRIBUTES) {
+    if (RunFileOperationW(FO_RENAME, oldPath, newPath, 0) != 0 ||
+        ::GetFileAttributesW(newPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
         m_watch->bNotifyOnChange = 1;
         return FALSE;
     }
@@ -543,7 +546,7 @@ BOOL CShellFolderTreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
     // it: their lists and folders named the old path.
     ShellTreeItem* record = GetShellItem(hItem);
     LPITEMIDLIST pidl = nullptr;
-    if (record && SUCCEEDED(m_pidls.ParseDisplayName(newPath, &pidl, nullptr)) && pidl) {
+    if (record && SUCCEEDED(m_pidls.ParseDisplayName(newPath.c_str(), &pidl, nullptr)) && pidl) {
         m_pidls.FreePidl(record->pidlAbs);
         m_pidls.FreePidl(record->pidlRel);
         record->pidlAbs = pidl;

@@ -47,7 +47,8 @@ public:
     // The watchers start here, armed before the folders are read.
     BOOL Populate(LPCSTR pszPath, int nCSIDL) override;
     BOOL CopyBranch(HTREEITEM hItem, HTREEITEM hNewParent) override;
-    BOOL CanRename(HTREEITEM hItem, LPCSTR pszNewText) override;
+    using CUITreeCtrl::CanRename;
+    BOOL CanRename(HTREEITEM hItem, LPCWSTR pszNewText) override;
     LRESULT OnExpanding(NMTREEVIEWA* pNMTreeView) override;
     LRESULT NotifyParentView(LPARAM lHint, CObject* pObject) override;
     CRefresh* CreateRefresh(HTREEITEM hItem, DWORD_PTR dwValue) override;

@@ -145,14 +145,22 @@ void ShowNameRefused(ULONG ulCapability, LPCWSTR pszName)
 
 BOOL IsPlainFileName(LPCSTR pszName)
 {
-    if (!pszName || !*pszName || std::strlen(pszName) >= MAX_PATH)
+    // A trail byte of a double-byte character may look like '\\': the
+    // name is judged by its characters.
+    if (!pszName || std::strlen(pszName) >= MAX_PATH)
+        return FALSE;
+    return IsPlainFileName(WideFromAnsi(pszName).c_str());
+}
+
+BOOL IsPlainFileName(LPCWSTR pszName)
+{
+    if (!pszName || !*pszName || std::wcslen(pszName) >= MAX_PATH)
         return FALSE;
     bool onlyDots = true;
-    for (LPCSTR p = pszName; *p; p = ::CharNextA(p)) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || std::strchr("\\/:*?\"<>|", c))
+    for (LPCWSTR p = pszName; *p; ++p) {
+        if (*p < 0x20 || std::wcschr(L"\\/:*?\"<>|", *p))
             return FALSE;
-        if (c != '.' && c != ' ')
+        if (*p != L'.' && *p != L' ')
             onlyDots = false;
     }
     return !onlyDots;

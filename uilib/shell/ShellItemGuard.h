@@ -47,6 +47,7 @@ void ShowActionRefused(ULONG ulCapability, LPCWSTR pszName);
 // one: not empty, no path separator or wildcard (\ / : * ? " < > |), and not
 // made of dots and blanks alone ("." and ".." name the folder and its parent).
 BOOL IsPlainFileName(LPCSTR pszName);
+BOOL IsPlainFileName(LPCWSTR pszName);
 
 // Tells the user that the item cannot be acted on here: its name holds
 // characters the ANSI code page cannot hold (the action, as for

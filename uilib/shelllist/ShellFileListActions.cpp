@@ -81,15 +81,6 @@ std::wstring WideFileSystemPathOf(LPCITEMIDLIST pidlAbs)
     return path;
 }
 
-// The same for what takes ANSI paths: the folder's short form when the code
-// page cannot hold its name (its "?" would be a wildcard), else nothing.
-CString FileSystemPathOf(LPCITEMIDLIST pidlAbs)
-{
-    CString path;
-    ReachableAnsiPath(WideFileSystemPathOf(pidlAbs).c_str(), path);
-    return path;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -479,13 +470,10 @@ int CShellFileListCtrl::FileOperation(LPCSTR pszTarget, int nOperation)
             return -1;
         // A folder of no file-system path (the computer, the desktop's
         // namespace) or a search's results take nothing. The application's
-        // current folder, when it is the one the list shows, goes by the
-        // list's own wide path: its ANSI form is a short form, or nothing.
+        // current folder goes as the file system spells it.
         const std::wstring shown = GetFolderWidePath();
-        const CString current = app->GetCurrentFolder();
-        const std::wstring target = current.IsEmpty() || IsSamePath(current, FileSystemPathOf(m_pidlAbs))
-                                        ? shown
-                                        : WideFromAnsi(current);
+        const std::wstring current = app->GetCurrentFolderWide();
+        const std::wstring target = current.empty() ? shown : current;
         if (shown.empty() || target.empty() || !PathIsFolder(target))
             return -1;
         std::vector<std::wstring> sources;
@@ -698,7 +686,7 @@ LRESULT CShellFileListCtrl::OnUpdateHint(WPARAM wParam, LPARAM lParam)
     // namespace) is no current folder: paste and New folder must not write
     // into the folder shown before it.
     if (app)
-        app->SetCurrentFolder(FileSystemPathOf(record->pidlAbs));
+        app->SetCurrentFolder(WideFileSystemPathOf(record->pidlAbs));
     const bool internet = m_pidlInternet && m_pidls.IsEqualPidl(nullptr, record->pidlAbs, m_pidlInternet);
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_UILIST_UPDATEHINT, UI_HINT_SHOWHTML, internet ? 1 : 0);
@@ -799,7 +787,7 @@ void CShellFileListCtrl::LeaveResults()
         return;
     m_bResults = FALSE;
     if (app)
-        app->SetCurrentFolder(FileSystemPathOf(m_pidlAbs));
+        app->SetCurrentFolder(WideFileSystemPathOf(m_pidlAbs));
     FillWithWaitCursor();
     FitColumns();
 }

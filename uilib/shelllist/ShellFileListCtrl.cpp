@@ -160,6 +160,7 @@ void CShellFileListCtrl::ReleaseFolder()
     m_pidls.FreePidl(m_pidlAbs);
     m_pidlRel = m_pidlAbs = nullptr;
     m_strFolderPath.Empty();
+    m_folderWidePath.clear();
 }
 
 BOOL CShellFileListCtrl::SetFolderFromItem(const ShellFolderRecord* pRecord)
@@ -234,6 +235,9 @@ BOOL CShellFileListCtrl::SetFolder(const ShellFolderRecord* pRecord, IShellFolde
     char path[MAX_PATH] = "";
     if (m_pidlAbs && ::SHGetPathFromIDListA(m_pidlAbs, path))
         m_strFolderPath = path;
+    WCHAR widePath[MAX_PATH] = L"";
+    if (m_pidlAbs && ::SHGetPathFromIDListW(m_pidlAbs, widePath))
+        m_folderWidePath = widePath;
     FillWithWaitCursor();
     FitColumns();
     return TRUE;

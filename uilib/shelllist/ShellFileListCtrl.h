@@ -442,7 +442,7 @@ protected:
     // (wide, as the shell gives names) and its other patterns whole.
     std::unordered_set<std::wstring> m_matchExtensions;
     std::vector<std::string> m_matchPatterns;
-    std::string m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
+    std::wstring m_matchFolder;  // upper-cased, with its '\\'; empty: no file-system folder
     // Kova's working files in the folder (KovaTempNamesIn), as the shell
     // names them: never shown, a save's half-made file is nobody's row.
     std::unordered_set<std::wstring> m_workingNames;
@@ -464,6 +464,9 @@ protected:
     // the shell's answer was a third of a millisecond under Wine, and a fill
     // asked it four times. Empty for a folder of no path.
     CString m_strFolderPath;
+    // The same as the file system spells it: the ANSI path of a folder
+    // beyond the code page holds "?", a wildcard no file call takes.
+    std::wstring m_folderWidePath;
     bool IsFileSystemFolder() const { return !m_strFolderPath.IsEmpty(); }
     int m_nWidestName = 0;             // the widest name shown since the name column was fitted
     int m_nWidestResult = 0;           // the widest path of the matches listed

@@ -34,16 +34,24 @@ void CShellFileListCtrl::CollectPatternMatches()
     m_matchFolder.clear();
     // A folder of the file system has its path asked already (SetFolder):
     // asked again, it was a third of a millisecond of each filtered fill.
-    CString folder = m_strFolderPath;
+    // Wide: a folder whose name the ANSI code page cannot hold is matched
+    // and its sub-folders looked at by their own names.
+    std::wstring folder = m_folderWidePath;
     if (!m_pFolder)
         return;
-    if (folder.IsEmpty() && FAILED(m_pidls.GetDisplayName(m_pidlAbs, folder, nullptr, SHGDN_FORPARSING)))
+    if (folder.empty()) {
+        LPWSTR parsing = nullptr;
+        if (FAILED(m_pidls.GetDisplayNameWide(m_pidlAbs, nullptr, SHGDN_FORPARSING, &parsing)) || !parsing)
+            return;
+        folder = parsing;
+        ::CoTaskMemFree(parsing);
+    }
+    if (folder.empty())
         return;
-    if (folder.IsEmpty())
-        return;
-    if (folder[folder.GetLength() - 1] != '\\')
-        folder += '\\';
-    m_matchFolder = UpperKey(folder);
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    ::CharUpperBuffW(&folder[0], static_cast<DWORD>(folder.size()));
+    m_matchFolder = folder;
     // The items' names are matched here rather than through a search of the
     // folder for each pattern: the shell's walk has read the folder already
     // (a search reads it again, once per pattern, and a media filter has
@@ -178,12 +186,18 @@ BOOL CShellFileListCtrl::IncludeItem(IShellFolder* pFolder, LPCITEMIDLIST pidl, 
     // open as folders (packed archives), which are no directories.
     if (!(ulAttribs & SFGAO_FOLDER))
         return FALSE;
-    CString path;
-    if (FAILED(m_pidls.GetDisplayName(pidl, path, pFolder, SHGDN_FORPARSING)) || path.IsEmpty())
+    // Its path wide: the ANSI form of a name beyond the code page holds "?",
+    // which names no directory.
+    LPWSTR parsing = nullptr;
+    if (FAILED(m_pidls.GetDisplayNameWide(pidl, pFolder, SHGDN_FORPARSING, &parsing)) || !parsing)
         return FALSE;
-    const std::string key = UpperKey(path);
+    const std::wstring path(parsing);
+    ::CoTaskMemFree(parsing);
+    std::wstring key = path;
+    if (!key.empty())
+        ::CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
     if (key.size() <= m_matchFolder.size() || key.compare(0, m_matchFolder.size(), m_matchFolder) != 0)
         return FALSE;
-    const DWORD attributes = ::GetFileAttributesA(path);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

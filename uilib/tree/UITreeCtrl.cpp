@@ -3,6 +3,10 @@
 #include "app/UIApp.h"
 #include "dragdrop/ClipboardFormats.h"
 
+#include "CodePages.h"
+
+#include <string>
+
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CRefresh, CObject)
@@ -356,10 +360,43 @@ LRESULT CUITreeCtrl::OnItemPostPaint(NMTVCUSTOMDRAW* pCD, LRESULT)
 // ---------------------------------------------------------------------------
 // Notifications
 
+BOOL CUITreeCtrl::CanRename(HTREEITEM hItem, LPCSTR pszNewText)
+{
+    return pszNewText ? CanRename(hItem, WideFromAnsi(pszNewText).c_str()) : FALSE;
+}
+
 void CUITreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* info = reinterpret_cast<NMTVDISPINFOA*>(pNMHDR);
-    *pResult = info->item.pszText ? CanRename(info->item.hItem, info->item.pszText) : 0;
+    *pResult = 0;
+    // The end told again for the same box, as it goes, would rename once
+    // more, or say twice why it cannot.
+    HWND edit = reinterpret_cast<HWND>(SendMessage(TVM_GETEDITCONTROL));
+    if (edit && edit == m_hAnsweredEdit)
+        return;
+    m_hAnsweredEdit = edit;
+    // A cancelled edit has no text.
+    if (!info->item.pszText)
+        return;
+    // The name as typed: the notification's ANSI text holds "?" for each
+    // character the code page cannot hold. The box is there until the
+    // notification returns.
+    std::wstring typed = WideFromAnsi(info->item.pszText);
+    if (edit) {
+        const int length = ::GetWindowTextLengthW(edit);
+        std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+        text.resize(static_cast<size_t>(::GetWindowTextW(edit, &text[0], static_cast<int>(text.size()))));
+        typed = text;
+    }
+    if (!CanRename(info->item.hItem, typed.c_str()))
+        return;
+    // The label takes the new name here, whole; the control would set the
+    // ANSI text with its "?".
+    TVITEMW label = {};
+    label.mask = TVIF_HANDLE | TVIF_TEXT;
+    label.hItem = info->item.hItem;
+    label.pszText = &typed[0];
+    SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&label));
 }
 
 void CUITreeCtrl::OnOpenNotify(NMHDR*, LRESULT* pResult)

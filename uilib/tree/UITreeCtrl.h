@@ -54,7 +54,11 @@ public:
     virtual CUIListCtrlData* GetItemDataRecord(HTREEITEM hItem) const;
     virtual LRESULT OnItemPostPaint(NMTVCUSTOMDRAW* pCD, LRESULT result);
     virtual LRESULT OnItemPrePaint(NMTVCUSTOMDRAW* pCD, LRESULT result);
-    virtual BOOL CanRename(HTREEITEM hItem, LPCSTR pszNewText) { return FALSE; }
+    // Renames the item's object to the name the user typed (wide: a name
+    // beyond the ANSI code page is taken whole); TRUE when done, and the
+    // label then shows it.
+    virtual BOOL CanRename(HTREEITEM hItem, LPCWSTR pszNewText) { return FALSE; }
+    BOOL CanRename(HTREEITEM hItem, LPCSTR pszNewText);
     virtual HTREEITEM GetItemUnderCursor(CPoint* pPoint = nullptr) const;
     virtual UINT GetPopupMenuId() const { return m_nPopupMenu; }
     virtual CWnd* GetMenuOwner() const { return m_pMenuOwner; }
@@ -119,6 +123,9 @@ protected:
     UINT_PTR m_nSelTimer = 0;
     bool m_bFocusChoosing = false;  // the control's own choice as it takes the focus
     HFONT m_hSavedFont = nullptr;
+    // The label edit whose end was answered last: the control ends it again
+    // when the box, losing the focus as it goes, tells it so.
+    HWND m_hAnsweredEdit = nullptr;
     mutable BYTE m_bInternalCall = 0;
     CWnd* m_pMenuOwner = nullptr;
     UINT m_nPopupMenu = 0;

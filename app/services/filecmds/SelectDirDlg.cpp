@@ -96,23 +96,17 @@ LRESULT CSelectDirDlg::OnTreeSelection(WPARAM wParam, LPARAM)
     // stays until the user picks another.
     if (m_bOpening)
         return 1;
-    m_pickedWide = path;
     m_targetWide = path;
     m_strTarget = CString(path.c_str());
-    ::SetWindowTextW(m_target.GetSafeHwnd(), path.c_str());
+    // Shown by its name: the combo's ANSI text would show "?" for each
+    // character the code page cannot hold.
+    m_target.SetWideText(path);
     return 1;
 }
 
 std::wstring CSelectDirDlg::TypedTarget()
 {
-    WCHAR text[2 * MAX_PATH] = L"";
-    ::GetWindowTextW(m_target.GetSafeHwnd(), text, ARRAYSIZE(text));
-    std::wstring typed(text);
-    // A combo that keeps ANSI text gives the picked folder back with "?":
-    // it still stands for that folder.
-    if (!m_pickedWide.empty() && typed != m_pickedWide && CString(typed.c_str()) == CString(m_pickedWide.c_str()))
-        typed = m_pickedWide;
-    return typed;
+    return m_target.GetWideText();
 }
 
 void CSelectDirDlg::OnNewDir()

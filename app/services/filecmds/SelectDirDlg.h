@@ -31,10 +31,8 @@ public:
 
 protected:
     BOOL m_bOpening = FALSE;  // the tree's own first selections are not the user's
-    // The folder last picked in the tree: the combo, an ANSI control, may
-    // keep its name only in the ANSI form, whose "?" is a wildcard.
-    std::wstring m_pickedWide;
-    // The combo's text, wide, as the picked folder when it shows that one.
+    // The combo's text, wide: a folder picked beyond the ANSI code page
+    // as itself.
     std::wstring TypedTarget();
 
     DECLARE_MESSAGE_MAP()

@@ -100,6 +100,36 @@ TEST_F(RecentEntryComboFixture, TextDifferingInCaseMovesToTheTop)
     EXPECT_EQ(Read("HistoryItem"), "ENTRY 2") << "the last text, trimmed by the selection of the top entry";
 }
 
+// A folder whose name the ANSI code page cannot hold shows whole and comes
+// back whole, and stays out of the history: stored, it would come back with
+// "?" in it, a wildcard naming other folders. A name the code page holds
+// goes in as before.
+TEST_F(RecentEntryComboFixture, ANameBeyondTheCodePageShowsWholeAndStaysOutOfTheHistory)
+{
+    WriteEntries(2);
+    Write("HistoryItem", "entry 1");
+    combo_.LoadHistory(kSection, "HistoryItem", TRUE);
+    const std::wstring name = L"C:\\caf\u00e9 \u65e5\u672c";  // ANSI form "C:\café ??"
+    combo_.SetWideText(name);
+    EXPECT_EQ(combo_.GetWideText(), name);
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(combo_.GetSafeHwnd(), &info));
+    WCHAR shown[MAX_PATH] = L"";
+    ::GetWindowTextW(info.hwndItem, shown, MAX_PATH);
+    EXPECT_EQ(std::wstring(shown), name) << "the text the edit draws";
+    combo_.SaveHistory(TRUE);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"entry 0", "entry 1"}));
+    EXPECT_EQ(Read("HistoryItem0"), "entry 0");
+    EXPECT_EQ(Read("HistoryItem2"), "<none>");
+    EXPECT_EQ(Read("HistoryItem"), "entry 1") << "the last text stays the one stored before";
+
+    combo_.SetWideText(L"C:\\\u00c5ngstr\u00f6m");  // Latin-1: the code page holds it
+    combo_.SaveHistory(TRUE);
+    EXPECT_EQ(Read("HistoryItem0"), "C:\\\xC5ngstr\xF6m");
+    EXPECT_EQ(Read("HistoryItem"), "C:\\\xC5ngstr\xF6m");
+}
+
 // The key of the last text: its own key, else the prefix, else "Last".
 TEST_F(RecentEntryComboFixture, LastTextKeys)
 {

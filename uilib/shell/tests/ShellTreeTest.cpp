@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "InputScript.h"
+#include "ModalScript.h"
 #include "OleEnvironment.h"
 #include "Churn.h"
 #include "Pump.h"
+#include "CodePages.h"
 #include "ScratchDrive.h"
 #include "dragdrop/ClipboardFormats.h"
 #include "shell/tests/StuckDriveOpener.h"
@@ -531,6 +533,79 @@ TEST_F(ShellTreeFixture, RenameTakesPlainNamesAndCarriesTheItemsBelow)
     _mkdir((base + "\\Songs\\Rock\\New").c_str());
     tree_.RefreshChildren(rock);
     EXPECT_EQ(Children(rock), (std::vector<std::string>{"Live", "New"}));
+}
+
+// The label edited in place renames the folder to what the user typed,
+// whatever the ANSI code page holds: the box shows the name the folder has,
+// the folder on disk takes the typed name exactly, the label shows it, and
+// the sibling that the "?" of its ANSI form would match stays as it was. A
+// name taken already is refused with the message that names it.
+TEST_F(ShellTreeFixture, ALabelRenamesTheFolderToTheNameTyped)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* sibling;
+    } cases[] = {
+        {L"\u00c5ngstr\u00f6m", L"Angstrom"},                  // Latin-1: the code page holds it
+        {L"caf\u00e9 \u65e5\u672c", L"caf\u00e9 ab"},          // ANSI form "caf\u00e9 ??"
+        {L"\u041f\u0440\u0438\u0432\u0435\u0442", L"abcdef"},  // Cyrillic
+        {L"\u65e5\u672c\u8a9e", L"abc"},                       // CJK
+        {L"e\u0301te\u0301", L"eatec"},                        // combining marks
+    };
+    const std::string base = MakeTree("labels", {"old", "other"});
+    const std::wstring wideBase = WideFromAnsi(base.c_str());
+    const auto there = [&](const std::wstring& name) {
+        return ::GetFileAttributesW((wideBase + L"\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    const auto label = [&](HTREEITEM item) { return TreeItemText(tree_.GetSafeHwnd(), item); };
+    // The user edits the label: the box shows (returned) what it holds, the
+    // text typed ends the edit.
+    const auto edit = [&](HTREEITEM item, const std::wstring& typed) {
+        tree_.SetFocus();
+        CEdit* box = tree_.EditLabel(item);
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return std::wstring();
+        WCHAR shown[MAX_PATH] = L"";
+        ::GetWindowTextW(box->GetSafeHwnd(), shown, MAX_PATH);
+        ::SetWindowTextW(box->GetSafeHwnd(), typed.c_str());
+        tree_.SendMessage(TVM_ENDEDITLABELNOW, FALSE);
+        return std::wstring(shown);
+    };
+    Create();
+    ASSERT_TRUE(tree_.PopulateFromPath(base.c_str()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<LPCSTR>(CString(c.name)));
+        ASSERT_TRUE(::CreateDirectoryW((wideBase + L"\\" + c.sibling).c_str(), nullptr));
+        tree_.RefreshChildren(tree_.GetRootItem());
+        HTREEITEM item = Child(tree_.GetRootItem(), "old");
+        HTREEITEM other = Child(tree_.GetRootItem(), "other");
+        ASSERT_TRUE(item && other);
+
+        EXPECT_EQ(edit(item, c.name), L"old");
+        EXPECT_TRUE(there(c.name));
+        EXPECT_FALSE(there(L"old"));
+        EXPECT_TRUE(there(c.sibling));
+        EXPECT_EQ(label(item), c.name);
+        EXPECT_EQ(tree_.GetItemWidePath(item), wideBase + L"\\" + c.name);
+
+        // Onto that name again: refused, the user told by the name as it is.
+        kova::testing::ClearMessageBoxes();
+        edit(other, c.name);
+        EXPECT_TRUE(there(L"other"));
+        EXPECT_EQ(label(other), L"other");
+        ASSERT_EQ(kova::testing::MessageBoxes().size(), 1u) << "the refusal, said once";
+        EXPECT_EQ(kova::testing::MessageBoxes()[0].wide,
+                  std::wstring(c.name) + L" cannot be renamed: a file or folder of that name is there already.");
+
+        // From that name: the box shows it whole, and it goes, its sibling stays.
+        EXPECT_EQ(edit(item, L"old"), c.name);
+        EXPECT_TRUE(there(L"old"));
+        EXPECT_FALSE(there(c.name));
+        EXPECT_TRUE(there(c.sibling));
+        EXPECT_EQ(label(item), L"old");
+        ASSERT_TRUE(::RemoveDirectoryW((wideBase + L"\\" + c.sibling).c_str()));
+    }
 }
 
 // A rename or a move the shell did not do (the user cancelled its question,

@@ -2068,6 +2068,68 @@ TEST_F(ShellListFixture, EveryNameShowsWholeWithItsSizeAndSortsByIt)
         EXPECT_EQ(Utf8(CellText(list_, row, 0)), Utf8(cases[row].name)) << "row " << row;
 }
 
+// With a pattern set, a sub-folder shows whatever its name, and so do the
+// sub-folders of a folder whose own name the ANSI code page cannot hold:
+// the "?" of such a path names no directory.
+TEST_F(ShellListFixture, PatternsShowSubFoldersOfAnyName)
+{
+    const wchar_t* const names[] = {
+        L"\u00c5ngstr\u00f6m",                  // Latin-1: the code page holds it
+        L"caf\u00e9 \u65e5\u672c",               // ANSI form "caf\u00e9 ??"
+        L"\u041f\u0440\u0438\u0432\u0435\u0442",  // Cyrillic
+        L"\u65e5\u672c\u8a9e",                   // CJK
+        L"e\u0301te\u0301",                      // combining marks
+    };
+    const auto shown = [&] {
+        std::vector<std::string> rows;
+        for (int row = 0; row < list_.GetItemCount(); row++)
+            rows.push_back(Utf8(CellText(list_, row, 0)));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto sorted = [](std::vector<std::string> rows) {
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    Make("a.mp3", 1);
+    Make("b.txt", 1);
+    std::vector<std::string> expected = {"a.mp3"};
+    for (const wchar_t* name : names) {
+        ASSERT_TRUE(::CreateDirectoryW(WidePath(root_, name).c_str(), nullptr)) << Utf8(name);
+        expected.push_back(Utf8(name));
+    }
+    list_.SetFlags(true, false, false);
+    list_.m_strPattern = "*.mp3";
+    ASSERT_TRUE(list_.SetFolderFromPath(root_.c_str(), TRUE));
+    EXPECT_EQ(shown(), sorted(expected));
+
+    // Inside each of them: its sub-folder and its matching file.
+    for (const wchar_t* name : names) {
+        const std::wstring folder = WidePath(root_, name);
+        ASSERT_TRUE(::CreateDirectoryW((folder + L"\\Rock").c_str(), nullptr));
+        ASSERT_TRUE(MakeWide(folder + L"\\c.mp3", "x"));
+        ASSERT_TRUE(MakeWide(folder + L"\\d.txt", "x"));
+        // The folder by its item-ID list, as the tree hands it on.
+        IShellFolder* desktop = nullptr;
+        ASSERT_TRUE(SUCCEEDED(::SHGetDesktopFolder(&desktop)));
+        LPITEMIDLIST pidl = nullptr;
+        const HRESULT parsed =
+            desktop->ParseDisplayName(nullptr, nullptr, const_cast<LPWSTR>(folder.c_str()), nullptr, &pidl, nullptr);
+        desktop->Release();
+        ASSERT_TRUE(SUCCEEDED(parsed) && pidl) << Utf8(name);
+        CPidlManager pidls;
+        IShellFolder* shell = pidls.BindToFolder(pidl);
+        ASSERT_NE(shell, nullptr);
+        ShellFolderRecord record = {nullptr, pidls.CopyLastItem(pidl), pidl};
+        list_.SetFolder(&record, shell, TRUE);
+        shell->Release();
+        pidls.FreePidl(record.pidlRel);
+        pidls.FreePidl(pidl);
+        EXPECT_EQ(shown(), (std::vector<std::string>{"Rock", "c.mp3"})) << Utf8(name);
+    }
+    list_.m_strPattern.Empty();
+}
+
 // Delete and rename of a row whose name the ANSI code page cannot hold
 // reach that file alone: the sibling its ANSI form would match as a
 // wildcard stays as it was.

@@ -22,9 +22,9 @@ namespace {
 class RecordingTree : public CUITreeCtrl {
 public:
     void OnDeleteItemData(DWORD_PTR dwValue) override { deleted.push_back(dwValue); }
-    BOOL CanRename(HTREEITEM hItem, LPCSTR pszNewText) override
+    BOOL CanRename(HTREEITEM hItem, LPCWSTR pszNewText) override
     {
-        renames.push_back(pszNewText);
+        renames.push_back(static_cast<LPCSTR>(CString(pszNewText)));
         return acceptRename;
     }
     void OnOpenItem(HTREEITEM hItem) override { opened.push_back(hItem); }
