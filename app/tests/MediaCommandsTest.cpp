@@ -1104,13 +1104,17 @@ struct SaveAsSource {
     std::vector<std::string> notOffered;
 };
 
+void PrintTo(const SaveAsSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
+
 // Save As offers, for each kind of source, the types it can write, and writes
 // every one of them: sox reads each file with the source's length and the
 // channels the type holds. It offered MPEG layers I and II (the encoder makes
 // layer III alone), Vorbis and WMA (their plug-ins are not shipped), AVR and
 // VOC for four channels (they hold two), and its HCOM, SB and WVE files failed
-// from 16-bit sources, CDR from 8-bit ones. Run for the table's rows in two
-// cases, each within its time bound.
+// from 16-bit sources, CDR from 8-bit ones.
 void MediaCommands::SaveAsEveryOfferedType(const std::vector<SaveAsSource>& sources)
 {
     const std::vector<std::string> audio = {"aif", "au",  "avr", "cdr", "hcom", "mp1", "mp2", "mp3",
@@ -1193,29 +1197,36 @@ void MediaCommands::SaveAsEveryOfferedType(const std::vector<SaveAsSource>& sour
     }
 }
 
-TEST_F(MediaCommands, SaveAsOffersAndWritesEveryTypeItCanFromWavFiles)
+// One case a source: the whole table in one or two cases overran the time
+// bound of a case when the machine was loaded.
+class SaveAsEachSource : public MediaCommands, public testing::WithParamInterface<SaveAsSource> {};
+
+TEST_P(SaveAsEachSource, OffersAndWritesEveryTypeItCan)
 {
-    SaveAsEveryOfferedType({
-        {"s16.wav", "sox -n -r 44100 -c 2 -b 16 media/s16.wav synth 0.5 sine 440 sine 660", 2, {}},
-        {"u8.wav", "sox -n -r 11025 -c 1 -b 8 media/u8.wav synth 0.5 sine 440", 1, {}},
-        {"m22.wav", "sox -n -r 22050 -c 1 -b 16 media/m22.wav synth 0.5 sine 440", 1, {}},
-        {"quad.wav", "sox -n -r 8000 -c 4 -b 16 media/quad.wav synth 0.5 sine 440 sine 660 sine 880 sine 1100", 4,
-         {"avr", "voc"}},
-    });
+    SaveAsEveryOfferedType({GetParam()});
 }
 
-TEST_F(MediaCommands, SaveAsOffersAndWritesEveryTypeItCanFromOtherFormats)
-{
-    SaveAsEveryOfferedType({
-        {"s48.aif", "sox -n -r 48000 -c 2 -b 16 media/s48.aif synth 0.5 sine 440 sine 660", 2, {}},
-        {"u8.voc", "sox -n -r 8000 -c 1 -b 8 media/u8.voc synth 0.5 sine 440", 1, {}},
-        {"ulaw.au", "sox -n -r 8000 -c 1 -e u-law media/ulaw.au synth 0.5 sine 440", 1, {}},
-        {"t44.mp3",
-         "sox -n -r 44100 -c 2 -b 16 media/t44.wav synth 0.5 sine 440 sine 660 && "
-         "lame --silent -b 128 media/t44.wav media/t44.mp3 && rm media/t44.wav",
-         2, {}},
+INSTANTIATE_TEST_SUITE_P(
+    MediaCommands, SaveAsEachSource,
+    testing::Values(
+        SaveAsSource{"s16.wav", "sox -n -r 44100 -c 2 -b 16 media/s16.wav synth 0.5 sine 440 sine 660", 2, {}},
+        SaveAsSource{"u8.wav", "sox -n -r 11025 -c 1 -b 8 media/u8.wav synth 0.5 sine 440", 1, {}},
+        SaveAsSource{"m22.wav", "sox -n -r 22050 -c 1 -b 16 media/m22.wav synth 0.5 sine 440", 1, {}},
+        SaveAsSource{"quad.wav",
+                     "sox -n -r 8000 -c 4 -b 16 media/quad.wav synth 0.5 sine 440 sine 660 sine 880 sine 1100", 4,
+                     {"avr", "voc"}},
+        SaveAsSource{"s48.aif", "sox -n -r 48000 -c 2 -b 16 media/s48.aif synth 0.5 sine 440 sine 660", 2, {}},
+        SaveAsSource{"u8.voc", "sox -n -r 8000 -c 1 -b 8 media/u8.voc synth 0.5 sine 440", 1, {}},
+        SaveAsSource{"ulaw.au", "sox -n -r 8000 -c 1 -e u-law media/ulaw.au synth 0.5 sine 440", 1, {}},
+        SaveAsSource{"t44.mp3",
+                     "sox -n -r 44100 -c 2 -b 16 media/t44.wav synth 0.5 sine 440 sine 660 && "
+                     "lame --silent -b 128 media/t44.wav media/t44.mp3 && rm media/t44.wav",
+                     2, {}}),
+    [](const testing::TestParamInfo<SaveAsSource>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
     });
-}
 
 TEST_F(MediaCommands, ToolCommandsOpenTheirToolsOnTheSelection)
 {
