@@ -337,29 +337,6 @@ int RowShowing(CListCtrl* list, const std::wstring& path)
     return -1;
 }
 
-std::string ReadWide(const std::wstring& path)
-{
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return "(none)";
-    char buffer[64] = "";
-    DWORD read = 0;
-    ::ReadFile(h, buffer, sizeof buffer, &read, nullptr);
-    ::CloseHandle(h);
-    return std::string(buffer, read);
-}
-
-bool WriteWide(const std::wstring& path, const std::string& bytes)
-{
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const BOOL done = ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(h);
-    return done && written == bytes.size();
-}
-
 // Files and folders of names beyond the ANSI code page, removed (in order)
 // when the case ends: the scratch tree is removed by ANSI names.
 struct RemovedFirst {
@@ -406,10 +383,10 @@ TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
     const std::wstring renamed = names + L"\\renamed.txt";
     ASSERT_TRUE(::CreateDirectoryW(names.c_str(), nullptr));
     ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(WriteWide(mine, "mine"));
-    ASSERT_TRUE(WriteWide(sibling, "sibling"));
-    ASSERT_TRUE(WriteWide(inner, "inner"));
-    ASSERT_TRUE(WriteWide(other, "other"));
+    ASSERT_TRUE(WriteFile(mine, "mine"));
+    ASSERT_TRUE(WriteFile(sibling, "sibling"));
+    ASSERT_TRUE(WriteFile(inner, "inner"));
+    ASSERT_TRUE(WriteFile(other, "other"));
     // The scratch tree is removed by ANSI names: these go first.
     const RemovedFirst remove{{mine, sibling, inner, other, renamed, folder, names}};
     // The shell's operations run without its questions, and the paths they
@@ -443,9 +420,9 @@ TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
     EXPECT_FALSE(list->OnRename(row, 0, (root + "\\names\\renamed ?.txt").c_str()))
         << "a label with a wildcard renames nothing";
     EXPECT_FALSE(list->OnRename(row, 0, (root + "\\names\\renamed.txt").c_str()));
-    EXPECT_EQ(ReadWide(renamed), "other");
-    EXPECT_EQ(ReadWide(other), "(none)");
-    EXPECT_EQ(ReadWide(mine), "mine");
+    EXPECT_EQ(ReadOrNone(renamed), "other");
+    EXPECT_EQ(ReadOrNone(other), "(none)");
+    EXPECT_EQ(ReadOrNone(mine), "mine");
     EXPECT_EQ(Shown(list, row, 0), renamed);
 
     // Deleted through its row: that file goes, with its row; the sibling stays.
@@ -454,9 +431,9 @@ TEST_F(FindFiles, NamesBeyondTheCodePageAreListedAndActedOnAsThemselves)
     list->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     list->SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     list->SendMessage(WM_UILIST_DELETE);
-    EXPECT_EQ(ReadWide(mine), "(none)");
-    EXPECT_EQ(ReadWide(sibling), "sibling");
-    EXPECT_EQ(ReadWide(inner), "inner");
+    EXPECT_EQ(ReadOrNone(mine), "(none)");
+    EXPECT_EQ(ReadOrNone(sibling), "sibling");
+    EXPECT_EQ(ReadOrNone(inner), "inner");
     EXPECT_EQ(RowShowing(list, mine), -1);
     EXPECT_GE(RowShowing(list, sibling), 0);
     EXPECT_EQ(handed, std::vector<std::wstring>({other, mine})) << "the real paths, the rename's and the delete's";
@@ -475,7 +452,7 @@ TEST_F(FindFiles, FindSearchesTheShownFolderOfAnyName)
     for (const auto& c : kFolderNamesAndSiblings)
         for (const wchar_t* folder : {c.name, c.sibling}) {
             ASSERT_TRUE(::CreateDirectoryW((names + L"\\" + folder).c_str(), nullptr));
-            ASSERT_TRUE(WriteWide(names + L"\\" + folder + L"\\inside.txt", "inside"));
+            ASSERT_TRUE(WriteFile(names + L"\\" + folder + L"\\inside.txt", "inside"));
             made.push_back(names + L"\\" + folder + L"\\inside.txt");
             made.push_back(names + L"\\" + folder);
         }
