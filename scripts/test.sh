@@ -45,7 +45,7 @@ beside() {
   background_jobs+=("$!")
   last_job=$!
 }
-# At a lower priority, for what runs beside the Wine tests: their waits are
+# At a lower priority, for what runs beside Wine tests: their waits are
 # bounded in time, a build's are not.
 lower_priority() {
   renice -n 10 -p "$BASHPID" >/dev/null
@@ -75,17 +75,51 @@ fi
 # The settings of each build folder come from kova_windows_settings (env.sh).
 phase "building the program (i686)"
 kova_build_windows i686 ON
-if [ "$test_arch" != i686 ]; then
-  phase "this machine runs no 32-bit code: building the tests for $test_arch"
-  kova_build_windows "$test_arch" ON
-fi
 status=0
+
+# The 32-bit product's own run: the test programs of cmake/KovaI686.cmake,
+# built for i686. Its session is started before, outside the session
+# fixture's bound: under the emulator that takes a while. Where the suite
+# runs for i686 already (natively), they run once more after it, for this
+# summary.
+run_i686_tests() {
+  local only=("$@") rc=0
+  export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/i686/wine-restarts.log"
+  rm -f "$KOVA_WINE_RESTART_LOG"
+  "$KOVA_ROOT/scripts/kova-wine" --start || rc=1
+  (cd "$KOVA_BUILD/i686" && ctest -j "$KOVA_JOBS" --output-on-failure "${only[@]}") || rc=1
+  if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
+    echo "== programs Wine ended before their first line, run again (i686):"
+    cat "$KOVA_WINE_RESTART_LOG"
+  fi
+  return $rc
+}
+
+i686_tests=""
+if [ "$test_arch" != i686 ]; then
+  # Under the emulator the 32-bit tests leave the cores idle for long
+  # stretches (programs that wait for each other's windows, the cases that
+  # run alone): the x86_64 test build, at a lower priority, takes what they
+  # leave, where run one after the other a core stood idle for minutes.
+  after "$prefix_i686" "$KOVA_BUILD/prefix-i686.log" || true
+  phase "this machine runs no 32-bit code: the tests of the 32-bit product (i686) under the emulator; beside them, the tests built for $test_arch"
+  beside "$KOVA_BUILD/i686-tests.log" run_i686_tests
+  i686_tests=$last_job
+  (lower_priority kova_build_windows "$test_arch" ON) || status=1
+  phase "the tests of the 32-bit product (i686)"
+  after "$i686_tests" "$KOVA_BUILD/i686-tests.log" || status=1
+fi
 # A prefix that could not be made is made again, with its error, by the
 # session the tests start.
 after "$prefix_test" "$KOVA_BUILD/prefix-$test_arch.log" || true
-phase "tests under Wine ($test_arch); beside them, the portable cores built natively (sanitizers)"
-beside "$KOVA_BUILD/native-build.log" lower_priority kova_build_native
-native_build=$last_job
+# The native build and then its tests, beside the Wine suite at a lower
+# priority: they fill what the suite leaves, its cases that run alone above all.
+phase "tests under Wine ($test_arch); beside them, the portable cores built natively and tested (sanitizers)"
+native_build_and_test() {
+  kova_build_native && (cd "$KOVA_BUILD/native" && ctest -j "$KOVA_JOBS" --output-on-failure)
+}
+beside "$KOVA_BUILD/native.log" lower_priority native_build_and_test
+native=$last_job
 # kova-wine runs a program again when Wine ended it before it wrote a byte;
 # each such restart is listed here.
 export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/$test_arch/wine-restarts.log"
@@ -95,36 +129,11 @@ if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
   echo "== programs Wine ended before their first line, run again:"
   cat "$KOVA_WINE_RESTART_LOG"
 fi
-phase "the portable cores' native build"
-native_built=1
-after "$native_build" "$KOVA_BUILD/native-build.log" || { native_built=0; status=1; }
-native_tests=""
-if [ "$native_built" = 1 ]; then
-  beside "$KOVA_BUILD/native-tests.log" lower_priority \
-    bash -c 'cd "$1" && ctest -j "$2" --output-on-failure' - "$KOVA_BUILD/native" "$KOVA_JOBS"
-  native_tests=$last_job
+if [ "$test_arch" = i686 ]; then
+  phase "tests of the 32-bit product (i686)"
+  run_i686_tests -L i686 || status=1
 fi
-if [ -n "$prefix_i686" ]; then
-  after "$prefix_i686" "$KOVA_BUILD/prefix-i686.log" || true
-fi
-# The 32-bit product's own run: the test programs of cmake/KovaI686.cmake,
-# built for i686 (where the suite above ran them for i686 already, natively,
-# they run once more here for this summary). Its session is started before,
-# outside the session fixture's bound: under the emulator that takes a while.
-phase "tests of the 32-bit product (i686); beside them, the portable cores' native tests (sanitizers)"
-i686_only=()
-[ "$test_arch" = i686 ] && i686_only=(-L i686)
-export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/i686/wine-restarts.log"
-rm -f "$KOVA_WINE_RESTART_LOG"
-"$KOVA_ROOT/scripts/kova-wine" --start || status=1
-(cd "$KOVA_BUILD/i686" && ctest -j "$KOVA_JOBS" --output-on-failure "${i686_only[@]}") || status=1
-if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
-  echo "== programs Wine ended before their first line, run again (i686):"
-  cat "$KOVA_WINE_RESTART_LOG"
-fi
-phase "the portable cores' native tests (sanitizers)"
-if [ -n "$native_tests" ]; then
-  after "$native_tests" "$KOVA_BUILD/native-tests.log" || status=1
-fi
+phase "the portable cores' native build and tests (sanitizers)"
+after "$native" "$KOVA_BUILD/native.log" || status=1
 phase "done"
 exit $status
