@@ -43,6 +43,13 @@ kova_test_arch() {
   fi
 }
 
+# The suite checks names beyond the ANSI code page of one locale: every run of
+# it (the test command, the soak) gives the same answer whatever the caller's
+# own LANG.
+kova_suite_locale() {
+  export LC_ALL=C.UTF-8
+}
+
 # kova_configure DIR [CMAKE ARGS...]: configures once, then only builds; again
 # only when it is asked for other settings.
 kova_configure() {

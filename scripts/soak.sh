@@ -13,6 +13,7 @@
 # case failed.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+kova_suite_locale
 
 runs="${1:?usage: scripts/soak.sh N [ctest -R pattern]}"
 pattern="${2:-}"

@@ -4,9 +4,7 @@
 # AddressSanitizer and UBSan. Exits non-zero when anything fails.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-# The suite checks names beyond the ANSI code page of one locale: every
-# caller's run gives the same answer whatever its own LANG.
-export LC_ALL=C.UTF-8
+kova_suite_locale
 
 bash "$KOVA_ROOT/scripts/setup.sh"
 test_arch="$(kova_test_arch)"

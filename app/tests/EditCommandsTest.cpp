@@ -611,8 +611,9 @@ TEST_F(EditCommands, TheStatusBarCountsTheDesktopsRows)
     const std::string status = static_cast<LPCSTR>(bar->GetPaneText(0));
     EXPECT_EQ(status.find(" " + std::to_string(folders) + " folder(s)") == 0, true)
         << status << " for " << folders << " folders and " << files << " files listed";
-    if (files)
+    if (files) {
         EXPECT_NE(status.find(" " + std::to_string(files) + " file(s)"), std::string::npos) << status;
+    }
 }
 
 // Folders whose names the ANSI code page may not hold, each beside a sibling
@@ -963,8 +964,9 @@ TEST_F(EditKeys, TheTreesMenuReachesEachOfItsCommands)
         })) << "no menu opened";
         EXPECT_FALSE(greyed) << "not offered on a folder of the tree";
         EXPECT_TRUE(uitest::PumpUntil(frame->GetSafeHwnd(), [&] { return watch.commands.size() > before; }, 5000));
-        if (watch.commands.size() > before)
+        if (watch.commands.size() > before) {
             EXPECT_EQ(watch.commands[before], item.id);
+        }
         EXPECT_TRUE(frame->IsFolderTreeFocused()) << "the commands act on the tree";
         ASSERT_TRUE(Focus(list));
     }

@@ -284,7 +284,8 @@ TEST_F(ConverterBatch, APlugInReadErrorEndsTheItemWithAnError)
     RegCloseKey(key);
     HMODULE fake = LoadLibraryA((folder + "\\kovapivob.dll").c_str());
     ASSERT_NE(fake, nullptr);
-    auto failAfter = reinterpret_cast<void(__cdecl*)(int)>(GetProcAddress(fake, "fakeFailReadsAfter"));
+    auto failAfter = reinterpret_cast<void(__cdecl*)(int)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(fake, "fakeFailReadsAfter")));
     ASSERT_NE(failAfter, nullptr);
     failAfter(4608 * 3);
     ASSERT_TRUE(kova::testing::WriteFile(Path("movie.vob"), "any"));
