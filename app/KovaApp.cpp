@@ -14,7 +14,6 @@ CKovaApp::~CKovaApp()
     // ExitInstance releases these in a running program; an object that never
     // ran (a test's) must not leak them.
     KovaJobs().ClearJobList();
-    ClearSkinLists();
 }
 
 void CKovaApp::SetFocusedPane(CWnd* pane)

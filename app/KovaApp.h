@@ -6,7 +6,9 @@
 // itself is the file-type service's, services/types/),
 // helpers/ (paths, texts, shell file operations). What needs nothing of the
 // object (the job records, the dialog, path and time helpers, the wizard) is
-// in services/, which the tools take without it.
+// in services/, which the tools take without it. The skin and layout lists,
+// which only the shell shows, are a class of their own (skinlists/), held
+// here and reached through SkinLists().
 #pragma once
 
 #include "app/UIApp.h"
@@ -18,6 +20,7 @@
 
 #include "helpers/PathHelpers.h"
 #include "records/ConvertJob.h"
+#include "skinlists/SkinLists.h"
 #include "types/FileTypeInfo.h"
 
 // The section of the program's registry key its own settings live in.
@@ -48,15 +51,6 @@ class CdEngineClient;
 class CdDevices;
 struct KovaAppServices;
 
-// An entry of the skin or layout list: the title (file name without its
-// extension), the file name and the full path.
-struct SkinEntry {
-    CString title;
-    CString fileName;
-    CString path;
-};
-typedef SkinEntry LayoutEntry;
-
 class CKovaApp : public CUIApp {
     DECLARE_DYNAMIC(CKovaApp)
 public:
@@ -74,11 +68,17 @@ public:
     int InitPlayers();
     // The main player's repeat, shuffle and shown state, kept for the next start.
     void SavePlayerSettings();
-    int LoadSkinList();
-    int LoadLayoutList();
-    int FindSkin(LPCSTR name) const;
-    int FindLayout(LPCSTR fileName) const;
-    static int GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack);
+    // The skins and layouts the Options pages offer, and the skin shown.
+    KovaSkinLists& SkinLists() { return m_skinLists; }
+    // The floating wizard window once the finishing step made it (owned), or null.
+    CWnd* WizardFloat() const { return m_pWizardFloat; }
+    // The main frame's finishing step hands over the window it made.
+    void AdoptWizardFloat(CWnd* wizard) { m_pWizardFloat = wizard; }
+    // Destroys and frees the floating wizard window, if there is one.
+    void CloseWizardFloat();
+    // The mutex that makes this the one running Kova (start-up takes it); a
+    // test stands in for it with one of its own, which it closes itself.
+    void SetInstanceMutex(HANDLE mutex) { m_hInstanceMutex = mutex; }
     // The tip of the day over the main window (tips/TipDlg.cpp).
     void ShowTipOfTheDay();
 
@@ -208,14 +208,7 @@ public:
     // Start-up's own members; the disc tools' client and devices are the
     // disc service's (KovaDiscs()).
     HWND m_hEngineWnd = nullptr;        // the outside engine's window, once it announced it (0x41E)
-    CWnd* m_pWizardFloat = nullptr;     // the floating wizard window, owned
-    CArray<SkinEntry*, SkinEntry*> m_skins;
-    CArray<LayoutEntry*, LayoutEntry*> m_layouts;
     CWaveDisplay* m_pWaveDisplay = nullptr;
-    CString m_strOsName, m_strServicePack;
-    DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
-    CString m_strSkinName = "kova";
-    HANDLE m_hInstanceMutex = nullptr;
 
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
@@ -238,6 +231,12 @@ private:
     // The narrow services the tools take (hub/AppServices.h), installed
     // while this object lives.
     std::unique_ptr<KovaAppServices> m_services;
+    KovaSkinLists m_skinLists;
+    CWnd* m_pWizardFloat = nullptr;  // the floating wizard window, owned
+    HANDLE m_hInstanceMutex = nullptr;
+    // The system start-up found (GetWindowsVersion).
+    CString m_strOsName, m_strServicePack;
+    DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
 
     // The converter's side of the job list (KovaJobConverter).
     friend class KovaAppConverter;
@@ -256,7 +255,7 @@ private:
     // page saw the batch end, else -1.
     int ShowConvertProgress(LPCSTR title);
 
-    void ClearSkinLists();
+    static int GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack);
     BOOL StartMainWindow();
 
     // InitInstance's steps, in their order (startup/AppStartup.cpp). False
@@ -277,10 +276,6 @@ private:
     BOOL OpenCommandLineFile(CMainFrame* frame, const CString& file);
     void ShowExplorer(CMainFrame* frame);
 };
-
-// 0 when the file opens and is a theme data file: it begins with "KOVA", or
-// it is a ZIP or tar.gz theme archive by its own form; else -1.
-int IsKovaDataFile(LPCSTR path);
 
 // The running application object.
 inline CKovaApp* KovaGetApp() { return static_cast<CKovaApp*>(AfxGetApp()); }

@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
+#include "skinlists/SkinLists.h"
 #include "views/PlayListView.h"
 
 namespace {
@@ -61,18 +62,18 @@ void CMainFrame::ApplyViewSettings()
 
 void CMainFrame::ApplySkin()
 {
-    CKovaApp* app = KovaGetApp();
     CShellFileListCtrl* list = static_cast<CShellFileListCtrl*>(GetFileList());
     CShellFolderTreeCtrl* tree = static_cast<CShellFolderTreeCtrl*>(GetFolderTree());
 
     // The skin behind the lists. Each window deletes the bitmap it is given
     // when it gets another: each gets a copy of its own (one handle shared
     // by all was deleted by the first, and drawn from by the others).
-    app->m_strSkinName = ReadSetting(KovaSettings::kSkin);
-    int skin = app->FindSkin(app->m_strSkinName);
+    KovaSkinLists& lists = KovaGetApp()->SkinLists();
+    lists.SetSkinName(ReadSetting(KovaSettings::kSkin));
+    int skin = lists.FindSkin(lists.SkinName());
     HBITMAP picture = nullptr;
-    if (skin >= 0 && !app->m_skins[skin]->path.IsEmpty())
-        picture = static_cast<HBITMAP>(::LoadImageA(nullptr, app->m_skins[skin]->path, IMAGE_BITMAP, 0, 0,
+    if (skin >= 0 && !lists.Skins()[skin].path.IsEmpty())
+        picture = static_cast<HBITMAP>(::LoadImageA(nullptr, lists.Skins()[skin].path, IMAGE_BITMAP, 0, 0,
                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     auto copy = [picture]() {
         return picture ? static_cast<HBITMAP>(::CopyImage(picture, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)) : nullptr;

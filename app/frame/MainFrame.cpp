@@ -492,9 +492,9 @@ LRESULT CMainFrame::OnFinishStartup(WPARAM wParam, LPARAM lParam)
         case kWizard:
             // Made hidden, it waits for Show Wizard; a close before this step
             // leaves no window to delete and no place of one to store.
-            if ((wParam & kFinishWithWizard) && !app->m_pWizardFloat) {
-                app->m_pWizardFloat = CWizardFloatDlg::CreateAtStart(this);
-                m_pWizard = app->m_pWizardFloat;
+            if ((wParam & kFinishWithWizard) && !app->WizardFloat()) {
+                app->AdoptWizardFloat(CWizardFloatDlg::CreateAtStart(this));
+                m_pWizard = app->WizardFloat();
                 StartupTraceMark("wizard window");
             }
             break;

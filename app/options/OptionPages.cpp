@@ -10,6 +10,7 @@
 #include "guide/LangPageDlg.h"
 #include "helpers/PathHelpers.h"
 #include "settings/AppSettings.h"
+#include "skinlists/SkinLists.h"
 
 namespace {
 
@@ -60,12 +61,12 @@ void UseTitle(PROPSHEETPAGEA& psp, CString& title, LPCSTR key)
 
 // "title(file name)" for each entry, its index as item data; the entry of
 // `selected` chosen.
-void FillNameList(CListBox* list, const CArray<SkinEntry*, SkinEntry*>& entries, int selected)
+void FillNameList(CListBox* list, const std::vector<SkinEntry>& entries, int selected)
 {
     list->ResetContent();
-    for (int i = 0; i < entries.GetSize(); ++i) {
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
         CString text;
-        text.Format("%s(%s)", static_cast<LPCSTR>(entries[i]->title), static_cast<LPCSTR>(entries[i]->fileName));
+        text.Format("%s(%s)", static_cast<LPCSTR>(entries[i].title), static_cast<LPCSTR>(entries[i].fileName));
         int item = list->AddString(text);
         if (item >= 0)
             list->SetItemData(item, static_cast<DWORD_PTR>(i));
@@ -136,8 +137,9 @@ BOOL COptionPropertyPage1::OnInitDialog()
     m_bFlatButton = ReadSetting(KovaSettings::kFlatButtons);
     m_strSkin = ReadSetting(KovaSettings::kSkin);
 
-    app->LoadSkinList();
-    FillNameList(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins, app->FindSkin(app->m_strSkinName));
+    KovaSkinLists& lists = app->SkinLists();
+    lists.LoadSkins();
+    FillNameList(static_cast<CListBox*>(GetDlgItem(kSkinList)), lists.Skins(), lists.FindSkin(lists.SkinName()));
     CPropertyPage::OnInitDialog();
     EnableButtonText();
     ShowPreview();
@@ -152,11 +154,11 @@ void COptionPropertyPage1::EnableButtonText()
 
 void COptionPropertyPage1::ShowPreview()
 {
-    CKovaApp* app = KovaGetApp();
-    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins.GetSize());
+    const std::vector<SkinEntry>& skins = KovaGetApp()->SkinLists().Skins();
+    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), static_cast<int>(skins.size()));
     HBITMAP picture = nullptr;
-    if (entry >= 0 && !app->m_skins[entry]->path.IsEmpty())
-        picture = static_cast<HBITMAP>(::LoadImageA(nullptr, app->m_skins[entry]->path, IMAGE_BITMAP, kPreviewSize,
+    if (entry >= 0 && !skins[entry].path.IsEmpty())
+        picture = static_cast<HBITMAP>(::LoadImageA(nullptr, skins[entry].path, IMAGE_BITMAP, kPreviewSize,
                                                     kPreviewSize, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     CWnd* preview = GetDlgItem(kSkinPreview);
     if (!preview)
@@ -228,9 +230,10 @@ void COptionPropertyPage1::OnOK()
     WriteSetting(KovaSettings::kButtonText, m_bButtonText);
     WriteSetting(KovaSettings::kFlatButtons, m_bFlatButton);
 
-    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), app->m_skins.GetSize());
+    const std::vector<SkinEntry>& skins = app->SkinLists().Skins();
+    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kSkinList)), static_cast<int>(skins.size()));
     if (entry >= 0) {
-        const CString& name = app->m_skins[entry]->title;
+        const CString& name = skins[entry].title;
         if (!name.IsEmpty() && name.CompareNoCase(m_strSkin) != 0) {
             WriteSetting(KovaSettings::kSkin, name);
             app->SetNeedRefresh(1);
@@ -276,8 +279,9 @@ BOOL COptionPropertyPage2::OnInitDialog()
     app->TranslateDialog(this, kTexts);
     SetWindowText(m_strTitle);
     m_strLayout = ReadSetting(KovaSettings::kTheme);
-    app->LoadLayoutList();
-    FillNameList(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts, app->FindLayout(m_strLayout));
+    KovaSkinLists& lists = app->SkinLists();
+    lists.LoadLayouts();
+    FillNameList(static_cast<CListBox*>(GetDlgItem(kLayoutList)), lists.Layouts(), lists.FindLayout(m_strLayout));
     m_bOnTop = ReadSetting(KovaSettings::kOnTop);
     m_bOnTaskbar = ReadSetting(KovaSettings::kOnTaskbar);
     m_bDirectSound = ReadSetting(KovaSettings::kDirectSound);
@@ -302,9 +306,10 @@ void COptionPropertyPage2::OnOK()
     // The disc tools read it before every look-up: it applies at once.
     WriteSetting(KovaSettings::kCddb, m_bCddb);
     WriteSetting(KovaSettings::kDefaultDevice, DefaultDevice(m_bDirectSound, m_bWaveFile));
-    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kLayoutList)), app->m_layouts.GetSize());
-    if (entry >= 0 && app->m_layouts[entry]->fileName != m_strLayout) {
-        WriteSetting(KovaSettings::kTheme, app->m_layouts[entry]->fileName);
+    const std::vector<LayoutEntry>& layouts = app->SkinLists().Layouts();
+    int entry = SelectedEntry(static_cast<CListBox*>(GetDlgItem(kLayoutList)), static_cast<int>(layouts.size()));
+    if (entry >= 0 && layouts[entry].fileName != m_strLayout) {
+        WriteSetting(KovaSettings::kTheme, layouts[entry].fileName);
         app->SetNeedRefresh(1);
     }
     CPropertyPage::OnOK();

@@ -10,7 +10,6 @@
 #include "WaveDisplay.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
-#include "TarArchive.h"
 #include "res/Resource.h"
 #include "settings/AppSettings.h"
 #include "shell/ShellFolderTreeCtrl.h"
@@ -169,8 +168,8 @@ void CKovaApp::StartTables()
     BuildFileTypeTable();
     KovaHoldTypeIcons(false);
     StartupTraceMark("file types");
-    LoadSkinList();
-    LoadLayoutList();
+    m_skinLists.LoadSkins();
+    m_skinLists.LoadLayouts();
     StartupTraceMark("skin lists");
 }
 
@@ -333,11 +332,7 @@ void CKovaApp::OpenStartFolder()
 
 int CKovaApp::ExitInstance()
 {
-    if (m_pWizardFloat) {
-        m_pWizardFloat->DestroyWindow();
-        delete m_pWizardFloat;
-        m_pWizardFloat = nullptr;
-    }
+    CloseWizardFloat();
     if (CdEngineClient* engine = KovaDiscs().Client())
         engine->StopEngine();
     else if (m_hEngineWnd)
@@ -355,7 +350,7 @@ int CKovaApp::ExitInstance()
     m_pContext = nullptr;
 
     KovaJobs().ClearJobList();
-    ClearSkinLists();
+    m_skinLists.Clear();
     m_services->fileTypes.Clear();
     delete m_pWaveDisplay;
     m_pWaveDisplay = nullptr;
@@ -379,97 +374,13 @@ void CKovaApp::SavePlayerSettings()
     WriteProfileInt(kSettings, "ShowPlayer", m_pEngine->IsPlayerHidden(m_pMainPlayer) ? 0 : 1);
 }
 
-void CKovaApp::ClearSkinLists()
+void CKovaApp::CloseWizardFloat()
 {
-    for (int i = 0; i < m_skins.GetSize(); ++i)
-        delete m_skins[i];
-    m_skins.RemoveAll();
-    for (int i = 0; i < m_layouts.GetSize(); ++i)
-        delete m_layouts[i];
-    m_layouts.RemoveAll();
-}
-
-namespace {
-
-// Every file (not folder) of the pattern, accepted by the filter.
-template <class Accept>
-void ListFiles(const CString& pattern, CArray<SkinEntry*, SkinEntry*>& list, Accept accept)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(pattern, &found);
-    if (find == INVALID_HANDLE_VALUE)
+    if (!m_pWizardFloat)
         return;
-    CString folder = pattern.Left(pattern.ReverseFind('\\') + 1);
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            continue;
-        CString path = folder + found.cFileName;
-        if (!accept(path))
-            continue;
-        SkinEntry* entry = new SkinEntry;
-        entry->fileName = found.cFileName;
-        int dot = entry->fileName.ReverseFind('.');
-        entry->title = dot >= 0 ? entry->fileName.Left(dot) : entry->fileName;
-        entry->path = path;
-        list.Add(entry);
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
-}
-
-}  // namespace
-
-int CKovaApp::LoadSkinList()
-{
-    for (int i = 0; i < m_skins.GetSize(); ++i)
-        delete m_skins[i];
-    m_skins.RemoveAll();
-    SkinEntry* none = new SkinEntry;
-    none->title = none->fileName = "None";
-    m_skins.Add(none);
-    ListFiles(m_strAppFolder + "\\skins\\*.bmp", m_skins, [](const CString&) { return true; });
-    return m_skins.GetSize() > 0 ? 0 : -1;
-}
-
-int CKovaApp::LoadLayoutList()
-{
-    for (int i = 0; i < m_layouts.GetSize(); ++i)
-        delete m_layouts[i];
-    m_layouts.RemoveAll();
-    ListFiles(m_strAppFolder + "\\layout\\*.dat", m_layouts, [](const CString& path) {
-        return IsKovaDataFile(path) == 0;
-    });
-    return m_layouts.GetSize() > 0 ? 0 : -1;
-}
-
-int CKovaApp::FindSkin(LPCSTR name) const
-{
-    for (int i = 0; i < m_skins.GetSize(); ++i)
-        if (m_skins[i]->title.CompareNoCase(name ? name : "") == 0)
-            return i;
-    return -1;
-}
-
-int CKovaApp::FindLayout(LPCSTR fileName) const
-{
-    for (int i = 0; i < m_layouts.GetSize(); ++i)
-        if (m_layouts[i]->fileName.CompareNoCase(fileName ? fileName : "") == 0)
-            return i;
-    return -1;
-}
-
-int IsKovaDataFile(LPCSTR path)
-{
-    FILE* file = path ? fopen(path, "rb") : nullptr;
-    if (!file)
-        return -1;
-    char head[32] = {};
-    size_t got = fread(head, 1, sizeof head, file);
-    fclose(file);
-    if (got >= 4 && memcmp(head, "KOVA", 4) == 0)
-        return 0;
-    // The themes Kova ships and installs are plain ZIP or tar.gz archives
-    // with no head of their own: each is known by its own form.
-    return TarArchive::IsThemeArchive(path) ? 0 : -1;
+    m_pWizardFloat->DestroyWindow();
+    delete m_pWizardFloat;
+    m_pWizardFloat = nullptr;
 }
 
 int CKovaApp::GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack)

@@ -18,7 +18,7 @@ TEST(Appearance, SettingsReachTheTreeTheListAndTheWorkspaceListsEachWithItsOwnSk
 {
     RecordingShell shell;
     ASSERT_NO_FATAL_FAILURE(UseBlueSkinFolder(ScratchPath("app")));
-    ASSERT_EQ(theApp.FindSkin("BLUE"), 1);
+    ASSERT_EQ(theApp.SkinLists().FindSkin("BLUE"), 1);
 
     MainFrameHost host;
     ASSERT_NE(host.frame(), nullptr);
@@ -46,7 +46,7 @@ TEST(Appearance, SettingsReachTheTreeTheListAndTheWorkspaceListsEachWithItsOwnSk
     // Again: each window gives up its own copy, none the other's.
     host.frame()->ApplySettings();
     EXPECT_TRUE(tree->HasBackgroundBitmap());
-    EXPECT_STREQ(theApp.m_strSkinName, "blue");
+    EXPECT_STREQ(theApp.SkinLists().SkinName(), "blue");
     EXPECT_EQ(tree->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
     EXPECT_EQ(list->GetEnumFlags() & SHCONTF_INCLUDEHIDDEN, 0u);
     EXPECT_EQ(list->SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE) & LVS_EX_GRIDLINES, 0);

@@ -590,7 +590,7 @@ TEST_F(EditCommands, RowsAreOneLineHighWithOrWithoutASkin)
         PumpUntil([&] { return list->SendMessage(LVM_GETEDITCONTROL) == 0; }, 3000);
     }
     theApp.m_strAppFolder = previousFolder;
-    theApp.LoadSkinList();
+    theApp.SkinLists().LoadSkins();
 }
 
 // The status bar counts what the list shows: on the Desktop, the

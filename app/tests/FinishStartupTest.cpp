@@ -25,15 +25,6 @@ void ChooseBlueSkin()
     theApp.WriteProfileString("Settings", "Skinno", "blue");
 }
 
-void DeleteWizardFloat()
-{
-    if (!theApp.m_pWizardFloat)
-        return;
-    theApp.m_pWizardFloat->DestroyWindow();
-    delete theApp.m_pWizardFloat;
-    theApp.m_pWizardFloat = nullptr;
-}
-
 void PumpPosted()
 {
     MSG msg;
@@ -71,13 +62,13 @@ TEST(FinishStartup, TheSkinAndTheWizardWindowArriveOnceWithTheStep)
         // What start-up applies before the first answer leaves the skin out.
         frame->ApplyViewSettings();
         EXPECT_FALSE(tree->HasBackgroundBitmap());
-        ASSERT_EQ(theApp.m_pWizardFloat, nullptr);
+        ASSERT_EQ(theApp.WizardFloat(), nullptr);
 
         frame->SendMessage(kMsgFinishStartup, c.finish);
-        CWnd* wizard = theApp.m_pWizardFloat;
+        CWnd* wizard = theApp.WizardFloat();
         // A second step (another program's message) makes no second window.
         frame->SendMessage(kMsgFinishStartup, c.finish);
-        EXPECT_EQ(theApp.m_pWizardFloat, wizard);
+        EXPECT_EQ(theApp.WizardFloat(), wizard);
 
         EXPECT_TRUE(tree->HasBackgroundBitmap());
         // The file list draws its rows itself over a picture.
@@ -92,7 +83,7 @@ TEST(FinishStartup, TheSkinAndTheWizardWindowArriveOnceWithTheStep)
             frame->SendMessage(WM_COMMAND, ID_SHOW_WIZARD);
             EXPECT_TRUE(wizard->IsWindowVisible());
         }
-        DeleteWizardFloat();
+        theApp.CloseWizardFloat();
     }
     theApp.WriteProfileString("Settings", "Skinno", "None");
 }
@@ -247,18 +238,18 @@ TEST(FinishStartup, PostedStepsComeOneAMessageAndAWindowClosedBetweenThemKeepsTh
             // now is answered before it.
             EXPECT_TRUE(::PeekMessageA(&msg, frame, kMsgFinishStartup, kMsgFinishStartup, PM_NOREMOVE));
             EXPECT_FALSE(tree->HasBackgroundBitmap());
-            EXPECT_EQ(theApp.m_pWizardFloat, nullptr);
+            EXPECT_EQ(theApp.WizardFloat(), nullptr);
             if (c.closeAfterFirstStep) {
                 // What the close keeps, then the window goes, the rest queued.
                 host.frame()->SaveWorkspace();
             } else {
                 PumpPosted();
                 EXPECT_TRUE(tree->HasBackgroundBitmap());
-                EXPECT_NE(theApp.m_pWizardFloat, nullptr);
+                EXPECT_NE(theApp.WizardFloat(), nullptr);
             }
         }
         PumpPosted();
-        EXPECT_EQ(theApp.m_pWizardFloat != nullptr, !c.closeAfterFirstStep);
+        EXPECT_EQ(theApp.WizardFloat() != nullptr, !c.closeAfterFirstStep);
         if (c.closeAfterFirstStep) {
             // No wizard window, no place of one; the working folder the last
             // session stored outlives a window that never opened one.
@@ -266,7 +257,7 @@ TEST(FinishStartup, PostedStepsComeOneAMessageAndAWindowClosedBetweenThemKeepsTh
             EXPECT_FALSE(HasSetting("ShowWizard"));
             EXPECT_STREQ(theApp.GetProfileString("Settings", "Working_directory", ""), "C:\\stored");
         }
-        DeleteWizardFloat();
+        theApp.CloseWizardFloat();
     }
     theApp.WriteProfileString("Settings", "Skinno", "None");
 }

@@ -656,9 +656,9 @@ TEST(FileOperations, TemporaryCleanUpRemovesExactlyWhatKovaNames)
     // not make the case pass or fail.
     HANDLE own = ::CreateMutexA(nullptr, TRUE, nullptr);
     ASSERT_NE(nullptr, own);
-    theApp.m_hInstanceMutex = own;
+    theApp.SetInstanceMutex(own);
     EXPECT_EQ(static_cast<int>(ours.size()), theApp.DeleteTempFiles());
-    theApp.m_hInstanceMutex = nullptr;
+    theApp.SetInstanceMutex(nullptr);
     ::CloseHandle(own);
     for (const std::string& name : ours)
         EXPECT_FALSE(Exists(name)) << name;
@@ -690,12 +690,12 @@ TEST(FileOperations, StartUpRemovesTheWorkingFileAnEndedSaveLeftAndNothingLikeIt
 
     HANDLE own = ::CreateMutexA(nullptr, TRUE, nullptr);
     ASSERT_NE(nullptr, own);
-    theApp.m_hInstanceMutex = own;
+    theApp.SetInstanceMutex(own);
     EXPECT_EQ(1, theApp.DeleteTempFiles());
     EXPECT_FALSE(Exists(run.made)) << run.made;
     // A second start finds nothing more to remove.
     EXPECT_EQ(0, theApp.DeleteTempFiles());
-    theApp.m_hInstanceMutex = nullptr;
+    theApp.SetInstanceMutex(nullptr);
     ::CloseHandle(own);
     EXPECT_EQ("the user's song", ReadFile(target));
     for (const std::string& other : others)
@@ -724,11 +724,11 @@ TEST(FileOperations, StartUpRemovesAWorkingFileNotedInAFolderBeyondTheCodePage)
 
     HANDLE own = ::CreateMutexA(nullptr, TRUE, nullptr);
     ASSERT_NE(nullptr, own);
-    theApp.m_hInstanceMutex = own;
+    theApp.SetInstanceMutex(own);
     EXPECT_EQ(1, theApp.DeleteTempFiles());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(working.c_str()));
     EXPECT_EQ(0, theApp.DeleteTempFiles());
-    theApp.m_hInstanceMutex = nullptr;
+    theApp.SetInstanceMutex(nullptr);
     ::CloseHandle(own);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(other.c_str()));
     EXPECT_TRUE(theApp.NotedWorkingFiles().empty());

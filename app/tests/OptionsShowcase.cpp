@@ -115,7 +115,7 @@ public:
         WriteProfileString("Settings", "Datdir", "Kova.dat");
         WriteProfileString("Settings", "FixedLocation", "C:\\Music");
         WriteProfileInt("Tip", "FilePath", 0);
-        m_strSkinName = "Sky";
+        SkinLists().SetSkinName("Sky");
 
         CString shot = __argc > 1 ? __argv[1] : "options-explorer";
         g_marker = __argc > 2 ? __argv[2] : "kova_options_showcase.ready";

@@ -206,7 +206,7 @@ TEST_F(OptionsTest, ASkinThatDoesNotLoadHidesThePreview)
     ::CreateDirectoryA((folder_ + "\\skins").c_str(), nullptr);
     ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\skins\\Good.bmp", BitmapFileBytes()));
     ASSERT_TRUE(kova::testing::WriteFile(folder_ + "\\skins\\Broken.bmp", "BM not a picture"));
-    theApp.m_strSkinName = "Good";
+    theApp.SkinLists().SetSkinName("Good");
     RunSheet(0, [](HWND sheet) {
         HWND page = CurrentPage(sheet);
         HWND preview = ::GetDlgItem(page, 1116);
@@ -313,7 +313,7 @@ TEST_F(OptionsTest, TheShippedAndInstalledThemesAndTheShippedSkinCanBeChosen)
     EXPECT_EQ("Blue.dat", Text("Datdir"));
     // No skin, as the frame leaves it when the profile names none.
     theApp.WriteProfileString(kSettings, "Skinno", "None");
-    theApp.m_strSkinName = "None";
+    theApp.SkinLists().SetSkinName("None");
     RunSheet(0, [](HWND sheet) {
         HWND page = CurrentPage(sheet);
         EXPECT_EQ(2, ::SendDlgItemMessageA(page, 1114, LB_GETCOUNT, 0, 0));

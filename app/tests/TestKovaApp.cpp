@@ -126,5 +126,5 @@ void UseBlueSkinFolder(const std::string& folder)
     ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
     ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
     theApp.m_strAppFolder = folder.c_str();
-    ASSERT_EQ(theApp.LoadSkinList(), 0);
+    ASSERT_EQ(theApp.SkinLists().LoadSkins(), 0);
 }

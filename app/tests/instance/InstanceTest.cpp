@@ -1,10 +1,11 @@
 // Kova.exe as the user starts it. scripts/kova-wine-fresh runs this program
 // in a fresh copy of the test prefix with a wineserver of its own, so the
 // instance mutex, the registry and the tray are this run's alone. Every wait
-// is a bounded poll on a process or a window.
+// is the shared bounded wait (Pump.h) on a process or a window.
 #include "audrel.h"
 #include "startup/SingleInstance.h"
 
+#include "Pump.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -33,25 +34,6 @@ std::string ModuleFolder()
     ::GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string folder = path;
     return folder.substr(0, folder.rfind('\\') + 1);
-}
-
-// Waits on the process handle (or pumps this thread's messages) between looks.
-template <class Done>
-bool PollUntil(Done done, DWORD ms, HANDLE process = nullptr)
-{
-    for (DWORD start = ::GetTickCount();;) {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            ::DispatchMessageA(&msg);
-        if (done())
-            return true;
-        if (::GetTickCount() - start >= ms)
-            return false;
-        if (process)
-            ::MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
-        else
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
 }
 
 void SetInt(const char* section, const char* name, DWORD value)
@@ -217,11 +199,10 @@ public:
     // The exit code, or -1 when it still runs after ms.
     long Wait(DWORD ms)
     {
-        HANDLE process = info_.hProcess;
-        if (!PollUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, ms, process))
+        if (!PumpUntilSignalled(info_.hProcess, ms))
             return -1;
         DWORD code = 0;
-        ::GetExitCodeProcess(process, &code);
+        ::GetExitCodeProcess(info_.hProcess, &code);
         return static_cast<long>(code);
     }
     HANDLE handle() const { return info_.hProcess; }
@@ -275,7 +256,7 @@ protected:
         // last steps (the folder tree's fill) run once the window has
         // answered, and an emulated 32-bit Kova is busy with them for over a
         // second. A start that ends before answering fails at once.
-        bool answered = PollUntil(
+        bool answered = PumpUntil(
             [&] {
                 hwnd = PublishedWindow();
                 if (hwnd && IsInstanceWindowReady(hwnd, 1000))
@@ -283,13 +264,13 @@ protected:
                 ended = ::WaitForSingleObject(kova.handle(), 0) == WAIT_OBJECT_0;
                 return ended;
             },
-            kStartBound, kova.handle());
+            kStartBound);
         return answered && !ended ? hwnd : nullptr;
     }
 
     bool WaitShownMaximized(HWND hwnd, DWORD ms = 10000)
     {
-        return PollUntil([&] { return ::IsWindowVisible(hwnd) && ::IsZoomed(hwnd); }, ms);
+        return PumpUntil([&] { return ::IsWindowVisible(hwnd) && ::IsZoomed(hwnd); }, ms);
     }
 
     long Close(Process& kova, HWND hwnd)
@@ -374,14 +355,14 @@ TEST_F(KovaInstance, FileOnTheCommandLinePlaysWithTheExplorerHidden)
     Process kova;
     HWND hwnd = StartFirst(kova, "\"" + tone + "\"");
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_TRUE(PollUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 1; }, 10000));
     std::string output = tone + ".out.wav";
-    EXPECT_TRUE(PollUntil([&] { return WavData(ReadFile(output)).size() == pcm.size(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return WavData(ReadFile(output)).size() == pcm.size(); }, 30000));
     EXPECT_TRUE(WavData(ReadFile(output)) == pcm);
     EXPECT_FALSE(::IsWindowVisible(hwnd));
     EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 1);
     // The hidden explorer's folders are there for the user who shows it.
-    EXPECT_TRUE(PollUntil([&] { return FolderTreeItems(hwnd) > 1; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return FolderTreeItems(hwnd) > 1; }, 10000));
     EXPECT_EQ(Close(kova, hwnd), 0);
 }
 
@@ -394,7 +375,7 @@ TEST_F(KovaInstance, SecondInstancesHandOverAndEnd)
 
     // Without a file the running window comes back maximized.
     ::ShowWindow(hwnd, SW_RESTORE);
-    ASSERT_TRUE(PollUntil([&] { return !::IsZoomed(hwnd); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsZoomed(hwnd); }, 5000));
     Process plain;
     ASSERT_TRUE(plain.Start(program_, ""));
     EXPECT_EQ(plain.Wait(30000), 0);
@@ -406,7 +387,7 @@ TEST_F(KovaInstance, SecondInstancesHandOverAndEnd)
         ASSERT_TRUE(others[i].Start(program_, "\"" + Tone("hand" + std::to_string(i) + ".mp3") + "\""));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(others[i].Wait(60000), 0) << i;
-    EXPECT_TRUE(PollUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 5; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 5; }, 10000));
     EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 5);
     EXPECT_EQ(Close(first, hwnd), 0);
 }
@@ -505,7 +486,7 @@ TEST_F(KovaInstance, EndingTheSessionKeepsWhatACloseKeeps)
                                          &mayEnd) != 0;
     });
     HWND box = nullptr;
-    EXPECT_TRUE(PollUntil([&] { return (box = FindBox(kova.id(), "Ready to Quit?")) != nullptr; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return (box = FindBox(kova.id(), "Ready to Quit?")) != nullptr; }, 15000));
     if (box)
         ::PostMessageA(box, WM_COMMAND, IDYES, 0);
     system.join();
@@ -552,7 +533,7 @@ TEST_F(KovaInstance, AnInstanceStartedWithAFileTakesItsTurnForPfile)
     ::CloseHandle(lock);
 
     EXPECT_EQ(second.Wait(40000), 0);
-    EXPECT_TRUE(PollUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 3; }, 15000));
+    EXPECT_TRUE(PumpUntil([&] { return WorkspaceRows(hwnd, "Playlist") == 3; }, 15000));
     EXPECT_EQ(WorkspaceRows(hwnd, "Playlist"), 3);
     EXPECT_EQ(Close(first, hwnd), 0);
 }
