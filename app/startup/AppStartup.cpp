@@ -124,9 +124,10 @@ void CKovaApp::StartHome()
 {
     char program[MAX_PATH] = "";
     ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-    m_strProgramPath = program;
-    m_strAppFolder = ApplicationFolder(m_strProgramPath);
-    WriteProfileString(kSettings, "Home", m_strAppFolder);
+    KovaProgramFiles& files = m_services->files;
+    files.SetProgramPath(program);
+    files.SetAppFolder(ApplicationFolder(program));
+    WriteProfileString(kSettings, "Home", files.AppFolder());
 }
 
 bool CKovaApp::StartOle()
@@ -145,7 +146,7 @@ void CKovaApp::StartLanguage()
 {
     m_pLang = new CLang;
     CString language = GetProfileString(kSettings, "Working_language", "en");
-    if (m_pLang->Init(m_strAppFolder) == -1 || m_pLang->SetLang(language) == -1) {
+    if (m_pLang->Init(m_services->files.AppFolder()) == -1 || m_pLang->SetLang(language) == -1) {
         CString message;
         message.Format("%s:%s", static_cast<LPCSTR>(language), m_pLang->GetText("Error in get language data!"));
         AfxMessageBox(message, MB_OK | MB_ICONSTOP);
@@ -338,11 +339,12 @@ int CKovaApp::ExitInstance()
         delete m_pWizardFloat;
         m_pWizardFloat = nullptr;
     }
-    if (CdEngineClient* engine = KovaDiscs().Client())
+    KovaDiscHolder& discs = m_services->discs;
+    if (CdEngineClient* engine = discs.Client())
         engine->StopEngine();
-    else if (m_hEngineWnd)
-        ::PostMessageA(m_hEngineWnd, WM_DESTROY, 0, 0);
-    m_hEngineWnd = nullptr;
+    else if (HWND window = discs.EngineWindow())
+        ::PostMessageA(window, WM_DESTROY, 0, 0);
+    discs.SetEngineWindow(nullptr);
     if (KovaTools().EndDiscTools)
         KovaTools().EndDiscTools();
     SavePlayerSettings();
@@ -426,7 +428,7 @@ int CKovaApp::LoadSkinList()
     SkinEntry* none = new SkinEntry;
     none->title = none->fileName = "None";
     m_skins.Add(none);
-    ListFiles(m_strAppFolder + "\\skins\\*.bmp", m_skins, [](const CString&) { return true; });
+    ListFiles(m_services->files.AppFolder() + "\\skins\\*.bmp", m_skins, [](const CString&) { return true; });
     return m_skins.GetSize() > 0 ? 0 : -1;
 }
 
@@ -435,7 +437,7 @@ int CKovaApp::LoadLayoutList()
     for (int i = 0; i < m_layouts.GetSize(); ++i)
         delete m_layouts[i];
     m_layouts.RemoveAll();
-    ListFiles(m_strAppFolder + "\\layout\\*.dat", m_layouts, [](const CString& path) {
+    ListFiles(m_services->files.AppFolder() + "\\layout\\*.dat", m_layouts, [](const CString& path) {
         return IsKovaDataFile(path) == 0;
     });
     return m_layouts.GetSize() > 0 ? 0 : -1;
