@@ -1,14 +1,17 @@
 // CKovaApp: the one application object of Kova. It holds what every dialog
-// and tool reaches through the application pointer: the results of the last file dialog, the
-// transfer list of cut, copy and paste, the engine and its players. Its
-// operations live beside their concern: convert/ (the converter the job
-// list of services/jobs/ hands its batches to), filetypes/ (file dialogs and associations; the type table
-// itself is the file-type service's, services/types/),
-// helpers/ (paths, texts, shell file operations). What needs nothing of the
-// object (the job records, the dialog, path and time helpers, the wizard) is
-// in services/, which the tools take without it. The skin and layout lists,
-// which only the shell shows, are a class of their own (skinlists/), held
-// here and reached through SkinLists().
+// and tool reaches through the application pointer: the transfer list of
+// cut, copy and paste, the engine and its players. The state of a service it
+// lends the tools is that service's own (KovaAppServices.h, Services()): the
+// last file dialog's results (filetypes/FileDialogs.h), the program's folder
+// and path (apphelpers/ProgramFiles.h), the disc tools' engine
+// (services/discs/). Its operations live beside their concern: convert/ (the
+// converter the job list of services/jobs/ hands its batches to), filetypes/
+// (associations; the type table itself is the file-type service's,
+// services/types/), apphelpers/ (paths, texts, shell file operations). What
+// needs nothing of the object (the job records, the dialog, path and time
+// helpers, the wizard) is in services/, which the tools take without it. The
+// skin and layout lists, which only the shell shows, are a class of their own
+// (skinlists/), held here and reached through SkinLists().
 #pragma once
 
 #include "app/UIApp.h"
@@ -57,6 +60,12 @@ public:
     CKovaApp();
     ~CKovaApp() override;
 
+    // The owners of the services this object lends the tools
+    // (KovaAppServices.h): the shell and its tests reach there what the
+    // tools' narrow services do not give (the program's path, the engine's
+    // announced window, the explorer's open dialog) and set what start-up sets.
+    KovaAppServices& Services();
+
     // ---- start-up and shutdown (startup/AppStartup.cpp)
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -98,15 +107,6 @@ public:
     // Clean-up of left-over temporary files, then the table's rows and icons.
     int BuildFileTypeTable();
 
-    // ---- file dialogs and the output format (types/FileDialogs.cpp)
-    BOOL DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption, LPCSTR initialPath, LPCSTR defaultExt,
-                      MediaFileInfo* format);
-    // The buffer holds the caption on entry and receives the first name (up
-    // to bufferSize); every name goes to m_dialogResults.
-    INT_PTR DoOpenFilesDialog(CWnd* owner, int kindMask, int mode, DWORD flags, LPSTR buffer, int bufferSize,
-                              LPCSTR initialPath, LPCSTR defaultExt);
-    int ChooseOutputFormat(MediaFileInfo* format, LPCSTR ext);
-
     // ---- associations under HKEY_CLASSES_ROOT (types/Associations.cpp)
     int GetRegisteredTypeName(LPCSTR ext, CString& name);
     int CheckAssociation(int row, LPCSTR program);
@@ -119,27 +119,10 @@ public:
 
     // ---- helpers (helpers/AppHelpers.cpp)
     static int TrimSlashes(CString& text);
-    int CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder);
-    // Whether every name in an output path can be a file or folder here (no
-    // drive colon inside it, no stream, device or reserved name, no trailing
-    // dot or space); when one cannot, says which (stop icon) and answers false.
-    bool CheckUsableOutputName(LPCSTR path);
-    BOOL CopyOneFile(LPCSTR from, LPCSTR to);
 
-    // ---- saving a file the user chose (helpers/SaveBeside.cpp)
-    // write() makes the file under the working name beside the chosen one
-    // that it is given, and answers > 0 when it did (having said why when it
-    // did not); the file then takes the chosen name by a rename, or goes.
-    // A device's name, a read-only file or a folder of that name, and a file
-    // another program changed meanwhile are refused and named. The result is
-    // write()'s; -2 when the refusal or the rename's failure was said here.
-    int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write);
-    // SaveBeside in two steps, for a writer that works in its own time:
-    // Begin checks the name as SaveBeside does and gives the working name
-    // (1; else < 0, said); End takes the writer's outcome (> 0 whole) and
-    // renames or removes the working file, answering as SaveBeside.
-    int BeginSaveBeside(LPCSTR target, SaveBesideRun* run);
-    int EndSaveBeside(SaveBesideRun* run, int result);
+    // ---- the working names of a save beside a user's file
+    // (apphelpers/SaveBeside.cpp; the saving itself is the file service's,
+    // apphelpers/ProgramFiles.h)
     // The working names beside the users' files that this run may have made
     // files of, noted in the profile until they are placed or removed.
     // Noted wide: a folder's name may be beyond the ANSI code page.
@@ -152,14 +135,8 @@ public:
     // Removes every noted working file still there: what a run that ended
     // before its rename left in a user's folder. The number removed.
     int DeleteLeftWorkingFiles();
-    // A copy for SaveBeside: 1, or -1 once the user was told why, by the
-    // shown name, in the converter's words.
-    int CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown);
-    // "<path>:<why>", a stop box, as the converter says why a file was not written.
-    static void ShowPathReason(LPCSTR path, LPCSTR key);
-    // A text of the language holding the path ("%s cannot be changed."), a stop box.
-    static void ShowPathError(LPCSTR key, LPCSTR path);
-    int GetFolderSize(LPCSTR folder, int* folders, int* files);
+
+    // ---- more helpers (helpers/AppHelpers.cpp)
     int GetPathInfo(LPCSTR path, PathInfo* info);
     BOOL GetVolumeInfo(LPCSTR root, CString& label, DWORD* serial, CString& fileSystem);
     // The dialog helpers of services/ (helpers/DialogHelpers.h).
@@ -187,27 +164,21 @@ public:
     bool ApplyFileTimes(LPCSTR path, const CTime& creation, const CTime& modification, const CTime& access);
     bool ApplyFileTimes(const std::wstring& path, const CTime& creation, const CTime& modification,
                         const CTime& access);
-    int DeleteFolderTree(LPCSTR folder);
     // Removes from the temporary folder every file and folder named as
     // KovaMakeTempName (TempNames.h) names them, and the noted working files
     // beside the users' files (DeleteLeftWorkingFiles), what a run that
     // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 
-    CStringArray m_dialogResults;
-    // The same names as the file system spells them (see COutputFileDialog::WidePathOf).
-    std::vector<std::wstring> m_dialogWideResults;
     Player* m_pConverter = nullptr;
     int m_nPlayState = 0;     // 0 stopped, 1 playing, 2 paused
     PlayerEngine* m_pEngine = nullptr;
     EngineContext* m_pContext = nullptr;
     Player* m_pMainPlayer = nullptr;
-    CString m_strProgramPath;  // the program file
-    CString m_strAppFolder;    // no trailing backslash
 
-    // Start-up's own members; the disc tools' client and devices are the
-    // disc service's (KovaDiscs()).
-    HWND m_hEngineWnd = nullptr;        // the outside engine's window, once it announced it (0x41E)
+    // Start-up's own members; the disc tools' client, devices and the
+    // engine's announced window are the disc service's (KovaDiscs()), the
+    // program's folder and path the file service's (KovaFiles()).
     CWaveDisplay* m_pWaveDisplay = nullptr;
 
     // Opens the start folder of the settings in the explorer's tree and list.
@@ -256,7 +227,6 @@ private:
     int ShowConvertProgress(LPCSTR title);
 
     static int GetWindowsVersion(CString& name, DWORD* major, DWORD* minor, DWORD* build, CString& servicePack);
-    BOOL StartMainWindow();
 
     // InitInstance's steps, in their order (startup/AppStartup.cpp). False
     // (or no frame) ends the start-up.

@@ -1,13 +1,17 @@
 // The services CKovaApp lends the tools (hub/AppServices.h): the job list holds
 // its jobs itself and hands its batches to the application's converter, the
-// file-type table holds its rows and icons, the disc service the engine's
-// client and devices; the others forward to the application's own members
-// and operations, which stay the one state.
+// file-type table holds its rows and icons, the file dialogs their last
+// results, the file service the program's folder and path, the disc service
+// the engine's client, devices and announced window; the player service
+// forwards to the application's own members, which stay the one state. The
+// shell and its tests reach the owners through CKovaApp::Services().
 #pragma once
 
 #include "KovaApp.h"
 #include "hub/AppServices.h"
+#include "apphelpers/ProgramFiles.h"
 #include "discs/DiscHolder.h"
+#include "filetypes/FileDialogs.h"
 #include "jobs/JobList.h"
 #include "types/FileTypeTable.h"
 
@@ -37,52 +41,10 @@ private:
     CKovaApp& m_app;
 };
 
-class KovaAppFileDialogs final : public KovaFileDialogService {
-public:
-    explicit KovaAppFileDialogs(CKovaApp& app) : m_app(app) {}
-    BOOL DoFileDialog(CWnd* owner, int kindMask, BOOL save, LPCSTR caption, LPCSTR initialPath, LPCSTR defaultExt,
-                      MediaFileInfo* format) override
-    {
-        return m_app.DoFileDialog(owner, kindMask, save, caption, initialPath, defaultExt, format);
-    }
-    const CStringArray& Results() override { return m_app.m_dialogResults; }
-    const std::vector<std::wstring>& WideResults() override { return m_app.m_dialogWideResults; }
-    int ChooseOutputFormat(MediaFileInfo* format, LPCSTR ext) override { return m_app.ChooseOutputFormat(format, ext); }
-
-private:
-    CKovaApp& m_app;
-};
-
-class KovaAppFiles final : public KovaFileService {
-public:
-    explicit KovaAppFiles(CKovaApp& app) : m_app(app) {}
-    CString AppFolder() override { return m_app.m_strAppFolder; }
-    int CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder) override
-    {
-        return m_app.CheckOutputFolder(folder, source, out, isFolder);
-    }
-    bool CheckUsableOutputName(LPCSTR path) override { return m_app.CheckUsableOutputName(path); }
-    int GetFolderSize(LPCSTR folder, int* folders, int* files) override
-    {
-        return m_app.GetFolderSize(folder, folders, files);
-    }
-    BOOL CopyOneFile(LPCSTR from, LPCSTR to) override { return m_app.CopyOneFile(from, to); }
-    int DeleteFolderTree(LPCSTR folder) override { return m_app.DeleteFolderTree(folder); }
-    int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write) override
-    {
-        return m_app.SaveBeside(target, write);
-    }
-    int BeginSaveBeside(LPCSTR target, SaveBesideRun* run) override { return m_app.BeginSaveBeside(target, run); }
-    int EndSaveBeside(SaveBesideRun* run, int result) override { return m_app.EndSaveBeside(run, result); }
-
-private:
-    CKovaApp& m_app;
-};
-
 // What the application object owns; made with it, installed while it lives.
 struct KovaAppServices {
     explicit KovaAppServices(CKovaApp& app)
-        : converter(app), jobs(converter), players(app), fileDialogs(app), files(app)
+        : converter(app), jobs(converter), players(app), files(app)
     {
         KovaInstallServices({&jobs, &players, &fileTypes, &fileDialogs, &files, &discs});
     }
@@ -94,7 +56,7 @@ struct KovaAppServices {
     KovaJobList jobs;
     KovaAppPlayers players;
     KovaFileTypeTable fileTypes;
-    KovaAppFileDialogs fileDialogs;
-    KovaAppFiles files;
+    KovaFileChooser fileDialogs;
+    KovaProgramFiles files;
     KovaDiscHolder discs;
 };

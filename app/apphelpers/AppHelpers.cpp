@@ -1,6 +1,7 @@
 // The application's small services: output folders, folder sizes, path
 // information, numbers, dialog texts and window conveniences.
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "helpers/DialogHelpers.h"
 
 #include "NameRules.h"
@@ -12,7 +13,7 @@
 
 int CKovaApp::TrimSlashes(CString& text) { return ::TrimSlashes(text); }
 
-int CKovaApp::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder)
+int KovaProgramFiles::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int isFolder)
 {
     CString text(folder ? folder : "");
     if (text.IsEmpty()) {
@@ -63,7 +64,7 @@ int CKovaApp::CheckOutputFolder(LPCSTR folder, LPCSTR source, CString& out, int 
     return 0;
 }
 
-bool CKovaApp::CheckUsableOutputName(LPCSTR path)
+bool KovaProgramFiles::CheckUsableOutputName(LPCSTR path)
 {
     std::string bad;
     if (IsUsablePath(path ? path : "", &bad))
@@ -73,17 +74,17 @@ bool CKovaApp::CheckUsableOutputName(LPCSTR path)
     return false;
 }
 
-BOOL CKovaApp::CopyOneFile(LPCSTR from, LPCSTR to)
+BOOL KovaProgramFiles::CopyOneFile(LPCSTR from, LPCSTR to)
 {
     if (!from || !to)
         return FALSE;
     // Each name is a list of one: itself and a second NUL.
     std::string fromList = std::string(from) + '\0';
     std::string toList = std::string(to) + '\0';
-    return ShellFileOperation(fromList.c_str(), toList.c_str(), 2, 0) == 0;
+    return m_app.ShellFileOperation(fromList.c_str(), toList.c_str(), 2, 0) == 0;
 }
 
-int CKovaApp::GetFolderSize(LPCSTR folder, int* folders, int* files)
+int KovaProgramFiles::GetFolderSize(LPCSTR folder, int* folders, int* files)
 {
     if (!folder || !*folder)
         return -1;
@@ -205,8 +206,9 @@ int CKovaApp::SetWindowTopmost(CWnd* window)
 void CKovaApp::OnHelp()
 {
     // No help file ships; without one there is nothing to open.
-    CString help = m_strAppFolder + "\\Kova.hlp";
-    if (!m_strAppFolder.IsEmpty() && FileExists(help))
+    const CString folder = m_services->files.AppFolder();
+    CString help = folder + "\\Kova.hlp";
+    if (!folder.IsEmpty() && FileExists(help))
         ::ShellExecuteA(nullptr, "open", help, nullptr, nullptr, SW_SHOWNORMAL);
 }
 

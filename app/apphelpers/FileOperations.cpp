@@ -1,6 +1,7 @@
 // The file functions behind copy, move and paste, time stamps and the
 // deletion of folder trees.
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 
 #include "CodePages.h"
 #include "helpers/PathHelpers.h"
@@ -137,7 +138,7 @@ bool CKovaApp::ApplyFileTimes(const std::wstring& path, const CTime& creation, c
     return true;
 }
 
-int CKovaApp::DeleteFolderTree(LPCSTR folder)
+int KovaProgramFiles::DeleteFolderTree(LPCSTR folder)
 {
     if (!folder || !*folder || strnlen(folder, MAX_PATH) > kMaxPathText)
         return 0;
@@ -197,7 +198,7 @@ int CKovaApp::DeleteTempFiles()
         if (attributes == INVALID_FILE_ATTRIBUTES)
             continue;
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            removed += DeleteFolderTree(path.c_str());
+            removed += m_services->files.DeleteFolderTree(path.c_str());
         else
             removed += ::DeleteFileA(path.c_str()) ? 1 : 0;
     }

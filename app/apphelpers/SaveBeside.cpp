@@ -1,5 +1,7 @@
 // Writing a file the user chose by way of a name beside it, and saying why
 // when it was not written: Save As and the recorder's save.
+#include "apphelpers/ProgramFiles.h"
+
 #include "KovaApp.h"
 
 #include "CodePages.h"
@@ -62,21 +64,21 @@ bool SameStamp(const FileStamp& a, const FileStamp& b)
     return a.there == b.there && a.size == b.size && ::CompareFileTime(&a.written, &b.written) == 0;
 }
 
-void CKovaApp::ShowPathError(LPCSTR key, LPCSTR path)
+void KovaProgramFiles::ShowPathError(LPCSTR key, LPCSTR path)
 {
     CString text;
     text.Format(UITranslate(key), path);
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
-void CKovaApp::ShowPathReason(LPCSTR path, LPCSTR key)
+void KovaProgramFiles::ShowPathReason(LPCSTR path, LPCSTR key)
 {
     CString text;
     text.Format("%s:%s", path, UITranslate(key));
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
-int CKovaApp::CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown)
+int KovaProgramFiles::CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown)
 {
     if (CopyOneFile(source, made))
         return 1;
@@ -84,7 +86,7 @@ int CKovaApp::CopyToSave(LPCSTR source, LPCSTR made, LPCSTR shown)
     return -1;
 }
 
-int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write)
+int KovaProgramFiles::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write)
 {
     SaveBesideRun run;
     const int begun = BeginSaveBeside(target, &run);
@@ -93,7 +95,7 @@ int CKovaApp::SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& w
     return EndSaveBeside(&run, write(run.made.c_str()));
 }
 
-int CKovaApp::BeginSaveBeside(LPCSTR target, SaveBesideRun* run)
+int KovaProgramFiles::BeginSaveBeside(LPCSTR target, SaveBesideRun* run)
 {
     char full[MAX_PATH] = "";
     const DWORD length = target ? ::GetFullPathNameA(target, MAX_PATH, full, nullptr) : 0;
@@ -133,11 +135,11 @@ int CKovaApp::BeginSaveBeside(LPCSTR target, SaveBesideRun* run)
     // Noted before anything is there: a run that ends before the rename
     // leaves a name the next start knows as its own.
     if (run->beside)
-        NoteWorkingFile(run->made.c_str());
+        m_app.NoteWorkingFile(run->made.c_str());
     return 1;
 }
 
-int CKovaApp::EndSaveBeside(SaveBesideRun* run, int result)
+int KovaProgramFiles::EndSaveBeside(SaveBesideRun* run, int result)
 {
     if (!run->beside || run->made.empty())
         return result;
@@ -156,7 +158,7 @@ int CKovaApp::EndSaveBeside(SaveBesideRun* run, int result)
     // removes it.
     if (result > 0 || ::DeleteFileA(run->made.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND ||
         ::GetLastError() == ERROR_PATH_NOT_FOUND) {
-        ForgetWorkingFile(run->made.c_str());
+        m_app.ForgetWorkingFile(run->made.c_str());
         run->made.clear();
     }
     return result;

@@ -3,6 +3,7 @@
 // type it named, giving it up puts that back, and only what Kova wrote is
 // ever deleted.
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "base/MessageBoxSeam.h"
 #include "hub/AppServices.h"
 #include "settings/AppSettings.h"
@@ -131,10 +132,10 @@ CString ExtensionKey(const FileTypeInfo* type)
 
 CString CommandKey(const FileTypeInfo* type) { return CString(type->progId) + "\\shell\\open\\command"; }
 
-CString ProgramPath(const CKovaApp* app)
+CString ProgramPath(const KovaProgramFiles& files)
 {
-    if (!app->m_strProgramPath.IsEmpty())
-        return app->m_strProgramPath;
+    if (!files.ProgramPath().IsEmpty())
+        return files.ProgramPath();
     char path[MAX_PATH] = "";
     ::GetModuleFileNameA(nullptr, path, sizeof path);
     return path;
@@ -289,7 +290,7 @@ int CKovaApp::SetAssociation(int row, LPCSTR program)
 
 int CKovaApp::CheckAllAssociations()
 {
-    CString program = ProgramPath(this);
+    CString program = ProgramPath(m_services->files);
     int result = 0;
     for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i) {
         if (!IsAssociatedKind(KovaFileTypes().Types()[i]->kind))
@@ -303,7 +304,7 @@ int CKovaApp::CheckAllAssociations()
 
 int CKovaApp::WriteAllAssociations()
 {
-    CString program = ProgramPath(this);
+    CString program = ProgramPath(m_services->files);
     for (int i = 0; i < KovaFileTypes().Types().GetSize(); ++i) {
         if (IsAssociatedKind(KovaFileTypes().Types()[i]->kind))
             SetAssociation(i, program);

@@ -1,6 +1,7 @@
 #include "OutputFileDialog.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "res/Resource.h"
 
 #include "CodePages.h"
@@ -91,7 +92,7 @@ void COutputFileDialog::OnOption()
     m_pFormat->fileSize = 0;
     CString headline = m_strSelectedExt + " " + UITranslate("Output format");
     m_pFormat->SetPath(headline);
-    KovaGetApp()->ChooseOutputFormat(m_pFormat, m_strSelectedExt);
+    KovaFileDialogs().ChooseOutputFormat(m_pFormat, m_strSelectedExt);
 }
 
 BOOL COutputFileDialog::OnFileNameOK()

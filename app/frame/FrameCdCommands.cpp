@@ -366,11 +366,11 @@ void CMainFrame::OnMakeIso()
     KovaToolEntries& tools = KovaTools();
     if (!tools.RunMakeIsoDialog || !DiscSourceFolder(this, m_strCurrentFolder))
         return;
-    CKovaApp* app = KovaGetApp();
-    if (!app->DoFileDialog(this, kTypeImage, TRUE, UITranslate("Please select a file"), "", "iso", nullptr) ||
-        app->m_dialogResults.GetSize() == 0)
+    KovaFileDialogService& dialogs = KovaFileDialogs();
+    if (!dialogs.DoFileDialog(this, kTypeImage, TRUE, UITranslate("Please select a file"), "", "iso", nullptr) ||
+        dialogs.Results().GetSize() == 0)
         return;
-    CString image = app->m_dialogResults[0];
+    CString image = dialogs.Results()[0];
     tools.RunMakeIsoDialog(this, m_strCurrentFolder, image);
 }
 

@@ -7,6 +7,7 @@
 
 #include "CodePages.h"
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "Player.h"
 #include "PlayerEngine.h"
 #include "PlayerEvent.h"
@@ -433,7 +434,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
         return -1;
     }
     CString ext = GetPathExt(path);
-    if (app->ChooseOutputFormat(&edited, ext) != 0)
+    if (KovaFileDialogs().ChooseOutputFormat(&edited, ext) != 0)
         return 1;
     if (edited.changeMode != 0 &&
         AfxMessageBox(UITranslate("Continue to transform file format?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -461,7 +462,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
     // A file the user made read-only stays as it is: some file systems (and
     // Wine run by root) would let the rename or the tag through.
     if (!IsPathWritable(path)) {
-        CKovaApp::ShowPathError("%s cannot be changed.", path);
+        KovaProgramFiles::ShowPathError("%s cannot be changed.", path);
         return -1;
     }
     if (!convert) {
@@ -479,7 +480,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
     // program that saved the file (or took it away) while it was being
     // converted keeps its own.
     CString title = CString(UITranslate("Transforming:")) + path;
-    const int result = app->SaveBeside(path, [&](LPCSTR temp) -> int {
+    const int result = KovaFiles().SaveBeside(path, [&](LPCSTR temp) -> int {
         if (KovaJobs().ConvertFile(title, path, temp, &edited, path) != 0)
             return -1;
         // The converter removes what it could not finish; what is left must
@@ -519,10 +520,11 @@ void CMainFrame::OnSaveAs()
     caption.Format("%s(%s%s)", UITranslate("Please select a file"), UITranslate("Transforming:"),
                    static_cast<LPCSTR>(source));
     // Offered: the audio types this source can be written as.
-    if (!app->DoFileDialog(this, kTypeAudio | kTypeWritable, TRUE, caption, source, ext, &format) ||
-        app->m_dialogResults.GetSize() == 0)
+    KovaFileDialogService& dialogs = KovaFileDialogs();
+    if (!dialogs.DoFileDialog(this, kTypeAudio | kTypeWritable, TRUE, caption, source, ext, &format) ||
+        dialogs.Results().GetSize() == 0)
         return;
-    SaveFileAs(source, app->m_dialogResults[0], &format);
+    SaveFileAs(source, dialogs.Results()[0], &format);
 }
 
 int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* format)
@@ -542,11 +544,12 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
     if (_stricmp(fullSource, fullTarget) == 0)
         return 0;
     const bool replacing = ::GetFileAttributesA(fullTarget) != INVALID_FILE_ATTRIBUTES;
-    int result = app->SaveBeside(target, [&](LPCSTR made) -> int {
+    KovaProgramFiles& files = app->Services().files;
+    int result = files.SaveBeside(target, [&](LPCSTR made) -> int {
         // A copy only when nothing is to change: a rate, channels or tag
         // chosen with "&Option" is a conversion whatever the extension.
         if (GetPathExt(source).CompareNoCase(GetPathExt(target)) == 0 && format->changeMode == 0)
-            return app->CopyToSave(source, made, fullTarget);
+            return files.CopyToSave(source, made, fullTarget);
         KovaJobs().ClearJobList();
         ConvertJob* job = KovaJobs().Add(std::make_unique<ConvertJob>(source));
         job->SetOutput(made);

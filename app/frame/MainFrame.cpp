@@ -1,6 +1,7 @@
 #include "frame/MainFrame.h"
 
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "hub/AppServices.h"
 #include "frame/ExplorerViews.h"
 #include "shell/ShellTreeView.h"
@@ -334,7 +335,7 @@ void CMainFrame::BindWorkspaceLists()
         if (!view || !app->m_pEngine)
             continue;
         CString path;
-        path.Format("%s\\%s", static_cast<LPCSTR>(app->m_strAppFolder), kListFiles[i]);
+        path.Format("%s\\%s", static_cast<LPCSTR>(KovaFiles().AppFolder()), kListFiles[i]);
         view->Bind(i, app->m_pEngine->CreateDumbPlayer(), path);
         view->AddFile(path, 1);
     }
@@ -406,9 +407,8 @@ LRESULT CMainFrame::OnShowOptions(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnEngineWindow(WPARAM wParam, LPARAM)
 {
-    CKovaApp* app = KovaGetApp();
     HWND engine = reinterpret_cast<HWND>(wParam);
-    app->m_hEngineWnd = engine;
+    KovaGetApp()->Services().discs.SetEngineWindow(engine);
     CdEngineClient* client = KovaDiscs().Client();
     return client ? client->OnGreeting(engine) : static_cast<LRESULT>(kMsgEngineWindowAnswer);
 }

@@ -123,9 +123,10 @@ void CKovaApp::StartHome()
 {
     char program[MAX_PATH] = "";
     ::GetModuleFileNameA(nullptr, program, MAX_PATH);
-    m_strProgramPath = program;
-    m_strAppFolder = ApplicationFolder(m_strProgramPath);
-    WriteProfileString(kSettings, "Home", m_strAppFolder);
+    KovaProgramFiles& files = m_services->files;
+    files.SetProgramPath(program);
+    files.SetAppFolder(ApplicationFolder(program));
+    WriteProfileString(kSettings, "Home", files.AppFolder());
 }
 
 bool CKovaApp::StartOle()
@@ -144,7 +145,7 @@ void CKovaApp::StartLanguage()
 {
     m_pLang = new CLang;
     CString language = GetProfileString(kSettings, "Working_language", "en");
-    if (m_pLang->Init(m_strAppFolder) == -1 || m_pLang->SetLang(language) == -1) {
+    if (m_pLang->Init(m_services->files.AppFolder()) == -1 || m_pLang->SetLang(language) == -1) {
         CString message;
         message.Format("%s:%s", static_cast<LPCSTR>(language), m_pLang->GetText("Error in get language data!"));
         AfxMessageBox(message, MB_OK | MB_ICONSTOP);
@@ -333,11 +334,12 @@ void CKovaApp::OpenStartFolder()
 int CKovaApp::ExitInstance()
 {
     CloseWizardFloat();
-    if (CdEngineClient* engine = KovaDiscs().Client())
+    KovaDiscHolder& discs = m_services->discs;
+    if (CdEngineClient* engine = discs.Client())
         engine->StopEngine();
-    else if (m_hEngineWnd)
-        ::PostMessageA(m_hEngineWnd, WM_DESTROY, 0, 0);
-    m_hEngineWnd = nullptr;
+    else if (HWND window = discs.EngineWindow())
+        ::PostMessageA(window, WM_DESTROY, 0, 0);
+    discs.SetEngineWindow(nullptr);
     if (KovaTools().EndDiscTools)
         KovaTools().EndDiscTools();
     SavePlayerSettings();

@@ -136,7 +136,7 @@ public:
             MediaFileInfo format;
             char folder[MAX_PATH] = "C:\\";
             WriteProfileString("Settings", "DefaultDir", folder);
-            DoFileDialog(nullptr, kTypeAudio, TRUE, "Save as", "C:\\Music\\Song.wav", "wav", &format);
+            KovaFileDialogs().DoFileDialog(nullptr, kTypeAudio, TRUE, "Save as", "C:\\Music\\Song.wav", "wav", &format);
             return FALSE;
         }
         if (shot == "wizard") {

@@ -541,7 +541,7 @@ TEST_F(EditCommands, TheComputerListingHasItsOwnColumnTitles)
 // "None" takes effect at once, rows still one line high.
 TEST_F(EditCommands, RowsAreOneLineHighWithOrWithoutASkin)
 {
-    const CString previousFolder = theApp.m_strAppFolder;
+    const CString previousFolder = KovaFiles().AppFolder();
     ASSERT_NO_FATAL_FAILURE(UseBlueSkinFolder(root + "\\app"));
     SelectInList({"b.mp3"});
     Command(ID_VIEW_DETAILS);
@@ -589,7 +589,7 @@ TEST_F(EditCommands, RowsAreOneLineHighWithOrWithoutASkin)
         ::SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
         PumpUntil([&] { return list->SendMessage(LVM_GETEDITCONTROL) == 0; }, 3000);
     }
-    theApp.m_strAppFolder = previousFolder;
+    theApp.Services().files.SetAppFolder(previousFolder);
     theApp.SkinLists().LoadSkins();
 }
 

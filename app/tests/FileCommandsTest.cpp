@@ -122,7 +122,7 @@ protected:
         theApp.shellOperation = nullptr;
         host.reset();
         // The next case of the program starts from the same folders afresh.
-        theApp.DeleteFolderTree(root.c_str());
+        KovaFiles().DeleteFolderTree(root.c_str());
     }
     // The frame showing the folder, its list focused and filled.
     void Open(const std::string& folder, int items)

@@ -167,8 +167,8 @@ std::string MakeFiles(const std::string& leaf, int count, std::vector<std::strin
 std::vector<std::string> Results()
 {
     std::vector<std::string> out;
-    for (int i = 0; i < theApp.m_dialogResults.GetSize(); ++i)
-        out.push_back(static_cast<LPCSTR>(theApp.m_dialogResults[i]));
+    for (int i = 0; i < KovaFileDialogs().Results().GetSize(); ++i)
+        out.push_back(static_cast<LPCSTR>(KovaFileDialogs().Results()[i]));
     std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
         return _stricmp(a.c_str(), b.c_str()) < 0;
     });
@@ -207,19 +207,20 @@ TEST_F(FileDialogsTest, EveryOneOf40LongNamesReturns)
     std::string folder = MakeFiles("forty", 40, paths);
     for (int mode : {0, 1}) {
         theApp.WriteProfileString("Settings", "DefaultDir", folder.c_str());
-        theApp.m_dialogResults.RemoveAll();
         if (mode == 0) {
             // The explorer's open command: a classic 260-character buffer.
             char buffer[260];
             strcpy(buffer, kCaption);
             INT_PTR result = Drive(40, SelectAllAndOpen, [&] {
-                return theApp.DoOpenFilesDialog(host_.wnd(), kTypeAudio, 0, 0, buffer, sizeof buffer, nullptr, "mp3");
+                return theApp.Services().fileDialogs.DoOpenFilesDialog(host_.wnd(), kTypeAudio, 0, 0, buffer,
+                                                                       sizeof buffer, nullptr, "mp3");
             });
             ASSERT_EQ(IDOK, result);
             EXPECT_STRCASEEQ(paths[0].c_str(), buffer);
         } else {
             BOOL ok = Drive(40, SelectAllAndOpen, [&] {
-                return theApp.DoFileDialog(host_.wnd(), kTypeAudio, FALSE, kCaption, nullptr, "mp3", nullptr);
+                return KovaFileDialogs().DoFileDialog(host_.wnd(), kTypeAudio, FALSE, kCaption, nullptr, "mp3",
+                                                      nullptr);
             });
             ASSERT_TRUE(ok);
         }
@@ -249,18 +250,18 @@ TEST_F(FileDialogsTest, DefaultDirFollowsTheChoice)
         Then(2, SelectAllAndOpen);
     };
     BOOL ok = Drive(1, script, [&] {
-        return theApp.DoFileDialog(host_.wnd(), kTypeAudio, FALSE, kCaption, nullptr, "mp3", nullptr);
+        return KovaFileDialogs().DoFileDialog(host_.wnd(), kTypeAudio, FALSE, kCaption, nullptr, "mp3", nullptr);
     });
     ASSERT_TRUE(ok);
-    EXPECT_EQ(2, theApp.m_dialogResults.GetSize());
+    EXPECT_EQ(2, KovaFileDialogs().Results().GetSize());
     EXPECT_STRCASEEQ(second.c_str(), theApp.GetProfileString("Settings", "DefaultDir", ""));
 
     // A cancelled dialog leaves no results and the folder as it was.
     ok = Drive(2, [](HWND dialog) { Press(dialog, IDCANCEL); }, [&] {
-        return theApp.DoFileDialog(host_.wnd(), kTypeAudio, FALSE, kCaption, nullptr, "mp3", nullptr);
+        return KovaFileDialogs().DoFileDialog(host_.wnd(), kTypeAudio, FALSE, kCaption, nullptr, "mp3", nullptr);
     });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(0, theApp.m_dialogResults.GetSize());
+    EXPECT_EQ(0, KovaFileDialogs().Results().GetSize());
     EXPECT_STRCASEEQ(second.c_str(), theApp.GetProfileString("Settings", "DefaultDir", ""));
 }
 
@@ -305,7 +306,8 @@ TEST_F(FileDialogsTest, OptionRunsTheFormatDialogOfTheSelectedType)
         Press(dialog, IDOK);
     };
     BOOL ok = Drive(0, script, [&] {
-        return theApp.DoFileDialog(host_.wnd(), kTypeAudio, TRUE, kCaption, "C:\\in\\song.wav", "wav", &format);
+        return KovaFileDialogs().DoFileDialog(host_.wnd(), kTypeAudio, TRUE, kCaption, "C:\\in\\song.wav", "wav",
+                                              &format);
     });
     ASSERT_TRUE(ok);
     EXPECT_EQ("&Option", optionText);
@@ -317,15 +319,17 @@ TEST_F(FileDialogsTest, OptionRunsTheFormatDialogOfTheSelectedType)
     EXPECT_EQ(1, g_mp3Call.calls);
     EXPECT_EQ("mp3 Output format", g_mp3Call.path);
     EXPECT_EQ(2, format.changeMode);
-    ASSERT_EQ(1, theApp.m_dialogResults.GetSize());
-    EXPECT_STRCASEEQ((folder + "\\take.mp3").c_str(), theApp.m_dialogResults[0]);
+    ASSERT_EQ(1, KovaFileDialogs().Results().GetSize());
+    EXPECT_STRCASEEQ((folder + "\\take.mp3").c_str(), KovaFileDialogs().Results()[0]);
 
     // Without a record there is no option to offer.
     ok = Drive(0, [&](HWND dialog) {
         HWND option = FindControl(dialog, 3);
         optionVisible = option && ::IsWindowVisible(option);
         Press(dialog, IDCANCEL);
-    }, [&] { return theApp.DoFileDialog(host_.wnd(), kTypeAudio, TRUE, kCaption, nullptr, "wav", nullptr); });
+    }, [&] {
+        return KovaFileDialogs().DoFileDialog(host_.wnd(), kTypeAudio, TRUE, kCaption, nullptr, "wav", nullptr);
+    });
     EXPECT_FALSE(ok);
     EXPECT_FALSE(optionVisible);
 }
@@ -334,11 +338,11 @@ TEST_F(FileDialogsTest, ChooseOutputFormatWithoutTheTools)
 {
     // Before the disc tools fill their entries nothing can be chosen.
     MediaFileInfo format;
-    EXPECT_EQ(-1, theApp.ChooseOutputFormat(&format, "WAV"));
+    EXPECT_EQ(-1, KovaFileDialogs().ChooseOutputFormat(&format, "WAV"));
     EXPECT_STREQ("wav", format.type);
-    EXPECT_EQ(-1, theApp.ChooseOutputFormat(&format, "mp3"));
+    EXPECT_EQ(-1, KovaFileDialogs().ChooseOutputFormat(&format, "mp3"));
     EXPECT_EQ(0, format.changeMode);
     KovaTools().RunMp3FormatSheet = [](CWnd*, MediaFileInfo*) -> INT_PTR { return IDCANCEL; };
-    EXPECT_EQ(-1, theApp.ChooseOutputFormat(&format, "mp2"));
+    EXPECT_EQ(-1, KovaFileDialogs().ChooseOutputFormat(&format, "mp2"));
     EXPECT_EQ(0, format.changeMode);
 }

@@ -31,11 +31,11 @@ TEST(FrameEngine, TheGreetingAndTheRepliesReachTheClientThroughTheFrame)
     ASSERT_NE(host.frame(), nullptr);
     CdEngineClient client(host.frame()->GetSafeHwnd(), engine.Folder().c_str());
     KovaDiscs().Set(&client, KovaDiscs().Devices());
-    theApp.m_hEngineWnd = nullptr;
+    theApp.Services().discs.SetEngineWindow(nullptr);
 
     ASSERT_EQ(client.StartCdEngine(), 0);
     ASSERT_NE(client.EngineWindow(), nullptr);
-    EXPECT_EQ(theApp.m_hEngineWnd, client.EngineWindow());
+    EXPECT_EQ(theApp.Services().discs.EngineWindow(), client.EngineWindow());
     EXPECT_THAT(engine.EngineLog(), HasSubstr("start [" + Hex8(host.frame()->GetSafeHwnd()) + "] [0000041E]"));
     EXPECT_TRUE(client.Ping());
 
@@ -59,7 +59,7 @@ TEST(FrameEngine, TheGreetingAndTheRepliesReachTheClientThroughTheFrame)
 
     client.StopEngine();
     KovaDiscs().Set(nullptr, KovaDiscs().Devices());
-    theApp.m_hEngineWnd = nullptr;
+    theApp.Services().discs.SetEngineWindow(nullptr);
 }
 
 }  // namespace

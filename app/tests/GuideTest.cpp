@@ -203,9 +203,9 @@ TEST(Guide, BurnTasksBurnOnlyWhatThePickerChoseAndKeepTheBurningList)
     std::string listFile = folder + "\\kvworkingfile.m3u";
     WriteSilence(kept);
     WriteSilence(chosen);
-    CString previousFolder = theApp.m_strAppFolder;
+    CString previousFolder = KovaFiles().AppFolder();
     PlayerEngine* previousEngine = theApp.m_pEngine;
-    theApp.m_strAppFolder = folder.c_str();
+    theApp.Services().files.SetAppFolder(folder.c_str());
     theApp.BuildFileTypeTable();
     theApp.m_pEngine = new PlayerEngine;
     KovaToolEntries previousTools = KovaTools();
@@ -269,7 +269,7 @@ TEST(Guide, BurnTasksBurnOnlyWhatThePickerChoseAndKeepTheBurningList)
     KovaTools() = previousTools;
     delete theApp.m_pEngine;
     theApp.m_pEngine = previousEngine;
-    theApp.m_strAppFolder = previousFolder;
+    theApp.Services().files.SetAppFolder(previousFolder);
     for (const std::string& path : {kept, chosen, listFile})
         ::DeleteFileA(path.c_str());
     ::RemoveDirectoryA(folder.c_str());

@@ -248,7 +248,8 @@ TEST(Folders, CheckOutputFolder)
         kova::testing::ClearMessageBoxes();
         kova::testing::SetMessageBoxAnswer(c.answer);
         CString out;
-        EXPECT_EQ(c.result, theApp.CheckOutputFolder(c.folder.c_str(), c.source.c_str(), out, c.isFolder)) << c.label;
+        EXPECT_EQ(c.result, KovaFiles().CheckOutputFolder(c.folder.c_str(), c.source.c_str(), out, c.isFolder))
+            << c.label;
         if (!c.out.empty()) {
             EXPECT_STRCASEEQ(c.out.c_str(), out) << c.label;
         }
@@ -292,7 +293,7 @@ TEST(Folders, CheckOutputFolder)
     for (const Refused& r : refused) {
         kova::testing::ClearMessageBoxes();
         CString out;
-        EXPECT_EQ(-1, theApp.CheckOutputFolder(r.folder.c_str(), source.c_str(), out, r.isFolder)) << r.folder;
+        EXPECT_EQ(-1, KovaFiles().CheckOutputFolder(r.folder.c_str(), source.c_str(), out, r.isFolder)) << r.folder;
         auto boxes = kova::testing::MessageBoxes();
         ASSERT_EQ(1u, boxes.size()) << r.folder;
         EXPECT_NE(std::string::npos, boxes[0].text.find(":This name cannot be a file or folder here: " + r.bad))
@@ -303,7 +304,7 @@ TEST(Folders, CheckOutputFolder)
     // A folder longer than a path can be is refused with a message, not made.
     kova::testing::ClearMessageBoxes();
     CString out;
-    EXPECT_EQ(-1, theApp.CheckOutputFolder(std::string(300, 'l').c_str(), source.c_str(), out, 1));
+    EXPECT_EQ(-1, KovaFiles().CheckOutputFolder(std::string(300, 'l').c_str(), source.c_str(), out, 1));
     auto boxes = kova::testing::MessageBoxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_NE(std::string::npos, boxes[0].text.find("Create dir failed."));
@@ -320,10 +321,10 @@ TEST(Folders, SizeCountsEveryLevel)
     ASSERT_TRUE(WriteFile(root + "\\sub\\c", std::string(2048, 'c')));
     ASSERT_TRUE(WriteFile(root + "\\sub\\deep\\d", std::string(1024, 'd')));
     int folders = 10, files = 100;  // added to, not reset
-    EXPECT_EQ(1 + 2 + 2 + 1, theApp.GetFolderSize((root + "\\").c_str(), &folders, &files));
+    EXPECT_EQ(1 + 2 + 2 + 1, KovaFiles().GetFolderSize((root + "\\").c_str(), &folders, &files));
     EXPECT_EQ(12, folders);
     EXPECT_EQ(104, files);
-    EXPECT_EQ(-1, theApp.GetFolderSize("", &folders, &files));
+    EXPECT_EQ(-1, KovaFiles().GetFolderSize("", &folders, &files));
 }
 
 namespace {
@@ -469,7 +470,7 @@ TEST(FileOperations, ShellCopyAndMove)
     free(sources);
     free(targets);
 
-    EXPECT_TRUE(theApp.CopyOneFile((moved + "\\x.txt").c_str(), (to + "\\single.txt").c_str()));
+    EXPECT_TRUE(KovaFiles().CopyOneFile((moved + "\\x.txt").c_str(), (to + "\\single.txt").c_str()));
     EXPECT_EQ("x", ReadFile(to + "\\single.txt"));
 }
 
@@ -503,10 +504,10 @@ TEST(FileOperations, DeleteFolderTree)
     ASSERT_TRUE(WriteFile(tree + "\\ro.txt", "r"));
     ::SetFileAttributesA((tree + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesA((tree + "\\sub\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(1, theApp.DeleteFolderTree(tree.c_str()));
+    EXPECT_EQ(1, KovaFiles().DeleteFolderTree(tree.c_str()));
     EXPECT_FALSE(Exists(tree));
-    EXPECT_EQ(0, theApp.DeleteFolderTree(tree.c_str()));
-    EXPECT_EQ(0, theApp.DeleteFolderTree(""));
+    EXPECT_EQ(0, KovaFiles().DeleteFolderTree(tree.c_str()));
+    EXPECT_EQ(0, KovaFiles().DeleteFolderTree(""));
 }
 
 TEST(FileOperations, DeleteFolderTreeLeavesLinkTargetsAlone)
@@ -522,7 +523,7 @@ TEST(FileOperations, DeleteFolderTreeLeavesLinkTargetsAlone)
     if (!MakeDirectoryLink(outside, link))
         GTEST_SKIP() << "this system cannot make directory links";
     ASSERT_NE(0u, ::GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
-    int removed = theApp.DeleteFolderTree(tree.c_str());
+    int removed = KovaFiles().DeleteFolderTree(tree.c_str());
     // What the link points to is someone else's and stays whole.
     EXPECT_EQ("keep", ReadFile(outside + "\\keep.txt"));
     EXPECT_EQ("keep", ReadFile(outside + "\\inner\\keep.txt"));
@@ -679,7 +680,7 @@ TEST(FileOperations, StartUpRemovesTheWorkingFileAnEndedSaveLeftAndNothingLikeIt
     const std::string target = folder + "\\song.mp3";
     ASSERT_TRUE(WriteFile(target, "the user's song"));
     SaveBesideRun run;
-    ASSERT_EQ(1, theApp.BeginSaveBeside(target.c_str(), &run));
+    ASSERT_EQ(1, KovaFiles().BeginSaveBeside(target.c_str(), &run));
     ASSERT_NE(target, run.made);
     ASSERT_TRUE(WriteFile(run.made, "half a song"));
     // Kova ends here: no rename, no removal.

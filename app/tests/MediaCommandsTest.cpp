@@ -121,7 +121,7 @@ protected:
         theApp.BuildFileTypeTable();
         appFolder_ = ScratchPath("app");
         ::CreateDirectoryA(appFolder_.c_str(), nullptr);
-        theApp.m_strAppFolder = appFolder_.c_str();
+        theApp.Services().files.SetAppFolder(appFolder_.c_str());
         folder_ = ScratchPath("media");
         ::CreateDirectoryA(folder_.c_str(), nullptr);
         for (const char* name : {"song.mp3", "other.mp3", "pack.zip", "Track01.cda", "notes.txt", "zz.txt"})
@@ -699,7 +699,7 @@ TEST_F(MediaCommands, ChangesOnAFullVolumeLeaveTheFilesAsTheyWere)
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), replaced.c_str(), &format), -1);
     EXPECT_TRUE(ReadFile(replaced) == kept) << ReadFile(replaced).size() << " bytes";
     g_choice.rate = 11025;
-    ASSERT_EQ(theApp.ChooseOutputFormat(&format, "wav"), 0);
+    ASSERT_EQ(KovaFileDialogs().ChooseOutputFormat(&format, "wav"), 0);
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), replaced.c_str(), &format), -1);
     EXPECT_TRUE(ReadFile(replaced) == kept) << ReadFile(replaced).size() << " bytes";
     left = ::FindFirstFileA((volume.Root() + "~~rrrp~*").c_str(), &found);
@@ -726,7 +726,7 @@ TEST_F(MediaCommands, SaveAsOnAFullVolumeSaysWhyByTheChosenName)
     g_choice.channels = 2;
     MediaFileInfo converted;
     ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &converted), 0);
-    ASSERT_EQ(theApp.ChooseOutputFormat(&converted, "wav"), 0);
+    ASSERT_EQ(KovaFileDialogs().ChooseOutputFormat(&converted, "wav"), 0);
     g_choice.channels = 0;
     struct Case {
         const char* what;
@@ -947,7 +947,7 @@ TEST_F(MediaCommands, SaveAsCopiesConvertsOrLeavesTheSourceAlone)
     g_choice.rate = 11025;
     MediaFileInfo chosen;
     ASSERT_EQ(engine_->GetMediaFileInfo(Path("tone.wav").c_str(), &chosen), 0);
-    ASSERT_EQ(theApp.ChooseOutputFormat(&chosen, "wav"), 0);
+    ASSERT_EQ(KovaFileDialogs().ChooseOutputFormat(&chosen, "wav"), 0);
     EXPECT_EQ(frame()->SaveFileAs(Path("tone.wav").c_str(), Path("slow.wav").c_str(), &chosen), 2);
     EXPECT_EQ(SoxInfo("r", "media/slow.wav"), "11025");
     EXPECT_NEAR(std::stod(SoxInfo("D", "media/slow.wav")), 3.0, 0.01);

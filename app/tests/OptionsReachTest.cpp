@@ -168,7 +168,7 @@ TEST_F(OptionsReach, AFreshProfileKeepsItsSkinThroughOptions)
     ::CreateDirectoryA(folder.c_str(), nullptr);
     ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
     ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Kova.bmp", BitmapFileBytes()));
-    theApp.m_strAppFolder = folder.c_str();
+    theApp.Services().files.SetAppFolder(folder.c_str());
     ASSERT_EQ(theApp.SkinLists().LoadSkins(), 0);
     frame_->ApplySettings();
     ASSERT_TRUE(static_cast<CShellFileListCtrl*>(frame_->GetFileList()) != nullptr);

@@ -9,6 +9,7 @@
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "audrel.h"
 #include "guide/GuideDlg.h"
 #include "guide/LangPageDlg.h"
@@ -87,28 +88,29 @@ public:
     BOOL InitInstance() override
     {
         SetRegistryKey("KOVA");
-        m_strAppFolder = "C:\\KovaOptionsShowcase";
-        ::CreateDirectoryA(m_strAppFolder, nullptr);
-        ::CreateDirectoryA(m_strAppFolder + "\\nls", nullptr);
-        ::CreateDirectoryA(m_strAppFolder + "\\skins", nullptr);
-        ::CreateDirectoryA(m_strAppFolder + "\\layout", nullptr);
-        WriteText(m_strAppFolder + "\\nls.ini", "en,English\r\nde,Deutsch\r\nfr,Francais\r\nxx,Test language\r\n");
-        WriteText(m_strAppFolder + "\\nls\\tips.en",
+        const CString home = "C:\\KovaOptionsShowcase";
+        Services().files.SetAppFolder(home);
+        ::CreateDirectoryA(home, nullptr);
+        ::CreateDirectoryA(home + "\\nls", nullptr);
+        ::CreateDirectoryA(home + "\\skins", nullptr);
+        ::CreateDirectoryA(home + "\\layout", nullptr);
+        WriteText(home + "\\nls.ini", "en,English\r\nde,Deutsch\r\nfr,Francais\r\nxx,Test language\r\n");
+        WriteText(home + "\\nls\\tips.en",
                   "; Kova's tips, one a line\r\n"
                   "Double click a song in the file list to play it; the player window shows it at once.\tDid you "
                   "know?\tMore tips with Next Tip\r\n"
                   "Drag files onto the Burning list, then burn them with the CD/DVD menu.\r\n");
-        WriteSkin(m_strAppFolder + "\\skins\\Sky.bmp", RGB(40, 110, 200), RGB(230, 240, 255));
-        WriteSkin(m_strAppFolder + "\\skins\\Sand.bmp", RGB(200, 160, 90), RGB(255, 245, 220));
-        WriteText(m_strAppFolder + "\\layout\\Night.dat", "KOVA");
+        WriteSkin(home + "\\skins\\Sky.bmp", RGB(40, 110, 200), RGB(230, 240, 255));
+        WriteSkin(home + "\\skins\\Sand.bmp", RGB(200, 160, 90), RGB(255, 245, 220));
+        WriteText(home + "\\layout\\Night.dat", "KOVA");
         char program[MAX_PATH] = {};
         ::GetModuleFileNameA(nullptr, program, MAX_PATH);
         CString beside = program;
         beside = beside.Left(beside.ReverseFind('\\') + 1);
-        ::CopyFileA(beside + "layout\\Kova.dat", m_strAppFolder + "\\layout\\Kova.dat", FALSE);
-        ::CopyFileA(beside + "skins\\Kova.bmp", m_strAppFolder + "\\skins\\Kova.bmp", FALSE);
+        ::CopyFileA(beside + "layout\\Kova.dat", home + "\\layout\\Kova.dat", FALSE);
+        ::CopyFileA(beside + "skins\\Kova.bmp", home + "\\skins\\Kova.bmp", FALSE);
         m_pLang = new CLang;
-        m_pLang->Init(m_strAppFolder);
+        m_pLang->Init(home);
         m_pLang->SetLang("en");
         BuildFileTypeTable();
         WriteProfileString("Settings", "Skinno", "Sky");

@@ -62,7 +62,7 @@ protected:
         ::SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\KOVA");
         folder_ = ScratchPath("options-app");
         ::CreateDirectoryA(folder_.c_str(), nullptr);
-        theApp.m_strAppFolder = folder_.c_str();
+        theApp.Services().files.SetAppFolder(folder_.c_str());
         kova::testing::ClearMessageBoxes();
     }
 
@@ -292,7 +292,7 @@ TEST_F(OptionsTest, TheShippedAndInstalledThemesAndTheShippedSkinCanBeChosen)
     // A program folder holding only what this case puts there.
     folder_ = ScratchPath("options-shipped");
     ::CreateDirectoryA(folder_.c_str(), nullptr);
-    theApp.m_strAppFolder = folder_.c_str();
+    theApp.Services().files.SetAppFolder(folder_.c_str());
     for (const char* sub : {"\\layout", "\\skins", "\\blue"})
         ::CreateDirectoryA((folder_ + sub).c_str(), nullptr);
     ASSERT_TRUE(::CopyFileA(BesideProgram("layout\\Kova.dat").c_str(), (folder_ + "\\layout\\Kova.dat").c_str(), FALSE));

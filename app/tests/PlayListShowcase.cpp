@@ -7,6 +7,7 @@
 // Once the window is up the marker file is written; its removal ends the
 // program (so does a minute).
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "NotifyTarget.h"
 #include "PlayerEngine.h"
 #include "ShowcaseFrame.h"
@@ -70,7 +71,7 @@ public:
         ::GetTempPathA(MAX_PATH, temp);
         std::string folder = std::string(temp) + "kova-playlist-showcase";
         ::CreateDirectoryA(folder.c_str(), nullptr);
-        m_strAppFolder = folder.c_str();
+        Services().files.SetAppFolder(folder.c_str());
         m_pEngine = new PlayerEngine;
 
         for (const Song& song : kSongs)

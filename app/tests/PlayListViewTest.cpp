@@ -131,7 +131,7 @@ protected:
         // The case's own program folder, for its list files and its media:
         // the Favorites and the Burning list another case saved never load here.
         folder_ = CaseFolder("app");
-        theApp.m_strAppFolder = folder_.c_str();
+        theApp.Services().files.SetAppFolder(folder_.c_str());
         engine_ = new PlayerEngine;
         theApp.m_pEngine = engine_;
         kova::testing::ClearMessageBoxes();
@@ -143,7 +143,7 @@ protected:
         // The lists this case saved are no lists of the next one. A file
         // dialog made the folder the current one, which cannot be removed.
         ::SetCurrentDirectoryA(kova::testing::ScratchDir().c_str());
-        theApp.DeleteFolderTree(folder_.c_str());
+        KovaFiles().DeleteFolderTree(folder_.c_str());
         theApp.m_pEngine = nullptr;
         delete engine_;
         theApp.SetTransferList(0, nullptr);
@@ -445,7 +445,7 @@ TEST_F(PlayListViewTest, ListFilesSurviveAFullDiskAndAListThatCouldNotBeRead)
     if (!volume.ok())
         GTEST_SKIP() << volume.why();
     StopFrame();
-    theApp.m_strAppFolder = volume.Root().substr(0, 2).c_str();
+    theApp.Services().files.SetAppFolder(volume.Root().substr(0, 2).c_str());
     for (const char* name : names)
         ASSERT_TRUE(kova::testing::WriteFile(volume.Root() + name, song + "\r\n"));
     ASSERT_TRUE(volume.Fill(0)) << volume.FreeBytes();
@@ -464,7 +464,7 @@ TEST_F(PlayListViewTest, ListFilesSurviveAFullDiskAndAListThatCouldNotBeRead)
         ::FindClose(left);
 
     // Held by another program at start: no rows, and the file stays.
-    theApp.m_strAppFolder = folder_.c_str();
+    theApp.Services().files.SetAppFolder(folder_.c_str());
     const std::string favorites = folder_ + "\\kvfavorite.m3u";
     ASSERT_TRUE(kova::testing::WriteFile(favorites, song + "\r\n"));
     HANDLE held = ::CreateFileA(favorites.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -804,7 +804,7 @@ TEST_F(PlayListViewTest, AListThatCannotBeSavedIsToldAndAReadOnlyListStays)
     // frame closes: the file keeps the one it held (a short list's write
     // failed only as it was closed, unseen, and the file was left empty).
     StopFrame();
-    theApp.m_strAppFolder = volume.Root().substr(0, 2).c_str();
+    theApp.Services().files.SetAppFolder(volume.Root().substr(0, 2).c_str());
     StartFrame();
     ASSERT_EQ(RowPaths(view(1)), std::vector<std::string>{song});
     ASSERT_EQ(view(1)->AddFile(Fixture("s2.wav", 1).c_str(), 1), 1);
@@ -812,7 +812,7 @@ TEST_F(PlayListViewTest, AListThatCannotBeSavedIsToldAndAReadOnlyListStays)
     EXPECT_EQ(kova::testing::ReadFile(volume.Root() + "kvfavorite.m3u"), kept);
 
     // The Favorites' file made read-only by the user keeps what it held.
-    theApp.m_strAppFolder = folder_.c_str();
+    theApp.Services().files.SetAppFolder(folder_.c_str());
     const std::string favorites = Path("kvfavorite.m3u");
     ASSERT_EQ(kova::testing::ReadFile(favorites), kept);
     ::SetFileAttributesA(favorites.c_str(), FILE_ATTRIBUTE_READONLY);

@@ -125,6 +125,6 @@ void UseBlueSkinFolder(const std::string& folder)
     ::CreateDirectoryA(folder.c_str(), nullptr);
     ::CreateDirectoryA((folder + "\\skins").c_str(), nullptr);
     ASSERT_TRUE(kova::testing::WriteFile(folder + "\\skins\\Blue.bmp", BitmapFileBytes()));
-    theApp.m_strAppFolder = folder.c_str();
+    theApp.Services().files.SetAppFolder(folder.c_str());
     ASSERT_EQ(theApp.SkinLists().LoadSkins(), 0);
 }

@@ -1,6 +1,7 @@
 #include "tips/TipDlg.h"
 
 #include "KovaApp.h"
+#include "hub/AppServices.h"
 #include "audrel.h"
 #include "res/Resource.h"
 
@@ -193,7 +194,7 @@ void CTipDlg::OnNextTip()
 
 void CTipDlg::OnTellMore()
 {
-    CString help = KovaGetApp()->m_strAppFolder + "\\Kova.hlp";
+    CString help = KovaFiles().AppFolder() + "\\Kova.hlp";
     ::WinHelpA(m_hWnd, help, HELP_CONTEXT, static_cast<ULONG_PTR>(m_nHelpContext));
 }
 

@@ -2,6 +2,7 @@
 
 #include "CodePages.h"
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "hub/AppServices.h"
 #include "bars/UIStatusBar.h"
 #include "frame/MainFrame.h"
@@ -435,13 +436,13 @@ int CPlayListView::WriteListFile(LPCSTR path)
     // the list file's name or is gone, so that a Kova ended meanwhile leaves
     // no file of its own for good. The engine takes the format from the
     // extension, which the working name keeps.
-    CKovaApp* app = KovaGetApp();
+    KovaFileService& files = KovaFiles();
     SaveBesideRun run;
-    const int begun = app->BeginSaveBeside(path, &run);
+    const int begun = files.BeginSaveBeside(path, &run);
     if (begun <= 0)
         return begun;
     const int written = Engine()->WritePlayList(m_pPlayer, run.made.c_str()) == 0 ? 1 : -1;
-    const int placed = app->EndSaveBeside(&run, written);
+    const int placed = files.EndSaveBeside(&run, written);
     return placed > 0 ? 0 : placed;
 }
 
@@ -625,12 +626,12 @@ void CPlayListView::OnSaveList()
 {
     if (List().GetItemCount() == 0)
         return;
-    CKovaApp* app = KovaGetApp();
+    KovaFileDialogService& dialogs = KovaFileDialogs();
     if (m_nKind != kPlaylist)
         SaveList();
-    if (app->DoFileDialog(this, 2, TRUE, Text("Please input the file name(s)"), m_szListFile, "m3u", nullptr) &&
-        app->m_dialogResults.GetSize() > 0) {
-        CString name = app->m_dialogResults[0];
+    if (dialogs.DoFileDialog(this, 2, TRUE, Text("Please input the file name(s)"), m_szListFile, "m3u", nullptr) &&
+        dialogs.Results().GetSize() > 0) {
+        CString name = dialogs.Results()[0];
         if (KovaFileTypes().IsPlayListFile(name)) {
             const char* dot = strrchr(name, '.');
             if (!dot || lstrcmpiA(dot + 1, "m3u") != 0) {
@@ -816,13 +817,13 @@ void CPlayListView::RunOpenFiles(CWnd* owner)
 
 bool CPlayListView::AskForFiles(CWnd* owner, int* first, CStringArray* rows)
 {
-    CKovaApp* app = KovaGetApp();
+    KovaFileChooser& dialogs = KovaGetApp()->Services().fileDialogs;
     char caption[MAX_PATH];
     lstrcpynA(caption, Text("Please input the file name(s)"), MAX_PATH);
-    if (app->DoOpenFilesDialog(owner, 7, 0, OFN_ALLOWMULTISELECT, caption, MAX_PATH, "", "MP3") != IDOK)
+    if (dialogs.DoOpenFilesDialog(owner, 7, 0, OFN_ALLOWMULTISELECT, caption, MAX_PATH, "", "MP3") != IDOK)
         return false;
     CStringArray chosen;
-    chosen.Copy(app->m_dialogResults);
+    chosen.Copy(dialogs.Results());
     CListCtrl& list = List();
     int before = list.GetItemCount();
     for (int i = 0; i < chosen.GetSize(); ++i) {

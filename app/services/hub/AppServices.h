@@ -2,10 +2,13 @@
 // what its callers use together, and a tool asks for the one it needs
 // (KovaJobs(), KovaPlayers() ...), never for the application object or its
 // main window. The shell (CKovaApp) owns one object of each and installs them
-// when it is made. The job service holds the job list itself (jobs/JobList.h)
-// and the file-type service the type table (types/FileTypeTable.h); the
-// others forward to the shell's members, so what the shell and its tests set
-// there is what the tools see.
+// when it is made. Each holds its own state: the job service the job list
+// (jobs/JobList.h), the file-type service the type table
+// (types/FileTypeTable.h), the disc service the engine's client and devices
+// (discs/DiscHolder.h), the file dialogs their results and the file service
+// the program's folder (the shell's own objects); the player service
+// forwards to the shell's members, so what the shell and its tests set there
+// is what the tools see.
 #pragma once
 
 #include "KovaFx.h"
@@ -153,7 +156,8 @@ public:
     virtual BOOL CopyOneFile(LPCSTR from, LPCSTR to) = 0;
     virtual int DeleteFolderTree(LPCSTR folder) = 0;
     // write() makes the file under the working name it is given; the file
-    // then takes the chosen name (see CKovaApp::SaveBeside).
+    // then takes the chosen name, or goes; a refusal or a failed rename is
+    // said and answers -2, else the result is write()'s.
     virtual int SaveBeside(LPCSTR target, const std::function<int(LPCSTR made)>& write) = 0;
     // The same for a file another program writes while the tool waits for
     // its end: Begin gives run->made to write (1, else < 0 once said why),
