@@ -9,6 +9,8 @@ IMPLEMENT_DYNAMIC(CKovaApp, CUIApp)
 
 CKovaApp::CKovaApp() : m_services(new KovaAppServices(*this)) {}
 
+KovaAppServices& CKovaApp::Services() { return *m_services; }
+
 CKovaApp::~CKovaApp()
 {
     // ExitInstance releases these in a running program; an object that never

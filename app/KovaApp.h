@@ -1,6 +1,7 @@
 // CKovaApp: the one application object of Kova. It holds what every dialog
 // and tool reaches through the application pointer: the results of the last file dialog, the
-// transfer list of cut, copy and paste, the engine and its players. Its
+// transfer list of cut, copy and paste. The engine and its players are the
+// player holder's (services/players/), which start-up fills. Its
 // operations live beside their concern: convert/ (the converter the job
 // list of services/jobs/ hands its batches to), filetypes/ (file dialogs and associations; the type table
 // itself is the file-type service's, services/types/),
@@ -27,9 +28,6 @@ class CListBox;
 class CListCtrl;
 class CComboBox;
 class CMainFrame;
-class Player;
-class PlayerEngine;
-struct EngineContext;
 
 // What CKovaApp::GetPathInfo fills.
 struct PathInfo {
@@ -43,7 +41,6 @@ struct PathInfo {
     unsigned int size;
 };
 
-class CWaveDisplay;
 class CdEngineClient;
 class CdDevices;
 struct KovaAppServices;
@@ -62,6 +59,9 @@ class CKovaApp : public CUIApp {
 public:
     CKovaApp();
     ~CKovaApp() override;
+    // The services this object owns and lends the tools (KovaAppServices.h);
+    // the shell sets there what the tools read, as the engine and its players.
+    KovaAppServices& Services();
 
     // ---- start-up and shutdown (startup/AppStartup.cpp)
     BOOL InitInstance() override;
@@ -70,8 +70,6 @@ public:
     // The main frame's file list or folder tree has the focus: the frame's
     // commands concern it. Panes of other windows are not the frame's.
     void SetFocusedPane(CWnd* pane) override;
-    // The converter and the main player, started, and the Playlist bound.
-    int InitPlayers();
     // The main player's repeat, shuffle and shown state, kept for the next start.
     void SavePlayerSettings();
     int LoadSkinList();
@@ -85,7 +83,6 @@ public:
     // ---- the job list (convert/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);
     int CopyMediaFileInfo(MediaFileInfo* dst, const MediaFileInfo* src);
-    int ResumeIfPaused(Player* player);
 
     // ---- conversions (convert/Conversion.cpp): the job list (KovaJobs())
     // hands its batches to the converter player through the private
@@ -197,11 +194,6 @@ public:
     CStringArray m_dialogResults;
     // The same names as the file system spells them (see COutputFileDialog::WidePathOf).
     std::vector<std::wstring> m_dialogWideResults;
-    Player* m_pConverter = nullptr;
-    int m_nPlayState = 0;     // 0 stopped, 1 playing, 2 paused
-    PlayerEngine* m_pEngine = nullptr;
-    EngineContext* m_pContext = nullptr;
-    Player* m_pMainPlayer = nullptr;
     CString m_strProgramPath;  // the program file
     CString m_strAppFolder;    // no trailing backslash
 
@@ -211,7 +203,6 @@ public:
     CWnd* m_pWizardFloat = nullptr;     // the floating wizard window, owned
     CArray<SkinEntry*, SkinEntry*> m_skins;
     CArray<LayoutEntry*, LayoutEntry*> m_layouts;
-    CWaveDisplay* m_pWaveDisplay = nullptr;
     CString m_strOsName, m_strServicePack;
     DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
     CString m_strSkinName = "kova";
@@ -238,6 +229,11 @@ private:
     // The narrow services the tools take (hub/AppServices.h), installed
     // while this object lives.
     std::unique_ptr<KovaAppServices> m_services;
+
+    // The player service starts the players through InitPlayers.
+    friend struct KovaAppServices;
+    // The converter and the main player, started, and the Playlist bound.
+    int InitPlayers();
 
     // The converter's side of the job list (KovaJobConverter).
     friend class KovaAppConverter;

@@ -1,5 +1,6 @@
 // The services CKovaApp lends the tools (hub/AppServices.h): the job list holds
 // its jobs itself and hands its batches to the application's converter, the
+// player holder the engine and its players (start-up sets them there), the
 // file-type table holds its rows and icons, the disc service the engine's
 // client and devices; the others forward to the application's own members
 // and operations, which stay the one state.
@@ -9,6 +10,7 @@
 #include "hub/AppServices.h"
 #include "discs/DiscHolder.h"
 #include "jobs/JobList.h"
+#include "players/PlayerHolder.h"
 #include "types/FileTypeTable.h"
 
 // The converter player the job list hands its batches to.
@@ -19,19 +21,6 @@ public:
     int Stop() override { return m_app.StopConverter(); }
     bool Release() override { return m_app.ReleaseConverter(); }
     int ShowProgress(LPCSTR title) override { return m_app.ShowConvertProgress(title); }
-
-private:
-    CKovaApp& m_app;
-};
-
-class KovaAppPlayers final : public KovaPlayerService {
-public:
-    explicit KovaAppPlayers(CKovaApp& app) : m_app(app) {}
-    PlayerEngine* Engine() override { return m_app.m_pEngine; }
-    Player* Converter() override { return m_app.m_pConverter; }
-    Player* MainPlayer() override { return m_app.m_pMainPlayer; }
-    int InitPlayers() override { return m_app.InitPlayers(); }
-    CWaveDisplay* WaveDisplay() override { return m_app.m_pWaveDisplay; }
 
 private:
     CKovaApp& m_app;
@@ -82,7 +71,7 @@ private:
 // What the application object owns; made with it, installed while it lives.
 struct KovaAppServices {
     explicit KovaAppServices(CKovaApp& app)
-        : converter(app), jobs(converter), players(app), fileDialogs(app), files(app)
+        : converter(app), jobs(converter), players([&app] { return app.InitPlayers(); }), fileDialogs(app), files(app)
     {
         KovaInstallServices({&jobs, &players, &fileTypes, &fileDialogs, &files, &discs});
     }
@@ -92,7 +81,7 @@ struct KovaAppServices {
 
     KovaAppConverter converter;
     KovaJobList jobs;
-    KovaAppPlayers players;
+    KovaPlayerHolder players;
     KovaFileTypeTable fileTypes;
     KovaAppFileDialogs fileDialogs;
     KovaAppFiles files;

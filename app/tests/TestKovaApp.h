@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "hub/AppServices.h"
 
 #include <functional>

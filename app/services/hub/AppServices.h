@@ -2,10 +2,11 @@
 // what its callers use together, and a tool asks for the one it needs
 // (KovaJobs(), KovaPlayers() ...), never for the application object or its
 // main window. The shell (CKovaApp) owns one object of each and installs them
-// when it is made. The job service holds the job list itself (jobs/JobList.h)
-// and the file-type service the type table (types/FileTypeTable.h); the
-// others forward to the shell's members, so what the shell and its tests set
-// there is what the tools see.
+// when it is made. The job service holds the job list itself (jobs/JobList.h),
+// the player service the engine and its players (players/PlayerHolder.h) and
+// the file-type service the type table (types/FileTypeTable.h); the others
+// forward to the shell's members, so what the shell and its tests set there
+// is what the tools see.
 #pragma once
 
 #include "KovaFx.h"
