@@ -3,7 +3,8 @@
 // cut, copy and paste, the engine and its players. The state of a service it
 // lends the tools is that service's own (KovaAppServices.h, Services()): the
 // last file dialog's results (filetypes/FileDialogs.h), the program's folder
-// and path (apphelpers/ProgramFiles.h), the disc tools' engine
+// and path (apphelpers/ProgramFiles.h), the engine and its players
+// (services/players/, which start-up fills), the disc tools' engine
 // (services/discs/). Its operations live beside their concern: convert/ (the
 // converter the job list of services/jobs/ hands its batches to), filetypes/
 // (associations; the type table itself is the file-type service's,
@@ -33,9 +34,6 @@ class CListBox;
 class CListCtrl;
 class CComboBox;
 class CMainFrame;
-class Player;
-class PlayerEngine;
-struct EngineContext;
 
 // What CKovaApp::GetPathInfo fills.
 struct PathInfo {
@@ -49,7 +47,6 @@ struct PathInfo {
     unsigned int size;
 };
 
-class CWaveDisplay;
 class CdEngineClient;
 class CdDevices;
 struct KovaAppServices;
@@ -59,7 +56,6 @@ class CKovaApp : public CUIApp {
 public:
     CKovaApp();
     ~CKovaApp() override;
-
     // The owners of the services this object lends the tools
     // (KovaAppServices.h): the shell and its tests reach there what the
     // tools' narrow services do not give (the program's path, the engine's
@@ -73,8 +69,6 @@ public:
     // The main frame's file list or folder tree has the focus: the frame's
     // commands concern it. Panes of other windows are not the frame's.
     void SetFocusedPane(CWnd* pane) override;
-    // The converter and the main player, started, and the Playlist bound.
-    int InitPlayers();
     // The main player's repeat, shuffle and shown state, kept for the next start.
     void SavePlayerSettings();
     // The skins and layouts the Options pages offer, and the skin shown.
@@ -94,7 +88,6 @@ public:
     // ---- the job list (convert/JobList.cpp)
     int CopyID3Info(ID3Info* dst, const ID3Info* src);
     int CopyMediaFileInfo(MediaFileInfo* dst, const MediaFileInfo* src);
-    int ResumeIfPaused(Player* player);
 
     // ---- conversions (convert/Conversion.cpp): the job list (KovaJobs())
     // hands its batches to the converter player through the private
@@ -170,16 +163,10 @@ public:
     // ended abruptly left behind; nothing while another Kova runs.
     int DeleteTempFiles();
 
-    Player* m_pConverter = nullptr;
-    int m_nPlayState = 0;     // 0 stopped, 1 playing, 2 paused
-    PlayerEngine* m_pEngine = nullptr;
-    EngineContext* m_pContext = nullptr;
-    Player* m_pMainPlayer = nullptr;
-
     // Start-up's own members; the disc tools' client, devices and the
     // engine's announced window are the disc service's (KovaDiscs()), the
-    // program's folder and path the file service's (KovaFiles()).
-    CWaveDisplay* m_pWaveDisplay = nullptr;
+    // program's folder and path the file service's (KovaFiles()), the engine
+    // and its players the player holder's (KovaPlayers()).
 
     // Opens the start folder of the settings in the explorer's tree and list.
     void OpenStartFolder();
@@ -208,6 +195,11 @@ private:
     // The system start-up found (GetWindowsVersion).
     CString m_strOsName, m_strServicePack;
     DWORD m_dwOsMajor = 0, m_dwOsMinor = 0, m_dwOsBuild = 0;
+
+    // The player service starts the players through InitPlayers.
+    friend struct KovaAppServices;
+    // The converter and the main player, started, and the Playlist bound.
+    int InitPlayers();
 
     // The converter's side of the job list (KovaJobConverter).
     friend class KovaAppConverter;

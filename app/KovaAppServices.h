@@ -2,9 +2,9 @@
 // its jobs itself and hands its batches to the application's converter, the
 // file-type table holds its rows and icons, the file dialogs their last
 // results, the file service the program's folder and path, the disc service
-// the engine's client, devices and announced window; the player service
-// forwards to the application's own members, which stay the one state. The
-// shell and its tests reach the owners through CKovaApp::Services().
+// the engine's client, devices and announced window, the player holder the
+// engine and its players (start-up sets them there). The shell and its tests
+// reach the owners through CKovaApp::Services().
 #pragma once
 
 #include "KovaApp.h"
@@ -13,6 +13,7 @@
 #include "discs/DiscHolder.h"
 #include "filetypes/FileDialogs.h"
 #include "jobs/JobList.h"
+#include "players/PlayerHolder.h"
 #include "types/FileTypeTable.h"
 
 // The converter player the job list hands its batches to.
@@ -28,23 +29,10 @@ private:
     CKovaApp& m_app;
 };
 
-class KovaAppPlayers final : public KovaPlayerService {
-public:
-    explicit KovaAppPlayers(CKovaApp& app) : m_app(app) {}
-    PlayerEngine* Engine() override { return m_app.m_pEngine; }
-    Player* Converter() override { return m_app.m_pConverter; }
-    Player* MainPlayer() override { return m_app.m_pMainPlayer; }
-    int InitPlayers() override { return m_app.InitPlayers(); }
-    CWaveDisplay* WaveDisplay() override { return m_app.m_pWaveDisplay; }
-
-private:
-    CKovaApp& m_app;
-};
-
 // What the application object owns; made with it, installed while it lives.
 struct KovaAppServices {
     explicit KovaAppServices(CKovaApp& app)
-        : converter(app), jobs(converter), players(app), files(app)
+        : converter(app), jobs(converter), players([&app] { return app.InitPlayers(); }), files(app)
     {
         KovaInstallServices({&jobs, &players, &fileTypes, &fileDialogs, &files, &discs});
     }
@@ -54,7 +42,7 @@ struct KovaAppServices {
 
     KovaAppConverter converter;
     KovaJobList jobs;
-    KovaAppPlayers players;
+    KovaPlayerHolder players;
     KovaFileTypeTable fileTypes;
     KovaFileChooser fileDialogs;
     KovaProgramFiles files;

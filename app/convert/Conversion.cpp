@@ -1,6 +1,7 @@
 // Conversions: the job list's batch handed to the converter player, stopped,
 // and the converter made to let go of the jobs' records before they are freed.
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "helpers/PathHelpers.h"
 #include "hub/AppServices.h"
 #include "MessageWait.h"
@@ -38,19 +39,21 @@ int CKovaApp::StartConverter(ConvertJob* first)
 {
     if (!first)
         return -1;
-    if (!m_pEngine || !m_pConverter || !m_pConverter->IsStarted() || m_pConverter->IsQuitting()) {
+    PlayerEngine* engine = m_services->players.Engine();
+    Player* converter = m_services->players.Converter();
+    if (!engine || !converter || !converter->IsStarted() || converter->IsQuitting()) {
         // Nobody would ever take the target: it is freed here.
         delete first->target;
         first->target = nullptr;
         return -1;
     }
-    m_pEngine->SetConversionMode(m_pConverter, first->mode);
-    m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
+    engine->SetConversionMode(converter, first->mode);
+    engine->PostEvent(converter, kEventStopAndRelease);
     // The converter owns the target from here and deletes it at the end of the
     // batch: the job must not keep it.
-    m_pEngine->SetNotifyTarget(m_pConverter, first->target);
+    engine->SetNotifyTarget(converter, first->target);
     first->target = nullptr;
-    m_pEngine->ClearPlayList(m_pConverter);
+    engine->ClearPlayList(converter);
     int added = 0;
     KovaJobService& jobs = KovaJobs();
     for (int i = 0; i < jobs.Count(); ++i) {
@@ -64,26 +67,28 @@ int CKovaApp::StartConverter(ConvertJob* first)
         type.MakeLower();
         job->format->SetFormatName(type);
         job->format->ResetOutputFormat();
-        if (m_pEngine->AddPlayListItem(m_pConverter, job->source, job->output, job->startSecond, job->endSecond,
-                                       job->format, nullptr, job->shownOutput))
+        if (engine->AddPlayListItem(converter, job->source, job->output, job->startSecond, job->endSecond,
+                                    job->format, nullptr, job->shownOutput))
             ++added;
     }
     // With nothing to play the converter would never report an end.
     if (added == 0) {
-        m_pEngine->SetNotifyTarget(m_pConverter, nullptr);
+        engine->SetNotifyTarget(converter, nullptr);
         return -1;
     }
-    m_pEngine->PostEvent(m_pConverter, kEventPlay);
+    engine->PostEvent(converter, kEventPlay);
     return 0;
 }
 
 int CKovaApp::StopConverter()
 {
     bool stopped = true;
-    if (m_pEngine && m_pConverter) {
-        m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
-        m_pEngine->PostEvent(m_pConverter, kEventError);
-        m_pEngine->SetWaveDisplay(m_pConverter, nullptr);
+    PlayerEngine* engine = m_services->players.Engine();
+    Player* converter = m_services->players.Converter();
+    if (engine && converter) {
+        engine->PostEvent(converter, kEventStopAndRelease);
+        engine->PostEvent(converter, kEventError);
+        engine->SetWaveDisplay(converter, nullptr);
         // The converter writes an item's names and counter into the caller's
         // controls as it starts the item: a text it sent just before the stop
         // lands whenever this thread next serves messages, and would overwrite
@@ -113,7 +118,8 @@ int CKovaApp::ShowConvertProgress(LPCSTR title)
 
 bool CKovaApp::WaitForConverter(DWORD limitMs)
 {
-    if (!m_pConverter || !m_pConverter->IsStarted() || m_pConverter->IsQuitting())
+    Player* converter = m_services->players.Converter();
+    if (!converter || !converter->IsStarted() || converter->IsQuitting())
         return true;
     HANDLE done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE markerCopy = nullptr;
@@ -125,7 +131,7 @@ bool CKovaApp::WaitForConverter(DWORD limitMs)
     }
     // The marker closes its own copy, also when it is handled after this wait
     // ran out.
-    if (m_pConverter->AcceptEvent(new QueueMarker(markerCopy)) != 0) {
+    if (converter->AcceptEvent(new QueueMarker(markerCopy)) != 0) {
         ::CloseHandle(done);
         return false;
     }
@@ -142,12 +148,14 @@ bool CKovaApp::WaitForConverter(DWORD limitMs)
 
 bool CKovaApp::ReleaseConverter()
 {
-    if (!m_pEngine || !m_pConverter)
+    PlayerEngine* engine = m_services->players.Engine();
+    Player* converter = m_services->players.Converter();
+    if (!engine || !converter)
         return true;
     // A running item reads its job's record until its pipeline is gone, and a
     // queued Play would build one from the list: stop, empty the list, and
     // wait until the converter has handled both.
-    m_pEngine->PostEvent(m_pConverter, kEventStopAndRelease);
-    m_pEngine->ClearPlayList(m_pConverter);
+    engine->PostEvent(converter, kEventStopAndRelease);
+    engine->ClearPlayList(converter);
     return WaitForConverter(kReleaseLimitMs);
 }

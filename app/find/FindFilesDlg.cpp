@@ -429,7 +429,6 @@ BOOL CFindFilesDlg::SearchFolder(const std::wstring& folder, LPCSTR patterns)
 
 BOOL CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& found)
 {
-    CKovaApp* app = KovaGetApp();
     // The kinds go by the extension, which the ANSI form keeps whatever
     // else of the name it loses.
     const CString named(path.c_str());
@@ -445,7 +444,8 @@ BOOL CFindFilesDlg::MatchFile(const std::wstring& path, const WIN32_FIND_DATAW& 
         if (!AnsiFormOf(path.c_str(), ansi))
             return TRUE;
         std::unique_ptr<MediaFileInfo> info(new MediaFileInfo);
-        if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(ansi, info.get()) != 0)
+        PlayerEngine* engine = KovaPlayers().Engine();
+        if (!engine || engine->GetMediaFileInfo(ansi, info.get()) != 0)
             return TRUE;
         const ID3Info* tag = info->id3v1;
         // The record's own comment describes the format for some types; the

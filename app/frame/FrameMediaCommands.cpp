@@ -303,51 +303,55 @@ void CMainFrame::OnPlay()
 
 void CMainFrame::OnPause()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine && app->m_pMainPlayer)
-        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventPause);
-    app->m_nPlayState = 2;
+    KovaPlayerHolder& players = KovaGetApp()->Services().players;
+    if (players.Engine() && players.MainPlayer())
+        players.Engine()->PostEvent(players.MainPlayer(), kEventPause);
+    players.SetPlayState(2);
 }
 
 void CMainFrame::OnStop()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine && app->m_pMainPlayer)
-        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventStop);
-    app->m_nPlayState = 0;
+    KovaPlayerHolder& players = KovaGetApp()->Services().players;
+    if (players.Engine() && players.MainPlayer())
+        players.Engine()->PostEvent(players.MainPlayer(), kEventStop);
+    players.SetPlayState(0);
 }
 
 void CMainFrame::OnBackward()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine && app->m_pMainPlayer)
-        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventPrevious);
+    KovaPlayerService& players = KovaPlayers();
+    if (players.Engine() && players.MainPlayer())
+        players.Engine()->PostEvent(players.MainPlayer(), kEventPrevious);
 }
 
 void CMainFrame::OnForward()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine && app->m_pMainPlayer)
-        app->m_pEngine->PostEvent(app->m_pMainPlayer, kEventNext);
+    KovaPlayerService& players = KovaPlayers();
+    if (players.Engine() && players.MainPlayer())
+        players.Engine()->PostEvent(players.MainPlayer(), kEventNext);
 }
 
 void CMainFrame::OnRepeat()
 {
     CKovaApp* app = KovaGetApp();
-    if (!app->m_pEngine || !app->m_pMainPlayer)
+    PlayerEngine* engine = KovaPlayers().Engine();
+    Player* main = KovaPlayers().MainPlayer();
+    if (!engine || !main)
         return;
-    int mode = app->m_pEngine->GetRepeatMode(app->m_pMainPlayer) == 0 ? 2 : 0;
-    app->m_pEngine->SetRepeatMode(app->m_pMainPlayer, mode);
+    int mode = engine->GetRepeatMode(main) == 0 ? 2 : 0;
+    engine->SetRepeatMode(main, mode);
     app->WriteProfileInt(kSettings, "RepeatMode", mode);
 }
 
 void CMainFrame::OnShuffle()
 {
     CKovaApp* app = KovaGetApp();
-    if (!app->m_pEngine || !app->m_pMainPlayer)
+    PlayerEngine* engine = KovaPlayers().Engine();
+    Player* main = KovaPlayers().MainPlayer();
+    if (!engine || !main)
         return;
-    bool shuffle = !app->m_pEngine->GetShuffle(app->m_pMainPlayer);
-    app->m_pEngine->SetShuffle(app->m_pMainPlayer, shuffle);
+    bool shuffle = !engine->GetShuffle(main);
+    engine->SetShuffle(main, shuffle);
     app->WriteProfileInt(kSettings, "ShuffleMode", shuffle ? 1 : 0);
 }
 
@@ -425,11 +429,11 @@ void CMainFrame::OnInfo()
 
 int CMainFrame::ChangeFileFormat(LPCSTR path)
 {
-    CKovaApp* app = KovaGetApp();
-    if (!app->m_pEngine || !path)
+    PlayerEngine* engine = KovaPlayers().Engine();
+    if (!engine || !path)
         return -1;
     MediaFileInfo edited;
-    if (app->m_pEngine->GetMediaFileInfo(path, &edited) != 0) {
+    if (engine->GetMediaFileInfo(path, &edited) != 0) {
         AfxMessageBox(UITranslate("Error"), MB_OK | MB_ICONSTOP);
         return -1;
     }
@@ -440,7 +444,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
         AfxMessageBox(UITranslate("Continue to transform file format?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 1;
     MediaFileInfo current;
-    if (app->m_pEngine->GetMediaFileInfo(path, &current) != 0) {
+    if (engine->GetMediaFileInfo(path, &current) != 0) {
         AfxMessageBox(UITranslate("Error"), MB_OK | MB_ICONSTOP);
         return -1;
     }
@@ -487,7 +491,7 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
         // also read back as the whole sound before it takes the old file's
         // place.
         MediaFileInfo made;
-        bool whole = app->m_pEngine->GetMediaFileInfo(temp, &made) == 0 && abs(made.duration - current.duration) <= 1;
+        bool whole = engine->GetMediaFileInfo(temp, &made) == 0 && abs(made.duration - current.duration) <= 1;
         bool tagged = !(edited.changeMode == 2 && edited.id3v1) || MP3SetID3v1Info(temp, edited.id3v1) == 0;
         if (!whole || !tagged) {
             // The conversion itself went well: without a word the user
@@ -502,7 +506,6 @@ int CMainFrame::ChangeFileFormat(LPCSTR path)
 
 void CMainFrame::OnSaveAs()
 {
-    CKovaApp* app = KovaGetApp();
     if (CollectSelection() == 0)
         return;
     CString source = m_selection[0];
@@ -514,7 +517,8 @@ void CMainFrame::OnSaveAs()
         return;
     }
     MediaFileInfo format;
-    if (!app->m_pEngine || app->m_pEngine->GetMediaFileInfo(source, &format) != 0)
+    PlayerEngine* engine = KovaPlayers().Engine();
+    if (!engine || engine->GetMediaFileInfo(source, &format) != 0)
         return;
     CString caption;
     caption.Format("%s(%s%s)", UITranslate("Please select a file"), UITranslate("Transforming:"),
@@ -576,10 +580,9 @@ int CMainFrame::SaveFileAs(LPCSTR source, LPCSTR target, const MediaFileInfo* fo
 
 void CMainFrame::OnUpdateCommandRange(CCmdUI* pCmdUI)
 {
-    CKovaApp* app = KovaGetApp();
     const UINT id = pCmdUI->m_nID;
-    PlayerEngine* engine = app->m_pEngine;
-    Player* player = app->m_pMainPlayer;
+    PlayerEngine* engine = KovaPlayers().Engine();
+    Player* player = KovaPlayers().MainPlayer();
     bool alive = engine && engine->IsPlayerAlive(player);
 
     // The selection's first path and its size, read without building the

@@ -4,6 +4,7 @@
 
 #include "KovaApp.h"
 #include "PlayerEngine.h"
+#include "hub/AppServices.h"
 #include "settings/AppSettings.h"
 #include "views/PlayListView.h"
 
@@ -70,16 +71,15 @@ void CMainFrame::OnRestoreWindow()
 
 void CMainFrame::OnShowPlayer()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine)
-        app->m_pEngine->ShowPlayer(app->m_pEngine->IsPlayerHidden(app->m_pMainPlayer));
+    KovaPlayerService& players = KovaPlayers();
+    if (PlayerEngine* engine = players.Engine())
+        engine->ShowPlayer(engine->IsPlayerHidden(players.MainPlayer()));
 }
 
 void CMainFrame::OnBringOutPlayer()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine)
-        app->m_pEngine->ShowPlayer(true);
+    if (PlayerEngine* engine = KovaPlayers().Engine())
+        engine->ShowPlayer(true);
 }
 
 void CMainFrame::OnNothingCommand() {}
@@ -94,7 +94,7 @@ void CMainFrame::OnShowWizard()
 
 void CMainFrame::ReloadTheme()
 {
-    CKovaApp* app = KovaGetApp();
-    if (app->m_pEngine && app->m_pMainPlayer)
-        app->m_pEngine->PostEvent(app->m_pMainPlayer, kReloadTheme);
+    KovaPlayerService& players = KovaPlayers();
+    if (players.Engine() && players.MainPlayer())
+        players.Engine()->PostEvent(players.MainPlayer(), kReloadTheme);
 }

@@ -326,17 +326,17 @@ void CMainFrame::RepaintWorkspace()
 
 void CMainFrame::BindWorkspaceLists()
 {
-    CKovaApp* app = KovaGetApp();
+    PlayerEngine* engine = KovaPlayers().Engine();
     if (CPlayListView* playlist = GetPlayList(0))
-        playlist->Bind(CPlayListView::kPlaylist, app->m_pMainPlayer, "");
+        playlist->Bind(CPlayListView::kPlaylist, KovaPlayers().MainPlayer(), "");
     static const char* const kListFiles[] = {nullptr, "kvfavorite.m3u", "kvworkingfile.m3u"};
     for (int i = 1; i < kWorkspaceTabs; ++i) {
         CPlayListView* view = GetPlayList(i);
-        if (!view || !app->m_pEngine)
+        if (!view || !engine)
             continue;
         CString path;
         path.Format("%s\\%s", static_cast<LPCSTR>(KovaFiles().AppFolder()), kListFiles[i]);
-        view->Bind(i, app->m_pEngine->CreateDumbPlayer(), path);
+        view->Bind(i, engine->CreateDumbPlayer(), path);
         view->AddFile(path, 1);
     }
 }

@@ -176,8 +176,9 @@ void CKovaApp::StartTables()
 
 bool CKovaApp::StartEngine()
 {
-    m_pEngine = new PlayerEngine;
-    if (!m_pEngine->GetContext())
+    PlayerEngine* engine = new PlayerEngine;
+    m_services->players.SetEngine(engine);
+    if (!engine->GetContext())
         return false;
     // The skinned player window is the main player's user-interface unit.
     RegisterMainScreen();
@@ -219,7 +220,7 @@ void CKovaApp::StartMainFrame(CMainFrame* frame, bool withFile)
     StartupTraceMark("workspace lists");
     InitPlayers();
     StartupTraceMark("players");
-    m_pWaveDisplay = new CWaveDisplay;
+    m_services->players.SetWaveDisplay(new CWaveDisplay);
     StartupTraceMark("visualiser");
     // The skin waits for the finishing step, as the icon lists do.
     frame->ApplyViewSettings();
@@ -247,7 +248,7 @@ BOOL CKovaApp::OpenCommandLineFile(CMainFrame* frame, const CString& file)
 {
     frame->SetExplorerHidden(true);
     frame->GetTray().ShowIcon();
-    m_pEngine->ShowPlayer(true);
+    m_services->players.Engine()->ShowPlayer(true);
     // The window is published: other instances may be handing theirs
     // over through Pfile already.
     if (!HandOverToSelf(this, frame->GetSafeHwnd(), file))
@@ -275,28 +276,31 @@ void CKovaApp::ShowExplorer(CMainFrame* frame)
 
 int CKovaApp::InitPlayers()
 {
-    if (!m_pEngine)
+    KovaPlayerHolder& players = m_services->players;
+    PlayerEngine* engine = players.Engine();
+    if (!engine)
         return 0;
-    if (m_pEngine->CreateConverter()) {
-        m_pConverter = m_pEngine->Converter();
-        m_pEngine->StartConverter();
-        m_pEngine->SetRepeatMode(m_pConverter, 0);
-        m_pEngine->SetShuffle(m_pConverter, false);
+    if (engine->CreateConverter()) {
+        players.SetConverter(engine->Converter());
+        engine->StartConverter();
+        engine->SetRepeatMode(players.Converter(), 0);
+        engine->SetShuffle(players.Converter(), false);
     }
     KovaJobs().SetConvertState(0);
-    if (m_pEngine->CreatePlayer()) {
-        m_pMainPlayer = m_pEngine->MainPlayer();
-        m_pContext = m_pEngine->GetContext();
-        m_pEngine->StartPlayer();
+    if (engine->CreatePlayer()) {
+        players.SetMainPlayer(engine->MainPlayer());
+        players.SetContext(engine->GetContext());
+        engine->StartPlayer();
     }
-    m_nPlayState = 0;
+    players.SetPlayState(0);
+    Player* main = players.MainPlayer();
     CMainFrame* frame = KovaGetMainFrame();
     CPlayListView* playlist = frame ? frame->GetPlayList(0) : nullptr;
-    if (playlist && m_pMainPlayer) {
-        playlist->Bind(CPlayListView::kPlaylist, m_pMainPlayer, playlist->GetListFile());
+    if (playlist && main) {
+        playlist->Bind(CPlayListView::kPlaylist, main, playlist->GetListFile());
         NotifyTarget* target = new NotifyTarget;
         target->owner = playlist->GetSafeHwnd();
-        m_pEngine->SetNotifyTarget(m_pMainPlayer, target);
+        engine->SetNotifyTarget(main, target);
     }
     return 0;
 }
@@ -345,17 +349,18 @@ int CKovaApp::ExitInstance()
     SavePlayerSettings();
     // The engine goes first: a conversion that still runs uses the jobs'
     // records, the visualiser and the language table until its player quits.
-    delete m_pEngine;
-    m_pEngine = nullptr;
-    m_pMainPlayer = nullptr;
-    m_pConverter = nullptr;
-    m_pContext = nullptr;
+    KovaPlayerHolder& players = m_services->players;
+    delete players.Engine();
+    players.SetEngine(nullptr);
+    players.SetMainPlayer(nullptr);
+    players.SetConverter(nullptr);
+    players.SetContext(nullptr);
 
     KovaJobs().ClearJobList();
     m_skinLists.Clear();
     m_services->fileTypes.Clear();
-    delete m_pWaveDisplay;
-    m_pWaveDisplay = nullptr;
+    delete players.WaveDisplay();
+    players.SetWaveDisplay(nullptr);
     delete m_pLang;
     m_pLang = nullptr;
     if (m_hInstanceMutex) {
@@ -369,11 +374,13 @@ int CKovaApp::ExitInstance()
 
 void CKovaApp::SavePlayerSettings()
 {
-    if (!m_pEngine || !m_pMainPlayer)
+    PlayerEngine* engine = m_services->players.Engine();
+    Player* main = m_services->players.MainPlayer();
+    if (!engine || !main)
         return;
-    WriteProfileInt(kSettings, "RepeatMode", m_pEngine->GetRepeatMode(m_pMainPlayer));
-    WriteProfileInt(kSettings, "ShuffleMode", m_pEngine->GetShuffle(m_pMainPlayer) ? 1 : 0);
-    WriteProfileInt(kSettings, "ShowPlayer", m_pEngine->IsPlayerHidden(m_pMainPlayer) ? 0 : 1);
+    WriteProfileInt(kSettings, "RepeatMode", engine->GetRepeatMode(main));
+    WriteProfileInt(kSettings, "ShuffleMode", engine->GetShuffle(main) ? 1 : 0);
+    WriteProfileInt(kSettings, "ShowPlayer", engine->IsPlayerHidden(main) ? 0 : 1);
 }
 
 void CKovaApp::CloseWizardFloat()

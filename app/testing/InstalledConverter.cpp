@@ -1,6 +1,7 @@
 #include "InstalledConverter.h"
 
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "hub/AppServices.h"
 #include "PlayerEngine.h"
 
@@ -20,10 +21,11 @@ bool InstalledConverter::Install(Start start)
         return false;
     m_app = KovaGetApp();
     m_engine = std::move(engine);
-    m_savedEngine = m_app->m_pEngine;
-    m_savedConverter = m_app->m_pConverter;
-    m_app->m_pEngine = m_engine.get();
-    m_app->m_pConverter = m_engine->Converter();
+    KovaPlayerHolder& players = m_app->Services().players;
+    m_savedEngine = players.Engine();
+    m_savedConverter = players.Converter();
+    players.SetEngine(m_engine.get());
+    players.SetConverter(m_engine->Converter());
     return true;
 }
 
@@ -36,8 +38,9 @@ void InstalledConverter::Remove()
     // so it is asked to let go before the list is emptied.
     KovaJobs().ReleaseConverterJobs();
     KovaJobs().ClearJobList();
-    m_app->m_pEngine = m_savedEngine;
-    m_app->m_pConverter = m_savedConverter;
+    KovaPlayerHolder& players = m_app->Services().players;
+    players.SetEngine(m_savedEngine);
+    players.SetConverter(m_savedConverter);
     m_engine.reset();
     m_app = nullptr;
 }

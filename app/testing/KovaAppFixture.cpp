@@ -3,6 +3,7 @@
 #include "CodePages.h"
 
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "hub/AppServices.h"
 
 namespace {
@@ -64,22 +65,22 @@ bool WaitForConverter(DWORD limitMs)
 
 void SetEngine(PlayerEngine* engine)
 {
-    App().m_pEngine = engine;
+    App().Services().players.SetEngine(engine);
 }
 
 void SetConverter(Player* converter)
 {
-    App().m_pConverter = converter;
+    App().Services().players.SetConverter(converter);
 }
 
 void SetMainPlayer(Player* player)
 {
-    App().m_pMainPlayer = player;
+    App().Services().players.SetMainPlayer(player);
 }
 
 void SetWaveDisplay(CWaveDisplay* display)
 {
-    App().m_pWaveDisplay = display;
+    App().Services().players.SetWaveDisplay(display);
 }
 
 }  // namespace kova::appfixture

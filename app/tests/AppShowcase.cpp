@@ -10,6 +10,7 @@
 // program (so does a minute).
 #include "DiscTools.h"
 #include "KovaApp.h"
+#include "KovaAppServices.h"
 #include "hub/AppServices.h"
 #include "ShowcaseFrame.h"
 #include "frame/ExplorerViews.h"
@@ -173,8 +174,9 @@ public:
             main->SetWindowPos(nullptr, 40, 30, 760, 520, SWP_NOZORDER);
             if (song) {
                 // A list-holding player stands in for the main player.
-                m_pEngine = new PlayerEngine;
-                m_pMainPlayer = m_pEngine->CreateDumbPlayer();
+                PlayerEngine* engine = new PlayerEngine;
+                Services().players.SetEngine(engine);
+                Services().players.SetMainPlayer(engine->CreateDumbPlayer());
             }
             main->ShowWindow(SW_SHOW);
             main->UpdateWindow();

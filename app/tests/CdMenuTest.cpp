@@ -138,13 +138,13 @@ struct EngineForTheList {
     EngineForTheList()
     {
         theApp.BuildFileTypeTable();
-        previous = theApp.m_pEngine;
-        theApp.m_pEngine = new PlayerEngine;
+        previous = theApp.Services().players.Engine();
+        theApp.Services().players.SetEngine(new PlayerEngine);
     }
     ~EngineForTheList()
     {
-        delete theApp.m_pEngine;
-        theApp.m_pEngine = previous;
+        delete theApp.Services().players.Engine();
+        theApp.Services().players.SetEngine(previous);
     }
     PlayerEngine* previous;
 };
@@ -424,8 +424,8 @@ TEST_F(CdMenu, PlayOnADriveWithAnAudioCdPlaysTheDisc)
 {
     g_cdLetters = "R";
     EngineForTheList engine;
-    Player* main = theApp.m_pEngine->CreateDumbPlayer();
-    theApp.m_pMainPlayer = main;
+    Player* main = theApp.Services().players.Engine()->CreateDumbPlayer();
+    theApp.Services().players.SetMainPlayer(main);
     {
         DocumentFrameHost host;
         ASSERT_NE(host.frame(), nullptr);
@@ -442,7 +442,7 @@ TEST_F(CdMenu, PlayOnADriveWithAnAudioCdPlaysTheDisc)
         host.frame()->SendMessage(WM_COMMAND, ID_PLAY);
         EXPECT_EQ(playlist->List().GetItemCount(), before + 2);
     }
-    theApp.m_pMainPlayer = nullptr;
+    theApp.Services().players.SetMainPlayer(nullptr);
     delete main;
 }
 

@@ -210,13 +210,14 @@ TEST_F(Conversion, ClearingTheListReleasesTheConverterFirst)
     MakeTone("long.wav", 120.0);
     Fill({{"long.wav", "long.out.wav"}}, 0, window);
     KovaJobs().StartConversion(KovaJobs().At(0));
+    Player* player = theApp.Services().players.Converter();
     ASSERT_TRUE(WaitFor([&] {
-        return engine->GetPlayState(theApp.m_pConverter) == kStatePlaying || CountMessages(kNotifyBatchDone) > 0;
+        return engine->GetPlayState(player) == kStatePlaying || CountMessages(kNotifyBatchDone) > 0;
     }));
     KovaJobs().ClearJobList();
     EXPECT_EQ(0, KovaJobs().Count());
-    EXPECT_EQ(0, engine->GetItemCount(theApp.m_pConverter));
-    EXPECT_EQ(kStateStopped, engine->GetPlayState(theApp.m_pConverter));
+    EXPECT_EQ(0, engine->GetItemCount(player));
+    EXPECT_EQ(kStateStopped, engine->GetPlayState(player));
     EXPECT_EQ(0, KovaJobs().ConvertState());
 }
 

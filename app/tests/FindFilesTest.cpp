@@ -71,8 +71,8 @@ protected:
     {
         kova::testing::ClearMessageBoxes();
         theApp.BuildFileTypeTable();
-        previousEngine = theApp.m_pEngine;
-        theApp.m_pEngine = new PlayerEngine;
+        previousEngine = theApp.Services().players.Engine();
+        theApp.Services().players.SetEngine(new PlayerEngine);
         // The case's own tree: what another case added to its tree (more
         // files, folders of many) is never searched here.
         root = CaseFolder("find");
@@ -109,8 +109,8 @@ protected:
     {
         EXPECT_EQ(Forget(), 0) << "a dialog the script waited for never came";
         host.reset();
-        delete theApp.m_pEngine;
-        theApp.m_pEngine = previousEngine;
+        delete theApp.Services().players.Engine();
+        theApp.Services().players.SetEngine(previousEngine);
         RemoveScratchTree(root);
     }
     // The listed paths, relative to the searched folder.

@@ -204,10 +204,10 @@ TEST(Guide, BurnTasksBurnOnlyWhatThePickerChoseAndKeepTheBurningList)
     WriteSilence(kept);
     WriteSilence(chosen);
     CString previousFolder = KovaFiles().AppFolder();
-    PlayerEngine* previousEngine = theApp.m_pEngine;
+    PlayerEngine* previousEngine = theApp.Services().players.Engine();
     theApp.Services().files.SetAppFolder(folder.c_str());
     theApp.BuildFileTypeTable();
-    theApp.m_pEngine = new PlayerEngine;
+    theApp.Services().players.SetEngine(new PlayerEngine);
     KovaToolEntries previousTools = KovaTools();
     KovaTools().RunBurnDialog = FakeBurnDialog;
     KovaTools().HasCdWriter = [] { return 1; };
@@ -267,8 +267,8 @@ TEST(Guide, BurnTasksBurnOnlyWhatThePickerChoseAndKeepTheBurningList)
         EXPECT_EQ(c.listed.size() == 1, saved.find(chosen) == std::string::npos) << saved;
     }
     KovaTools() = previousTools;
-    delete theApp.m_pEngine;
-    theApp.m_pEngine = previousEngine;
+    delete theApp.Services().players.Engine();
+    theApp.Services().players.SetEngine(previousEngine);
     theApp.Services().files.SetAppFolder(previousFolder);
     for (const std::string& path : {kept, chosen, listFile})
         ::DeleteFileA(path.c_str());

@@ -139,10 +139,11 @@ protected:
         ASSERT_TRUE(engine_->StartPlayer());
         ASSERT_TRUE(engine_->CreateConverter());
         ASSERT_TRUE(engine_->StartConverter());
-        saved_ = {theApp.m_pEngine, theApp.m_pMainPlayer, theApp.m_pConverter};
-        theApp.m_pEngine = engine_.get();
-        theApp.m_pMainPlayer = engine_->MainPlayer();
-        theApp.m_pConverter = engine_->Converter();
+        KovaPlayerHolder& players = theApp.Services().players;
+        saved_ = {players.Engine(), players.MainPlayer(), players.Converter()};
+        players.SetEngine(engine_.get());
+        players.SetMainPlayer(engine_->MainPlayer());
+        players.SetConverter(engine_->Converter());
 
         savedTools_ = KovaTools();
         g_calls = ToolCalls();
@@ -186,9 +187,10 @@ protected:
         Close();
         KovaJobs().ClearJobList();
         KovaTools() = savedTools_;
-        theApp.m_pEngine = saved_.engine;
-        theApp.m_pMainPlayer = saved_.main;
-        theApp.m_pConverter = saved_.converter;
+        KovaPlayerHolder& players = theApp.Services().players;
+        players.SetEngine(saved_.engine);
+        players.SetMainPlayer(saved_.main);
+        players.SetConverter(saved_.converter);
         engine_.reset();
         FakeProgressPage::meanwhile = nullptr;
         ::SetFileAttributesA((folder_ + "\\notes.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -311,14 +313,14 @@ TEST_F(MediaCommands, TheUpdateEnablesAndRelabelsEveryCommandByState)
         {"three items in the main player, the empty Favorites focused",
          [f, main] {
              for (const char* name : {"tone.wav", "song.mp3", "other.mp3"})
-                 theApp.m_pEngine->AddUrl(main, (ScratchPath("media\\") + name).c_str());
+                 theApp.Services().players.Engine()->AddUrl(main, (ScratchPath("media\\") + name).c_str());
              f->m_pFocusPane = f->GetPlayList(1);
          },
          {{ID_BACKWARD, 1, -1, nullptr}, {ID_FORWARD, 1, -1, nullptr}, {ID_EDIT_CD_TEXT, 0, -1, nullptr}}},
         {"shuffle and repeat on",
          [main] {
-             theApp.m_pEngine->SetShuffle(main, true);
-             theApp.m_pEngine->SetRepeatMode(main, 2);
+             theApp.Services().players.Engine()->SetShuffle(main, true);
+             theApp.Services().players.Engine()->SetRepeatMode(main, 2);
          },
          {{ID_SHUFFLE, 1, 1, nullptr}, {ID_REPEAT, 1, 1, nullptr}}},
         {"tray hidden", [f] { f->GetTray().HideIcon(); }, {{ID_SHOW_TRAY, 1, -1, "Show &Tray"}}},
@@ -437,12 +439,12 @@ TEST_F(MediaCommands, PlayerCommandsActOnTheMainPlayer)
     ASSERT_EQ(playlist->List().GetItemCount(), 1);
     ASSERT_TRUE(WaitFor([&] { return CountUi(kEventPlaying) > 0; }, 20000));
     Command(ID_PAUSE);
-    EXPECT_EQ(theApp.m_nPlayState, 2);
+    EXPECT_EQ(theApp.Services().players.PlayState(), 2);
     EXPECT_TRUE(WaitFor([&] { return CountUi(kEventPaused) > 0; }, 10000));
     EXPECT_EQ(UpdateCommand(frame(), ID_PAUSE).enabled, 0);
     EXPECT_EQ(UpdateCommand(frame(), ID_STOP).enabled, 1);
     Command(ID_STOP);
-    EXPECT_EQ(theApp.m_nPlayState, 0);
+    EXPECT_EQ(theApp.Services().players.PlayState(), 0);
     EXPECT_TRUE(WaitFor([&] { return CountUi(kEventStopped) > 0; }, 10000));
     Settle(main);
     EXPECT_EQ(engine_->GetPlayState(main), kStateStopped);

@@ -72,7 +72,7 @@ public:
         std::string folder = std::string(temp) + "kova-playlist-showcase";
         ::CreateDirectoryA(folder.c_str(), nullptr);
         Services().files.SetAppFolder(folder.c_str());
-        m_pEngine = new PlayerEngine;
+        Services().players.SetEngine(new PlayerEngine);
 
         for (const Song& song : kSongs)
             WriteWav(folder + "\\" + song.file, song.seconds);
@@ -81,7 +81,7 @@ public:
             return FALSE;
         frame->BindWorkspaceLists();
         CPlayListView* playlist = frame->GetPlayList(0);
-        playlist->Bind(CPlayListView::kPlaylist, m_pEngine->CreateDumbPlayer(), "");
+        playlist->Bind(CPlayListView::kPlaylist, Services().players.Engine()->CreateDumbPlayer(), "");
         for (int tab = 0; tab < 3; ++tab) {
             CPlayListView* view = frame->GetPlayList(tab);
             view->ClearList();

@@ -94,8 +94,8 @@ std::vector<std::string> EnginePaths(Player* player)
 {
     std::vector<std::string> paths;
     char item[PlayerEngine::kPathBuffer];
-    for (int i = 0; i < theApp.m_pEngine->GetItemCount(player); ++i)
-        paths.push_back(theApp.m_pEngine->GetItemPath(player, i, item) == 0 ? item : "?");
+    for (int i = 0; i < theApp.Services().players.Engine()->GetItemCount(player); ++i)
+        paths.push_back(theApp.Services().players.Engine()->GetItemPath(player, i, item) == 0 ? item : "?");
     return paths;
 }
 
@@ -133,7 +133,7 @@ protected:
         folder_ = CaseFolder("app");
         theApp.Services().files.SetAppFolder(folder_.c_str());
         engine_ = new PlayerEngine;
-        theApp.m_pEngine = engine_;
+        theApp.Services().players.SetEngine(engine_);
         kova::testing::ClearMessageBoxes();
         StartFrame();
     }
@@ -144,7 +144,7 @@ protected:
         // dialog made the folder the current one, which cannot be removed.
         ::SetCurrentDirectoryA(kova::testing::ScratchDir().c_str());
         KovaFiles().DeleteFolderTree(folder_.c_str());
-        theApp.m_pEngine = nullptr;
+        theApp.Services().players.SetEngine(nullptr);
         delete engine_;
         theApp.SetTransferList(0, nullptr);
         kova::testing::SetMessageBoxAnswer(IDOK);
@@ -185,9 +185,9 @@ protected:
         view(0)->Bind(0, nullptr, "");
         // A case that stood the Playlist's player in for the main player and
         // stopped early: the next case must not find it there, deleted.
-        if (theApp.m_pMainPlayer == playerOfPlaylist_)
-            theApp.m_pMainPlayer = nullptr;
-        theApp.m_nPlayState = 0;
+        if (theApp.Services().players.MainPlayer() == playerOfPlaylist_)
+            theApp.Services().players.SetMainPlayer(nullptr);
+        theApp.Services().players.SetPlayState(0);
         delete playerOfPlaylist_;
         playerOfPlaylist_ = nullptr;
         host_.reset();
@@ -608,7 +608,7 @@ TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
     list->List().SetItemText(3, CPlayListView::kColPath, Path("notes.txt").c_str());
     // The Playlist's player stands in for the main player: it never runs its
     // loop, so what PlayItem posts stays queued for the test to read.
-    theApp.m_pMainPlayer = playerOfPlaylist_;
+    theApp.Services().players.SetMainPlayer(playerOfPlaylist_);
 
     struct Case {
         const char* what;
@@ -633,10 +633,10 @@ TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
         SCOPED_TRACE(c.what);
         kova::testing::ClearMessageBoxes();
         playerOfPlaylist_->SetState(c.state);
-        theApp.m_nPlayState = 0;
+        theApp.Services().players.SetPlayState(0);
         EXPECT_EQ(list->PlayItem(c.row), c.result);
         EXPECT_EQ(TakeEvents(playerOfPlaylist_), c.relayed);
-        EXPECT_EQ(theApp.m_nPlayState, c.result == 0 ? 1 : 0);
+        EXPECT_EQ(theApp.Services().players.PlayState(), c.result == 0 ? 1 : 0);
         if (c.message) {
             CString path;
             list->GetItemPath(c.row, path);
@@ -650,7 +650,7 @@ TEST_F(PlayListViewTest, PlayItemRelaysOnlyWhatThePlayerNeeds)
         EXPECT_STREQ(current, c.current);
     }
     playerOfPlaylist_->SetState(kStateStopped);
-    theApp.m_pMainPlayer = nullptr;
+    theApp.Services().players.SetMainPlayer(nullptr);
 }
 
 // The control with this id anywhere below the window.
@@ -917,7 +917,7 @@ protected:
         SetUnitFactory(UnitName::kMainScreen, playertest::NewRecordingUi);
         PlayListViewTest::SetUp();
         engine_->GetContext()->settings->SetString(SettingName::kDefaultDevice, "WfileOutputDevice");
-        theApp.InitPlayers();
+        theApp.Services().players.InitPlayers();
     }
     void TearDown() override
     {
@@ -927,10 +927,11 @@ protected:
         host_->frame()->SaveAndReleaseWorkspaceLists();
         delete playerOfPlaylist_;
         playerOfPlaylist_ = nullptr;
-        theApp.m_pMainPlayer = nullptr;
-        theApp.m_pConverter = nullptr;
-        theApp.m_pContext = nullptr;
-        theApp.m_pEngine = nullptr;
+        KovaPlayerHolder& players = theApp.Services().players;
+        players.SetMainPlayer(nullptr);
+        players.SetConverter(nullptr);
+        players.SetContext(nullptr);
+        players.SetEngine(nullptr);
         delete engine_;
         engine_ = nullptr;
         PlayListViewTest::TearDown();
@@ -996,7 +997,7 @@ TEST_F(PlayListViewPlayback, APlayedRowReachesTheWavOutputUnchanged)
     std::string source = Path("tone.wav");
     ASSERT_TRUE(kova::testing::WriteFile(source, ToneWav(44100 / 2)));
     CPlayListView* list = view(0);
-    ASSERT_EQ(list->GetPlayer(), theApp.m_pMainPlayer);
+    ASSERT_EQ(list->GetPlayer(), theApp.Services().players.MainPlayer());
     int row = list->AddFile(source.c_str(), 1);
     ASSERT_EQ(row, 0);
     StartWatch starts(list);
@@ -1163,8 +1164,8 @@ TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
 {
     std::string song = Fixture("fav.wav", 2), gone = Fixture("gone.wav", 1);
     // The Playlist's player stands in for the main player; it is never started.
-    theApp.m_pMainPlayer = playerOfPlaylist_;
-    theApp.m_nPlayState = 0;
+    theApp.Services().players.SetMainPlayer(playerOfPlaylist_);
+    theApp.Services().players.SetPlayState(0);
     char current[PlayerEngine::kPathBuffer] = "";
 
     CPlayListView* playlist = view(0);
@@ -1175,7 +1176,7 @@ TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(MessageBoxes()[0].text, gone + ":Error in getting file information!");
     EXPECT_EQ(playlist->PlayItem(-1), -1);
-    EXPECT_EQ(theApp.m_nPlayState, 0);
+    EXPECT_EQ(theApp.Services().players.PlayState(), 0);
 
     // A double click in the Favorites plays the file from the Playlist.
     CPlayListView* favorites = view(1);
@@ -1187,7 +1188,7 @@ TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
     EXPECT_TRUE(uitest::PumpUntil(host_->frame()->GetSafeHwnd(),
                                   [&] { return playlist->List().GetItemCount() == 2; }, 5000));
     EXPECT_EQ(RowPaths(playlist), (std::vector<std::string>{gone, song}));
-    EXPECT_EQ(theApp.m_nPlayState, 1);
+    EXPECT_EQ(theApp.Services().players.PlayState(), 1);
     ASSERT_EQ(engine_->GetCurrentItemPath(playerOfPlaylist_, current), 0);
     EXPECT_STREQ(current, song.c_str());
     // Again: the Playlist's row is reused.
@@ -1195,7 +1196,7 @@ TEST_F(PlayListViewOnScreen, PlayRequestsReachTheMainPlayer)
     uitest::Click(at);
     uitest::PumpUntil(host_->frame()->GetSafeHwnd(), [] { return ::GetQueueStatus(QS_ALLINPUT) == 0; }, 2000);
     EXPECT_EQ(playlist->List().GetItemCount(), 2);
-    theApp.m_pMainPlayer = nullptr;
+    theApp.Services().players.SetMainPlayer(nullptr);
 }
 
 // A picture whose every line has its own colour.

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestKovaApp.h"
-#include "Player.h"
 #include "PlayerEngine.h"
-#include "PlayerEvent.h"
 #include "records/Id3Genre.h"
 
 #include <string>
@@ -288,28 +286,4 @@ TEST_F(JobListTest, FollowsTheListBox)
         for (int i = 0; i < KovaJobs().Count(); ++i)
             EXPECT_EQ(-1, KovaJobs().At(i)->format->mergeLink) << c.label;
     }
-}
-
-TEST(JobList, ResumeIfPausedPostsPlayOnlyToAPausedPlayer)
-{
-    PlayerEngine engine;
-    // A list-holding player never runs its loop: what is posted stays queued.
-    Player* player = engine.CreateDumbPlayer();
-    ASSERT_NE(nullptr, player);
-    PlayerEngine* previous = theApp.m_pEngine;
-    theApp.m_pEngine = &engine;
-    PlayerEvent* event = nullptr;
-    for (int32_t state : {kStateStopped, kStatePlaying}) {
-        player->SetState(state);
-        EXPECT_EQ(-1, theApp.ResumeIfPaused(player)) << state;
-        EXPECT_FALSE(player->TakeEvent(&event, 0)) << state;
-    }
-    player->SetState(kStatePaused);
-    EXPECT_EQ(0, theApp.ResumeIfPaused(player));
-    ASSERT_TRUE(player->TakeEvent(&event, 0));
-    EXPECT_EQ(2, event->code);  // Play
-    delete event;
-    EXPECT_EQ(-1, theApp.ResumeIfPaused(nullptr));
-    theApp.m_pEngine = previous;
-    delete player;
 }

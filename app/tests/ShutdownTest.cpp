@@ -46,12 +46,13 @@ TEST(Shutdown, ExitDuringALongConversionBatchEndsCleanly)
 {
     const std::string source = ScratchPath("tone.wav");
     ASSERT_TRUE(kova::testing::WriteFile(source, ToneWav(20)));
-    theApp.m_pEngine = new PlayerEngine;
-    PlayerEngine* engine = theApp.m_pEngine;
+    KovaPlayerHolder& players = theApp.Services().players;
+    players.SetEngine(new PlayerEngine);
+    PlayerEngine* engine = players.Engine();
     ASSERT_TRUE(engine->CreateConverter());
     ASSERT_TRUE(engine->StartConverter());
     Player* converter = engine->Converter();
-    theApp.m_pConverter = converter;
+    players.SetConverter(converter);
 
     engine->SetConversionMode(converter, 0);
     engine->SetNotifyTarget(converter, new NotifyTarget);
@@ -71,8 +72,8 @@ TEST(Shutdown, ExitDuringALongConversionBatchEndsCleanly)
     ASSERT_TRUE(WaitForFile(ScratchPath("out0.wav"), 20000));
 
     theApp.ExitInstance();
-    EXPECT_EQ(theApp.m_pEngine, nullptr);
-    EXPECT_EQ(theApp.m_pConverter, nullptr);
+    EXPECT_EQ(players.Engine(), nullptr);
+    EXPECT_EQ(players.Converter(), nullptr);
     EXPECT_EQ(KovaJobs().Count(), 0);
 }
 

@@ -75,7 +75,7 @@ const char* Text(const char* key)
 
 PlayerEngine* Engine()
 {
-    return KovaGetApp()->m_pEngine;
+    return KovaPlayers().Engine();
 }
 
 // Windows file names ignore case, and so does the engine's playlist.
@@ -726,13 +726,13 @@ void CPlayListView::OnDropFiles(HDROP hDropInfo)
 
 int CPlayListView::PlayItem(int row)
 {
-    CKovaApp* app = KovaGetApp();
-    PlayerEngine* engine = app->m_pEngine;
-    Player* main = app->m_pMainPlayer;
+    KovaPlayerHolder& players = KovaGetApp()->Services().players;
+    PlayerEngine* engine = players.Engine();
+    Player* main = players.MainPlayer();
     if (!engine || !main)
         return -1;
     if (engine->GetPlayState(main) == 1) {
-        app->ResumeIfPaused(main);
+        players.ResumeIfPaused(main);
         return -1;
     }
     CString path;
@@ -750,7 +750,7 @@ int CPlayListView::PlayItem(int row)
     engine->SelectItemByPath(main, path);
     engine->ShowPlayer(true);
     engine->PostEvent(main, 2);
-    app->m_nPlayState = 1;
+    players.SetPlayState(1);
     return 0;
 }
 

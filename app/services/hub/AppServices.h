@@ -5,10 +5,10 @@
 // when it is made. Each holds its own state: the job service the job list
 // (jobs/JobList.h), the file-type service the type table
 // (types/FileTypeTable.h), the disc service the engine's client and devices
-// (discs/DiscHolder.h), the file dialogs their results and the file service
-// the program's folder (the shell's own objects); the player service
-// forwards to the shell's members, so what the shell and its tests set there
-// is what the tools see.
+// (discs/DiscHolder.h), the player service the engine and its players
+// (players/PlayerHolder.h), the file dialogs their results and the file
+// service the program's folder (the shell's own objects): what the shell and
+// its tests set there is what the tools see.
 #pragma once
 
 #include "KovaFx.h"
