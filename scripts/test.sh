@@ -103,9 +103,13 @@ if [ "$test_arch" != i686 ]; then
   phase "this machine runs no 32-bit code: the tests of the 32-bit product (i686) under the emulator; beside them, the tests built for $test_arch"
   beside "$KOVA_BUILD/i686-tests.log" run_i686_tests
   i686_tests=$last_job
-  (lower_priority kova_build_windows "$test_arch" ON) || status=1
+  built=1
+  (lower_priority kova_build_windows "$test_arch" ON) || built=0
   phase "the tests of the 32-bit product (i686)"
   after "$i686_tests" "$KOVA_BUILD/i686-tests.log" || status=1
+  # As where the build runs alone: a failed build ends the run, with the
+  # 32-bit tests' outcome printed above.
+  [ "$built" = 1 ] || { echo "== the tests for $test_arch did not build"; exit 1; }
 fi
 # A prefix that could not be made is made again, with its error, by the
 # session the tests start.
