@@ -138,41 +138,47 @@ bool CKovaApp::ApplyFileTimes(const std::wstring& path, const CTime& creation, c
     return true;
 }
 
-int KovaProgramFiles::DeleteFolderTree(LPCSTR folder)
+namespace {
+
+// The walk is wide: a name the ANSI code page cannot hold came from the ANSI
+// walk as "?", which names no file, and the tree stayed on disk.
+int DeleteWideTree(const std::wstring& folder)
 {
-    if (!folder || !*folder || strnlen(folder, MAX_PATH) > kMaxPathText)
-        return 0;
-    DWORD attributes = ::GetFileAttributesA(folder);
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return 0;
     // A link or junction is removed as itself: what it points to belongs to
     // someone else, and following it could empty a folder outside the tree.
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        char pattern[MAX_PATH + 4];
-        snprintf(pattern, sizeof pattern, "%s\\*.*", folder);
-        WIN32_FIND_DATAA found;
-        HANDLE find = ::FindFirstFileA(pattern, &found);
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
         if (find == INVALID_HANDLE_VALUE)
             return 0;
         do {
-            if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
+            if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
                 continue;
-            char path[MAX_PATH + 4];
-            int n = snprintf(path, sizeof path, "%s\\%s", folder, found.cFileName);
-            if (n < 0 || n > kMaxPathText)
-                continue;
+            const std::wstring path = folder + L"\\" + found.cFileName;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                ::SetFileAttributesA(path, found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+                ::SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteFolderTree(path);
+                DeleteWideTree(path);
             else
-                ::DeleteFileA(path);
-        } while (::FindNextFileA(find, &found));
+                ::DeleteFileW(path.c_str());
+        } while (::FindNextFileW(find, &found));
         ::FindClose(find);
     }
     if (attributes & FILE_ATTRIBUTE_READONLY)
-        ::SetFileAttributesA(folder, attributes & ~FILE_ATTRIBUTE_READONLY);
-    return ::RemoveDirectoryA(folder) ? 1 : 0;
+        ::SetFileAttributesW(folder.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    return ::RemoveDirectoryW(folder.c_str()) ? 1 : 0;
+}
+
+}  // namespace
+
+int KovaProgramFiles::DeleteFolderTree(LPCSTR folder)
+{
+    if (!folder || !*folder || strnlen(folder, MAX_PATH) > kMaxPathText)
+        return 0;
+    return DeleteWideTree(WideFromAnsi(folder));
 }
 
 int CKovaApp::DeleteTempFiles()

@@ -6,6 +6,7 @@
 #include "options/OptionSheet.h"
 
 #include "KovaApp.h"
+#include "CodePages.h"
 #include "hub/AppServices.h"
 #include "guide/LangPageDlg.h"
 #include "helpers/PathHelpers.h"
@@ -59,15 +60,30 @@ void UseTitle(PROPSHEETPAGEA& psp, CString& title, LPCSTR key)
     psp.pszTitle = title;
 }
 
-// "title(file name)" for each entry, its index as item data; the entry of
+// "title(file name)" by the name the file has on disk: the entry holds the
+// short form of a name the ANSI code page cannot hold, which the user never
+// gave it.
+std::wstring ShownEntry(const SkinEntry& entry)
+{
+    std::wstring name = WideFromAnsi(entry.fileName);
+    std::wstring title = WideFromAnsi(entry.title);
+    if (!entry.path.IsEmpty()) {
+        const std::wstring path = ShownNameOf(entry.path);
+        name = path.substr(path.find_last_of(L'\\') + 1);
+        title = name.substr(0, name.find_last_of(L'.'));
+    }
+    return title + L"(" + name + L")";
+}
+
+// Each entry as ShownEntry gives it, its index as item data; the entry of
 // `selected` chosen.
 void FillNameList(CListBox* list, const std::vector<SkinEntry>& entries, int selected)
 {
     list->ResetContent();
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-        CString text;
-        text.Format("%s(%s)", static_cast<LPCSTR>(entries[i].title), static_cast<LPCSTR>(entries[i].fileName));
-        int item = list->AddString(text);
+        const std::wstring text = ShownEntry(entries[i]);
+        int item = static_cast<int>(
+            ::SendMessageW(list->GetSafeHwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
         if (item >= 0)
             list->SetItemData(item, static_cast<DWORD_PTR>(i));
         if (i == selected)

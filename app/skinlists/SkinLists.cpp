@@ -2,6 +2,8 @@
 
 #include "hub/AppServices.h"
 #include "TarArchive.h"
+#include "CodePages.h"
+#include "app/AnsiNames.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -26,28 +28,33 @@ bool IsKovaDataFile(LPCSTR path)
 }
 
 // Every file (not folder) of the pattern that the filter accepts, in the
-// order the folder gives them.
+// order the folder gives them. The walk is wide: a name the ANSI code page
+// cannot hold comes from the ANSI walk as "?", a wildcard that reaches no
+// file, so each entry holds the path that reaches the file (its short form
+// for such a name; the lists show the long one) and one that none reaches
+// is left out.
 template <class Accept>
 void ListFiles(const CString& pattern, std::vector<SkinEntry>& list, Accept accept)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(pattern, &found);
+    const std::wstring widePattern = WideFromAnsi(pattern);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(widePattern.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
         return;
-    CString folder = pattern.Left(pattern.ReverseFind('\\') + 1);
+    const std::wstring folder = widePattern.substr(0, widePattern.find_last_of(L'\\') + 1);
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
-        CString path = folder + found.cFileName;
-        if (!accept(path))
+        CString path;
+        if (!ReachableAnsiPath((folder + found.cFileName).c_str(), path) || !accept(path))
             continue;
         SkinEntry entry;
-        entry.fileName = found.cFileName;
+        entry.fileName = path.Mid(path.ReverseFind('\\') + 1);
         int dot = entry.fileName.ReverseFind('.');
         entry.title = dot >= 0 ? entry.fileName.Left(dot) : entry.fileName;
         entry.path = path;
         list.push_back(entry);
-    } while (::FindNextFileA(find, &found));
+    } while (::FindNextFileW(find, &found));
     ::FindClose(find);
 }
 

@@ -10,7 +10,9 @@
 #include <vector>
 
 // An entry of the skin or layout list: the title (file name without its
-// extension), the file name and the full path.
+// extension), the file name and the full path, each the ANSI form by which
+// the file is reached: the short (8.3) form of a name the ANSI code page
+// cannot hold, which is also what the settings keep of the chosen one.
 struct SkinEntry {
     CString title;
     CString fileName;

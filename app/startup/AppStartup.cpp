@@ -21,6 +21,7 @@
 #include "CdEngineClient.h"
 #include "views/PlayListView.h"
 #include "CodePages.h"
+#include "app/AnsiNames.h"
 
 #include <stdlib.h>
 #include <time.h>
@@ -121,8 +122,17 @@ bool CKovaApp::StartSingleInstance(const CString& file)
 
 void CKovaApp::StartHome()
 {
-    char program[MAX_PATH] = "";
-    ::GetModuleFileNameA(nullptr, program, MAX_PATH);
+    // The player, the layouts and the associations reach the program's files
+    // by ANSI paths: in a folder the code page cannot name, the ANSI call's
+    // "?" names no file, where the short form names the program's own.
+    WCHAR wide[MAX_PATH] = L"";
+    const DWORD length = ::GetModuleFileNameW(nullptr, wide, MAX_PATH);
+    CString program;
+    if (length == 0 || length >= MAX_PATH || !ReachableAnsiPath(wide, program)) {
+        char narrow[MAX_PATH] = "";
+        ::GetModuleFileNameA(nullptr, narrow, MAX_PATH);
+        program = narrow;
+    }
     KovaProgramFiles& files = m_services->files;
     files.SetProgramPath(program);
     files.SetAppFolder(ApplicationFolder(program));

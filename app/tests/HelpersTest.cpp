@@ -2,6 +2,7 @@
 // name list, the shell file operation, folder trees and the temporary clean-up.
 #include <gtest/gtest.h>
 
+#include "CodePages.h"
 #include "EngineContext.h"
 #include "MediaUrl.h"
 #include "Player.h"
@@ -504,6 +505,10 @@ TEST(FileOperations, DeleteFolderTree)
     ASSERT_TRUE(WriteFile(tree + "\\ro.txt", "r"));
     ::SetFileAttributesA((tree + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     ::SetFileAttributesA((tree + "\\sub\\ro").c_str(), FILE_ATTRIBUTE_READONLY);
+    // Names another program wrote beyond the ANSI code page, a folder and a file.
+    const std::wstring cyrillic = WideFromAnsi(tree.c_str()) + L"\\\u041f\u0430\u043f\u043a\u0430";
+    ASSERT_TRUE(::CreateDirectoryW(cyrillic.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(cyrillic + L"\\\u65e5\u672c.txt", "j"));
     EXPECT_EQ(1, KovaFiles().DeleteFolderTree(tree.c_str()));
     EXPECT_FALSE(Exists(tree));
     EXPECT_EQ(0, KovaFiles().DeleteFolderTree(tree.c_str()));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CmdUIProbe.h"
+#include "CodePages.h"
 #include "DiscTools.h"
 #include "ModalScript.h"
 #include "ShellFixture.h"
@@ -17,6 +18,7 @@
 #include "frame/MainFrame.h"
 #include "options/OptionSheet.h"
 #include "res/Resource.h"
+#include "shell/ShellFolderTreeCtrl.h"
 #include "shelllist/ShellFileListCtrl.h"
 
 namespace {
@@ -186,4 +188,81 @@ TEST_F(OptionsReach, AFreshProfileKeepsItsSkinThroughOptions)
     sheet.DoModal();
     EXPECT_EQ(theApp.GetProfileInt("Settings", "NeedRefresh", -1), -1u);
     EXPECT_STREQ(theApp.GetProfileString("Settings", "Skinno", "<none>"), "<none>");
+}
+
+namespace {
+
+// The list's rows as the user reads them (the wide text, names whole).
+int FindRow(HWND page, int listId, const std::wstring& text)
+{
+    HWND list = ::GetDlgItem(page, listId);
+    const int rows = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        std::wstring shown(static_cast<size_t>(::SendMessageW(list, LB_GETTEXTLEN, row, 0)) + 1, L'\0');
+        ::SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(&shown[0]));
+        if (shown.c_str() == text)
+            return row;
+    }
+    return -1;
+}
+
+// The row chosen as a click chooses it: the selection, then the list's word.
+void ChooseRow(HWND page, int listId, int row)
+{
+    HWND list = ::GetDlgItem(page, listId);
+    ::SendMessageW(list, LB_SETCURSEL, row, 0);
+    ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+}  // namespace
+
+// A skin and a layout another program put beside Kova under a name the ANSI
+// code page cannot hold: Options lists each by its name, shows the skin's
+// preview, and what it stores reaches the file: the panes wear the skin and
+// the player's theme setting names the layout.
+TEST_F(OptionsReach, SkinsAndLayoutsNamedBeyondTheCodePageAreListedAndReached)
+{
+    const std::string folder = ScratchPath("reach-names");
+    const std::wstring wide = WideFromAnsi(folder.c_str());
+    const std::wstring night = L"\u041d\u043e\u0447\u044c";  // Cyrillic
+    for (const wchar_t* sub : {L"", L"\\skins", L"\\layout"})
+        ::CreateDirectoryW((wide + sub).c_str(), nullptr);
+    // No skin of the default name: the panes wear one only once it is chosen.
+    ASSERT_TRUE(kova::testing::WriteFile(wide + L"\\skins\\Blue.bmp", BitmapFileBytes()));
+    ASSERT_TRUE(kova::testing::WriteFile(wide + L"\\skins\\" + night + L".bmp", BitmapFileBytes()));
+    // A whole theme: the player window loads the one chosen when Options closes.
+    WCHAR program[MAX_PATH] = L"";
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring shipped = program;
+    shipped = shipped.substr(0, shipped.find_last_of(L'\\')) + L"\\layout\\Kova.dat";
+    ASSERT_TRUE(::CopyFileW(shipped.c_str(), (wide + L"\\layout\\" + night + L".dat").c_str(), FALSE));
+    theApp.Services().files.SetAppFolder(folder.c_str());
+
+    bool previewShown = false;
+    ThroughOptions(frame_, 0, [&](HWND page) {
+        const int row = FindRow(page, 1114, night + L"(" + night + L".bmp)");
+        ASSERT_GE(row, 0);
+        ChooseRow(page, 1114, row);
+        previewShown = ::IsWindowVisible(::GetDlgItem(page, 1116)) != FALSE;
+    });
+    EXPECT_TRUE(previewShown);
+    auto* tree = static_cast<CShellFolderTreeCtrl*>(frame_->GetFolderTree());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->HasBackgroundBitmap());
+    // Options shows it chosen the next time.
+    ThroughOptions(frame_, 0, [&](HWND page) {
+        EXPECT_EQ(::SendDlgItemMessageW(page, 1114, LB_GETCURSEL, 0, 0), FindRow(page, 1114, night + L"(" + night + L".bmp)"));
+    });
+
+    ThroughOptions(frame_, 1, [&](HWND page) {
+        const int row = FindRow(page, 5000, night + L"(" + night + L".dat)");
+        ASSERT_GE(row, 0);
+        ChooseRow(page, 5000, row);
+    });
+    const std::string theme = static_cast<LPCSTR>(theApp.GetProfileString("Settings", "Datdir", ""));
+    ASSERT_FALSE(theme.empty());
+    WCHAR reached[MAX_PATH] = L"";
+    ASSERT_NE(::GetLongPathNameW(WideFromAnsi((folder + "\\layout\\" + theme).c_str()).c_str(), reached, MAX_PATH), 0u)
+        << theme;
+    EXPECT_EQ(std::wstring(reached), wide + L"\\layout\\" + night + L".dat");
 }

@@ -2,6 +2,7 @@
 // in a fresh copy of the test prefix with a wineserver of its own, so the
 // instance mutex, the registry and the tray are this run's alone. Every wait
 // is the shared bounded wait (Pump.h) on a process or a window.
+#include "CodePages.h"
 #include "audrel.h"
 #include "startup/SingleInstance.h"
 
@@ -226,23 +227,28 @@ protected:
 
         // A program folder of its own: the list files live beside the program.
         folder_ = ScratchDir() + "kova\\";
-        ::CreateDirectoryA(folder_.c_str(), nullptr);
-        ::CreateDirectoryA((folder_ + "nls").c_str(), nullptr);
-        std::string from = ModuleFolder();
-        for (const char* file : {"Kova.exe", "nls.ini", "nls\\en.txt"})
-            ASSERT_TRUE(::CopyFileA((from + file).c_str(), (folder_ + file).c_str(), FALSE)) << file;
-        WIN32_FIND_DATAA found;
-        HANDLE find = ::FindFirstFileA((from + "*.dll").c_str(), &found);
+        ASSERT_NO_FATAL_FAILURE(InstallInto(WideFromAnsi(folder_.c_str())));
+        program_ = folder_ + "Kova.exe";
+    }
+
+    // Kova, its texts, its libraries and the player window's default theme
+    // copied into the folder (a path ending in "\\"), as a user installs it.
+    void InstallInto(const std::wstring& to)
+    {
+        const std::wstring from = WideFromAnsi(ModuleFolder().c_str());
+        for (const wchar_t* sub : {L"", L"nls", L"layout"})
+            ::CreateDirectoryW((to + sub).c_str(), nullptr);
+        std::vector<std::wstring> files = {L"Kova.exe", L"nls.ini", L"nls\\en.txt", L"layout\\Kova.dat"};
+        WIN32_FIND_DATAW found;
+        HANDLE find = ::FindFirstFileW((from + L"*.dll").c_str(), &found);
         if (find != INVALID_HANDLE_VALUE) {
             do
-                ::CopyFileA((from + found.cFileName).c_str(), (folder_ + found.cFileName).c_str(), FALSE);
-            while (::FindNextFileA(find, &found));
+                files.push_back(found.cFileName);
+            while (::FindNextFileW(find, &found));
             ::FindClose(find);
         }
-        // The player window's default theme.
-        ::CreateDirectoryA((folder_ + "layout").c_str(), nullptr);
-        ::CopyFileA((from + "layout\\Kova.dat").c_str(), (folder_ + "layout\\Kova.dat").c_str(), FALSE);
-        program_ = folder_ + "Kova.exe";
+        for (const std::wstring& file : files)
+            ASSERT_TRUE(::CopyFileW((from + file).c_str(), (to + file).c_str(), FALSE)) << CodePageFromWide(file, CP_UTF8);
     }
 
     // The first instance, ready: its published window answers.
@@ -268,7 +274,11 @@ protected:
         return answered && !ended ? hwnd : nullptr;
     }
 
-    bool WaitShownMaximized(HWND hwnd, DWORD ms = 10000)
+    // The window shows when the splash ends, after the finishing steps (icons,
+    // skin, the tree's fill): as long a bound as the start's own, since an
+    // emulated 32-bit Kova on a loaded machine took over 10 s for them after
+    // its first answer.
+    bool WaitShownMaximized(HWND hwnd, DWORD ms = kStartBound)
     {
         return PumpUntil([&] { return ::IsWindowVisible(hwnd) && ::IsZoomed(hwnd); }, ms);
     }
@@ -339,6 +349,26 @@ TEST_F(KovaInstance, WithoutASplashTheWindowShowsWithItsFoldersAndIcons)
     ASSERT_TRUE(WaitShownMaximized(hwnd));
     EXPECT_GT(FolderTreeItems(hwnd), 1);
     EXPECT_TRUE(WorkspaceHasIcons(hwnd, "Playlist"));
+    EXPECT_EQ(Close(kova, hwnd), 0);
+}
+
+// Kova copied into a folder the ANSI code page cannot name: it starts, and
+// the folder it gives its player for the themes (Home) is the program's own.
+TEST_F(KovaInstance, StartsFromAFolderNamedBeyondTheCodePage)
+{
+    const std::wstring folder = WideFromAnsi(ScratchDir().c_str()) + L"\u041a\u043e\u0432\u0430\\";  // Cyrillic
+    ASSERT_NO_FATAL_FAILURE(InstallInto(folder));
+    WCHAR shortForm[MAX_PATH] = L"";
+    ASSERT_NE(::GetShortPathNameW((folder + L"Kova.exe").c_str(), shortForm, MAX_PATH), 0u);
+    program_ = CodePageFromWide(shortForm, CP_ACP);
+
+    Process kova;
+    HWND hwnd = StartFirst(kova, "/automation");
+    ASSERT_NE(hwnd, nullptr);
+    const std::string home = GetText("Home");
+    WCHAR reached[MAX_PATH] = L"";
+    EXPECT_NE(::GetLongPathNameW(WideFromAnsi(home.c_str()).c_str(), reached, MAX_PATH), 0u) << home;
+    EXPECT_EQ(std::wstring(reached) + L"\\", folder) << home;
     EXPECT_EQ(Close(kova, hwnd), 0);
 }
 
