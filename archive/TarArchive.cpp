@@ -1,5 +1,6 @@
 #include "TarArchive.h"
 
+#include "FileTree.h"
 #include "TarFormat.h"
 #include "ThemeArchiveLimits.h"
 #include "ThemeZip.h"
@@ -948,41 +949,9 @@ int TarArchive::UnlinkExtracted()
     return kTarOk;
 }
 
-namespace {
-
-// What can go goes: one entry that stays (a link, a file held open) does not
-// keep the rest of the tree.
-int RemoveWideTree(const std::wstring& folder)
-{
-    int result = kTarOk;
-    ForEachEntry(folder, [&](const std::wstring& name, bool isFolder) {
-        std::wstring path = folder + L"\\" + name;
-        bool removed;
-        if (isFolder) {
-            // A link to a folder goes with the first rmdir, or stays: what it
-            // leads to is never walked (Wine's rmdir of a link to a folder
-            // that holds files fails as for a full folder).
-            removed = RemoveDirectoryW(path.c_str()) != FALSE;
-            if (!removed) {
-                DWORD attributes = GetFileAttributesW(path.c_str());
-                removed = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                          RemoveWideTree(path) == kTarOk && RemoveDirectoryW(path.c_str());
-            }
-        } else {
-            removed = DeleteFileW(path.c_str()) != FALSE;
-        }
-        if (!removed)
-            result = kTarCannotDelete;
-        return static_cast<int>(kTarOk);
-    });
-    return result;
-}
-
-}  // namespace
-
 int TarArchive::RemoveTree(const std::string& folder)
 {
-    return RemoveWideTree(WideFolder(folder));
+    return KovaEmptyFolder(WideFolder(folder)) ? kTarOk : kTarCannotDelete;
 }
 
 std::string TarNameForDisplay(const std::string& utf8)

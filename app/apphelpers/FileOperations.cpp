@@ -4,6 +4,7 @@
 #include "KovaAppServices.h"
 
 #include "CodePages.h"
+#include "FileTree.h"
 #include "helpers/PathHelpers.h"
 #include "shell/ShellItemGuard.h"
 #include "TempNames.h"
@@ -138,47 +139,11 @@ bool CKovaApp::ApplyFileTimes(const std::wstring& path, const CTime& creation, c
     return true;
 }
 
-namespace {
-
-// The walk is wide: a name the ANSI code page cannot hold came from the ANSI
-// walk as "?", which names no file, and the tree stayed on disk.
-int DeleteWideTree(const std::wstring& folder)
-{
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return 0;
-    // A link or junction is removed as itself: what it points to belongs to
-    // someone else, and following it could empty a folder outside the tree.
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAW found;
-        HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE)
-            return 0;
-        do {
-            if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0)
-                continue;
-            const std::wstring path = folder + L"\\" + found.cFileName;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                ::SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteWideTree(path);
-            else
-                ::DeleteFileW(path.c_str());
-        } while (::FindNextFileW(find, &found));
-        ::FindClose(find);
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        ::SetFileAttributesW(folder.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    return ::RemoveDirectoryW(folder.c_str()) ? 1 : 0;
-}
-
-}  // namespace
-
 int KovaProgramFiles::DeleteFolderTree(LPCSTR folder)
 {
     if (!folder || !*folder || strnlen(folder, MAX_PATH) > kMaxPathText)
         return 0;
-    return DeleteWideTree(WideFromAnsi(folder));
+    return KovaRemoveFolder(WideFromAnsi(folder)) ? 1 : 0;
 }
 
 int CKovaApp::DeleteTempFiles()
