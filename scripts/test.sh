@@ -75,17 +75,16 @@ phase "building the program (i686)"
 kova_build_windows i686 ON
 status=0
 
-# The 32-bit product's own run: the test programs of cmake/KovaI686.cmake,
-# built for i686. Its session is started before, outside the session
-# fixture's bound: under the emulator that takes a while. Where the suite
-# runs for i686 already (natively), they run once more after it, for this
-# summary.
+# The 32-bit product's own run where the suite runs another build: the test
+# programs of cmake/KovaI686.cmake, built for i686. Its session is started
+# before, outside the session fixture's bound: under the emulator that takes
+# a while. Where the suite runs for i686 (natively), it has run them already.
 run_i686_tests() {
-  local only=("$@") rc=0
+  local rc=0
   export KOVA_WINE_RESTART_LOG="$KOVA_BUILD/i686/wine-restarts.log"
   rm -f "$KOVA_WINE_RESTART_LOG"
   "$KOVA_ROOT/scripts/kova-wine" --start || rc=1
-  (cd "$KOVA_BUILD/i686" && ctest -j "$KOVA_JOBS" --output-on-failure "${only[@]}") || rc=1
+  (cd "$KOVA_BUILD/i686" && ctest -j "$KOVA_JOBS" --output-on-failure) || rc=1
   if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
     echo "== programs Wine ended before their first line, run again (i686):"
     cat "$KOVA_WINE_RESTART_LOG"
@@ -131,9 +130,10 @@ if [ -s "$KOVA_WINE_RESTART_LOG" ]; then
   echo "== programs Wine ended before their first line, run again:"
   cat "$KOVA_WINE_RESTART_LOG"
 fi
+# A second run of the same programs on the same build would only repeat the
+# suite's answer.
 if [ "$test_arch" = i686 ]; then
-  phase "tests of the 32-bit product (i686)"
-  run_i686_tests -L i686 || status=1
+  phase "tests of the 32-bit product (i686): the suite above, which ran on it"
 fi
 phase "the portable cores' native build and tests (sanitizers)"
 after "$native" "$KOVA_BUILD/native.log" || status=1
