@@ -147,6 +147,10 @@ void CMakeIsoDlg::OnOK()
 
 LRESULT CMakeIsoDlg::OnMakingImage(WPARAM, LPARAM)
 {
+    // Posted, it can be served after an end the image maker sent (a sent
+    // message goes first): the run's outcome stays shown.
+    if (!m_nBusy)
+        return 0;
     CString text;
     text.Format(UITranslate("Making image file %s from %s ..."), static_cast<LPCSTR>(m_strImage),
                 static_cast<LPCSTR>(m_strFolder));

@@ -6,6 +6,7 @@
 #include "KovaAppFixture.h"
 #include "ImageMakerFixture.h"
 #include "MakeIsoDlg.h"
+#include "MessageWait.h"
 #include "TestEnv.h"
 #include "ToolsResource.h"
 
@@ -96,8 +97,8 @@ TEST_F(MakeIso, ThreeHundredFilesGoWithTheirFieldsIntoAnImageOfWholeSectors)
 
 // An image maker may post its end, or send it and wait for the answer before
 // it closes the image and ends: either way the whole image takes its name,
-// and the dialog does not wait out its bound for an image maker that waits
-// on the dialog.
+// the dialog says so whatever the image maker posted before, and it does not
+// wait out its bound for an image maker that waits on the dialog.
 TEST_F(MakeIso, TheImageMakersEndPostedOrSentGivesTheImage)
 {
     std::string folder = MakeTree("posted or sent", {{"a.txt", 3000}, {"b.txt", 10}});
@@ -112,6 +113,10 @@ TEST_F(MakeIso, TheImageMakersEndPostedOrSentGivesTheImage)
         run.Wait("open", [&] { return dialog.GetSafeHwnd() != nullptr; });
         run.Do("begin", [&] { Begin(&dialog); });
         run.Wait("the end", [&] { return dialog.m_nFinished == 1 && Enabled(&dialog, IDCANCEL); });
+        // The notice the image maker posted as it began comes after its end
+        // when the end was sent: the system serves sent messages first.
+        run.Do("a late notice", [&] { dialog.PostMessage(kMakerMakingImage, 0, 0); });
+        run.Wait("served", [&] { return !KovaIsQueued(dialog.GetSafeHwnd(), kMakerMakingImage); });
         run.Do("exit", [&] {
             status = Text(&dialog, IDC_DISC_STATUS_TEXT);
             dialog.PostMessage(WM_COMMAND, IDCANCEL, 0);
