@@ -6,6 +6,7 @@
 #include "window/ThemeOps.h"
 #include "window/Win32WindowSurface.h"
 
+#include "CodePages.h"
 #include "MediaFiles.h"
 #include "MessageWait.h"
 #include "audrel.h"
@@ -376,11 +377,18 @@ void Win32Window::Paint()
 void Win32Window::DropFiles(HDROP drop)
 {
     std::vector<std::string> files;
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    // Read wide: a name the ANSI code page cannot hold came as "?", which
+    // reaches no file. The player takes the ANSI path that reaches it (its
+    // short form); a file that none reaches cannot be played and stays out.
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        char name[MAX_PATH + 1] = {};
-        if (!DragQueryFileA(drop, i, name, MAX_PATH))
+        WCHAR wide[MAX_PATH + 1] = {};
+        std::string reachable;
+        if (!DragQueryFileW(drop, i, wide, MAX_PATH) || !ReachableAnsiForm(wide, &reachable) ||
+            reachable.size() > MAX_PATH)
             continue;
+        char name[MAX_PATH + 1] = {};
+        std::memcpy(name, reachable.c_str(), reachable.size());
         const char* dot = std::strrchr(name, '.');
         if (dot && lstrcmpiA(dot, ".lnk") == 0)
             ResolveShortcut(name, sizeof(name));  // unchanged when it fails

@@ -2,6 +2,7 @@
 #include "MediaFiles.h"
 
 #include <cstring>
+#include <cwchar>
 #include <set>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "CodePages.h"
 #include "EngineResult.h"
 #include "MediaUrl.h"
 
@@ -19,9 +21,9 @@ typedef std::pair<DWORD, unsigned long long> FolderIdentity;  // volume, file in
 
 // The identity of a folder, so that one reached again through another name (a
 // link the file system does not report as one) is not listed twice.
-bool IdentifyFolder(const std::string& path, FolderIdentity* identity)
+bool IdentifyFolder(const std::wstring& path, FolderIdentity* identity)
 {
-    HANDLE folder = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    HANDLE folder = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (folder == INVALID_HANDLE_VALUE)
         return false;
@@ -35,9 +37,9 @@ bool IdentifyFolder(const std::string& path, FolderIdentity* identity)
     return true;
 }
 
-bool IsDotEntry(const char* name)
+bool IsDotEntry(const wchar_t* name)
 {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
 }
 
 void AppendUrl(const std::string& path, std::vector<std::string>* urls)
@@ -52,6 +54,10 @@ void AppendUrl(const std::string& path, std::vector<std::string>* urls)
     }
 }
 
+// The walk is wide: a name the ANSI code page cannot hold came from the ANSI
+// walk as "?", so such a song was listed by a path that reaches no file and
+// a folder so named was never entered. Each song goes to the player by the
+// ANSI path that reaches it (its short form); one that none reaches stays out.
 class FolderWalk {
 public:
     FolderWalk(std::vector<std::string>* urls, const std::vector<std::string>& patterns)
@@ -59,31 +65,33 @@ public:
     {
     }
 
-    void Walk(const std::string& folder)
+    void Walk(const std::wstring& folder)
     {
         FolderIdentity identity;
         if (IdentifyFolder(folder, &identity) && !visited_.insert(identity).second)
             return;
 
-        WIN32_FIND_DATAA found;
+        WIN32_FIND_DATAW found;
         for (const std::string& pattern : patterns_) {
-            std::string query = folder + "\\" + pattern;
+            std::wstring query = folder + L"\\" + WideFromAnsi(pattern.c_str());
             if (query.size() >= MAX_PATH)
                 continue;
-            HANDLE search = FindFirstFileA(query.c_str(), &found);
+            HANDLE search = FindFirstFileW(query.c_str(), &found);
             if (search == INVALID_HANDLE_VALUE)
                 continue;
             do {
-                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    AppendUrl(folder + "\\" + found.cFileName, urls_);
-            } while (FindNextFileA(search, &found));
+                std::string reachable;
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    ReachableAnsiForm(folder + L"\\" + found.cFileName, &reachable))
+                    AppendUrl(reachable, urls_);
+            } while (FindNextFileW(search, &found));
             FindClose(search);
         }
 
-        std::string all = folder + "\\*.*";
+        std::wstring all = folder + L"\\*";
         if (all.size() >= MAX_PATH)
             return;
-        HANDLE search = FindFirstFileA(all.c_str(), &found);
+        HANDLE search = FindFirstFileW(all.c_str(), &found);
         if (search == INVALID_HANDLE_VALUE)
             return;
         do {
@@ -92,10 +100,10 @@ public:
             // A junction or directory link may point back up the tree.
             if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 continue;
-            std::string child = folder + "\\" + found.cFileName;
+            std::wstring child = folder + L"\\" + found.cFileName;
             if (child.size() < MAX_PATH)
                 Walk(child);
-        } while (FindNextFileA(search, &found));
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
 
@@ -155,7 +163,9 @@ int FindFileUrls(const char* folder, std::vector<std::string>* urls, const std::
     std::string start = folder;
     while (!start.empty() && (start.back() == '\\' || start.back() == '/'))
         start.pop_back();  // "C:\" is walked as "C:" + "\" + name
-    FolderWalk(urls, *patterns).Walk(start);
+    const std::wstring wide = WideFromAnsi(start.c_str());
+    if (!wide.empty())
+        FolderWalk(urls, *patterns).Walk(wide);
     return kResultOk;
 }
 

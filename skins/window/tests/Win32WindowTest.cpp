@@ -3,6 +3,7 @@
 // tooltips, a window switch, and real clicks.
 #include "window/Win32Window.h"
 
+#include "CodePages.h"
 #include "SkinFixtures.h"
 #include "gfx/tests/BmpFile.h"
 
@@ -263,6 +264,36 @@ TEST(SkinWindow, DroppedFilesWithShortcutsResolved)
     for (size_t i = 0; i < expect.size(); ++i)
         EXPECT_EQ(0, lstrcmpiA(expect[i].c_str(), w.theme.drops[0][i].c_str())) << w.theme.drops[0][i];
     CoUninitialize();
+}
+
+// A drop as the shell makes one, in UTF-16, of a song and a folder named
+// beyond the ANSI code page: the theme gets paths that reach them.
+TEST(SkinWindow, DroppedNamesBeyondTheCodePageReachTheirFiles)
+{
+    const std::wstring dir = WideFromAnsi(kova::testing::ScratchDir().c_str());
+    const std::wstring folder = dir + L"\u041f\u0430\u043f\u043a\u0430";
+    const std::wstring song = folder + L"\\\u65e5\u672c.mp3";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    ASSERT_TRUE(kova::testing::WriteFile(song, "data"));
+    std::wstring list = song + L'\0' + folder + L'\0' + L'\0';
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(block);
+    RunningWindow w;
+    ASSERT_TRUE(w.Created());
+    SendMessageW(w.Handle(), WM_DROPFILES, WPARAM(block), 0);
+    ASSERT_EQ(1u, w.theme.drops.size());
+    ASSERT_EQ(2u, w.theme.drops[0].size());
+    const std::wstring expect[] = {song, folder};
+    for (size_t i = 0; i < 2; ++i) {
+        WCHAR reached[MAX_PATH] = L"";
+        EXPECT_NE(0u, GetLongPathNameW(WideFromAnsi(w.theme.drops[0][i].c_str()).c_str(), reached, MAX_PATH))
+            << w.theme.drops[0][i];
+        EXPECT_EQ(expect[i], reached) << w.theme.drops[0][i];
+    }
 }
 
 TEST(SkinWindow, TooltipTextsAreCutToTheBuffer)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePages.h"
 #include "EngineResult.h"
 #include "MediaFiles.h"
 #include "MediaUrl.h"
@@ -107,6 +108,36 @@ TEST_F(FindFileUrlsTest, ListsAFoldersOwnFilesBeforeItsSubfoldersAndAppends)
     auto g = std::find(urls.begin(), urls.end(), UrlOf(root_ + "\\sub1\\deep\\g.mp3"));
     ASSERT_TRUE(d != urls.end() && g != urls.end());
     EXPECT_LT(d, g);
+}
+
+// A song and a folder named beyond the ANSI code page, as other programs name
+// them: each song comes back once, by a URL whose path reaches it.
+TEST(FindFileUrlsNames, BeyondTheCodePageEachSongIsReached)
+{
+    const std::string top = kova::testing::ScratchPath("named");
+    const std::wstring root = WideFromAnsi(top.c_str());
+    const std::wstring folder = root + L"\\\u041f\u0430\u043f\u043a\u0430";
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring songs[] = {root + L"\\plain.mp3", root + L"\\\u65e5\u672c.mp3", folder + L"\\\u65e5\u672c.mp3"};
+    for (const std::wstring& song : songs)
+        ASSERT_TRUE(kova::testing::WriteFile(song, "x"));
+    ASSERT_TRUE(kova::testing::WriteFile(folder + L"\\notes.txt", "x"));
+    std::vector<std::string> urls;
+    std::vector<std::string> patterns{"*.mp3"};
+    ASSERT_EQ(FindFileUrls(top.c_str(), &urls, &patterns), kResultOk);
+    EXPECT_EQ(urls.size(), 3u);
+    std::vector<std::wstring> reached;
+    for (const std::string& url : urls) {
+        char path[MAX_PATH] = "";
+        uint32_t length = sizeof path;
+        ASSERT_EQ(PathFromUrl(url.c_str(), path, &length), kResultOk) << url;
+        WCHAR longer[MAX_PATH] = L"";
+        if (GetLongPathNameW(WideFromAnsi(path).c_str(), longer, MAX_PATH))
+            reached.push_back(longer);
+    }
+    for (const std::wstring& song : songs)
+        EXPECT_NE(std::find(reached.begin(), reached.end(), song), reached.end()) << CodePageFromWide(song, CP_UTF8);
 }
 
 TEST_F(FindFileUrlsTest, MissingFoldersAndArguments)
