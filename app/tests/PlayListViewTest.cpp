@@ -2,6 +2,7 @@
 // fixtures, the engine playlist behind them, the list files, the totals.
 #include "ShellFixture.h"
 #include "CodePages.h"
+#include "DropFiles.h"
 #include "MessageBoxSeam.h"
 #include "SmallVolume.h"
 #include "TempNames.h"
@@ -339,6 +340,33 @@ TEST_F(PlayListViewTest, NamesBeyondTheCodePageInListsShowAndReachTheirFiles)
             EXPECT_EQ(bar->GetPaneTextWide(bar->m_nScrollPane).substr(0, file.size()), file);
             view(0)->SendMessage(kNotifyStopped);
         }
+    }
+}
+
+// Songs dropped from the shell, which names them in UTF-16: each row is the
+// song dropped, reached by a path the player opens and shown by its name.
+TEST_F(PlayListViewTest, SongsDroppedWithNamesBeyondTheCodePageReachTheirFiles)
+{
+    const std::wstring folder = WideFromAnsi(folder_.c_str()) + L"\\";
+    const std::string song = SilentWav(1);
+    std::vector<std::wstring> files;
+    for (const NameAndSibling& name : kFolderNamesAndSiblings) {
+        files.push_back(folder + L"dropped " + name.name + L".wav");
+        ASSERT_TRUE(kova::testing::WriteFile(files.back(), song));
+        ASSERT_TRUE(kova::testing::WriteFile(folder + L"dropped " + name.sibling + L".wav", "sibling"));
+    }
+    kova::testing::ClearMessageBoxes();
+    view(1)->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(kova::testing::DropFilesBlock(files)));
+    EXPECT_TRUE(MessageBoxes().empty());
+    ASSERT_EQ(view(1)->List().GetItemCount(), static_cast<int>(files.size()));
+    for (int row = 0; row < static_cast<int>(files.size()); ++row) {
+        SCOPED_TRACE(CodePageFromWide(files[row], CP_UTF8));
+        CString path;
+        view(1)->GetItemPath(row, path);
+        const std::string opened = static_cast<LPCSTR>(path);
+        EXPECT_EQ(opened.find('?'), std::string::npos) << opened;
+        EXPECT_TRUE(kova::testing::ReadFile(opened) == song) << opened;
+        EXPECT_EQ(view(1)->ShownPath(row), files[row]);
     }
 }
 

@@ -711,13 +711,20 @@ void CPlayListView::OnRefresh()
 
 void CPlayListView::OnDropFiles(HDROP hDropInfo)
 {
-    UINT count = ::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
+    // Read wide and added as a paste adds: an ANSI read gave "?" for a name
+    // the code page cannot hold, which reaches no file.
+    UINT count = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
     int last = -1;
     for (UINT i = 0; i < count; ++i) {
-        char name[MAX_PATH];
-        if (::DragQueryFileA(hDropInfo, i, name, MAX_PATH) == 0)
+        WCHAR wide[MAX_PATH];
+        if (::DragQueryFileW(hDropInfo, i, wide, MAX_PATH) == 0)
             continue;
-        last = AddFile(name, 1);
+        CString path;
+        if (!ReachableAnsiPath(wide, path)) {
+            ShowNameRefused(0, wide);
+            continue;
+        }
+        last = AddFile(path, 1);
     }
     ::DragFinish(hDropInfo);
     if (m_nKind == kPlaylist && last >= 0)

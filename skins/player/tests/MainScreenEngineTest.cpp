@@ -5,6 +5,7 @@
 
 #include "window/Win32Window.h"
 
+#include "DropFiles.h"
 #include "EngineContext.h"
 #include "PlayListManager.h"
 #include "Player.h"
@@ -53,13 +54,8 @@ bool Eventually(const std::function<bool()>& condition, DWORD limitMs = kBound)
 // Sent as the shell drops a file: a DROPFILES block.
 void DropOn(HWND window, const std::string& path)
 {
-    size_t size = sizeof(DROPFILES) + path.size() + 2;
-    HGLOBAL block = GlobalAlloc(GHND, size);
-    auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-    files->pFiles = sizeof(DROPFILES);
-    memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
-    GlobalUnlock(block);
-    SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    SendMessageA(window, WM_DROPFILES,
+                 reinterpret_cast<WPARAM>(kova::testing::DropFilesBlock(std::vector<std::string>{path})), 0);
 }
 
 std::string ProgramFolder()

@@ -10,6 +10,7 @@
 #include "theme/tests/ArchiveFixture.h"
 #include "window/Win32Window.h"
 
+#include "DropFiles.h"
 #include "MediaUrl.h"
 #include "Mutex.h"
 #include "PointerInput.h"
@@ -281,19 +282,7 @@ protected:
     // Files dropped as the shell drops them: a DROPFILES block of ANSI names.
     bool Drop(const std::vector<std::string>& paths)
     {
-        size_t size = sizeof(DROPFILES) + 1;
-        for (const std::string& p : paths)
-            size += p.size() + 1;
-        HGLOBAL block = GlobalAlloc(GHND, size);
-        auto* files = static_cast<DROPFILES*>(GlobalLock(block));
-        files->pFiles = sizeof(DROPFILES);
-        files->fWide = FALSE;
-        char* names = reinterpret_cast<char*>(files) + sizeof(DROPFILES);
-        for (const std::string& p : paths) {
-            memcpy(names, p.c_str(), p.size() + 1);
-            names += p.size() + 1;
-        }
-        GlobalUnlock(block);
+        HGLOBAL block = kova::testing::DropFilesBlock(paths);
         // Sent: the window has handled the drop when this returns (false when
         // it did not within the bound).
         DWORD_PTR answer = 0;

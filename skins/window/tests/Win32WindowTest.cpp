@@ -4,6 +4,7 @@
 #include "window/Win32Window.h"
 
 #include "CodePages.h"
+#include "DropFiles.h"
 #include "SkinFixtures.h"
 #include "gfx/tests/BmpFile.h"
 
@@ -213,20 +214,6 @@ TEST(SkinWindow, MenuCommandsWheelAndVolumeMessage)
     EXPECT_EQ(std::vector<int>{6900}, w.theme.commands);
 }
 
-HGLOBAL DropBlock(const std::vector<std::string>& names)
-{
-    std::string list;
-    for (const std::string& n : names)
-        list += n + '\0';
-    list += '\0';
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-    drop->pFiles = sizeof(DROPFILES);
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-    GlobalUnlock(block);
-    return block;
-}
-
 bool MakeShortcut(const std::string& link, const std::string& target)
 {
     IShellLinkA* shell = nullptr;
@@ -257,7 +244,7 @@ TEST(SkinWindow, DroppedFilesWithShortcutsResolved)
     RunningWindow w;
     ASSERT_TRUE(w.Created());
     std::vector<std::string> dropped = {dir + "a.wav", dir + "Song.LNK", dir + "lnk", dir + "broken.lnk"};
-    SendMessageA(w.Handle(), WM_DROPFILES, WPARAM(DropBlock(dropped)), 0);
+    SendMessageA(w.Handle(), WM_DROPFILES, WPARAM(kova::testing::DropFilesBlock(dropped)), 0);
     ASSERT_EQ(1u, w.theme.drops.size());
     std::vector<std::string> expect = {dir + "a.wav", target, dir + "lnk", dir + "broken.lnk"};
     ASSERT_EQ(expect.size(), w.theme.drops[0].size());
@@ -275,16 +262,10 @@ TEST(SkinWindow, DroppedNamesBeyondTheCodePageReachTheirFiles)
     const std::wstring song = folder + L"\\\u65e5\u672c.mp3";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     ASSERT_TRUE(kova::testing::WriteFile(song, "data"));
-    std::wstring list = song + L'\0' + folder + L'\0' + L'\0';
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
-    GlobalUnlock(block);
     RunningWindow w;
     ASSERT_TRUE(w.Created());
-    SendMessageW(w.Handle(), WM_DROPFILES, WPARAM(block), 0);
+    SendMessageW(w.Handle(), WM_DROPFILES, WPARAM(kova::testing::DropFilesBlock(std::vector<std::wstring>{song, folder})),
+                 0);
     ASSERT_EQ(1u, w.theme.drops.size());
     ASSERT_EQ(2u, w.theme.drops[0].size());
     const std::wstring expect[] = {song, folder};
