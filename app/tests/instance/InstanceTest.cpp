@@ -16,6 +16,7 @@
 #include <shlwapi.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,6 +214,44 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
+// The visible top-level windows of the process, with a dialog's texts: what
+// holds a close that did not come, said when it did not.
+struct ShownSearch {
+    DWORD process;
+    std::string text;
+};
+
+BOOL CALLBACK AddStaticText(HWND child, LPARAM param)
+{
+    char text[256] = "", cls[16] = "";
+    ::GetClassNameA(child, cls, sizeof cls);
+    if (lstrcmpiA(cls, "Static") == 0 && ::GetWindowTextA(child, text, sizeof text) > 0)
+        reinterpret_cast<ShownSearch*>(param)->text += std::string(" | ") + text;
+    return TRUE;
+}
+
+BOOL CALLBACK AddShownWindow(HWND hwnd, LPARAM param)
+{
+    auto* search = reinterpret_cast<ShownSearch*>(param);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != search->process || !::IsWindowVisible(hwnd))
+        return TRUE;
+    char cls[64] = "", title[256] = "";
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    ::GetWindowTextA(hwnd, title, sizeof title);
+    search->text += std::string("\n  ") + cls + " \"" + title + "\"";
+    ::EnumChildWindows(hwnd, AddStaticText, param);
+    return TRUE;
+}
+
+std::string ShownWindows(DWORD process)
+{
+    ShownSearch search = {process, ""};
+    ::EnumWindows(AddShownWindow, reinterpret_cast<LPARAM>(&search));
+    return search.text.empty() ? " none" : search.text;
+}
+
 class KovaInstance : public ::testing::Test {
 protected:
     void SetUp() override
@@ -286,7 +325,10 @@ protected:
     long Close(Process& kova, HWND hwnd)
     {
         ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        return kova.Wait(30000);
+        const long code = kova.Wait(30000);
+        if (code == -1)
+            std::fprintf(stderr, "Kova still runs 30 s after WM_CLOSE; its windows:%s\n", ShownWindows(kova.id()).c_str());
+        return code;
     }
 
     std::string Tone(const std::string& name)
