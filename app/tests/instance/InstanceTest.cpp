@@ -264,6 +264,12 @@ protected:
         SetInt("Settings", "ClaimType", 0);
         SetText("DefaultDevice", "WfileOutputDevice");
 
+        // Every Kova this case starts marks its start-up's steps here: a
+        // close that does not come says how far the start had got.
+        trace_ = ScratchDir() + "startup-trace.txt";
+        ::DeleteFileA(trace_.c_str());
+        ::SetEnvironmentVariableA("KOVA_STARTUP_TRACE", trace_.c_str());
+
         // A program folder of its own: the list files live beside the program.
         folder_ = ScratchDir() + "kova\\";
         ASSERT_NO_FATAL_FAILURE(InstallInto(WideFromAnsi(folder_.c_str())));
@@ -327,7 +333,8 @@ protected:
         ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
         const long code = kova.Wait(30000);
         if (code == -1)
-            std::fprintf(stderr, "Kova still runs 30 s after WM_CLOSE; its windows:%s\n", ShownWindows(kova.id()).c_str());
+            std::fprintf(stderr, "Kova still runs 30 s after WM_CLOSE; its windows:%s\nthe case's start-up steps:\n%s",
+                         ShownWindows(kova.id()).c_str(), ReadFile(trace_).c_str());
         return code;
     }
 
@@ -340,7 +347,7 @@ protected:
         return path;
     }
 
-    std::string folder_, program_;
+    std::string folder_, program_, trace_;
 };
 
 TEST_F(KovaInstance, StartsMaximizedAnswersAndSavesItsWorkspaceOnClose)
