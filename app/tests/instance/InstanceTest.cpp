@@ -252,6 +252,18 @@ std::string ShownWindows(DWORD process)
     return search.text.empty() ? " none" : search.text;
 }
 
+// The drives the system lists, which the folder tree shows under My Computer:
+// a start folder on none of them cannot be opened ("No path:").
+std::string DriveLetters()
+{
+    std::string letters;
+    const DWORD drives = ::GetLogicalDrives();
+    for (int i = 0; i < 26; ++i)
+        if (drives & (1u << i))
+            letters += static_cast<char>('A' + i);
+    return letters.empty() ? "none" : letters;
+}
+
 class KovaInstance : public ::testing::Test {
 protected:
     void SetUp() override
@@ -333,8 +345,10 @@ protected:
         ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
         const long code = kova.Wait(30000);
         if (code == -1)
-            std::fprintf(stderr, "Kova still runs 30 s after WM_CLOSE; its windows:%s\nthe case's start-up steps:\n%s",
-                         ShownWindows(kova.id()).c_str(), ReadFile(trace_).c_str());
+            std::fprintf(stderr,
+                         "Kova still runs 30 s after WM_CLOSE; its windows:%s\nthe session's drives: %s\n"
+                         "the case's start-up steps:\n%s",
+                         ShownWindows(kova.id()).c_str(), DriveLetters().c_str(), ReadFile(trace_).c_str());
         return code;
     }
 
