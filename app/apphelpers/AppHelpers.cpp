@@ -4,6 +4,8 @@
 #include "KovaAppServices.h"
 #include "helpers/DialogHelpers.h"
 
+#include "CodePages.h"
+#include "FileTree.h"
 #include "NameRules.h"
 #include "helpers/PathHelpers.h"
 
@@ -84,29 +86,20 @@ BOOL KovaProgramFiles::CopyOneFile(LPCSTR from, LPCSTR to)
     return m_app.ShellFileOperation(fromList.c_str(), toList.c_str(), 2, 0) == 0;
 }
 
-int KovaProgramFiles::GetFolderSize(LPCSTR folder, int* folders, int* files)
+namespace {
+
+// Kilobytes of the files below the folder, each file's rounded down.
+int FolderKilobytes(const std::wstring& folder, int* folders, int* files)
 {
-    if (!folder || !*folder)
-        return -1;
-    CWaitCursor wait;
-    CString base(folder);
-    if (base.Right(1) == "\\")
-        base = base.Left(base.GetLength() - 1);
     int total = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA(base + "\\*.*", &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        if (strcmp(found.cFileName, ".") == 0 || strcmp(found.cFileName, "..") == 0)
-            continue;
+    KovaForEachEntry(folder, [&](const WIN32_FIND_DATAW& found, const std::wstring& path) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             int subFolders = 0, subFiles = 0;
             // A link or junction counts as a folder; walking into it could
             // loop for ever or count another tree.
-            int size = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                           ? 0
-                           : GetFolderSize(base + "\\" + found.cFileName, &subFolders, &subFiles);
+            const int size = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                                 ? 0
+                                 : FolderKilobytes(path, &subFolders, &subFiles);
             if (folders)
                 *folders += subFolders + 1;
             if (files)
@@ -115,12 +108,28 @@ int KovaProgramFiles::GetFolderSize(LPCSTR folder, int* folders, int* files)
         } else {
             if (files)
                 ++*files;
-            unsigned long long bytes = (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            const unsigned long long bytes =
+                (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
             total += static_cast<int>(bytes / 1024);
         }
-    } while (::FindNextFileA(find, &found));
-    ::FindClose(find);
+    });
     return total;
+}
+
+}  // namespace
+
+int KovaProgramFiles::GetFolderSize(LPCSTR folder, int* folders, int* files)
+{
+    if (!folder || !*folder)
+        return -1;
+    CWaitCursor wait;
+    // Walked by wide names: an ANSI walk could not enter a folder named
+    // beyond the code page ("?"), and what it held went uncounted, so a burn
+    // took a folder for smaller than it is.
+    std::wstring base = WideFromAnsi(folder);
+    if (!base.empty() && base.back() == L'\\')
+        base.pop_back();
+    return FolderKilobytes(base, folders, files);
 }
 
 // The record's size field holds 32 bits: a larger sum keeps its largest value.

@@ -328,6 +328,25 @@ TEST(Folders, SizeCountsEveryLevel)
     EXPECT_EQ(-1, KovaFiles().GetFolderSize("", &folders, &files));
 }
 
+// Names other programs write beyond the ANSI code page: a Cyrillic folder
+// with a Japanese one inside, each holding a file. An ANSI walk saw them as
+// "?" and counted nothing below them.
+TEST(Folders, SizeCountsWhatFoldersNamedBeyondTheCodePageHold)
+{
+    const std::wstring root = WideFromAnsi(MakeFolder("sized-names").c_str());
+    const std::wstring cyrillic = root + L"\\\u041f\u0430\u043f\u043a\u0430";
+    const std::wstring japanese = cyrillic + L"\\\u66f2";
+    ASSERT_TRUE(::CreateDirectoryW(cyrillic.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(japanese.c_str(), nullptr));
+    ASSERT_TRUE(WriteFile(root + L"\\\u0444.mp3", std::string(1024, 'a')));
+    ASSERT_TRUE(WriteFile(cyrillic + L"\\c.mp3", std::string(2048, 'c')));
+    ASSERT_TRUE(WriteFile(japanese + L"\\\u66f2.mp3", std::string(3072, 'd')));
+    int folders = 0, files = 0;
+    EXPECT_EQ(1 + 2 + 3, KovaFiles().GetFolderSize(CodePageFromWide(root, CP_ACP).c_str(), &folders, &files));
+    EXPECT_EQ(2, folders);
+    EXPECT_EQ(3, files);
+}
+
 namespace {
 
 // A file of this many bytes that takes no room on the disk.

@@ -4,17 +4,25 @@
 
 #include <cwchar>
 
-bool KovaEmptyFolder(const std::wstring& folder)
+bool KovaForEachEntry(const std::wstring& folder,
+                      const std::function<void(const WIN32_FIND_DATAW& found, const std::wstring& path)>& visit)
 {
     WIN32_FIND_DATAW found;
     HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE)
-        return true;
-    bool all = true;
+        return false;
     do {
-        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0)
-            continue;
-        const std::wstring path = folder + L"\\" + found.cFileName;
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0)
+            visit(found, folder + L"\\" + found.cFileName);
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return true;
+}
+
+bool KovaEmptyFolder(const std::wstring& folder)
+{
+    bool all = true;
+    KovaForEachEntry(folder, [&all](const WIN32_FIND_DATAW& found, const std::wstring& path) {
         bool removed;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             removed = KovaRemoveFolder(path);
@@ -25,8 +33,7 @@ bool KovaEmptyFolder(const std::wstring& folder)
             removed = ::DeleteFileW(path.c_str()) != FALSE;
         }
         all = removed && all;
-    } while (::FindNextFileW(find, &found));
-    ::FindClose(find);
+    });
     return all;
 }
 
