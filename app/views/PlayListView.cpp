@@ -1,6 +1,7 @@
 #include "views/PlayListView.h"
 
 #include "CodePages.h"
+#include "DroppedNames.h"
 #include "KovaApp.h"
 #include "KovaAppServices.h"
 #include "hub/AppServices.h"
@@ -713,15 +714,11 @@ void CPlayListView::OnDropFiles(HDROP hDropInfo)
 {
     // Read wide and added as a paste adds: an ANSI read gave "?" for a name
     // the code page cannot hold, which reaches no file.
-    UINT count = ::DragQueryFileW(hDropInfo, 0xFFFFFFFF, nullptr, 0);
     int last = -1;
-    for (UINT i = 0; i < count; ++i) {
-        WCHAR wide[MAX_PATH];
-        if (::DragQueryFileW(hDropInfo, i, wide, MAX_PATH) == 0)
-            continue;
+    for (const std::wstring& wide : KovaDroppedNames(hDropInfo)) {
         CString path;
-        if (!ReachableAnsiPath(wide, path)) {
-            ShowNameRefused(0, wide);
+        if (!ReachableAnsiPath(wide.c_str(), path)) {
+            ShowNameRefused(0, wide.c_str());
             continue;
         }
         last = AddFile(path, 1);

@@ -7,6 +7,7 @@
 #include "window/Win32WindowSurface.h"
 
 #include "CodePages.h"
+#include "DroppedNames.h"
 #include "MediaFiles.h"
 #include "MessageWait.h"
 #include "audrel.h"
@@ -380,12 +381,9 @@ void Win32Window::DropFiles(HDROP drop)
     // Read wide: a name the ANSI code page cannot hold came as "?", which
     // reaches no file. The player takes the ANSI path that reaches it (its
     // short form); a file that none reaches cannot be played and stays out.
-    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        WCHAR wide[MAX_PATH + 1] = {};
+    for (const std::wstring& wide : KovaDroppedNames(drop)) {
         std::string reachable;
-        if (!DragQueryFileW(drop, i, wide, MAX_PATH) || !ReachableAnsiForm(wide, &reachable) ||
-            reachable.size() > MAX_PATH)
+        if (!ReachableAnsiForm(wide, &reachable) || reachable.size() > MAX_PATH)
             continue;
         char name[MAX_PATH + 1] = {};
         std::memcpy(name, reachable.c_str(), reachable.size());

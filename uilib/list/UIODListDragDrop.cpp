@@ -3,6 +3,8 @@
 // block, the text and right-button formats, the allowed effects).
 #include "list/UIODListCtrl.h"
 
+#include "CodePages.h"
+#include "DroppedNames.h"
 #include "dragdrop/ClipboardFormats.h"
 
 #include <shellapi.h>
@@ -16,14 +18,13 @@ void CUIODListCtrl::OnDropFiles(HDROP hDrop)
     ::DragQueryPoint(hDrop, &pt);
     UINT flags = 0;
     const int item = HitTest(CPoint(pt), &flags);
-    const UINT count = ::DragQueryFileA(hDrop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; i++) {
-        // A name longer than a path can be would arrive cut: it is left out.
-        char path[MAX_PATH];
-        const UINT length = ::DragQueryFileA(hDrop, i, nullptr, 0);
-        if (length == 0 || length >= MAX_PATH || ::DragQueryFileA(hDrop, i, path, MAX_PATH) != length)
-            continue;
-        OnDropFile(item, path, flags);
+    // Each name as the ANSI path that reaches it (its short form when the
+    // code page cannot hold it); one that none reaches, or that is longer
+    // than a path can be, is left out.
+    for (const std::wstring& wide : KovaDroppedNames(hDrop)) {
+        std::string path;
+        if (ReachableAnsiForm(wide, &path) && path.size() < MAX_PATH)
+            OnDropFile(item, path.c_str(), flags);
     }
     // The drop's memory is the receiver's to free.
     ::DragFinish(hDrop);

@@ -1,5 +1,7 @@
 #include "tree/DragDropTree.h"
 
+#include "CodePages.h"
+#include "DroppedNames.h"
 #include "app/UIApp.h"
 
 IMPLEMENT_DYNAMIC(CDD_TreeCtrlDropTarget, CDD_OleDropTarget)
@@ -475,15 +477,13 @@ void CUIDragDropTree::OnDropFiles(HDROP hDropInfo)
     ::DragQueryPoint(hDropInfo, &pt);
     UINT flags = 0;
     HTREEITEM item = HitTest(CPoint(pt), &flags);
-    const UINT count = ::DragQueryFileA(hDropInfo, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; i++) {
-        char name[MAX_PATH + 1] = {};
-        const UINT length = ::DragQueryFileA(hDropInfo, i, nullptr, 0);
-        if (length == 0 || length > MAX_PATH)
-            continue;
-        if (::DragQueryFileA(hDropInfo, i, name, sizeof name) == 0)
-            continue;
-        OnDropFile(item, name, flags);
+    // Each name as the ANSI path that reaches it (its short form when the
+    // code page cannot hold it); one that none reaches, or that is longer
+    // than a path can be, is left out.
+    for (const std::wstring& wide : KovaDroppedNames(hDropInfo)) {
+        std::string path;
+        if (ReachableAnsiForm(wide, &path) && path.size() < MAX_PATH)
+            OnDropFile(item, path.c_str(), flags);
     }
     ::DragFinish(hDropInfo);
 }

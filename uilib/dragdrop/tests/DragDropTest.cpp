@@ -5,6 +5,8 @@
 // shell and a real OLE drag from one tree to another.
 #include <gtest/gtest.h>
 
+#include "CodePages.h"
+#include "DropFiles.h"
 #include "InputScript.h"
 #include "OleEnvironment.h"
 #include "Pump.h"
@@ -715,21 +717,36 @@ TEST_F(DragTreeFixture, LeftCtrlExpandsTheItemUnderADrag)
 }
 
 // Files dropped from the shell: one call per file, each with the item under
-// the drop point.
+// the drop point and the ANSI path that reaches the file. The shell writes
+// the names in UTF-16, older programs in ANSI; a name beyond the ANSI code
+// page was read as "?" and reached no file.
 TEST_F(DragTreeFixture, DroppedFilesReachOnDropFile)
 {
     CRect rc;
     tree_.GetItemRect(b1_, &rc, TRUE);
-    const char names[] = "C:\\music\\one.mp3\0C:\\music\\two.mp3\0C:\\three.wav\0";
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + sizeof names + 1);
-    auto* drop = static_cast<DROPFILES*>(::GlobalLock(h));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->pt = rc.CenterPoint();
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names, sizeof names);
-    ::GlobalUnlock(h);
-    tree_.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(h));
-    EXPECT_EQ(tree_.files, (std::vector<std::string>{"C:\\music\\one.mp3", "C:\\music\\two.mp3", "C:\\three.wav"}));
-    EXPECT_EQ(tree_.fileItems, (std::vector<HTREEITEM>{b1_, b1_, b1_}));
+    const std::wstring folder = WideFromAnsi(kova::testing::ScratchDir().c_str());
+    const std::vector<std::wstring> beyond = {folder + L"\u041a\u043e\u0432\u0430.mp3", folder + L"\u66f2.wav",
+                                              L"C:\\three.wav"};
+    ASSERT_TRUE(kova::testing::WriteFile(beyond[0], "mp3"));
+    ASSERT_TRUE(kova::testing::WriteFile(beyond[1], "wav"));
+    struct Case {
+        HGLOBAL block;
+        std::vector<std::wstring> reached;  // the files, by the names they have on disk
+    } cases[] = {
+        {kova::testing::DropFilesBlock<char>({"C:\\music\\one.mp3", "C:\\music\\two.mp3", "C:\\three.wav"},
+                                             rc.CenterPoint()),
+         {L"C:\\music\\one.mp3", L"C:\\music\\two.mp3", L"C:\\three.wav"}},
+        {kova::testing::DropFilesBlock<wchar_t>(beyond, rc.CenterPoint()), beyond},
+    };
+    for (const Case& c : cases) {
+        tree_.files.clear();
+        tree_.fileItems.clear();
+        tree_.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(c.block));
+        ASSERT_EQ(tree_.files.size(), c.reached.size());
+        for (size_t i = 0; i < c.reached.size(); ++i)
+            EXPECT_EQ(ShownNameOf(tree_.files[i].c_str()), c.reached[i]) << tree_.files[i];
+        EXPECT_EQ(tree_.fileItems, std::vector<HTREEITEM>(c.reached.size(), b1_));
+    }
     EXPECT_TRUE(tree_.GetExStyle() & WS_EX_ACCEPTFILES);
 }
 

@@ -5,6 +5,8 @@
 
 #include <shlobj.h>
 
+#include "CodePages.h"
+#include "DropFiles.h"
 #include "Pump.h"
 #include "TestEnv.h"
 #include "TestUIApp.h"
@@ -858,16 +860,19 @@ TEST(ListDrag, DropAnswersComeFromTheControlThenTheParent)
     parent.DestroyWindow();
 }
 
-// Files dropped from the shell: each readable name reaches OnDropFile with
-// the item under the drop point; a name longer than a path can be is left out.
+// Files dropped from the shell: each name reaches OnDropFile with the item
+// under the drop point, as the ANSI path that reaches the file; a name longer
+// than a path can be is left out. The shell writes the names in UTF-16,
+// older programs in ANSI: a name beyond the ANSI code page was read as "?".
 class FileDropList : public CUIODListCtrl {
 public:
     using CUIODListCtrl::CUIODListCtrl;
     void OnDropFile(int nItem, LPCSTR pszPath, UINT nFlags) override
     {
-        drops.push_back(std::to_string(nItem) + " " + pszPath + ((nFlags & LVHT_ONITEM) ? " on item" : ""));
+        drops.push_back(std::to_wstring(nItem) + L" " + ShownNameOf(pszPath) +
+                        ((nFlags & LVHT_ONITEM) ? L" on item" : L""));
     }
-    std::vector<std::string> drops;
+    std::vector<std::wstring> drops;
 };
 
 TEST(ListDrop, FilesFromTheShellReachOnDropFile)
@@ -883,18 +888,25 @@ TEST(ListDrop, FilesFromTheShellReachOnDropFile)
     CRect second;
     list.GetItemRect(1, &second, LVIR_LABEL);
 
-    const std::string names = std::string("C:\\music\\a.mp3") + '\0' + "C:\\" + std::string(300, 'x') + '\0' +
-                              "C:\\music\\b.wav" + '\0' + '\0';
-    DROPFILES head = {};
-    head.pFiles = sizeof head;
-    head.pt = second.CenterPoint();
-    HGLOBAL drop = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof head + names.size());
-    auto* bytes = static_cast<char*>(::GlobalLock(drop));
-    std::memcpy(bytes, &head, sizeof head);
-    std::memcpy(bytes + sizeof head, names.data(), names.size());
-    ::GlobalUnlock(drop);
-    list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(drop));  // the list frees it
-    EXPECT_EQ(list.drops, (std::vector<std::string>{"1 C:\\music\\a.mp3 on item", "1 C:\\music\\b.wav on item"}));
+    const std::wstring folder = WideFromAnsi(kova::testing::ScratchDir().c_str());
+    const std::wstring song = folder + L"\u041a\u043e\u0432\u0430.mp3", tune = folder + L"\u66f2.wav";
+    ASSERT_TRUE(kova::testing::WriteFile(song, "mp3"));
+    ASSERT_TRUE(kova::testing::WriteFile(tune, "wav"));
+    struct Case {
+        HGLOBAL block;
+        std::vector<std::wstring> drops;
+    } cases[] = {
+        {kova::testing::DropFilesBlock<char>({"C:\\music\\a.mp3", "C:\\" + std::string(300, 'x'), "C:\\music\\b.wav"},
+                                             second.CenterPoint()),
+         {L"1 C:\\music\\a.mp3 on item", L"1 C:\\music\\b.wav on item"}},
+        {kova::testing::DropFilesBlock<wchar_t>({song, L"C:\\" + std::wstring(300, L'x'), tune}, second.CenterPoint()),
+         {L"1 " + song + L" on item", L"1 " + tune + L" on item"}},
+    };
+    for (const Case& c : cases) {
+        list.drops.clear();
+        list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(c.block));  // the list frees it
+        EXPECT_EQ(list.drops, c.drops);
+    }
 
     FileDropList noDrops(FALSE);
     ASSERT_TRUE(noDrops.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 101));
