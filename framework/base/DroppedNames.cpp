@@ -1,5 +1,7 @@
 #include "DroppedNames.h"
 
+#include "CodePages.h"
+
 std::vector<std::wstring> KovaDroppedNames(HDROP drop)
 {
     std::vector<std::wstring> names;
@@ -15,4 +17,15 @@ std::vector<std::wstring> KovaDroppedNames(HDROP drop)
         names.push_back(name);
     }
     return names;
+}
+
+std::vector<std::string> KovaDroppedAnsiPaths(HDROP drop)
+{
+    std::vector<std::string> paths;
+    for (const std::wstring& wide : KovaDroppedNames(drop)) {
+        std::string path;
+        if (ReachableAnsiForm(wide, &path) && path.size() < MAX_PATH)
+            paths.push_back(path);
+    }
+    return paths;
 }

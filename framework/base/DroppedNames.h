@@ -12,3 +12,9 @@
 // Every name the block holds, whole and wide, in its order. The block stays
 // the caller's to free (DragFinish).
 std::vector<std::wstring> KovaDroppedNames(HDROP drop);
+
+// For what takes ANSI paths: the path that reaches each dropped file (its
+// short form when the code page cannot hold its name), in the block's order.
+// A name that none reaches, or whose path is longer than a path can be, is
+// left out.
+std::vector<std::string> KovaDroppedAnsiPaths(HDROP drop);

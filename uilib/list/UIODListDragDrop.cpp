@@ -3,7 +3,6 @@
 // block, the text and right-button formats, the allowed effects).
 #include "list/UIODListCtrl.h"
 
-#include "CodePages.h"
 #include "DroppedNames.h"
 #include "dragdrop/ClipboardFormats.h"
 
@@ -18,14 +17,9 @@ void CUIODListCtrl::OnDropFiles(HDROP hDrop)
     ::DragQueryPoint(hDrop, &pt);
     UINT flags = 0;
     const int item = HitTest(CPoint(pt), &flags);
-    // Each name as the ANSI path that reaches it (its short form when the
-    // code page cannot hold it); one that none reaches, or that is longer
-    // than a path can be, is left out.
-    for (const std::wstring& wide : KovaDroppedNames(hDrop)) {
-        std::string path;
-        if (ReachableAnsiForm(wide, &path) && path.size() < MAX_PATH)
-            OnDropFile(item, path.c_str(), flags);
-    }
+    // Read wide: an ANSI read gave "?" for a name the code page cannot hold.
+    for (const std::string& path : KovaDroppedAnsiPaths(hDrop))
+        OnDropFile(item, path.c_str(), flags);
     // The drop's memory is the receiver's to free.
     ::DragFinish(hDrop);
 }

@@ -1,6 +1,5 @@
 #include "tree/DragDropTree.h"
 
-#include "CodePages.h"
 #include "DroppedNames.h"
 #include "app/UIApp.h"
 
@@ -477,13 +476,8 @@ void CUIDragDropTree::OnDropFiles(HDROP hDropInfo)
     ::DragQueryPoint(hDropInfo, &pt);
     UINT flags = 0;
     HTREEITEM item = HitTest(CPoint(pt), &flags);
-    // Each name as the ANSI path that reaches it (its short form when the
-    // code page cannot hold it); one that none reaches, or that is longer
-    // than a path can be, is left out.
-    for (const std::wstring& wide : KovaDroppedNames(hDropInfo)) {
-        std::string path;
-        if (ReachableAnsiForm(wide, &path) && path.size() < MAX_PATH)
-            OnDropFile(item, path.c_str(), flags);
-    }
+    // Read wide: an ANSI read gave "?" for a name the code page cannot hold.
+    for (const std::string& path : KovaDroppedAnsiPaths(hDropInfo))
+        OnDropFile(item, path.c_str(), flags);
     ::DragFinish(hDropInfo);
 }

@@ -2,7 +2,6 @@
 #include "MediaFiles.h"
 
 #include <cstring>
-#include <cwchar>
 #include <set>
 #include <utility>
 
@@ -13,6 +12,7 @@
 
 #include "CodePages.h"
 #include "EngineResult.h"
+#include "FileTree.h"
 #include "MediaUrl.h"
 
 namespace {
@@ -35,11 +35,6 @@ bool IdentifyFolder(const std::wstring& path, FolderIdentity* identity)
     identity->first = info.dwVolumeSerialNumber;
     identity->second = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return true;
-}
-
-bool IsDotEntry(const wchar_t* name)
-{
-    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
 }
 
 void AppendUrl(const std::string& path, std::vector<std::string>* urls)
@@ -88,23 +83,14 @@ public:
             FindClose(search);
         }
 
-        std::wstring all = folder + L"\\*";
-        if (all.size() >= MAX_PATH)
+        if (folder.size() + 2 >= MAX_PATH)  // the listing's "\\*"
             return;
-        HANDLE search = FindFirstFileW(all.c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(found.cFileName))
-                continue;
+        KovaForEachEntry(folder, [this](const WIN32_FIND_DATAW& entry, const std::wstring& child) {
             // A junction or directory link may point back up the tree.
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                continue;
-            std::wstring child = folder + L"\\" + found.cFileName;
-            if (child.size() < MAX_PATH)
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && child.size() < MAX_PATH)
                 Walk(child);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        });
     }
 
 private:
